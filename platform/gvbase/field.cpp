@@ -1,0 +1,27 @@
+// Field: the one place where fixed-length text fields are filled, cut and trimmed.
+#include "platform/gvbase/field.h"
+
+#include <algorithm>
+#include <cstring>
+
+void Field::set(Text f, std::string_view s) {
+  std::size_t n = std::min(f.size(), s.size());
+  std::copy_n(s.data(), n, f.data());
+  std::fill(f.begin() + static_cast<std::ptrdiff_t>(n), f.end(), ' ');
+}
+
+void Field::blank(Text f) { std::fill(f.begin(), f.end(), ' '); }
+
+std::size_t Field::len(CText f) {
+  std::size_t end = f.size();
+  const void* nul = std::memchr(f.data(), '\0', f.size());
+  if (nul) end = static_cast<std::size_t>(static_cast<const char*>(nul) - f.data());
+  while (end > 0 && f[end - 1] == ' ') --end;
+  return end;
+}
+
+std::string_view Field::view(CText f) { return std::string_view(f.data(), len(f)); }
+
+bool Field::equal(CText a, CText b) { return view(a) == view(b); }
+
+CText Field::of(const char* s) { return s ? CText(s, std::strlen(s)) : CText(); }

@@ -1,0 +1,158 @@
+// Message templates and severities. Placeholder values are queued by MESINT/MESCHR/MESDBL and
+// consumed by the next fill; a severity routine splits the filled text at "/&" into lines.
+#include "platform/gvbase/messages.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gvbase/end.h"
+
+namespace {
+struct MessageState {
+  std::vector<std::string> queue;
+  std::vector<std::string> trail;
+  int32_t offLevel = 0;
+  MessageHook hook;
+};
+MessageState& ms() {
+  static MessageState s;
+  return s;
+}
+
+std::string formatFixed(double v, int32_t decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 20) decimals = 20;
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  return buf;
+}
+
+void issue(Severity sev, CText templ) {
+  std::string text = gvFillTemplate(Field::view(templ));
+  int32_t off = ms().offLevel;
+  if ((sev == Severity::Inform && off >= 1) ||
+      ((sev == Severity::Warn || sev == Severity::Nonfatal) && off >= 2))
+    return;
+  std::size_t pos = 0;
+  for (;;) {
+    std::size_t brk = text.find("/&", pos);
+    gvEmitLine(sev, text.substr(pos, brk == std::string::npos ? std::string::npos : brk - pos));
+    if (brk == std::string::npos) break;
+    pos = brk + 2;
+  }
+}
+}  // namespace
+
+void MESRTN(CText routine) {
+  auto& t = ms().trail;
+  t.push_back(Field::str(routine));
+  if (t.size() > 16) t.erase(t.begin());
+}
+void MESINT(int32_t value) { ms().queue.push_back(std::to_string(value)); }
+void MESCHR(CText text, int32_t n) {
+  std::size_t len = Field::len(text);
+  if (n > 0) len = std::min<std::size_t>(static_cast<std::size_t>(n), text.size());
+  ms().queue.emplace_back(text.data(), len);
+}
+void MESDBL(double value, int32_t decimals) { ms().queue.push_back(formatFixed(value, decimals)); }
+void MESRL(float value) { ms().queue.push_back(formatFixed(value, 3)); }
+void MESCLR() { ms().queue.clear(); }
+void MESSUB(CText templ, Text out) { Field::set(out, gvFillTemplate(Field::view(templ))); }
+void MESFUL(CText templ, Text out) { MESSUB(templ, out); }
+void MESOFF(int32_t level) { ms().offLevel = level; }
+void MESON() { ms().offLevel = 0; }
+int32_t VALMES() { return ms().offLevel; }
+
+std::string gvFillTemplate(std::string_view templ) {
+  auto& q = ms().queue;
+  std::string out;
+  for (std::size_t i = 0; i < templ.size();) {
+    if (templ[i] == '%') {
+      std::size_t close = templ.find('%', i + 1);
+      if (close != std::string_view::npos && close > i + 1) {
+        std::string_view inner = templ.substr(i + 1, close - i - 1);
+        std::size_t comma = inner.find(',');
+        std::string_view num = inner.substr(0, comma);
+        bool digits = !num.empty() && num.find_first_not_of("0123456789") == std::string_view::npos;
+        int width = 0;
+        bool widthOk = true;
+        if (comma != std::string_view::npos) {
+          std::string w(inner.substr(comma + 1));
+          char* end = nullptr;
+          width = static_cast<int>(std::strtol(w.c_str(), &end, 10));
+          widthOk = !w.empty() && end && *end == '\0';
+        }
+        if (digits && widthOk && num.size() < 4) {
+          std::size_t k = static_cast<std::size_t>(std::stoi(std::string(num)));
+          std::string v = (k >= 1 && k <= q.size()) ? q[k - 1] : std::string();
+          std::size_t w = static_cast<std::size_t>(width < 0 ? -width : width);
+          if (w > 0 && v.size() < w) {
+            if (width < 0)
+              v.append(w - v.size(), ' ');
+            else
+              v.insert(0, w - v.size(), ' ');
+          }
+          out += v;
+          i = close + 1;
+          continue;
+        }
+      }
+    }
+    out += templ[i++];
+  }
+  q.clear();
+  return out;
+}
+
+const std::vector<std::string>& gvRoutineTrail() { return ms().trail; }
+
+void gvSetMessageHook(MessageHook hook) { ms().hook = std::move(hook); }
+
+void gvEmitLine(Severity sev, const std::string& line) {
+  if (ms().hook) {
+    ms().hook(sev, line);
+    return;
+  }
+  const char* prefix = "";
+  switch (sev) {
+    case Severity::Warn: prefix = "Warning: "; break;
+    case Severity::Nonfatal:
+    case Severity::Error: prefix = "Error: "; break;
+    case Severity::Fatal: prefix = "Fatal: "; break;
+    default: break;
+  }
+  std::printf("%s%s\n", prefix, line.c_str());
+  std::fflush(stdout);
+}
+
+void INFORM(CText templ) { issue(Severity::Inform, templ); }
+void WARN(CText templ) { issue(Severity::Warn, templ); }
+void NONFTL(CText templ) { issue(Severity::Nonfatal, templ); }
+void ERROR(CText templ) {
+  issue(Severity::Error, templ);
+  gvEndCommand(2);
+}
+void FATAL(CText templ) {
+  issue(Severity::Fatal, templ);
+  gvEndCommand(3);
+}
+
+void mesrtnC(const char* routine) { MESRTN(Field::of(routine)); }
+void mesintC(int32_t value) { MESINT(value); }
+void meschrC(const char* text) {
+  if (text) ms().queue.emplace_back(text);
+  else ms().queue.emplace_back();
+}
+void mesdblC(double value, int32_t decimals) { MESDBL(value, decimals); }
+void messubC(const char* templ, char* out, int32_t outlen) {
+  if (!out || outlen <= 0) return;
+  std::string s = gvFillTemplate(templ ? templ : "");
+  std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(outlen - 1));
+  std::memcpy(out, s.data(), n);
+  out[n] = '\0';
+}
+void informC(const char* templ) { INFORM(Field::of(templ)); }
+void warnC(const char* templ) { WARN(Field::of(templ)); }
+void nonftlC(const char* templ) { NONFTL(Field::of(templ)); }
+void errorC(const char* templ) { ERROR(Field::of(templ)); }
+void fatalC(const char* templ) { FATAL(Field::of(templ)); }

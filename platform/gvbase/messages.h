@@ -1,0 +1,61 @@
+// Messages: routine name, queued placeholder values, templates and the severity routines.
+// A template holds "%1%", "%2%" ... (with a width, as in "%1,-5%": negative left-justified,
+// positive right-justified); "/&" starts a new line. ERROR and FATAL end the command.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/gvbase/field.h"
+
+enum class Severity : int { Report = 0, Inform = 1, Warn = 2, Nonfatal = 3, Error = 4, Fatal = 5 };
+
+// Names the routine that issues the next message (shown in tracebacks).
+void MESRTN(CText routine);
+// Queue a placeholder value: an integer; a text (its first n characters, 0 for the text up to
+// its last non-blank); a double with the given number of decimals; a real with 3 decimals.
+void MESINT(int32_t value);
+void MESCHR(CText text, int32_t n = 0);
+void MESDBL(double value, int32_t decimals);
+void MESRL(float value);
+// Fill a template with the queued values into a field (the queue is emptied).
+void MESSUB(CText templ, Text out);
+void MESFUL(CText templ, Text out);
+// Empties the placeholder queue without issuing anything.
+void MESCLR();
+// Switch informational messages off (level 1: INFORM; 2: INFORM and WARN and NONFTL) and on again.
+void MESOFF(int32_t level);
+void MESON();
+int32_t VALMES();
+
+// The severity routines issue the template with the queued values. ERROR and FATAL then end the
+// command through the end handler with status 2 and 3 and do not return.
+void INFORM(CText templ);
+void WARN(CText templ);
+void NONFTL(CText templ);
+[[noreturn]] void ERROR(CText templ);
+[[noreturn]] void FATAL(CText templ);
+
+// Forms for callers that pass NUL-terminated texts.
+void mesrtnC(const char* routine);
+void mesintC(int32_t value);
+void meschrC(const char* text);
+void mesdblC(double value, int32_t decimals);
+void messubC(const char* templ, char* out, int32_t outlen);
+void informC(const char* templ);
+void warnC(const char* templ);
+void nonftlC(const char* templ);
+[[noreturn]] void errorC(const char* templ);
+[[noreturn]] void fatalC(const char* templ);
+
+// The filled template (without issuing it); "/&" is kept as it stands.
+std::string gvFillTemplate(std::string_view templ);
+// The last routine names given to MESRTN, most recent last.
+const std::vector<std::string>& gvRoutineTrail();
+
+// Tests capture messages here: every issued line goes to the hook instead of the terminal.
+using MessageHook = std::function<void(Severity, const std::string&)>;
+void gvSetMessageHook(MessageHook hook);
+// Writes one line of output as the terminal shows it (or to the hook).
+void gvEmitLine(Severity sev, const std::string& line);

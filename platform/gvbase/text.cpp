@@ -1,0 +1,93 @@
+// Text packing, case folding and number conversion.
+#include "platform/gvbase/text.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+void CHRSTR(CText field, int32_t length, std::span<int32_t> words) {
+  std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  n = std::min(n, field.size());
+  std::size_t nwords = std::min(words.size(), n / 4 + 1);
+  for (std::size_t w = 0; w < nwords; ++w) {
+    unsigned char b[4] = {' ', ' ', ' ', ' '};
+    for (std::size_t k = 0; k < 4; ++k)
+      if (w * 4 + k < n) b[k] = static_cast<unsigned char>(field[w * 4 + k]);
+    uint32_t v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
+    words[w] = static_cast<int32_t>(v);
+  }
+}
+
+void STRCH(std::span<const int32_t> words, int32_t length, Text field) {
+  std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
+  n = std::min({n, words.size() * 4, field.size()});
+  for (std::size_t i = 0; i < n; ++i) {
+    uint32_t v = static_cast<uint32_t>(words[i / 4]);
+    field[i] = static_cast<char>((v >> (8 * (i % 4))) & 0xff);
+  }
+  std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), ' ');
+}
+
+void f772cee(char* buf, int32_t len) {
+  if (!buf || len <= 0) return;
+  std::size_t n = Field::len(CText(buf, static_cast<std::size_t>(len)));
+  if (n >= static_cast<std::size_t>(len)) n = static_cast<std::size_t>(len) - 1;
+  buf[n] = '\0';
+}
+
+void CHRFCS(Text field) {
+  for (char& c : field) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+}
+void CHRLOW(Text field) {
+  for (char& c : field) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+}
+
+void CHRNUM(double value, int32_t decimals, Text field) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 20), value);
+  Field::set(field, buf);
+}
+
+void DECINT(CText field, int32_t& value, int32_t& status) {
+  std::string s = Field::str(field);
+  std::size_t b = s.find_first_not_of(' ');
+  status = -1;
+  if (b == std::string::npos) return;
+  s = s.substr(b);
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(s.c_str(), &end, 10);
+  if (end == s.c_str() || *end != '\0' || errno == ERANGE || v < INT32_MIN || v > INT32_MAX)
+    return;
+  value = static_cast<int32_t>(v);
+  status = 0;
+}
+
+void DECSTR(CText field, double& value, int32_t& status) {
+  std::string s = Field::str(field);
+  std::size_t b = s.find_first_not_of(' ');
+  status = -1;
+  if (b == std::string::npos) return;
+  s = s.substr(b);
+  // Fortran-style exponents ("1.5D3") read as ordinary ones.
+  for (char& c : s)
+    if (c == 'd' || c == 'D') c = 'E';
+  char* end = nullptr;
+  errno = 0;
+  double v = std::strtod(s.c_str(), &end);
+  if (end == s.c_str() || *end != '\0' || errno == ERANGE) return;
+  // strtod also takes "inf", "nan" and hexadecimal forms, which no user types as a number.
+  if (s.find_first_of("xXiInN") != std::string::npos) return;
+  value = v;
+  status = 0;
+}
+
+std::optional<std::string> QUOR_getenv(const char* name) {
+  const char* v = name ? std::getenv(name) : nullptr;
+  if (!v) return std::nullopt;
+  return std::string(v);
+}

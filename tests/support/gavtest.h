@@ -1,0 +1,35 @@
+// Test support: capture of issued messages, and a check that a call ends the command.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/gvbase/end.h"
+#include "platform/gvbase/messages.h"
+
+// Captures every message line while it lives; the terminal sees nothing.
+class MessageCapture {
+ public:
+  MessageCapture();
+  ~MessageCapture();
+  const std::vector<std::pair<Severity, std::string>>& lines() const { return lines_; }
+  // All captured texts joined with newlines.
+  std::string text() const;
+  // True when some captured line contains the text.
+  bool has(const std::string& part) const;
+  void clear() { lines_.clear(); }
+
+ private:
+  std::vector<std::pair<Severity, std::string>> lines_;
+};
+
+// Runs f and returns the code it ended the process with, or -1 when it returned.
+template <class F>
+int endCode(F&& f) {
+  try {
+    f();
+  } catch (const ProcessEnd& e) {
+    return e.code;
+  }
+  return -1;
+}
