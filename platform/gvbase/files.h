@@ -1,0 +1,16 @@
+// File and directory tests of the base library. Status 0 means yes / done, nonzero no / failed.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/gvbase/field.h"
+
+void AEXIST(CText name, int32_t& status);  // 0 when a file or directory of that name exists
+void MEXIST(CText name, int32_t& status);  // 0 when it exists
+void DEXIST(CText name, int32_t& status);  // 0 when it is a directory
+void ADELET(CText name, int32_t& status);  // 0 when the file was deleted
+// Gives a created file its access rights (owner read and write, others read).
+void SETACL(CText name, int32_t& status);
+
+// The path with only its last component lower-cased; directories keep their case.
+std::string gvLowerName(std::string_view path);

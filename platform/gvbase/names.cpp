@@ -1,0 +1,56 @@
+// The table of name codes. A name is trimmed first; rules that place a file under the
+// installation root use $GAVHOME.
+#include "platform/gvbase/names.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "platform/gvbase/text.h"
+
+#ifndef GAV_DEFAULT_HOME
+#define GAV_DEFAULT_HOME "/usr/local/share/gav"
+#endif
+
+namespace {
+std::string asTyped(std::string_view n) { return std::string(n); }
+std::string dirOrCurrent(std::string_view n) { return n.empty() ? std::string(".") : std::string(n); }
+std::string inHome(std::string_view n) { return gvHome() + "/" + std::string(n); }
+
+struct NameRule {
+  int32_t code;
+  std::string (*expand)(std::string_view name);
+};
+
+// code: meaning
+const NameRule kRules[] = {
+    {-17, asTyped},      // a text file named by the user
+    {-8, dirOrCurrent},  // a directory; blank is the current directory
+    {-36, inHome},       // installation data (datums file, templates)
+};
+}  // namespace
+
+std::string gvHome() {
+  if (auto h = QUOR_getenv("GAVHOME"); h && !h->empty()) return *h;
+  return GAV_DEFAULT_HOME;
+}
+
+std::string gvExpandName(std::string_view name, int32_t code) {
+  std::size_t b = name.find_first_not_of(' ');
+  std::string_view n = b == std::string_view::npos ? std::string_view() : name.substr(b);
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.remove_suffix(1);
+  for (const auto& r : kRules)
+    if (r.code == code) return r.expand(n);
+  return std::string();
+}
+
+void ANAME(CText name, Text path, int32_t code) {
+  Field::set(path, gvExpandName(Field::view(name), code));
+}
+
+void anameC(const char* name, char* path, int32_t pathlen, int32_t code) {
+  if (!path || pathlen <= 0) return;
+  std::string p = gvExpandName(name ? name : "", code);
+  std::size_t n = std::min<std::size_t>(p.size(), static_cast<std::size_t>(pathlen - 1));
+  std::memcpy(path, p.data(), n);
+  path[n] = '\0';
+}

@@ -1,0 +1,132 @@
+// Units over stdio streams. Reading keeps the start offset of each record so that backspace
+// can return to the one before.
+#include "platform/gvbase/units.h"
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+constexpr int32_t kFirstUnit = 10;
+constexpr int32_t kLastUnit = 299;
+
+struct Unit {
+  std::FILE* fp = nullptr;
+  std::string path;
+  bool writing = false;
+  std::vector<long> starts;  // offsets of the records read so far
+};
+
+struct Pool {
+  std::map<int32_t, bool> taken;
+  std::map<int32_t, Unit> open;
+};
+Pool& pool() {
+  static Pool p;
+  return p;
+}
+Unit* find(int32_t unit) {
+  auto it = pool().open.find(unit);
+  return it == pool().open.end() ? nullptr : &it->second;
+}
+}  // namespace
+
+void LUNGET(int32_t& unit, int32_t& status) {
+  for (int32_t u = kFirstUnit; u <= kLastUnit; ++u) {
+    if (!pool().taken[u]) {
+      pool().taken[u] = true;
+      unit = u;
+      status = 0;
+      return;
+    }
+  }
+  status = -1;
+}
+
+void LUNGIV(int32_t unit) { pool().taken[unit] = false; }
+
+int gvUnitOpen(int32_t unit, const std::string& path, UnitOpen how) {
+  if (find(unit)) gvUnitClose(unit);
+  const char* mode = how == UnitOpen::Old ? "rb" : how == UnitOpen::New ? "wb" : "r+b";
+  std::FILE* fp = std::fopen(path.c_str(), mode);
+  if (!fp) return -1;
+  Unit u;
+  u.fp = fp;
+  u.path = path;
+  u.writing = how != UnitOpen::Old;
+  if (how == UnitOpen::Append) {
+    // A last line without its line end gets one, so the next record starts a line.
+    if (std::fseek(fp, 0, SEEK_END) == 0 && std::ftell(fp) > 0) {
+      std::fseek(fp, -1, SEEK_END);
+      int c = std::fgetc(fp);
+      std::fseek(fp, 0, SEEK_END);
+      if (c != '\n') std::fputc('\n', fp);
+    }
+  }
+  pool().open[unit] = std::move(u);
+  return 0;
+}
+
+int gvUnitRead(int32_t unit, std::string& record) {
+  Unit* u = find(unit);
+  if (!u) return -1;
+  long start = std::ftell(u->fp);
+  record.clear();
+  int c = std::fgetc(u->fp);
+  if (c == EOF) return std::ferror(u->fp) ? -1 : 1;
+  while (c != EOF && c != '\n') {
+    record.push_back(static_cast<char>(c));
+    c = std::fgetc(u->fp);
+  }
+  if (!record.empty() && record.back() == '\r') record.pop_back();
+  u->starts.push_back(start);
+  return 0;
+}
+
+int gvUnitWrite(int32_t unit, std::string_view record) {
+  Unit* u = find(unit);
+  if (!u || !u->writing) return -1;
+  std::fseek(u->fp, 0, SEEK_CUR);  // a read may have preceded (append mode)
+  if (std::fwrite(record.data(), 1, record.size(), u->fp) != record.size()) return -1;
+  if (std::fputc('\n', u->fp) == EOF) return -1;
+  return 0;
+}
+
+void gvUnitRewind(int32_t unit) {
+  if (Unit* u = find(unit)) {
+    std::rewind(u->fp);
+    u->starts.clear();
+  }
+}
+
+void gvUnitBackspace(int32_t unit) {
+  Unit* u = find(unit);
+  if (!u) return;
+  if (std::feof(u->fp) && !u->starts.empty()) {
+    // After end of file: go to the end of the last record.
+    std::clearerr(u->fp);
+    std::fseek(u->fp, 0, SEEK_END);
+    return;
+  }
+  if (!u->starts.empty()) {
+    std::fseek(u->fp, u->starts.back(), SEEK_SET);
+    u->starts.pop_back();
+  } else {
+    std::clearerr(u->fp);
+    std::rewind(u->fp);
+  }
+}
+
+void gvUnitClose(int32_t unit) {
+  auto it = pool().open.find(unit);
+  if (it == pool().open.end()) return;
+  std::fclose(it->second.fp);
+  pool().open.erase(it);
+}
+
+bool gvUnitIsOpen(int32_t unit) { return find(unit) != nullptr; }
+
+std::string gvUnitName(int32_t unit) {
+  Unit* u = find(unit);
+  return u ? u->path : std::string();
+}
