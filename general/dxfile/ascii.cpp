@@ -1,0 +1,278 @@
+// The ASCII form: two lines a group, the code in the first eight columns of its line. The value
+// text is kept for every kind; numbers are read from its first 24 characters.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "general/dxfile/dxfile.h"
+#include "general/dxfile/dxinternal.h"
+#include "platform/gvbase/text.h"
+#include "platform/gvbase/units.h"
+
+namespace dxf {
+namespace {
+
+std::string_view trimBlanks(std::string_view s) {
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string_view::npos) return {};
+  std::size_t e = s.find_last_not_of(' ');
+  return s.substr(b, e - b + 1);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// An integer field: blanks around it, an all-blank field reads as 0; no blanks inside.
+bool readInteger(std::string_view field, int32_t& out) {
+  std::string_view s = trimBlanks(field);
+  if (s.empty()) {
+    out = 0;
+    return true;
+  }
+  std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  if (i == s.size()) return false;
+  for (std::size_t k = i; k < s.size(); ++k)
+    if (!isDigit(s[k])) return false;
+  long long v = 0;
+  for (std::size_t k = i; k < s.size(); ++k) {
+    v = v * 10 + (s[k] - '0');
+    if (v > 2147483648LL) return false;
+  }
+  if (s[0] == '-') v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  out = static_cast<int32_t>(v);
+  return true;
+}
+
+// A real field as "(D24.0)" reads it: sign, digits with an optional point, an optional
+// exponent with E or D. An all-blank field is 0; anything else, or a value that is not finite,
+// is refused, so that a damaged coordinate never becomes a number.
+bool readReal(std::string_view field, double& out) {
+  std::string_view s = trimBlanks(field);
+  if (s.empty()) {
+    out = 0.0;
+    return true;
+  }
+  std::string t;
+  std::size_t i = 0;
+  if (s[i] == '+' || s[i] == '-') t.push_back(s[i++]);
+  int digits = 0;
+  while (i < s.size() && isDigit(s[i])) t.push_back(s[i++]), ++digits;
+  if (i < s.size() && s[i] == '.') {
+    t.push_back(s[i++]);
+    while (i < s.size() && isDigit(s[i])) t.push_back(s[i++]), ++digits;
+  }
+  if (digits == 0) return false;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    t.push_back('e');
+    ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) t.push_back(s[i++]);
+    int edigits = 0;
+    while (i < s.size() && isDigit(s[i])) t.push_back(s[i++]), ++edigits;
+    if (edigits == 0) return false;
+  }
+  if (i != s.size()) return false;
+  char* end = nullptr;
+  double v = std::strtod(t.c_str(), &end);
+  if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
+  out = v;
+  return true;
+}
+
+int hexDigit(char c) {
+  if (c == ' ') return 0;
+  if (isDigit(c)) return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Binary chunk in text form: the count in the first digit pair, then the data pairs (at most
+// 126); the count is cut to the pairs present. The result is [n, bytes], cut to the field.
+bool readChunk(Group& g) {
+  std::string_view s = Field::view(g.value);
+  std::string hex(s);
+  if (hex.size() < 2) return false;
+  int hi = hexDigit(hex[0]), lo = hexDigit(hex[1]);
+  if (hi < 0 || lo < 0) return false;
+  std::size_t n = static_cast<std::size_t>(hi * 16 + lo);
+  std::size_t pairs = hex.size() / 2 - 1;
+  n = std::min({n, pairs, std::size_t{126}});
+  std::string bytes;
+  bytes.push_back(static_cast<char>(n));
+  for (std::size_t k = 0; k < n; ++k) {
+    int a = hexDigit(hex[2 + 2 * k]), b = hexDigit(hex[3 + 2 * k]);
+    if (a < 0 || b < 0) return false;
+    bytes.push_back(static_cast<char>(a * 16 + b));
+  }
+  Field::set(g.value, bytes);
+  return true;
+}
+
+// The shortest text that reads back as the same double.
+std::string shortestReal(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string rightJustified(long long v, int width) {
+  std::string s = std::to_string(v);
+  if (static_cast<int>(s.size()) > width) return std::string(static_cast<std::size_t>(width), '*');
+  return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
+}
+
+void leftJustify(Text f) {
+  std::string_view v = Field::view(f);
+  std::size_t b = v.find_first_not_of(' ');
+  if (b == 0 || b == std::string_view::npos) return;
+  std::string s(v.substr(b));
+  Field::set(f, s);
+}
+
+}  // namespace
+
+int32_t parseAsciiCode(std::string_view line, int32_t& code) {
+  return readInteger(line.substr(0, std::min<std::size_t>(line.size(), 8)), code) ? 0
+                                                                                    : kDxMalformed;
+}
+
+int32_t typeAsciiValue(Group& g) {
+  leftJustify(g.value);
+  std::string_view v = Field::view(g.value);
+  std::string_view first24 = v.substr(0, std::min<std::size_t>(v.size(), 24));
+  switch (asciiReadKind(g.code)) {
+    case Kind::Int2:
+    case Kind::Int4:
+    case Kind::Long:
+      return readInteger(first24, g.ivalue) ? 0 : kDxMalformed;
+    case Kind::Real:
+      return readReal(first24, g.real) ? 0 : kDxMalformed;
+    case Kind::Chunk:
+      return readChunk(g) ? 0 : kDxMalformed;
+    default:
+      return 0;
+  }
+}
+
+namespace {
+std::string chopCr(std::string line) {
+  // A CR left on a line (the line end was CR LF) is not part of the code or the value.
+  std::size_t e = line.find_last_not_of(' ');
+  if (e != std::string::npos && line[e] == '\r') line.erase(e);
+  return line;
+}
+}  // namespace
+
+int32_t asciiRead(Channel& ch, Group& g) {
+  std::string line;
+  int rc = gvUnitRead(ch.handle, line);
+  if (rc != 0) {
+    ch.fault = rc == 1 ? kDxEnd : kDxTruncated;
+    return -1;
+  }
+  ++ch.where;
+  if (ch.crflag) line = chopCr(std::move(line));
+  if (parseAsciiCode(line, g.code) != 0) {
+    ch.fault = kDxMalformed;
+    return -1;
+  }
+  rc = gvUnitRead(ch.handle, line);
+  if (rc != 0) {
+    ch.fault = kDxTruncated;
+    return -1;
+  }
+  ++ch.where;
+  if (ch.crflag) line = chopCr(std::move(line));
+  Field::set(g.value, line);
+  if (int32_t f = typeAsciiValue(g); f != 0) {
+    ch.fault = f;
+    return -1;
+  }
+  return 0;
+}
+
+void formatAscii(const Group& g, CText value, int32_t precision, std::string& codeLine,
+                 std::string& valueLine) {
+  codeLine = rightJustified(g.code, g.code >= 1000 ? 4 : 3);
+  switch (asciiWriteKind(g.code)) {
+    case Kind::Real: {
+      Chars<24> f;
+      if (precision < 0)
+        f.set(shortestReal(g.real));
+      else
+        CHRNUM(g.real, precision, f);
+      valueLine = f.str();
+      break;
+    }
+    case Kind::Int2:
+    case Kind::Int4:
+      valueLine = rightJustified(g.ivalue, 6);
+      break;
+    case Kind::Long:
+      valueLine = rightJustified(g.ivalue, 11);
+      break;
+    case Kind::Chunk: {
+      // The count byte, then the data bytes, two upper-case hexadecimal digits each.
+      std::size_t n = value.empty() ? 0 : static_cast<unsigned char>(value[0]);
+      n = std::min(n, value.size() > 0 ? value.size() - 1 : 0);
+      n = std::min<std::size_t>(n, 127);
+      char buf[3];
+      valueLine.clear();
+      for (std::size_t k = 0; k <= n && k < value.size(); ++k) {
+        std::snprintf(buf, sizeof buf, "%02X", static_cast<unsigned char>(value[k]));
+        valueLine += buf;
+      }
+      if (value.empty()) valueLine = "00";
+      break;
+    }
+    default:
+      valueLine = Field::str(value);
+      break;
+  }
+}
+
+int32_t asciiWrite(Channel& ch, const Group& g, CText value) {
+  std::string codeLine, valueLine;
+  formatAscii(g, value, ch.precision, codeLine, valueLine);
+  if (gvUnitWrite(ch.handle, codeLine) != 0) return -1;
+  gvUnitWrite(ch.handle, valueLine);
+  return 0;
+}
+
+}  // namespace dxf
+
+void DXMWRG(const int32_t& code, CText value, const double& real, const int32_t& ivalue,
+            const int32_t& length, Text codeText, Text valueText, int32_t& status) {
+  dxf::Group g;
+  g.code = code;
+  g.real = real;
+  g.ivalue = ivalue;
+  std::size_t n = std::min(value.size(), static_cast<std::size_t>(std::max(length, 0)));
+  std::string codeLine, valueLine;
+  dxf::formatAscii(g, value.first(n), -1, codeLine, valueLine);
+  Field::set(codeText, codeLine);
+  Field::set(valueText, valueLine);
+  status = 0;
+}
+
+void DXMRDG(CText codeText, CText valueText, int32_t& code, Text value, double& real,
+            int32_t& ivalue, const int32_t& length, int32_t& status) {
+  Text field = value.first(std::min(value.size(), static_cast<std::size_t>(std::max(length, 0))));
+  Field::blank(value);
+  code = 0;
+  real = 0.0;
+  ivalue = 0;
+  status = -1;
+  dxf::Group g;
+  g.value = field;
+  if (dxf::parseAsciiCode(Field::view(codeText), g.code) != 0) return;
+  Field::set(g.value, Field::view(valueText));
+  if (dxf::typeAsciiValue(g) != 0) return;
+  code = g.code;
+  real = g.real;
+  ivalue = g.ivalue;
+  status = 0;
+}

@@ -1,0 +1,59 @@
+// Private to the DXF group library: the channel table, the value kinds of each form and the
+// readers and writers of the two forms. Other modules use dxfile.h only.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "platform/gvbase/field.h"
+
+namespace dxf {
+
+struct Channel {
+  int32_t inuse = 0;
+  int32_t handle = 0;  // logical unit (ASCII) or byte-stream slot (binary)
+  int32_t binary = 0;
+  int32_t crflag = 0;
+  int32_t precision = -1;
+  int32_t fault = 0;   // DxFault of the last failed read
+  int64_t where = 0;   // lines read (ASCII) or bytes read (binary)
+};
+constexpr int32_t kChannels = 10;
+Channel* channel(int32_t number);  // nullptr outside 1..10
+
+enum class Kind { None, Text, Real, Int2, Int4, Chunk, Long };
+// Kind of a value as the ASCII reader and the block store read it.
+Kind asciiReadKind(int32_t code);
+// Kind as the binary reader reads it.
+Kind binaryReadKind(int32_t code);
+// Kind as the writers write it; the binary form uses Int2/Int4 and None for "code only".
+Kind asciiWriteKind(int32_t code);
+Kind binaryWriteKind(int32_t code);
+
+// One group in flight. `value` is the caller's field cut to the length it gave.
+struct Group {
+  int32_t code = 0;
+  Text value;
+  double real = 0.0;
+  int32_t ivalue = 0;
+};
+
+// Types an ASCII value text already in g.value (left-justified) by the code's kind.
+// 0, or kDxMalformed.
+int32_t typeAsciiValue(Group& g);
+// Parses an ASCII code line ("(I8)" after the CR is removed). 0, or kDxMalformed.
+int32_t parseAsciiCode(std::string_view line, int32_t& code);
+
+// Reads one ASCII group from the channel. 0, or -1 with ch.fault set.
+int32_t asciiRead(Channel& ch, Group& g);
+int32_t asciiWrite(Channel& ch, const Group& g, CText value);
+// Formats code and value lines by the ASCII writer's rules.
+void formatAscii(const Group& g, CText value, int32_t precision, std::string& codeLine,
+                 std::string& valueLine);
+
+int32_t binaryRead(Channel& ch, Group& g);
+int32_t binaryWrite(Channel& ch, const Group& g, CText value);
+
+constexpr std::string_view kSentinel = "AutoCAD Binary DXF";
+
+}  // namespace dxf
