@@ -1,0 +1,294 @@
+// The element reader: one element at a time from a word file into the element buffer, with
+// its header decoded. Every count taken from the file is checked against the element, so a
+// damaged element never makes the reader look outside the words it has read.
+#include <algorithm>
+#include <bit>
+#include <climits>
+#include <cmath>
+
+#include "app/igdscore/igdscore.h"
+#include "platform/gvbase/byteorder.h"
+#include "platform/gvbase/wordfile.h"
+
+IgdsReader igdsrd;
+
+namespace {
+constexpr double kBias = 2147483648.0;
+
+// Reads one word at the current position and converts it to machine order.
+int32_t readWord(int32_t unit, uint16_t& w) {
+  std::array<uint16_t, 1> one{};
+  int32_t status = 0;
+  MXFER(unit, igdsrd.pos, 2, one, 1, status);
+  if (status != 0) return status;
+  w = one[0];
+  SWI2LN(w);
+  igdsrd.pos += 1;
+  return 0;
+}
+
+// Notes the element met before this one as the last valid element, then reads words 1 and 2.
+// Status 1 at the end word.
+int32_t readLead(int32_t unit, uint16_t& w1, uint16_t& w2) {
+  igdsrd.seq += 1;
+  igdsrd.lastStart = igdsrd.metStart;
+  igdsrd.lastType = igdsrd.metType;
+  igdsrd.lastFollow = igdsrd.metFollow;
+  igdsrd.metStart = igdsrd.pos;
+  igdsrd.metFollow = 0;
+  if (int32_t s = readWord(unit, w1); s != 0) return s;
+  if (w1 == 0xFFFF) {
+    igdsrd.type = -1;
+    igdsrd.metType = -1;
+    return 1;
+  }
+  igdsrd.metType = (w1 >> 8) & 0x7F;
+  if (int32_t s = readWord(unit, w2); s != 0) return s;
+  igdsrd.metFollow = w2;
+  return 0;
+}
+
+// A range value: unsigned with a bias of 2^31.
+double rangeValue(int32_t n) {
+  return double(uint32_t(igdsPair(igdsrd.buf[n - 1], igdsrd.buf[n]))) - kBias;
+}
+
+void decodeHeader() {
+  const auto& b = igdsrd.buf;
+  igdsrd.type = (b[0] >> 8) & 0x7F;
+  igdsrd.level = b[0] & 0x3F;
+  if (igdsrd.type != 9) {
+    igdsrd.ggroup = b[14];
+    igdsrd.eclass = b[16] & 0x0F;
+    for (int i = 0; i < 8; ++i) igdsrd.props.c[i] = (b[16] >> (15 - i)) & 1 ? '1' : '0';
+    igdsrd.style = b[17] & 7;
+    igdsrd.weight = (b[17] >> 3) & 0x1F;
+    igdsrd.colour = (b[17] >> 8) & 0xFF;
+  }
+  igdsrd.xlow = rangeValue(3);
+  igdsrd.ylow = rangeValue(5);
+  igdsrd.xhigh = rangeValue(9);
+  igdsrd.yhigh = rangeValue(11);
+  igdsrd.zlow = (b[6] == 0 && b[7] == 0) ? 0.0 : rangeValue(7);
+  igdsrd.zhigh = (b[12] == 0 && b[13] == 0) ? 0.0 : rangeValue(13);
+  if (igdsrd.zlow == -2147483647.0 && igdsrd.zhigh == 2147483647.0) igdsrd.zlow = igdsrd.zhigh = 0;
+}
+
+// Text characters go back to file byte order: two to a word, the first in the low byte.
+// Only the words inside the element are touched, whatever the count claims.
+void textToFileOrder() {
+  int32_t countWord = igdsrd.dim2 ? 30 : 38;
+  uint16_t w = 0;
+  if (!igdsWord(countWord, w)) return;
+  int32_t count = w & 0xFF;
+  int32_t last = std::min(countWord + (count + 1) / 2, igdsLength());
+  for (int32_t n = countWord + 1; n <= last; ++n) SWI2NL(igdsrd.buf[n - 1]);
+}
+
+// The design file header gives the units once per file.
+void readUnits() {
+  if (!igdsrd.headerPending) return;
+  auto u32 = [](int32_t byte) {
+    int32_t n = byte / 2 + 1;
+    return U32DBL(igdsPair(igdsrd.buf[n - 1], igdsrd.buf[n]));
+  };
+  igdsrd.subPerMaster = u32(1112);
+  igdsrd.uorPerSub = u32(1116);
+  igdsrd.uorPerMaster = igdsrd.subPerMaster * igdsrd.uorPerSub;
+  if (igdsrd.uorPerMaster == 0) igdsrd.uorPerMaster = 1.0;
+  uint16_t name = igdsrd.buf[1120 / 2];
+  igdsrd.masterName.c[0] = char(name & 0x7F);
+  igdsrd.masterName.c[1] = char((name >> 8) & 0x7F);
+  auto vax = [](int32_t byte, double& v) {
+    VAXDBL(std::span<const uint16_t>(igdsrd.buf).subspan(byte / 2, 4), v);
+  };
+  vax(1240, igdsrd.orgx);
+  vax(1248, igdsrd.orgy);
+  vax(1256, igdsrd.orgz);
+  igdsrd.headerPending = 0;
+}
+
+// Moves on to a target position, never back into the element just read.
+void moveTo(int64_t target) {
+  igdsrd.pos = int32_t(std::clamp<int64_t>(target, igdsrd.pos, INT32_MAX));
+}
+
+// Cells and complex headers open a complex element; cell components may be skipped.
+int32_t openComplex(int32_t unit, bool keepComponents) {
+  uint16_t count = 0;
+  igdsWord(19, count);
+  igdsrd.cpxType = igdsrd.type;
+  igdsrd.cpxEnd = igdsrd.start + 19 + count;
+  if (keepComponents) return 0;
+  int32_t position = 0, status = 0;
+  IGDSKP(unit, position, status);
+  if (status != 0) return status;
+  igdsrd.pos = position;
+  return 0;
+}
+}  // namespace
+
+int32_t igdsPair(uint16_t high, uint16_t low) {
+  int32_t v = int32_t(uint32_t(high) | (uint32_t(low) << 16));
+  SWPWRD(v);
+  return v;
+}
+
+int32_t igdsLength() { return igdsrd.follow + 2; }
+
+bool igdsWord(int32_t n, uint16_t& value) {
+  if (n < 1 || n > igdsLength() || n > kIgdsMaxWords) return false;
+  value = igdsrd.buf[n - 1];
+  return true;
+}
+
+bool igdsInt32(int32_t n, int32_t& value) {
+  uint16_t hi = 0, lo = 0;
+  if (!igdsWord(n, hi) || !igdsWord(n + 1, lo)) return false;
+  value = igdsPair(hi, lo);
+  return true;
+}
+
+bool igdsVax(int32_t n, double& value) {
+  if (n < 1 || n + 3 > igdsLength()) return false;
+  VAXDBL(std::span<const uint16_t>(igdsrd.buf).subspan(n - 1, 4), value);
+  return true;
+}
+
+void igdsStartFile() {
+  igdsrd.headerPending = 1;
+  igdsrd.orgx = igdsrd.orgy = igdsrd.orgz = 0;
+  igdsrd.subPerMaster = igdsrd.uorPerSub = 0;
+  igdsrd.uorPerMaster = 1.0;
+  igdsrd.masterName.set("");
+  igdsrd.zlow = igdsrd.zhigh = 0;
+}
+
+void igdsStartPass() {
+  igdsrd.seq = 0;
+  igdsrd.pos = 1;
+  igdsrd.start = 1;
+  igdsrd.follow = 0;
+  igdsrd.metStart = 1;
+  igdsrd.metType = 0;
+  igdsrd.metFollow = 0;
+  igdsrd.cpxType = igdsrd.cpxEnd = igdsrd.cpxFid = 0;
+}
+
+void IgdsReader::reset() {
+  *this = IgdsReader{};
+  buf.fill(0);
+  props.set("00000000");
+  cellName.set("");
+  text.set("");
+  attptr = -1;
+  type = -1;
+  dim2 = 1;
+  symbol = 0;
+  components = 1;
+  lastStart = lastType = lastFollow = 0;
+  igdsStartFile();
+  igdsStartPass();
+}
+
+void IGDSELM(int32_t unit, int32_t& status) {
+  if (igdsrd.cpxType != 0 && igdsrd.pos >= igdsrd.cpxEnd)
+    igdsrd.cpxType = igdsrd.cpxEnd = igdsrd.cpxFid = 0;
+  status = 0;
+  uint16_t w1 = 0, w2 = 0;
+  for (;;) {
+    status = readLead(unit, w1, w2);
+    if (status != 0) return;
+    if (!(w1 & 0x8000)) break;
+    igdsrd.pos += w2;  // a deleted element is passed over whatever its count
+  }
+  if (w2 < kIgdsMinFollow || w2 > kIgdsMaxFollow) {
+    status = -10;
+    return;
+  }
+  igdsrd.start = igdsrd.metStart;
+  igdsrd.follow = w2;
+  igdsrd.buf.fill(0);
+  igdsrd.buf[0] = w1;
+  igdsrd.buf[1] = w2;
+  status = 0;
+  MXFER(unit, igdsrd.pos, 2, std::span<uint16_t>(igdsrd.buf).subspan(2, w2), w2, status);
+  if (status != 0) return;
+  for (int32_t n = 3; n <= w2 + 2; ++n) SWI2LN(igdsrd.buf[n - 1]);
+  igdsrd.pos += w2;
+
+  decodeHeader();
+  igdsrd.cellName.set("");
+  if (igdsrd.type == 2) R50DEC(2, std::span<uint16_t>(igdsrd.buf).subspan(19, 2), igdsrd.cellName, 6);
+  igdsrd.text.set("");
+  igdsrd.attptr = -1;
+
+  switch (igdsrd.type) {
+    case 17:
+      textToFileOrder();
+      break;
+    case 9:
+      readUnits();
+      break;
+    case 2:
+      status = openComplex(unit, igdsrd.symbol != 0);
+      break;
+    case 7:
+    case 12:
+    case 14:
+      status = openComplex(unit, igdsrd.components != 0);
+      break;
+    case 18:
+    case 19: {
+      uint16_t count = 0;
+      igdsWord(19, count);
+      moveTo(int64_t(igdsrd.start) + 19 + count);
+      break;
+    }
+    case 27:
+    case 87: {
+      int32_t count = 0;
+      igdsInt32(19, count);
+      moveTo(int64_t(igdsrd.start) + 20 + int64_t(uint32_t(count)));
+      break;
+    }
+    default:
+      break;
+  }
+  if (status != 0) return;
+  igdsrd.xlow = (igdsrd.xlow - igdsrd.orgx) / igdsrd.uorPerMaster;
+  igdsrd.xhigh = (igdsrd.xhigh - igdsrd.orgx) / igdsrd.uorPerMaster;
+  igdsrd.ylow = (igdsrd.ylow - igdsrd.orgy) / igdsrd.uorPerMaster;
+  igdsrd.yhigh = (igdsrd.yhigh - igdsrd.orgy) / igdsrd.uorPerMaster;
+}
+
+void IGDSKP(int32_t unit, int32_t& position, int32_t& status) {
+  status = 0;
+  // A words-in-description count that overstates the description by up to 10 words still
+  // ends at the right element.
+  int32_t stopAt = igdsrd.cpxEnd - 10;
+  while (igdsrd.pos < stopAt) {
+    uint16_t w1 = 0, w2 = 0;
+    status = readLead(unit, w1, w2);
+    if (status != 0) break;
+    igdsrd.pos += w2;
+  }
+  if (status == 1) {
+    igdsrd.type = -1;
+  } else if (status == 0) {
+    igdsrd.cpxEnd = igdsrd.pos;
+  }
+  position = igdsrd.pos;
+}
+
+int32_t CELLEV() {
+  for (int32_t n = 23; n <= 26; ++n) {
+    uint16_t w = igdsrd.buf[n - 1];
+    if (w == 0 && n < 26) continue;
+    if (w == 0) return 0;
+    int32_t k = std::countr_zero(w);
+    int32_t level = 16 * (n - 23) + k + 1;
+    return level >= 64 ? 0 : level;
+  }
+  return 0;
+}

@@ -1,0 +1,87 @@
+// Report texts of the element layer: element type names, the one-line element report and
+// the messages for an element whose words to follow are out of range.
+#include <bit>
+
+#include "app/igdscore/igdscore.h"
+#include "platform/gvbase/messages.h"
+
+namespace {
+struct TypeName {
+  int32_t type;
+  const char* name;
+};
+const TypeName kTypeNames[] = {
+    {1, "Cell Library Header:"}, {2, "Cell:"}, {3, "Line:"}, {4, "Line String:"},
+    {5, "Group Data Element:"}, {6, "Shape:"}, {7, "Text Node:"},
+    {8, "Digitizer Setup Data Element:"}, {9, "Design File Header Element:"},
+    {10, "Level Symbology Element:"}, {11, "Curve:"}, {12, "Complex String:"}, {13, "Conic:"},
+    {14, "Complex Shape:"}, {15, "Ellipse:"}, {16, "Arc:"}, {17, "Text Element:"},
+    {18, "Surface:"}, {19, "Solid:"}, {21, "B-Spline Pole:"}, {22, "Point String:"},
+    {23, "Circular Truncated Cone:"}, {24, "B-Spline Surface:"},
+    {25, "B-Spline Surface Boundary:"}, {26, "B-Spline Knot:"}, {27, "B-Spline Curve:"},
+    {28, "B-Spline Weight Factor:"}, {66, "MicroStation Application Element:"},
+    {87, "Raster Header:"}, {88, "Raster Component:"},
+};
+
+// Sequence, block, word in block and byte offset of an element starting at word `start`.
+void placeValues(int32_t sequence, int32_t start) {
+  int64_t byte = 2 * (int64_t(start) - 1);
+  MESINT(sequence);
+  MESINT(int32_t(byte / 512 + 1));
+  MESINT(int32_t((byte % 512) / 2 + 1));
+  MESINT(int32_t(byte));
+}
+
+// The level of a cell header's level indicator (words 23-26) in a given element.
+int32_t cellLevel(std::span<const uint16_t> e) {
+  for (std::size_t n = 23; n <= 26; ++n) {
+    uint16_t w = n <= e.size() ? e[n - 1] : 0;
+    if (w == 0 && n < 26) continue;
+    if (w == 0) return 0;
+    int32_t level = 16 * int32_t(n - 23) + std::countr_zero(w) + 1;
+    return level >= 64 ? 0 : level;
+  }
+  return 0;
+}
+}  // namespace
+
+const char* igdsTypeName(int32_t type) {
+  for (const auto& t : kTypeNames)
+    if (t.type == type) return t.name;
+  return " ";
+}
+
+void IGDSLR(std::span<const uint16_t> element, Text line) {
+  uint16_t w1 = element.size() > 0 ? element[0] : 0;
+  uint16_t w18 = element.size() > 17 ? element[17] : 0;
+  int32_t type = (w1 >> 8) & 0x7F;
+  MESINT(type == 2 ? cellLevel(element) : w1 & 0x3F);
+  MESINT((w18 >> 8) & 0xFF);
+  MESINT(w18 & 7);
+  MESINT((w18 >> 3) & 0x1F);
+  MESINT(type);
+  if (type != 2) {
+    MESSUB("%1,-5%%2,-5%%3,-5%%4,-5%%5,-5% ", line);
+    return;
+  }
+  std::array<uint16_t, 2> name{};
+  for (std::size_t i = 0; i < 2; ++i) name[i] = element.size() > 19 + i ? element[19 + i] : 0;
+  Chars<6> cell;
+  R50DEC(2, name, cell, 6);
+  MESCHR(cell, 6);
+  MESSUB("%1,-5%%2,-5%%3,-5%%4,-5%%5,-5%  %6,6%", line);
+}
+
+void igdsInvalidElement() {
+  placeValues(igdsrd.seq, igdsrd.metStart);
+  INFORM("Invalid element at Sequence %1%, Block %2%, Word %3%, Byte %4%");
+  MESINT(igdsrd.metType);
+  MESINT(igdsrd.metFollow);
+  INFORM("Type %1% had invalid words-to-follow %2%");
+  placeValues(igdsrd.seq - 1, igdsrd.lastStart);
+  INFORM("Last valid element at Sequence %1%, Block %2%, Word %3%, Byte %4%");
+  MESINT(igdsrd.lastType);
+  MESINT(igdsrd.lastFollow);
+  INFORM("Type %1% with words-to-follow %2%");
+  ERROR(" ");
+}

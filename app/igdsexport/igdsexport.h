@@ -1,0 +1,159 @@
+// The element layer of igdsexport: the run's one static block (element buffer, symbology,
+// vertices, units, conversion table, counters), the header, range and VAX encoders, the
+// design-file routines, the vertex writers, the seed transfer and the conversion keywords.
+// Element words are numbered from 1 as in the file; every writer's status -42 means a
+// coordinate fell outside the design file's 32-bit range and nothing more of it was written.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/gvbase/field.h"
+
+constexpr int32_t kElementWords = 768;  // the longest element
+constexpr int32_t kMaxVertices = 500;   // the coverage's limit for one arc
+constexpr int32_t kClassCount = 7;      // ANNO TIC POINT POLY 2-ARC N-ARC CURVE
+constexpr int32_t kKindCount = 10;      // TEXT .. COMPLEXSHAPE
+constexpr int32_t kOutOfRange = -42;    // a writer's status for a coordinate that does not fit
+
+// Feature classes in their fixed order (index + 1 is the class number).
+enum FeatureClass : int32_t { kAnno = 1, kTic, kPoint, kPoly, kArc2, kArcN, kCurve };
+
+// The current output element: word n is w[n - 1]; native order while it is built.
+struct ElementBuffer {
+  std::array<uint16_t, kElementWords> w{};
+  uint16_t& operator()(int32_t n) { return w[static_cast<std::size_t>(n - 1)]; }
+  uint16_t operator()(int32_t n) const { return w[static_cast<std::size_t>(n - 1)]; }
+};
+
+// Symbology of the current feature, read by ENCHDR.
+struct ElementState {
+  int32_t type = 0;   // IGDS type; 20 (complex curve) is written as 12
+  int32_t level = 1;  // 1..63
+  int32_t ggroup = 0;
+  int32_t eclass = 0;
+  Chars<8> props{"00000000"};  // character 1 is bit 15 of word 17, character 8 bit 8
+  int32_t colour = 0, style = 0, weight = 0;
+  double z = 0;  // master units, 3-D output only
+};
+
+// The range of the current element: design units unless a routine says master units.
+struct RangeBox {
+  double xlow = 0, ylow = 0, xhigh = 0, yhigh = 0, zlow = 0, zhigh = 0;
+};
+
+// The vertices of the current feature in master units.
+struct VertexList {
+  std::array<double, kMaxVertices> x{}, y{};
+  int32_t n = 0;
+};
+
+// Units and origin of the output design file, from the seed's design file header.
+struct UnitState {
+  double orgx = 0, orgy = 0, orgz = 0;  // design units
+  double suPerMu = 1.0, puPerSu = 1.0;  // never 0
+  bool set = false;                     // a design file header has been read
+  double upm() const { return suPerMu * puPerSu; }
+};
+
+// Everything the element layer shares with the rest of igdsexport.
+struct ExportBlock {
+  ElementBuffer eb;
+  ElementState es;
+  RangeBox rng;
+  VertexList vl;
+  UnitState units;
+  // Output design file: word-file unit and the next word to write (1-based).
+  int32_t outUnit = -1;
+  int32_t outPos = 1;
+  int32_t curType = 0;  // type of the element last read by IGDRDE, -1 at the end word
+  // Run options of the driver.
+  bool dim3 = false;
+  bool cpxNarc = false;      // N-ARC defaults to COMPLEXSTRING
+  bool propMapMode = false;  // symbology mode 1
+  bool acodeMode = false;    // symbology mode 2 (or 3 replaced)
+  bool sourceMode = false;   // symbology mode 3
+  bool cellLib = false;      // a cell library is present
+  bool cogo = false;         // the coverage's arcs carry the curve items
+  bool convOn = true;        // coordinate conversion (always on)
+  // Element type per feature class (index class - 1), -1 when the class is not converted.
+  std::array<int32_t, kClassCount> conv{-1, -1, -1, -1, -1, -1, -1};
+  // Placed elements per element kind (index kind - 1).
+  std::array<int32_t, kKindCount> counters{};
+  // From the seed header: text node counter (next number - 1) and default text sizes A, B.
+  int32_t textNode = 0;
+  double textSizeA = 0, textSizeB = 0;
+  // Set by the driver before ENCCPX: words in the complex element and its component count.
+  int32_t cpxWords = 0, cpxCount = 0;
+  // Appends the feature's linkage words after words 1..length in ACODE and SOURCE mode
+  // (length grows by added). Installed by the linkage module; none means no linkage.
+  void (*alkrd)(int32_t& length, int32_t& added, int32_t& status) = nullptr;
+
+  void reset();
+};
+extern ExportBlock igx;
+
+// --- Encoders ---------------------------------------------------------------------------
+// Words 1, 15, 17 and 18 from ElementState; complex 1 sets the complex bit of word 1.
+void ENCHDR(int32_t complex);
+// Master units to design units in place; status 0, or -42 with the value(s) set to 0.
+void UORXY(double& x, double& y, int32_t& status);
+void UORZ(double& z, int32_t& status);
+// The range box (design units) into words 3-14; z only in 3-D output.
+void RNGENC();
+// The signed 32-bit word pair value of one range value (bias 2147483648 by a sign flip).
+int32_t RNGWRD(double value);
+// Words 3-14 into the range box in master units (z only in 3-D output).
+void RNGDEC();
+// A double as four VAX D-floating words (machine order).
+void DBLVAX(double value, std::span<uint16_t, 4> words);
+// Counts one placed element of the type; an unknown type is fatal.
+void INCCNT(int32_t type);
+
+// --- Design files -------------------------------------------------------------------------
+// Creates a new word file; status 0 or the word file's failure.
+void IGDCRE(int32_t& unit, CText name, int32_t& status);
+// Opens an existing word file (mode 1 to read); status 1 for an empty file (left open).
+void IGDOPN(int32_t& unit, CText name, int32_t mode, int32_t& status);
+void IGDCLS(int32_t unit);
+void IGDDEL(CText name, int32_t& status);
+// Reads the next element that is not deleted from position into the buffer (the rest of the
+// buffer is cleared) and sets curType; -1 at the end word. Status 0, 1 for an invalid
+// words-to-follow (position left behind word 2), or the read failure.
+void IGDRDE(int32_t unit, int32_t& position, int32_t& status);
+// Sets words 2 and 16 and writes length words at the output position; fatal on failure.
+void IGDSW(int32_t unit, int32_t length, int32_t linkage, int32_t& status);
+// Writes the end-of-design word.
+void WRTEOD(int32_t unit);
+
+// --- Vertex writers (status 0 or -42) -----------------------------------------------------
+// One line element (type 3) per segment of the vertex list; converts the list in place.
+void ENCLIN(int32_t unit, int32_t& status);
+// Line strings (type 4) of at most 100 vertices, consecutive pieces sharing a vertex.
+void ENCLST(int32_t unit, int32_t& status);
+// Curves (type 11) of at most 96 vertices plus two end points at each end; needs 3 vertices.
+void ENCCRV(int32_t unit, int32_t& status);
+// The two extra end points of a curve piece at vertex v (first 1: start, 0: end), master units.
+void CRVEND(const VertexList& vl, int32_t v, double& x1, double& x2, double& y1, double& y2,
+            int32_t first);
+// The header of a complex chain (12, or 20) or shape (14); the range box in master units.
+void ENCCPX(int32_t unit, int32_t type, int32_t& status);
+
+// --- Seed transfer ------------------------------------------------------------------------
+// Copies the seed's types 9, 8, 10 and 5 into the output from word 1; header position := the
+// output position of the first type 9 (-1 none). Status 0, -1, or the open's status.
+void SEDXFR(int32_t unit, CText seed, int32_t& headerPos, int32_t& status);
+// Reads units, origin and text defaults from the design file header in the buffer; reports.
+void MUSUPU();
+
+// --- Conversion keywords ------------------------------------------------------------------
+// Fills the conversion table from the keyword text and clears the counters; status 0 or -1.
+void GETCON(CText text, int32_t& status);
+// The kind number 1..10 of an element type code, -1 when it is not one.
+int32_t ELMIDX(int32_t type);
+// 1 when the type is -1 or allowed for the class; otherwise reports (the list too) and 0.
+int32_t ELMCHK(int32_t cls, int32_t type, int32_t list);
+// Names of the classes (7 characters) and of the kinds (13) and each kind's type code.
+CText igxClassName(int32_t cls);
+CText igxKindName(int32_t kind);
+int32_t igxKindType(int32_t kind);

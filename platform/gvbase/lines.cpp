@@ -1,0 +1,184 @@
+// Line input and the prompt store. Without the interpreter, PRMSTR and ZMLPRM share one prompt
+// of 128 characters; a prompt set by ZMLPRM is shown as the interpreter shows it, with ": ".
+#include "platform/gvbase/lines.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <deque>
+#include <iostream>
+
+#include "platform/gvbase/calltab.h"
+
+namespace {
+struct LineState {
+  Chars<128> prompt;
+  int32_t promptLength = 0;
+  bool zmlStyle = false;  // set by ZMLPRM: shown with ": " after it
+  bool scripted = false;
+  std::deque<std::string> script;
+  std::vector<std::string> shown;
+};
+LineState& st() {
+  static LineState s;
+  return s;
+}
+
+std::string shownPrompt() {
+  auto& s = st();
+  std::string p(s.prompt.data(), static_cast<std::size_t>(std::clamp(s.promptLength, 0, 128)));
+  if (s.zmlStyle && !p.empty()) p += ": ";
+  return p;
+}
+
+template <class Fn>
+Fn registered(int32_t id) {
+  return CALL_GetTyped<Fn>(BASE_Call(id), id);
+}
+}  // namespace
+
+void gvTerminalRead(Text line, int32_t& status) {
+  auto& s = st();
+  std::string text;
+  if (s.scripted) {
+    s.shown.push_back(shownPrompt());
+    if (s.script.empty()) {
+      Field::blank(line);
+      status = 1;
+      return;
+    }
+    text = std::move(s.script.front());
+    s.script.pop_front();
+  } else {
+    std::string p = shownPrompt();
+    std::fputs(p.c_str(), stdout);
+    std::fflush(stdout);
+    if (!std::getline(std::cin, text)) {
+      Field::blank(line);
+      status = 1;
+      return;
+    }
+  }
+  Field::set(line, text);
+  status = 0;
+}
+
+void RDLINE(Text line, int32_t& status) {
+  if (auto fn = registered<BaseCbLine>(kBaseRdline)) {
+    fn(line, status);
+    return;
+  }
+  gvTerminalRead(line, status);
+}
+
+void RDLINE2(Text line, int32_t& status) {
+  if (auto fn = registered<BaseCbLine>(kBaseRdline2)) {
+    fn(line, status);
+    return;
+  }
+  gvTerminalRead(line, status);
+}
+
+void PRMSTR(CText text, int32_t length) {
+  auto& s = st();
+  std::size_t n = length < 0 ? Field::len(text)
+                             : std::min<std::size_t>(static_cast<std::size_t>(length), text.size());
+  n = std::min<std::size_t>(n, 128);
+  s.prompt.set(std::string_view(text.data(), n));
+  s.promptLength = static_cast<int32_t>(n);
+  s.zmlStyle = false;
+}
+
+void ZMLPRM(CText text, int32_t& length) {
+  if (auto fn = registered<BaseCbPrompt>(kBaseZmlPrompt)) {
+    fn(text, length);
+    return;
+  }
+  auto& s = st();
+  length = static_cast<int32_t>(Field::len(text));
+  s.promptLength = std::min<int32_t>(length, 128);
+  s.zmlStyle = true;
+  if (length > 0) s.prompt.set(Field::view(text));
+}
+
+void ZMLCHS(int32_t& variable, Text field, int32_t& length) {
+  if (auto fn = registered<BaseCbChs>(kBaseZmlChs)) {
+    fn(variable, field, length);
+    return;
+  }
+  if (variable == 5003) {
+    Field::set(field, st().prompt.view());
+  } else {
+    Field::blank(field);
+  }
+  length = static_cast<int32_t>(Field::len(field));
+}
+
+void YESNO(CText question, int32_t& yes, int32_t& status) {
+  auto& s = st();
+  // Keep the caller's prompt in both stores: the terminal's here and the interpreter's.
+  Chars<128> savedPrompt = s.prompt;
+  int32_t savedLength = s.promptLength;
+  bool savedStyle = s.zmlStyle;
+  bool interp = registered<BaseCbPrompt>(kBaseZmlPrompt) != nullptr;
+  Chars<128> zmlSaved;
+  if (interp) {
+    int32_t var = 5003, n = 0;
+    ZMLCHS(var, zmlSaved, n);
+  }
+  std::string ask = std::string(Field::view(question)) + " (Y/N)";
+  if (interp) {
+    int32_t n = 0;
+    ZMLPRM(Field::of(ask), n);
+  }
+  ask += "? ";
+  yes = 0;
+  Chars<256> answer;
+  for (;;) {
+    PRMSTR(Field::of(ask), static_cast<int32_t>(ask.size()));
+    RDLINE(answer, status);
+    if (status != 0) break;
+    std::string_view a = answer.view();
+    std::size_t b = a.find_first_not_of(' ');
+    char c = b == std::string_view::npos ? ' ' : static_cast<char>(std::toupper(
+                                                     static_cast<unsigned char>(a[b])));
+    if (c == 'Y' || c == 'N') {
+      yes = c == 'Y' ? 1 : 0;
+      break;
+    }
+  }
+  s.prompt = savedPrompt;
+  s.promptLength = savedLength;
+  s.zmlStyle = savedStyle;
+  if (interp) {
+    int32_t n = 0;
+    ZMLPRM(zmlSaved, n);
+  }
+}
+
+std::string gvPrompt() { return shownPrompt(); }
+
+void gvLineQueue(std::vector<std::string> lines) {
+  auto& s = st();
+  s.scripted = true;
+  s.script.assign(lines.begin(), lines.end());
+  s.shown.clear();
+}
+
+void gvLineAppend(const std::string& line) {
+  auto& s = st();
+  s.scripted = true;
+  s.script.push_back(line);
+}
+
+void gvLinesReset() {
+  auto& s = st();
+  s.scripted = false;
+  s.script.clear();
+  s.shown.clear();
+  s.prompt = Chars<128>();
+  s.promptLength = 0;
+  s.zmlStyle = false;
+}
+
+const std::vector<std::string>& gvPromptsShown() { return st().shown; }

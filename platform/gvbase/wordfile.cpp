@@ -1,0 +1,205 @@
+// Word files over POSIX descriptors with positioned reads and writes; handles index a table.
+// A created file is written under a temporary name beside its target and renamed on close,
+// so that a command that fails half-way leaves no half-written file that reads as valid.
+#include "platform/gvbase/wordfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+constexpr int32_t kUnits = 64;
+
+struct WordUnit {
+  int fd = -1;
+  bool writable = false;
+  std::string name;     // the file's own name
+  std::string tmpName;  // non-empty while a created file waits for its close
+  int64_t next = 1;     // word position for a transfer at position 0
+};
+
+struct WordFiles {
+  std::array<WordUnit, kUnits + 1> unit;  // unit 0 is never handed out
+  bool cleanupRegistered = false;
+};
+WordFiles& files() {
+  static WordFiles f;
+  return f;
+}
+
+WordUnit* find(int32_t u) {
+  if (u < 1 || u > kUnits) return nullptr;
+  WordUnit& w = files().unit[u];
+  return w.fd < 0 ? nullptr : &w;
+}
+
+int32_t freeUnit() {
+  for (int32_t u = 1; u <= kUnits; ++u)
+    if (files().unit[u].fd < 0) return u;
+  return 0;
+}
+
+// Files created and never closed are removed when the process ends.
+void removePending() {
+  for (auto& w : files().unit)
+    if (w.fd >= 0 && !w.tmpName.empty()) {
+      ::close(w.fd);
+      ::unlink(w.tmpName.c_str());
+      w = WordUnit{};
+    }
+}
+
+// Moves nbytes between the file and mem at the byte offset; short reads are end of file.
+int32_t moveBytes(WordUnit& w, int32_t direction, void* mem, std::size_t nbytes, off_t at) {
+  auto* p = static_cast<char*>(mem);
+  std::size_t done = 0;
+  while (done < nbytes) {
+    ssize_t n = direction == 2 ? ::pread(w.fd, p + done, nbytes - done, at + off_t(done))
+                               : ::pwrite(w.fd, p + done, nbytes - done, at + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return kWfIoError;
+    }
+    if (n == 0) return direction == 2 ? kWfEnd : kWfIoError;
+    done += std::size_t(n);
+  }
+  return 0;
+}
+
+// The common part of every MXFER form: words are 2 bytes, file order equals memory order of
+// the 16-bit values on this little-endian host (conversion is left to SWI2LN/SWI2NL).
+void transfer(int32_t unit, int32_t word, int32_t direction, void* mem, std::size_t capWords,
+              int32_t count, int32_t& status) {
+  WordUnit* w = find(unit);
+  if (!w) {
+    status = kWfNoUnit;
+    return;
+  }
+  if ((direction != 1 && direction != 2) || word < 0 || count < 0 ||
+      std::size_t(count) > capWords) {
+    status = kWfBadArg;
+    return;
+  }
+  if (direction == 1 && !w->writable) {
+    status = kWfReadOnly;
+    return;
+  }
+  int64_t first = word == 0 ? w->next : word;
+  status = moveBytes(*w, direction, mem, std::size_t(count) * 2, off_t((first - 1) * 2));
+  if (status == 0) w->next = first + count;
+}
+
+void openUnit(int32_t& unit, const std::string& path, int flags, bool writable,
+              const std::string& tmp, int32_t& status) {
+  int32_t u = freeUnit();
+  if (u == 0) {
+    status = kWfNoUnit;
+    return;
+  }
+  int fd = ::open((tmp.empty() ? path : tmp).c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    status = kWfNoFile;
+    return;
+  }
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    status = kWfNoFile;
+    return;
+  }
+  files().unit[u] = WordUnit{fd, writable, path, tmp, 1};
+  unit = u;
+  status = 0;
+}
+}  // namespace
+
+void MOPEN(int32_t& unit, CText name, int32_t mode, int32_t& status) {
+  std::string path = Field::str(name);
+  if (path.empty() || (mode != 1 && mode != 2)) {
+    status = path.empty() ? kWfNoFile : kWfBadArg;
+    return;
+  }
+  openUnit(unit, path, mode == 1 ? O_RDONLY : O_RDWR, mode == 2, std::string(), status);
+}
+
+void MCREAT(int32_t& unit, CText name, int32_t& status) {
+  std::string path = Field::str(name);
+  if (path.empty()) {
+    status = kWfNoFile;
+    return;
+  }
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    status = kWfNoFile;
+    return;
+  }
+  if (!files().cleanupRegistered) {
+    std::atexit(removePending);
+    files().cleanupRegistered = true;
+  }
+  std::string tmp = path + ".~" + std::to_string(::getpid());
+  openUnit(unit, path, O_RDWR | O_CREAT | O_TRUNC, true, tmp, status);
+}
+
+void MXFER(int32_t unit, int32_t word, int32_t direction, std::span<uint16_t> buffer,
+           int32_t count, int32_t& status) {
+  transfer(unit, word, direction, buffer.data(), buffer.size(), count, status);
+}
+void MXFER(int32_t unit, int32_t word, int32_t direction, std::span<int16_t> buffer,
+           int32_t count, int32_t& status) {
+  transfer(unit, word, direction, buffer.data(), buffer.size(), count, status);
+}
+void MXFER(int32_t unit, int32_t word, int32_t direction, std::span<int32_t> buffer,
+           int32_t count, int32_t& status) {
+  if (count < 0 || std::size_t(count) > buffer.size()) {
+    status = find(unit) ? kWfBadArg : kWfNoUnit;
+    return;
+  }
+  transfer(unit, word, direction, buffer.data(), buffer.size() * 2, count * 2, status);
+}
+
+void MREWND(int32_t unit) {
+  if (WordUnit* w = find(unit)) w->next = 1;
+}
+
+void MCLOSE(int32_t unit, int32_t& status) {
+  WordUnit* w = find(unit);
+  if (!w) {
+    status = kWfNoUnit;
+    return;
+  }
+  status = ::close(w->fd) == 0 ? 0 : kWfIoError;
+  if (!w->tmpName.empty()) {
+    if (status == 0 && std::rename(w->tmpName.c_str(), w->name.c_str()) != 0) status = kWfNoFile;
+    if (status != 0) ::unlink(w->tmpName.c_str());
+  }
+  *w = WordUnit{};
+}
+void MCLOSE(int32_t unit) {
+  int32_t status = 0;
+  MCLOSE(unit, status);
+}
+
+void MDELET(CText name, int32_t& status) {
+  std::string path = Field::str(name);
+  status = !path.empty() && ::unlink(path.c_str()) == 0 ? 0 : kWfNoFile;
+}
+
+void MWORDB(int32_t unit, int32_t& words, int32_t& status) {
+  WordUnit* w = find(unit);
+  struct stat st;
+  if (!w || ::fstat(w->fd, &st) != 0) {
+    words = 0;
+    status = kWfNoUnit;
+    return;
+  }
+  words = int32_t(st.st_size / 2);
+  status = 0;
+}

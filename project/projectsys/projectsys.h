@@ -1,0 +1,116 @@
+// Projection definitions: the projection state prjcmn (side 1 input, side 2 output), the code
+// tables, the save record and the calls through the projection call table.
+// Angles in a side's parameters are packed DDDMMSS.ss, except for codes 10 and 21..55 (radians).
+#pragma once
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "platform/gvbase/field.h"
+
+constexpr int32_t kPrjUnknown = 45;  // projection number of UNKNOWN
+constexpr int32_t kPrjSaveWords = 150;
+
+// One side of the projection state.
+struct PrjSide {
+  int32_t projection = 0;
+  int32_t zone = 0;
+  int32_t units = 0;
+  double unitsFactor = 0;
+  int32_t zunits = 0;
+  double zunitsFactor = 0;
+  Chars<40> zunitsName;
+  int32_t spheroid = 0;
+  std::array<double, 15> params{};
+  int32_t densifyFlag = 0;
+  double densifyDistance = 0;
+  int32_t generalizeFlag = 0;
+  double generalizeDistance = 0;
+  int32_t quadrant = 0;
+  int32_t datum = 0;
+  double xshift = 0;
+  double yshift = 0;
+  Chars<80> format;
+  Chars<128> reserved;
+  int32_t reset = 0;
+  std::array<std::array<double, 3>, 2> forward{};
+  std::array<std::array<double, 3>, 2> reverse{};
+};
+
+// A datum set: the axes a and b and the seven shift values.
+struct PrjDatumSet {
+  double a = 0, b = 0, dx = 0, dy = 0, dz = 0, rx = 0, ry = 0, rz = 0, ds = 0;
+};
+
+struct PrjCommon {
+  int32_t current = 0;
+  double centralMeridian = 0;
+  std::array<PrjSide, 2> side;
+  Chars<16> datumName;
+  std::array<PrjDatumSet, 2> datumSet;
+};
+
+// The process's projection state, and its reset to zeros and blanks (start-up and tests).
+PrjCommon& prjcmn();
+void prjcmnReset();
+// Side s (1 or 2) of the state; any other number gives side 1.
+PrjSide& prjSide(int32_t s);
+
+// Stores one side (IOPT 1 or 2, else FATAL "Bad IOPT code. Must be 1 OR 2."), applies the zone
+// rule and builds the forward and reverse matrices; flip 1 exchanges x and y. Status 0.
+void PRJINI(const int32_t& flip, const double& xshift, const double& yshift,
+            const int32_t& quadrant, const int32_t& projection, const int32_t& zone,
+            const int32_t& units, const double& unitsFactor, const int32_t& zunits,
+            const double& zunitsFactor, CText zunitsName, const int32_t& spheroid,
+            std::span<const double> parameters, const int32_t& densifyFlag,
+            const double& densifyDistance, const int32_t& generalizeFlag,
+            const double& generalizeDistance, const int32_t& IOPT, const int32_t& datum,
+            int32_t& status);
+// The current-side word (the IOPT that PRJINI stored last).
+void PRJCUR(int32_t& side);
+// Stores the central-meridian value.
+void PRJCMS(const double& value);
+// Stores the side word and every value into side 1 as given, without checks or matrices.
+void PRJIN1(const int32_t& currentSide, const double& xshift, const double& yshift,
+            const int32_t& quadrant, const int32_t& projection, const int32_t& zone,
+            const int32_t& units, const double& unitsFactor, const int32_t& zunits,
+            const double& zunitsFactor, CText zunitsName, const int32_t& spheroid,
+            std::span<const double> parameters, CText formatText, const int32_t& densifyFlag,
+            const double& densifyDistance, const int32_t& generalizeFlag,
+            const double& generalizeDistance, int32_t& status);
+// Units check: 0, -1 for a units code that does not fit the projection (NONFTL), FATAL for a
+// units code outside 0..7. Projection 45 takes any units. The third argument is ignored.
+void PRJGET(const int32_t& projection, const int32_t& units, const int32_t& ignored,
+            int32_t& status);
+// The name of |code| in table kind 1 projection, 2 units, 3 spheroid, 4 quadrant, 5 z-units,
+// 6 datum, 7 flip. Status 0, or -1 for a code without a name (kinds 4..7 then write "BAD ...").
+void PRJNAM(const int32_t& code, Text name, const int32_t& kind, int32_t& status);
+// Copy one side (1 or 2) into the 150-word save record and back; PRJRST then clears the side's
+// reset word. Other side numbers do nothing.
+void PRJSAV(const int32_t& side, std::span<int32_t> record);
+void PRJRST(const int32_t& side, std::span<const int32_t> record);
+// Stores the side's reset word.
+void PRJSFG(const int32_t& side, const int32_t& value);
+// The base library's datum-set selector: read (PRJGDS) and set (PRJSDS).
+void PRJGDS(int32_t& selector);
+void PRJSDS(const int32_t& selector);
+// The projection-file reader (call id 0) and writer (id 1), called through the projection call
+// table. Status 0 first; without a reader PRJCL0 gives projection 45, without a writer PRJCL1
+// does nothing.
+void PRJCL0(Text coverage, int32_t& nameKind, int32_t& flip, double& xshift, double& yshift,
+            int32_t& quadrant, int32_t& projection, int32_t& zone, int32_t& units,
+            double& unitsFactor, int32_t& zunits, double& zunitsFactor, Text zunitsName,
+            int32_t& spheroid, std::span<double> parameters, Text format, int32_t& densifyFlag,
+            double& densifyDistance, int32_t& generalizeFlag, double& generalizeDistance,
+            int32_t& datum, int32_t& status);
+void PRJCL1(Text coverage, int32_t& nameKind, int32_t& flip, double& xshift, double& yshift,
+            int32_t& quadrant, int32_t& projection, int32_t& zone, int32_t& units,
+            double& unitsFactor, int32_t& zunits, double& zunitsFactor, Text zunitsName,
+            int32_t& spheroid, std::span<double> parameters, Text format, int32_t& densifyFlag,
+            double& densifyDistance, int32_t& generalizeFlag, double& generalizeDistance,
+            int32_t& datum, int32_t& status);
+// Radians to degrees and degrees to radians, in place.
+void PRJR2D(double& angle);
+void PRJD2R(double& angle);
+// 1 when x and y are equal or of one sign and within the relative rounding of a double, else 0.
+int32_t PRJREQ(const double& x, const double& y);
