@@ -156,7 +156,13 @@ class Parser {
 
 bool compile(std::string_view format, Compiled& c) { return Parser(format).parse(c); }
 
-std::string asterisks(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
+// Fields written as asterisks since the process started.
+int64_t overflows = 0;
+
+std::string asterisks(int w) {
+  ++overflows;
+  return std::string(static_cast<std::size_t>(w), '*');
+}
 
 std::string rightJustify(const std::string& s, int w) {
   if (static_cast<int>(s.size()) > w) return asterisks(w);
@@ -482,6 +488,8 @@ int32_t readRecords(std::string_view format, std::span<const FormatIn> values, c
 }
 
 }  // namespace
+
+int64_t gvFormatOverflows() { return overflows; }
 
 int32_t gvFormatRecords(std::string_view format, std::span<const FormatOut> values,
                         std::vector<std::string>& records) {

@@ -112,3 +112,7 @@ int32_t gvFormatReadText(std::string_view record, std::string_view format, Forma
 int32_t gvFormatWriteText(Text field, std::string_view format, FormatOutList values);
 // Internal write into a string: the records joined by newlines.
 int32_t gvFormatString(std::string& out, std::string_view format, FormatOutList values);
+
+// The number of fields written as asterisks so far; callers compare it before and after their
+// writes to learn that a value did not fit.
+int64_t gvFormatOverflows();

@@ -86,6 +86,10 @@ TEST(Format, WritesFieldsRightJustifiedWithOverflowAndReuse) {
       {"(3X)", {1}, "status -2"},  // no data descriptor to take the value
   };
   for (const auto& c : cases) EXPECT_EQ(written(c.format, c.values), c.want) << c.format;
+
+  int64_t before = gvFormatOverflows();
+  EXPECT_EQ(written("(2F7.3)", {1.0, 999.9999}), "  1.000*******");
+  EXPECT_EQ(gvFormatOverflows(), before + 1);
 }
 
 TEST(Format, ReadsFieldsWithImpliedDecimalsAndBlankRules) {

@@ -3,6 +3,7 @@
 #include "platform/gvbase/names.h"
 
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/gvbase/text.h"
@@ -15,6 +16,15 @@ namespace {
 std::string asTyped(std::string_view n) { return std::string(n); }
 std::string dirOrCurrent(std::string_view n) { return n.empty() ? std::string(".") : std::string(n); }
 std::string inHome(std::string_view n) { return gvHome() + "/" + std::string(n); }
+// A data set or workspace: the full path, relative names taken from the current directory.
+std::string fullPath(std::string_view n) {
+  std::error_code ec;
+  std::filesystem::path p = n.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(n);
+  if (p.is_relative()) p = std::filesystem::current_path(ec) / p;
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
 
 struct NameRule {
   int32_t code;
@@ -26,6 +36,7 @@ const NameRule kRules[] = {
     {-17, asTyped},      // a text file named by the user
     {-8, dirOrCurrent},  // a directory; blank is the current directory
     {-36, inHome},       // installation data (datums file, templates)
+    {0, fullPath},       // a workspace or data set, as a full path
 };
 }  // namespace
 

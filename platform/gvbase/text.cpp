@@ -91,3 +91,5 @@ std::optional<std::string> QUOR_getenv(const char* name) {
   if (!v) return std::nullopt;
   return std::string(v);
 }
+
+int32_t LENCHR(CText field) { return static_cast<int32_t>(Field::len(field)); }

@@ -18,6 +18,9 @@ void STRCH(std::span<const int32_t> words, int32_t length, Text field);
 // goes after the significant characters, at most at position len - 1).
 void f772cee(char* buf, int32_t len);
 
+// Significant length of a field: up to its last character that is not blank (0 when blank).
+int32_t LENCHR(CText field);
+
 // Upper-case (CHRFCS) or lower-case (CHRLOW) a field in place.
 void CHRFCS(Text field);
 void CHRLOW(Text field);

@@ -2,6 +2,10 @@
 #include "tests/support/gavtest.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
 
 MessageCapture::MessageCapture() {
   gvSetMessageHook([this](Severity s, const std::string& t) { lines_.emplace_back(s, t); });
@@ -18,6 +22,24 @@ bool MessageCapture::has(const std::string& part) const {
   for (const auto& [s, t] : lines_)
     if (t.find(part) != std::string::npos) return true;
   return false;
+}
+
+TempDir::TempDir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "gavtest-XXXXXX").string();
+  if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = templ;
+}
+TempDir::~TempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+InDir::InDir(const std::filesystem::path& dir) : back_(std::filesystem::current_path()) {
+  std::filesystem::current_path(dir);
+}
+InDir::~InDir() {
+  std::error_code ec;
+  std::filesystem::current_path(back_, ec);
 }
 
 int main(int argc, char** argv) {

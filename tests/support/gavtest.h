@@ -1,5 +1,6 @@
 // Test support: capture of issued messages, and a check that a call ends the command.
 #pragma once
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,3 +34,26 @@ int endCode(F&& f) {
   }
   return -1;
 }
+
+// A fresh directory under the system's temporary directory, removed with its contents.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  const std::filesystem::path& path() const { return path_; }
+  // The path of a name inside the directory, as a string.
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs in the given directory while it lives, then returns to the previous one.
+class InDir {
+ public:
+  explicit InDir(const std::filesystem::path& dir);
+  ~InDir();
+
+ private:
+  std::filesystem::path back_;
+};

@@ -1,0 +1,103 @@
+// Text files on units: what opens, what fails without taking a unit, and the open-file list.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "base/afile/afile.h"
+#include "platform/gvbase/openfiles.h"
+#include "platform/gvbase/units.h"
+#include "tests/support/gavtest.h"
+
+namespace {
+// The unit that LUNGET would give next, given back at once.
+int32_t nextUnit() {
+  int32_t u, st;
+  LUNGET(u, st);
+  LUNGIV(u);
+  return u;
+}
+
+std::string contents(const std::string& p) {
+  std::ifstream in(p);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST(Afile, FailuresTakeNoUnitAndRegisterNothing) {
+  TempDir d;
+  std::filesystem::create_directory(d.file("dir"));
+  int32_t before = nextUnit();
+  struct Case {
+    void (*open)(int32_t&, CText, int32_t&);
+    std::string name;
+  };
+  const Case cases[] = {{AOPEN, d.file("dir")},   {AOPEN, d.file("none")},
+                        {AAPPEN, d.file("dir")},  {AAPPEN, d.file("none")},
+                        {ACREAT, d.file("dir")},  {ACREAT, "   "}};
+  for (const auto& c : cases) {
+    int32_t unit = -7, st = 0;
+    c.open(unit, Field::of(c.name), st);
+    EXPECT_EQ(st, -1) << c.name;
+    EXPECT_EQ(unit, -7);
+  }
+  EXPECT_EQ(nextUnit(), before);
+  EXPECT_TRUE(gvOpenFiles().empty());
+}
+
+TEST(Afile, CreateReplacesAppendFollowsAndCloseUnregisters) {
+  TempDir d;
+  std::string p = d.file("notes.txt");
+  std::ofstream(p) << "old line\n";
+  int32_t u, st;
+  ACREAT(u, Field::of(p), st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(gvOpenFiles().size(), 1u);
+  EXPECT_EQ(gvOpenFiles()[0].kind, "AFILE");
+  EXPECT_EQ(gvOpenFiles()[0].mode, 2);
+  EXPECT_EQ(contents(p), "");
+  gvUnitWrite(u, "first");
+  ACLOSE(u);
+  EXPECT_TRUE(gvOpenFiles().empty());
+
+  AAPPEN(u, Field::of(p), st);
+  ASSERT_EQ(st, 0);
+  gvUnitWrite(u, "second");
+  ACLOSE(u);
+  EXPECT_EQ(contents(p), "first\nsecond\n");
+
+  std::ofstream(d.file("empty.txt")).close();
+  AAPPEN(u, Field::of(d.file("empty.txt")), st);
+  ASSERT_EQ(st, 0);
+  gvUnitWrite(u, "only");
+  ACLOSE(u);
+  EXPECT_EQ(contents(d.file("empty.txt")), "only\n");
+
+  AOPEN(u, Field::of(p), st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(gvOpenFiles()[0].mode, 1);
+  std::string rec;
+  EXPECT_EQ(gvUnitRead(u, rec), 0);
+  EXPECT_EQ(rec, "first");
+  ACLOSE(u);
+}
+
+TEST(Afile, NamesAreLowerCasedInTheirOwnComponent) {
+  TempDir d;
+  std::filesystem::create_directory(d.file("Data"));
+  int32_t u, st;
+  ACREAT(u, Field::of(d.file("Data/REPORT.TXT")), st);
+  ASSERT_EQ(st, 0);
+  ACLOSE(u);
+  EXPECT_TRUE(std::filesystem::exists(d.file("Data/report.txt")));
+  // Upper and lower case name the same file; a name that exists only as typed still opens.
+  for (const char* n : {"Data/REPORT.TXT", "Data/report.txt"}) {
+    AOPEN(u, Field::of(d.file(n)), st);
+    EXPECT_EQ(st, 0) << n;
+    if (st == 0) ACLOSE(u);
+  }
+  std::ofstream(d.file("Data/Mixed.Txt")) << "x\n";
+  AOPEN(u, Field::of(d.file("Data/Mixed.Txt")), st);
+  EXPECT_EQ(st, 0);
+  if (st == 0) ACLOSE(u);
+}

@@ -1,0 +1,154 @@
+// Start-up in its fixed order and the end handler. The statuses of the start-up steps are
+// not tested; only the version check can stop a command here.
+#include "gavlib/aexit/aexit.h"
+
+#include <string>
+
+#include "base/afile/afile.h"
+#include "dbms/dbms.h"
+#include "gavlib/cpfile/cpfile.h"
+#include "gavlib/dvisys/dvisys.h"
+#include "gavlib/evssys/evssys.h"
+#include "gavlib/evtsys/evtsys.h"
+#include "gavlib/secsys/secsys.h"
+#include "gavlib/standins/standins.h"
+#include "platform/gvbase/calltab.h"
+#include "platform/gvbase/end.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/session.h"
+#include "platform/gvbase/stream.h"
+#include "platform/gvbase/terminal.h"
+#include "platform/gvbase/units.h"
+#include "platform/gvfeat/session.h"
+#include "platform/gvres/gvres.h"
+#include "process/argsys/argsys.h"
+
+namespace {
+constexpr int32_t kVersionQuery = 12;
+
+void registerBase(int32_t id, CallFn fn) { CALL_SetCall(BASE_Call(id), id, fn); }
+void registerFeat(int32_t id, CallFn fn) { CALL_SetCall(FEAT_Call(id), id, fn); }
+
+void versionCheck() {
+  Chars<64> libs, mine;
+  int32_t st;
+  BASQRY(kVersionQuery, libs, st);
+  AEXVER(mine);
+  if (Field::equal(libs, mine)) return;
+  TTINIT();
+  Chars<160> line;
+  line.set("Program expects libraries for \"" + mine.str() + "\" version of GAV,");
+  TTWLIN(line, static_cast<int32_t>(line.len()));
+  line.set("The dynamic libraries found are for the \"" + libs.str() + "\" version of GAV.");
+  TTWLIN(line, static_cast<int32_t>(line.len()));
+  TTEND();
+  // A stop, not an end of the command: no status file and no reply.
+  gvEmitLine(Severity::Report, "Exit!");
+  gvProcessEnd(0);
+}
+
+void enter(const InterpreterSteps* interpreter) {
+  int32_t st;
+  GV_DLL_LINK();
+  BASEINIT(st);
+  if (interpreter && interpreter->registerCallbacks) interpreter->registerCallbacks(st);
+  st = REGBCB();
+  REGFCB();
+  versionCheck();
+  argcmn().resetFlags();
+  DVIBD();
+  MIXINT();
+  SECBD();
+  EVTBD();
+  EVSBD();
+  if (interpreter && interpreter->tableInitialisers) interpreter->tableInitialisers();
+  CPINI();
+  FEATINIT(st);
+}
+
+const char* statusWord(int32_t status) {
+  switch (status) {
+    case 2: return "ERROR";
+    case 3: return "FATAL";
+    default: return "AOK";
+  }
+}
+
+void writeStatusFile(int32_t status) {
+  int32_t unit, st;
+  ACREAT(unit, argcmn().statusFile, st);
+  if (st != 0) return;  // silent: the reply is still written
+  Chars<16> word(statusWord(status));
+  gvUnitWrite(unit, std::string_view(word.data(), word.size()));
+  ACLOSE(unit);
+}
+
+void writeReply(int32_t status) {
+  auto& a = argcmn();
+  Chars<128> sfile;
+  GENSFN(sfile, a.statusFile, a.baseName);
+  SSETFIL(sfile);
+  writeStatusFile(status);
+  SSETFIL(sfile);
+  int32_t st;
+  SCREAT(st);
+  if (a.zmlState == 1) {
+    ZMLSND(0);
+    P23SND();
+  }
+  if (a.dispState) DVISND();
+  if (a.relate) RELSND();
+  if (a.eventSet) EVSSND();
+  MESSND();
+  WRKSND();
+  CSND();
+  PRJSND();
+  ISPSND();
+  LOGSND(1);
+  CPGSND();
+  SCLOSE();
+}
+}  // namespace
+
+void AENTER() { enter(nullptr); }
+void AENTER(const InterpreterSteps& interpreter) { enter(&interpreter); }
+
+void AEXVER(Text version) { Field::set(version, "7.1.2"); }
+
+int32_t REGBCB() {
+  registerBase(kBaseEndHandler, gvAsCall(&AEXIT));
+  registerBase(kBaseCommandLine, gvAsCall(&CLIMSG));
+  registerFeat(kFeatTableName, gvAsCall(&DBINAM));
+  registerFeat(kFeatSelValue, gvAsCall(&VALSEL));
+  registerFeat(kFeatSelState, gvAsCall(&SELSTA));
+  registerFeat(kFeatSelSet, gvAsCall(&SELCB4));
+  return 0;
+}
+
+void REGFCB() {
+  for (const auto& link : dbmsLinkRoutines()) registerFeat(link.id, gvAsCall(link.fn));
+  registerFeat(kFeatDummy3, gvAsCall(&DUMF63));
+  registerFeat(kFeatDummy4, gvAsCall(&DUMF64));
+  registerBase(kBaseDbEvent, gvAsCall(&CsaCheckForCallback));
+}
+
+void AEXZML() { argcmn().zmlState = 1; }
+
+void AEXNRM() {
+  AEXEND(1);
+  EXIT(0);
+}
+
+void AEXIT(int32_t& status) {
+  if (QIACOPEN() != 0) {
+    Chars<128> who;
+    int32_t len;
+    MESWHO(who, len);
+    if (who.view() == "GAV") GVSRVR_DISCONNECT();
+  }
+  if (argcmn().reply == 1) writeReply(status);
+  if (status == 3) TRACEBACK();
+  int32_t st;
+  FEATEND(st);
+  if (status != 1) EXIT(0);
+}

@@ -1,0 +1,32 @@
+// Command start-up and end: AENTER links and initialises the outside libraries and registers
+// the program's call-backs; AEXIT, the end handler (base call-back 65), writes the status
+// file and the reply. Every road out of a command except three named stops passes AEXIT.
+#pragma once
+#include <cstdint>
+
+#include "platform/gvbase/field.h"
+
+// The start-up steps that only the commands carrying the interpreter run: registering its
+// base-library call-backs (after BASEINIT) and its table initialisers (before CPINI).
+struct InterpreterSteps {
+  void (*registerCallbacks)(int32_t& status);
+  void (*tableInitialisers)();
+};
+
+// Start-up of a command without the interpreter, and of one that carries it.
+void AENTER();
+void AENTER(const InterpreterSteps& interpreter);
+// Fills the field with the program's version "7.1.2", blank-padded.
+void AEXVER(Text version);
+// Registers AEXIT and CLIMSG with the base library and ids 1 to 4 with the feature library;
+// returns 0.
+int32_t REGBCB();
+// Registers the external-database link with the feature library and its event poll with the
+// base library.
+void REGFCB();
+// Marks that the command received the ZML and plot state, so that the reply carries them.
+void AEXZML();
+// Normal end: AEXEND with 1, then EXIT with 0. Does not return.
+[[noreturn]] void AEXNRM();
+// The end handler: status 1 normal (returns), 2 error, 3 fatal (both end the process).
+void AEXIT(int32_t& status);

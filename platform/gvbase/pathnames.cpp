@@ -1,0 +1,59 @@
+// Path names on Linux: "/" separates components; the extension is what follows the last point
+// of the last component. Results are cut to the caller's field.
+#include "platform/gvbase/pathnames.h"
+
+std::string gvPathDir(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string_view::npos) return std::string();
+  if (slash == 0) return "/";
+  return std::string(path.substr(0, slash));
+}
+
+std::string gvPathFile(std::string_view path) {
+  std::size_t slash = path.rfind('/');
+  return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string gvPathExt(std::string_view path) {
+  std::string file = gvPathFile(path);
+  std::size_t dot = file.rfind('.');
+  return dot == std::string::npos ? std::string() : file.substr(dot);
+}
+
+std::string gvPathJoin(std::string_view dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  std::string out(dir);
+  if (out.back() != '/') out.push_back('/');
+  return out + std::string(name);
+}
+
+namespace {
+std::string nameOnly(std::string_view path) {
+  std::string file = gvPathFile(path);
+  std::size_t dot = file.rfind('.');
+  return dot == std::string::npos ? file : file.substr(0, dot);
+}
+std::string extended(std::string_view name, std::string_view ext) {
+  if (!ext.empty() && ext.front() == '.') ext.remove_prefix(1);
+  return std::string(name) + "." + std::string(ext);
+}
+}  // namespace
+
+void EDIR(Text dir, CText path) { Field::set(dir, gvPathDir(Field::view(path))); }
+void EFILE(Text file, CText path) { Field::set(file, gvPathFile(Field::view(path))); }
+void ENAME(Text name, CText path) { Field::set(name, nameOnly(Field::view(path))); }
+void EEXTSN(Text ext, CText path) { Field::set(ext, gvPathExt(Field::view(path))); }
+void EJOIN(Text path, CText dir, CText name) {
+  Field::set(path, gvPathJoin(Field::view(dir), Field::view(name)));
+}
+void EEXTND(Text out, CText name, CText ext) {
+  Field::set(out, extended(Field::view(name), Field::view(ext)));
+}
+void ESUB(Text out, CText dir, CText sub) { EJOIN(out, dir, sub); }
+
+void EDIRS(CText path, Text dir) { EDIR(dir, path); }
+void EFILES(CText path, Text file) { EFILE(file, path); }
+void ENAMES(CText path, Text name) { ENAME(name, path); }
+void EEXTSNS(CText path, Text ext) { EEXTSN(ext, path); }
+void EJOINS(CText dir, CText name, Text path) { EJOIN(path, dir, name); }
+void EEXTNDS(CText name, CText ext, Text out) { EEXTND(out, name, ext); }

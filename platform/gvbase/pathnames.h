@@ -1,0 +1,31 @@
+// File-name services of the base library: a path taken apart into its directory, file, name and
+// extension, and put together again. A directory part never ends with "/" (except the root);
+// a name without a directory has a blank directory part.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/gvbase/field.h"
+
+// The forms with the result first.
+void EDIR(Text dir, CText path);                // directory part, blank when there is none
+void EFILE(Text file, CText path);              // last component, "any.set"
+void ENAME(Text name, CText path);              // last component without its extension, "any"
+void EEXTSN(Text ext, CText path);              // extension with its point, ".set"; blank if none
+void EJOIN(Text path, CText dir, CText name);   // dir + "/" + name; name alone without a dir
+void EEXTND(Text out, CText name, CText ext);   // name + "." + ext
+void ESUB(Text out, CText dir, CText sub);      // a subdirectory of dir
+
+// The same with the result last.
+void EDIRS(CText path, Text dir);
+void EFILES(CText path, Text file);
+void ENAMES(CText path, Text name);
+void EEXTSNS(CText path, Text ext);
+void EJOINS(CText dir, CText name, Text path);
+void EEXTNDS(CText name, CText ext, Text out);
+
+// The string forms behind them.
+std::string gvPathDir(std::string_view path);
+std::string gvPathFile(std::string_view path);
+std::string gvPathExt(std::string_view path);
+std::string gvPathJoin(std::string_view dir, std::string_view name);

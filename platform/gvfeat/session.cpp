@@ -1,0 +1,79 @@
+// Start, end and session sections of the feature library. The coverage section holds the
+// current coverage name as a text; the ISP section one word. Empty content means defaults.
+#include "platform/gvfeat/session.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/session.h"
+
+namespace {
+constexpr int32_t kSecRelate = 8;
+
+std::vector<void (*)()>& endHooks() {
+  static std::vector<void (*)()> h;
+  return h;
+}
+
+[[noreturn]] void damaged(const char* routine) {
+  MESRTN(Field::of(routine));
+  MESCHR(Field::of(routine));
+  FATAL("Cannot read session state (%1%)");
+}
+}  // namespace
+
+FeatSession& gvFeatSession() {
+  static FeatSession s{};
+  return s;
+}
+
+void FEATINIT(int32_t& status) { status = 0; }
+
+void FEATEND(int32_t& status) {
+  // A hook may register another; run each once, in order.
+  auto hooks = endHooks();
+  endHooks().clear();
+  for (auto h : hooks) h();
+  status = 0;
+}
+
+void MIXINT() {}
+
+void gvFeatAtEnd(void (*hook)()) {
+  for (auto h : endHooks())
+    if (h == hook) return;
+  endHooks().push_back(hook);
+}
+
+void CSND() {
+  std::vector<int32_t> w;
+  gvPackText(gvFeatSession().coverage, w);
+  gvWriteSection(kSecCoverage, w);
+}
+
+void CRCV() {
+  std::vector<int32_t> w;
+  if (gvReadSection(kSecCoverage, w) != 0) damaged("CRCV");
+  auto& s = gvFeatSession();
+  s.coverage[0] = '\0';
+  if (w.empty()) return;
+  std::string name;
+  std::size_t pos = 0;
+  if (gvUnpackText(w, pos, name) != 0 || pos != w.size() || name.size() >= sizeof s.coverage)
+    damaged("CRCV");
+  std::memcpy(s.coverage, name.c_str(), name.size() + 1);
+}
+
+void ISPSND() { gvWriteSection(kSecIsp, {gvFeatSession().isp}); }
+
+void ISPRCV() {
+  std::vector<int32_t> w;
+  if (gvReadSection(kSecIsp, w) != 0 || w.size() > 1) damaged("ISPRCV");
+  gvFeatSession().isp = w.empty() ? 0 : w[0];
+}
+
+void RELSND() { gvWriteSection(kSecRelate, {}); }
+
+CallTable* FEAT_Call(int32_t) { return gvCallFamily("feature"); }
