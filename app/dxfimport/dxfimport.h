@@ -83,9 +83,8 @@ void dxfLayersClose();
 void DXFATT(CText cover, const int32_t& textWidth, const int32_t& attribWidth, int32_t& status);
 // Writes one row: kind 1 XCODE (label id), kind 2 ACODE (arc id).
 void DXFREC(const int32_t& id, const int32_t& kind, int32_t& status);
-// Closes the open tables; erases each table that was made here and received no row when its
-// feature kind wrote nothing (arcs for ACODE, labels for XCODE), or every table made here when
-// `all` is set.
+// Closes the open tables and erases the ACODE and XCODE tables that were asked for, but only
+// those this run made.
 void dxfTablesClose(CText cover, bool killAcode, bool killXcode);
 
 // Entity handlers; each collects its entity and leaves the next entity's name in DXFENT.group.

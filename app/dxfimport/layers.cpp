@@ -9,6 +9,7 @@
 
 #include "app/dxfimport/dxfimport.h"
 #include "general/dxfile/dxfile.h"
+#include "gavlib/append/parsers.h"
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/hashtab.h"
 #include "platform/gvbase/lines.h"
@@ -187,7 +188,7 @@ void DXFLAY(int32_t& status) {
     PRMSTR(Field::of(prompt), static_cast<int32_t>(prompt.size()));
     Chars<31> name;
     int32_t len = 0, st = 0;
-    PRSSTR(0, name, 31, 31, len, st);
+    PRSSTR(0, name, len, st);
     if (st == -10001) {
       status = -2;
       return;
