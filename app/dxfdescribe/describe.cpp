@@ -206,7 +206,8 @@ void DXFDSC(CText file) {
   if (!ended && fault != kDxEnd) {
     MESCHR(file);
     MESCHR(Field::of(where));
-    ERROR(fault == kDxMalformed ? "The DXF file %1% is damaged: a group that cannot be read near %2%."
-                                : "The DXF file %1% is damaged: the file ends inside a group near %2%.");
+    ERROR(Field::of(fault == kDxMalformed
+                        ? "The DXF file %1% is damaged: a group that cannot be read near %2%."
+                        : "The DXF file %1% is damaged: the file ends inside a group near %2%."));
   }
 }

@@ -7,6 +7,7 @@
 #include "app/dxfimport/dxfimport.h"
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 
