@@ -6,6 +6,9 @@
 #include <filesystem>
 #include <string_view>
 
+#include <sys/stat.h>
+
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/text.h"
 
 #ifndef GAV_DEFAULT_HOME
@@ -26,6 +29,40 @@ std::string fullPath(std::string_view n) {
   return s;
 }
 
+// A coverage is a directory: as it exists, else with its own component lower-cased (the
+// feature library's rule), so that index files sit inside the directory it uses.
+std::string coverageDir(std::string_view n) {
+  struct stat st;
+  std::string typed(n);
+  if (::stat(typed.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return typed;
+  return gvLowerName(typed);
+}
+std::string inCoverage(std::string_view cov, const char* leaf) {
+  return cov.empty() ? std::string() : coverageDir(cov) + "/" + leaf;
+}
+// Spatial index files of a coverage's feature classes.
+std::string pointIndex(std::string_view n) { return inCoverage(n, "point.idx"); }
+std::string arcIndex(std::string_view n) { return inCoverage(n, "arc.idx"); }
+std::string polygonIndex(std::string_view n) { return inCoverage(n, "polygon.idx"); }
+
+std::string trimmed(std::string_view name) {
+  std::size_t b = name.find_first_not_of(' ');
+  std::string_view n = b == std::string_view::npos ? std::string_view() : name.substr(b);
+  while (!n.empty() && (n.back() == ' ' || n.back() == '\0')) n.remove_suffix(1);
+  return std::string(n);
+}
+
+// Subclass files: code, and the kind word that starts the file name.
+struct SubclassRule {
+  int32_t code;
+  const char* kind;
+  const char* ext;
+};
+const SubclassRule kSubclassRules[] = {
+    {49, "ann", "idx"},  // spatial index of an annotation subclass
+    {93, "reg", "idx"},  // spatial index of a region subclass
+};
+
 struct NameRule {
   int32_t code;
   std::string (*expand)(std::string_view name);
@@ -37,6 +74,9 @@ const NameRule kRules[] = {
     {-8, dirOrCurrent},  // a directory; blank is the current directory
     {-36, inHome},       // installation data (datums file, templates)
     {0, fullPath},       // a workspace or data set, as a full path
+    {46, pointIndex},    // a coverage's point index
+    {47, arcIndex},      // a coverage's arc index
+    {48, polygonIndex},  // a coverage's polygon index
 };
 }  // namespace
 
@@ -64,4 +104,19 @@ void anameC(const char* name, char* path, int32_t pathlen, int32_t code) {
   std::size_t n = std::min<std::size_t>(p.size(), static_cast<std::size_t>(pathlen - 1));
   std::memcpy(path, p.data(), n);
   path[n] = '\0';
+}
+
+std::string gvExpandSubclassName(std::string_view cover, std::string_view subclass, int32_t code) {
+  std::string cov = trimmed(cover), sub = trimmed(subclass);
+  if (cov.empty()) return std::string();
+  for (const auto& r : kSubclassRules) {
+    if (r.code != code) continue;
+    std::string leaf = std::string(r.kind) + (sub.empty() ? "" : "." + sub) + "." + r.ext;
+    return coverageDir(cov) + "/" + gvLowerName(leaf);
+  }
+  return std::string();
+}
+
+void FNAME(CText cover, CText subclass, Text path, int32_t code) {
+  Field::set(path, gvExpandSubclassName(Field::view(cover), Field::view(subclass), code));
 }

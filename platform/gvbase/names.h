@@ -11,5 +11,9 @@ void ANAME(CText name, Text path, int32_t code);
 void anameC(const char* name, char* path, int32_t pathlen, int32_t code);
 // The same as a string.
 std::string gvExpandName(std::string_view name, int32_t code);
+// Expands a coverage and subclass name by the code into the path of a subclass file (blank
+// when the code is unknown).
+void FNAME(CText cover, CText subclass, Text path, int32_t code);
+std::string gvExpandSubclassName(std::string_view cover, std::string_view subclass, int32_t code);
 // The installation root: $GAVHOME, else the share directory of the build.
 std::string gvHome();

@@ -1,0 +1,39 @@
+// Name codes of the index files: inside the coverage directory, subclass in the file name.
+#include "platform/gvbase/names.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+TEST(Names, IndexFilesOfACoverage) {
+  namespace fs = std::filesystem;
+  fs::path ws = fs::temp_directory_path() / ("names_test_" + std::to_string(::getpid()));
+  fs::create_directories(ws / "Roads");
+  std::string typed = (ws / "Roads").string();
+  struct Case {
+    int32_t code;
+    const char* sub;
+    std::string want;
+  } cases[] = {
+      {46, "", typed + "/point.idx"},
+      {47, "", typed + "/arc.idx"},
+      {48, "", typed + "/polygon.idx"},
+      {49, "IGDS", typed + "/ann.igds.idx"},
+      {49, " ", typed + "/ann.idx"},
+      {93, "Zones", typed + "/reg.zones.idx"},
+  };
+  for (const auto& c : cases) {
+    std::string got = c.code >= 49 ? gvExpandSubclassName(typed, c.sub, c.code)
+                                   : gvExpandName(typed, c.code);
+    EXPECT_EQ(got, c.want) << c.code;
+  }
+  // A coverage directory that does not exist as typed is looked for in lower case.
+  EXPECT_EQ(gvExpandName((ws / "RIVERS").string(), 47), (ws / "rivers").string() + "/arc.idx");
+  Chars<200> path;
+  FNAME(Field::of(typed), "IGDS", path, 49);
+  EXPECT_EQ(path.str(), typed + "/ann.igds.idx");
+  FNAME(Field::of(typed), "IGDS", path, 12345);
+  EXPECT_EQ(path.str(), "");
+  fs::remove_all(ws);
+}
