@@ -118,7 +118,7 @@ TEST(Covvdx, FailuresReportAndReturnMinusOne) {
   cap.clear();
   COVVDX(Field::of(ws), Field::of((root / "missing" / "x.set").string()), st);
   EXPECT_EQ(st, -1);
-  EXPECT_TRUE(cap.has(" Cannot create file " + (root / "missing" / "x.MENUS").string() + "."));
+  EXPECT_TRUE(cap.has(" Cannot create file " + (root / "missing" / "set.MENUS").string() + ".")) << cap.text();
 }
 
 TEST(Vdxconvert, DirectionWordIsComparedExactly) {

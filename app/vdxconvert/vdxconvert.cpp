@@ -1,5 +1,5 @@
-// The main program of vdxconvert: the direction word decides which way the file set goes.
-// After a failed VDX-to-coverage run the workspace goes again only when this run made it.
+// The direction word of vdxconvert.
 #include "app/vdxconvert/vdxconvert.h"
 
+// "VDX" only, as the word stands: "vdx" converts the other way.
 bool vdxDirectionIsVdx(CText word) { return Field::equal(word, Field::of("VDX")); }

@@ -8,8 +8,6 @@
 
 #include "platform/gvbase/field.h"
 
-// The main program: start-up, the direction word and two names, the conversion, the end.
-void VDXCONVERT();
 // True when the direction word selects VDX to coverages: "VDX" exactly (blank-padded, upper case).
 bool vdxDirectionIsVdx(CText word);
 
