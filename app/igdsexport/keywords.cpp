@@ -126,8 +126,8 @@ void GETCON(CText text, int32_t& status) {
       }
     } else {
       if (n - e != e - 2) {
-        NONFTL(Field::of(
-            "There must be a 1:1 correspondence between the number of features to be converted in"));
+        NONFTL(Field::of("There must be a 1:1 correspondence between the number of features "
+                         "to be converted in"));
         NONFTL(Field::of("{in.feat} and the number of elements in {out.elem}"));
         NONFTL(Field::of("eg. FEATURES POINTS 2-ARC ELEMENTS LINE LINE"));
         return fail();
