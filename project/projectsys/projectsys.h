@@ -136,3 +136,8 @@ void PRJRDM(double& angle);
 // The display text "sD MM SS.sss" of an angle of the projection code into the field's first
 // `length` characters.
 void PRJDMF(const int32_t& code, const double& angle, Text field, const int32_t& length);
+
+// Walks the parameters of the projection in mode 1 (ask), 2 (report) or 3 (write on the unit);
+// only the STEREOGRAPHIC family changes the code (10 or 32 by the type chosen). Status 0 or -1.
+void PRJPAR(int32_t& code, std::span<double> P, const int32_t& zone, const int32_t& mode,
+            const int32_t& unit, int32_t& status);
