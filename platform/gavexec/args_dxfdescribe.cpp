@@ -5,9 +5,7 @@ CommandTable dxfdescribeArgs() {
   CommandTable t;
   t.name = "dxfdescribe";
   t.interpreter = true;
-  // Placeholder: the table is not filled in yet. Fill t.args, e.g.
-  //   t.args = {{'t', "input file", "", true}, {'i', "flag", "0", false}};
-  // and set t.filled = true.
-  t.filled = false;
+  t.args = {{'t', "DXF file", "", true}};
+  t.filled = true;
   return t;
 }

@@ -5,9 +5,10 @@ CommandTable dxfimportArgs() {
   CommandTable t;
   t.name = "dxfimport";
   t.interpreter = true;
-  // Placeholder: the table is not filled in yet. Fill t.args, e.g.
-  //   t.args = {{'t', "input file", "", true}, {'i', "flag", "0", false}};
-  // and set t.filled = true.
-  t.filled = false;
+  t.args = {{'t', "DXF file", "", true},
+            {'t', "output coverage", "", true},
+            {'i', "DXF-TEXT width", "80", false},
+            {'i', "DXF-ATTRIB width", "32", false}};
+  t.filled = true;
   return t;
 }
