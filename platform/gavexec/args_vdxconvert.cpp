@@ -1,13 +1,15 @@
-// The arguments of vdxconvert, in the order in which it reads them from the stream.
+// The arguments of vdxconvert, in the order in which it reads them from the stream: the
+// direction word first; "VDX" is followed by the VDX file and the workspace, any other word by
+// the workspace and the VDX file.
 #include "platform/gavexec/commands.h"
 
 CommandTable vdxconvertArgs() {
   CommandTable t;
   t.name = "vdxconvert";
   t.interpreter = false;
-  // Placeholder: the table is not filled in yet. Fill t.args, e.g.
-  //   t.args = {{'t', "input file", "", true}, {'i', "flag", "0", false}};
-  // and set t.filled = true.
-  t.filled = false;
+  t.args = {{'t', "direction (VDX: to coverages; COVER: to VDX)", "", true},
+            {'t', "VDX file (VDX) or workspace (COVER)", "", true},
+            {'t', "workspace (VDX) or VDX file (COVER)", "", true}};
+  t.filled = true;
   return t;
 }

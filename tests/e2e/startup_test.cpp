@@ -185,7 +185,6 @@ TEST(Gavexec, UsageErrorsAndPlaceholders) {
   const Case cases[] = {
       {{}, 64, "usage: gavexec"},
       {{"nosuchcommand"}, 64, "unknown command nosuchcommand"},
-      {{"dxfimport", "--help"}, 64, "the argument table of dxfimport is not filled in yet"},
       {{"--program", binPath("argprobe"), "--types", "t,i", "i"}, 64, "does not match"},
       {{"--program", binPath("argprobe"), "--types", "t,i", "i", "4x"}, 64, "is not an integer"},
       {{"--program", binPath("argprobe"), "--types", "t,d", "d", "nan"}, 64, "is not a number"},
@@ -195,6 +194,17 @@ TEST(Gavexec, UsageErrorsAndPlaceholders) {
     auto r = gavexec(c.args, d.path());
     EXPECT_EQ(r.exit, c.exit) << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  }
+  // A command whose table is not written yet says so; a written one shows its usage. The
+  // tables fill in as the commands land, so each command is checked by what it answers.
+  for (const char* cmd : {"igdsimport", "igdsexport", "dxfimport", "dxfdescribe", "dlgconvert",
+                          "dimeconvert", "vdxconvert"}) {
+    auto r = gavexec({cmd, "--help"}, d.path());
+    if (r.exit == 64)
+      EXPECT_NE(r.output.find(std::string("the argument table of ") + cmd + " is not filled in yet"),
+                std::string::npos) << r.output;
+    else
+      EXPECT_NE(r.output.find(std::string("usage: gavexec ") + cmd), std::string::npos) << r.output;
   }
 }
 
