@@ -40,6 +40,8 @@ void CTYPE(CText name, int32_t& type);
 // Completes the boundary and tic files from the coverage's features (code 4; other codes the
 // same): BND when missing or empty, four corner tics when none; 0, -1 no coverage, -2 failed.
 void EXTCOV(CText name, const int32_t& code, int32_t& status);
+// Records the coverage's class (where its features came from, e.g. "DXF").
+void COVCLA(CText name, CText cls);
 // Makes sure the TABLO directory of the coverage's workspace exists: 0 or -1.
 void CREIFT(CText name, int32_t& status);
 // Removes the TABLO entries of a coverage that no longer exists (mode not used): 0 or -1.
