@@ -183,10 +183,10 @@ std::string gvCoverageDir(std::string_view name) {
   std::string n(name);
   while (!n.empty() && (n.back() == ' ' || n.back() == '/')) n.pop_back();
   if (n.empty()) return n;
-  std::string low = gvLowerName(n);
-  if (dirExists(low)) return low;
+  // As the base library's name codes do: the directory as typed when it exists, else the name
+  // with its own component lower-cased.
   if (dirExists(n)) return n;
-  return low;
+  return gvLowerName(n);
 }
 
 std::string gvCoverageFile(const std::string& covdir, std::string_view base) {

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gvfeat {
 
@@ -12,6 +13,11 @@ std::string ticPath(const std::string& covdir, int32_t precision);
 std::string workspaceOf(const std::string& covdir);
 std::string prefixOf(const std::string& covdir);
 void closeCurrent();
+// The subclasses of a coverage that have a file of the extension ("txt", "pal", "rxp"), upper
+// case and sorted; the blank subclass is "" (the plain "pal" file is the polygons, not a region).
+std::vector<std::string> listSubclasses(const std::string& covdir, const std::string& ext);
+// Wild-card match of a subclass name: "*" any run, "?" one character, case ignored.
+bool wildMatch(const std::string& pattern, const std::string& name);
 
 // TABLO directory upkeep (tablo.cpp).
 bool tabloIsDirectory(const std::string& dir);
