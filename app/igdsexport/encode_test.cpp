@@ -55,8 +55,12 @@ TEST(RangeWords, BiasIsASignFlip) {
     double v;
     uint32_t want;
   } cases[] = {
-      {0, 0x80000000u},          {-1, 0x7FFFFFFFu},         {1, 0x80000001u},
-      {2147483647.0, 0xFFFFFFFFu}, {-2147483648.0, 0x00000000u}, {1000.9, 0x800003E9u},  // the flipped value is truncated
+      {0, 0x80000000u},
+      {-1, 0x7FFFFFFFu},
+      {1, 0x80000001u},
+      {2147483647.0, 0xFFFFFFFFu},
+      {-2147483648.0, 0x00000000u},
+      {1000.9, 0x800003E9u},  // the flipped value is truncated
       {-1000.9, 0x7FFFFC17u},
   };
   for (const auto& c : cases) EXPECT_EQ(static_cast<uint32_t>(RNGWRD(c.v)), c.want) << c.v;

@@ -1,6 +1,7 @@
 // Conversion keywords: "FEATURES class ... [ELEMENTS element ...]" chooses the element type
 // of each feature class; every choice is checked against the types allowed for its class.
 // Failing reports non-fatal messages and leaves status -1; nothing is opened here.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/text.h"
+#include "platform/gvbase/tokens.h"
 
 namespace {
 // Names as the lookups and messages use them: 7 characters per class, 13 per kind.
@@ -35,19 +37,14 @@ void badFeature(CText token) {
   INFORM(Field::of("Valid input features ANNO,TIC,POINT,POLY,2-ARC,N-ARC,CURVE"));
 }
 
-// Splits the keyword text at blanks into at most kMaxTokens tokens.
+// Splits the keyword text at blanks into at most kMaxTokens tokens (the tokeniser's status,
+// more words than the limit, is not looked at: the first ones are taken).
 int32_t splitKeywords(CText text, std::array<Chars<128>, kMaxTokens>& tok) {
-  std::string_view s = Field::view(text);
-  int32_t n = 0;
-  std::size_t i = 0;
-  while (n < kMaxTokens) {
-    i = s.find_first_not_of(' ', i);
-    if (i == std::string_view::npos) break;
-    std::size_t j = s.find(' ', i);
-    if (j == std::string_view::npos) j = s.size();
-    tok[static_cast<std::size_t>(n++)].set(s.substr(i, j - i));
-    i = j;
-  }
+  std::vector<LineToken> words;
+  int32_t status = 0;
+  CHRTKN(text, -kMaxTokens, words, status);
+  auto n = static_cast<int32_t>(std::min<std::size_t>(words.size(), kMaxTokens));
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) tok[i].set(words[i].text);
   return n;
 }
 
@@ -129,8 +126,8 @@ void GETCON(CText text, int32_t& status) {
       }
     } else {
       if (n - e != e - 2) {
-        NONFTL(Field::of(
-            "There must be a 1:1 correspondence between the number of features to be converted in"));
+        NONFTL(Field::of("There must be a 1:1 correspondence between the number of features "
+                         "to be converted in"));
         NONFTL(Field::of("{in.feat} and the number of elements in {out.elem}"));
         NONFTL(Field::of("eg. FEATURES POINTS 2-ARC ELEMENTS LINE LINE"));
         return fail();

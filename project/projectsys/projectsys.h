@@ -114,3 +114,30 @@ void PRJR2D(double& angle);
 void PRJD2R(double& angle);
 // 1 when x and y are equal or of one sign and within the relative rounding of a double, else 0.
 int32_t PRJREQ(const double& x, const double& y);
+
+// Parameter values in the three modes of a family: 1 ask (parser mode 0 new line, 1 same line),
+// 2 report line, 3 projection-file line on the unit (above 0). The description is the current
+// prompt text. Status 0, or -1 (a bad answer after its message, a failed report line, mode 3
+// without a unit, an unknown mode); a failed answer leaves the value as it was.
+// An angle: packed DDDMMSS.ss, or radians for code 10 and codes above 20.
+void PRJPDM(const int32_t& parserMode, const int32_t& code, double& value, const int32_t& mode,
+            const int32_t& unit, int32_t& status);
+// A plain number shown with 5 decimals (PRJPDB) or 8 (PRJPSF, scale factors).
+void PRJPDB(const int32_t& parserMode, double& value, const int32_t& mode, const int32_t& unit,
+            int32_t& status);
+void PRJPSF(const int32_t& parserMode, double& value, const int32_t& mode, const int32_t& unit,
+            int32_t& status);
+// The text of a choice (the first `length` characters); mode 1 asks nothing.
+void PRJPTX(CText text, const int32_t& length, const int32_t& mode, const int32_t& unit,
+            int32_t& status);
+// Packed angle to radians and radians to packed angle, in place.
+void PRJDMR(double& angle);
+void PRJRDM(double& angle);
+// The display text "sD MM SS.sss" of an angle of the projection code into the field's first
+// `length` characters.
+void PRJDMF(const int32_t& code, const double& angle, Text field, const int32_t& length);
+
+// Walks the parameters of the projection in mode 1 (ask), 2 (report) or 3 (write on the unit);
+// only the STEREOGRAPHIC family changes the code (10 or 32 by the type chosen). Status 0 or -1.
+void PRJPAR(int32_t& code, std::span<double> P, const int32_t& zone, const int32_t& mode,
+            const int32_t& unit, int32_t& status);

@@ -1,0 +1,21 @@
+// dxfdescribe: reports the layers, entity counts, longest texts and layer-table colours and
+// line types of a DXF drawing. One argument: the drawing.
+#include "app/dxfdescribe/describe.h"
+#include "gavlib/aexit/aexit.h"
+#include "gavlib/standins/standins.h"
+#include "general/dxfile/dxfile.h"
+#include "platform/gvbase/session.h"
+#include "process/argsys/argsys.h"
+
+int main() {
+  AENTER(interpreterStandins());
+  DXINIT();
+  MESIAM(Field::of("DXFDESCRIBE"));
+  ARGRCV();
+  ARGRML();
+  Chars<128> file;
+  ARGRCH(file);
+  ARGEND();
+  DXFDSC(file);
+  AEXNRM();
+}

@@ -1,0 +1,310 @@
+// The conversion driver: start, layer prompt, tables, the section loop up to ENTITIES, the
+// entity loop and the end with BND, tics and the report. A drawing that is damaged or cut short
+// fails the command and leaves no coverage, so a partial conversion never reads as complete.
+#include <cstdio>
+#include <string>
+
+#include "app/dxfimport/dxfimport.h"
+#include "general/dxfile/dxfile.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/text.h"
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/features.h"
+
+DxfConversion DXFCNV;
+
+void DxfConversion::reset() { *this = DxfConversion{}; }
+
+namespace {
+
+bool is(std::string_view v, std::initializer_list<std::string_view> names) {
+  for (std::string_view n : names)
+    if (v == n) return true;
+  return false;
+}
+
+// How the reading of the drawing ended.
+enum class Ending { EndSec, EndOfFile, Damaged };
+
+struct Run {
+  int32_t channel = 0;
+  bool binary = false;
+  bool sawEofGroup = false;  // the drawing's closing "EOF" group was read
+  bool inEntities = false;
+  std::string why;           // what is wrong with a damaged drawing
+};
+
+void readGroup(Run& run, int32_t& code, int32_t& status) {
+  int32_t ivalue = 0;
+  double real = 0;
+  DXREAD(run.channel, code, DXFENT.group, real, ivalue, 255, status);
+}
+
+// Why the reading stopped, for a drawing that ended where it should not have.
+std::string damage(const Run& run) {
+  std::string where = (run.binary ? "byte " : "line ") + std::to_string(dxwhere(run.channel));
+  switch (dxfault(run.channel)) {
+    case kDxMalformed:
+      return "a group that cannot be read near " + where;
+    case kDxTruncated:
+      return "the file ends inside a group near " + where;
+    default:
+      break;
+  }
+  if (run.inEntities) return "the file ends inside its ENTITIES section";
+  if (!run.sawEofGroup) return "the file ends without its EOF group";
+  return {};
+}
+
+// Section loop: up to the first entity of the ENTITIES section. true when it was reached.
+bool sectionLoop(Run& run, int32_t& status) {
+  int32_t code = 0;
+  readGroup(run, code, status);
+  for (;;) {
+    if (status < 0) return false;
+    std::string value = DXFENT.group.str();
+    if (value == "$DWGCODEPAGE") {
+      // No code-page table is installed with this system, so the drawing's code page is left
+      // to the group after it, which the loop skips like every group that is not code 0.
+    }
+    if (code != 0) {
+      readGroup(run, code, status);
+      continue;
+    }
+    if (value == "EOF") run.sawEofGroup = true;
+    if (is(value, {"LAYER", "LAYERS"})) {
+      DXFRD(run.channel, status);
+      // The entry itself is in the record now; the group after it is examined again.
+      int32_t number = -1;
+      Chars<31> name;
+      name.set(DXFENT.name.view().substr(0, 31));
+      CHRFCS(name);
+      DXFLYR(name, number);
+      if (number > 0) {
+        DXFLYT.color[static_cast<std::size_t>(number)] = DXFENT.color;
+        DXFLYT.ltype[static_cast<std::size_t>(number)] = DXFENT.ltype;
+      }
+      code = 0;
+      continue;
+    }
+    if (!is(value, {"SECTION", "SECTIONS"})) {
+      readGroup(run, code, status);
+      continue;
+    }
+    readGroup(run, code, status);
+    if (status < 0) return false;
+    value = DXFENT.group.str();
+    if (is(value, {"BLOCKS", "BLOCK"}) && DXFLYT.blocksUsed) {
+      DXFBLK(run.channel);
+      status = 0;
+      value = DXFENT.group.str();
+      if (value.empty()) {
+        readGroup(run, code, status);  // the store met the end of the file
+        continue;
+      }
+    }
+    if (is(value, {"ENTITIES", "ENTITY"})) {
+      DXFRD(run.channel, status);
+      return status >= 0;
+    }
+    readGroup(run, code, status);
+  }
+}
+
+// Entity loop: dispatch on the current group value until ENDSEC or a failed read.
+Ending entityLoop(Run& run) {
+  run.inEntities = true;
+  int32_t status = 0;
+  DxfConversion& c = DXFCNV;
+  for (;;) {
+    std::string v = DXFENT.group.str();
+    if (is(v, {"ENDSEC", "ENDSECS"}) && c.level == 1) {
+      run.inEntities = false;
+      return Ending::EndSec;
+    }
+    int32_t source = dxfSource();
+    if (is(v, {"POINT", "POINTS"})) {
+      DXFPNT(status);
+    } else if (is(v, {"TEXT", "TEXTS"})) {
+      DXFTXT(status);
+    } else if (is(v, {"ATTRIB", "ATTRIBS", "ATTDEF", "ATTDEFS"})) {
+      DXFATR(status);
+    } else if (is(v, {"LINE", "LINES", "3DLINE", "3DLINES"})) {
+      DXFLIN(status);
+    } else if (is(v, {"TRACE", "TRACES", "SOLID", "SOLIDS", "3DFACE", "3DFACES"})) {
+      DXFFAC(status);
+    } else if (is(v, {"CIRCLE", "CIRCLES", "ARC", "ARCS"})) {
+      DXFCIR(status);
+    } else if (is(v, {"POLYLINE", "POLYLINES"})) {
+      DXFPLY(source, c.arcs, c.arcId, status);
+    } else if (is(v, {"INSERT", "INSERTS"})) {
+      DXFINT(status);
+    } else if (is(v, {"SHAPE", "SHAPES"})) {
+      DXFSHP(status);
+    } else if (is(v, {"ENDBLK", "ENDBLKS"}) && c.level > 1) {
+      dxfEndBlock();
+      status = 0;
+    } else if (is(v, {"SEQEND", "SEQENDS"})) {
+      c.insertNumber = 0;
+      DXFRD(source, status);
+    } else if (is(v, {"DIMENSION", "DIMENSIONS"})) {
+      c.insertNumber = 0;
+      ++c.dimensions;
+      DXFRD(source, status);
+    } else {
+      // Also an ENDBLK or ENDSEC met inside a replayed block's level structure that does not
+      // belong there: it is passed over like any entity this command does not convert.
+      c.insertNumber = 0;
+      MESCHR(DXFENT.group);
+      WARN("Unrecognized group %1%");
+      DXFRD(source, status);
+    }
+    if (status < 0) {
+      // A failure inside a replayed block is the block store's, not the file's.
+      return dxfault(run.channel) == kDxEnd && c.level == 1 ? Ending::EndOfFile
+                                                             : Ending::Damaged;
+    }
+  }
+}
+
+void report(const char* format, int32_t value) {
+  char line[80];
+  std::snprintf(line, sizeof line, format, value);
+  INFORM(Field::of(line));
+}
+
+void finish(CText file, CText cover, const Run& run, bool damaged) {
+  DxfConversion& c = DXFCNV;
+  DXCLOS(run.channel);
+  COVCLS(cover);
+  dxfBlocksClose();
+  dxfLayersClose();
+  if (damaged) {
+    // Nothing of a damaged drawing is kept: the coverage would read as a complete conversion.
+    dxfTablesClose(cover, true, true);
+    int32_t st = 0;
+    CDELET(cover, st);
+    MESCHR(file);
+    MESCHR(Field::of(run.why));
+    NONFTL("The DXF file %1% is damaged: %2%.");
+    MESCHR(cover);
+    ERROR("Conversion failed; coverage %1% was not created.");
+  }
+  if (c.dimensions > 0) {
+    MESINT(c.dimensions);
+    INFORM("%1% Dimension entities skipped...");
+  }
+  if (c.zeroLength > 0) {
+    MESINT(c.zeroLength);
+    INFORM("%1% arcs not written out due to zero length...");
+  }
+  if (c.arcs == 0) INFORM("No arcs, killing ACODE...");
+  if (c.labels == 0) INFORM("No labels, killing XCODE...");
+  dxfTablesClose(cover, c.arcs == 0, c.labels == 0);
+  if (c.arcs == 0 && c.annos == 0 && c.labels == 0) {
+    NONFTL("No features, killing coverage...");
+    int32_t st = 0;
+    CDELET(cover, st);
+    return;
+  }
+  int32_t st = 0;
+  BOXSET(cover, c.box, st);
+  if (st != 0) {
+    MESCHR(cover);
+    FATAL("Unable to set the BND for %1%.");
+  }
+  int32_t tic = 0;
+  TICOPN(tic, cover, 2, 1, st);
+  if (st != 0) {
+    MESCHR(cover);
+    FATAL("Unable to create TICS for %1%");
+  }
+  const auto& b = c.box;
+  if (b[0] <= b[2] && b[1] <= b[3]) {
+    const double tx[4] = {b[2], b[0], b[0], b[2]};
+    const double ty[4] = {b[1], b[1], b[3], b[3]};
+    for (int32_t id = 1; id <= 4; ++id) {
+      TICWT(tic, id, tx[id - 1], ty[id - 1], st);
+      if (st != 0) {
+        MESCHR(cover);
+        FATAL("Error occured writing to TIC file for coverage %1%");
+      }
+    }
+  }
+  TICCLS(tic);
+  INFORM("Externalling BND and TIC...");
+  EXTCOV(cover, 4, st);
+  INFORM(" ");
+  report(" %10d Arcs written.", c.arcs);
+  report(" %10d Labels written.", c.labels);
+  report(" %10d Annotations written.", c.annos - c.blankAnnos);
+  report(" %10d Annotation levels.", c.annoLevels);
+}
+
+}  // namespace
+
+int32_t dxfSource() {
+  const DxfConversion& c = DXFCNV;
+  return c.levels[static_cast<std::size_t>(c.level)].source;
+}
+
+void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& attribWidth) {
+  MESRTN("DXFCOV");
+  int32_t release = 0, binary = 0, crflag = 0, st = 0;
+  DXEXIS(file, release, binary, crflag, st);
+  if (st != 0) {
+    MESCHR(file);
+    FATAL("Error opening %1%");
+  }
+  if (binary && release == 13) {
+    // Nothing can be converted from it: the command fails rather than ending as if it had.
+    ERROR("Release 13 binary DXF files are not supported.");
+  }
+  DxfConversion& c = DXFCNV;
+  c.reset();
+  Run run;
+  run.binary = binary != 0;
+  DXOPEN(run.channel, file, st);
+  if (st != 0) {
+    MESCHR(file);
+    FATAL("Could not open %1%");
+  }
+  c.level = 1;
+  c.levels[1] = DxfLevel{};
+  c.levels[1].source = run.channel;
+  // An existing coverage is never written into: the end of a conversion may delete it.
+  int32_t exists = 0;
+  CEXIST(cover, exists);
+  if (!exists) COVCRE(cover, st);
+  if (exists || st != 0) {
+    DXCLOS(run.channel);
+    MESCHR(cover);
+    FATAL("Unable to create coverage %1%.");
+  }
+  COVCLA(cover, Field::of("DXF"));
+  BOXEMP(c.box);
+  DXMINI();
+  DXFLYT.reset();
+  int32_t prompt = 0;
+  DXFLAY(prompt);
+  INFORM(" ");
+  if (prompt != 0) {
+    finish(file, cover, run, false);
+    if (prompt == -2) ERROR("End of input at the layer prompt; nothing was converted.");
+    return;
+  }
+  MESCHR(file);
+  INFORM("Processing %1% ...");
+  CREIFT(cover, st);
+  DXFATT(cover, textWidth, attribWidth, st);
+
+  Ending ending = Ending::EndOfFile;
+  if (sectionLoop(run, st)) ending = entityLoop(run);
+  if (ending != Ending::EndSec) {
+    MESCHR(file);
+    NONFTL("EOF encountered on %1%");
+    run.why = damage(run);
+    if (ending == Ending::Damaged && run.why.empty()) run.why = "a block could not be replayed";
+  }
+  finish(file, cover, run, !run.why.empty());
+}

@@ -1,0 +1,401 @@
+// Coverages to VDX: the layer list, the border file and per coverage an arc file (".L") with the
+// text of its ACODE rows and a label file (".A") with its PCODE rows. Coordinates are written
+// shifted by the lower-left corner of the border arc and divided by 1000.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "app/vdxconvert/vdxconvert.h"
+#include "base/afile/afile.h"
+#include "gavlib/wrksys/wrksys.h"
+#include "platform/gvbase/format.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/pathnames.h"
+#include "platform/gvbase/text.h"
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tablo.h"
+
+namespace {
+
+constexpr int32_t kListSlots = 100;
+constexpr int32_t kNameWidth = 128;
+// Points of one arc: as many as the VDX reader holds, so every arc written can be read back.
+constexpr std::size_t kMaxPoints = 10000;
+
+using Name = Chars<128>;
+
+void inform(const char* text) { INFORM(Field::of(text)); }
+void inform(const char* text, std::string_view a) {
+  MESCHR(Field::of(a));
+  INFORM(Field::of(text));
+}
+void inform(const char* text, std::string_view a, std::string_view b) {
+  MESCHR(Field::of(a));
+  MESCHR(Field::of(b));
+  INFORM(Field::of(text));
+}
+
+// SZLBL and IFONTF are written as integers: the value truncated, kept inside 32 bits.
+int32_t truncated(double v) {
+  if (!std::isfinite(v)) return 0;
+  v = std::trunc(v);
+  v = std::clamp(v, static_cast<double>(std::numeric_limits<int32_t>::min()),
+                 static_cast<double>(std::numeric_limits<int32_t>::max()));
+  return static_cast<int32_t>(v);
+}
+
+std::string upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return u;
+}
+
+// A code table opened for reading with the seven label items found in it.
+struct CodeTable {
+  int32_t handle = 0;
+  bool open = false;
+  bool complete = false;  // open and every label item present
+  int32_t count = 0, reclen = 0;
+  std::string name;  // "<prefix>.ACODE" for messages
+  std::array<TblItem, kVdxLabelItems> items{};
+
+  void close() {
+    if (open) TBLCLS(handle);
+    open = complete = false;
+  }
+};
+
+// Decoded label values of one row: XLABEL, YLABEL, SIZE, ANGLE, SZLBL, IFONTF and the text.
+struct LabelRow {
+  std::array<double, kVdxLabelItems> v{};
+  std::string text;
+};
+
+// Everything a failure has to close.
+struct Opened {
+  int32_t unit = -1;
+  bool cover = false;
+  Name cov;
+  CodeTable table;
+
+  void closeUnit() {
+    if (unit >= 0) ACLOSE(unit);
+    unit = -1;
+  }
+  void closeAll() {
+    closeUnit();
+    table.close();
+    if (cover) COVCLS(cov);
+    cover = false;
+  }
+};
+
+// Opens the code table and checks its items; a missing table or item gives the warnings and
+// leaves the table incomplete (no label records from it).
+void openCodeTable(CText cov, const char* suffix, const char* consequence, CodeTable& t) {
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  TBLGAV(cov, dir, user, prefix);
+  t.name = std::string(prefix.view()) + "." + suffix;
+  int32_t st = 0;
+  TBLOPN(Field::of(t.name), dir, user, 1, t.handle, t.count, t.reclen, st);
+  if (st != 0) {
+    inform(" Warning: TABLO file %1% does not exist.", t.name);
+    inform(consequence);
+    return;
+  }
+  t.open = true;
+  t.complete = true;
+  for (int32_t i = 0; i < kVdxLabelItems; ++i) {
+    Chars<32> item(kVdxItems[static_cast<std::size_t>(i)].name);
+    int32_t exists = 0;
+    TBLEXI(t.handle, item, t.items[static_cast<std::size_t>(i)], exists);
+    if (!exists) {
+      inform(" Warning: TABLO file %1% does not contain item %2%.", t.name, item.view());
+      inform(consequence);
+      t.complete = false;
+    }
+  }
+}
+
+// Reads row k and decodes its seven items; false after the failure's message.
+bool readRow(CodeTable& t, int32_t k, LabelRow& row) {
+  std::vector<char> buf(static_cast<std::size_t>(std::max(t.reclen, 1)), ' ');
+  int32_t st = 0;
+  TBLGET(t.handle, k, buf, st);
+  if (st != 0) {
+    inform(" Cannot read from TABLO file %1%.", t.name);
+    return false;
+  }
+  Chars<128> text;
+  for (int32_t i = 0; i < kVdxLabelItems; ++i) {
+    const char* name = kVdxItems[static_cast<std::size_t>(i)].name;
+    Chars<32> item(name);
+    TblItem info;
+    int32_t exists = 0;
+    TBLEXI(t.handle, item, info, exists);
+    if (!exists) {
+      inform(" Cannot read item from TABLO file %1%.", t.name);
+      return false;
+    }
+    TBLDEC(buf, t.reclen, info, row.v[static_cast<std::size_t>(i)], text, st);
+    if (st != 0) {
+      inform(" Cannot decode item %1%.", name);
+      return false;
+    }
+  }
+  row.text = text.str();
+  return true;
+}
+
+// Table coordinates of a map point.
+double table(double v, double origin) { return (v - origin) / 1000.0; }
+
+struct Writer {
+  VdxFileSet set;
+  double x0 = 0, y0 = 0;
+  Opened open;
+  std::vector<double> xy = std::vector<double>(2 * kMaxPoints);
+
+  bool create(const std::string& path) {
+    int32_t st = 0;
+    ACREAT(open.unit, Field::of(path), st);
+    if (st != 0) {
+      open.unit = -1;
+      inform(" Cannot create file %1%.", path);
+      return false;
+    }
+    return true;
+  }
+  bool write(const std::string& path, std::string_view format, FormatOutList values) {
+    if (gvFormatWrite(open.unit, format, values) == kFmtOk) return true;
+    inform(" Cannot write into file %1%.", path);
+    return false;
+  }
+  bool write(const std::string& path, std::string_view format, std::span<const FormatOut> values) {
+    if (gvFormatWrite(open.unit, format, values) == kFmtOk) return true;
+    inform(" Cannot write into file %1%.", path);
+    return false;
+  }
+  // The points of an arc in table coordinates, five to a line.
+  bool writePoints(const std::string& path, std::string_view format, int32_t n) {
+    std::vector<double> t(2 * static_cast<std::size_t>(n));
+    for (std::size_t i = 0; i < t.size(); i += 2) {
+      t[i] = table(xy[i], x0);
+      t[i + 1] = table(xy[i + 1], y0);
+    }
+    FormatOut pts{std::span<const double>(t)};
+    return write(path, format, std::span<const FormatOut>(&pts, 1));
+  }
+
+  bool fail() {
+    open.closeAll();
+    return false;
+  }
+
+  bool layerList(const std::vector<std::string>& layers);
+  bool border(const std::string& borderCov);
+  bool layer(const std::string& path, const std::string& name);
+};
+
+bool Writer::layerList(const std::vector<std::string>& layers) {
+  std::string path = set.menus();
+  if (!create(path)) return false;
+  if (!write(path, "(I5)", {static_cast<int32_t>(layers.size())})) return fail();
+  for (const std::string& l : layers)
+    if (!write(path, "(A)", {std::string_view(l)})) return fail();
+  open.closeUnit();
+  return true;
+}
+
+bool Writer::border(const std::string& borderCov) {
+  inform(" Converting coverage BORDER...");
+  int32_t st = 0;
+  open.cov.set(borderCov);
+  COVOPN(open.cov, st);
+  if (st != 0) {
+    inform(" Cannot open coverage %1%.", borderCov);
+    return false;
+  }
+  open.cover = true;
+  int32_t id = 0, n = 0;
+  GETLIN(id, n, xy, st);
+  if (st != 0) {
+    inform(" Cannot read from coverage %1%.", borderCov);
+    return fail();
+  }
+  x0 = y0 = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    double x = xy[2 * static_cast<std::size_t>(i)], y = xy[2 * static_cast<std::size_t>(i) + 1];
+    if (i == 0 || x < x0) x0 = x;
+    if (i == 0 || y < y0) y0 = y;
+  }
+  COVCLS(open.cov);
+  open.cover = false;
+  std::string path = set.border();
+  if (!create(path)) return false;
+  int64_t before = gvFormatOverflows();
+  if (!write(path, "(I5)", {n}) || !writePoints(path, "(10F8.3)", n)) return fail();
+  open.closeUnit();
+  if (gvFormatOverflows() != before)
+    inform(" Warning: values that do not fit their columns are written as asterisks in file %1%.", path);
+  return true;
+}
+
+bool Writer::layer(const std::string& path, const std::string& name) {
+  inform(" Converting coverage %1%...", name);
+  Name cov(path);
+  int32_t st = 0;
+  open.cov = cov;
+  COVOPN(cov, st);
+  if (st != 0) {
+    inform(" Cannot open coverage %1%.", name);
+    return false;
+  }
+  open.cover = true;
+  int32_t ch = 0, narcs = 0;
+  ARCOPN(ch, cov, 1, 1, st);
+  if (st != 0) {
+    inform(" Cannot open ARC for coverage %1%.", name);
+    return fail();
+  }
+  ARCREC(ch, narcs);
+  ARCCLS(ch);
+
+  // Arc file.
+  std::string arcFile = set.arcs(name, 'L');
+  if (!create(arcFile)) return fail();
+  if (!write(arcFile, "(I5,I6,I4)", {narcs, 0, 0})) return fail();
+  openCodeTable(cov, "ACODE", " Label records will not be created.", open.table);
+  int64_t before = gvFormatOverflows();
+  for (int32_t k = 1; k <= narcs; ++k) {
+    int32_t id = 0, n = 0;
+    GETLIN(id, n, xy, st);
+    if (st != 0) {
+      inform(" Cannot read from coverage %1%.", name);
+      return fail();
+    }
+    LabelRow row;
+    bool labels = open.table.complete;
+    if (labels && !readRow(open.table, k, row)) return fail();
+    bool marked = labels && truncated(row.v[4]) != 0;
+    const char* mark = marked ? "LC" : "  ";
+    if (!write(arcFile, "(I6,I4,3I5,F5.2,A2,F10.2,6F7.3)",
+               {k, 1, n, 0, 0, 0.0, mark, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}))
+      return fail();
+    if (!writePoints(arcFile, "(6X,10F7.3)", n)) return fail();
+    if (marked && !write(arcFile, "(6X,4F6.2,I3,I1,A)",
+                         {row.v[0], row.v[1], row.v[2], row.v[3], truncated(row.v[4]),
+                          truncated(row.v[5]), std::string_view(row.text)}))
+      return fail();
+  }
+  open.closeUnit();
+  open.table.close();
+  if (gvFormatOverflows() != before)
+    inform(" Warning: values that do not fit their columns are written as asterisks in file %1%.", arcFile);
+
+  // Label file.
+  int32_t nlabels = 0;
+  LABOPN(ch, cov, 1, 1, st);
+  if (st == 0) {
+    LABREC(ch, nlabels);
+    LABCLS(ch);
+  }
+  if (nlabels == 0) {
+    inform(" Warning: coverage %1% has no LAB file.", name);
+    inform(" A-file for this coverage will not be created.");
+  } else {
+    openCodeTable(cov, "PCODE", " A-file for this coverage will not be created.", open.table);
+  }
+  if (nlabels > 0 && open.table.complete) {
+    std::string labFile = set.labels(name);
+    if (!create(labFile)) return fail();
+    if (!write(labFile, "(I5,I6,I4)", {nlabels, 0, 0})) return fail();
+    before = gvFormatOverflows();
+    for (int32_t k = 1; k <= nlabels; ++k) {
+      int32_t id = 0;
+      std::array<double, 2> pt{};
+      GETPNT(id, pt, st);
+      if (st != 0) {
+        inform(" Cannot read from coverage %1%.", name);
+        return fail();
+      }
+      LabelRow row;
+      if (!readRow(open.table, k, row)) return fail();
+      if (!write(labFile, "(I6,I5,2F6.3,2F6.2,I2,I1,A)",
+                 {k, id, table(pt[0], x0), table(pt[1], y0), row.v[2], row.v[3], truncated(row.v[4]),
+                  truncated(row.v[5]), std::string_view(row.text)}))
+        return fail();
+    }
+    open.closeUnit();
+    if (gvFormatOverflows() != before)
+      inform(" Warning: values that do not fit their columns are written as asterisks in file %1%.", labFile);
+  }
+  open.closeAll();
+  return true;
+}
+
+}  // namespace
+
+void COVVDX(CText workspace, CText vdxfile, int32_t& status) {
+  status = -1;
+  // Every coverage of the workspace, listed a hundred at a time.
+  std::vector<std::string> covers;
+  std::vector<char> slots(static_cast<std::size_t>(kListSlots * kNameWidth));
+  int32_t k = 1;
+  for (;;) {
+    int32_t found = 0, st = 0;
+    WRKCOV(workspace, kListSlots, k, slots, kNameWidth, found, st);
+    if (st != 0) {
+      inform(" Cannot open workspace %1%.", Field::view(workspace));
+      return;
+    }
+    for (int32_t i = 0; i < found; ++i)
+      covers.push_back(Field::str(CText(slots).subspan(static_cast<std::size_t>(i * kNameWidth), kNameWidth)));
+    if (found < kListSlots) break;
+  }
+
+  Writer w;
+  w.set = VdxFileSet::of(vdxfile);
+
+  // The layers: every coverage but BORDER, under its own name.
+  std::vector<std::string> paths, layers;
+  for (const std::string& c : covers) {
+    std::string name = gvPathFile(c);
+    if (upper(name) == "BORDER") continue;
+    paths.push_back(c);
+    layers.push_back(name);
+  }
+  // Layer files carry only the first 6 characters of a name: two layers that agree in them
+  // would write the same files, the later one replacing the earlier.
+  for (std::size_t i = 0; i < layers.size(); ++i) {
+    for (std::size_t j = 0; j < i; ++j) {
+      if (upper(vdxLayer6(layers[i])) != upper(vdxLayer6(layers[j]))) continue;
+      MESCHR(Field::of(layers[j]));
+      MESCHR(Field::of(layers[i]));
+      MESCHR(Field::of(vdxLayer6(layers[i])));
+      INFORM(Field::of(" Coverages %1% and %2% would both be written to the files of layer %3%."));
+      return;
+    }
+  }
+
+  if (!w.layerList(layers)) return;
+
+  std::string borderCov = gvPathJoin(Field::view(workspace), "BORDER");
+  int32_t hasBorder = 0;
+  CEXIST(Field::of(borderCov), hasBorder);
+  if (hasBorder) {
+    if (!w.border(borderCov)) return;
+  } else {
+    inform(" Warning: Coverage %1% does not exist.", borderCov);
+    inform(" File %1% will not be created.", w.set.border());
+  }
+
+  for (std::size_t i = 0; i < layers.size(); ++i)
+    if (!w.layer(paths[i], layers[i])) return;
+  status = 0;
+}

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/vdxconvert/vdxconvert.h"
+#include "tests/support/gavtest.h"
+#include "tests/vdx/vdxfixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kExpected = std::string(GAV_SOURCE_DIR) + "/tests/vdx/expected/covvdx/";
+
+// BORDER with its lower-left corner at (1000, 2000); ROADSMAIN with code tables, a point that
+// falls 1000 table units to the right and a label 198 table units up; RIVERS without tables.
+void buildWorkspace(const std::string& ws) {
+  vdxFixWorkspace(ws);
+  ASSERT_TRUE(vdxFixCover(ws, {"BORDER", {{1, {1000, 2000, 11000, 2000, 11000, 9000, 1000, 9000, 1000, 2000}}}, {}, {}, {}}));
+  VdxFixCover roads{"ROADSMAIN",
+                    {{7, {1500, 2500, 2500, 3500, 1001500, 2000}},
+                     {9, {1000, 2000, 2000, 2000, 3000, 2000, 4000, 2000, 5000, 2000, 6000, 3000}}},
+                    {{11, 1500, 2600}, {12, 3000, 200000}},
+                    std::vector<VdxFixRow>{{1.5, 2.25, 0.12, 45, 3, 1, "MAIN ST"}, {0, 0, 0, 0, 0, 0, "IGNORED"}},
+                    std::vector<VdxFixRow>{{0.5, 0.6, 0.25, 90, 2, 3, "LABEL ONE"}, {2, 198, 0.1, 0, 1, 0, "TWO"}}};
+  ASSERT_TRUE(vdxFixCover(ws, roads));
+  ASSERT_TRUE(vdxFixCover(ws, {"RIVERS", {{3, {2000, 3000, 4000, 5000}}}, {{5, 2500, 3500}}, {}, {}}));
+}
+
+}  // namespace
+
+TEST(Covvdx, WritesTheFileSetWithShiftsMarksAndOverflow) {
+  TempDir tmp;
+  fs::path root = tmp.path();
+  fs::create_directories(root / "out");
+  std::string ws = (root / "ws").string();
+  buildWorkspace(ws);
+
+  MessageCapture cap;
+  int32_t st = 9;
+  std::string vdx = (root / "out" / "any.abc").string();
+  COVVDX(Field::of(ws), Field::of(vdx), st);
+  ASSERT_EQ(st, 0) << cap.text();
+  for (const char* f : {"abc.menus", "abc.border", "abc.rivers.l", "abc.roadsm.l", "abc.roadsm.a"})
+    EXPECT_EQ(vdxFixRead((root / "out" / f).string()), vdxFixRead(kExpected + f)) << f;
+  EXPECT_FALSE(fs::exists(root / "out" / "abc.rivers.a"));  // its PCODE table is missing
+  for (const char* m : {" Converting coverage BORDER...", " Converting coverage rivers...",
+                        " Warning: TABLO file RIVERS.ACODE does not exist.", " Label records will not be created.",
+                        " Warning: TABLO file RIVERS.PCODE does not exist.",
+                        " A-file for this coverage will not be created.", " Converting coverage roadsmain..."})
+    EXPECT_TRUE(cap.has(m)) << m;
+  EXPECT_TRUE(cap.has("asterisks in file " + (root / "out" / "abc.roadsm.L").string()));
+  EXPECT_TRUE(cap.has("asterisks in file " + (root / "out" / "abc.roadsm.A").string()));
+}
+
+TEST(Covvdx, WithoutBorderCoordinatesAreOnlyDivided) {
+  TempDir tmp;
+  fs::path root = tmp.path();
+  fs::create_directories(root);
+  std::string ws = (root / "ws").string();
+  vdxFixWorkspace(ws);
+  ASSERT_TRUE(vdxFixCover(ws, {"LINES", {{4, {1500, 2500, 999000, -2000}}}, {}, {}, {}}));
+  MessageCapture cap;
+  int32_t st = 9;
+  // A VDX file without an extension: the set name is empty.
+  COVVDX(Field::of(ws), Field::of((root / "plain").string()), st);
+  ASSERT_EQ(st, 0) << cap.text();
+  EXPECT_TRUE(cap.has(" Warning: Coverage " + ws + "/BORDER does not exist."));
+  EXPECT_TRUE(cap.has(" File " + (root / ".BORDER").string() + " will not be created."));
+  EXPECT_FALSE(fs::exists(root / ".border"));
+  EXPECT_EQ(vdxFixRead((root / ".menus").string()), "    1\nlines\n");
+  EXPECT_EQ(vdxFixRead((root / ".lines.l").string()),
+            "    1     0   0\n"
+            "     1   1    2    0    0 0.00        0.00  0.000  0.000  0.000  0.000  0.000  0.000\n"
+            "        1.500  2.500999.000 -2.000\n");
+  EXPECT_TRUE(cap.has(" Warning: coverage lines has no LAB file."));
+}
+
+TEST(Covvdx, LayersSharingTheirFirstSixCharactersAreRefused) {
+  TempDir tmp;
+  fs::path root = tmp.path();
+  fs::create_directories(root / "out");
+  std::string ws = (root / "ws").string();
+  vdxFixWorkspace(ws);
+  ASSERT_TRUE(vdxFixCover(ws, {"ROADSMAIN", {{1, {0, 0, 1000, 1000}}}, {}, {}, {}}));
+  ASSERT_TRUE(vdxFixCover(ws, {"ROADSMINOR", {{1, {0, 0, 2000, 2000}}}, {}, {}, {}}));
+  MessageCapture cap;
+  int32_t st = 9;
+  COVVDX(Field::of(ws), Field::of((root / "out" / "x.set").string()), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has(" Coverages roadsmain and roadsminor would both be written to the files of layer roadsm."))
+      << cap.text();
+  EXPECT_TRUE(fs::is_empty(root / "out"));  // nothing half written
+}
+
+TEST(Covvdx, FailuresReportAndReturnMinusOne) {
+  TempDir tmp;
+  fs::path root = tmp.path();
+  fs::create_directories(root / "plain");
+  MessageCapture cap;
+  int32_t st = 9;
+  std::string plain = (root / "plain").string();
+  COVVDX(Field::of(plain), Field::of((root / "x.set").string()), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has(" Cannot open workspace " + plain + "."));
+
+  // An arc file whose ACODE table is shorter than its arcs.
+  std::string ws = (root / "ws").string();
+  vdxFixWorkspace(ws);
+  ASSERT_TRUE(vdxFixCover(ws, {"SHORT", {{1, {0, 0, 1, 1}}, {2, {1, 1, 2, 2}}}, {},
+                               std::vector<VdxFixRow>{{0, 0, 1, 0, 1, 0, "ONE"}}, {}}));
+  cap.clear();
+  COVVDX(Field::of(ws), Field::of((root / "x.set").string()), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has(" Cannot read from TABLO file SHORT.ACODE.")) << cap.text();
+
+  // A VDX directory that does not exist.
+  cap.clear();
+  COVVDX(Field::of(ws), Field::of((root / "missing" / "x.set").string()), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has(" Cannot create file " + (root / "missing" / "set.MENUS").string() + ".")) << cap.text();
+}
+
+TEST(Vdxconvert, DirectionWordIsComparedExactly) {
+  struct Case {
+    const char* word;
+    bool vdx;
+  } cases[] = {{"VDX", true}, {"VDX   ", true}, {"vdx", false}, {"Vdx", false}, {" VDX", false},
+               {"VDXX", false}, {"COVER", false}, {"", false}};
+  for (const auto& c : cases) EXPECT_EQ(vdxDirectionIsVdx(Field::of(c.word)), c.vdx) << c.word;
+}
+
+TEST(Covvdx, EveryCoverageIsWrittenBeyondAHundred) {
+  TempDir tmp;
+  std::string ws = tmp.file("ws");
+  vdxFixWorkspace(ws);
+  char name[8];
+  for (int i = 0; i < 103; ++i) {
+    std::snprintf(name, sizeof name, "C%03d", i);
+    ASSERT_TRUE(vdxFixCover(ws, {name, {{1, {0, 0, 1000.0 * i, 1000}}}, {}, {}, {}}));
+  }
+  MessageCapture cap;
+  int32_t st = 9;
+  COVVDX(Field::of(ws), Field::of(tmp.file("x.set")), st);
+  ASSERT_EQ(st, 0) << cap.text();
+  std::string menus = vdxFixRead(tmp.file("set.menus"));
+  EXPECT_EQ(menus.substr(0, 6), "  103\n");
+  EXPECT_NE(menus.find("\nc102\n"), std::string::npos);
+  EXPECT_EQ(vdxFixRead(tmp.file("set.c102.l")),
+            "    1     0   0\n"
+            "     1   1    2    0    0 0.00        0.00  0.000  0.000  0.000  0.000  0.000  0.000\n"
+            "        0.000  0.000102.000  1.000\n");
+}
+
+TEST(Covvdx, AnArcLongerThanTheReaderHoldsFailsInsteadOfBeingCut) {
+  TempDir tmp;
+  std::string ws = tmp.file("ws");
+  vdxFixWorkspace(ws);
+  std::vector<double> xy;
+  for (int i = 0; i < 10001; ++i) xy.insert(xy.end(), {double(i), 0.0});
+  ASSERT_TRUE(vdxFixCover(ws, {"LONG", {{1, xy}}, {}, {}, {}}));
+  MessageCapture cap;
+  int32_t st = 9;
+  COVVDX(Field::of(ws), Field::of(tmp.file("x.set")), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has(" Cannot read from coverage long.")) << cap.text();
+}

@@ -1,0 +1,13 @@
+// The arguments of dimeconvert, in the order in which it reads them from the stream.
+#include "platform/gavexec/commands.h"
+
+CommandTable dimeconvertArgs() {
+  CommandTable t;
+  t.name = "dimeconvert";
+  t.interpreter = false;
+  // Placeholder: the table is not filled in yet. Fill t.args, e.g.
+  //   t.args = {{'t', "input file", "", true}, {'i', "flag", "0", false}};
+  // and set t.filled = true.
+  t.filled = false;
+  return t;
+}

@@ -1,0 +1,282 @@
+// The launcher's run of one command. The command environment is checked section by section
+// when it comes back, so a damaged reply never becomes the next command's state.
+#include "platform/gavexec/launch.h"
+
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/gvbase/session.h"
+#include "platform/gvbase/stream.h"
+#include "platform/gvbase/text.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr int kSections = 7;
+constexpr std::size_t kBaseNameMax = 128;
+
+void say(const std::string& s) { std::fprintf(stderr, "gavexec: %s\n", s.c_str()); }
+
+std::vector<int32_t> startEnv() {
+  std::vector<int32_t> w;
+  for (int32_t tag = kSecMessages; tag <= kSecCodePage; ++tag) {
+    w.push_back(tag);
+    w.push_back(0);
+  }
+  return w;
+}
+
+// Walks n length-framed parts ([count][count words]) from pos.
+bool skipFrames(const std::vector<int32_t>& w, std::size_t& pos, int n) {
+  for (int k = 0; k < n; ++k) {
+    if (pos >= w.size()) return false;
+    int32_t c = w[pos];
+    if (c < 0 || static_cast<std::size_t>(c) > w.size() - pos - 1) return false;
+    pos += 1 + static_cast<std::size_t>(c);
+  }
+  return true;
+}
+
+// Walks the seven sections of the command environment, which must come in their order.
+bool skipSections(const std::vector<int32_t>& w, std::size_t& pos) {
+  for (int32_t tag = kSecMessages; tag <= kSecCodePage; ++tag) {
+    if (w.size() - pos < 2 || w[pos] != tag) return false;
+    int32_t c = w[pos + 1];
+    if (c < 0 || static_cast<std::size_t>(c) > w.size() - pos - 2) return false;
+    pos += 2 + static_cast<std::size_t>(c);
+  }
+  return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The IPC base name as the command, started in the workspace, will find it.
+std::string baseNameFor(const std::string& dir, const std::string& workspace) {
+  std::string name = "ipc" + std::to_string(::getpid());
+  std::string abs = (fs::absolute(dir) / name).lexically_normal().string();
+  if (abs.size() <= kBaseNameMax) return abs;
+  std::error_code ec;
+  std::string rel = fs::relative(abs, workspace, ec).string();
+  if (!ec && !rel.empty() && rel.size() <= kBaseNameMax) return rel;
+  return {};
+}
+
+std::string statusWord(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::getline(in, line);
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\r')) line.pop_back();
+  return line;
+}
+}  // namespace
+
+bool encodeArgument(char kind, const std::string& text, std::vector<int32_t>& words,
+                    std::string& why) {
+  errno = 0;
+  char* end = nullptr;
+  switch (kind) {
+    case 't': {
+      // The launcher's texts are not cut: the command's reader decides what it keeps.
+      int32_t len = static_cast<int32_t>(text.size());
+      std::vector<int32_t> packed(static_cast<std::size_t>(len / 4 + 1));
+      CHRSTR(CText(text.data(), text.size()), len, packed);
+      words.push_back(len);
+      words.insert(words.end(), packed.begin(), packed.end());
+      return true;
+    }
+    case 'i': {
+      long long v = std::strtoll(text.c_str(), &end, 10);
+      if (text.empty() || *end || errno == ERANGE || v < INT32_MIN || v > INT32_MAX) {
+        why = "not an integer";
+        return false;
+      }
+      words.push_back(static_cast<int32_t>(v));
+      return true;
+    }
+    case 'r':
+    case 'd': {
+      double v = std::strtod(text.c_str(), &end);
+      if (text.empty() || *end || errno == ERANGE || !std::isfinite(v)) {
+        why = "not a number";
+        return false;
+      }
+      if (kind == 'r') {
+        float f = static_cast<float>(v);
+        int32_t w;
+        std::memcpy(&w, &f, 4);
+        words.push_back(w);
+      } else {
+        int32_t w[2];
+        std::memcpy(w, &v, 8);
+        words.insert(words.end(), w, w + 2);
+      }
+      return true;
+    }
+    default:
+      why = std::string("unknown argument kind '") + kind + "'";
+      return false;
+  }
+}
+
+SessionWords loadSession(const std::string& dir) {
+  SessionWords s;
+  std::vector<int32_t> w;
+  std::string env = dir + "/env.state", interp = dir + "/zml.state";
+  std::size_t pos = 0;
+  if (gvWordFileRead(env, w) == 0 && skipSections(w, pos) && pos == w.size()) {
+    s.env = w;
+  } else {
+    if (fs::exists(env)) say("the session's command environment is damaged; starting afresh");
+    s.env = startEnv();
+  }
+  pos = 0;
+  if (gvWordFileRead(interp, w) == 0 && skipFrames(w, pos, 2) && pos == w.size()) {
+    s.interp = w;
+  } else {
+    if (fs::exists(interp)) say("the session's ZML environment is damaged; starting afresh");
+    s.interp = {0, 0};
+  }
+  return s;
+}
+
+bool splitReply(const std::vector<int32_t>& reply, bool interpreter, SessionWords& out) {
+  std::size_t pos = 0;
+  if (interpreter) {
+    if (!skipFrames(reply, pos, 2)) return false;
+    out.interp.assign(reply.begin(), reply.begin() + static_cast<std::ptrdiff_t>(pos));
+  }
+  std::size_t envStart = pos;
+  if (!skipSections(reply, pos) || pos != reply.size()) return false;
+  out.env.assign(reply.begin() + static_cast<std::ptrdiff_t>(envStart), reply.end());
+  return true;
+}
+
+std::vector<int32_t> withWorkspace(const std::vector<int32_t>& env, const std::string& path) {
+  std::vector<int32_t> out;
+  std::size_t pos = 0;
+  for (int32_t tag = kSecMessages; tag <= kSecCodePage && pos + 2 <= env.size(); ++tag) {
+    std::size_t n = static_cast<std::size_t>(env[pos + 1]);
+    if (tag == kSecWorkspace) {
+      std::vector<int32_t> text;
+      gvPackText(path, text);
+      out.push_back(tag);
+      out.push_back(static_cast<int32_t>(text.size()));
+      out.insert(out.end(), text.begin(), text.end());
+    } else {
+      out.insert(out.end(), env.begin() + static_cast<std::ptrdiff_t>(pos),
+                 env.begin() + static_cast<std::ptrdiff_t>(pos + 2 + n));
+    }
+    pos += 2 + n;
+  }
+  return out;
+}
+
+int runInvocation(const Invocation& inv) {
+  if (inv.kinds.size() != inv.values.size()) {
+    say("the number of arguments does not match their kinds");
+    return kExitUsage;
+  }
+  std::vector<int32_t> args;
+  for (std::size_t i = 0; i < inv.values.size(); ++i) {
+    std::string why;
+    if (!encodeArgument(inv.kinds[i], inv.values[i], args, why)) {
+      say("argument " + std::to_string(i + 1) + " (\"" + inv.values[i] + "\") is " + why);
+      return kExitUsage;
+    }
+  }
+  std::error_code ec;
+  fs::create_directories(inv.sessionDir, ec);
+  if (!fs::is_directory(inv.sessionDir)) {
+    say("cannot make the session directory " + inv.sessionDir);
+    return kExitUsage;
+  }
+  std::string base = baseNameFor(inv.sessionDir, inv.workspace);
+  if (base.empty()) {
+    say("the session directory's path is too long for the IPC name: " + inv.sessionDir);
+    return kExitUsage;
+  }
+  if (!fs::is_directory(inv.workspace)) {
+    say("the workspace is not a directory: " + inv.workspace);
+    return kExitUsage;
+  }
+  // gavexec itself reaches the IPC files by their absolute names.
+  std::string ipc = (fs::absolute(inv.sessionDir) / fs::path(base).filename()).string();
+  std::string sfile = ipc + ".sfile", status = ipc + ".status";
+  SessionWords state = loadSession(inv.sessionDir);
+
+  std::vector<int32_t> stream;
+  if (inv.interpreter) stream = state.interp;
+  stream.insert(stream.end(), args.begin(), args.end());
+  std::vector<int32_t> env = withWorkspace(state.env, inv.workspace);
+  stream.insert(stream.end(), env.begin(), env.end());
+  if (gvWordFileWrite(sfile, stream) != 0) {
+    say("cannot write the argument stream " + sfile);
+    return kExitUsage;
+  }
+  fs::remove(status, ec);
+  struct stat written{};
+  ::stat(sfile.c_str(), &written);
+
+  std::vector<char*> argv{const_cast<char*>(inv.program.c_str()), const_cast<char*>(base.c_str()),
+                          nullptr};
+  pid_t pid;
+  std::fflush(nullptr);
+  // The command runs in its workspace, so that the names it is given resolve there.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, inv.workspace.c_str());
+  int rc = ::posix_spawn(&pid, inv.program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) {
+    say("cannot start " + inv.program + ": " + std::strerror(rc));
+    fs::remove(sfile, ec);
+    return kExitUsage;
+  }
+  int wstatus = 0;
+  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+  }
+
+  int result = kExitNoStatus;
+  if (fs::exists(status)) {
+    std::string word = statusWord(status);
+    if (word == "AOK") result = kExitAok;
+    else if (word == "ERROR") result = kExitError;
+    else if (word == "FATAL") result = kExitFatal;
+    else say(inv.label + " left an unknown status \"" + word + "\"");
+    struct stat now{};
+    // The reply replaces the argument stream under the same name; the same file means none.
+    // Only a command that ended normally passes its state on: one that failed may have ended
+    // before it received the environment, and its reply would wipe the session's state.
+    if (result == kExitAok && ::stat(sfile.c_str(), &now) == 0 && !sameFile(now, written)) {
+      std::vector<int32_t> reply;
+      SessionWords next = state;
+      if (gvWordFileRead(sfile, reply) == 0 && splitReply(reply, inv.interpreter, next)) {
+        if (gvWordFileWrite(inv.sessionDir + "/env.state", next.env) != 0 ||
+            (inv.interpreter && gvWordFileWrite(inv.sessionDir + "/zml.state", next.interp) != 0))
+          say("cannot save the session state in " + inv.sessionDir);
+      } else {
+        say("the reply of " + inv.label + " is damaged; the session state is kept");
+      }
+    }
+  } else {
+    say(inv.label + " left no status file");
+    if (WIFSIGNALED(wstatus)) say(inv.label + " was ended by signal " + std::to_string(WTERMSIG(wstatus)));
+  }
+  fs::remove(sfile, ec);
+  fs::remove(status, ec);
+  return result;
+}

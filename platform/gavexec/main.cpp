@@ -1,0 +1,147 @@
+// gavexec: runs one command of the system as the command processor would, keeping the
+// session state between runs in a session directory.
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gavexec/commands.h"
+#include "platform/gavexec/launch.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* kKindNames[] = {"text", "integer", "real", "double"};
+const char* kindName(char k) {
+  switch (k) {
+    case 't': return kKindNames[0];
+    case 'i': return kKindNames[1];
+    case 'r': return kKindNames[2];
+    default: return kKindNames[3];
+  }
+}
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: gavexec [--session DIR] [--workspace DIR] COMMAND ARG ...\n"
+               "       gavexec [--session DIR] [--workspace DIR] --program PATH --types LIST "
+               "[--interp] ARG ...\n"
+               "       gavexec COMMAND --help\n"
+               "commands:");
+  for (const auto& n : commandNames()) std::fprintf(stderr, " %s", n.c_str());
+  std::fprintf(stderr, "\nexit status: 0 AOK, 1 ERROR, 2 FATAL, 3 no status file, %d gavexec's own failure\n",
+               kExitUsage);
+  return kExitUsage;
+}
+
+int help(const CommandTable& t) {
+  if (!t.filled) {
+    std::fprintf(stderr, "gavexec: the argument table of %s is not filled in yet\n", t.name.c_str());
+    return kExitUsage;
+  }
+  std::printf("usage: gavexec %s", t.name.c_str());
+  for (const auto& a : t.args) std::printf(a.required ? " <%s>" : " [%s]", a.name.c_str());
+  std::printf("\n");
+  for (const auto& a : t.args) {
+    std::printf("  %-28s %-8s", a.name.c_str(), kindName(a.kind));
+    if (!a.required) std::printf(" default \"%s\"", a.fallback.c_str());
+    std::printf("\n");
+  }
+  return 0;
+}
+
+std::string selfDir() {
+  std::error_code ec;
+  fs::path p = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string(".") : p.parent_path().string();
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> a(argv + 1, argv + argc);
+  Invocation inv;
+  std::string session, workspace, program, types;
+  bool interp = false;
+  std::size_t i = 0;
+  for (; i < a.size(); ++i) {
+    const std::string& w = a[i];
+    auto value = [&](std::string& into) {
+      if (i + 1 >= a.size()) return false;
+      into = a[++i];
+      return true;
+    };
+    if (w == "--session") {
+      if (!value(session)) return usage();
+    } else if (w == "--workspace") {
+      if (!value(workspace)) return usage();
+    } else if (w == "--program") {
+      if (!value(program)) return usage();
+    } else if (w == "--types") {
+      if (!value(types)) return usage();
+    } else if (w == "--interp") {
+      interp = true;
+    } else if (w == "--help" || w == "-h") {
+      usage();
+      return 0;
+    } else {
+      break;
+    }
+  }
+  std::vector<std::string> rest(a.begin() + static_cast<std::ptrdiff_t>(i), a.end());
+
+  if (!program.empty()) {
+    std::error_code pec;
+    inv.program = fs::absolute(program, pec).string();
+    inv.label = fs::path(program).filename().string();
+    for (char c : types)
+      if (c != ',' && c != ' ') inv.kinds.push_back(c);
+    inv.values = rest;
+    inv.interpreter = interp;
+  } else {
+    if (rest.empty()) return usage();
+    const CommandTable* t = findCommand(rest[0]);
+    if (!t) {
+      std::fprintf(stderr, "gavexec: unknown command %s\n", rest[0].c_str());
+      return usage();
+    }
+    if (rest.size() > 1 && (rest[1] == "--help" || rest[1] == "-h")) return help(*t);
+    if (!t->filled) return help(*t);
+    std::vector<std::string> given(rest.begin() + 1, rest.end());
+    if (given.size() > t->args.size()) {
+      std::fprintf(stderr, "gavexec: %s takes at most %zu arguments\n", t->name.c_str(),
+                   t->args.size());
+      help(*t);
+      return kExitUsage;
+    }
+    for (std::size_t k = 0; k < t->args.size(); ++k) {
+      const ArgSpec& s = t->args[k];
+      if (k < given.size()) {
+        inv.values.push_back(given[k]);
+      } else if (!s.required) {
+        inv.values.push_back(s.fallback);
+      } else {
+        std::fprintf(stderr, "gavexec: %s needs its argument <%s>\n", t->name.c_str(),
+                     s.name.c_str());
+        help(*t);
+        return kExitUsage;
+      }
+      inv.kinds.push_back(s.kind);
+    }
+    inv.program = selfDir() + "/" + t->name;
+    inv.label = t->name;
+    inv.interpreter = t->interpreter;
+  }
+
+  if (session.empty()) {
+    const char* env = std::getenv("GAV_SESSION");
+    session = env && *env ? env : ".gav";
+  }
+  inv.sessionDir = session;
+  std::error_code ec;
+  inv.workspace = fs::absolute(workspace.empty() ? fs::current_path(ec) : fs::path(workspace), ec)
+                      .lexically_normal()
+                      .string();
+  return runInvocation(inv);
+}

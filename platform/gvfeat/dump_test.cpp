@@ -1,0 +1,107 @@
+// gvdump's text forms of a small coverage and table, and its GeoJSON read by GDAL's ogrinfo.
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/gvfeat/dump.h"
+#include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/testdir.h"
+
+namespace {
+using Dump = FeatTest;
+
+// Two arcs, a point, a label, one annotation and an AAT with a row per arc.
+void buildSample() {
+  int32_t st = 0, h = 0;
+  COVCRE(Field::of("SAMPLE"), st);
+  std::vector<double> a{0, 0, 10, 0, 10, 5}, b{10, 5, 0, 5};
+  PUTLIN(1, 3, a);
+  PUTLIN(2, 2, b);
+  std::array<double, 2> p{5, 2.5};
+  PUTPNT(3, p);
+  std::vector<double> x{1}, y{4};
+  PUTTXT(4, 4, Field::of("PARK"), 1, x, y, 2, 0.0, 1.5, 1.5, 1);
+  COVCLS(Field::of("SAMPLE"));
+  EXTCOV(Field::of("SAMPLE"), 4, st);
+  CREIFT(Field::of("SAMPLE"), st);
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  TBLGAV(Field::of("SAMPLE"), dir, user, prefix);
+  TBLDEF(Field::of("SAMPLE.AAT"), dir, user, 0, h, st);
+  TBLADI(h, 0, Field::of("SAMPLE-ID"), Field::of(""), Field::of(""), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLADI(h, 0, Field::of("KIND"), Field::of(""), Field::of(""), kTblChar, 8, 8, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  std::vector<char> row(64);
+  TblItem id, kind;
+  int32_t ex = 0;
+  TBLEXI(h, Field::of("SAMPLE-ID"), id, ex);
+  TBLEXI(h, Field::of("KIND"), kind, ex);
+  const char* kinds[] = {"ROAD", "RAIL \"X\""};
+  for (int i = 1; i <= 2; ++i) {
+    TBLIBF(h, row, 64, st);
+    TBLENC(id, i, Field::of(""), 0, 64, row, st);
+    TBLENC(kind, 0, Field::of(kinds[i - 1]), 8, 64, row, st);
+    TBLPUT(h, i, row, st);
+  }
+  TBLCLS(h);
+}
+
+TEST_F(Dump, CoverageText) {
+  buildSample();
+  std::string out;
+  ASSERT_EQ(gvDumpCoverage("SAMPLE", out), 0) << out;
+  EXPECT_EQ(out,
+            "coverage sample precision double\n"
+            "boundary 0 0 10 5\n"
+            "tics 4\n"
+            "  tic 1 10 0\n  tic 2 0 0\n  tic 3 0 5\n  tic 4 10 5\n"
+            "arcs 2\n"
+            "  arc 1 id 1 nodes 0 0 polygons 0 0 points 3\n    0 0\n    10 0\n    10 5\n"
+            "  arc 2 id 2 nodes 0 0 polygons 0 0 points 2\n    10 5\n    0 5\n"
+            "labels 1\n"
+            "  label 1 id 3 polygon 0 at 5 2.5 box 5 2.5 5 2.5\n"
+            "annotation (blank) 1\n"
+            "  anno 1 id 4 level 1 symbol 2 position 0 size 1.5 1.5 1.5 text \"PARK\" points 1 arrows 0\n    1 4\n"
+            "table SAMPLE.AAT items 2 reclen 12 records 2\n"
+            "  item SAMPLE-ID        B 4 5 -1 start 1\n"
+            "  item KIND             C 8 8 -1 start 5\n"
+            "  row 1: SAMPLE-ID=1 KIND=ROAD\n"
+            "  row 2: SAMPLE-ID=2 KIND=RAIL \"X\"\n");
+  std::string t;
+  ASSERT_EQ(gvDumpTable("tablo", "SAMPLE.AAT", t), 0);
+  EXPECT_EQ(out.substr(out.find("table ")), t);
+  EXPECT_EQ(gvDumpCoverage("NONE", out), -1);
+  EXPECT_EQ(gvDumpTable("tablo", "NONE", out), -1);
+}
+
+std::string run(const std::string& cmd) {
+  std::string out;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return out;
+  char buf[4096];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+  ::pclose(p);
+  return out;
+}
+
+TEST_F(Dump, GeoJsonReadsWithOgrinfo) {
+  buildSample();
+  std::string json;
+  ASSERT_EQ(gvDumpGeoJson("SAMPLE", json), 0);
+  EXPECT_NE(json.find("\"KIND\":\"RAIL \\\"X\\\"\""), std::string::npos);
+  if (std::system("command -v ogrinfo >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ogrinfo (Debian gdal-bin) is not installed; the GeoJSON check is skipped";
+  std::string gvdump = std::string(GAV_BINARY_DIR) + "/bin/gvdump";
+  ASSERT_TRUE(std::filesystem::exists(gvdump)) << gvdump;
+  ASSERT_EQ(std::system((gvdump + " geojson SAMPLE > sample.geojson").c_str()), 0);
+  std::string info = run("ogrinfo -ro -al -q sample.geojson 2>&1");
+  EXPECT_NE(info.find("LINESTRING (0 0,10 0,10 5)"), std::string::npos) << info;
+  EXPECT_NE(info.find("POINT (5.0 2.5)") != std::string::npos ? 0 : info.find("POINT (5 2.5)"), std::string::npos) << info;
+  EXPECT_NE(info.find("KIND (String) = ROAD"), std::string::npos) << info;
+  EXPECT_NE(info.find("text (String) = PARK"), std::string::npos) << info;
+  std::string count = run("ogrinfo -ro -so -al sample.geojson 2>&1");
+  EXPECT_NE(count.find("Feature Count: 4"), std::string::npos) << count;
+}
+}  // namespace

@@ -1,0 +1,32 @@
+// Inside the feature library: what its files share besides the handle table. Coverage paths,
+// the workspace and table prefix of a coverage, and the TABLO directory upkeep.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gvfeat {
+
+bool oldNames(const std::string& covdir);
+bool names83();  // the 8.3 switch: NEW names for what is created
+std::string ticPath(const std::string& covdir, int32_t precision);
+std::string workspaceOf(const std::string& covdir);
+std::string prefixOf(const std::string& covdir);
+void closeCurrent();
+// The subclasses of a coverage that have a file of the extension ("txt", "pal", "rxp"), upper
+// case and sorted; the blank subclass is "" (the plain "pal" file is the polygons, not a region).
+std::vector<std::string> listSubclasses(const std::string& covdir, const std::string& ext);
+// Wild-card match of a subclass name: "*" any run, "?" one character, case ignored.
+bool wildMatch(const std::string& pattern, const std::string& name);
+
+// TABLO directory upkeep (tablo.cpp).
+bool tabloIsDirectory(const std::string& dir);
+bool tabloEnsure(const std::string& dir);
+void tabloDropPrefix(const std::string& dir, const std::string& prefix);
+// Copies (or, with move, renames) every table of a prefix to the new prefix.
+bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
+                     const std::string& toDir, const std::string& toPrefix, bool move);
+void tabloCloseAll();
+void tabloReset();
+
+}  // namespace gvfeat

@@ -1,0 +1,212 @@
+// TABLO items: definitions (TBLADI) and the encoding of values into a row's columns. Binary
+// items are little-endian integers of 1, 2 or 4 bytes, float items 4- or 8-byte IEEE reals,
+// integer and numeric items right-justified digits, dates "yyyymmdd", characters blank-padded.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/gvfeat/internal.h"
+#include "platform/gvfeat/tabdir.h"
+
+using namespace gvfeat;
+
+namespace {
+bool widthFits(int32_t type, int32_t width) {
+  switch (type) {
+    case kTblDate: return width == 8;
+    case kTblChar: return width >= 1 && width <= 4096;
+    case kTblInt: return width >= 1 && width <= 16;
+    case kTblNum: return width >= 1 && width <= 32;
+    case kTblBin: return width == 1 || width == 2 || width == 4;
+    case kTblFloat: return width == 4 || width == 8;
+    default: return false;
+  }
+}
+
+// Right-justifies s in the field; false (field of '*') when it does not fit.
+bool putDigits(char* f, int32_t w, const std::string& s) {
+  if (static_cast<int32_t>(s.size()) > w) {
+    std::memset(f, '*', static_cast<std::size_t>(w));
+    return false;
+  }
+  std::memset(f, ' ', static_cast<std::size_t>(w));
+  std::memcpy(f + w - static_cast<int32_t>(s.size()), s.data(), s.size());
+  return true;
+}
+
+std::string fixed(double v, int32_t dec) {
+  char b[64];
+  std::snprintf(b, sizeof b, "%.*f", std::max<int32_t>(dec, 0), v);
+  return b;
+}
+}  // namespace
+
+void TBLADI(const int32_t& h, const int32_t& redef, CText name, CText alt1, CText alt2,
+            const int32_t& type, const int32_t& width, const int32_t& outWidth,
+            const int32_t& decimals, const int32_t&, const int32_t&, const int32_t&, const int32_t&,
+            const int32_t&, const int32_t&, const int32_t& start, int32_t& status) {
+  TableData* t = writableDataOf(h);
+  if (!t) {
+    status = -3;
+    return;
+  }
+  std::string n = upper(trimmed(name));
+  if (n.empty() || n.size() > 16 || !widthFits(type, width)) {
+    status = -2;
+    return;
+  }
+  for (const auto& it : t->items)
+    if (upper(it.name) == n) {
+      status = -1;
+      return;
+    }
+  TblItemDef it;
+  it.name = n, it.alt1 = trimmed(alt1), it.alt2 = trimmed(alt2);
+  it.type = type, it.width = width, it.outWidth = outWidth > 0 ? outWidth : width;
+  it.decimals = decimals, it.redefined = redef == 1 ? 1 : 0;
+  if (it.redefined) {
+    // A redefined item overlays columns that an earlier item already holds.
+    if (start < 1 || start - 1 + width > t->reclen) {
+      status = -2;
+      return;
+    }
+    it.start = start;
+  } else {
+    it.start = start > t->reclen ? start : t->reclen + 1;
+    if (start > 0 && start <= t->reclen) {
+      status = -2;
+      return;
+    }
+    int32_t newlen = it.start - 1 + width;
+    // Rows already stored grow by the new columns, blank (or zero for binary and float).
+    std::vector<char> rows;
+    rows.reserve(static_cast<std::size_t>(t->count) * static_cast<std::size_t>(newlen));
+    char fill = (type == kTblBin || type == kTblFloat) ? '\0' : ' ';
+    for (int32_t r = 0; r < t->count; ++r) {
+      auto b = t->rows.begin() + static_cast<std::ptrdiff_t>(r) * t->reclen;
+      rows.insert(rows.end(), b, b + t->reclen);
+      rows.insert(rows.end(), static_cast<std::size_t>(newlen - t->reclen - width), ' ');
+      rows.insert(rows.end(), static_cast<std::size_t>(width), fill);
+    }
+    t->rows.swap(rows);
+    t->reclen = newlen;
+  }
+  t->items.push_back(it);
+  status = 0;
+}
+
+void TBLENC(const TblItem& item, const double& value, CText text, const int32_t& textlen,
+            const int32_t& buflen, Text buf, int32_t& status) {
+  std::size_t lim = std::min(buf.size(), static_cast<std::size_t>(std::max<int32_t>(buflen, 0)));
+  if (item.start < 1 || item.width < 1 || static_cast<std::size_t>(item.start - 1 + item.width) > lim ||
+      !widthFits(item.type, item.width)) {
+    status = -1;
+    return;
+  }
+  char* f = buf.data() + item.start - 1;
+  int32_t w = item.width;
+  status = 0;
+  switch (item.type) {
+    case kTblChar: {
+      std::size_t n = std::min<std::size_t>({text.size(), static_cast<std::size_t>(std::max<int32_t>(textlen, 0)),
+                                static_cast<std::size_t>(w)});
+      std::memset(f, ' ', static_cast<std::size_t>(w));
+      std::memcpy(f, text.data(), n);
+      for (std::size_t i = 0; i < n; ++i)
+        if (f[i] == '\0') f[i] = ' ';
+      return;
+    }
+    case kTblDate: {
+      std::string s = trimmed(text.first(std::min(text.size(), static_cast<std::size_t>(std::max<int32_t>(textlen, 0)))));
+      if (s.empty()) s = value == 0 ? std::string() : fixed(std::trunc(value), 0);
+      if (s.size() > 8 || s.find_first_not_of("0123456789") != std::string::npos) {
+        status = -2;
+        return;
+      }
+      putDigits(f, w, s);
+      return;
+    }
+    case kTblInt:
+      if (!std::isfinite(value) || !putDigits(f, w, fixed(std::round(value), 0))) status = -2;
+      return;
+    case kTblNum:
+      if (!std::isfinite(value) || !putDigits(f, w, fixed(value, item.decimals))) status = -2;
+      return;
+    case kTblBin: {
+      double r = std::round(value);
+      double lo = w == 1 ? -128.0 : w == 2 ? -32768.0 : -2147483648.0;
+      double hi = -lo - 1;
+      if (!(r >= lo && r <= hi)) {
+        status = -2;
+        return;
+      }
+      int64_t v = static_cast<int64_t>(r);
+      for (int32_t i = 0; i < w; ++i) f[i] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xff);
+      return;
+    }
+    case kTblFloat: {
+      Bytes b;
+      Put p{b};
+      if (w == 4) p.f32(static_cast<float>(value));
+      else p.f64(value);
+      std::memcpy(f, b.data(), b.size());
+      return;
+    }
+    default:
+      status = -1;
+  }
+}
+
+void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value, Text text,
+            int32_t& status) {
+  value = 0;
+  Field::blank(text);
+  std::size_t lim = std::min(buf.size(), static_cast<std::size_t>(std::max<int32_t>(buflen, 0)));
+  if (item.start < 1 || item.width < 1 || static_cast<std::size_t>(item.start - 1 + item.width) > lim ||
+      !widthFits(item.type, item.width)) {
+    status = -1;
+    return;
+  }
+  const char* f = buf.data() + item.start - 1;
+  int32_t w = item.width;
+  std::string raw(f, static_cast<std::size_t>(w));
+  status = 0;
+  auto number = [&](const std::string& s) {
+    std::string t = trimmed(Field::of(s));
+    if (t.empty()) return true;
+    char* end = nullptr;
+    value = std::strtod(t.c_str(), &end);
+    return end && *end == '\0';
+  };
+  switch (item.type) {
+    case kTblChar:
+      Field::set(text, raw);
+      return;
+    case kTblDate:
+    case kTblInt:
+    case kTblNum:
+      Field::set(text, raw);
+      if (!number(raw)) status = -2;
+      return;
+    case kTblBin: {
+      uint64_t u = 0;
+      for (int32_t i = 0; i < w; ++i) u |= static_cast<uint64_t>(static_cast<uint8_t>(f[i])) << (8 * i);
+      int64_t v = w == 1 ? static_cast<int8_t>(u) : w == 2 ? static_cast<int16_t>(u) : static_cast<int32_t>(u);
+      value = static_cast<double>(v);
+      break;
+    }
+    case kTblFloat: {
+      Get g(reinterpret_cast<const uint8_t*>(f), static_cast<std::size_t>(w));
+      value = w == 4 ? g.f32() : g.f64();
+      break;
+    }
+    default:
+      status = -1;
+      return;
+  }
+  std::string s = fixed(value, item.type == kTblBin ? 0 : item.decimals);
+  int32_t ow = item.outWidth > 0 ? item.outWidth : w;
+  std::string out(static_cast<std::size_t>(std::max<int32_t>(ow - static_cast<int32_t>(s.size()), 0)), ' ');
+  Field::set(text, out + s);
+}

@@ -1,0 +1,138 @@
+// Inside the feature library: little-endian record codecs, the versioned container that every
+// feature file uses, and writing by temporary name plus rename so a half-written file never reads.
+// Not for other modules; their interface is coverage.h, features.h and tablo.h.
+#pragma once
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/gvbase/field.h"
+
+namespace gvfeat {
+
+using Bytes = std::vector<uint8_t>;
+
+// Appends little-endian values to a byte buffer.
+struct Put {
+  Bytes& b;
+  void u8(uint8_t v) { b.push_back(v); }
+  void i32(int32_t v) {
+    uint32_t u = static_cast<uint32_t>(v);
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
+  }
+  void f64(double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
+  }
+  void f32(float v) {
+    uint32_t u;
+    std::memcpy(&u, &v, 4);
+    i32(static_cast<int32_t>(u));
+  }
+  // A coordinate in the coverage's precision: 1 single (4 bytes), 2 double (8 bytes).
+  void coord(double v, int32_t precision) {
+    if (precision == 1) f32(static_cast<float>(v));
+    else f64(v);
+  }
+  void raw(const void* p, std::size_t n) {
+    const uint8_t* c = static_cast<const uint8_t*>(p);
+    b.insert(b.end(), c, c + n);
+  }
+  void str(std::string_view s) {
+    i32(static_cast<int32_t>(s.size()));
+    raw(s.data(), s.size());
+  }
+};
+
+// Reads little-endian values from a byte range; any read past the end sets bad and gives 0.
+struct Get {
+  const uint8_t* p;
+  std::size_t n;
+  std::size_t at = 0;
+  bool bad = false;
+  Get(const Bytes& b) : p(b.data()), n(b.size()) {}
+  Get(const uint8_t* d, std::size_t len) : p(d), n(len) {}
+  bool need(std::size_t k) {
+    if (bad || n - at < k) {
+      bad = true;
+      return false;
+    }
+    return true;
+  }
+  std::size_t left() const { return n - at; }
+  int32_t i32() {
+    if (!need(4)) return 0;
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[at + i]) << (8 * i);
+    at += 4;
+    return static_cast<int32_t>(u);
+  }
+  double f64() {
+    if (!need(8)) return 0;
+    uint64_t u = 0;
+    for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(p[at + i]) << (8 * i);
+    at += 8;
+    double v;
+    std::memcpy(&v, &u, 8);
+    return v;
+  }
+  float f32() {
+    uint32_t u = static_cast<uint32_t>(i32());
+    float v;
+    std::memcpy(&v, &u, 4);
+    return v;
+  }
+  double coord(int32_t precision) { return precision == 1 ? f32() : f64(); }
+  // A count that must be followed by at least count * unit bytes.
+  int32_t count(std::size_t unit) {
+    int32_t c = i32();
+    if (c < 0 || (unit && static_cast<std::size_t>(c) > left() / unit)) {
+      bad = true;
+      return 0;
+    }
+    return c;
+  }
+  std::string str() {
+    int32_t len = count(1);
+    if (bad) return std::string();
+    std::string s(reinterpret_cast<const char*>(p + at), static_cast<std::size_t>(len));
+    at += static_cast<std::size_t>(len);
+    return s;
+  }
+};
+
+// One feature file held in memory: a kind tag, the coverage precision and its records.
+struct FeatFile {
+  std::string path;
+  std::string kind;  // four characters, e.g. "ARC "
+  int32_t precision = 2;
+  std::vector<Bytes> recs;
+};
+
+// Loads a feature file of the given kind. On damage or a wrong kind, fills why and gives false.
+bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f, std::string& why);
+// Writes the file under a temporary name beside it, then renames it into place.
+bool saveFeatFile(const FeatFile& f);
+// Writes bytes to path through a temporary name and rename.
+bool writeAtomic(const std::string& path, const Bytes& data);
+// Reads a whole file; false when it cannot be read.
+bool readWhole(const std::string& path, Bytes& data);
+
+bool fileExists(const std::string& path);
+bool dirExists(const std::string& path);
+bool removeFile(const std::string& path);
+bool removeTree(const std::string& path);
+bool copyTree(const std::string& from, const std::string& to);
+std::vector<std::string> listDir(const std::string& dir);  // names, sorted, without . and ..
+
+std::string upper(std::string_view s);
+std::string lower(std::string_view s);
+std::string trimmed(CText f);
+
+// Reports a damaged file: NONFTL "File %1% is damaged (%2%)" naming the routine; no end.
+void reportDamage(const char* routine, const std::string& path, const std::string& why);
+
+}  // namespace gvfeat

@@ -1,0 +1,162 @@
+// The TABLO directory file ("gav.dir", 380-byte records: name 0-31, data-file field 32-39, user
+// 40-47, free mark at 63, data-required mark at 71, external mark at 78-79) and the table data
+// files ("GVTABLO1", version, item count, record length, row count, items, then the rows).
+#include "platform/gvfeat/tabdir.h"
+
+#include <cstdio>
+
+#include "platform/gvfeat/internal.h"
+
+namespace gvfeat {
+
+namespace {
+constexpr char kMagic[8] = {'G', 'V', 'T', 'A', 'B', 'L', 'O', '1'};
+constexpr std::size_t kItem = 16 * 3 + 4 * 6;
+constexpr std::size_t kHead = 8 + 4 * 4;
+
+std::string field(const char* p, std::size_t n) {
+  std::string s(p, n);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+  return s;
+}
+void setField(char* p, std::size_t n, const std::string& s) {
+  for (std::size_t i = 0; i < n; ++i) p[i] = i < s.size() ? s[i] : ' ';
+}
+}  // namespace
+
+std::string TabloDir::dataFile(int32_t number) const {
+  char b[32];
+  if (old) std::snprintf(b, sizeof b, "/gav%03ddat", number % 1000);
+  else std::snprintf(b, sizeof b, "/gav%04d.dat", number % 10000);
+  return dir + b;
+}
+
+bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
+  d.dir = dir;
+  d.entries.clear();
+  bool hasNew = fileExists(dir + "/gav.dir"), hasOld = fileExists(dir + "/gavdr9");
+  d.old = hasOld && !hasNew ? true : (hasNew ? false : !names83());
+  if (!hasNew && !hasOld) return true;
+  Bytes b;
+  if (!readWhole(d.dirFile(), b)) {
+    reportDamage(routine, d.dirFile(), "cannot be read");
+    return false;
+  }
+  if (b.size() % kDirRec != 0) {
+    reportDamage(routine, d.dirFile(), "size is not a whole number of records");
+    return false;
+  }
+  for (std::size_t at = 0; at < b.size(); at += kDirRec) {
+    DirEntry e;
+    std::memcpy(e.raw.data(), b.data() + at, kDirRec);
+    e.free = e.raw[63] == 1;
+    e.name = field(e.raw.data(), 32);
+    e.user = field(e.raw.data() + 40, 8);
+    std::string num = field(e.raw.data() + 35, d.old ? 3 : 4);
+    if (!e.free) {
+      bool digits = !num.empty() && num.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::memcmp(e.raw.data() + 32, "GAV", 3) != 0) {
+        reportDamage(routine, d.dirFile(), "bad data-file field in record " + std::to_string(at / kDirRec + 1));
+        return false;
+      }
+      e.number = std::stoi(num);
+    }
+    d.entries.push_back(e);
+  }
+  return true;
+}
+
+bool writeTabloDir(const TabloDir& d) {
+  Bytes b;
+  b.reserve(d.entries.size() * kDirRec);
+  for (DirEntry e : d.entries) {
+    setField(e.raw.data(), 32, e.name);
+    char num[16];
+    std::snprintf(num, sizeof num, d.old ? "GAV%03d  " : "GAV%04d ", e.number % (d.old ? 1000 : 10000));
+    std::memcpy(e.raw.data() + 32, num, 8);
+    setField(e.raw.data() + 40, 8, e.user);
+    e.raw[63] = e.free ? 1 : 0;
+    b.insert(b.end(), e.raw.begin(), e.raw.end());
+  }
+  return writeAtomic(d.dirFile(), b);
+}
+
+int findEntry(const TabloDir& d, const std::string& name, const std::string& user) {
+  std::string n = upper(name), u = upper(user);
+  for (std::size_t i = 0; i < d.entries.size(); ++i) {
+    const DirEntry& e = d.entries[i];
+    if (!e.free && upper(e.name) == n && (u.empty() || upper(e.user) == u)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool readTableData(const std::string& path, TableData& t, std::string& why) {
+  Bytes b;
+  if (!readWhole(path, b)) {
+    why = "cannot be read";
+    return false;
+  }
+  if (b.size() < kHead || std::memcmp(b.data(), kMagic, 8) != 0) {
+    why = "not a table data file";
+    return false;
+  }
+  Get g(b.data() + 8, b.size() - 8);
+  int32_t version = g.i32(), nitems = g.i32(), reclen = g.i32(), count = g.i32();
+  if (version != 1) {
+    why = "unknown version";
+    return false;
+  }
+  if (nitems < 0 || reclen < 0 || count < 0 || static_cast<std::size_t>(nitems) > g.left() / kItem) {
+    why = "bad item count";
+    return false;
+  }
+  t.items.clear();
+  for (int32_t i = 0; i < nitems; ++i) {
+    TblItemDef it;
+    auto text = [&](std::size_t n) {
+      std::string s = field(reinterpret_cast<const char*>(g.p + g.at), n);
+      g.at += n;
+      return s;
+    };
+    it.name = text(16), it.alt1 = text(16), it.alt2 = text(16);
+    it.type = g.i32(), it.width = g.i32(), it.outWidth = g.i32(), it.decimals = g.i32();
+    it.start = g.i32(), it.redefined = g.i32();
+    if (it.start < 1 || it.width < 1 || static_cast<int64_t>(it.start) - 1 + it.width > reclen) {
+      why = "item " + it.name + " lies outside the record";
+      return false;
+    }
+    t.items.push_back(it);
+  }
+  if (reclen > 0 && static_cast<std::size_t>(count) > g.left() / static_cast<std::size_t>(reclen)) {
+    why = "row count exceeds the file";
+    return false;
+  }
+  std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(reclen);
+  if (g.left() != bytes) {
+    why = "row count does not match the file size";
+    return false;
+  }
+  t.reclen = reclen;
+  t.count = count;
+  t.rows.assign(reinterpret_cast<const char*>(g.p + g.at), reinterpret_cast<const char*>(g.p + g.at) + bytes);
+  return true;
+}
+
+bool writeTableData(const std::string& path, const TableData& t) {
+  Bytes b;
+  Put p{b};
+  p.raw(kMagic, 8);
+  p.i32(1), p.i32(static_cast<int32_t>(t.items.size())), p.i32(t.reclen), p.i32(t.count);
+  for (const auto& it : t.items) {
+    char f[16];
+    for (const std::string* s : {&it.name, &it.alt1, &it.alt2}) {
+      setField(f, 16, *s);
+      p.raw(f, 16);
+    }
+    for (int32_t v : {it.type, it.width, it.outWidth, it.decimals, it.start, it.redefined}) p.i32(v);
+  }
+  p.raw(t.rows.data(), t.rows.size());
+  return writeAtomic(path, b);
+}
+
+}  // namespace gvfeat

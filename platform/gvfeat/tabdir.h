@@ -1,0 +1,54 @@
+// Inside the feature library: the TABLO directory file and the table data files. The directory
+// file is a sequence of 380-byte records; the data file of a table holds its items and rows.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gvfeat/store.h"
+#include "platform/gvfeat/tablo.h"
+
+namespace gvfeat {
+
+constexpr std::size_t kDirRec = 380;
+
+struct DirEntry {
+  std::string name, user;
+  int32_t number = 0;
+  bool free = false;
+  std::array<char, kDirRec> raw{};  // the record as read, kept for the bytes not interpreted
+};
+
+struct TabloDir {
+  std::string dir;
+  bool old = false;  // PRE-7.0 names
+  std::vector<DirEntry> entries;
+  std::string dirFile() const { return dir + (old ? "/gavdr9" : "/gav.dir"); }
+  std::string dataFile(int32_t number) const;
+};
+
+// Reads the directory (a missing file is an empty directory): false when damaged (reported).
+bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine);
+bool writeTabloDir(const TabloDir& d);
+// The live entry of a table name and user (case ignored), or -1.
+int findEntry(const TabloDir& d, const std::string& name, const std::string& user);
+
+struct TableData {
+  std::vector<TblItemDef> items;
+  int32_t reclen = 0;
+  int32_t count = 0;
+  std::vector<char> rows;  // count * reclen
+};
+bool readTableData(const std::string& path, TableData& t, std::string& why);
+bool writeTableData(const std::string& path, const TableData& t);
+
+// The data of an open table (nullptr for a bad handle); the writable form marks it changed and
+// is nullptr for a table opened read-only.
+const TableData* tableDataOf(int32_t h);
+TableData* writableDataOf(int32_t h);
+// The directory, name, user and data path of an open table; false for a bad handle.
+bool tableIdentity(int32_t h, std::string& dir, std::string& name, std::string& user, std::string& dataPath);
+// A blank row: blanks, with binary and float items zero.
+void blankRow(const TableData& t, char* row);
+
+}  // namespace gvfeat

@@ -1,0 +1,491 @@
+// TABLO tables: names, the directory upkeep and the open tables. A table opened for writing is
+// held in memory and written back by rename when it is closed, so a failed command leaves the
+// table as it was before.
+#include "platform/gvfeat/tablo.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+
+#include "platform/gvbase/messages.h"
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/handles.h"
+#include "platform/gvfeat/internal.h"
+#include "platform/gvfeat/tabdir.h"
+
+namespace gvfeat {
+
+namespace {
+struct OpenTable {
+  std::string dir, name, user, path;
+  std::string dataPath;  // where the rows go: the data file, or an external table's own file
+  TableData t;
+  bool write = false, dirty = false;
+};
+constexpr std::size_t kMaxTables = 256;
+std::vector<std::unique_ptr<OpenTable>> g_tab;
+
+std::string userOr(CText user) {
+  std::string u = upper(trimmed(user));
+  return u.empty() ? std::string("GAV") : u;
+}
+
+int32_t addHandle(std::unique_ptr<OpenTable> t) {
+  for (std::size_t i = 0; i < g_tab.size(); ++i)
+    if (!g_tab[i]) {
+      g_tab[i] = std::move(t);
+      return static_cast<int32_t>(i + 1);
+    }
+  if (g_tab.size() >= kMaxTables) return 0;
+  g_tab.push_back(std::move(t));
+  return static_cast<int32_t>(g_tab.size());
+}
+
+// Creates a directory entry and an empty data file; the number is the record's position.
+bool createEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
+                 std::string& path) {
+  int slot = -1;
+  for (std::size_t i = 0; i < d.entries.size(); ++i)
+    if (d.entries[i].free) {
+      slot = static_cast<int>(i);
+      break;
+    }
+  if (slot < 0) {
+    d.entries.emplace_back();
+    slot = static_cast<int>(d.entries.size() - 1);
+  }
+  DirEntry& e = d.entries[static_cast<std::size_t>(slot)];
+  e.raw.fill(' ');
+  e.raw[63] = 0;
+  e.raw[71] = 1;  // no index files are kept, so none is required
+  e.free = false;
+  e.name = upper(name);
+  e.user = user;
+  e.number = slot;
+  path = d.dataFile(e.number);
+  return writeTableData(path, t) && writeTabloDir(d);
+}
+}  // namespace
+
+// An external table's data file holds the path of the file that holds its data.
+bool externalPath(const std::string& holder, std::string& path) {
+  Bytes b;
+  if (!readWhole(holder, b) || b.size() > 4096) return false;
+  path.assign(b.begin(), b.end());
+  while (!path.empty() && (path.back() == ' ' || path.back() == '\n' || path.back() == '\0')) path.pop_back();
+  return !path.empty();
+}
+
+OpenTable* tableOf(int32_t h) {
+  if (h < 1 || static_cast<std::size_t>(h) > g_tab.size()) return nullptr;
+  return g_tab[static_cast<std::size_t>(h - 1)].get();
+}
+const TableData* tableDataOf(int32_t h) {
+  OpenTable* t = tableOf(h);
+  return t ? &t->t : nullptr;
+}
+TableData* writableDataOf(int32_t h) {
+  OpenTable* t = tableOf(h);
+  if (!t || !t->write) return nullptr;
+  t->dirty = true;
+  return &t->t;
+}
+
+bool tabloIsDirectory(const std::string& dir) {
+  return fileExists(dir + "/gav.dir") || fileExists(dir + "/gavdr9");
+}
+
+bool tabloEnsure(const std::string& dir) {
+  std::error_code ec;
+  if (!dirExists(dir) && !std::filesystem::create_directories(dir, ec)) return false;
+  if (tabloIsDirectory(dir)) return true;
+  TabloDir d;
+  d.dir = dir;
+  d.old = !names83();
+  return writeTabloDir(d);
+}
+
+static bool hasPrefix(const std::string& name, const std::string& prefix) {
+  std::string n = upper(name), p = upper(prefix);
+  return n.size() > p.size() && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.';
+}
+
+void tabloDropPrefix(const std::string& dir, const std::string& prefix) {
+  TabloDir d;
+  if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "KLTABLO")) return;
+  bool changed = false;
+  for (auto& e : d.entries)
+    if (!e.free && hasPrefix(e.name, prefix)) {
+      removeFile(d.dataFile(e.number));
+      e.free = true;
+      changed = true;
+    }
+  if (changed) writeTabloDir(d);
+}
+
+bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
+                     const std::string& toDir, const std::string& toPrefix, bool move) {
+  TabloDir a;
+  if (!tabloIsDirectory(fromDir)) return true;
+  if (!readTabloDir(fromDir, a, "CCOPY")) return false;
+  bool ok = true;
+  for (const auto& e : a.entries) {
+    if (e.free || !hasPrefix(e.name, fromPrefix)) continue;
+    TableData t;
+    std::string why;
+    if (!readTableData(a.dataFile(e.number), t, why)) {
+      reportDamage("CCOPY", a.dataFile(e.number), why);
+      ok = false;
+      continue;
+    }
+    // Items named after the coverage follow it to its new name.
+    for (auto& it : t.items) {
+      std::string n = upper(it.name), p = upper(fromPrefix);
+      if (n == p + "-ID" || n == p + "#") it.name = (toPrefix + n.substr(p.size())).substr(0, 16);
+    }
+    std::string name = toPrefix + e.name.substr(fromPrefix.size());
+    TabloDir b;
+    if (!readTabloDir(toDir, b, "CCOPY")) return false;
+    int old = findEntry(b, name, e.user);
+    std::string path;
+    if (old >= 0) {
+      path = b.dataFile(b.entries[static_cast<std::size_t>(old)].number);
+      ok = writeTableData(path, t) && ok;
+    } else {
+      ok = createEntry(b, name, e.user, t, path) && ok;
+    }
+  }
+  if (move && ok) tabloDropPrefix(fromDir, fromPrefix);
+  return ok;
+}
+
+void tabloCloseAll() {
+  for (std::size_t i = 0; i < g_tab.size(); ++i)
+    if (g_tab[i]) TBLCLS(static_cast<int32_t>(i + 1));
+}
+void tabloReset() { g_tab.clear(); }
+
+}  // namespace gvfeat
+
+using namespace gvfeat;
+
+std::string gvTabloDir(std::string_view dirv) {
+  std::string d(dirv);
+  while (!d.empty() && d.back() == ' ') d.pop_back();
+  if (d.empty()) d = ".";
+  if (tabloIsDirectory(d)) return d;
+  if (dirExists(d + "/tablo")) return d + "/tablo";
+  return d;
+}
+
+void TBLGAV(CText cov, Text dir, Text user, Text prefix) {
+  std::string c = covOf(cov);
+  Field::set(dir, workspaceOf(c) + "/tablo");
+  Field::set(user, "GAV");
+  Field::set(prefix, prefixOf(c));
+}
+
+void TBLNAM(CText prefix, const int32_t& code, Text name) {
+  std::string p = trimmed(prefix);
+  const char* s = "";
+  switch (code) {
+    case 1: case 3: s = ".PAT"; break;
+    case 2: s = ".AAT"; break;
+    case 4: s = ".NAT"; break;
+    case 5: s = ".TIC"; break;
+    case 10: s = ".BND"; break;
+    case 11: s = ".ADD"; break;
+    default: break;
+  }
+  Field::set(name, p + s);
+}
+
+void TBLCOV(CText prefix, const int32_t& cls, CText sub, Text name) {
+  std::string p = trimmed(prefix), s = upper(trimmed(sub));
+  std::string n;
+  switch (cls) {
+    case 6: n = ".TAT" + s; break;
+    case 7: n = ".SEC" + s; break;
+    case 8: n = ".RAT" + s; break;
+    case 11: n = ".PAT" + s; break;
+    case 102: n = ".PFF"; break;
+    case 103: n = ".CNT"; break;
+    default: {
+      Chars<32> t;
+      TBLNAM(prefix, cls, t);
+      Field::set(name, t.view());
+      return;
+    }
+  }
+  Field::set(name, p + n);
+}
+
+void TBLPTH(CText path, Text dir, Text user, Text table, int32_t& status) {
+  std::string p = trimmed(path);
+  std::string d = ".", u = "GAV", t;
+  std::size_t b1 = p.find('!');
+  if (b1 != std::string::npos) {
+    d = p.substr(0, b1);
+    std::string rest = p.substr(b1 + 1);
+    std::size_t b2 = rest.find('!');
+    if (b2 != std::string::npos) u = rest.substr(0, b2), t = rest.substr(b2 + 1);
+    else t = rest;
+  } else {
+    std::size_t s = p.find_last_of('/');
+    if (s != std::string::npos) d = s == 0 ? "/" : p.substr(0, s), t = p.substr(s + 1);
+    else t = p;
+  }
+  Field::set(dir, gvTabloDir(d));
+  Field::set(user, upper(u));
+  Field::set(table, upper(t));
+  status = t.empty() ? -1 : 0;
+}
+
+void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h, int32_t& status) {
+  h = 0;
+  std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
+  if (n.empty() || n.size() > 32 || !tabloEnsure(dir)) {
+    status = -2;
+    return;
+  }
+  TabloDir d;
+  if (!readTabloDir(dir, d, "TBLDEF")) {
+    status = -2;
+    return;
+  }
+  if (findEntry(d, n, u) >= 0) {
+    status = -1;
+    return;
+  }
+  auto t = std::make_unique<OpenTable>();
+  if (const TableData* src = tableDataOf(tmpl); tmpl > 0 && src) {
+    t->t.items = src->items;
+    t->t.reclen = src->reclen;
+  }
+  if (!createEntry(d, n, u, t->t, t->path)) {
+    status = -2;
+    return;
+  }
+  t->dir = dir, t->name = n, t->user = u, t->write = true, t->dirty = true;
+  t->dataPath = t->path;
+  h = addHandle(std::move(t));
+  status = h ? 0 : -2;
+}
+
+void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h, int32_t& count,
+            int32_t& reclen, int32_t& status) {
+  h = 0, count = 0, reclen = 0;
+  std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
+  TabloDir d;
+  if (!readTabloDir(dir, d, "TBLOPN")) {
+    status = -2;
+    return;
+  }
+  int i = findEntry(d, n, u);
+  if (i < 0) {
+    status = -1;
+    return;
+  }
+  auto t = std::make_unique<OpenTable>();
+  const DirEntry& e = d.entries[static_cast<std::size_t>(i)];
+  t->path = t->dataPath = d.dataFile(e.number);
+  std::string why;
+  if (e.raw[78] == 'X' && e.raw[79] == 'X' && !externalPath(t->path, t->dataPath)) {
+    reportDamage("TBLOPN", t->path, "no path of the external data");
+    status = -2;
+    return;
+  }
+  if (!readTableData(t->dataPath, t->t, why)) {
+    reportDamage("TBLOPN", t->dataPath, why);
+    status = -2;
+    return;
+  }
+  t->dir = dir, t->name = n, t->user = u, t->write = mode == 2;
+  count = t->t.count, reclen = t->t.reclen;
+  h = addHandle(std::move(t));
+  status = h ? 0 : -3;
+}
+
+void TBLCLS(const int32_t& h) {
+  OpenTable* t = tableOf(h);
+  if (!t) return;
+  if (t->write && t->dirty && !writeTableData(t->dataPath, t->t)) {
+    MESRTN(Field::of("TBLCLS"));
+    MESCHR(Field::of(t->name));
+    NONFTL("Unable to write table %1%");
+  }
+  g_tab[static_cast<std::size_t>(h - 1)].reset();
+}
+
+void TBLEND() { tabloCloseAll(); }
+
+void TBLGET(const int32_t& h, const int32_t& rec, Text buf, int32_t& status) {
+  OpenTable* t = tableOf(h);
+  if (!t || buf.size() < static_cast<std::size_t>(t->t.reclen)) {
+    status = -1;
+    return;
+  }
+  if (rec < 1 || rec > t->t.count) {
+    status = -2;
+    return;
+  }
+  std::size_t at = static_cast<std::size_t>(rec - 1) * static_cast<std::size_t>(t->t.reclen);
+  std::copy_n(t->t.rows.begin() + static_cast<std::ptrdiff_t>(at), t->t.reclen, buf.begin());
+  status = 0;
+}
+
+void gvfeat::blankRow(const TableData& t, char* row) {
+  std::fill(row, row + t.reclen, ' ');
+  for (const auto& it : t.items)
+    if (!it.redefined && (it.type == kTblBin || it.type == kTblFloat))
+      std::fill(row + it.start - 1, row + it.start - 1 + it.width, '\0');
+}
+
+void TBLPUT(const int32_t& h, const int32_t& rec, CText buf, int32_t& status) {
+  OpenTable* t = tableOf(h);
+  if (!t || !t->write || buf.size() < static_cast<std::size_t>(t->t.reclen)) {
+    status = -1;
+    return;
+  }
+  if (rec < 1) {
+    status = -2;
+    return;
+  }
+  std::size_t len = static_cast<std::size_t>(t->t.reclen);
+  // A record beyond the end is reached through blank rows, so numbers stay record numbers.
+  while (t->t.count < rec) {
+    std::size_t at = t->t.rows.size();
+    t->t.rows.resize(at + len);
+    blankRow(t->t, t->t.rows.data() + at);
+    t->t.count++;
+  }
+  std::copy_n(buf.begin(), len, t->t.rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(rec - 1) * len));
+  t->dirty = true;
+  status = 0;
+}
+
+void TBLIBF(const int32_t& h, Text buf, const int32_t& size, int32_t& status) {
+  OpenTable* t = tableOf(h);
+  std::size_t n = std::min(buf.size(), static_cast<std::size_t>(std::max<int32_t>(size, 0)));
+  if (!t || n < static_cast<std::size_t>(t->t.reclen)) {
+    status = -1;
+    return;
+  }
+  std::fill(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), ' ');
+  blankRow(t->t, buf.data());
+  status = 0;
+}
+
+void TBLEX2(const int32_t& h, CText item, TblItem& info, int32_t& code) {
+  info = TblItem();
+  code = 0;
+  const TableData* t = tableDataOf(h);
+  if (!t) return;
+  std::string n = upper(trimmed(item));
+  for (const auto& it : t->items)
+    if (upper(it.name) == n) {
+      info.start = it.start, info.width = it.width, info.type = it.type;
+      info.decimals = it.decimals, info.outWidth = it.outWidth;
+      info.code = code = it.redefined ? 2 : 1;
+      return;
+    }
+}
+
+void TBLEXI(const int32_t& h, CText item, TblItem& info, int32_t& exists) {
+  int32_t code = 0;
+  TBLEX2(h, item, info, code);
+  exists = code ? 1 : 0;
+}
+
+void TBLEXF(CText name, CText dirf, CText user, int32_t& status) {
+  std::string dir = gvTabloDir(Field::view(dirf));
+  TabloDir d;
+  bool ok = readTabloDir(dir, d, "TBLEXF");
+  status = ok && findEntry(d, upper(trimmed(name)), userOr(user)) >= 0 ? 0 : -1;
+}
+
+void TBLERS(CText name, CText dirf, CText user, const int32_t&, int32_t& status) {
+  std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
+  TabloDir d;
+  if (!readTabloDir(dir, d, "TBLERS")) {
+    status = -2;
+    return;
+  }
+  int i = findEntry(d, n, u);
+  if (i < 0) {
+    status = -1;
+    return;
+  }
+  // An open handle on the erased table is dropped without writing it back.
+  for (auto& t : g_tab)
+    if (t && t->dir == dir && t->name == n && t->user == u) t.reset();
+  DirEntry& e = d.entries[static_cast<std::size_t>(i)];
+  removeFile(d.dataFile(e.number));
+  e.free = true;
+  status = writeTabloDir(d) ? 0 : -2;
+}
+
+int32_t TBLINF(const int32_t& h, const int32_t& code) {
+  if (h == 0 && code == 16) return 0;
+  const TableData* t = tableDataOf(h);
+  if (!t) return -1;
+  switch (code) {
+    case 2: return t->reclen;
+    case 3: return static_cast<int32_t>(t->items.size());
+    case 6: return t->count;
+    default: return -1;
+  }
+}
+
+std::vector<TblItemDef> gvTableItems(int32_t h) {
+  const TableData* t = tableDataOf(h);
+  return t ? t->items : std::vector<TblItemDef>();
+}
+std::string gvTableName(int32_t h) {
+  OpenTable* t = tableOf(h);
+  return t ? t->name : std::string();
+}
+std::vector<std::string> gvTableList(const std::string& dirv) {
+  std::vector<std::string> out;
+  TabloDir d;
+  if (!readTabloDir(gvTabloDir(dirv), d, "gvTableList")) return out;
+  for (const auto& e : d.entries)
+    if (!e.free) out.push_back(e.name);
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool gvfeat::tableIdentity(int32_t h, std::string& dir, std::string& name, std::string& user,
+                           std::string& dataPath) {
+  OpenTable* t = tableOf(h);
+  if (!t) return false;
+  dir = t->dir, name = t->name, user = t->user, dataPath = t->dataPath;
+  return true;
+}
+
+void TBLXTN(const int32_t& h, CText path, int32_t& status) {
+  OpenTable* t = tableOf(h);
+  std::string p = trimmed(path);
+  if (!t || !t->write || p.empty()) return status = -1, void();
+  TabloDir d;
+  if (!readTabloDir(t->dir, d, "TBLXTN")) return status = -2, void();
+  int i = findEntry(d, t->name, t->user);
+  if (i < 0) return status = -1, void();
+  DirEntry& e = d.entries[static_cast<std::size_t>(i)];
+  e.raw[78] = e.raw[79] = 'X';
+  Bytes holder(p.begin(), p.end());
+  // The rows go to the named file first, then the data file becomes the holder of its path, so
+  // each step leaves a table that reads.
+  if (!writeTableData(p, t->t) || !writeAtomic(t->path, holder) || !writeTabloDir(d)) return status = -2, void();
+  t->dataPath = p;
+  t->dirty = true;
+  status = 0;
+}
+
+void TBLXNM(const int32_t& h, Text name, int32_t& status) {
+  OpenTable* t = tableOf(h);
+  Field::blank(name);
+  if (!t) return status = -1, void();
+  Field::set(name, t->path + ".ndx");
+  status = 0;
+}

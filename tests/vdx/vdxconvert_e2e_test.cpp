@@ -1,0 +1,62 @@
+// vdxconvert run as a user runs it: through gavexec, on a workspace built by the fixture.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/e2e.h"
+#include "tests/support/gavtest.h"
+#include "tests/vdx/vdxfixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kExpected = std::string(GAV_SOURCE_DIR) + "/tests/vdx/expected/covvdx/";
+
+void buildWorkspace(const std::string& ws) {
+  vdxFixWorkspace(ws);
+  ASSERT_TRUE(vdxFixCover(ws, {"BORDER", {{1, {1000, 2000, 11000, 2000, 11000, 9000, 1000, 9000, 1000, 2000}}}, {}, {}, {}}));
+  ASSERT_TRUE(vdxFixCover(ws, {"ROADSMAIN",
+                               {{7, {1500, 2500, 2500, 3500, 1001500, 2000}},
+                                {9, {1000, 2000, 2000, 2000, 3000, 2000, 4000, 2000, 5000, 2000, 6000, 3000}}},
+                               {{11, 1500, 2600}, {12, 3000, 200000}},
+                               std::vector<VdxFixRow>{{1.5, 2.25, 0.12, 45, 3, 1, "MAIN ST"}, {0, 0, 0, 0, 0, 0, "IGNORED"}},
+                               std::vector<VdxFixRow>{{0.5, 0.6, 0.25, 90, 2, 3, "LABEL ONE"}, {2, 198, 0.1, 0, 1, 0, "TWO"}}}));
+  ASSERT_TRUE(vdxFixCover(ws, {"RIVERS", {{3, {2000, 3000, 4000, 5000}}}, {{5, 2500, 3500}}, {}, {}}));
+}
+
+bool hasLine(const std::string& out, const std::string& line) {
+  return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
+}
+}  // namespace
+
+TEST(VdxconvertRun, CoveragesToVdxWritesTheFileSet) {
+  // Any word but "VDX" selects this direction, "vdx" in lower case too.
+  for (const char* word : {"COVER", "vdx"}) {
+    TempDir d;
+    buildWorkspace(d.file("ws"));
+    fs::create_directories(d.path() / "out");
+    RunResult r = gavexec({"vdxconvert", word, "ws", "out/any.abc"}, d.path());
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_TRUE(hasLine(r.output, "Conversion was successful.")) << r.output;
+    for (const char* f : {"abc.menus", "abc.border", "abc.rivers.l", "abc.roadsm.l", "abc.roadsm.a"})
+      EXPECT_EQ(vdxFixRead(d.file("out/" + std::string(f))), vdxFixRead(kExpected + f)) << word << " " << f;
+  }
+}
+
+TEST(VdxconvertRun, FailuresEndWithErrors) {
+  TempDir d;
+  fs::create_directories(d.path() / "plain");
+  RunResult r = gavexec({"vdxconvert", "COVER", "plain", "out.set"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find(" Cannot open workspace plain."), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ERRORS during conversion."), std::string::npos) << r.output;
+
+  // The VDX direction: the first name is the VDX file. A failed run leaves no new workspace.
+  r = gavexec({"vdxconvert", "VDX", "in.set", "newws"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find("ERRORS during conversion."), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(d.path() / "newws"));
+
+  r = gavexec({"vdxconvert", "COVER"}, d.path());
+  EXPECT_NE(r.exit, 0);
+}

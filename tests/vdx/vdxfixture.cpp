@@ -1,0 +1,85 @@
+// Fixture workspaces for vdxconvert, written with the same code-table layout as the converter.
+#include "tests/vdx/vdxfixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/vdxconvert/vdxconvert.h"
+#include "platform/gvbase/field.h"
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/tablo.h"
+
+namespace {
+bool putRows(const std::string& cov, const char* suffix, const std::vector<VdxFixRow>& rows,
+             const std::vector<int32_t>& ids) {
+  Chars<128> c(cov);
+  int32_t h = 0, st = 0;
+  vdxDefineCodeTable(c, suffix, h, st);
+  if (st != 0) return false;
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  TBLGAV(c, dir, user, prefix);
+  Chars<32> key(std::string(prefix.view()) + "-ID");
+  std::vector<char> buf(kVdxRowBytes);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    TBLIBF(h, buf, kVdxRowBytes, st);
+    const VdxFixRow& v = rows[r];
+    const double values[] = {v.xlabel, v.ylabel, v.size, v.angle, double(v.szlbl), double(v.ifontf), 0.0};
+    TblItem info;
+    int32_t exists = 0;
+    TBLEXI(h, key, info, exists);
+    TBLENC(info, double(r < ids.size() ? ids[r] : int32_t(r + 1)), Field::of(""), 0, kVdxRowBytes, buf, st);
+    if (st != 0) return false;
+    for (int i = 0; i < kVdxLabelItems; ++i) {
+      TBLEXI(h, Field::of(kVdxItems[static_cast<std::size_t>(i)].name), info, exists);
+      TBLENC(info, values[i], Field::of(v.label), static_cast<int32_t>(v.label.size()), kVdxRowBytes, buf, st);
+      if (!exists || st != 0) return false;
+    }
+    TBLPUT(h, static_cast<int32_t>(r + 1), buf, st);
+    if (st != 0) return false;
+  }
+  TBLCLS(h);
+  return true;
+}
+}  // namespace
+
+void vdxFixWorkspace(const std::string& ws) {
+  std::filesystem::remove_all(ws);
+  std::filesystem::create_directories(ws);
+  int32_t st = 0;
+  CREIFT(Field::of(ws + "/DUMMY"), st);
+}
+
+bool vdxFixCover(const std::string& ws, const VdxFixCover& cover) {
+  std::string cov = ws + "/" + cover.name;
+  Chars<128> c(cov);
+  int32_t st = 0;
+  CCREAT(c, st);
+  if (st != 0) return false;
+  COVCRE(c, st);
+  if (st != 0) return false;
+  std::vector<int32_t> arcIds, labelIds;
+  for (const VdxFixArc& a : cover.arcs) {
+    PUTLIN(a.id, static_cast<int32_t>(a.xy.size() / 2), a.xy);
+    arcIds.push_back(a.id);
+  }
+  for (const VdxFixLabel& l : cover.labels) {
+    std::array<double, 2> pt = {l.x, l.y};
+    PUTPNT(l.id, pt);
+    labelIds.push_back(l.id);
+  }
+  COVCLS(c);
+  if (cover.acode && !putRows(cov, "ACODE", *cover.acode, arcIds)) return false;
+  if (cover.pcode && !putRows(cov, "PCODE", *cover.pcode, labelIds)) return false;
+  return true;
+}
+
+std::string vdxFixRead(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::string();
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}

@@ -1,0 +1,35 @@
+// Test fixtures of vdxconvert: workspaces of coverages with arcs, label points and the ACODE and
+// PCODE code tables, built through the feature library as a user's workspace would be.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct VdxFixArc {
+  int32_t id;
+  std::vector<double> xy;
+};
+struct VdxFixLabel {
+  int32_t id;
+  double x, y;
+};
+// One code-table row: XLABEL, YLABEL, SIZE, ANGLE, SZLBL, IFONTF, LABEL.
+struct VdxFixRow {
+  double xlabel, ylabel, size, angle;
+  int32_t szlbl, ifontf;
+  std::string label;
+};
+struct VdxFixCover {
+  std::string name;
+  std::vector<VdxFixArc> arcs;
+  std::vector<VdxFixLabel> labels;
+  std::optional<std::vector<VdxFixRow>> acode, pcode;  // no table when absent
+};
+
+// Creates the workspace directory (replacing an old one) with its TABLO directory.
+void vdxFixWorkspace(const std::string& ws);
+// Adds a coverage to the workspace; false when the feature library refused a step.
+bool vdxFixCover(const std::string& ws, const VdxFixCover& cover);
+// The whole text of a file ("" when it cannot be read).
+std::string vdxFixRead(const std::string& path);
