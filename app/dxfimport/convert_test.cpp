@@ -130,12 +130,17 @@ TEST_F(ConvTest, NothingConvertedRemovesTheCoverage) {
 TEST_F(ConvTest, PluralNamesAndOnePointTics) {
   EXPECT_EQ(convert(drawing({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POINTS"}, {8, "A"},
                              {10, "7"}, {20, "8"}, {0, "POINTS"}, {8, "A"}, {10, "7"}, {20, "8"},
-                             {0, "HATCH"}, {8, "A"}, {0, "ENDSEC"}, {0, "EOF"}}),
+                             {0, "HATCH"}, {8, "A"}, {0, "LWPOLYLINE"}, {8, "A"}, {90, "2"},
+                             {10, "1"}, {20, "1"}, {10, "2"}, {20, "2"}, {0, "SPLINE"}, {8, "A"},
+                             {0, "MTEXT"}, {8, "A"}, {3, "part"}, {1, "rest"},
+                             {0, "POINT"}, {8, "A"}, {10, "7"}, {20, "8"},
+                             {0, "ENDSEC"}, {0, "EOF"}}),
                     {"$REST", "Y"}),
             -1);
-  EXPECT_TRUE(cap.has("Unrecognized group HATCH"));
+  for (const char* kind : {"HATCH", "LWPOLYLINE", "SPLINE", "MTEXT"})
+    EXPECT_TRUE(cap.has(std::string("Unrecognized group ") + kind)) << kind;
   std::string d = dump();
-  EXPECT_NE(d.find("labels 2"), std::string::npos) << d;
+  EXPECT_NE(d.find("labels 3"), std::string::npos) << d;
   EXPECT_NE(d.find("tic 1 7 8\n  tic 2 7 8\n  tic 3 7 8\n  tic 4 7 8"), std::string::npos) << d;
 }
 
