@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 #include "app/vdxconvert/vdxconvert.h"
@@ -30,8 +31,8 @@ void buildWorkspace(const std::string& ws) {
 }  // namespace
 
 TEST(Covvdx, WritesTheFileSetWithShiftsMarksAndOverflow) {
-  fs::path root = fs::temp_directory_path() / "gav_covvdx_set";
-  fs::remove_all(root);
+  TempDir tmp;
+  fs::path root = tmp.path();
   fs::create_directories(root / "out");
   std::string ws = (root / "ws").string();
   buildWorkspace(ws);
@@ -54,8 +55,8 @@ TEST(Covvdx, WritesTheFileSetWithShiftsMarksAndOverflow) {
 }
 
 TEST(Covvdx, WithoutBorderCoordinatesAreOnlyDivided) {
-  fs::path root = fs::temp_directory_path() / "gav_covvdx_noborder";
-  fs::remove_all(root);
+  TempDir tmp;
+  fs::path root = tmp.path();
   fs::create_directories(root);
   std::string ws = (root / "ws").string();
   vdxFixWorkspace(ws);
@@ -77,8 +78,8 @@ TEST(Covvdx, WithoutBorderCoordinatesAreOnlyDivided) {
 }
 
 TEST(Covvdx, LayersSharingTheirFirstSixCharactersAreRefused) {
-  fs::path root = fs::temp_directory_path() / "gav_covvdx_clash";
-  fs::remove_all(root);
+  TempDir tmp;
+  fs::path root = tmp.path();
   fs::create_directories(root / "out");
   std::string ws = (root / "ws").string();
   vdxFixWorkspace(ws);
@@ -94,8 +95,8 @@ TEST(Covvdx, LayersSharingTheirFirstSixCharactersAreRefused) {
 }
 
 TEST(Covvdx, FailuresReportAndReturnMinusOne) {
-  fs::path root = fs::temp_directory_path() / "gav_covvdx_fail";
-  fs::remove_all(root);
+  TempDir tmp;
+  fs::path root = tmp.path();
   fs::create_directories(root / "plain");
   MessageCapture cap;
   int32_t st = 9;
@@ -128,4 +129,40 @@ TEST(Vdxconvert, DirectionWordIsComparedExactly) {
   } cases[] = {{"VDX", true}, {"VDX   ", true}, {"vdx", false}, {"Vdx", false}, {" VDX", false},
                {"VDXX", false}, {"COVER", false}, {"", false}};
   for (const auto& c : cases) EXPECT_EQ(vdxDirectionIsVdx(Field::of(c.word)), c.vdx) << c.word;
+}
+
+TEST(Covvdx, EveryCoverageIsWrittenBeyondAHundred) {
+  TempDir tmp;
+  std::string ws = tmp.file("ws");
+  vdxFixWorkspace(ws);
+  char name[8];
+  for (int i = 0; i < 103; ++i) {
+    std::snprintf(name, sizeof name, "C%03d", i);
+    ASSERT_TRUE(vdxFixCover(ws, {name, {{1, {0, 0, 1000.0 * i, 1000}}}, {}, {}, {}}));
+  }
+  MessageCapture cap;
+  int32_t st = 9;
+  COVVDX(Field::of(ws), Field::of(tmp.file("x.set")), st);
+  ASSERT_EQ(st, 0) << cap.text();
+  std::string menus = vdxFixRead(tmp.file("set.menus"));
+  EXPECT_EQ(menus.substr(0, 6), "  103\n");
+  EXPECT_NE(menus.find("\nc102\n"), std::string::npos);
+  EXPECT_EQ(vdxFixRead(tmp.file("set.c102.l")),
+            "    1     0   0\n"
+            "     1   1    2    0    0 0.00        0.00  0.000  0.000  0.000  0.000  0.000  0.000\n"
+            "        0.000  0.000102.000  1.000\n");
+}
+
+TEST(Covvdx, AnArcLongerThanTheReaderHoldsFailsInsteadOfBeingCut) {
+  TempDir tmp;
+  std::string ws = tmp.file("ws");
+  vdxFixWorkspace(ws);
+  std::vector<double> xy;
+  for (int i = 0; i < 10001; ++i) xy.insert(xy.end(), {double(i), 0.0});
+  ASSERT_TRUE(vdxFixCover(ws, {"LONG", {{1, xy}}, {}, {}, {}}));
+  MessageCapture cap;
+  int32_t st = 9;
+  COVVDX(Field::of(ws), Field::of(tmp.file("x.set")), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has(" Cannot read from coverage long.")) << cap.text();
 }

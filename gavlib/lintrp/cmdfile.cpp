@@ -1,6 +1,7 @@
 // The command-file channel: while it is open, LINTRP takes every new line from the file. At the
 // file's end the word END comes once, so the caller's prompt can finish; a further read fails,
 // which the parsers report as end of input instead of handing END out for ever.
+#include "base/afile/afile.h"
 #include "gavlib/lintrp/lntstate.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/units.h"
@@ -12,11 +13,7 @@ void LNTOPN(CText name, int32_t& status) {
   if (L.cmdOpen) LNTCLS();
   CText first = name.first(std::min<std::size_t>(name.size(), 128));
   int32_t unit = 0;
-  LUNGET(unit, status);
-  if (status == 0) {
-    status = gvUnitOpen(unit, Field::str(first), UnitOpen::Old);
-    if (status != 0) LUNGIV(unit);
-  }
+  AOPEN(unit, first, status);
   if (status != 0) {
     MESRTN(Field::of("LNTOPN"));
     NONFTL(Field::of("Unable to open command file."));
@@ -52,10 +49,7 @@ void LNTRDL(Text line, int32_t& status) {
 
 void LNTCLS() {
   LntState& L = lnt();
-  if (L.cmdOpen && L.cmdUnit != 0) {
-    gvUnitClose(L.cmdUnit);
-    LUNGIV(L.cmdUnit);
-  }
+  if (L.cmdOpen && L.cmdUnit != 0) ACLOSE(L.cmdUnit);
   L.cmdUnit = 0;
   L.cmdOpen = false;
 }

@@ -7,14 +7,13 @@
 #include <vector>
 
 #include "platform/gvfeat/coverage.h"
+#include "tests/support/gavtest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 // A workspace with three coverages, a plain directory and a file beside them.
-fs::path makeWorkspace(const char* leaf) {
-  fs::path ws = fs::temp_directory_path() / leaf;
-  fs::remove_all(ws);
+fs::path makeWorkspace(const fs::path& ws) {
   fs::create_directories(ws / "plain");
   std::ofstream(ws / "notes.txt") << "x";
   int32_t st = 0;
@@ -29,7 +28,8 @@ fs::path makeWorkspace(const char* leaf) {
 }  // namespace
 
 TEST(Wrksys, ListsCoveragesResumablyAndDeletes) {
-  fs::path ws = makeWorkspace("gav_wrksys_test");
+  TempDir tmp;
+  fs::path ws = makeWorkspace(tmp.path() / "ws");
   std::string w = ws.string();
   std::vector<char> names(3 * 40, '?');
   int32_t k = 1, found = 0, st = 9;

@@ -64,12 +64,13 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string baseNameFor(const std::string& dir) {
+// The IPC base name as the command, started in the workspace, will find it.
+std::string baseNameFor(const std::string& dir, const std::string& workspace) {
   std::string name = "ipc" + std::to_string(::getpid());
   std::string abs = (fs::absolute(dir) / name).lexically_normal().string();
   if (abs.size() <= kBaseNameMax) return abs;
   std::error_code ec;
-  std::string rel = fs::relative(abs, fs::current_path(), ec).string();
+  std::string rel = fs::relative(abs, workspace, ec).string();
   if (!ec && !rel.empty() && rel.size() <= kBaseNameMax) return rel;
   return {};
 }
@@ -203,12 +204,18 @@ int runInvocation(const Invocation& inv) {
     say("cannot make the session directory " + inv.sessionDir);
     return kExitUsage;
   }
-  std::string base = baseNameFor(inv.sessionDir);
+  std::string base = baseNameFor(inv.sessionDir, inv.workspace);
   if (base.empty()) {
     say("the session directory's path is too long for the IPC name: " + inv.sessionDir);
     return kExitUsage;
   }
-  std::string sfile = base + ".sfile", status = base + ".status";
+  if (!fs::is_directory(inv.workspace)) {
+    say("the workspace is not a directory: " + inv.workspace);
+    return kExitUsage;
+  }
+  // gavexec itself reaches the IPC files by their absolute names.
+  std::string ipc = (fs::absolute(inv.sessionDir) / fs::path(base).filename()).string();
+  std::string sfile = ipc + ".sfile", status = ipc + ".status";
   SessionWords state = loadSession(inv.sessionDir);
 
   std::vector<int32_t> stream;
@@ -228,7 +235,12 @@ int runInvocation(const Invocation& inv) {
                           nullptr};
   pid_t pid;
   std::fflush(nullptr);
-  int rc = ::posix_spawn(&pid, inv.program.c_str(), nullptr, nullptr, argv.data(), environ);
+  // The command runs in its workspace, so that the names it is given resolve there.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, inv.workspace.c_str());
+  int rc = ::posix_spawn(&pid, inv.program.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     say("cannot start " + inv.program + ": " + std::strerror(rc));
     fs::remove(sfile, ec);

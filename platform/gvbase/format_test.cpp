@@ -66,6 +66,7 @@ TEST(Format, WritesFieldsRightJustifiedWithOverflowAndReuse) {
       {"(I3,2/I3)", {1, 2}, "  1||  2"},
       {"(2(I2,A1))", {1, "a", 2, "b"}, " 1a 2b"},
       {"(I1,2(I2))", {1, 2, 3, 4, 5}, "1 2 3| 4 5"},  // reuse from the last top-level group
+      {"(I1,2(I2,I1))", {1, 2, 3, 4, 5, 6, 7, 8, 9}, "1 23 45| 67 89"},  // the group's repeat is reused
       {"(I5)", {}, ""},
       {"(4I6,D18.11,4I6,2I3)", {1, 2, 3, 4, 5.0, 6, 7, 8, 9, 10, 11},
        "     1     2     3     4 0.50000000000D+01     6     7     8     9 10 11"},
@@ -193,6 +194,13 @@ TEST(Format, ReadOverSeveralRecordsReusesTheFormat) {
   EXPECT_DOUBLE_EQ(mx, 500000.12345678);
   EXPECT_DOUBLE_EQ(my, 4000000.5);
 
+  // Reading reuses the last top-level group on each further record.
+  std::vector<std::string> grouped = {"9 1 2", " 3 4", " 5"};
+  std::vector<int32_t> gv(5);
+  ASSERT_EQ(gvFormatParse("(I1,2(I2))", grouped, std::vector<FormatIn>{std::span<int32_t>(gv)}, used), kFmtOk);
+  EXPECT_EQ(gv, (std::vector<int32_t>{9, 1, 2, 3, 4}));
+  EXPECT_EQ(used, 2u);
+
   // Running out of records is the end of file, not a silent zero.
   std::vector<std::string> one = {"    1    2"};
   std::vector<int32_t> iv(3);
@@ -221,7 +229,7 @@ TEST(Format, UnitReadAndWriteRoundTrip) {
   ASSERT_EQ(gvUnitOpen(unit, path, UnitOpen::New), 0);
   const double pts[] = {0.5, 0.25, 1.75, 2.0, 3.125, 4.5};
   ASSERT_EQ(gvFormatWrite(unit, "(I5)", {3}), kFmtOk);
-  ASSERT_EQ(gvFormatWrite(unit, "(4F8.3)", {std::span<const double>(pts, 6)}), kFmtOk);
+  ASSERT_EQ(gvFormatWrite(unit, "(4F8.3)", {std::vector<double>(pts, pts + 6)}), kFmtOk);
   gvUnitClose(unit);
 
   ASSERT_EQ(gvUnitOpen(unit, path, UnitOpen::Old), 0);
@@ -229,7 +237,7 @@ TEST(Format, UnitReadAndWriteRoundTrip) {
   ASSERT_EQ(gvFormatRead(unit, "(I5)", {n}), kFmtOk);
   EXPECT_EQ(n, 3);
   std::vector<double> back(6);
-  ASSERT_EQ(gvFormatRead(unit, "(4F8.3)", {std::span<double>(back)}), kFmtOk);
+  ASSERT_EQ(gvFormatRead(unit, "(4F8.3)", {back}), kFmtOk);
   for (std::size_t k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(back[k], pts[k]);
   EXPECT_EQ(gvFormatRead(unit, "(I5)", {n}), kFmtEnd);
   gvUnitClose(unit);

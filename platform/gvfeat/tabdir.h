@@ -46,6 +46,8 @@ bool writeTableData(const std::string& path, const TableData& t);
 // is nullptr for a table opened read-only.
 const TableData* tableDataOf(int32_t h);
 TableData* writableDataOf(int32_t h);
+// The directory, name, user and data path of an open table; false for a bad handle.
+bool tableIdentity(int32_t h, std::string& dir, std::string& name, std::string& user, std::string& dataPath);
 // A blank row: blanks, with binary and float items zero.
 void blankRow(const TableData& t, char* row);
 

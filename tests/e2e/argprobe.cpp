@@ -5,6 +5,7 @@
 // A aborts (no end handler). GAV_PROBE_ZML=1 makes it a command that carries the interpreter.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gavlib/aexit/aexit.h"
@@ -17,6 +18,7 @@
 namespace {
 void printState() {
   const auto& s = gvSession();
+  std::printf("cwd=%s\n", std::filesystem::current_path().c_str());
   std::printf("state mes=%d ws=%s cov=%s prj=%zu isp=%d log=%d:%s cpg=%s\n", VALMES(),
               s.workspace.c_str(), gvFeatSession().coverage, s.projection.size(),
               gvFeatSession().isp, s.logKind, s.logName.c_str(), s.codePage.c_str());

@@ -216,5 +216,32 @@ TEST(Gavexec, SessionFromEnvironmentAndWorkspaceOption) {
                       d.path(), {{"GAV_SESSION", d.file("sess")}});
   EXPECT_EQ(r.exit, 0) << r.output;
   EXPECT_NE(r.output.find("ws=" + (d.path() / "ws").string() + " "), std::string::npos) << r.output;
+  // The command runs in its workspace.
+  EXPECT_TRUE(hasLine(r.output, "cwd=" + (d.path() / "ws").string())) << r.output;
+  r = runProgram(binPath("gavexec"),
+                 {"--workspace", "nonesuch", "--program", binPath("argprobe"), "--types", "t", "/"},
+                 d.path());
+  EXPECT_EQ(r.exit, 64);
+  EXPECT_NE(r.output.find("the workspace is not a directory"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(d.path() / "sess/env.state"));
+}
+
+TEST(Gavexec, LongSessionPathsGoRelativeToTheWorkspace) {
+  TempDir d;
+  fs::path deep = d.path() / std::string(120, 'w');
+  fs::create_directories(deep);
+  auto r = runProgram(binPath("gavexec"),
+                      {"--session", ".gav", "--program", binPath("argprobe"), "--types", "t,i", "i/",
+                       "9"},
+                      deep);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "i=9")) << r.output;
+  // Nowhere short enough: a clear refusal.
+  fs::path elsewhere = d.path() / std::string(130, 's');
+  r = runProgram(binPath("gavexec"),
+                 {"--session", elsewhere.string(), "--program", binPath("argprobe"), "--types", "t",
+                  "/"},
+                 d.path());
+  EXPECT_EQ(r.exit, 64) << r.output;
+  EXPECT_NE(r.output.find("too long"), std::string::npos) << r.output;
 }
