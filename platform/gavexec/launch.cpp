@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -239,15 +240,33 @@ int runInvocation(const Invocation& inv) {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addchdir_np(&actions, inv.workspace.c_str());
-  int rc = ::posix_spawn(&pid, inv.program.c_str(), &actions, nullptr, argv.data(), environ);
+  // Like a shell, gavexec lets an interrupt reach the command and waits to clean up after it;
+  // the command gets the default handling back.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t deflt;
+  sigemptyset(&deflt);
+  sigaddset(&deflt, SIGINT);
+  sigaddset(&deflt, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &deflt);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  struct sigaction ignore{}, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  int rc = ::posix_spawn(&pid, inv.program.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  int wstatus = 0;
+  if (rc == 0)
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
   if (rc != 0) {
     say("cannot start " + inv.program + ": " + std::strerror(rc));
     fs::remove(sfile, ec);
     return kExitUsage;
-  }
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
 
   int result = kExitNoStatus;

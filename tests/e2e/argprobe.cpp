@@ -45,8 +45,8 @@ int main() {
   MESIAM("ARGPROBE");
   ARGRCV();
   if (interp) ARGRML();
-  Chars<64> spec;
-  ARGRCH(spec);
+  Chars<64> script;
+  ARGRCH(script);
   bool ended = false;
   auto end = [&] {
     if (ended) return;
@@ -54,7 +54,7 @@ int main() {
     ended = true;
     printState();
   };
-  for (char c : spec.str()) {
+  for (char c : script.str()) {
     switch (c) {
       case 'i': {
         int32_t v;

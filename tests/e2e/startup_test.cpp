@@ -93,7 +93,7 @@ TEST(CommandRun, InterpreterPartTravelsOnlyWithTheCommandsThatCarryIt) {
 TEST(CommandRun, ErrorAndFatalEnds) {
   TempDir d;
   struct Case {
-    std::string spec;
+    std::string script;
     int exit;
     std::string message;
     bool traceback;
@@ -105,8 +105,8 @@ TEST(CommandRun, ErrorAndFatalEnds) {
       {"x", 2, "Cannot read argument (ARGRIN)", true},
   };
   for (const auto& c : cases) {
-    auto r = probe(d, "t", {c.spec});
-    EXPECT_EQ(r.exit, c.exit) << c.spec << "\n" << r.output;
+    auto r = probe(d, "t", {c.script});
+    EXPECT_EQ(r.exit, c.exit) << c.script << "\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Traceback") != std::string::npos, c.traceback) << r.output;
   }
@@ -128,11 +128,11 @@ TEST(CommandRun, VersionMismatchStopsWithoutAStatusFile) {
 }
 
 namespace {
-// Writes an argument stream by hand: the spec text and the seven empty sections.
-void writeStream(const std::string& path, const std::string& spec) {
-  std::vector<int32_t> w{static_cast<int32_t>(spec.size())};
-  std::vector<int32_t> t(spec.size() / 4 + 1, 0x20202020);
-  std::memcpy(t.data(), spec.data(), spec.size());
+// Writes an argument stream by hand: the script and the seven empty sections.
+void writeStream(const std::string& path, const std::string& script) {
+  std::vector<int32_t> w{static_cast<int32_t>(script.size())};
+  std::vector<int32_t> t(script.size() / 4 + 1, 0x20202020);
+  std::memcpy(t.data(), script.data(), script.size());
   w.insert(w.end(), t.begin(), t.end());
   for (int32_t tag = 1; tag <= 7; ++tag) {
     w.push_back(tag);
