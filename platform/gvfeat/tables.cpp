@@ -196,6 +196,7 @@ void TBLHCP(const int32_t& from, const int32_t& to, int32_t& status) {
   if (!a || !b || b->count != 0) return status = -1, void();
   b->items = a->items;
   b->reclen = a->reclen;
+  b->ownEnd = -1;
   status = 0;
 }
 
