@@ -52,6 +52,8 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
       break;
     }
   if (slot < 0) {
+    // The data-file field holds four digits (three in the PRE-7.0 form): no number beyond.
+    if (d.entries.size() >= (d.old ? 1000u : 10000u)) return false;
     d.entries.emplace_back();
     slot = static_cast<int>(d.entries.size() - 1);
   }
@@ -448,10 +450,12 @@ std::string gvTableName(int32_t h) {
   OpenTable* t = tableOf(h);
   return t ? t->name : std::string();
 }
-std::vector<std::string> gvTableList(const std::string& dirv) {
+std::vector<std::string> gvTableList(const std::string& dirv, bool* ok) {
   std::vector<std::string> out;
   TabloDir d;
-  if (!readTabloDir(gvTabloDir(dirv), d, "gvTableList")) return out;
+  bool good = readTabloDir(gvTabloDir(dirv), d, "gvTableList");
+  if (ok) *ok = good;
+  if (!good) return out;
   for (const auto& e : d.entries)
     if (!e.free) out.push_back(e.name);
   std::sort(out.begin(), out.end());
