@@ -146,9 +146,10 @@ void DMSPRS(double& angle, int32_t& status) {
     double deg = 0;
     PRSDBL(1, deg, st);
     if (st != 0) return;
-    double rad = deg / 57.29577951308;
+    // Packed from the absolute value: the sign belongs to the whole angle, not to each part.
+    double rad = std::abs(deg) / 57.29577951308;
     PRJRDM(rad);
-    angle = rad;
+    angle = deg < 0 ? -rad : rad;
     status = 0;
     return;
   }

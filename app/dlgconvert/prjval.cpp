@@ -18,6 +18,7 @@ struct Parsed {
 };
 
 int32_t parse(Parsed& p) {
+
   int32_t flip = 0, quadrant = 0, zunits = 0, spheroid = 0, densify = 0, generalize = 0;
   double unitsFactor = 0, zunitsFactor = 0, densifyDist = 0, generalizeDist = 0;
   Chars<40> zunitsName;
@@ -56,13 +57,17 @@ void PRJVAL(CText file, int32_t& refsys, int32_t& zone, int32_t& units, std::spa
     units = p.units;
     for (std::size_t i = 0; i < 15 && i < params.size(); ++i) params[i] = p.params[i];
   };
-  // Each pass takes one line's worth of tokens; a file that cannot be read ends the loop.
-  for (int guard = 0; guard < 1000000; ++guard) {
+  // Each pass takes one token; a used-up line sends the next peek to a new line, and a file
+  // that cannot be read ends the loop (its end reads as END).
+  bool newLine = true;
+  for (;;) {
     int32_t kind = 0, st = 0;
-    PRSPEK(1, kind, st);
+    PRSPEK(newLine ? 0 : 1, kind, st);
+    newLine = false;
     if (kind == kTokReadFailed || st == kPrsReadFailed) break;
     if (st != 0) {
       DLGFLC();
+      newLine = true;
       continue;
     }
     if (kind == kEnd) break;
@@ -71,13 +76,16 @@ void PRJVAL(CText file, int32_t& refsys, int32_t& zone, int32_t& units, std::spa
       Chars<160> rest;
       int32_t len = 0, maxlen = 160;
       PRSRST(1, rest, maxlen, len, st);
+      newLine = true;
       continue;
     }
     if (kind == kSkip || kind == kTokEndOfLine) {
       DLGFLC();
+      newLine = kind == kTokEndOfLine;
       continue;
     }
     Parsed p;
+    newLine = true;
     if (kind == kInput) {
       DLGFLC();
       if (parse(p) == 0) {
