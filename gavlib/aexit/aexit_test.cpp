@@ -239,3 +239,17 @@ TEST(End, NoReplyWhenTheFlagIsCleared) {
   EXPECT_FALSE(std::filesystem::exists(d.file("cmd.status")));
   EXPECT_FALSE(std::filesystem::exists(d.file("cmd.sfile")));
 }
+
+TEST(End, AStatusFileThatCannotBeMadeIsSilentAndTheReplyStillGoes) {
+  TempDir d;
+  Started s;
+  std::filesystem::create_directory(d.file("cmd.status"));
+  argcmn().baseName.set(d.file("cmd"));
+  MessageCapture cap;
+  int32_t st = 1;
+  AEXIT(st);
+  EXPECT_TRUE(cap.lines().empty()) << cap.text();
+  EXPECT_TRUE(std::filesystem::is_directory(d.file("cmd.status")));
+  std::vector<int32_t> w;
+  EXPECT_EQ(gvWordFileRead(d.file("cmd.sfile"), w), 0);
+}

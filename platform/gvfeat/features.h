@@ -86,9 +86,11 @@ void LABCLS(const int32_t& h);
 void LABEXI(CText cov, int32_t& exists);
 void LABDEL(CText cov, int32_t& status);
 
-// Tics: mode 1 read, 2 write (appended). An id of 0 or less takes the next number.
+// Tics: mode 1 read, 2 write the tic file anew (written on TICCLS). An id of 0 or less takes
+// the next number.
 void TICOPN(int32_t& h, CText cov, const int32_t& mode, const int32_t& unused, int32_t& status);
 void TICRD(const int32_t& h, int32_t& recno, TicRecord& rec, int32_t& status);
+void TICRDR(const int32_t& h, const int32_t& recno, TicRecord& rec, int32_t& status);
 void TICWT(const int32_t& h, const int32_t& id, const double& x, const double& y, int32_t& status);
 void TICREC(const int32_t& h, int32_t& count);
 void TICCLS(const int32_t& h);

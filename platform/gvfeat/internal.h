@@ -27,6 +27,9 @@ void tabloDropPrefix(const std::string& dir, const std::string& prefix);
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
                      const std::string& toDir, const std::string& toPrefix, bool move);
 void tabloCloseAll();
+// Rebuilds the coverage's ".TIC" and ".BND" tables from its tic file and boundary (create: also
+// when they do not exist yet): false when they cannot be written.
+bool refreshTicBnd(const std::string& covdir, bool create);
 void tabloReset();
 
 }  // namespace gvfeat

@@ -38,6 +38,9 @@ struct TableData {
   int32_t reclen = 0;
   int32_t count = 0;
   std::vector<char> rows;  // count * reclen
+  // Defined from a template and still without rows: items added go in front of the template's
+  // items, which start after this many bytes (-1: no template pending). Not stored.
+  int32_t ownEnd = -1;
 };
 bool readTableData(const std::string& path, TableData& t, std::string& why);
 bool writeTableData(const std::string& path, const TableData& t);

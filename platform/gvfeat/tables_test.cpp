@@ -184,6 +184,27 @@ TEST_F(Tables, CoverageTablesFollowCopyRenameAndDelete) {
   EXPECT_EQ(st, 0);
 }
 
+TEST_F(Tables, AKeyAddedToATableFromATemplateStandsFirst) {
+  int32_t st = 0, tmpl = 0, h = 0;
+  TBLDEF(Field::of("DIME.DEF"), Field::of("tablo"), Field::of("GAV"), 0, tmpl, st);
+  addItem(tmpl, "RECORD", kTblChar, 300);
+  addItem(tmpl, "CODE", kTblChar, 2, 1, 10);
+  TBLDEF(Field::of("D.ACODE"), Field::of("tablo"), Field::of("GAV"), tmpl, h, st);
+  ASSERT_EQ(st, 0);
+  TBLCLS(tmpl);
+  TBLADI(h, 0, Field::of("D-ID"), Field::of(""), Field::of("$RECNO"), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(item(h, "D-ID").start, 1);
+  EXPECT_EQ(item(h, "RECORD").start, 5);
+  EXPECT_EQ(item(h, "CODE").start, 14);
+  EXPECT_EQ(TBLINF(h, 2), 304);
+  Chars<48> names;
+  int32_t n = 0;
+  ITMALL(h, 3, names, 16, n);
+  EXPECT_EQ(Field::str(names.span().subspan(0, 16)), "D-ID");
+  TBLCLS(h);
+}
+
 TEST_F(Tables, ItemDefinitionsInOrderAndExternalData) {
   int32_t st = 0, h = 0;
   TBLDEF(Field::of("ITEMS"), Field::of("tablo"), Field::of("GAV"), 0, h, st);

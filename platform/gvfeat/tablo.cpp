@@ -23,6 +23,7 @@ struct OpenTable {
   bool write = false, dirty = false;
 };
 constexpr std::size_t kMaxTables = 256;
+constexpr int32_t kMaxGap = 100000;  // blank rows a put beyond the end may add
 std::vector<std::unique_ptr<OpenTable>> g_tab;
 
 std::string userOr(CText user) {
@@ -261,6 +262,7 @@ void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h,
   if (const TableData* src = tableDataOf(tmpl); tmpl > 0 && src) {
     t->t.items = src->items;
     t->t.reclen = src->reclen;
+    t->t.ownEnd = 0;
   }
   if (!createEntry(d, n, u, t->t, t->path)) {
     status = -2;
@@ -347,7 +349,8 @@ void TBLPUT(const int32_t& h, const int32_t& rec, CText buf, int32_t& status) {
     status = -1;
     return;
   }
-  if (rec < 1) {
+  // A number far beyond the end is a caller's fault, not a wish for a million blank rows.
+  if (rec < 1 || rec - t->t.count > kMaxGap) {
     status = -2;
     return;
   }
@@ -445,10 +448,12 @@ std::string gvTableName(int32_t h) {
   OpenTable* t = tableOf(h);
   return t ? t->name : std::string();
 }
-std::vector<std::string> gvTableList(const std::string& dirv) {
+std::vector<std::string> gvTableList(const std::string& dirv, bool* ok) {
   std::vector<std::string> out;
   TabloDir d;
-  if (!readTabloDir(gvTabloDir(dirv), d, "gvTableList")) return out;
+  bool good = readTabloDir(gvTabloDir(dirv), d, "gvTableList");
+  if (ok) *ok = good;
+  if (!good) return out;
   for (const auto& e : d.entries)
     if (!e.free) out.push_back(e.name);
   std::sort(out.begin(), out.end());

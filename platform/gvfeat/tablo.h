@@ -35,7 +35,8 @@ void TBLCOV(CText prefix, const int32_t& cls, CText sub, Text name);
 // Splits a TABLO path ("dir!user!table", "dir!table", "dir/table" or "table") into its parts.
 void TBLPTH(CText path, Text dir, Text user, Text table, int32_t& status);
 
-// Tables. TBLDEF: 0; -1 the table exists; -2 failed. A template handle above 0 gives its items.
+// Tables. TBLDEF: 0; -1 the table exists; -2 failed. A template handle above 0 gives its items;
+// ordinary items added before the first row then stand in front of the template's items.
 void TBLDEF(CText name, CText dir, CText user, const int32_t& tmpl, int32_t& h, int32_t& status);
 // Adds an item: redef 1 overlays earlier columns at start; otherwise start 0 places it after the
 // last item. 0; -1 duplicate name; -2 bad type or width; -3 table not writable or bad handle.
@@ -51,7 +52,8 @@ void TBLOPN(CText name, CText dir, CText user, const int32_t& mode, int32_t& h, 
 void TBLCLS(const int32_t& h);
 // Closes every open table (the end of TABLO access).
 void TBLEND();
-// Record reads and writes: 0; -1 bad handle, read-only or buffer too short; -2 no such record.
+// Record reads and writes: 0; -1 bad handle, read-only or buffer too short; -2 no such record
+// (a put more than 100000 records beyond the end is refused with -2).
 void TBLGET(const int32_t& h, const int32_t& rec, Text buf, int32_t& status);
 void TBLPUT(const int32_t& h, const int32_t& rec, CText buf, int32_t& status);
 // A blank row (characters blank, binary and float zero) into buf: 0, -1 buffer too short.
@@ -157,7 +159,8 @@ void MTCLS(const int32_t& h);
 // For gvdump and tests: the items and the name of an open table.
 std::vector<TblItemDef> gvTableItems(int32_t h);
 std::string gvTableName(int32_t h);
-// The names of the live tables of a TABLO directory, sorted.
-std::vector<std::string> gvTableList(const std::string& dir);
+// The names of the live tables of a TABLO directory, sorted; ok (when given) false when the
+// directory file is damaged (reported).
+std::vector<std::string> gvTableList(const std::string& dir, bool* ok = nullptr);
 // The TABLO directory that a directory field resolves to.
 std::string gvTabloDir(std::string_view dir);

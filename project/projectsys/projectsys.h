@@ -141,3 +141,42 @@ void PRJDMF(const int32_t& code, const double& angle, Text field, const int32_t&
 // only the STEREOGRAPHIC family changes the code (10 or 32 by the type chosen). Status 0 or -1.
 void PRJPAR(int32_t& code, std::span<double> P, const int32_t& zone, const int32_t& mode,
             const int32_t& unit, int32_t& status);
+
+struct VocWord;
+// The 163 words of the projection vocabulary, and their installation as vocabulary 2.
+std::span<const VocWord> prjVocabulary();
+void PRJVOC();
+
+// Reads one projection definition from the line interpreter (vocabulary 2). Mode 1 stops at
+// the first error, 2 starts from the values passed in, others start from the defaults and read
+// on after an error. Status 0 after PARAMETERS, -1 on an error, END, QUIT or a read failure.
+void PRJPRS(int32_t& flip, double& xshift, double& yshift, int32_t& quadrant, int32_t& projection,
+            int32_t& zone, int32_t& units, double& unitsFactor, int32_t& zunits,
+            double& zunitsFactor, Text zunitsName, int32_t& spheroid, std::span<double> parameters,
+            Text format, int32_t& densifyFlag, double& densifyDistance, int32_t& generalizeFlag,
+            double& generalizeDistance, const int32_t& mode, int32_t& datum, int32_t& status);
+// The command's SHOW answer for a keyword other than PARAMETERS: the answer into the field
+// (128 characters), status 0 when the keyword is known.
+using PrjShowHook = void (*)(CText keyword, Text answer, int32_t& status);
+void prjSetShowHook(PrjShowHook hook);
+
+// The projection-file writer and reader (the projection call table's argument list). The
+// writer: status 0, or -1 for units that do not fit, a code without a name or a file that
+// cannot be written (a good file already there is then kept). The reader: a missing file gives
+// projection 45 with status 0; a file that does not read gives the same defaults with -1.
+void PRJCRE(Text coverage, int32_t& nameKind, int32_t& flip, double& xshift, double& yshift,
+            int32_t& quadrant, int32_t& projection, int32_t& zone, int32_t& units,
+            double& unitsFactor, int32_t& zunits, double& zunitsFactor, Text zunitsName,
+            int32_t& spheroid, std::span<double> parameters, Text format, int32_t& densifyFlag,
+            double& densifyDistance, int32_t& generalizeFlag, double& generalizeDistance,
+            int32_t& datum, int32_t& status);
+void PRJRDR(Text coverage, int32_t& nameKind, int32_t& flip, double& xshift, double& yshift,
+            int32_t& quadrant, int32_t& projection, int32_t& zone, int32_t& units,
+            double& unitsFactor, int32_t& zunits, double& zunitsFactor, Text zunitsName,
+            int32_t& spheroid, std::span<double> parameters, Text format, int32_t& densifyFlag,
+            double& densifyDistance, int32_t& generalizeFlag, double& generalizeDistance,
+            int32_t& datum, int32_t& status);
+// Registers the writer (ids 1 and 3) and the reader (ids 0 and 2); returns 0.
+int32_t PRJREG();
+// PRJREG at command start-up, its result in the status.
+void PRJRGS(int32_t& status);
