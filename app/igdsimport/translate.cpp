@@ -13,6 +13,7 @@
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/wordfile.h"
 #include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
 
 IgdsCounts igdscnt;
