@@ -129,7 +129,10 @@ void TBLMAT(CText prefix, CText dir, CText, const int32_t& capacity, Text names,
   std::string p = upper(trimmed(prefix));
   std::string d = gvTabloDir(Field::view(dir));
   if (!tabloIsDirectory(d)) return status = -1, void();
-  for (const std::string& n : gvTableList(d)) {
+  bool ok = true;
+  auto list = gvTableList(d, &ok);
+  if (!ok) return status = -1, void();
+  for (const std::string& n : list) {
     if (!(n.size() > p.size() && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.')) continue;
     std::size_t at = static_cast<std::size_t>(count) * 32;
     if (count >= capacity || at + 32 > names.size() || static_cast<std::size_t>(count) >= flags.size()) break;

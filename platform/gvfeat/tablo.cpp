@@ -448,10 +448,12 @@ std::string gvTableName(int32_t h) {
   OpenTable* t = tableOf(h);
   return t ? t->name : std::string();
 }
-std::vector<std::string> gvTableList(const std::string& dirv) {
+std::vector<std::string> gvTableList(const std::string& dirv, bool* ok) {
   std::vector<std::string> out;
   TabloDir d;
-  if (!readTabloDir(gvTabloDir(dirv), d, "gvTableList")) return out;
+  bool good = readTabloDir(gvTabloDir(dirv), d, "gvTableList");
+  if (ok) *ok = good;
+  if (!good) return out;
   for (const auto& e : d.entries)
     if (!e.free) out.push_back(e.name);
   std::sort(out.begin(), out.end());
