@@ -52,6 +52,8 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
       break;
     }
   if (slot < 0) {
+    // The data-file field holds four digits (three in the PRE-7.0 form): no number beyond.
+    if (d.entries.size() >= (d.old ? 1000u : 10000u)) return false;
     d.entries.emplace_back();
     slot = static_cast<int>(d.entries.size() - 1);
   }

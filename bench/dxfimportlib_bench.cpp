@@ -83,5 +83,3 @@ BENCHMARK(BM_DxfImport)
     ->Complexity(benchmark::oN);
 
 }  // namespace
-
-BENCHMARK_MAIN();
