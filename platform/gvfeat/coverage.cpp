@@ -553,9 +553,27 @@ void gvfeatCloseAll() {
   tabloCloseAll();
 }
 
+namespace {
+int32_t g_endStatus = 1;
+}
+
+void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
+
+void gvfeatEnd() {
+  if (g_endStatus == 1) {
+    gvfeatCloseAll();
+    return;
+  }
+  g_cur = Current();
+  closeAllFeat(false);
+  tabloReset();
+  g_endStatus = 1;
+}
+
 void gvfeatReset() {
   g_cur = Current();
   closeAllFeat(false);
   tabloReset();
   g_set = Settings();
+  g_endStatus = 1;
 }

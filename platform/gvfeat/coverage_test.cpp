@@ -279,6 +279,26 @@ TEST_F(Cov, AFailedCommandLeavesNoHalfWrittenFile) {
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos);
 }
 
+TEST_F(Cov, TheEndWritesAfterANormalEndAndDropsAfterAnError) {
+  struct Case {
+    int32_t status;
+    int32_t arcs;
+  } cases[] = {{1, 1}, {3, -1}};
+  for (const auto& c : cases) {
+    int32_t st = 0;
+    CDELET(Field::of("E"), st);
+    COVCRE(Field::of("E"), st);
+    std::vector<double> xy{0, 0, 1, 1};
+    PUTLIN(1, 2, xy);
+    gvfeatEndStatus(c.status);
+    gvfeatEnd();
+    int32_t h = 0, n = -1;
+    ARCOPN(h, Field::of("E"), 1, 1, st);
+    if (st == 0) ARCREC(h, n), ARCCLS(h);
+    EXPECT_EQ(st == 0 ? n : st, c.arcs) << c.status;
+  }
+}
+
 TEST_F(Cov, AnnotationWithOneAndTwoPlacementPoints) {
   int32_t st = 0, h = 0, rec = 0;
   CCREAT(Field::of("A"), st);

@@ -52,6 +52,8 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
       break;
     }
   if (slot < 0) {
+    // The data-file field holds four digits (three in the PRE-7.0 form): no number beyond.
+    if (d.entries.size() >= (d.old ? 1000u : 10000u)) return false;
     d.entries.emplace_back();
     slot = static_cast<int>(d.entries.size() - 1);
   }
@@ -98,7 +100,8 @@ bool tabloIsDirectory(const std::string& dir) {
 
 bool tabloEnsure(const std::string& dir) {
   std::error_code ec;
-  if (!dirExists(dir) && !std::filesystem::create_directories(dir, ec)) return false;
+  // Only the TABLO directory itself is made: a workspace that does not exist is not invented.
+  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec)) return false;
   if (tabloIsDirectory(dir)) return true;
   TabloDir d;
   d.dir = dir;
