@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -359,6 +360,104 @@ TEST_F(IgdsImport, ComplexElementsAndTheirComponents) {
   EXPECT_TRUE(has(cov.output, "arc 6 id 9 nodes 0 0 polygons 0 0 points 2\n    4 4\n    0 0"))
       << cov.output;
   EXPECT_TRUE(has(r.output, "6 elements placed:")) << r.output;
+}
+
+// One feature as ogrinfo lists it: element type, level and the coordinates of its geometry.
+struct OgrFeature {
+  int type = -1, level = -1;
+  std::vector<double> xy;
+};
+
+std::vector<double> numbers(const std::string& text) {
+  std::vector<double> v;
+  std::string t = text;
+  for (char& c : t)
+    if (c == '(' || c == ')' || c == ',') c = ' ';
+  std::istringstream in(t);
+  for (std::string w; in >> w;)
+    if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '-'))
+      v.push_back(std::stod(w));
+  return v;
+}
+
+std::vector<OgrFeature> ogrFeatures(const std::string& listing) {
+  std::vector<OgrFeature> out;
+  std::istringstream in(listing);
+  for (std::string l; std::getline(in, l);) {
+    if (l.rfind("OGRFeature(", 0) == 0) out.emplace_back();
+    if (out.empty()) continue;
+    if (auto at = l.find("Type (Integer) = "); at != std::string::npos) out.back().type = std::stoi(l.substr(at + 17));
+    if (auto at = l.find("Level (Integer) = "); at != std::string::npos) out.back().level = std::stoi(l.substr(at + 18));
+    std::string g = l.substr(std::min(l.find_first_not_of(' '), l.size()));
+    if (g.rfind("LINESTRING", 0) == 0 || g.rfind("POLYGON", 0) == 0 || g.rfind("POINT", 0) == 0)
+      out.back().xy = numbers(g);
+  }
+  return out;
+}
+
+// The vertices of arcs and the points of labels of a gvdump listing, by feature id.
+std::map<int, std::vector<double>> dumpedFeatures(const std::string& listing) {
+  std::map<int, std::vector<double>> out;
+  std::istringstream in(listing);
+  std::vector<double>* arc = nullptr;
+  for (std::string l; std::getline(in, l);) {
+    std::istringstream w(l);
+    std::string kind, n, idw;
+    int id = 0;
+    w >> kind >> n >> idw >> id;
+    if (kind == "arc" && idw == "id") {
+      arc = &out[id];
+      continue;
+    }
+    if (kind == "label" && idw == "id") {
+      auto at = l.find(" at ");
+      std::vector<double> v = numbers(l.substr(at + 4));
+      out[id] = {v[0], v[1], v[0], v[1]};  // a degenerate line: both of its points
+      arc = nullptr;
+      continue;
+    }
+    if (arc && l.rfind("    ", 0) == 0) {
+      std::vector<double> v = numbers(l);
+      arc->insert(arc->end(), v.begin(), v.end());
+    } else {
+      arc = nullptr;
+    }
+  }
+  return out;
+}
+
+TEST_F(IgdsImport, DesignFileWrittenByOgr2ogr) {
+  if (std::system("ogr2ogr --version > /dev/null 2>&1") != 0 ||
+      std::system("ogrinfo --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "ogr2ogr and ogrinfo (gdal-bin) are not installed";
+  std::ofstream(dir_ / "in.geojson") << R"({"type":"FeatureCollection","features":[
+{"type":"Feature","properties":{"Level":5},"geometry":{"type":"Point","coordinates":[10.5,20.25]}},
+{"type":"Feature","properties":{"Level":7},"geometry":{"type":"LineString","coordinates":[[0,0],[10,10],[20,5]]}},
+{"type":"Feature","properties":{"Level":63},"geometry":{"type":"Polygon","coordinates":[[[0,0],[10,0],[10,10],[0,10],[0,0]]]}},
+{"type":"Feature","properties":{"Level":2},"geometry":{"type":"LineString","coordinates":[[-3.5,1],[4,-2.125]]}}
+]})";
+  Outcome made = run("/usr/bin/env", {"ogr2ogr", "-f", "DGN", "made.dgn", "in.geojson"}, dir_);
+  ASSERT_EQ(made.exit, 0) << made.output;
+  Outcome info = run("/usr/bin/env", {"ogrinfo", "-al", "-q", "made.dgn"}, dir_);
+  ASSERT_EQ(info.exit, 0) << info.output;
+  std::vector<OgrFeature> want = ogrFeatures(info.output);
+  ASSERT_EQ(want.size(), 4u) << info.output;
+
+  Outcome r = gavexec({"made.dgn", "made"}, "$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, std::to_string(want.size()) + " elements placed:")) << r.output;
+  std::map<int, std::vector<double>> got = dumpedFeatures(gvdump({"coverage", "made"}).output);
+  std::string acode = table("MADE.ACODE");
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    int id = static_cast<int>(i) + 1;
+    std::string row = "row " + std::to_string(id) + ": MADE-ID=" + std::to_string(id) +
+                      " IGDS-LAYER=DEFAULT IGDS-TYPE=" + std::to_string(want[i].type) +
+                      " IGDS-LEVEL=" + std::to_string(want[i].level) + " ";
+    EXPECT_TRUE(has(acode, row)) << row << "\n" << acode;
+    ASSERT_EQ(got[id].size(), want[i].xy.size());
+    for (std::size_t k = 0; k < want[i].xy.size(); ++k) EXPECT_NEAR(got[id][k], want[i].xy[k], 1e-9);
+  }
 }
 
 }  // namespace
