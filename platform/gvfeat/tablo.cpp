@@ -100,7 +100,8 @@ bool tabloIsDirectory(const std::string& dir) {
 
 bool tabloEnsure(const std::string& dir) {
   std::error_code ec;
-  if (!dirExists(dir) && !std::filesystem::create_directories(dir, ec)) return false;
+  // Only the TABLO directory itself is made: a workspace that does not exist is not invented.
+  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec)) return false;
   if (tabloIsDirectory(dir)) return true;
   TabloDir d;
   d.dir = dir;
