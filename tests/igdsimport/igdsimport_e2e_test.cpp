@@ -362,6 +362,104 @@ TEST_F(IgdsImport, ComplexElementsAndTheirComponents) {
   EXPECT_TRUE(has(r.output, "6 elements placed:")) << r.output;
 }
 
+TEST_F(IgdsImport, TextsAndTextNodes) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.text({1000, 1000}, "ABCDEFGHIJKLMNOPQRST", 1000, 0, 3, 12).lv(4));  // position 9
+  d.add(d.text({2000, 2000}, "KEPT", 1000).lv(5));
+  d.add(d.text({3000, 3000}, "ZERO", 1000).lv(0));
+  d.add(d.textNode({4000, 4000}, 17, {d.text({4000, 4000}, "IN", 1000).lv(6)}).lv(6));
+  Outcome r = gavexec({write(d, "text.dgn"), "text", "1", "-100", "-100", "100", "100", "1", "10"},
+                      "a 4 * * * * textboth\nb 5 * * * * annotext annokeep\n"
+                      "c 0 * * * * textboth\nd 6 * * * * textpoint\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::string acode = table("TEXT.ACODE");
+  for (const char* m :
+       {"item IGDS-TEXT        C 10 10",
+        "row 1: TEXT-ID=1 IGDS-LAYER=A IGDS-TYPE=17 IGDS-LEVEL=4",
+        "IGDS-TEXT=ABCDEFGHIJ IGDS-FONT=3 IGDS-CPXID=0",  // the text width cuts the item only
+        "row 2: TEXT-ID=2 IGDS-LAYER=B", "row 3: TEXT-ID=3 IGDS-LAYER=C",
+        "row 4: TEXT-ID=4 IGDS-LAYER=D IGDS-TYPE=7 IGDS-LEVEL=6",
+        "IGDS-TEXT=17 IGDS-FONT=0 IGDS-CPXID=4 IGDS-CPXTYPE=7",
+        "row 5: TEXT-ID=5 IGDS-LAYER=D IGDS-TYPE=17", "IGDS-TEXT=IN IGDS-FONT=0 IGDS-CPXID=4"})
+    EXPECT_TRUE(has(acode, m)) << m << "\n" << acode;
+  Outcome cov = gvdump({"coverage", "text"});
+  for (const char* m :
+       {"annotation IGDS 2",
+        "id 1 level 4 symbol 3 position 9 size 1.5 0.006 0 text \"ABCDEFGHIJKLMNOPQRST\"",
+        "id 2 level -2 symbol 0",  // ANNOKEEP: the level is minus the id
+        // The justification point of position 9: 20 characters of 0.006 at 0.875, one height up.
+        "label 1 id 1 polygon 0 at 1.105 1.006",
+        "id 3 polygon 0 at 3 3.006",  // level 0: no annotation, but the point
+        "id 4 polygon 0 at 4 4", "id 5 polygon 0 at 4 4.006"})
+    EXPECT_TRUE(has(cov.output, m)) << m << "\n" << cov.output;
+  EXPECT_FALSE(has(cov.output, "\"ZERO\""));
+  EXPECT_TRUE(has(r.output, "   Text Node:                       1     ")) << r.output;
+
+  // A text width of 0: no IGDS-TEXT and IGDS-FONT.
+  ASSERT_EQ(gavexec({"text.dgn", "notext", "1", "-100", "-100", "100", "100", "1", "0"},
+                    "$rest\ny\n").exit, 0);
+  std::string plain = table("NOTEXT.ACODE");
+  EXPECT_FALSE(has(plain, "IGDS-TEXT")) << plain;
+  EXPECT_FALSE(has(plain, "IGDS-FONT"));
+}
+
+TEST_F(IgdsImport, ExtractionBoxAndMalformedElements) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.line({1000, 1000}, {2000, 2000}).lv(1));    // inside
+  d.add(d.line({1000, 1000}, {20000, 2000}).lv(1));   // crossing the edge
+  d.add(d.line({30000, 30000}, {40000, 40000}).lv(1));  // outside
+  std::vector<Pt> pts101, pts102;
+  for (int i = 0; i < 102; ++i) (i < 101 ? pts101 : pts102).push_back({double(10 * i), 0});
+  pts102.insert(pts102.begin(), pts101.begin(), pts101.end());
+  d.add(d.lineString(pts101).lv(2));
+  d.add(d.lineString(pts102).lv(2));
+  d.add(d.lineString({{0, 0}}).lv(2));
+  write(d, "box.dgn");
+  Outcome inside = gavexec({"box.dgn", "inside", "1", "0", "0", "10", "10", "0"}, "a 1 * * * *\nend\ny\n");
+  ASSERT_EQ(inside.exit, 0) << inside.output;
+  EXPECT_TRUE(has(inside.output, "1 elements placed:")) << inside.output;
+  EXPECT_TRUE(has(inside.output, "6 Elements not meeting extraction criteria ignored"));
+  Outcome crossing = gavexec({"box.dgn", "crossing", "1", "0", "0", "10", "10", "1"}, "a 1 * * * *\nend\ny\n");
+  ASSERT_EQ(crossing.exit, 0) << crossing.output;
+  EXPECT_TRUE(has(crossing.output, "2 elements placed:")) << crossing.output;
+  // The default box is the whole design plane.
+  Outcome all = gavexec({"box.dgn", "all"}, "$rest\ny\n");
+  ASSERT_EQ(all.exit, 0) << all.output;
+  EXPECT_TRUE(has(all.output, "4 elements placed:")) << all.output;
+  // Line strings of 102 and 1 points are reported and skipped, yet counted as taken.
+  EXPECT_TRUE(has(all.output, "Ignoring improperly formed line string at Sequence 6, Block")) << all.output;
+  EXPECT_TRUE(has(all.output, "Ignoring improperly formed line string at Sequence 7, Block"));
+  EXPECT_TRUE(has(all.output, "   Line String:                     3     "));
+  EXPECT_TRUE(has(gvdump({"coverage", "all"}).output, "points 101"));
+}
+
+TEST_F(IgdsImport, ThreeDimensionalDesignFiles) {
+  DesignFile d(true);
+  d.add(d.header(units()));
+  d.add(d.line({1000, 2000, 5000}, {3000, 4000, 6000}).lv(3));
+  d.add(d.line({1000, 2000, 7000}, {3000, 4000, 6000}).lv(4));
+  d.add(d.text({1000, 1000, 2000}, "UP", 1000, 90).lv(5));
+  Outcome r = gavexec({write(d, "three.dgn"), "three", "0"},
+                      "z 3 * * * * savez\nflat 4 * * * *\ntxt 5 * * * *\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::string acode = table("THREE.ACODE");
+  EXPECT_TRUE(has(acode, "item IGDS-ZVALUE      F 8 10 3")) << acode;
+  EXPECT_TRUE(has(acode, "row 1: THREE-ID=1 IGDS-LAYER=Z")) << acode;
+  EXPECT_TRUE(has(acode, "IGDS-ZVALUE=5.000")) << acode;  // the first point's z
+  EXPECT_TRUE(has(acode, "IGDS-ZVALUE=0.000")) << acode;  // no SAVEZ: 0
+  Outcome cov = gvdump({"coverage", "three"});
+  EXPECT_TRUE(has(cov.output, "points 2\n    1 2\n    3 4")) << cov.output;
+  EXPECT_TRUE(has(cov.output, "text \"UP\"")) << cov.output;
+  // A 2-D file with no SAVEZ entry has no IGDS-ZVALUE.
+  DesignFile flat;
+  flat.add(flat.header(units()));
+  flat.add(flat.line({1000, 2000}, {3000, 4000}).lv(3));
+  ASSERT_EQ(gavexec({write(flat, "flat.dgn"), "flat"}, "$rest\ny\n").exit, 0);
+  EXPECT_FALSE(has(table("FLAT.ACODE"), "IGDS-ZVALUE"));
+}
+
 // One feature as ogrinfo lists it: element type, level and the coordinates of its geometry.
 struct OgrFeature {
   int type = -1, level = -1;
