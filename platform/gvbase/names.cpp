@@ -73,6 +73,7 @@ const NameRule kRules[] = {
     {-17, asTyped},      // a text file named by the user
     {-8, dirOrCurrent},  // a directory; blank is the current directory
     {-36, inHome},       // installation data (datums file, templates)
+    {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
     {0, fullPath},       // a workspace or data set, as a full path
     {46, pointIndex},    // a coverage's point index
     {47, arcIndex},      // a coverage's arc index
