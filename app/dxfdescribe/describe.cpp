@@ -92,7 +92,8 @@ void report() {
       longest = std::max(longest, l.len);
     }
     if (!line(dashes + " ----")) return;
-    if (!line(row(fixed("ALL LAYERS", 16) + " ", total, longest, ""))) return;
+    // A 16-character item in the 17-character field stands right-justified.
+    if (!line(row(" " + fixed("ALL LAYERS", 16), total, longest, ""))) return;
     if (!cut) return;
     if (!line(" ") || !line(" * ") || !line("  Full LAYER names truncated in the above report ") ||
         !line(" "))

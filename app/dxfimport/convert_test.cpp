@@ -15,66 +15,12 @@
 #include "platform/gvbase/lines.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/dump.h"
+#include "app/dxfimport/convtest.h"
 #include "tests/support/gavtest.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// A drawing from (code, value) pairs, one group per pair.
-std::string drawing(const std::vector<std::pair<int, std::string>>& groups) {
-  std::string out;
-  for (const auto& [code, value] : groups) out += std::to_string(code) + "\n" + value + "\n";
-  return out;
-}
-
-class ConvertTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/dxfimport_testXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    fs::current_path(dir_);
-    gvfeatReset();
-    lntReset();
-    prsReset();
-    gvLinesReset();
-    DXINIT();
-    dxfLayersClose();
-    DXFLYT.reset();
-    dxfVocabulary();
-    int32_t st = 0;
-    WRKEXI(Field::of("."), st);
-  }
-  void TearDown() override {
-    gvfeatReset();
-    gvLinesReset();
-    fs::current_path(old_);
-    fs::remove_all(dir_);
-  }
-  // Converts the drawing text with the layer answers; the code the command ended with, or -1.
-  int convert(const std::string& text, std::vector<std::string> answers, int32_t textWidth = 40,
-              int32_t attribWidth = 20) {
-    std::ofstream("drawing.dxf", std::ios::binary) << text;
-    gvLineQueue(std::move(answers));
-    return endCode([&] {
-      DXFCOV(Field::of("drawing.dxf"), Field::of("cover"), textWidth, attribWidth);
-    });
-  }
-  std::string dump() {
-    std::string out;
-    gvDumpCoverage("cover", out);
-    return out;
-  }
-  std::string table(const char* name) {
-    std::string out;
-    gvDumpTable("tablo", name, out);
-    return out;
-  }
-  MessageCapture cap;
-  std::string dir_;
-  fs::path old_;
-};
+using namespace dxftest;
 
 const std::vector<std::pair<int, std::string>> kTwoLayers = {
     {0, "SECTION"}, {2, "ENTITIES"},
@@ -88,7 +34,7 @@ bool lastIsError(const MessageCapture& cap) {
   return !cap.lines().empty() && cap.lines().back().first == Severity::Error;
 }
 
-TEST_F(ConvertTest, LinesPointsAndTextOnTwoLayers) {
+TEST_F(ConvTest, LinesPointsAndTextOnTwoLayers) {
   EXPECT_EQ(convert(drawing(kTwoLayers), {"ROADS ARCS", "WELLS", "END", "Y"}), -1);
   std::string d = dump();
   EXPECT_NE(d.find("boundary 0 0 10 5"), std::string::npos) << d;
@@ -113,7 +59,7 @@ TEST_F(ConvertTest, LinesPointsAndTextOnTwoLayers) {
   EXPECT_TRUE(cap.has("         1 Annotation levels."));
 }
 
-TEST_F(ConvertTest, LayerOptionsDecideTheFeatures) {
+TEST_F(ConvTest, LayerOptionsDecideTheFeatures) {
   struct Case {
     std::vector<std::string> answers;
     int arcs, labels, annos;
@@ -142,7 +88,7 @@ TEST_F(ConvertTest, LayerOptionsDecideTheFeatures) {
 }
 
 // Drawings that convert nothing: the messages and no coverage afterwards.
-TEST_F(ConvertTest, NothingConvertedRemovesTheCoverage) {
+TEST_F(ConvTest, NothingConvertedRemovesTheCoverage) {
   struct Case {
     const char* name;
     std::string text;
@@ -181,19 +127,24 @@ TEST_F(ConvertTest, NothingConvertedRemovesTheCoverage) {
   }
 }
 
-TEST_F(ConvertTest, PluralNamesAndOnePointTics) {
+TEST_F(ConvTest, PluralNamesAndOnePointTics) {
   EXPECT_EQ(convert(drawing({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POINTS"}, {8, "A"},
                              {10, "7"}, {20, "8"}, {0, "POINTS"}, {8, "A"}, {10, "7"}, {20, "8"},
-                             {0, "HATCH"}, {8, "A"}, {0, "ENDSEC"}, {0, "EOF"}}),
+                             {0, "HATCH"}, {8, "A"}, {0, "LWPOLYLINE"}, {8, "A"}, {90, "2"},
+                             {10, "1"}, {20, "1"}, {10, "2"}, {20, "2"}, {0, "SPLINE"}, {8, "A"},
+                             {0, "MTEXT"}, {8, "A"}, {3, "part"}, {1, "rest"},
+                             {0, "POINT"}, {8, "A"}, {10, "7"}, {20, "8"},
+                             {0, "ENDSEC"}, {0, "EOF"}}),
                     {"$REST", "Y"}),
             -1);
-  EXPECT_TRUE(cap.has("Unrecognized group HATCH"));
+  for (const char* kind : {"HATCH", "LWPOLYLINE", "SPLINE", "MTEXT"})
+    EXPECT_TRUE(cap.has(std::string("Unrecognized group ") + kind)) << kind;
   std::string d = dump();
-  EXPECT_NE(d.find("labels 2"), std::string::npos) << d;
+  EXPECT_NE(d.find("labels 3"), std::string::npos) << d;
   EXPECT_NE(d.find("tic 1 7 8\n  tic 2 7 8\n  tic 3 7 8\n  tic 4 7 8"), std::string::npos) << d;
 }
 
-TEST_F(ConvertTest, LayerTableGivesColourAndLineType) {
+TEST_F(ConvTest, LayerTableGivesColourAndLineType) {
   EXPECT_EQ(convert(drawing({{0, "SECTION"}, {2, "TABLES"}, {0, "TABLE"}, {2, "LAYER"},
                              {0, "LAYER"}, {2, "roads"}, {62, "5"}, {6, "dashed"},
                              {0, "LAYER"}, {2, "rivers"}, {62, "4"}, {6, "CONTINUOUS"},
@@ -214,7 +165,7 @@ TEST_F(ConvertTest, LayerTableGivesColourAndLineType) {
             std::string::npos);
 }
 
-TEST_F(ConvertTest, OptionalXcodeItems) {
+TEST_F(ConvTest, OptionalXcodeItems) {
   struct Case {
     std::vector<std::string> answers;
     int32_t textWidth;
@@ -243,7 +194,7 @@ TEST_F(ConvertTest, OptionalXcodeItems) {
 }
 
 // Damaged drawings fail the command and leave neither coverage nor tables.
-TEST_F(ConvertTest, DamagedDrawingsFail) {
+TEST_F(ConvTest, DamagedDrawingsFail) {
   std::string good = drawing(kTwoLayers);
   std::string cutInLine = good.substr(0, good.find("11\n10\n"));
   struct Case {
@@ -282,7 +233,7 @@ TEST_F(ConvertTest, DamagedDrawingsFail) {
   }
 }
 
-TEST_F(ConvertTest, RefusedInputs) {
+TEST_F(ConvTest, RefusedInputs) {
   // The end of the input at the layer prompt ends the command instead of asking again.
   EXPECT_EQ(convert(drawing(kTwoLayers), {"ROADS"}), 0);
   EXPECT_TRUE(lastIsError(cap));

@@ -26,7 +26,11 @@ void IGDOPN(int32_t& unit, CText name, int32_t mode, int32_t& status) {
   if (status != 0) return;
   int32_t words = 0;
   MWORDB(unit, words, status);
-  if (status == 0 && words == 0) status = 1;
+  if (status != 0) {
+    MCLOSE(unit);  // a failed open leaves no unit behind
+    return;
+  }
+  if (words == 0) status = 1;
 }
 
 void IGDCLS(int32_t unit) { MCLOSE(unit); }

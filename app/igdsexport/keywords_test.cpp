@@ -54,6 +54,10 @@ TEST(ConversionKeywords, TablesForGoodLines) {
       {"FEATURES POINTS", {}, {N, N, 3, N, N, N, N}},  // compared over five characters
       {"FEATURES 2 ELEMENTS LINES", {}, {N, N, N, N, 4, N, N}},  // unambiguous leading parts
       {"FEATURES", {}, {N, N, N, N, N, N, N}},
+      {"FEATURES ANNO TIC POINT POLY 2-ARC N-ARC CURVE "
+       "ELEMENTS TEXTNODE CELL TEXT CURVE LINESTRING COMPLEXCURVE CURVE",  // 16 tokens
+       {.cellLib = true},
+       {7, 2, 17, 11, 4, 20, 11}},
       {"FEATURES TIC ELEMENTS CELL", {.propMap = true, .cellLib = true}, {N, 2, N, N, N, N, N}},
   };
   for (const auto& c : cases) {

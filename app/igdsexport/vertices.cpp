@@ -40,6 +40,9 @@ struct Box {
 
 int32_t pointWords() { return igx.dim3 ? 6 : 4; }
 
+// The vertex count, never more than the list holds.
+int32_t vertexCount() { return std::clamp(igx.vl.n, 0, kMaxVertices); }
+
 // Writes a converted point at word n (x, y, then z in 3-D); returns the next word.
 int32_t putPoint(int32_t n, double x, double y, double z, Box* box) {
   auto xi = static_cast<int32_t>(std::trunc(x));
@@ -79,10 +82,11 @@ void ENCLIN(int32_t unit, int32_t& status) {
   double z = 0;
   if (!featureZ(z, status)) return;
   VertexList& v = igx.vl;
-  if (v.n < 2) return;
+  int32_t nv = vertexCount();
+  if (nv < 2) return;
   UORXY(v.x[0], v.y[0], status);
   if (status != 0) return;
-  for (int32_t i = 1; i < v.n; ++i) {
+  for (int32_t i = 1; i < nv; ++i) {
     UORXY(v.x[i], v.y[i], status);
     if (status != 0) return;
     restoreHeader(h);
@@ -100,9 +104,10 @@ void ENCLST(int32_t unit, int32_t& status) {
   double z = 0;
   if (!featureZ(z, status)) return;
   const VertexList& v = igx.vl;
-  if (v.n < 2) return;
+  int32_t nv = vertexCount();
+  if (nv < 2) return;
   int32_t s = 0;
-  int32_t e = std::min(v.n, 100) - 1;  // 0-based vertices of the piece
+  int32_t e = std::min(nv, 100) - 1;  // 0-based vertices of the piece
   for (;;) {
     restoreHeader(h);
     int32_t count = e - s + 1;
@@ -118,9 +123,9 @@ void ENCLST(int32_t unit, int32_t& status) {
     box.store(z);
     RNGENC();
     finish(unit, 4, n - 1, status);
-    if (e >= v.n - 1) return;
+    if (e >= nv - 1) return;
     s = e;
-    e = std::min(v.n - 1, s + 99);
+    e = std::min(nv - 1, s + 99);
   }
 }
 
@@ -139,9 +144,10 @@ void ENCCRV(int32_t unit, int32_t& status) {
   double z = 0;
   if (!featureZ(z, status)) return;
   const VertexList& v = igx.vl;
-  if (v.n < 3) return;  // the driver writes a line for fewer vertices
+  int32_t nv = vertexCount();
+  if (nv < 3) return;  // the driver writes a line for fewer vertices
   int32_t s = 1;
-  int32_t e = std::min(v.n, 96);  // 1-based vertices of the piece
+  int32_t e = std::min(nv, 96);  // 1-based vertices of the piece
   for (;;) {
     if (e - s + 1 < 3) s = e - 2;
     restoreHeader(h);
@@ -175,9 +181,9 @@ void ENCCRV(int32_t unit, int32_t& status) {
     box.store(z);
     RNGENC();
     finish(unit, 11, n - 1, status);
-    if (e >= v.n) return;
+    if (e >= nv) return;
     s = e;
-    e = std::min(v.n, s + 95);
+    e = std::min(nv, s + 95);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/cpfile/cpfile.h"
 #include "gavlib/dvisys/dvisys.h"
+#include "gavlib/orient/orient.h"
 #include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/messages.h"
@@ -103,7 +104,17 @@ TEST(Startup, ResetsTheStaticBlocks) {
   argcmn().reply = 0;
   argcmn().relate = 1;
   dvisys().position[0] = 5;
+  {
+    double c[8] = {2, 0, 0, 2, 5, 5, 0, 0};
+    int32_t kind = kTrnSimilarity;
+    DGMATX(1, kind, c);
+  }
   Started s;
+  double c[8];
+  int32_t kind = 0;
+  DGMATX(2, kind, c);
+  EXPECT_EQ(kind, kTrnAffine);
+  EXPECT_EQ((std::vector<double>(c, c + 6)), (std::vector<double>{1, 0, 0, 1, 0, 0}));
   EXPECT_EQ(argcmn().zmlState, 0);
   EXPECT_EQ(argcmn().reply, 1);
   EXPECT_EQ(argcmn().relate, 0);
@@ -227,4 +238,18 @@ TEST(End, NoReplyWhenTheFlagIsCleared) {
   AEXIT(st);
   EXPECT_FALSE(std::filesystem::exists(d.file("cmd.status")));
   EXPECT_FALSE(std::filesystem::exists(d.file("cmd.sfile")));
+}
+
+TEST(End, AStatusFileThatCannotBeMadeIsSilentAndTheReplyStillGoes) {
+  TempDir d;
+  Started s;
+  std::filesystem::create_directory(d.file("cmd.status"));
+  argcmn().baseName.set(d.file("cmd"));
+  MessageCapture cap;
+  int32_t st = 1;
+  AEXIT(st);
+  EXPECT_TRUE(cap.lines().empty()) << cap.text();
+  EXPECT_TRUE(std::filesystem::is_directory(d.file("cmd.status")));
+  std::vector<int32_t> w;
+  EXPECT_EQ(gvWordFileRead(d.file("cmd.sfile"), w), 0);
 }

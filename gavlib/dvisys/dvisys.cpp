@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "gavlib/orient/orient.h"
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/text.h"
 
@@ -19,6 +20,7 @@ void DVIBD() {
   d.position = {-99999, 0, 0, 0, 0, 0, 0};
   d.other = {0, 1, 0, 1, 2, 1, 1, -1, -1, 0};
   for (auto& t : d.texts) Field::blank(t);
+  dgtReset();
 }
 
 void DVISND() {

@@ -17,7 +17,7 @@ struct DisplayState {
 static_assert(sizeof(double) * 8 + sizeof(int32_t) * 21 == 37 * 4);
 DisplayState& dvisys();
 
-// Fills dvisys with its defaults.
+// Fills dvisys with its defaults and resets the digitizer transformation to the identity.
 void DVIBD();
 // Writes the 37 words and then the six texts, 32 words each.
 void DVISND();

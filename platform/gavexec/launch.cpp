@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -64,12 +65,13 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string baseNameFor(const std::string& dir) {
+// The IPC base name as the command, started in the workspace, will find it.
+std::string baseNameFor(const std::string& dir, const std::string& workspace) {
   std::string name = "ipc" + std::to_string(::getpid());
   std::string abs = (fs::absolute(dir) / name).lexically_normal().string();
   if (abs.size() <= kBaseNameMax) return abs;
   std::error_code ec;
-  std::string rel = fs::relative(abs, fs::current_path(), ec).string();
+  std::string rel = fs::relative(abs, workspace, ec).string();
   if (!ec && !rel.empty() && rel.size() <= kBaseNameMax) return rel;
   return {};
 }
@@ -203,12 +205,18 @@ int runInvocation(const Invocation& inv) {
     say("cannot make the session directory " + inv.sessionDir);
     return kExitUsage;
   }
-  std::string base = baseNameFor(inv.sessionDir);
+  std::string base = baseNameFor(inv.sessionDir, inv.workspace);
   if (base.empty()) {
     say("the session directory's path is too long for the IPC name: " + inv.sessionDir);
     return kExitUsage;
   }
-  std::string sfile = base + ".sfile", status = base + ".status";
+  if (!fs::is_directory(inv.workspace)) {
+    say("the workspace is not a directory: " + inv.workspace);
+    return kExitUsage;
+  }
+  // gavexec itself reaches the IPC files by their absolute names.
+  std::string ipc = (fs::absolute(inv.sessionDir) / fs::path(base).filename()).string();
+  std::string sfile = ipc + ".sfile", status = ipc + ".status";
   SessionWords state = loadSession(inv.sessionDir);
 
   std::vector<int32_t> stream;
@@ -228,14 +236,37 @@ int runInvocation(const Invocation& inv) {
                           nullptr};
   pid_t pid;
   std::fflush(nullptr);
-  int rc = ::posix_spawn(&pid, inv.program.c_str(), nullptr, nullptr, argv.data(), environ);
+  // The command runs in its workspace, so that the names it is given resolve there.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, inv.workspace.c_str());
+  // Like a shell, gavexec lets an interrupt reach the command and waits to clean up after it;
+  // the command gets the default handling back.
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t deflt;
+  sigemptyset(&deflt);
+  sigaddset(&deflt, SIGINT);
+  sigaddset(&deflt, SIGQUIT);
+  posix_spawnattr_setsigdefault(&attr, &deflt);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+  struct sigaction ignore{}, oldInt{}, oldQuit{};
+  ignore.sa_handler = SIG_IGN;
+  ::sigaction(SIGINT, &ignore, &oldInt);
+  ::sigaction(SIGQUIT, &ignore, &oldQuit);
+  int rc = ::posix_spawn(&pid, inv.program.c_str(), &actions, &attr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attr);
+  int wstatus = 0;
+  if (rc == 0)
+    while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
+    }
+  ::sigaction(SIGINT, &oldInt, nullptr);
+  ::sigaction(SIGQUIT, &oldQuit, nullptr);
   if (rc != 0) {
     say("cannot start " + inv.program + ": " + std::strerror(rc));
     fs::remove(sfile, ec);
     return kExitUsage;
-  }
-  int wstatus = 0;
-  while (::waitpid(pid, &wstatus, 0) < 0 && errno == EINTR) {
   }
 
   int result = kExitNoStatus;

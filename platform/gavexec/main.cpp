@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
   std::vector<std::string> rest(a.begin() + static_cast<std::ptrdiff_t>(i), a.end());
 
   if (!program.empty()) {
-    inv.program = program;
+    std::error_code pec;
+    inv.program = fs::absolute(program, pec).string();
     inv.label = fs::path(program).filename().string();
     for (char c : types)
       if (c != ',' && c != ' ') inv.kinds.push_back(c);

@@ -42,6 +42,8 @@ class FormatIn {
   FormatIn(std::span<int32_t> v) : kind_(Kind::Int), p_(v.data()), n_(v.size()), array_(true) {}
   FormatIn(std::span<float> v) : kind_(Kind::Real), p_(v.data()), n_(v.size()), array_(true) {}
   FormatIn(std::span<double> v) : kind_(Kind::Double), p_(v.data()), n_(v.size()), array_(true) {}
+  FormatIn(std::vector<int32_t>& v) : FormatIn(std::span<int32_t>(v)) {}
+  FormatIn(std::vector<double>& v) : FormatIn(std::span<double>(v)) {}
 
   Kind kind() const { return kind_; }
   void* ptr() const { return p_; }
@@ -69,6 +71,8 @@ class FormatOut {
   FormatOut(CText v) : kind_(Kind::Text), t_(v.data(), v.size()) {}
   FormatOut(std::span<const int32_t> v) : kind_(Kind::Int), ia_(v), array_(true) {}
   FormatOut(std::span<const double> v) : kind_(Kind::Double), da_(v), array_(true) {}
+  FormatOut(const std::vector<int32_t>& v) : FormatOut(std::span<const int32_t>(v)) {}
+  FormatOut(const std::vector<double>& v) : FormatOut(std::span<const double>(v)) {}
 
   Kind kind() const { return kind_; }
   bool array() const { return array_; }
@@ -98,7 +102,9 @@ int32_t gvFormatRecords(std::string_view format, std::span<const FormatOut> valu
 int32_t gvFormatParse(std::string_view format, std::span<const std::string> records,
                       std::span<const FormatIn> values, std::size_t& used);
 
-// Unit read: the records come from the logical unit, as many as the format and list need.
+// Unit read: the records come from the logical unit, as many as the format and list need, e.g.
+//   gvFormatRead(unit, "(7X,2F8.3,31X,F19.8/54X,F19.8)", {tx, ty, mx, my});
+//   gvFormatWrite(unit, "(6X,10F7.3)", {points});   // a vector of x, y pairs, five to a line
 int32_t gvFormatRead(int32_t unit, std::string_view format, FormatInList values);
 int32_t gvFormatRead(int32_t unit, std::string_view format, std::span<const FormatIn> values);
 // Unit write: every record the format and list make is written to the logical unit.

@@ -229,7 +229,7 @@ TEST(Format, UnitReadAndWriteRoundTrip) {
   ASSERT_EQ(gvUnitOpen(unit, path, UnitOpen::New), 0);
   const double pts[] = {0.5, 0.25, 1.75, 2.0, 3.125, 4.5};
   ASSERT_EQ(gvFormatWrite(unit, "(I5)", {3}), kFmtOk);
-  ASSERT_EQ(gvFormatWrite(unit, "(4F8.3)", {std::span<const double>(pts, 6)}), kFmtOk);
+  ASSERT_EQ(gvFormatWrite(unit, "(4F8.3)", {std::vector<double>(pts, pts + 6)}), kFmtOk);
   gvUnitClose(unit);
 
   ASSERT_EQ(gvUnitOpen(unit, path, UnitOpen::Old), 0);
@@ -237,7 +237,7 @@ TEST(Format, UnitReadAndWriteRoundTrip) {
   ASSERT_EQ(gvFormatRead(unit, "(I5)", {n}), kFmtOk);
   EXPECT_EQ(n, 3);
   std::vector<double> back(6);
-  ASSERT_EQ(gvFormatRead(unit, "(4F8.3)", {std::span<double>(back)}), kFmtOk);
+  ASSERT_EQ(gvFormatRead(unit, "(4F8.3)", {back}), kFmtOk);
   for (std::size_t k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(back[k], pts[k]);
   EXPECT_EQ(gvFormatRead(unit, "(I5)", {n}), kFmtEnd);
   gvUnitClose(unit);

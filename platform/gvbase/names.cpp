@@ -40,10 +40,11 @@ std::string coverageDir(std::string_view n) {
 std::string inCoverage(std::string_view cov, const char* leaf) {
   return cov.empty() ? std::string() : coverageDir(cov) + "/" + leaf;
 }
-// Spatial index files of a coverage's feature classes.
-std::string pointIndex(std::string_view n) { return inCoverage(n, "point.idx"); }
-std::string arcIndex(std::string_view n) { return inCoverage(n, "arc.idx"); }
-std::string polygonIndex(std::string_view n) { return inCoverage(n, "polygon.idx"); }
+// Spatial index files of a coverage's feature classes, named as the feature library names the
+// coverage's own files ("arc.adf", "igds.txt").
+std::string pointIndex(std::string_view n) { return inCoverage(n, "xbn.adf"); }
+std::string arcIndex(std::string_view n) { return inCoverage(n, "abn.adf"); }
+std::string polygonIndex(std::string_view n) { return inCoverage(n, "pbn.adf"); }
 
 std::string trimmed(std::string_view name) {
   std::size_t b = name.find_first_not_of(' ');
@@ -52,15 +53,14 @@ std::string trimmed(std::string_view name) {
   return std::string(n);
 }
 
-// Subclass files: code, and the kind word that starts the file name.
+// Subclass files: "<subclass>.<ext>", or "<ext>.adf" for the blank subclass.
 struct SubclassRule {
   int32_t code;
-  const char* kind;
   const char* ext;
 };
 const SubclassRule kSubclassRules[] = {
-    {49, "ann", "idx"},  // spatial index of an annotation subclass
-    {93, "reg", "idx"},  // spatial index of a region subclass
+    {49, "tbn"},  // spatial index of an annotation subclass
+    {93, "rbn"},  // spatial index of a region subclass
 };
 
 struct NameRule {
@@ -112,7 +112,7 @@ std::string gvExpandSubclassName(std::string_view cover, std::string_view subcla
   if (cov.empty()) return std::string();
   for (const auto& r : kSubclassRules) {
     if (r.code != code) continue;
-    std::string leaf = std::string(r.kind) + (sub.empty() ? "" : "." + sub) + "." + r.ext;
+    std::string leaf = sub.empty() ? std::string(r.ext) + ".adf" : sub + "." + r.ext;
     return coverageDir(cov) + "/" + gvLowerName(leaf);
   }
   return std::string();

@@ -16,12 +16,12 @@ TEST(Names, IndexFilesOfACoverage) {
     const char* sub;
     std::string want;
   } cases[] = {
-      {46, "", typed + "/point.idx"},
-      {47, "", typed + "/arc.idx"},
-      {48, "", typed + "/polygon.idx"},
-      {49, "IGDS", typed + "/ann.igds.idx"},
-      {49, " ", typed + "/ann.idx"},
-      {93, "Zones", typed + "/reg.zones.idx"},
+      {46, "", typed + "/xbn.adf"},
+      {47, "", typed + "/abn.adf"},
+      {48, "", typed + "/pbn.adf"},
+      {49, "IGDS", typed + "/igds.tbn"},
+      {49, " ", typed + "/tbn.adf"},
+      {93, "Zones", typed + "/zones.rbn"},
   };
   for (const auto& c : cases) {
     std::string got = c.code >= 49 ? gvExpandSubclassName(typed, c.sub, c.code)
@@ -29,10 +29,10 @@ TEST(Names, IndexFilesOfACoverage) {
     EXPECT_EQ(got, c.want) << c.code;
   }
   // A coverage directory that does not exist as typed is looked for in lower case.
-  EXPECT_EQ(gvExpandName((ws / "RIVERS").string(), 47), (ws / "rivers").string() + "/arc.idx");
+  EXPECT_EQ(gvExpandName((ws / "RIVERS").string(), 47), (ws / "rivers").string() + "/abn.adf");
   Chars<200> path;
   FNAME(Field::of(typed), "IGDS", path, 49);
-  EXPECT_EQ(path.str(), typed + "/ann.igds.idx");
+  EXPECT_EQ(path.str(), typed + "/igds.tbn");
   FNAME(Field::of(typed), "IGDS", path, 12345);
   EXPECT_EQ(path.str(), "");
   fs::remove_all(ws);

@@ -183,10 +183,10 @@ std::string gvCoverageDir(std::string_view name) {
   std::string n(name);
   while (!n.empty() && (n.back() == ' ' || n.back() == '/')) n.pop_back();
   if (n.empty()) return n;
-  std::string low = gvLowerName(n);
-  if (dirExists(low)) return low;
+  // As the base library's name codes do: the directory as typed when it exists, else the name
+  // with its own component lower-cased.
   if (dirExists(n)) return n;
-  return low;
+  return gvLowerName(n);
 }
 
 std::string gvCoverageFile(const std::string& covdir, std::string_view base) {
@@ -434,7 +434,8 @@ void EXTCOV(CText name, const int32_t&, int32_t& status) {
     const double c[4][2] = {{box[2], box[1]}, {box[0], box[1]}, {box[0], box[3]}, {box[2], box[3]}};
     for (int i = 0; i < 4 && st == 0; ++i) TICWT(h, i + 1, c[i][0], c[i][1], st);
   }
-  status = gvFeatClose(h) && st == 0 ? 0 : -2;
+  if (!gvFeatClose(h) || st != 0) return status = -2, void();
+  status = refreshTicBnd(dir, true) ? 0 : -2;
 }
 
 // The simple writers and readers.

@@ -38,7 +38,8 @@ void CRENAM(CText from, CText to, int32_t& status);
 // type out: 1 single precision, 2 double precision, 0 no coverage.
 void CTYPE(CText name, int32_t& type);
 // Completes the boundary and tic files from the coverage's features (code 4; other codes the
-// same): BND when missing or empty, four corner tics when none; 0, -1 no coverage, -2 failed.
+// same): BND when missing or empty, four corner tics when none, and the coverage's ".TIC" and
+// ".BND" tables; 0, -1 no coverage, -2 failed.
 void EXTCOV(CText name, const int32_t& code, int32_t& status);
 // Records the coverage's class (where its features came from, e.g. "DXF").
 void COVCLA(CText name, CText cls);
@@ -50,6 +51,10 @@ void KLTABLO(CText name, const int32_t& mode, int32_t& status);
 void PRJPTH(CText name, const int32_t& code, Text path, int32_t& status);
 // Copies the projection file of one coverage to another: 0; -1 none to copy; -2 failed.
 void PRJCPY(CText from, CText to, int32_t& status);
+// Builds the ".TIC" and ".BND" tables of a coverage (code and the further names not used): 0, -1.
+void BLDEXS(const int32_t& code, CText path, CText path2, CText prefix, CText table, int32_t& status);
+// Registers a data set's tables with the TABLO directory of its workspace: 0 or -1.
+void EXTABLO(CText name, int32_t& status);
 // exists out: 1 when the directory is a workspace (holds a TABLO directory), else 0.
 void WRKEXI(CText name, int32_t& exists);
 

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/testdir.h"
 #include "tests/support/gavtest.h"
 
@@ -145,6 +146,32 @@ TEST_F(Cov, TicsBoundaryAndExtcov) {
   EXTCOV(Field::of("T"), 4, st);
   BOXGET(Field::of("T"), box, st);
   EXPECT_EQ(box, other);
+}
+
+TEST_F(Cov, TicsWrittenAfterExtcovReplaceTheCornerTics) {
+  int32_t st = 0, h = 0, n = 0;
+  COVCRE(Field::of("B"), st);
+  std::vector<double> xy{0, 0, 10, 5};
+  PUTLIN(1, 2, xy);
+  COVCLS(Field::of("B"));
+  EXTCOV(Field::of("B"), 4, st);
+  TICOPN(h, Field::of("B"), 2, 1, st);
+  ASSERT_EQ(st, 0);
+  for (int i = 1; i <= 3; ++i) TICWT(h, i, i * 1.0, i * 2.0, st);
+  TICCLS(h);
+  TICOPN(h, Field::of("B"), 1, 1, st);
+  TICREC(h, n);
+  EXPECT_EQ(n, 3);
+  TicRecord t;
+  TICRDR(h, 2, t, st);
+  EXPECT_EQ(t.x, 2.0);
+  TICCLS(h);
+  // The coverage's TIC table follows the tic file.
+  int32_t tb = 0, count = 0, len = 0;
+  TBLOPN(Field::of("B.TIC"), Field::of("tablo"), Field::of("GAV"), 1, tb, count, len, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(count, 3);
+  TBLCLS(tb);
 }
 
 TEST_F(Cov, BoxRoutines) {

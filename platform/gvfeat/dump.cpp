@@ -27,23 +27,6 @@ std::string pts(const std::vector<double>& xy) {
   return s;
 }
 
-// The subclasses of a coverage that have a file of the extension, sorted.
-std::vector<std::string> subclasses(const std::string& dir, const std::string& ext) {
-  std::vector<std::string> out;
-  bool old = oldNames(dir);
-  for (const std::string& n : listDir(dir)) {
-    if (old) {
-      if (n.size() >= 4 && n.ends_with(ext)) out.push_back(upper(n.substr(0, n.size() - ext.size())));
-      else if (n == ext) out.push_back("");
-    } else {
-      if (n == ext + ".adf") out.push_back("");
-      else if (n.size() > ext.size() + 1 && n.ends_with("." + ext)) out.push_back(upper(n.substr(0, n.size() - ext.size() - 1)));
-    }
-  }
-  std::sort(out.begin(), out.end());
-  return out;
-}
-
 // One row of a table as "ITEM=value" pairs, values trimmed.
 std::string rowText(int32_t h, const std::vector<TblItemDef>& items, const std::vector<char>& row) {
   std::string s;
@@ -58,6 +41,35 @@ std::string rowText(int32_t h, const std::vector<TblItemDef>& items, const std::
     s += " " + it.name + "=" + val;
   }
   return s;
+}
+
+// Every polygon of an open PAL file, its entries read page by page.
+void dumpPolygons(int32_t h, const std::string& title, std::string& out, bool& bad) {
+  int32_t n = 0, st = 0;
+  PALREC(h, n);
+  out += title + " " + std::to_string(n) + "\n";
+  std::string ind = title.starts_with(" ") ? "    " : "  ";
+  for (int32_t p = 1; p <= n; ++p) {
+    PalRecord r;
+    PALRDR(h, p, r, st);
+    if (st != 0) {
+      bad = true;
+      return;
+    }
+    out += ind + "polygon " + std::to_string(p) + " box " + num(r.box[0]) + " " + num(r.box[1]) + " " +
+           num(r.box[2]) + " " + num(r.box[3]) + " entries " + std::to_string(r.count) + "\n";
+    for (int32_t e = 1; e <= r.count; ++e) {
+      if (e > r.first - 1 + static_cast<int32_t>(r.entries.size())) {
+        PALRDM(h, e, r, st);
+        if (st != 0) {
+          bad = true;
+          return;
+        }
+      }
+      const PalEntry& x = r.entries[static_cast<std::size_t>(e - r.first)];
+      out += ind + "  " + std::to_string(x[0]) + " " + std::to_string(x[1]) + " " + std::to_string(x[2]) + "\n";
+    }
+  }
 }
 
 int dumpTableOpen(int32_t h, int32_t count, int32_t reclen, std::string& out) {
@@ -150,7 +162,13 @@ int gvDumpCoverage(const std::string& path, std::string& out) {
     bad |= st == -2;
     LABCLS(h);
   }
-  for (const std::string& sub : subclasses(dir, "txt")) {
+  PALOPN(h = 0, cov, 1, 1, st);
+  bad |= st == -2;
+  if (h) {
+    dumpPolygons(h, "polygons", out, bad);
+    PALCLS(h);
+  }
+  for (const std::string& sub : listSubclasses(dir, "txt")) {
     ANNOPN(h = 0, cov, Field::of(sub), 1, 1, st);
     bad |= st == -2;
     if (!h) continue;
@@ -165,6 +183,34 @@ int gvDumpCoverage(const std::string& path, std::string& out) {
     }
     bad |= st == -2;
     ANNCLS(h);
+  }
+  std::vector<std::string> regions;
+  {
+    auto a = listSubclasses(dir, "rxp"), b = listSubclasses(dir, "pal");
+    regions = a;
+    regions.insert(regions.end(), b.begin(), b.end());
+    std::sort(regions.begin(), regions.end());
+    regions.erase(std::unique(regions.begin(), regions.end()), regions.end());
+  }
+  for (const std::string& sub : regions) {
+    out += "region " + sub + "\n";
+    RXPOPN(h = 0, cov, Field::of(sub), 1, st);
+    bad |= st == -2;
+    if (h) {
+      RXPREC(h, n);
+      out += "  pairs " + std::to_string(n) + "\n";
+      RxpRecord r;
+      for (int32_t i = 1; i <= n && (RXPRD(h, r, i, st), st == 0); ++i)
+        out += "    region " + std::to_string(r.region) + " polygon " + std::to_string(r.poly) + "\n";
+      bad |= st == -2;
+      RXPCLS(h);
+    }
+    PALOP3(h = 0, cov, Field::of(sub), 1, st);
+    bad |= st == -2;
+    if (h) {
+      dumpPolygons(h, "  regions", out, bad);
+      PALCLS(h);
+    }
   }
   Chars<128> tdir;
   Chars<8> user;
@@ -283,7 +329,7 @@ int gvDumpGeoJson(const std::string& path, std::string& out) {
     bad |= st == -2;
     LABCLS(h);
   }
-  for (const std::string& sub : subclasses(dir, "txt")) {
+  for (const std::string& sub : listSubclasses(dir, "txt")) {
     ANNOPN(h = 0, cov, Field::of(sub), 1, 1, st);
     bad |= st == -2;
     if (!h) continue;

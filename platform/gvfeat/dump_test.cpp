@@ -67,10 +67,25 @@ TEST_F(Dump, CoverageText) {
             "  item SAMPLE-ID        B 4 5 -1 start 1\n"
             "  item KIND             C 8 8 -1 start 5\n"
             "  row 1: SAMPLE-ID=1 KIND=ROAD\n"
-            "  row 2: SAMPLE-ID=2 KIND=RAIL \"X\"\n");
+            "  row 2: SAMPLE-ID=2 KIND=RAIL \"X\"\n"
+            "table SAMPLE.BND items 4 reclen 32 records 1\n"
+            "  item XMIN             F 8 18 5 start 1\n"
+            "  item YMIN             F 8 18 5 start 9\n"
+            "  item XMAX             F 8 18 5 start 17\n"
+            "  item YMAX             F 8 18 5 start 25\n"
+            "  row 1: XMIN=0.00000 YMIN=0.00000 XMAX=10.00000 YMAX=5.00000\n"
+            "table SAMPLE.TIC items 3 reclen 20 records 4\n"
+            "  item IDTIC            B 4 5 -1 start 1\n"
+            "  item XTIC             F 8 18 5 start 5\n"
+            "  item YTIC             F 8 18 5 start 13\n"
+            "  row 1: IDTIC=1 XTIC=10.00000 YTIC=0.00000\n"
+            "  row 2: IDTIC=2 XTIC=0.00000 YTIC=0.00000\n"
+            "  row 3: IDTIC=3 XTIC=0.00000 YTIC=5.00000\n"
+            "  row 4: IDTIC=4 XTIC=10.00000 YTIC=5.00000\n");
   std::string t;
   ASSERT_EQ(gvDumpTable("tablo", "SAMPLE.AAT", t), 0);
-  EXPECT_EQ(out.substr(out.find("table ")), t);
+  std::size_t a = out.find("table SAMPLE.AAT"), b = out.find("table SAMPLE.BND");
+  EXPECT_EQ(out.substr(a, b - a), t);
   EXPECT_EQ(gvDumpCoverage("NONE", out), -1);
   EXPECT_EQ(gvDumpTable("tablo", "NONE", out), -1);
 }

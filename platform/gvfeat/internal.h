@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace gvfeat {
 
@@ -12,6 +13,11 @@ std::string ticPath(const std::string& covdir, int32_t precision);
 std::string workspaceOf(const std::string& covdir);
 std::string prefixOf(const std::string& covdir);
 void closeCurrent();
+// The subclasses of a coverage that have a file of the extension ("txt", "pal", "rxp"), upper
+// case and sorted; the blank subclass is "" (the plain "pal" file is the polygons, not a region).
+std::vector<std::string> listSubclasses(const std::string& covdir, const std::string& ext);
+// Wild-card match of a subclass name: "*" any run, "?" one character, case ignored.
+bool wildMatch(const std::string& pattern, const std::string& name);
 
 // TABLO directory upkeep (tablo.cpp).
 bool tabloIsDirectory(const std::string& dir);
@@ -21,6 +27,9 @@ void tabloDropPrefix(const std::string& dir, const std::string& prefix);
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
                      const std::string& toDir, const std::string& toPrefix, bool move);
 void tabloCloseAll();
+// Rebuilds the coverage's ".TIC" and ".BND" tables from its tic file and boundary (create: also
+// when they do not exist yet): false when they cannot be written.
+bool refreshTicBnd(const std::string& covdir, bool create);
 void tabloReset();
 
 }  // namespace gvfeat

@@ -72,6 +72,13 @@ void TBLADI(const int32_t& h, const int32_t& redef, CText name, CText alt1, CTex
       return;
     }
     it.start = start;
+  } else if (t->ownEnd >= 0 && t->count == 0 && start == 0) {
+    // A table defined from a template: the caller's own items stand in front of the template's.
+    it.start = t->ownEnd + 1;
+    for (auto& other : t->items)
+      if (other.start > t->ownEnd) other.start += width;
+    t->ownEnd += width;
+    t->reclen += width;
   } else {
     it.start = start > t->reclen ? start : t->reclen + 1;
     if (start > 0 && start <= t->reclen) {
@@ -92,7 +99,12 @@ void TBLADI(const int32_t& h, const int32_t& redef, CText name, CText alt1, CTex
     t->rows.swap(rows);
     t->reclen = newlen;
   }
-  t->items.push_back(it);
+  if (!it.redefined && t->ownEnd >= 0 && it.start <= t->ownEnd) {
+    auto pos = std::find_if(t->items.begin(), t->items.end(), [&](const TblItemDef& o) { return o.start > it.start && !o.redefined; });
+    t->items.insert(pos, it);
+  } else {
+    t->items.push_back(it);
+  }
   status = 0;
 }
 

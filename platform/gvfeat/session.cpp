@@ -8,6 +8,7 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
+#include "platform/gvfeat/coverage.h"
 
 namespace {
 constexpr int32_t kSecRelate = 8;
@@ -36,6 +37,8 @@ void FEATEND(int32_t& status) {
   auto hooks = endHooks();
   endHooks().clear();
   for (auto h : hooks) h();
+  // Open feature files and tables are written and put in place.
+  gvfeatCloseAll();
   status = 0;
 }
 

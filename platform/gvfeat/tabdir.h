@@ -38,6 +38,9 @@ struct TableData {
   int32_t reclen = 0;
   int32_t count = 0;
   std::vector<char> rows;  // count * reclen
+  // Defined from a template and still without rows: items added go in front of the template's
+  // items, which start after this many bytes (-1: no template pending). Not stored.
+  int32_t ownEnd = -1;
 };
 bool readTableData(const std::string& path, TableData& t, std::string& why);
 bool writeTableData(const std::string& path, const TableData& t);
@@ -46,6 +49,8 @@ bool writeTableData(const std::string& path, const TableData& t);
 // is nullptr for a table opened read-only.
 const TableData* tableDataOf(int32_t h);
 TableData* writableDataOf(int32_t h);
+// The directory, name, user and data path of an open table; false for a bad handle.
+bool tableIdentity(int32_t h, std::string& dir, std::string& name, std::string& user, std::string& dataPath);
 // A blank row: blanks, with binary and float items zero.
 void blankRow(const TableData& t, char* row);
 

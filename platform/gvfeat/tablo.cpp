@@ -18,10 +18,12 @@ namespace gvfeat {
 namespace {
 struct OpenTable {
   std::string dir, name, user, path;
+  std::string dataPath;  // where the rows go: the data file, or an external table's own file
   TableData t;
   bool write = false, dirty = false;
 };
 constexpr std::size_t kMaxTables = 256;
+constexpr int32_t kMaxGap = 100000;  // blank rows a put beyond the end may add
 std::vector<std::unique_ptr<OpenTable>> g_tab;
 
 std::string userOr(CText user) {
@@ -65,6 +67,15 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
   return writeTableData(path, t) && writeTabloDir(d);
 }
 }  // namespace
+
+// An external table's data file holds the path of the file that holds its data.
+bool externalPath(const std::string& holder, std::string& path) {
+  Bytes b;
+  if (!readWhole(holder, b) || b.size() > 4096) return false;
+  path.assign(b.begin(), b.end());
+  while (!path.empty() && (path.back() == ' ' || path.back() == '\n' || path.back() == '\0')) path.pop_back();
+  return !path.empty();
+}
 
 OpenTable* tableOf(int32_t h) {
   if (h < 1 || static_cast<std::size_t>(h) > g_tab.size()) return nullptr;
@@ -251,12 +262,14 @@ void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h,
   if (const TableData* src = tableDataOf(tmpl); tmpl > 0 && src) {
     t->t.items = src->items;
     t->t.reclen = src->reclen;
+    t->t.ownEnd = 0;
   }
   if (!createEntry(d, n, u, t->t, t->path)) {
     status = -2;
     return;
   }
   t->dir = dir, t->name = n, t->user = u, t->write = true, t->dirty = true;
+  t->dataPath = t->path;
   h = addHandle(std::move(t));
   status = h ? 0 : -2;
 }
@@ -276,10 +289,16 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
     return;
   }
   auto t = std::make_unique<OpenTable>();
-  t->path = d.dataFile(d.entries[static_cast<std::size_t>(i)].number);
+  const DirEntry& e = d.entries[static_cast<std::size_t>(i)];
+  t->path = t->dataPath = d.dataFile(e.number);
   std::string why;
-  if (!readTableData(t->path, t->t, why)) {
-    reportDamage("TBLOPN", t->path, why);
+  if (e.raw[78] == 'X' && e.raw[79] == 'X' && !externalPath(t->path, t->dataPath)) {
+    reportDamage("TBLOPN", t->path, "no path of the external data");
+    status = -2;
+    return;
+  }
+  if (!readTableData(t->dataPath, t->t, why)) {
+    reportDamage("TBLOPN", t->dataPath, why);
     status = -2;
     return;
   }
@@ -292,7 +311,7 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
 void TBLCLS(const int32_t& h) {
   OpenTable* t = tableOf(h);
   if (!t) return;
-  if (t->write && t->dirty && !writeTableData(t->path, t->t)) {
+  if (t->write && t->dirty && !writeTableData(t->dataPath, t->t)) {
     MESRTN(Field::of("TBLCLS"));
     MESCHR(Field::of(t->name));
     NONFTL("Unable to write table %1%");
@@ -330,7 +349,8 @@ void TBLPUT(const int32_t& h, const int32_t& rec, CText buf, int32_t& status) {
     status = -1;
     return;
   }
-  if (rec < 1) {
+  // A number far beyond the end is a caller's fault, not a wish for a million blank rows.
+  if (rec < 1 || rec - t->t.count > kMaxGap) {
     status = -2;
     return;
   }
@@ -436,4 +456,39 @@ std::vector<std::string> gvTableList(const std::string& dirv) {
     if (!e.free) out.push_back(e.name);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+bool gvfeat::tableIdentity(int32_t h, std::string& dir, std::string& name, std::string& user,
+                           std::string& dataPath) {
+  OpenTable* t = tableOf(h);
+  if (!t) return false;
+  dir = t->dir, name = t->name, user = t->user, dataPath = t->dataPath;
+  return true;
+}
+
+void TBLXTN(const int32_t& h, CText path, int32_t& status) {
+  OpenTable* t = tableOf(h);
+  std::string p = trimmed(path);
+  if (!t || !t->write || p.empty()) return status = -1, void();
+  TabloDir d;
+  if (!readTabloDir(t->dir, d, "TBLXTN")) return status = -2, void();
+  int i = findEntry(d, t->name, t->user);
+  if (i < 0) return status = -1, void();
+  DirEntry& e = d.entries[static_cast<std::size_t>(i)];
+  e.raw[78] = e.raw[79] = 'X';
+  Bytes holder(p.begin(), p.end());
+  // The rows go to the named file first, then the data file becomes the holder of its path, so
+  // each step leaves a table that reads.
+  if (!writeTableData(p, t->t) || !writeAtomic(t->path, holder) || !writeTabloDir(d)) return status = -2, void();
+  t->dataPath = p;
+  t->dirty = true;
+  status = 0;
+}
+
+void TBLXNM(const int32_t& h, Text name, int32_t& status) {
+  OpenTable* t = tableOf(h);
+  Field::blank(name);
+  if (!t) return status = -1, void();
+  Field::set(name, t->path + ".ndx");
+  status = 0;
 }

@@ -119,6 +119,9 @@ TEST_F(Tablo, RecordNumberingAppendsAndReadsPastTheEnd) {
   TBLPUT(h, 2, row, st);  // replaces
   TBLPUT(h, 6, row, st);  // beyond count + 1: blank rows come between
   EXPECT_EQ(TBLINF(h, 6), 6);
+  TBLPUT(h, 2000000000, row, st);
+  EXPECT_EQ(st, -2);
+  EXPECT_EQ(TBLINF(h, 6), 6);
   TBLGET(h, 7, row, st);
   EXPECT_EQ(st, -2);
   TBLGET(h, 0, row, st);

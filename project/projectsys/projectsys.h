@@ -141,3 +141,21 @@ void PRJDMF(const int32_t& code, const double& angle, Text field, const int32_t&
 // only the STEREOGRAPHIC family changes the code (10 or 32 by the type chosen). Status 0 or -1.
 void PRJPAR(int32_t& code, std::span<double> P, const int32_t& zone, const int32_t& mode,
             const int32_t& unit, int32_t& status);
+
+struct VocWord;
+// The 163 words of the projection vocabulary, and their installation as vocabulary 2.
+std::span<const VocWord> prjVocabulary();
+void PRJVOC();
+
+// Reads one projection definition from the line interpreter (vocabulary 2). Mode 1 stops at
+// the first error, 2 starts from the values passed in, others start from the defaults and read
+// on after an error. Status 0 after PARAMETERS, -1 on an error, END, QUIT or a read failure.
+void PRJPRS(int32_t& flip, double& xshift, double& yshift, int32_t& quadrant, int32_t& projection,
+            int32_t& zone, int32_t& units, double& unitsFactor, int32_t& zunits,
+            double& zunitsFactor, Text zunitsName, int32_t& spheroid, std::span<double> parameters,
+            Text format, int32_t& densifyFlag, double& densifyDistance, int32_t& generalizeFlag,
+            double& generalizeDistance, const int32_t& mode, int32_t& datum, int32_t& status);
+// The command's SHOW answer for a keyword other than PARAMETERS: the answer into the field
+// (128 characters), status 0 when the keyword is known.
+using PrjShowHook = void (*)(CText keyword, Text answer, int32_t& status);
+void prjSetShowHook(PrjShowHook hook);

@@ -5,6 +5,7 @@
 // A aborts (no end handler). GAV_PROBE_ZML=1 makes it a command that carries the interpreter.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "gavlib/aexit/aexit.h"
@@ -17,6 +18,7 @@
 namespace {
 void printState() {
   const auto& s = gvSession();
+  std::printf("cwd=%s\n", std::filesystem::current_path().c_str());
   std::printf("state mes=%d ws=%s cov=%s prj=%zu isp=%d log=%d:%s cpg=%s\n", VALMES(),
               s.workspace.c_str(), gvFeatSession().coverage, s.projection.size(),
               gvFeatSession().isp, s.logKind, s.logName.c_str(), s.codePage.c_str());
@@ -43,8 +45,8 @@ int main() {
   MESIAM("ARGPROBE");
   ARGRCV();
   if (interp) ARGRML();
-  Chars<64> spec;
-  ARGRCH(spec);
+  Chars<64> script;
+  ARGRCH(script);
   bool ended = false;
   auto end = [&] {
     if (ended) return;
@@ -52,7 +54,7 @@ int main() {
     ended = true;
     printState();
   };
-  for (char c : spec.str()) {
+  for (char c : script.str()) {
     switch (c) {
       case 'i': {
         int32_t v;

@@ -93,7 +93,7 @@ TEST(CommandRun, InterpreterPartTravelsOnlyWithTheCommandsThatCarryIt) {
 TEST(CommandRun, ErrorAndFatalEnds) {
   TempDir d;
   struct Case {
-    std::string spec;
+    std::string script;
     int exit;
     std::string message;
     bool traceback;
@@ -105,8 +105,8 @@ TEST(CommandRun, ErrorAndFatalEnds) {
       {"x", 2, "Cannot read argument (ARGRIN)", true},
   };
   for (const auto& c : cases) {
-    auto r = probe(d, "t", {c.spec});
-    EXPECT_EQ(r.exit, c.exit) << c.spec << "\n" << r.output;
+    auto r = probe(d, "t", {c.script});
+    EXPECT_EQ(r.exit, c.exit) << c.script << "\n" << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
     EXPECT_EQ(r.output.find("Traceback") != std::string::npos, c.traceback) << r.output;
   }
@@ -128,11 +128,11 @@ TEST(CommandRun, VersionMismatchStopsWithoutAStatusFile) {
 }
 
 namespace {
-// Writes an argument stream by hand: the spec text and the seven empty sections.
-void writeStream(const std::string& path, const std::string& spec) {
-  std::vector<int32_t> w{static_cast<int32_t>(spec.size())};
-  std::vector<int32_t> t(spec.size() / 4 + 1, 0x20202020);
-  std::memcpy(t.data(), spec.data(), spec.size());
+// Writes an argument stream by hand: the script and the seven empty sections.
+void writeStream(const std::string& path, const std::string& script) {
+  std::vector<int32_t> w{static_cast<int32_t>(script.size())};
+  std::vector<int32_t> t(script.size() / 4 + 1, 0x20202020);
+  std::memcpy(t.data(), script.data(), script.size());
   w.insert(w.end(), t.begin(), t.end());
   for (int32_t tag = 1; tag <= 7; ++tag) {
     w.push_back(tag);
@@ -216,5 +216,32 @@ TEST(Gavexec, SessionFromEnvironmentAndWorkspaceOption) {
                       d.path(), {{"GAV_SESSION", d.file("sess")}});
   EXPECT_EQ(r.exit, 0) << r.output;
   EXPECT_NE(r.output.find("ws=" + (d.path() / "ws").string() + " "), std::string::npos) << r.output;
+  // The command runs in its workspace.
+  EXPECT_TRUE(hasLine(r.output, "cwd=" + (d.path() / "ws").string())) << r.output;
+  r = runProgram(binPath("gavexec"),
+                 {"--workspace", "nonesuch", "--program", binPath("argprobe"), "--types", "t", "/"},
+                 d.path());
+  EXPECT_EQ(r.exit, 64);
+  EXPECT_NE(r.output.find("the workspace is not a directory"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(d.path() / "sess/env.state"));
+}
+
+TEST(Gavexec, LongSessionPathsGoRelativeToTheWorkspace) {
+  TempDir d;
+  fs::path deep = d.path() / std::string(120, 'w');
+  fs::create_directories(deep);
+  auto r = runProgram(binPath("gavexec"),
+                      {"--session", ".gav", "--program", binPath("argprobe"), "--types", "t,i", "i/",
+                       "9"},
+                      deep);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "i=9")) << r.output;
+  // Nowhere short enough: a clear refusal.
+  fs::path elsewhere = d.path() / std::string(130, 's');
+  r = runProgram(binPath("gavexec"),
+                 {"--session", elsewhere.string(), "--program", binPath("argprobe"), "--types", "t",
+                  "/"},
+                 d.path());
+  EXPECT_EQ(r.exit, 64) << r.output;
+  EXPECT_NE(r.output.find("too long"), std::string::npos) << r.output;
 }

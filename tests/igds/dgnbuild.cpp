@@ -380,6 +380,20 @@ DesignFile& DesignFile::add(Element e) {
   return *this;
 }
 
+DesignFile& DesignFile::seed(const Units& u) {
+  add(header(u));
+  Element setup = other(8, Words(100, 0));
+  setup.level = 8;
+  add(setup);
+  Element symbology = other(10, Words(64, 0));
+  symbology.level = 0;
+  add(symbology);
+  Element group = other(5, Words(16, 0));
+  group.level = 1;
+  add(group);
+  return *this;
+}
+
 Words DesignFile::words(bool pad) const {
   Words out;
   for (const auto& e : elements_) {

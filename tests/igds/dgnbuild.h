@@ -101,6 +101,9 @@ class DesignFile {
   static Element rawWords(Words w);
 
   DesignFile& add(Element e);
+  // The non-graphic elements of a seed file: the design file header, digitizer setup (8),
+  // level symbology (10) and group data (5).
+  DesignFile& seed(const Units& u);
   DesignFile& endWord(bool on) { endWord_ = on; return *this; }
   // All words: the elements (components after their headers), the end word, zero padding of
   // the last 512-byte block (unless pad is false).

@@ -69,3 +69,24 @@ TEST(DgnBuild, FileEndsWithEndWordInWholeBlocks) {
   EXPECT_EQ(w[768 + 30], 0xFFFF);
   EXPECT_EQ(f.positions(), (std::vector<int32_t>{1, 769}));
 }
+
+TEST(DgnBuild, SeedFileHoldsTheNonGraphicElements) {
+  DesignFile f;
+  f.seed(Units{});
+  Words w = f.words();
+  std::vector<int> types;
+  for (int32_t p : f.positions()) types.push_back((w[std::size_t(p - 1)] >> 8) & 0x7F);
+  EXPECT_EQ(types, (std::vector<int>{9, 8, 10, 5}));
+}
+
+TEST(DgnBuild, LibraryCellKeepsItsNameInWords17And18) {
+  DesignFile f;
+  Element c = f.libraryCell("OAK", {f.line({0, 0}, {10, 10})}).symb(5, 1, 0).properties(0x40);
+  Words w = f.encode(c);
+  EXPECT_EQ((w[0] >> 8) & 0x7F, 1);
+  EXPECT_EQ(w[16], rad50("OAK", 2)[0]);
+  EXPECT_EQ(w[17], 0);
+  EXPECT_EQ(w[18], 46 - 19 + 26);
+  EXPECT_EQ(w[19], 0x4000);            // properties word
+  EXPECT_EQ(w[20], (5 << 8) | (1 << 3));  // symbology word
+}

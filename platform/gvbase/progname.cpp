@@ -1,0 +1,27 @@
+// The program name kept for the interpreter's prompt.
+#include "platform/gvbase/progname.h"
+
+#include "platform/gvbase/calltab.h"
+
+namespace {
+Chars<32>& kept() {
+  static Chars<32> name;
+  return name;
+}
+}  // namespace
+
+void ZMLPRG(CText name) {
+  if (auto fn = CALL_GetTyped<BaseCbSetProgram>(BASE_Call(kBaseZmlSetProgram), kBaseZmlSetProgram)) {
+    fn(name);
+    return;
+  }
+  kept().set(Field::view(name));
+}
+
+void ZMLGPR(Text name) {
+  if (auto fn = CALL_GetTyped<BaseCbGetProgram>(BASE_Call(kBaseZmlGetProgram), kBaseZmlGetProgram)) {
+    fn(name);
+    return;
+  }
+  Field::set(name, kept().view());
+}

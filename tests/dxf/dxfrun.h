@@ -1,0 +1,33 @@
+// Running dxfimport, dxfdescribe and gvdump as a user would: through gavexec in a fresh
+// workspace directory, with typed answers on standard input and the output captured.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct Outcome {
+  int exit = -1;       // exit status, or 128 + signal
+  std::string output;  // stdout and stderr together
+};
+
+// Runs a program of <build>/bin in dir with the input on its stdin. A program still running
+// after 60 seconds, or writing more than a megabyte, is killed: a prompt that asks for ever
+// fails the test instead of hanging it.
+Outcome run(const std::string& program, const std::vector<std::string>& args,
+            const std::filesystem::path& dir, const std::string& input = "");
+// Runs a shell command line in dir.
+Outcome runShell(const std::string& command, const std::filesystem::path& dir = ".");
+
+class DxfWorkspace : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // A fixture drawing of tests/dxf/fixtures.
+  std::string fixture(const std::string& name);
+  Outcome gavexec(std::vector<std::string> args, const std::string& input = "");
+  Outcome gvdump(std::vector<std::string> args);
+  bool exists(const std::string& cover);
+  std::filesystem::path dir_;
+};
