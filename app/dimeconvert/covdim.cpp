@@ -10,6 +10,7 @@
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/textclean.h"
+#include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 
 namespace {
@@ -249,7 +250,12 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
   }
 
   ArcRecord arc;
-  ARCOPN(run.arcs, cover, 1, 1, st);
+  // A coverage that never had arcs has no arc file: it gives an empty DIME file.
+  int32_t isCover = 0, hasArcs = 0;
+  CEXIST(cover, isCover);
+  ARCEXI(cover, hasArcs);
+  st = 0;
+  if (isCover == 0 || hasArcs != 0) ARCOPN(run.arcs, cover, 1, 1, st);
   if (st != 0) {
     run.arcs = 0;
     run.closeAll();
@@ -257,7 +263,7 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
     ERROR("Cannot open ARC file for %1%");
   }
   int32_t narcs = 0;
-  ARCREC(run.arcs, narcs);
+  if (run.arcs) ARCREC(run.arcs, narcs);
   ACREAT(run.unit, dimefile, st);
   if (st != 0) {
     run.unit = -1;
@@ -269,7 +275,7 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
   std::vector<char> row(kRowBuffer);
   if (run.attributes) row.resize(std::max<std::size_t>(row.size(), static_cast<std::size_t>(std::max(TBLINF(run.aat, 2), 0))));
   int32_t written = 0, n = 0, recno = 0;
-  for (;;) {
+  while (run.arcs) {
     ARCRD(run.arcs, recno, arc, st);
     if (st != 0) break;
     ++n;
