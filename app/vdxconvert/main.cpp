@@ -7,10 +7,14 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "process/argsys/argsys.h"
+#include "project/projectsys/projectsys.h"
 
 namespace {
 void VDXCONVERT() {
   AENTER();
+  // The feature library writes and reads coverage projection files through these call-backs.
+  int32_t registered = 0;
+  PRJRGS(registered);
   ARGRCV();
   Chars<128> direction, first, second;
   ARGRCH(direction);

@@ -253,3 +253,24 @@ TEST(End, AStatusFileThatCannotBeMadeIsSilentAndTheReplyStillGoes) {
   std::vector<int32_t> w;
   EXPECT_EQ(gvWordFileRead(d.file("cmd.sfile"), w), 0);
 }
+
+TEST(End, DisconnectsTheInterApplicationLinkOnlyForGav) {
+  TempDir d;
+  static int disconnects;
+  static int32_t open;
+  const std::pair<const char*, int> cases[] = {{"GAV", 1}, {"DXFIMPORT", 0}};
+  for (const auto& [who, want] : cases) {
+    for (int32_t isOpen : {0, 1}) {
+      Started s;
+      argcmn().baseName.set(d.file("cmd"));
+      disconnects = 0;
+      open = isOpen;
+      CALL_SetCall(BASE_Call(73), 73, gvAsCall(+[]() -> int32_t { return open; }));
+      CALL_SetCall(BASE_Call(74), 74, gvAsCall(+[] { ++disconnects; }));
+      MESIAM(Field::of(who));
+      int32_t st = 1;
+      AEXIT(st);
+      EXPECT_EQ(disconnects, isOpen ? want : 0) << who << " " << isOpen;
+    }
+  }
+}

@@ -72,6 +72,11 @@ TEST_F(Bin, MissingCoverage) {
   BINDEL(Field::of("NONE"), 0, status);
   EXPECT_EQ(status, -1);
   EXPECT_TRUE(cap.has("Unable to read NONE's BND."));
+  // The annotation class alone starts with the subclass list.
+  cap.clear();
+  BINDEL(Field::of("NONE"), 4, status);
+  EXPECT_EQ(status, -3);
+  EXPECT_TRUE(cap.has("Unable to open NONE."));
 }
 
 TEST_F(Bin, DeletesTheIndexesOfOneClassOrAll) {

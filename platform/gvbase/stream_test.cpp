@@ -137,6 +137,17 @@ TEST(Stream, ZmlFrameCarriesItsLengthAndKeepsTheStreamInStep) {
   SREAD(1, after, st);
   EXPECT_EQ(after, 77);
   SCLOSE();
+
+  // A frame longer than the stream, or a negative length, is damage.
+  for (std::vector<int32_t> bad : {std::vector<int32_t>{5, 1}, std::vector<int32_t>{-1}}) {
+    ASSERT_EQ(gvWordFileWrite(p, bad), 0);
+    SSETFIL(Field::of(p));
+    SOPEN(st);
+    MessageCapture cap;
+    EXPECT_EQ(endCode([] { ZMLRCV(); }), 0);
+    EXPECT_TRUE(cap.has("Cannot read session state (ZMLRCV)"));
+    SCLOSE();
+  }
   gvCallReset();
 }
 

@@ -144,7 +144,8 @@ void MCREAT(int32_t& unit, CText name, int32_t& status) {
     std::atexit(removePending);
     files().cleanupRegistered = true;
   }
-  std::string tmp = path + ".~" + std::to_string(::getpid());
+  static uint32_t serial = 0;
+  std::string tmp = path + ".~" + std::to_string(::getpid()) + "." + std::to_string(++serial);
   openUnit(unit, path, O_RDWR | O_CREAT | O_TRUNC, true, tmp, status);
 }
 

@@ -110,3 +110,25 @@ TEST(ByteOrder, SwapsHalvesAndKeepsLittleEndianWords) {
   SWI2NL(h);
   EXPECT_EQ(h, 0x1234);
 }
+
+TEST(WordFile, TwoCreationsOfOneNameAndAnUnclosedOne) {
+  std::string name = scratch("twice.dat").string();
+  int32_t a = 0, b = 0, status = 0;
+  MCREAT(a, Field::of(name), status);
+  ASSERT_EQ(status, 0);
+  MCREAT(b, Field::of(name), status);
+  ASSERT_EQ(status, 0);
+  std::vector<uint16_t> one = {1}, two = {2, 2};
+  MXFER(a, 1, 1, one, 1, status);
+  MXFER(b, 1, 1, two, 2, status);
+  MCLOSE(a);
+  EXPECT_EQ(fs::file_size(name), 2u);
+  MCLOSE(b);
+  EXPECT_EQ(fs::file_size(name), 4u) << "the last one closed wins";
+  // The previous file stays in place while a new one of its name is being written.
+  MCREAT(a, Field::of(name), status);
+  MXFER(a, 1, 1, one, 1, status);
+  EXPECT_EQ(fs::file_size(name), 4u);
+  MCLOSE(a);
+  EXPECT_EQ(fs::file_size(name), 2u);
+}

@@ -399,7 +399,7 @@ void PRJCPY(CText from, CText to, int32_t& status) {
 
 void WRKEXI(CText name, int32_t& exists) {
   std::string ws = trimmed(name);
-  if (ws.empty()) ws = ".";
+  if (ws.empty()) ws.push_back('.');
   exists = tabloIsDirectory(ws + "/tablo") ? 1 : 0;
 }
 
@@ -553,9 +553,27 @@ void gvfeatCloseAll() {
   tabloCloseAll();
 }
 
+namespace {
+int32_t g_endStatus = 1;
+}
+
+void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
+
+void gvfeatEnd() {
+  if (g_endStatus == 1) {
+    gvfeatCloseAll();
+    return;
+  }
+  g_cur = Current();
+  closeAllFeat(false);
+  tabloReset();
+  g_endStatus = 1;
+}
+
 void gvfeatReset() {
   g_cur = Current();
   closeAllFeat(false);
   tabloReset();
   g_set = Settings();
+  g_endStatus = 1;
 }

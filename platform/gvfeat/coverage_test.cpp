@@ -174,6 +174,32 @@ TEST_F(Cov, TicsWrittenAfterExtcovReplaceTheCornerTics) {
   TBLCLS(tb);
 }
 
+TEST_F(Cov, OldNamesWhenTheSwitchIsOff) {
+  gvfeatSet83(false);
+  int32_t st = 0, h = 0, ex = 0;
+  COVCRE(Field::of("OLD"), st);
+  std::vector<double> xy{0, 0, 1, 1};
+  PUTLIN(1, 2, xy);
+  COVCLS(Field::of("OLD"));
+  ANNCRE(h, Field::of("OLD"), Field::of("IGDS"), 1, 1, st);
+  ANNCLS(h);
+  for (const char* f : {"old/dbltic", "old/bnd", "old/arc", "old/igdstxt"})
+    EXPECT_TRUE(std::filesystem::exists(f)) << f;
+  // The coverage keeps its own names when the switch is back on.
+  gvfeatSet83(true);
+  COVCRE(Field::of("OLD"), st);
+  PUTLIN(2, 2, xy);
+  COVCLS(Field::of("OLD"));
+  EXPECT_FALSE(std::filesystem::exists("old/arc.adf"));
+  ANNEXI(Field::of("OLD"), Field::of("igds"), ex);
+  EXPECT_EQ(ex, 1);
+  int32_t n = 0;
+  ARCOPN(h, Field::of("OLD"), 1, 1, st);
+  ARCREC(h, n);
+  EXPECT_EQ(n, 2);
+  ARCCLS(h);
+}
+
 TEST_F(Cov, BoxRoutines) {
   std::array<double, 4> b;
   BOXEMP(b);
@@ -251,6 +277,26 @@ TEST_F(Cov, AFailedCommandLeavesNoHalfWrittenFile) {
   EXPECT_EQ(ex, 1);
   for (auto& e : std::filesystem::directory_iterator("h"))
     EXPECT_EQ(e.path().string().find(".tmp"), std::string::npos);
+}
+
+TEST_F(Cov, TheEndWritesAfterANormalEndAndDropsAfterAnError) {
+  struct Case {
+    int32_t status;
+    int32_t arcs;
+  } cases[] = {{1, 1}, {3, -1}};
+  for (const auto& c : cases) {
+    int32_t st = 0;
+    CDELET(Field::of("E"), st);
+    COVCRE(Field::of("E"), st);
+    std::vector<double> xy{0, 0, 1, 1};
+    PUTLIN(1, 2, xy);
+    gvfeatEndStatus(c.status);
+    gvfeatEnd();
+    int32_t h = 0, n = -1;
+    ARCOPN(h, Field::of("E"), 1, 1, st);
+    if (st == 0) ARCREC(h, n), ARCCLS(h);
+    EXPECT_EQ(st == 0 ? n : st, c.arcs) << c.status;
+  }
 }
 
 TEST_F(Cov, AnnotationWithOneAndTwoPlacementPoints) {

@@ -216,13 +216,14 @@ int gvDumpCoverage(const std::string& path, std::string& out) {
   Chars<8> user;
   Chars<32> prefix;
   TBLGAV(cov, tdir, user, prefix);
-  for (const std::string& t : gvTableList(tdir.str()))
+  bool listed = true;
+  for (const std::string& t : gvTableList(tdir.str(), &listed))
     if (t.size() > prefix.len() && t.compare(0, prefix.len(), prefix.str()) == 0 && t[prefix.len()] == '.') {
       std::string one;
       if (gvDumpTable(tdir.str(), t, one) != 0) bad = true;
       out += one;
     }
-  return bad ? -1 : 0;
+  return bad || !listed ? -1 : 0;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/testdir.h"
+#include "tests/support/gavtest.h"
 
 namespace {
 using Dump = FeatTest;
@@ -88,6 +89,34 @@ TEST_F(Dump, CoverageText) {
   EXPECT_EQ(out.substr(a, b - a), t);
   EXPECT_EQ(gvDumpCoverage("NONE", out), -1);
   EXPECT_EQ(gvDumpTable("tablo", "NONE", out), -1);
+}
+
+// Every file of the coverage and of its TABLO directory, cut at several lengths: the dump
+// reports the damage and fails, and never reads past what the file holds.
+TEST_F(Dump, EveryFileCutShortIsReportedNotRead) {
+  buildSample();
+  std::vector<std::string> files;
+  for (const char* d : {"sample", "tablo"})
+    for (auto& e : std::filesystem::directory_iterator(d)) files.push_back(e.path().string());
+  std::sort(files.begin(), files.end());
+  for (const auto& f : files) {
+    if (f.ends_with("class.adf")) continue;
+    auto size = std::filesystem::file_size(f);
+    std::vector<char> keep(size);
+    { std::ifstream in(f, std::ios::binary); in.read(keep.data(), static_cast<std::streamsize>(size)); }
+    for (auto cut : {std::uintmax_t(0), std::uintmax_t(3), size / 2, size - 1}) {
+      // An empty directory file is a directory without tables, which is no damage.
+      if (size == 0 || cut >= size || (cut == 0 && f.ends_with("gav.dir"))) continue;
+      std::filesystem::resize_file(f, cut);
+      std::string out;
+      MessageCapture cap;
+      int rc = gvDumpCoverage("SAMPLE", out);
+      EXPECT_EQ(rc, -1) << f << " cut to " << cut;
+      { std::ofstream o(f, std::ios::binary | std::ios::trunc); o.write(keep.data(), static_cast<std::streamsize>(size)); }
+    }
+  }
+  std::string out;
+  EXPECT_EQ(gvDumpCoverage("SAMPLE", out), 0);
 }
 
 std::string run(const std::string& cmd) {

@@ -37,8 +37,8 @@ void FEATEND(int32_t& status) {
   auto hooks = endHooks();
   endHooks().clear();
   for (auto h : hooks) h();
-  // Open feature files and tables are written and put in place.
-  gvfeatCloseAll();
+  // Open feature files and tables are written and put in place (dropped after an error end).
+  gvfeatEnd();
   status = 0;
 }
 

@@ -129,7 +129,10 @@ void TBLMAT(CText prefix, CText dir, CText, const int32_t& capacity, Text names,
   std::string p = upper(trimmed(prefix));
   std::string d = gvTabloDir(Field::view(dir));
   if (!tabloIsDirectory(d)) return status = -1, void();
-  for (const std::string& n : gvTableList(d)) {
+  bool ok = true;
+  auto list = gvTableList(d, &ok);
+  if (!ok) return status = -1, void();
+  for (const std::string& n : list) {
     if (!(n.size() > p.size() && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.')) continue;
     std::size_t at = static_cast<std::size_t>(count) * 32;
     if (count >= capacity || at + 32 > names.size() || static_cast<std::size_t>(count) >= flags.size()) break;
@@ -272,7 +275,7 @@ void TATCPY(CText in, CText pattern, CText out, Text name, int32_t& status) {
   std::string dir = covOf(in);
   if (!isCoverage(dir)) return status = -1, void();
   std::string p = trimmed(pattern);
-  if (p.empty()) p = "*";
+  if (p.empty()) p.push_back('*');
   status = -1;
   for (const std::string& sub : listSubclasses(dir, "txt")) {
     if (!wildMatch(p, sub.empty() ? std::string("-") : sub) && p != "*") continue;

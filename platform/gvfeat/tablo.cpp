@@ -52,6 +52,8 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
       break;
     }
   if (slot < 0) {
+    // The data-file field holds four digits (three in the PRE-7.0 form): no number beyond.
+    if (d.entries.size() >= (d.old ? 1000u : 10000u)) return false;
     d.entries.emplace_back();
     slot = static_cast<int>(d.entries.size() - 1);
   }
@@ -98,7 +100,8 @@ bool tabloIsDirectory(const std::string& dir) {
 
 bool tabloEnsure(const std::string& dir) {
   std::error_code ec;
-  if (!dirExists(dir) && !std::filesystem::create_directories(dir, ec)) return false;
+  // Only the TABLO directory itself is made: a workspace that does not exist is not invented.
+  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec)) return false;
   if (tabloIsDirectory(dir)) return true;
   TabloDir d;
   d.dir = dir;
@@ -173,7 +176,7 @@ using namespace gvfeat;
 std::string gvTabloDir(std::string_view dirv) {
   std::string d(dirv);
   while (!d.empty() && d.back() == ' ') d.pop_back();
-  if (d.empty()) d = ".";
+  if (d.empty()) d.push_back('.');
   if (tabloIsDirectory(d)) return d;
   if (dirExists(d + "/tablo")) return d + "/tablo";
   return d;
@@ -448,10 +451,12 @@ std::string gvTableName(int32_t h) {
   OpenTable* t = tableOf(h);
   return t ? t->name : std::string();
 }
-std::vector<std::string> gvTableList(const std::string& dirv) {
+std::vector<std::string> gvTableList(const std::string& dirv, bool* ok) {
   std::vector<std::string> out;
   TabloDir d;
-  if (!readTabloDir(gvTabloDir(dirv), d, "gvTableList")) return out;
+  bool good = readTabloDir(gvTabloDir(dirv), d, "gvTableList");
+  if (ok) *ok = good;
+  if (!good) return out;
   for (const auto& e : d.entries)
     if (!e.free) out.push_back(e.name);
   std::sort(out.begin(), out.end());

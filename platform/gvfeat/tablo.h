@@ -159,7 +159,8 @@ void MTCLS(const int32_t& h);
 // For gvdump and tests: the items and the name of an open table.
 std::vector<TblItemDef> gvTableItems(int32_t h);
 std::string gvTableName(int32_t h);
-// The names of the live tables of a TABLO directory, sorted.
-std::vector<std::string> gvTableList(const std::string& dir);
+// The names of the live tables of a TABLO directory, sorted; ok (when given) false when the
+// directory file is damaged (reported).
+std::vector<std::string> gvTableList(const std::string& dir, bool* ok = nullptr);
 // The TABLO directory that a directory field resolves to.
 std::string gvTabloDir(std::string_view dir);

@@ -159,3 +159,24 @@ void PRJPRS(int32_t& flip, double& xshift, double& yshift, int32_t& quadrant, in
 // (128 characters), status 0 when the keyword is known.
 using PrjShowHook = void (*)(CText keyword, Text answer, int32_t& status);
 void prjSetShowHook(PrjShowHook hook);
+
+// The projection-file writer and reader (the projection call table's argument list). The
+// writer: status 0, or -1 for units that do not fit, a code without a name or a file that
+// cannot be written (a good file already there is then kept). The reader: a missing file gives
+// projection 45 with status 0; a file that does not read gives the same defaults with -1.
+void PRJCRE(Text coverage, int32_t& nameKind, int32_t& flip, double& xshift, double& yshift,
+            int32_t& quadrant, int32_t& projection, int32_t& zone, int32_t& units,
+            double& unitsFactor, int32_t& zunits, double& zunitsFactor, Text zunitsName,
+            int32_t& spheroid, std::span<double> parameters, Text format, int32_t& densifyFlag,
+            double& densifyDistance, int32_t& generalizeFlag, double& generalizeDistance,
+            int32_t& datum, int32_t& status);
+void PRJRDR(Text coverage, int32_t& nameKind, int32_t& flip, double& xshift, double& yshift,
+            int32_t& quadrant, int32_t& projection, int32_t& zone, int32_t& units,
+            double& unitsFactor, int32_t& zunits, double& zunitsFactor, Text zunitsName,
+            int32_t& spheroid, std::span<double> parameters, Text format, int32_t& densifyFlag,
+            double& densifyDistance, int32_t& generalizeFlag, double& generalizeDistance,
+            int32_t& datum, int32_t& status);
+// Registers the writer (ids 1 and 3) and the reader (ids 0 and 2); returns 0.
+int32_t PRJREG();
+// PRJREG at command start-up, its result in the status.
+void PRJRGS(int32_t& status);
