@@ -360,6 +360,10 @@ TEST_F(Dime, CoverageToDimeFailures) {
   }
   EXPECT_TRUE(endedWithError(cap, " ERROR Someone has altered DIME template"));
   EXPECT_FALSE(fs::exists("out2.dime"));
+  // A DIME file that cannot be made: the sorted address copy is erased all the same.
+  EXPECT_EQ(endCode([] { COVDIM(Field::of("no/such/dir/out.dime"), Field::of("roads"), 0); }), kEnded);
+  EXPECT_TRUE(endedWithError(cap, "Cannot create no/such/dir/out.dime"));
+  for (const auto& t : tablesOf(".")) EXPECT_EQ(t.find("$TMP"), std::string::npos) << t;
   // No such coverage.
   EXPECT_EQ(endCode([] { COVDIM(Field::of("out3.dime"), Field::of("nothing"), 0); }), kEnded);
   EXPECT_TRUE(endedWithError(cap, "Cannot open ARC file for nothing"));
@@ -372,4 +376,22 @@ TEST_F(Dime, CoverageToDimeFailures) {
   EXPECT_TRUE(dimeLines("out4.dime").empty());
   EXPECT_TRUE(cap.has("0 Arcs were read"));
   EXPECT_TRUE(cap.has("0 DIME records were written"));
+}
+
+TEST_F(Dime, RepeatsFarApartInALargeFileStillShareTheirArc) {
+  // More records than the sort holds in memory: the repeats meet only in the merge.
+  std::vector<std::string> lines;
+  for (int32_t pass = 0; pass < 2; ++pass)
+    for (int32_t i = 1; i <= 300; ++i) lines.push_back(dimeLine({{3, "S" + std::to_string(i)}, {231, dimePlaneKey(i, i + 1, i + 2, i + 3)}}));
+  runDimcov(lines, 0);
+  EXPECT_EQ(arcsOf("streets").size(), 300u);
+  auto rows = acodeOf("streets");
+  ASSERT_EQ(rows.size(), 600u);
+  int32_t marked = 0;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    EXPECT_EQ(rows[r].first, static_cast<int32_t>(r / 2 + 1));
+    marked += rows[r].second[28] == '9';
+  }
+  EXPECT_EQ(marked, 300);
+  EXPECT_TRUE(cap.has("600  DIME records were read"));
 }
