@@ -109,15 +109,15 @@ bool writeRecord(int32_t unit, const DimeRecord& r) {
 }
 
 void placePair(DimeRecord& r, const std::string& d, const std::string& e, bool repeat) {
-  auto part = [](const std::string& s, std::size_t from, std::size_t n) { return std::string_view(s).substr(from, n); };
-  r.put(57, 6, part(d, 0, 6));
-  r.put(63, 6, part(d, 7, 6));
-  r.put(69, 6, part(e, 0, 6));
-  r.put(75, 6, part(e, 7, 6));
-  r.put(1, 2, part(d, 14, 2));
-  r.put(3, 20, part(d, 17, 20));
-  r.put(23, 4, part(d, 38, 4));
-  r.put(27, 2, part(d, 43, 2));
+  auto cut = [](const std::string& s, std::size_t from, std::size_t n) { return std::string_view(s).substr(from, n); };
+  r.put(57, 6, cut(d, 0, 6));
+  r.put(63, 6, cut(d, 7, 6));
+  r.put(69, 6, cut(e, 0, 6));
+  r.put(75, 6, cut(e, 7, 6));
+  r.put(1, 2, cut(d, 14, 2));
+  r.put(3, 20, cut(d, 17, 20));
+  r.put(23, 4, cut(d, 38, 4));
+  r.put(27, 2, cut(d, 43, 2));
   if (repeat) r.c[28] = '9';
 }
 

@@ -47,7 +47,6 @@ void DIMWRT(int32_t&, std::span<const int32_t> record) {
     int32_t n[4] = {0, 0, 0, 0};
     if (gvFormatReadText(key, geo ? "(I6,I7,I6,I7)" : "(4I7)", {n[0], n[1], n[2], n[3]}) != kFmtOk) {
       // A damaged key places no arc, like a zero coordinate, but the user learns of it.
-      ++s.damaged;
       MESCHR(Field::of(key), static_cast<int32_t>(key.size()));
       WARN("DIME record dropped, its coordinates are not numbers: %1%");
       return;

@@ -36,7 +36,6 @@ struct DimeState {
   int32_t acode = 0;       // handle of <prefix>.ACODE
   int32_t geographic = 0;  // 1 geographic, 0 plane
   int32_t rows = 0;        // ACODE rows written
-  int32_t damaged = 0;     // records whose coordinates could not be read
   Chars<kDimeKeyWidth> previous;
   TblItem key;             // the key item of the ACODE row
   int32_t textAt = 0;      // where the record's 300 characters stand in the row

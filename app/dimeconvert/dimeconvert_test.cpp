@@ -194,7 +194,7 @@ TEST_F(Dime, SetUpFailuresEndWithErrorAndLeaveNothingBehind) {
   EXPECT_EQ(acodeOf("streets").size(), 1u);
 }
 
-TEST(DimeRecordPieces, NodeDigitsNumberDigitsAndCoordinates) {
+TEST(DimeRecordFields, NodeDigitsNumberDigitsAndCoordinates) {
   DimeRecord r;
   dimeNodeDigits(17, r, 123);
   dimeNodeDigits(12345, r, 127);
