@@ -247,35 +247,39 @@ TEST_F(IgdsImport, LinkagesIntoTablesAndTheLinkageWordFile) {
   d.add(d.line({0, 0}, {5000, 0}).link({0x1005, 1, 2, 3, 4, 5, 6, 7}));      // bad user size
   d.add(d.line({0, 0}, {6000, 0}).link({0, 0, 0, 0, 0x0001, 9, 9, 0}));     // all-zero DMRS
   d.add(d.line({0, 0}, {7000, 0}));                                           // no linkage
+  // A linkage of unknown type sized like one is passed over; the DMRS linkage behind it counts.
+  d.add(d.line({0, 0}, {8000, 0}).link({0x0003, 1, 2, 3, 0x0001, 4, 4, 0}));
   Outcome r = gavexec({write(d, "links.dgn"), "links"}, "$rest attboth\ny\n");
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_TRUE(has(r.output, "1 Attribute linkage ignored due to invalid size")) << r.output;
   EXPECT_TRUE(has(r.output, "1 User data attribute linkage ignored due to invalid size"));
-  EXPECT_FALSE(has(r.output, "Unknown attribute linkage"));
+  EXPECT_TRUE(has(r.output, "1 Unknown attribute linkage type(s) found"));
 
   std::string acode = table("LINKS.ACODE");
   EXPECT_TRUE(has(acode, "item IGDS-ATTPTR      B 4 11")) << acode;
   // Pointers: word offsets of each record's length word; none for the bad areas.
   for (const char* m : {"LINKS-ID=1 ", "LINKS-ID=2 ", "LINKS-ID=3 ", "LINKS-ID=4 ", "LINKS-ID=5 ",
-                        "LINKS-ID=6 ", "LINKS-ID=7 "})
+                        "LINKS-ID=6 ", "LINKS-ID=7 ", "LINKS-ID=8 "})
     EXPECT_TRUE(has(acode, m)) << m;
   std::istringstream rows(acode);
   std::vector<std::string> ptrs;
   for (std::string l; std::getline(rows, l);)
     if (auto at = l.find("IGDS-ATTPTR="); at != std::string::npos) ptrs.push_back(l.substr(at + 12));
-  EXPECT_EQ(ptrs, (std::vector<std::string>{"0", "5", "14", "-1", "-1", "23", "-1"}));
+  EXPECT_EQ(ptrs, (std::vector<std::string>{"0", "5", "14", "-1", "-1", "23", "-1", "32"}));
 
   std::vector<uint16_t> alink = readWords(dir_ / "links.alink");
   std::vector<uint16_t> expect = {4, 0x0001, 5, 7, 1,
                                   8, 0x1007, 6513, 2, 3, 1, 2, 0, 0,
                                   8, 0x1007, 1234, 9, 8, 7, 6, 5, 0xFFFF,
-                                  8, 0, 0, 0, 0, 0x0001, 9, 9, 0};
+                                  8, 0, 0, 0, 0, 0x0001, 9, 9, 0,
+                                  8, 0x0003, 1, 2, 3, 0x0001, 4, 4, 0};
   EXPECT_EQ(alink, expect);
 
   std::string dmrs = table("LINKS.DMRS");
-  EXPECT_TRUE(has(dmrs, "records 2")) << dmrs;  // the all-zero DMRS linkage has no row
+  EXPECT_TRUE(has(dmrs, "records 3")) << dmrs;  // the all-zero DMRS linkage has no row
   EXPECT_TRUE(has(dmrs, "row 1: LINKS-ID=1 HEADER=0001 ENTITY=5 OCCUR=65543")) << dmrs;
   EXPECT_TRUE(has(dmrs, "row 2: LINKS-ID=6 HEADER=0001 ENTITY=9 OCCUR=9")) << dmrs;
+  EXPECT_TRUE(has(dmrs, "row 3: LINKS-ID=8 HEADER=0001 ENTITY=4 OCCUR=4")) << dmrs;
   std::string data = table("LINKS.STDDB");
   EXPECT_TRUE(has(data, "row 1: LINKS-ID=2 HEADER=1007 PRIMARY-ID=6513 SECONDARY-ID=2 ENTITY=3 "
                         "MSLINK=131073"))
