@@ -309,6 +309,16 @@ TEST_F(IgdsImport, LinkagesIntoTablesAndTheLinkageWordFile) {
   ASSERT_EQ(gavexec({"data.dgn", "fileonly"}, "$rest file\ny\n").exit, 0);
   EXPECT_FALSE(has(table("FILEONLY.STDDB"), "records"));
   EXPECT_EQ(readWords(dir_ / "fileonly.alink").size(), 14u);
+  // The linkages of an open shape, which gets no row, are not given to the next element.
+  DesignFile open;
+  open.add(open.header(units()));
+  open.add(open.line({0, 0}, {1000, 0}).link({0x0001, 5, 7, 1}));
+  open.add(open.shape({{0, 0}, {2000, 0}, {2000, 2000}, {0, 100}}).link({0x0001, 6, 6, 0}));
+  open.add(open.line({0, 0}, {3000, 0}));
+  ASSERT_EQ(gavexec({write(open, "open.dgn"), "openshape"}, "$rest\ny\n").exit, 0);
+  std::string openDmrs = table("OPENSHAPE.DMRS");
+  EXPECT_TRUE(has(openDmrs, "records 1")) << openDmrs;
+  EXPECT_FALSE(has(openDmrs, "ENTITY=6"));
   // FILE on elements without linkages: the linkage word file is removed again.
   DesignFile plain;
   plain.add(plain.header(units()));
