@@ -176,7 +176,7 @@ using namespace gvfeat;
 std::string gvTabloDir(std::string_view dirv) {
   std::string d(dirv);
   while (!d.empty() && d.back() == ' ') d.pop_back();
-  if (d.empty()) d = ".";
+  if (d.empty()) d.push_back('.');
   if (tabloIsDirectory(d)) return d;
   if (dirExists(d + "/tablo")) return d + "/tablo";
   return d;
