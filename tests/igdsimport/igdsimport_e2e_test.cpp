@@ -214,6 +214,19 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
   }
 }
 
+TEST_F(IgdsImport, OnlyComplexHeadersWriteNoTics) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.complexChain({}).lv(2));
+  Outcome r = gavexec({write(d, "hdr.dgn"), "hdr"}, "$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "0 elements placed:")) << r.output;
+  EXPECT_TRUE(has(r.output, "   Complex String:                  1     ")) << r.output;
+  Outcome cov = gvdump({"coverage", "hdr"});
+  EXPECT_TRUE(has(cov.output, "tics 0")) << cov.output;
+  EXPECT_TRUE(has(table("HDR.ACODE"), "IGDS-TYPE=12")) << table("HDR.ACODE");
+}
+
 TEST_F(IgdsImport, AnExistingCoverageIsNotWrittenInto) {
   DesignFile d;
   d.add(d.header(units()));
@@ -548,27 +561,46 @@ TEST_F(IgdsImport, DesignFileWrittenByOgr2ogr) {
 {"type":"Feature","properties":{"Level":63},"geometry":{"type":"Polygon","coordinates":[[[0,0],[10,0],[10,10],[0,10],[0,0]]]}},
 {"type":"Feature","properties":{"Level":2},"geometry":{"type":"LineString","coordinates":[[-3.5,1],[4,-2.125]]}}
 ]})";
-  Outcome made = run("/usr/bin/env", {"ogr2ogr", "-f", "DGN", "made.dgn", "in.geojson"}, dir_);
-  ASSERT_EQ(made.exit, 0) << made.output;
-  Outcome info = run("/usr/bin/env", {"ogrinfo", "-al", "-q", "made.dgn"}, dir_);
-  ASSERT_EQ(info.exit, 0) << info.output;
-  std::vector<OgrFeature> want = ogrFeatures(info.output);
-  ASSERT_EQ(want.size(), 4u) << info.output;
-
-  Outcome r = gavexec({"made.dgn", "made"}, "$rest\ny\n");
-  ASSERT_EQ(r.exit, 0) << r.output;
-  EXPECT_TRUE(has(r.output, std::to_string(want.size()) + " elements placed:")) << r.output;
-  std::map<int, std::vector<double>> got = dumpedFeatures(gvdump({"coverage", "made"}).output);
-  std::string acode = table("MADE.ACODE");
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE(i);
-    int id = static_cast<int>(i) + 1;
-    std::string row = "row " + std::to_string(id) + ": MADE-ID=" + std::to_string(id) +
-                      " IGDS-LAYER=DEFAULT IGDS-TYPE=" + std::to_string(want[i].type) +
-                      " IGDS-LEVEL=" + std::to_string(want[i].level) + " ";
-    EXPECT_TRUE(has(acode, row)) << row << "\n" << acode;
-    ASSERT_EQ(got[id].size(), want[i].xy.size());
-    for (std::size_t k = 0; k < want[i].xy.size(); ++k) EXPECT_NEAR(got[id][k], want[i].xy[k], 1e-9);
+  // The same features in a 2-D and a 3-D design file (z is not compared: ogrinfo's z of a
+  // 3-D file depends on the seed's global origin).
+  for (bool threeD : {false, true}) {
+    SCOPED_TRACE(threeD ? "3-D" : "2-D");
+    std::string dgn = threeD ? "made3.dgn" : "made.dgn", cover = threeD ? "made3" : "made";
+    std::vector<std::string> args{"ogr2ogr", "-f", "DGN"};
+    if (threeD) args.insert(args.end(), {"-dsco", "3D=YES"});
+    args.insert(args.end(), {dgn, "in.geojson"});
+    Outcome made = run("/usr/bin/env", args, dir_);
+    ASSERT_EQ(made.exit, 0) << made.output;
+    Outcome info = run("/usr/bin/env", {"ogrinfo", "-al", "-q", dgn}, dir_);
+    ASSERT_EQ(info.exit, 0) << info.output;
+    std::vector<OgrFeature> want = ogrFeatures(info.output);
+    ASSERT_EQ(want.size(), 4u) << info.output;
+    if (threeD)
+      for (OgrFeature& f : want) {
+        std::vector<double> xy;
+        for (std::size_t k = 0; k + 2 < f.xy.size(); k += 3) {
+          xy.push_back(f.xy[k]);
+          xy.push_back(f.xy[k + 1]);
+        }
+        f.xy = xy;
+      }
+    Outcome r = gavexec({dgn, cover, threeD ? "0" : "1"}, "$rest\ny\n");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r.output, std::to_string(want.size()) + " elements placed:")) << r.output;
+    std::map<int, std::vector<double>> got = dumpedFeatures(gvdump({"coverage", cover}).output);
+    std::string prefix = threeD ? "MADE3" : "MADE";
+    std::string acode = table(prefix + ".ACODE");
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE(i);
+      int id = static_cast<int>(i) + 1;
+      std::string row = "row " + std::to_string(id) + ": " + prefix + "-ID=" + std::to_string(id) +
+                        " IGDS-LAYER=DEFAULT IGDS-TYPE=" + std::to_string(want[i].type) +
+                        " IGDS-LEVEL=" + std::to_string(want[i].level) + " ";
+      EXPECT_TRUE(has(acode, row)) << row << "\n" << acode;
+      ASSERT_EQ(got[id].size(), want[i].xy.size());
+      for (std::size_t k = 0; k < want[i].xy.size(); ++k)
+        EXPECT_NEAR(got[id][k], want[i].xy[k], 1e-9);
+    }
   }
 }
 
