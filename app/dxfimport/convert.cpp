@@ -62,11 +62,9 @@ bool sectionLoop(Run& run, int32_t& status) {
   readGroup(run, code, status);
   for (;;) {
     if (status < 0) return false;
+    // A $DWGCODEPAGE group needs no handling here: this system installs no code-page table,
+    // so the drawing's code page (the group after it) is skipped like every group not code 0.
     std::string value = DXFENT.group.str();
-    if (value == "$DWGCODEPAGE") {
-      // No code-page table is installed with this system, so the drawing's code page is left
-      // to the group after it, which the loop skips like every group that is not code 0.
-    }
     if (code != 0) {
       readGroup(run, code, status);
       continue;
@@ -285,6 +283,7 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   BOXEMP(c.box);
   DXMINI();
   DXFLYT.reset();
+  DXFENT.reset();  // layers named at the prompt take the colour of no entity
   int32_t prompt = 0;
   DXFLAY(prompt);
   INFORM(" ");

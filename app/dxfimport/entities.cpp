@@ -232,6 +232,11 @@ void DXFCIR(int32_t& status) {
       status = st;
       return;
     }
+    if (!isArc && n >= 2) {
+      // A full turn ends where it starts, exactly: the outline is closed.
+      c.xy[static_cast<std::size_t>(2 * n - 2)] = c.xy[0];
+      c.xy[static_cast<std::size_t>(2 * n - 1)] = c.xy[1];
+    }
   }
   int32_t layer = layerNumber();
   if (!DXFOPT(layer, kOptArcs)) return;

@@ -8,6 +8,7 @@ namespace {
 
 using namespace dxftest;
 using Groups = std::vector<std::pair<int, std::string>>;
+using Pt = std::pair<double, double>;
 
 std::string entities(Groups body) {
   Groups g = {{0, "SECTION"}, {2, "ENTITIES"}};
@@ -97,7 +98,7 @@ TEST_F(EntitiesTest, FacesCirclesAndArcs) {
   EXPECT_GE(arcs[3].pts.size(), 361u);  // a full turn at one degree of arc
   EXPECT_LE(arcs[3].pts.size(), 362u);
   EXPECT_TRUE(near(arcs[3].pts.front(), 1, 0));
-  EXPECT_TRUE(near(arcs[3].pts.back(), 1, 0));
+  EXPECT_EQ(arcs[3].pts.back(), arcs[3].pts.front());  // closed exactly
   std::string a = table("COVER.ACODE");
   EXPECT_NE(a.find("row 3: COVER-ID=3 DXF-LAYER=F DXF-COLOR=0 DXF-THICKNESS=0.000 DXF-TYPE= "
                    "DXF-ELEVATION=0.000 DXF-HANDLE= DXF-CURVE=1"),
@@ -154,8 +155,8 @@ TEST_F(EntitiesTest, BulgedPolylines) {
     std::vector<DumpArc> arcs = arcsOf(dump());
     ASSERT_EQ(arcs.size(), 1u);
     const auto& pts = arcs[0].pts;
-    EXPECT_TRUE(near(pts.front(), 0, 0));
-    EXPECT_TRUE(near(pts.back(), 2, 0));
+    EXPECT_EQ(pts.front(), Pt(0, 0));  // the polyline's own vertices, exactly
+    EXPECT_EQ(pts.back(), Pt(2, 0));
     EXPECT_TRUE(near(pts[pts.size() / 2], 1, c.midY)) << pts[pts.size() / 2].second;
     for (const auto& p : pts) EXPECT_NEAR(std::hypot(p.first - 1, p.second), 1, 1e-9);
     EXPECT_NE(table("COVER.ACODE").find("DXF-CURVE=1"), std::string::npos);
@@ -171,8 +172,8 @@ TEST_F(EntitiesTest, BulgedPolylines) {
   std::vector<DumpArc> arcs = arcsOf(dump());
   ASSERT_EQ(arcs.size(), 2u);
   EXPECT_EQ(arcs[0].pts, (std::vector<std::pair<double, double>>{{0, 0}, {2, 0}}));
-  EXPECT_TRUE(near(arcs[1].pts.front(), 2, 0));
-  EXPECT_TRUE(near(arcs[1].pts.back(), 0, 0));
+  EXPECT_EQ(arcs[1].pts.front(), Pt(2, 0));
+  EXPECT_EQ(arcs[1].pts.back(), Pt(0, 0));
   EXPECT_TRUE(near(arcs[1].pts[arcs[1].pts.size() / 2], 1, 1));
   EXPECT_EQ(arcs[0].id, arcs[1].id);
 }

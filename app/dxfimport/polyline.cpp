@@ -77,7 +77,11 @@ bool vertex(double x, double y, double bulge, bool draw, int32_t& arcs, int32_t 
   GENARC(a0, a1, r, cx, cy, spacing, kMaxVertices, n, c.xy, st);
   bool made = st >= 0 && n >= 2;
   if (made) {
+    // The arc's ends are the polyline's own vertices, exactly, so that its pieces stay joined.
     c.nxy = n;
+    c.xy[0] = x0, c.xy[1] = y0;
+    c.xy[static_cast<std::size_t>(2 * n - 2)] = x;
+    c.xy[static_cast<std::size_t>(2 * n - 1)] = y;
   } else {
     c.nxy = 0;
     append(x0, y0);

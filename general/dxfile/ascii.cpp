@@ -91,9 +91,7 @@ int hexDigit(char c) {
 
 // Binary chunk in text form: the count in the first digit pair, then the data pairs (at most
 // 126); the count is cut to the pairs present. The result is [n, bytes], cut to the field.
-bool readChunk(Group& g) {
-  std::string_view s = Field::view(g.value);
-  std::string hex(s);
+bool readChunk(Group& g, std::string_view hex) {
   if (hex.size() < 2) return false;
   int hi = hexDigit(hex[0]), lo = hexDigit(hex[1]);
   if (hi < 0 || lo < 0) return false;
@@ -124,13 +122,6 @@ std::string rightJustified(long long v, int width) {
   return std::string(static_cast<std::size_t>(width) - s.size(), ' ') + s;
 }
 
-void leftJustify(Text f) {
-  std::string_view v = Field::view(f);
-  std::size_t b = v.find_first_not_of(' ');
-  if (b == 0 || b == std::string_view::npos) return;
-  std::string s(v.substr(b));
-  Field::set(f, s);
-}
 
 }  // namespace
 
@@ -139,9 +130,14 @@ int32_t parseAsciiCode(std::string_view line, int32_t& code) {
                                                                                     : kDxMalformed;
 }
 
-int32_t typeAsciiValue(Group& g) {
-  leftJustify(g.value);
-  std::string_view v = Field::view(g.value);
+int32_t typeAsciiValue(Group& g, std::string_view text) {
+  // The value text is kept left-justified (leading blanks removed), cut to the field.
+  std::size_t b = text.find_first_not_of(' ');
+  std::string_view v = b == std::string_view::npos ? std::string_view() : text.substr(b);
+  std::size_t e = v.find_last_not_of(' ');
+  v = e == std::string_view::npos ? std::string_view() : v.substr(0, e + 1);
+  Field::set(g.value, v);
+  v = v.substr(0, std::min(v.size(), g.value.size()));
   std::string_view first24 = v.substr(0, std::min<std::size_t>(v.size(), 24));
   switch (asciiReadKind(g.code)) {
     case Kind::Int2:
@@ -151,7 +147,7 @@ int32_t typeAsciiValue(Group& g) {
     case Kind::Real:
       return readReal(first24, g.real) ? 0 : kDxMalformed;
     case Kind::Chunk:
-      return readChunk(g) ? 0 : kDxMalformed;
+      return readChunk(g, v) ? 0 : kDxMalformed;
     default:
       return 0;
   }
@@ -186,8 +182,7 @@ int32_t asciiRead(Channel& ch, Group& g) {
   }
   ++ch.where;
   if (ch.crflag) line = chopCr(std::move(line));
-  Field::set(g.value, line);
-  if (int32_t f = typeAsciiValue(g); f != 0) {
+  if (int32_t f = typeAsciiValue(g, line); f != 0) {
     ch.fault = f;
     return -1;
   }
@@ -269,8 +264,7 @@ void DXMRDG(CText codeText, CText valueText, int32_t& code, Text value, double& 
   dxf::Group g;
   g.value = field;
   if (dxf::parseAsciiCode(Field::view(codeText), g.code) != 0) return;
-  Field::set(g.value, Field::view(valueText));
-  if (dxf::typeAsciiValue(g) != 0) return;
+  if (dxf::typeAsciiValue(g, Field::view(valueText)) != 0) return;
   code = g.code;
   real = g.real;
   ivalue = g.ivalue;

@@ -33,6 +33,9 @@ void DXREAD(const int32_t& channel, int32_t& code, Text value, double& real, int
 // Writes one group in the channel's form. Status 0 or -1.
 void DXWRIT(const int32_t& channel, const int32_t& code, CText value, const double& real,
             const int32_t& ivalue, const int32_t& length, int32_t& status);
+// The drawing extent (xmin, ymin, xmax, ymax): the header's $EXTMIN and $EXTMAX, else the box
+// of the entities' points. Status 0, or -1 when neither was found.
+void DXBOX(const int32_t& channel, std::span<double, 4> box, int32_t& status);
 // Formats one group as the ASCII writer would, into a code text (80) and a value text (256).
 void DXMWRG(const int32_t& code, CText value, const double& real, const int32_t& ivalue,
             const int32_t& length, Text codeText, Text valueText, int32_t& status);

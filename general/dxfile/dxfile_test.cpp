@@ -475,3 +475,48 @@ TEST_F(DxfileTest, EntityCollector) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DxfileTest, DrawingExtent) {
+  struct Case {
+    const char* name;
+    std::vector<G> groups;
+    int32_t status;
+    std::array<double, 4> box;
+  } cases[] = {
+      {"header extents",
+       {{0, V::Text, "SECTION"}, {9, V::Text, "$EXTMIN"}, {10, V::Real, "", -1}, {20, V::Real, "", -2},
+        {9, V::Text, "$EXTMAX"}, {10, V::Real, "", 5}, {20, V::Real, "", 6},
+        {0, V::Text, "ENTITIES"}, {10, V::Real, "", 100}, {20, V::Real, "", 100}},
+       0, {-1, -2, 5, 6}},
+      // Only the minimum in the header: the entities' points widen the box from it.
+      {"entity points",
+       {{9, V::Text, "$EXTMIN"}, {10, V::Real, "", -1}, {20, V::Real, "", -2},
+        {2, V::Text, "ENTITIES"}, {0, V::Text, "LINE"}, {10, V::Real, "", 3}, {20, V::Real, "", 4},
+        {11, V::Real, "", 7}, {21, V::Real, "", 1}, {10, V::Real, "", 50}, {30, V::Real, "", 60},
+        {0, V::Text, "EOF"}},
+       0, {-1, -2, 7, 4}},
+      {"entity points alone",
+       {{0, V::Text, "ENTITIES"}, {10, V::Real, "", 3}, {20, V::Real, "", 4}, {11, V::Real, "", 7},
+        {21, V::Real, "", 1}, {0, V::Text, "EOF"}},
+       0, {3, 1, 7, 4}},
+      {"nothing", {{0, V::Text, "SECTION"}, {2, V::Text, "ENTITIES"}, {0, V::Text, "EOF"}}, -1,
+       {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int32_t ch = 0, st = 0;
+    DXOPEN(ch, Field::of(write("box.dxf", asciiForm(c.groups, "\n"))), st);
+    ASSERT_EQ(st, 0);
+    std::array<double, 4> box{};
+    DXBOX(ch, box, st);
+    DXCLOS(ch);
+    EXPECT_EQ(st, c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(box, c.box);
+    }
+  }
+}
+
+}  // namespace

@@ -38,9 +38,9 @@ struct Group {
   int32_t ivalue = 0;
 };
 
-// Types an ASCII value text already in g.value (left-justified) by the code's kind.
+// Puts the value text, left-justified, into g.value and types it by the code's kind.
 // 0, or kDxMalformed.
-int32_t typeAsciiValue(Group& g);
+int32_t typeAsciiValue(Group& g, std::string_view text);
 // Parses an ASCII code line ("(I8)" after the CR is removed). 0, or kDxMalformed.
 int32_t parseAsciiCode(std::string_view line, int32_t& code);
 

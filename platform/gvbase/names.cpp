@@ -17,6 +17,9 @@
 
 namespace {
 std::string asTyped(std::string_view n) { return std::string(n); }
+// A file named after a data set: the name with its own component lower-cased, as the data
+// set's directory is.
+std::string afterDataSet(std::string_view n) { return gvLowerName(std::string(n)); }
 std::string dirOrCurrent(std::string_view n) { return n.empty() ? std::string(".") : std::string(n); }
 std::string inHome(std::string_view n) { return gvHome() + "/" + std::string(n); }
 // A data set or workspace: the full path, relative names taken from the current directory.
@@ -71,8 +74,10 @@ struct NameRule {
 // code: meaning
 const NameRule kRules[] = {
     {-17, asTyped},      // a text file named by the user
+    {-5, afterDataSet},  // a file named after a data set (the linkage word file)
     {-8, dirOrCurrent},  // a directory; blank is the current directory
     {-36, inHome},       // installation data (datums file, templates)
+    {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
     {0, fullPath},       // a workspace or data set, as a full path
     {46, pointIndex},    // a coverage's point index
     {47, arcIndex},      // a coverage's arc index

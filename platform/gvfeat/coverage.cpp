@@ -399,7 +399,7 @@ void PRJCPY(CText from, CText to, int32_t& status) {
 
 void WRKEXI(CText name, int32_t& exists) {
   std::string ws = trimmed(name);
-  if (ws.empty()) ws = ".";
+  if (ws.empty()) ws.push_back('.');
   exists = tabloIsDirectory(ws + "/tablo") ? 1 : 0;
 }
 

@@ -38,6 +38,7 @@ struct Put {
     else f64(v);
   }
   void raw(const void* p, std::size_t n) {
+    if (n == 0) return;
     const uint8_t* c = static_cast<const uint8_t*>(p);
     b.insert(b.end(), c, c + n);
   }

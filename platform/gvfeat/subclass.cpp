@@ -188,7 +188,7 @@ void REGEXI(CText cov, CText pattern, int32_t& exists) {
   std::string dir = covOf(cov);
   if (!isCoverage(dir)) return;
   std::string p = trimmed(pattern);
-  if (p.empty()) p = "*";
+  if (p.empty()) p.push_back('*');
   for (const auto& s : subclassesOf(dir, 11))
     if (wildMatch(p, s)) return exists = 1, void();
 }

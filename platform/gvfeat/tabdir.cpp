@@ -143,9 +143,8 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
 }
 
 bool writeTableData(const std::string& path, const TableData& t) {
-  Bytes b;
+  Bytes b(kMagic, kMagic + 8);
   Put p{b};
-  p.raw(kMagic, 8);
   p.i32(1), p.i32(static_cast<int32_t>(t.items.size())), p.i32(t.reclen), p.i32(t.count);
   for (const auto& it : t.items) {
     char f[16];

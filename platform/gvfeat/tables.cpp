@@ -275,7 +275,7 @@ void TATCPY(CText in, CText pattern, CText out, Text name, int32_t& status) {
   std::string dir = covOf(in);
   if (!isCoverage(dir)) return status = -1, void();
   std::string p = trimmed(pattern);
-  if (p.empty()) p = "*";
+  if (p.empty()) p.push_back('*');
   status = -1;
   for (const std::string& sub : listSubclasses(dir, "txt")) {
     if (!wildMatch(p, sub.empty() ? std::string("-") : sub) && p != "*") continue;

@@ -100,7 +100,8 @@ bool tabloIsDirectory(const std::string& dir) {
 
 bool tabloEnsure(const std::string& dir) {
   std::error_code ec;
-  if (!dirExists(dir) && !std::filesystem::create_directories(dir, ec)) return false;
+  // Only the TABLO directory itself is made: a workspace that does not exist is not invented.
+  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec)) return false;
   if (tabloIsDirectory(dir)) return true;
   TabloDir d;
   d.dir = dir;
@@ -175,7 +176,7 @@ using namespace gvfeat;
 std::string gvTabloDir(std::string_view dirv) {
   std::string d(dirv);
   while (!d.empty() && d.back() == ' ') d.pop_back();
-  if (d.empty()) d = ".";
+  if (d.empty()) d.push_back('.');
   if (tabloIsDirectory(d)) return d;
   if (dirExists(d + "/tablo")) return d + "/tablo";
   return d;

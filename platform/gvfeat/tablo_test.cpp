@@ -169,6 +169,9 @@ TEST_F(Tablo, DefineErrorsAndErase) {
   int32_t h2 = 0;
   TBLDEF(Field::of("X.ACODE"), Field::of("tablo"), Field::of("GAV"), 0, h2, st);
   EXPECT_EQ(st, -1);
+  TBLDEF(Field::of("Z"), Field::of("nowhere/tablo"), Field::of("GAV"), 0, h2, st);
+  EXPECT_EQ(st, -2);
+  EXPECT_FALSE(std::filesystem::exists("nowhere"));
   TBLEXF(Field::of("X.ACODE"), Field::of("tablo"), Field::of("GAV"), st);
   EXPECT_EQ(st, 0);
   TBLERS(Field::of("X.ACODE"), Field::of("tablo"), Field::of("GAV"), 1, st);

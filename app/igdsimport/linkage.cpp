@@ -1,0 +1,200 @@
+// Attribute linkages of a taken element: decoded into the DMRS, DATA and USER lists (ITEM) and
+// copied undecoded into the linkage word file beside the coverage (FILE). A record of the file
+// is N then the N linkage words; an element's pointer is the word offset of its N.
+#include <cstdio>
+
+#include "app/igdscore/igdscore.h"
+#include "app/igdsimport/igdsimport.h"
+#include "platform/gvbase/byteorder.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/names.h"
+#include "platform/gvbase/wordfile.h"
+
+IgdsLinks igdslnk;
+
+void IgdsLinks::clearLists() { ndmrs = ndata = nuser = nblock = 0; }
+
+void IgdsLinks::reset() { *this = IgdsLinks{}; }
+
+namespace {
+
+void hex4(uint16_t w, Chars<4>& text) {
+  char b[8];
+  std::snprintf(b, sizeof b, "%04x", unsigned(w));
+  text.set(b);
+}
+
+// A word of the element, 0 beyond it (a linkage that claims more words than are left).
+uint16_t word(int32_t n) {
+  uint16_t w = 0;
+  igdsWord(n, w);
+  return w;
+}
+
+enum class Walk { Done, Stop, Abandon };
+
+// Decodes the linkages of the area into the lists.
+Walk decode(int32_t first, int32_t& status) {
+  IgdsLinks& l = igdslnk;
+  l.clearLists();
+  int32_t last = igdsLength();
+  bool decoded = false;
+  for (int32_t n = first; n < last;) {
+    int32_t length = 0;
+    LinkKind kind = igdsLinkKind(n, length);
+    uint16_t h = word(n);
+    switch (kind) {
+      case LinkKind::Dmrs: {
+        if (l.ndmrs >= IgdsLinks::kMax) {
+          NONFTL("DMRS: Item level too large.");
+          return Walk::Stop;
+        }
+        DmrsLink& d = l.dmrs[static_cast<std::size_t>(l.ndmrs)];
+        hex4(h, d.header);
+        d.entity = int16_t(word(n + 1));
+        d.occur = word(n + 2) + 65536 * (word(n + 3) & 0xFF);
+        if (h != 0 || d.entity != 0 || d.occur != 0) ++l.ndmrs;
+        break;
+      }
+      case LinkKind::Data: {
+        if (l.ndata >= IgdsLinks::kMax) {
+          NONFTL("DATA: Item level too large.");
+          return Walk::Stop;
+        }
+        DataLink& d = l.data[static_cast<std::size_t>(l.ndata++)];
+        hex4(h, d.header);
+        d.primary = int16_t(word(n + 1));
+        d.secondary = int16_t(word(n + 2));
+        d.entity = int16_t(word(n + 3));
+        d.mslink = int32_t(uint32_t(word(n + 4)) | (uint32_t(word(n + 5)) << 16));
+        break;
+      }
+      case LinkKind::User: {
+        if (l.nuser >= IgdsLinks::kMax) {
+          NONFTL("USER: Item level too large.");
+          return Walk::Stop;
+        }
+        UserLink& u = l.user[static_cast<std::size_t>(l.nuser++)];
+        hex4(h, u.header);
+        u.follow = h & 0xFF;
+        for (int32_t b = 0; b < u.follow / 4 + 1; ++b) {
+          if (l.nblock >= IgdsLinks::kMax) {
+            NONFTL("USER: Too many FOUR-WORD-BLOCK.");
+            return Walk::Stop;
+          }
+          std::array<int32_t, 4> v{};
+          for (int32_t k = 0; k < 4; ++k) {
+            int32_t at = 4 * b + k;  // word of the linkage
+            // Words are signed here, so a word 0xFFFF reads as a word beyond the linkage.
+            v[static_cast<std::size_t>(k)] =
+                at < length && n + at <= last ? int16_t(word(n + at)) : -1;
+          }
+          igdsBlockText(v, l.block[static_cast<std::size_t>(l.nblock++)]);
+        }
+        break;
+      }
+      case LinkKind::Unknown:
+        status = -2;
+        if ((h & 0xFF) > 2 && length % 4 == 0) {  // sized like a linkage: passed over
+          n += length;
+          continue;
+        }
+        [[fallthrough]];
+      case LinkKind::BadUser:
+        status = -2;
+        igdsrd.attptr = -1;
+        return decoded ? Walk::Stop : Walk::Abandon;
+    }
+    decoded = true;
+    n += length;
+  }
+  return Walk::Done;
+}
+
+}  // namespace
+
+void igdsBlockText(std::span<const int32_t, 4> v, Text text) {
+  int32_t kept = 4;
+  while (kept > 0 && v[static_cast<std::size_t>(kept - 1)] == -1) --kept;
+  std::string s;
+  for (int32_t k = 0; k < 4; ++k) {
+    char b[16];
+    if (k < kept)
+      std::snprintf(b, sizeof b, "%6u", unsigned(v[static_cast<std::size_t>(k)]) & 0xFFFFu);
+    else
+      std::snprintf(b, sizeof b, "%6s", "");
+    s += b;
+  }
+  Field::set(text, s);
+}
+
+void igdsBlockHex(std::span<const int32_t, 4> v, Text text) {
+  int32_t kept = 4;
+  while (kept > 0 && v[static_cast<std::size_t>(kept - 1)] == -1) --kept;
+  std::string s;
+  for (int32_t k = 0; k < 4; ++k) {
+    char b[16];
+    if (k < kept)
+      std::snprintf(b, sizeof b, "%04x ", unsigned(v[static_cast<std::size_t>(k)]) & 0xFFFFu);
+    else
+      std::snprintf(b, sizeof b, "%5s", "");
+    s += b;
+  }
+  Field::set(text, s);
+}
+
+void IGDSLNK(int32_t& status) {
+  MESRTN("IGDSLNK");
+  status = 0;
+  uint16_t index = 0;
+  igdsWord(16, index);
+  int32_t first = index + 17;
+  int32_t n = igdsrd.follow - index - 14;
+  if (n <= 0 || n % 4 != 0) {
+    igdsrd.attptr = -1;
+    status = -1;
+    return;
+  }
+  if (igdsopt.item && decode(first, status) == Walk::Abandon) return;
+  if (!igdsopt.file) return;
+  IgdsLinks& l = igdslnk;
+  igdsrd.attptr = l.nextWord - 1;
+  std::vector<uint16_t> rec;
+  rec.reserve(static_cast<std::size_t>(n) + 1);
+  rec.push_back(uint16_t(n));
+  for (int32_t k = 0; k < n; ++k) rec.push_back(word(first + k));
+  for (uint16_t& w : rec) SWI2NL(w);
+  int32_t st = l.unit < 0 ? kWfNoUnit : 0;
+  if (st == 0) MXFER(l.unit, l.nextWord, 1, rec, n + 1, st);
+  if (st != 0) {
+    MESINT(st);
+    NONFTL("Error %1% writing to .ALINK file");
+    status = -3;
+  }
+  l.nextWord += n + 1;
+}
+
+std::string igdsLinkFileName(CText cover) {
+  std::string base = gvExpandName(Field::view(cover), -5) + ".alink";
+  return gvExpandName(base, -17);
+}
+
+int32_t igdsLinkFileCreate(CText cover) {
+  IgdsLinks& l = igdslnk;
+  l.name = igdsLinkFileName(cover);
+  l.nextWord = 1;
+  int32_t st = 0;
+  MCREAT(l.unit, Field::of(l.name), st);
+  if (st != 0) l.unit = -1;
+  return st;
+}
+
+void igdsLinkFileClose(bool remove) {
+  IgdsLinks& l = igdslnk;
+  if (l.unit >= 0) MCLOSE(l.unit);
+  l.unit = -1;
+  if (remove && !l.name.empty()) {
+    int32_t st = 0;
+    MDELET(Field::of(l.name), st);
+  }
+}

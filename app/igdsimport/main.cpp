@@ -1,0 +1,51 @@
+// igdsimport: converts an IGDS design file into a new coverage with its attribute tables and
+// linkage word file. Arguments, in stream order: design file, coverage, dimension flag, the
+// extraction box (four doubles), box flag, text width.
+#include "app/igdsimport/igdsimport.h"
+#include "gavlib/aexit/aexit.h"
+#include "gavlib/aplib/annsys/annsys.h"
+#include "gavlib/standins/standins.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/session.h"
+#include "platform/gvfeat/tablo.h"
+#include "process/argsys/argsys.h"
+
+int main() {
+  AENTER(interpreterStandins());
+  ANNINI();
+  MESIAM(Field::of("IGDSIMPORT"));
+  ARGRCV();
+  ARGRML();
+  Chars<128> design, cover;
+  int32_t dim = 0, boxFlag = 0, width = 0;
+  std::array<double, 4> box{};
+  ARGRCH(design);
+  ARGRCH(cover);
+  ARGRIN(dim);
+  for (double& v : box) ARGRDB(v);
+  ARGRIN(boxFlag);
+  ARGRIN(width);
+  ARGEND();
+  igdsarg.dim2 = dim == 1 ? 1 : 0;
+  igdsarg.box = box;
+  igdsarg.boxCross = boxFlag == 1 ? 1 : 0;
+  igdsarg.textWidth = width;
+  MESRTN("IGDSIMPORT");
+  if (!(box[0] < box[2] && box[1] < box[3]))
+    FATAL("Invalid box: enter lower left x, lower left y, upper right x, upper right y");
+  igdsVocabulary();
+  int32_t status = 0;
+  GETLAY(status);
+  if (status == -2) {
+    INFORM(" ");
+    ERROR("End of input at the layer prompt; nothing was converted.");
+  }
+  if (status == -1) {
+    INFORM(" ");
+    WARN("No features, killing coverage...");
+  } else {
+    IGDSCOV(design, cover);
+  }
+  TBLEND();
+  AEXNRM();
+}

@@ -1,0 +1,267 @@
+// The attribute tables of an imported coverage: ".ACODE" with the IGDS symbology of every
+// feature placed, and the linkage tables ".DMRS", ".STDDB" and ".USER". igdsexport reads these
+// items back by name, so their names, types and widths are fixed.
+#include <string>
+#include <vector>
+
+#include "app/igdscore/igdscore.h"
+#include "app/igdsimport/igdsimport.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvfeat/tablo.h"
+
+IgdsTables igdstbl;
+IgdsRow igdsrow;
+
+void IgdsTables::reset() { *this = IgdsTables{}; }
+
+namespace {
+
+constexpr int32_t kBufSize = 4096;
+
+struct ItemSpec {
+  std::string name;
+  int32_t type, width, outWidth, decimals;
+  int32_t start = 0;  // above 0: redefined over the columns from there
+};
+
+// Item handles by table, in definition order.
+struct Handles {
+  std::vector<TblItem> acode, dmrs, data, user;
+  std::vector<std::string> acodeNames;
+};
+Handles items;
+
+std::string keyName(CText cover, std::string& prefix) {
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> p;
+  TBLGAV(cover, dir, user, p);
+  prefix = p.str();
+  std::string key = prefix + "-ID";
+  return key.substr(0, 16);
+}
+
+// Defines a table with its items: 0, or -1 after the table's message.
+int32_t define(CText cover, const char* suffix, const char* kind, const std::vector<ItemSpec>& spec,
+               int32_t& handle, std::vector<TblItem>& out) {
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  TBLGAV(cover, dir, user, prefix);
+  std::string name = prefix.str() + suffix;
+  int32_t st = 0;
+  handle = -1;
+  out.clear();
+  TBLDEF(Field::of(name), dir, user, 0, handle, st);
+  if (st != 0) {
+    std::string text = st == -1 ? std::string(kind) + " file already exists"
+                                : std::string("Unable to create ") + kind + " file";
+    NONFTL(Field::of(text));
+    handle = -1;
+    return -1;
+  }
+  Chars<16> none;
+  for (const ItemSpec& s : spec) {
+    TBLADI(handle, s.start > 0 ? 1 : 0, Field::of(s.name), none, none, s.type, s.width, s.outWidth,
+           s.decimals, 4, 0, -1, -1, -1, -1, s.start, st);
+    TblItem item;
+    int32_t exists = 0;
+    TBLEXI(handle, Field::of(s.name), item, exists);
+    out.push_back(item);
+  }
+  return 0;
+}
+
+void encode(const TblItem& item, double value, CText text, Chars<kBufSize>& buf) {
+  int32_t st = 0;
+  TBLENC(item, value, text, static_cast<int32_t>(text.size()), kBufSize, buf, st);
+}
+void encodeText(const TblItem& item, std::string_view text, Chars<kBufSize>& buf) {
+  encode(item, 0, Field::of(text), buf);
+}
+
+// Stores a row at the table's next record number.
+void put(int32_t h, int32_t& rows, const Chars<kBufSize>& buf, int32_t& status) {
+  ++rows;
+  TBLPUT(h, rows, buf, status);
+}
+
+}  // namespace
+
+void ATTACD(CText cover, int32_t& status) {
+  IgdsTables& t = igdstbl;
+  std::string prefix;
+  std::string key = keyName(cover, prefix);
+  t.hasText = igdsarg.textWidth > 0;
+  t.hasZ = !igdsarg.dim2 || (igdslay.unionOptions & kOptSaveZ) != 0;
+  t.hasPtr = (igdslay.unionOptions & kOptFile) != 0;
+  std::vector<ItemSpec> spec = {
+      {key, kTblBin, 4, 5, -1},          {"IGDS-LAYER", kTblChar, 16, 16, -1},
+      {"IGDS-TYPE", kTblInt, 3, 3, -1},  {"IGDS-LEVEL", kTblInt, 2, 2, -1},
+      {"IGDS-GGNO", kTblInt, 5, 5, -1},  {"IGDS-CLASS", kTblInt, 1, 1, -1},
+      {"IGDS-PROPS", kTblChar, 8, 8, -1}, {"IGDS-COLOR", kTblInt, 3, 3, -1},
+      {"IGDS-STYLE", kTblInt, 1, 1, -1}, {"IGDS-WEIGHT", kTblInt, 2, 2, -1},
+  };
+  if (t.hasText) {
+    spec.push_back({"IGDS-TEXT", kTblChar, igdsarg.textWidth, igdsarg.textWidth, -1});
+    spec.push_back({"IGDS-FONT", kTblInt, 5, 5, -1});
+  }
+  if (t.hasZ) spec.push_back({"IGDS-ZVALUE", kTblFloat, 8, 10, 3});
+  spec.push_back({"IGDS-CPXID", kTblBin, 4, 5, -1});
+  spec.push_back({"IGDS-CPXTYPE", kTblInt, 3, 3, -1});
+  spec.push_back({"IGDS-OFFSET", kTblBin, 4, 7, -1});
+  if (t.hasPtr) spec.push_back({"IGDS-ATTPTR", kTblBin, 4, 11, -1});
+  items.acodeNames.clear();
+  for (const ItemSpec& s : spec) items.acodeNames.push_back(s.name);
+  status = define(cover, ".ACODE", "ACODE", spec, t.acode, items.acode);
+  t.acodeRows = 0;
+}
+
+void ATTDMR(CText cover, int32_t& status) {
+  std::string prefix;
+  std::string key = keyName(cover, prefix);
+  status = define(cover, ".DMRS", "DMRS",
+                  {{key, kTblBin, 4, 5, -1}, {"HEADER", kTblChar, 4, 4, -1},
+                   {"ENTITY", kTblBin, 2, 6, -1}, {"OCCUR", kTblBin, 4, 11, -1}},
+                  igdstbl.dmrs, items.dmrs);
+  igdstbl.dmrsRows = 0;
+}
+
+void ATTSTD(CText cover, int32_t& status) {
+  std::string prefix;
+  std::string key = keyName(cover, prefix);
+  status = define(cover, ".STDDB", "STDDB",
+                  {{key, kTblBin, 4, 5, -1}, {"HEADER", kTblChar, 4, 4, -1},
+                   {"PRIMARY-ID", kTblBin, 2, 6, -1}, {"SECONDARY-ID", kTblBin, 2, 6, -1},
+                   {"ENTITY", kTblBin, 2, 6, -1}, {"MSLINK", kTblBin, 4, 11, -1}},
+                  igdstbl.data, items.data);
+  igdstbl.dataRows = 0;
+}
+
+void ATTUSR(CText cover, int32_t& status) {
+  std::string prefix;
+  std::string key = keyName(cover, prefix);
+  status = define(cover, ".USER", "USER",
+                  {{key, kTblBin, 4, 5, -1}, {"LINK-ID", kTblBin, 2, 5, -1},
+                   {"HEADER", kTblChar, 4, 4, -1}, {"FOUR_WDBLK", kTblChar, 24, 24, -1},
+                   {"WORD1", kTblInt, 6, 6, -1, 11}, {"WORD2", kTblInt, 6, 6, -1, 17},
+                   {"WORD3", kTblInt, 6, 6, -1, 23}, {"WORD4", kTblInt, 6, 6, -1, 29}},
+                  igdstbl.user, items.user);
+  igdstbl.userRows = 0;
+}
+
+void CODDMR(int32_t id, int32_t& status) {
+  status = 0;
+  IgdsLinks& l = igdslnk;
+  for (int32_t i = 0; i < l.ndmrs; ++i) {
+    const DmrsLink& d = l.dmrs[static_cast<std::size_t>(i)];
+    Chars<kBufSize> buf;
+    TBLIBF(igdstbl.dmrs, buf, kBufSize, status);
+    const auto& it = items.dmrs;
+    encode(it[0], id, Field::of(""), buf);
+    encodeText(it[1], d.header.view(), buf);
+    encode(it[2], d.entity, Field::of(""), buf);
+    encode(it[3], d.occur, Field::of(""), buf);
+    put(igdstbl.dmrs, igdstbl.dmrsRows, buf, status);
+  }
+  l.ndmrs = 0;
+}
+
+void CODSTD(int32_t id, int32_t& status) {
+  status = 0;
+  IgdsLinks& l = igdslnk;
+  for (int32_t i = 0; i < l.ndata; ++i) {
+    const DataLink& d = l.data[static_cast<std::size_t>(i)];
+    Chars<kBufSize> buf;
+    TBLIBF(igdstbl.data, buf, kBufSize, status);
+    const auto& it = items.data;
+    encode(it[0], id, Field::of(""), buf);
+    encodeText(it[1], d.header.view(), buf);
+    encode(it[2], d.primary, Field::of(""), buf);
+    encode(it[3], d.secondary, Field::of(""), buf);
+    encode(it[4], d.entity, Field::of(""), buf);
+    encode(it[5], d.mslink, Field::of(""), buf);
+    put(igdstbl.data, igdstbl.dataRows, buf, status);
+  }
+  l.ndata = 0;
+}
+
+void CODUSR(int32_t id, int32_t& status) {
+  status = 0;
+  IgdsLinks& l = igdslnk;
+  int32_t block = 0;
+  for (int32_t i = 0; i < l.nuser; ++i) {
+    const UserLink& u = l.user[static_cast<std::size_t>(i)];
+    for (int32_t b = 0; b < u.follow / 4 + 1 && block < l.nblock; ++b, ++block) {
+      Chars<kBufSize> buf;
+      TBLIBF(igdstbl.user, buf, kBufSize, status);
+      const auto& it = items.user;
+      encode(it[0], id, Field::of(""), buf);
+      encode(it[1], i + 1, Field::of(""), buf);
+      encodeText(it[2], u.header.view(), buf);
+      encode(it[3], 0, l.block[static_cast<std::size_t>(block)], buf);
+      put(igdstbl.user, igdstbl.userRows, buf, status);
+    }
+  }
+  l.nuser = l.nblock = 0;
+}
+
+void CODACD(int32_t id, int32_t& status) {
+  status = 0;
+  IgdsTables& t = igdstbl;
+  if (t.acode < 0) return;
+  if (igdsopt.item) {
+    int32_t st = 0;
+    if (t.dmrs >= 0 && igdslnk.ndmrs > 0) CODDMR(id, st);
+    if (t.data >= 0 && igdslnk.ndata > 0) CODSTD(id, st);
+    if (t.user >= 0 && igdslnk.nuser > 0) CODUSR(id, st);
+  }
+  igdslnk.clearLists();
+  Chars<kBufSize> buf;
+  TBLIBF(t.acode, buf, kBufSize, status);
+  const auto& it = items.acode;
+  auto at = [&](const char* name) -> const TblItem& {
+    for (std::size_t k = 0; k < items.acodeNames.size(); ++k)
+      if (items.acodeNames[k] == name) return it[k];
+    return it[0];
+  };
+  CText none = Field::of("");
+  const IgdsReader& r = igdsrd;
+  encode(it[0], id, none, buf);
+  encode(at("IGDS-TYPE"), r.type, none, buf);
+  encode(at("IGDS-LEVEL"), r.level, none, buf);
+  encode(at("IGDS-GGNO"), r.ggroup, none, buf);
+  encode(at("IGDS-CLASS"), r.eclass, none, buf);
+  encodeText(at("IGDS-PROPS"), std::string_view(r.props.c.data(), 8), buf);
+  encode(at("IGDS-COLOR"), r.colour, none, buf);
+  encode(at("IGDS-STYLE"), r.style, none, buf);
+  encode(at("IGDS-WEIGHT"), r.weight, none, buf);
+  if (t.hasText) {
+    std::size_t w = std::min<std::size_t>(static_cast<std::size_t>(igdsarg.textWidth), 255);
+    encode(at("IGDS-TEXT"), 0, CText(r.text.c.data(), w), buf);
+    encode(at("IGDS-FONT"), igdsrow.font, none, buf);
+  }
+  if (t.hasZ) encode(at("IGDS-ZVALUE"), igdsopt.savez ? igdsrow.z : 0.0, none, buf);
+  encode(at("IGDS-CPXID"), r.cpxFid, none, buf);
+  encode(at("IGDS-CPXTYPE"), r.cpxType, none, buf);
+  encodeText(at("IGDS-LAYER"), igdsrow.layer.view(), buf);
+  encode(at("IGDS-OFFSET"), r.start, none, buf);
+  if (t.hasPtr) encode(at("IGDS-ATTPTR"), igdsopt.file ? r.attptr : -1, none, buf);
+  put(t.acode, t.acodeRows, buf, status);
+}
+
+void igdsTablesClose(CText cover, bool eraseAcode) {
+  IgdsTables& t = igdstbl;
+  for (int32_t* h : {&t.acode, &t.dmrs, &t.data, &t.user}) {
+    if (*h >= 0) TBLCLS(*h);
+  }
+  bool made = t.acode >= 0;
+  t.acode = t.dmrs = t.data = t.user = -1;
+  if (!eraseAcode || !made) return;
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  TBLGAV(cover, dir, user, prefix);
+  int32_t st = 0;
+  TBLERS(Field::of(prefix.str() + ".ACODE"), dir, user, 1, st);
+}
