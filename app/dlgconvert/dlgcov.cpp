@@ -160,7 +160,10 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
 
   // Closing writes the feature files; one that cannot be written fails the run.
   bool good = true;
-  for (Output& o : run().outputs) good = gvFeatClose(o.tics) && good;
+  for (Output& o : run().outputs) {
+    good = gvFeatClose(o.tics) && good;
+    o.tics = 0;
+  }
   for (int32_t h : {s.arcs, s.labels, s.pointLabels, s.nodeLabels})
     if (h) good = gvFeatClose(h) && good;
   DLG_CLOSEC(s.channel);
