@@ -172,6 +172,10 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
   bad.add(bad.line({1000, 2000}, {3000, 4000}).lv(3));
   bad.add(bad.line({0, 0}, {10, 10}).follow(11));
   write(bad, "bad.dgn");
+  // Cut inside its last element, without an end word.
+  Words cut = good.words(false);
+  cut.resize(cut.size() - 8);
+  writeWords((dir_ / "cut.dgn").string(), cut);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -200,6 +204,10 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
       {"no input at all", {"good.dgn", "cut"}, "", 1, {"End of input at the layer prompt"}, {}},
       {"end of input in the question", {"good.dgn", "cut"}, "end\n", 1,
        {"End of input at the layer prompt"}, {}},
+      {"truncated with ITEM", {"cut.dgn", "cut"}, "$rest\ny\n", 2,
+       {"Error -4 reading DGN file."}, {"Processing"}},
+      {"truncated without ITEM", {"cut.dgn", "cut"}, "$rest noatts\ny\n", 2,
+       {"Error -4 reading file cut.dgn"}, {}},
       {"missing design file", {"nothere.dgn", "cut"}, "$rest\ny\n", 2,
        {"Could not open nothere.dgn"}, {}},
   };
@@ -212,6 +220,19 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
     EXPECT_FALSE(exists("cut"));
     EXPECT_FALSE(has(table("CUT.ACODE"), "records"));
   }
+}
+
+TEST_F(IgdsImport, TextWidthAboveTheLongestText) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.text({1000, 1000}, "WIDE", 1000).lv(4));
+  Outcome r = gavexec({write(d, "wide.dgn"), "wide", "1", "-10", "-10", "10", "10", "1", "5000"},
+                      "$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Text width 5000 reduced to 255")) << r.output;
+  std::string acode = table("WIDE.ACODE");
+  EXPECT_TRUE(has(acode, "item IGDS-TEXT        C 255 255")) << acode;
+  EXPECT_TRUE(has(acode, "IGDS-TEXT=WIDE")) << acode;
 }
 
 TEST_F(IgdsImport, OnlyComplexHeadersWriteNoTics) {
