@@ -13,6 +13,7 @@
 int main() {
   AENTER(interpreterStandins());
   ANNINI();
+  igdsReset();
   MESIAM(Field::of("IGDSIMPORT"));
   ARGRCV();
   ARGRML();
