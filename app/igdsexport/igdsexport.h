@@ -9,6 +9,7 @@
 #include <span>
 
 #include "platform/gvbase/field.h"
+#include "platform/gvfeat/tablo.h"
 
 constexpr int32_t kElementWords = 768;  // the longest element
 constexpr int32_t kMaxVertices = 500;   // the coverage's limit for one arc
@@ -74,6 +75,7 @@ struct ExportBlock {
   bool acodeMode = false;    // symbology mode 2 (or 3 replaced)
   bool sourceMode = false;   // symbology mode 3
   bool cellLib = false;      // a cell library is present
+  bool propMap = false;      // a property map is present
   bool cogo = false;         // the coverage's arcs carry the curve items
   bool convOn = true;        // coordinate conversion (always on)
   // Element type per feature class (index class - 1), -1 when the class is not converted.
@@ -157,3 +159,61 @@ int32_t ELMCHK(int32_t cls, int32_t type, int32_t list);
 CText igxClassName(int32_t cls);
 CText igxKindName(int32_t kind);
 int32_t igxKindType(int32_t kind);
+
+// --- Symbology and linkages ---------------------------------------------------------------
+// The symbology source of the run (the .ACODE table or the property map), the linkage word
+// file, and the values of the current feature that the writers and linkage routines read.
+struct SymbologyState {
+  int32_t table = -1, records = 0;  // open symbology table, -1 none
+  TblItem id, level, ggno, eclass, props, colour, style, weight, text, fontIt, attptr, zval,
+      cpxid, cpxtype, offset;
+  bool fontItem = false, attptrItem = false, zItem = false, offsetItem = false;
+  std::array<int32_t, kClassCount> mapRow{-1, -1, -1, -1, -1, -1, -1};
+  // .ACODE id index: a memory channel of (user id, record) pairs sorted by id, one per id
+  // present; count is the highest id stored.
+  int32_t idxChannel = 0, idxEntries = 0, idxCount = 0;
+  // Linkage word file in use for reading (the coverage's or the temporary one).
+  bool linkOpen = false;
+  int32_t linkUnit = -1;
+  // Temporary linkage file built from the linkage tables, and its offset hash table.
+  bool tempBuilt = false;
+  Chars<128> tempName;
+  int32_t offsetHash = 0;  // 0 none
+  // Per feature.
+  Chars<80> textItem;
+  Chars<6> cellName;
+  int32_t font = 1, linkPtr = -1, cpxId = 0, cpxType = 0, srcOffset = 0;
+  Chars<8> cpxProps{"00000100"};
+  bool srcFound = false;
+  int32_t highGG = 0;
+  std::array<uint16_t, kElementWords> srcLink{};
+  int32_t srcLinkN = 0;
+  // Attribute tables of the feature classes, opened by the driver for IGDSPG.
+  int32_t annoTable = -1, annoCount = 0, patTable = -1, patCount = 0, aatTable = -1,
+          aatCount = 0;
+  void reset();
+};
+extern SymbologyState igs;
+
+// Opens the symbology source of the run and builds the .ACODE id index: 0, -1, or the index's.
+void IGDSATI(CText cover, CText propmap, int32_t& status);
+// Builds the .ACODE id index from the open table: 0 or the memory channel's status.
+void ACDIDX(int32_t& status);
+// The .ACODE record of a user id through the index (0 when none).
+int32_t igxAcodeRecord(int32_t userId);
+// The symbology of one feature into ElementState and the per-feature values.
+void IGDSAR(int32_t feature, int32_t& userId, int32_t cls, int32_t srcUnit, int32_t& status);
+// An item of the feature's own attribute table: 0 when read, non-zero otherwise (value 0).
+void IGDSPG(int32_t cls, int32_t feature, CText item, double& value, Text text, int32_t& status);
+// Closes the symbology table and the linkage file.
+void SYMCLS();
+// Builds the temporary linkage file from .DMRS, .STDDB and .USER in ACODE mode.
+void ALKTMP(CText cover, int32_t& built, int32_t& status);
+// Linkage words the current feature's elements carry.
+int32_t ALKLEN();
+// Appends the current feature's linkage words after words 1..length (length grows by added).
+void ALKRD(int32_t& length, int32_t& added, int32_t& status);
+// Copies the source element's linkage words into the source linkage buffer; their number.
+int32_t ALKSRC();
+// Removes the temporary linkage file and its offset table at the end of the run.
+void igxLinkCleanup();

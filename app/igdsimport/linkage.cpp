@@ -85,7 +85,9 @@ Walk decode(int32_t first, int32_t& status) {
           std::array<int32_t, 4> v{};
           for (int32_t k = 0; k < 4; ++k) {
             int32_t at = 4 * b + k;  // word of the linkage
-            v[static_cast<std::size_t>(k)] = at < length && n + at <= last ? word(n + at) : -1;
+            // Words are signed here, so a word 0xFFFF reads as a word beyond the linkage.
+            v[static_cast<std::size_t>(k)] =
+                at < length && n + at <= last ? int16_t(word(n + at)) : -1;
           }
           igdsBlockText(v, l.block[static_cast<std::size_t>(l.nblock++)]);
         }

@@ -5,9 +5,10 @@ CommandTable dimeconvertArgs() {
   CommandTable t;
   t.name = "dimeconvert";
   t.interpreter = false;
-  // Placeholder: the table is not filled in yet. Fill t.args, e.g.
-  //   t.args = {{'t', "input file", "", true}, {'i', "flag", "0", false}};
-  // and set t.filled = true.
-  t.filled = false;
+  t.args = {{'i', "action (1: coverage to DIME; 2: DIME to coverage)", "", true},
+            {'t', "coverage", "", true},
+            {'t', "DIME file", "", true},
+            {'i', "coordinates (1: geographic; other: plane)", "0", false}};
+  t.filled = true;
   return t;
 }

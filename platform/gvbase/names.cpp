@@ -77,6 +77,7 @@ const NameRule kRules[] = {
     {-5, afterDataSet},  // a file named after a data set (the linkage word file)
     {-8, dirOrCurrent},  // a directory; blank is the current directory
     {-36, inHome},       // installation data (datums file, templates)
+    {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
     {0, fullPath},       // a workspace or data set, as a full path
     {46, pointIndex},    // a coverage's point index
     {47, arcIndex},      // a coverage's arc index

@@ -1,0 +1,440 @@
+// Linkage words of exported elements: the temporary linkage word file rebuilt from the
+// coverage's .DMRS, .STDDB and .USER tables, and the appending of a feature's linkage words.
+// An element never grows beyond 768 words: a longer linkage is cut.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/igdsexport/igdsexport.h"
+#include "platform/gvbase/byteorder.h"
+#include "platform/gvbase/hashtab.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/pathnames.h"
+#include "platform/gvbase/scratch.h"
+#include "platform/gvbase/wordfile.h"
+#include "platform/gvfeat/tablo.h"
+
+namespace {
+constexpr int32_t kBuf = 4096;
+constexpr int32_t kRecBytes = 136;  // key, count and at most 64 words
+constexpr int32_t kMaxRecWords = 64;
+
+// One record of the linkage hash table.
+struct LinkRec {
+  int32_t id = 0, count = 0;
+  std::array<uint16_t, kMaxRecWords> w{};
+};
+static_assert(sizeof(LinkRec) == kRecBytes);
+
+struct Loader {
+  int32_t hash = 0;  // linkage table
+  TblItem idItem;
+};
+
+int32_t toInt(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int32_t>(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
+uint16_t low16(int64_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
+
+struct Row {
+  Chars<kBuf> buf;
+  double num(const TblItem& it) const {
+    if (it.width == 0) return 0;
+    double v = 0;
+    Chars<320> t;
+    int32_t st = 0;
+    TBLDEC(buf, kBuf, it, v, t, st);
+    return st == 0 ? v : 0;
+  }
+  std::string text(const TblItem& it) const {
+    if (it.width == 0) return {};
+    double v = 0;
+    Chars<320> t;
+    int32_t st = 0;
+    TBLDEC(buf, kBuf, it, v, t, st);
+    return st == 0 ? t.str() : std::string();
+  }
+};
+
+TblItem lookup(int32_t h, const char* name) {
+  TblItem it;
+  int32_t found = 0;
+  TBLEXI(h, Chars<16>(name), it, found);
+  if (!found) it = TblItem{};
+  return it;
+}
+
+void store(int32_t hash, LinkRec& r) {
+  int32_t found = 0, st = 0;
+  HSHFUN(hash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 0, found, st);
+}
+
+// Appends words to the record; false once it would hold more than 64 words (reported once).
+bool append(LinkRec& r, bool& overflow, std::initializer_list<uint16_t> words) {
+  if (overflow) return false;
+  if (r.count + static_cast<int32_t>(words.size()) > kMaxRecWords) {
+    MESINT(8 + 2 * (r.count + static_cast<int32_t>(words.size())));
+    NONFTL(Field::of("Exceed allocated hash buffer size (%1%)."));
+    overflow = true;
+    return false;
+  }
+  for (uint16_t w : words) r.w[static_cast<std::size_t>(r.count++)] = w;
+  return true;
+}
+
+int32_t hexValue(const std::string& s) {
+  unsigned v = 0;
+  if (std::sscanf(s.c_str(), "%x", &v) != 1) return 0;
+  return static_cast<int32_t>(v);
+}
+
+// The three loaders: kind 1 .DMRS, 2 .STDDB, 3 .USER.
+void load(int32_t h, const Loader& l, int32_t kind) {
+  if (h == 0) return;
+  TblItem header = lookup(h, "HEADER"), entity = lookup(h, "ENTITY"), occur = lookup(h, "OCCUR");
+  TblItem primary = lookup(h, "PRIMARY-ID"), secondary = lookup(h, "SECONDARY-ID");
+  TblItem mslink = lookup(h, "MSLINK"), linkId = lookup(h, "LINK-ID");
+  TblItem block = lookup(h, "FOUR_WDBLK");
+  const TblItem& idItem = l.idItem;
+  LinkRec rec;
+  bool have = false, overflow = false;
+  int32_t lastId = 0, lastLink = 0, wanted = 0;
+  // A .USER record holds as many words as its header word gives, whatever the rows hold.
+  auto put = [&] {
+    if (!have || overflow) return;
+    if (kind == 3) {
+      if (wanted > kMaxRecWords) {
+        MESINT(8 + 2 * wanted);
+        NONFTL(Field::of("Exceed allocated hash buffer size (%1%)."));
+        return;
+      }
+      rec.count = wanted;
+    }
+    store(l.hash, rec);
+  };
+  Row row;
+  for (int32_t n = 1;; ++n) {
+    int32_t st = 0;
+    TBLGET(h, n, row.buf, st);
+    if (st != 0) break;
+    int32_t id = toInt(row.num(idItem));
+    int32_t link = kind == 3 ? toInt(row.num(linkId)) : 0;
+    if (!have || id != lastId || (kind == 3 && link != lastLink)) {
+      put();
+      rec = LinkRec{};
+      rec.id = id;
+      have = true;
+      overflow = false;
+      lastId = id;
+      lastLink = link;
+    }
+    if (kind == 1) {
+      int64_t occ = static_cast<int64_t>(toInt(row.num(occur)));
+      append(rec, overflow, {low16(hexValue(row.text(header))), low16(toInt(row.num(entity))),
+                             low16(occ), low16(occ >> 16)});
+    } else if (kind == 2) {
+      int64_t ms = static_cast<int64_t>(toInt(row.num(mslink)));
+      append(rec, overflow,
+             {low16(hexValue(row.text(header))), low16(toInt(row.num(primary))),
+              low16(toInt(row.num(secondary))), low16(toInt(row.num(entity))), low16(ms),
+              low16(ms >> 16), 0, 0});
+    } else {
+      int a = 0, b = 0, c = 0, d = 0;
+      std::string t = row.text(block);
+      std::sscanf(t.c_str(), "%d%d%d%d", &a, &b, &c, &d);
+      if (rec.count == 0) wanted = (a & 255) + 1;
+      // Rows beyond the 64 words that a record holds are dropped; the length still counts.
+      if (rec.count + 4 <= kMaxRecWords)
+        for (int v : {a, b, c, d}) rec.w[static_cast<std::size_t>(rec.count++)] = low16(v);
+    }
+  }
+  put();
+}
+
+// Opens one linkage table: handle 0 when there is none to use; -2 without the id item.
+void ALKOPN(CText name, CText dir, CText user, int32_t& h, int32_t& count, CText idName,
+            int32_t& status) {
+  status = 0;
+  int32_t reclen = 0, st = 0, th = -1;
+  TBLOPN(name, dir, user, 1, th, count, reclen, st);
+  h = 0;
+  if (st != 0) return;
+  if (count <= 0) {
+    TBLCLS(th);
+    return;
+  }
+  TblItem it;
+  int32_t found = 0;
+  TBLEXI(th, idName, it, found);
+  if (!found) {
+    TBLCLS(th);
+    status = -2;
+    return;
+  }
+  // Handles are shifted by one so that 0 can mean none.
+  h = th + 1;
+}
+}  // namespace
+
+void ALKTMP(CText cover, int32_t& built, int32_t& status) {
+  built = 0;
+  status = 0;
+  if (!igx.acodeMode || igx.sourceMode) return;
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  TBLGAV(cover, dir, user, prefix);
+  Chars<16> idName((prefix.str() + "-ID").substr(0, 16));
+  TblItem acodeId;
+  int32_t found = 0;
+  TBLEXI(igs.table, idName, acodeId, found);
+  if (!found) {
+    MESCHR(idName);
+    NONFTL(Field::of("ACODE: Coverage %1% item doesnt exist"));
+    return;
+  }
+  const char* suffix[3] = {".DMRS", ".STDDB", ".USER"};
+  const char* msg[3] = {"DMRS: Coverage USER-ID item doesnt exist",
+                        "STDDB: Coverage USER-ID item doesnt exist",
+                        "USER: Coverage USER-ID item doesnt exist"};
+  std::array<int32_t, 3> h{};
+  bool any = false;
+  for (int k = 0; k < 3; ++k) {
+    int32_t count = 0, st = 0;
+    ALKOPN(Chars<64>(prefix.str() + suffix[k]), dir, user, h[static_cast<std::size_t>(k)], count,
+           idName, st);
+    if (st == -2) NONFTL(Field::of(msg[k]));
+    any = any || h[static_cast<std::size_t>(k)] != 0;
+  }
+  auto closeTables = [&h] {
+    for (int32_t x : h)
+      if (x) TBLCLS(x - 1);
+  };
+  if (!any) return;
+  built = 1;
+  int32_t linkHash = 0, st = 0;
+  Chars<128> scratch;
+  SCRNAM(scratch);
+  HSHOPN(scratch, 128, 5, 4, kRecBytes, 50000, linkHash, st);
+  int32_t unit = -1;
+  auto fail = [&] {
+    built = 0;
+    if (igs.offsetHash) HSHCLS(igs.offsetHash);
+    igs.offsetHash = 0;
+    if (unit >= 0) {
+      IGDCLS(unit);
+      unit = -1;
+      int32_t d = 0;
+      IGDDEL(igs.tempName, d);
+    }
+  };
+  auto finish = [&] {
+    if (unit >= 0) IGDCLS(unit);
+    closeTables();
+    if (linkHash) HSHCLS(linkHash);
+  };
+  if (st != 0) {
+    NONFTL(Field::of("Unable to create hash table for attri. linkage"));
+    linkHash = 0;
+    status = st;
+    fail();
+    finish();
+    return;
+  }
+  for (int k = 0; k < 3; ++k) {
+    int32_t th = h[static_cast<std::size_t>(k)];
+    if (!th) continue;
+    Loader l;
+    l.hash = linkHash;
+    int32_t f = 0;
+    TBLEXI(th - 1, idName, l.idItem, f);
+    load(th - 1, l, k + 1);
+  }
+  // The temporary file: a scratch name with the extension ALINK.
+  Chars<128> tdir, tname, joined;
+  SCRNAM(scratch);
+  EDIRS(scratch, tdir);
+  ENAMES(scratch, tname);
+  Chars<128> withExt;
+  EEXTNDS(tname, Field::of("ALINK"), withExt);
+  EJOINS(tdir, withExt, joined);
+  igs.tempName = joined;
+  IGDCRE(unit, igs.tempName, status);
+  if (status != 0) {
+    unit = -1;
+    NONFTL(Field::of("Unable to create temporary .ALINK file."));
+    finish();
+    return;
+  }
+  SCRNAM(scratch);
+  HSHOPN(scratch, 128, 1, 4, 8, 50000, igs.offsetHash, st);
+  if (st != 0) {
+    igs.offsetHash = 0;
+    MESINT(st);
+    NONFTL(Field::of("Unable to create hash table for ATTPTR (%1%)"));
+    fail();
+    finish();
+    return;
+  }
+  // ALKWRT: the linkage words of every .ACODE record, in record order.
+  int32_t next = 1, written = 0;
+  bool writeError = false;
+  Row row;
+  for (int32_t rec = 1; !writeError; ++rec) {
+    int32_t rs = 0;
+    TBLGET(igs.table, rec, row.buf, rs);
+    if (rs != 0) break;
+    int32_t id = toInt(row.num(acodeId));
+    std::vector<uint16_t> words;
+    LinkRec r;
+    r.id = id;
+    int32_t fnd = 0, hs = 0;
+    HSHFUN(linkHash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 2, fnd, hs);
+    // The next-record fetch delivers the last record with found 0: a record was delivered
+    // when the count placed in front of the fetch was overwritten.
+    bool delivered = fnd > 0;
+    while (delivered) {
+      int32_t n = std::clamp(r.count, 0, kMaxRecWords);
+      for (int32_t i = 0; i < n && words.size() < static_cast<std::size_t>(kElementWords); ++i)
+        words.push_back(r.w[static_cast<std::size_t>(i)]);
+      if (fnd <= 0) break;
+      r = LinkRec{};
+      r.id = id;
+      r.count = -1;
+      HSHFUN(linkHash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 4, fnd, hs);
+      delivered = r.count != -1;
+    }
+    auto n = static_cast<int32_t>(words.size());
+    if (n == 0) continue;
+    if (n > 748 || n % 4 != 0) {
+      MESINT(n);
+      INFORM(Field::of("%1% Attribute linkage ignored due to invalid size"));
+      continue;
+    }
+    std::vector<uint16_t> out;
+    out.push_back(static_cast<uint16_t>(n));
+    out.insert(out.end(), words.begin(), words.end());
+    for (uint16_t& w : out) SWI2NL(w);
+    int32_t ws = 0;
+    MXFER(unit, next, 1, std::span<uint16_t>(out), n + 1, ws);
+    if (ws != 0) {
+      MESINT(ws);
+      NONFTL(Field::of("Error %1% writing to temporary .ALINK file"));
+      writeError = true;
+      break;
+    }
+    std::array<int32_t, 2> o{id, next - 1};
+    int32_t f2 = 0, s2 = 0;
+    HSHFUN(igs.offsetHash, std::span<char>(reinterpret_cast<char*>(o.data()), 8), 0, f2, s2);
+    next += n + 1;
+    ++written;
+  }
+  if (written == 0 && !writeError) {
+    fail();
+    finish();
+    status = 0;
+    return;
+  }
+  igs.tempBuilt = true;
+  status = 0;
+  finish();
+}
+
+int32_t ALKLEN() {
+  if (igx.sourceMode) {
+    if (!igs.srcFound) return 0;
+    int32_t w = igx.eb(2) + 2, idx = igx.eb(16);
+    int32_t len = w - (idx + 16);
+    if (len < 0) {
+      NONFTL(Field::of("Invalid source element attribute linkage length - truncating"));
+      return 0;
+    }
+    if (len + w + 1 > kElementWords) {
+      NONFTL(Field::of("Invalid source element attribute linkage length - truncating"));
+      len = std::max(0, kElementWords - 1 - w);
+    }
+    return len;
+  }
+  if (!igs.linkOpen || igs.linkPtr < 0) return 0;
+  std::array<uint16_t, 1> w{};
+  int32_t st = 0;
+  MXFER(igs.linkUnit, igs.linkPtr + 1, 2, std::span<uint16_t>(w), 1, st);
+  if (st != 0) return 0;
+  SWI2LN(w[0]);
+  return w[0];
+}
+
+void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
+  added = 0;
+  status = 0;
+  const ElementState& e = igx.es;
+  bool own = igx.acodeMode && e.props.c[4] == '1';
+  bool fromComplex = igs.linkOpen && igs.cpxId > 0 && e.props.c[4] != '1' &&
+                     igs.cpxProps.c[4] == '1';
+  if (own || fromComplex) {
+    if (!igs.linkOpen || igs.linkPtr < 0) return;
+    std::array<uint16_t, 1> lw{};
+    int32_t st = 0;
+    MXFER(igs.linkUnit, igs.linkPtr + 1, 2, std::span<uint16_t>(lw), 1, st);
+    if (st != 0) {
+      MESINT(st);
+      NONFTL(Field::of("Error %1% reading from .ALINK file"));
+      status = -1;
+      return;
+    }
+    SWI2LN(lw[0]);
+    int32_t n = lw[0];
+    if (length + 1 + n > kElementWords) {
+      NONFTL(Field::of("Invalid attribute linkage length, truncating"));
+      n = std::max(0, kElementWords - 2 - (length + 1));
+    }
+    if (n == 0) return;
+    auto dest = std::span<uint16_t>(igx.eb.w).subspan(static_cast<std::size_t>(length),
+                                                      static_cast<std::size_t>(n));
+    MXFER(igs.linkUnit, igs.linkPtr + 2, 2, dest, n, st);
+    if (st != 0) {
+      MESINT(st);
+      NONFTL(Field::of("Error %1% reading from .ALINK file"));
+      status = -1;
+      return;
+    }
+    for (uint16_t& w : dest) SWI2LN(w);
+    length += n;
+    added = n;
+    // The attribute-linkage bit: bit 11 of word 17 (properties character 5).
+    igx.eb(17) = static_cast<uint16_t>(igx.eb(17) | 0x0800);
+    return;
+  }
+  if (igx.sourceMode && igs.srcFound) {
+    int32_t n = std::min(igs.srcLinkN, kElementWords - length);
+    if (n <= 0) return;
+    std::copy_n(igs.srcLink.begin(), n, igx.eb.w.begin() + length);
+    length += n;
+    added = n;
+  }
+}
+
+int32_t ALKSRC() {
+  int32_t n = ALKLEN();
+  int32_t first = igx.eb(16) + 17;  // 1-based word of the attribute area
+  n = std::clamp(n, 0, std::max(0, kElementWords - first + 1));
+  for (int32_t i = 0; i < n; ++i) igs.srcLink[static_cast<std::size_t>(i)] = igx.eb(first + i);
+  igs.srcLinkN = n;
+  return n;
+}
+
+void igxLinkCleanup() {
+  if (!igs.tempBuilt) return;
+  if (igs.offsetHash) HSHCLS(igs.offsetHash);
+  igs.offsetHash = 0;
+  if (igs.linkOpen && igs.linkUnit >= 0) IGDCLS(igs.linkUnit);
+  igs.linkOpen = false;
+  igs.linkUnit = -1;
+  int32_t d = 0;
+  IGDDEL(igs.tempName, d);
+  igs.tempBuilt = false;
+}

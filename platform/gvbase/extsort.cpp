@@ -1,0 +1,140 @@
+// SRTFIL: in-memory runs sorted stably by the caller's compare, spilled to one scratch file when
+// the input outgrows the memory given, then merged through a heap. Ties keep the input order,
+// so equal records leave in the order in which they came.
+#include "platform/gvbase/extsort.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <numeric>
+#include <queue>
+#include <vector>
+
+namespace {
+
+struct Run {
+  long first = 0;     // record number of its first record in the scratch file
+  long count = 0;
+  long next = 0;      // records taken so far
+  std::vector<int32_t> block;
+  long blockFirst = 0, blockCount = 0;
+};
+
+constexpr long kBlock = 16;  // records read from a run at a time
+
+bool readBlock(int fd, Run& r, int32_t reclen) {
+  long n = std::min(kBlock, r.count - r.next);
+  r.block.resize(static_cast<std::size_t>(n * reclen));
+  std::size_t bytes = static_cast<std::size_t>(n * reclen) * sizeof(int32_t);
+  off_t at = static_cast<off_t>((r.first + r.next) * reclen) * static_cast<off_t>(sizeof(int32_t));
+  if (::pread(fd, r.block.data(), bytes, at) != static_cast<ssize_t>(bytes)) return false;
+  r.blockFirst = r.next;
+  r.blockCount = n;
+  return true;
+}
+
+std::span<const int32_t> current(const Run& r, int32_t reclen) {
+  std::size_t off = static_cast<std::size_t>((r.next - r.blockFirst) * reclen);
+  return std::span<const int32_t>(r.block).subspan(off, static_cast<std::size_t>(reclen));
+}
+
+}  // namespace
+
+void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> index,
+            std::span<int32_t> records, std::span<int32_t> buf1, std::span<int32_t> buf2,
+            SrtRead read, SrtCompare compare, SrtWrite write, int32_t& status1, int32_t& status2) {
+  status1 = 0;
+  status2 = 0;
+  const std::size_t rl = static_cast<std::size_t>(reclen);
+  if (reclen < 1 || capacity < 1 || !read || !compare || !write ||
+      index.size() < static_cast<std::size_t>(capacity) ||
+      records.size() / rl < static_cast<std::size_t>(capacity) || buf1.size() < rl ||
+      buf2.size() < rl) {
+    status1 = -1;
+    return;
+  }
+  auto rec = [&](int32_t i) {
+    return std::span<const int32_t>(records).subspan(static_cast<std::size_t>(i) * rl, rl);
+  };
+  std::FILE* scratch = nullptr;
+  std::vector<Run> runs;
+  long spilled = 0;
+  int32_t unused = 0, end = 0;
+  while (!end) {
+    int32_t n = 0;
+    while (n < capacity) {
+      read(unused, buf1.first(rl), end);
+      if (end) break;
+      std::copy_n(buf1.begin(), rl, records.begin() + static_cast<std::ptrdiff_t>(n * rl));
+      ++n;
+    }
+    std::iota(index.begin(), index.begin() + n, 0);
+    std::stable_sort(index.begin(), index.begin() + n,
+                     [&](int32_t a, int32_t b) { return compare(rec(a), rec(b)) < 0; });
+    if (end && runs.empty()) {
+      // Everything fitted in memory: no scratch file.
+      for (int32_t i = 0; i < n; ++i) {
+        std::copy_n(rec(index[static_cast<std::size_t>(i)]).begin(), rl, buf2.begin());
+        write(unused, buf2.first(rl));
+        ++status2;
+      }
+      return;
+    }
+    if (n == 0) break;
+    if (!scratch && !(scratch = std::tmpfile())) {
+      status1 = -2;
+      return;
+    }
+    for (int32_t i = 0; i < n; ++i) {
+      auto r = rec(index[static_cast<std::size_t>(i)]);
+      if (std::fwrite(r.data(), sizeof(int32_t), rl, scratch) != rl) {
+        std::fclose(scratch);
+        status1 = -2;
+        return;
+      }
+    }
+    Run run;
+    run.first = spilled;
+    run.count = n;
+    runs.push_back(std::move(run));
+    spilled += n;
+  }
+  if (!scratch) return;
+  if (std::fflush(scratch) != 0) {
+    std::fclose(scratch);
+    status1 = -2;
+    return;
+  }
+  int fd = ::fileno(scratch);
+  // Heap of runs by their current record; the lower run number wins ties (input order).
+  auto later = [&](std::size_t a, std::size_t b) {
+    int32_t c = compare(current(runs[a], reclen), current(runs[b], reclen));
+    return c != 0 ? c > 0 : a > b;
+  };
+  std::priority_queue<std::size_t, std::vector<std::size_t>, decltype(later)> heap(later);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    if (!readBlock(fd, runs[i], reclen)) {
+      status1 = -2;
+      std::fclose(scratch);
+      return;
+    }
+    heap.push(i);
+  }
+  while (!heap.empty()) {
+    std::size_t i = heap.top();
+    heap.pop();
+    Run& r = runs[i];
+    auto c = current(r, reclen);
+    std::copy_n(c.begin(), rl, buf2.begin());
+    write(unused, buf2.first(rl));
+    ++status2;
+    if (++r.next >= r.count) continue;
+    if (r.next >= r.blockFirst + r.blockCount && !readBlock(fd, r, reclen)) {
+      status1 = -2;
+      break;
+    }
+    heap.push(i);
+  }
+  std::fclose(scratch);
+}

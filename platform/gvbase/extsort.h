@@ -1,0 +1,22 @@
+// The base library's external sort SRTFIL: records of a fixed number of words pulled from a read
+// call-back, ordered by a compare call-back and handed one by one to a write call-back.
+// Sets larger than the records held in memory are sorted in runs on a scratch file and merged.
+#pragma once
+#include <cstdint>
+#include <span>
+
+// Read call-back: fills the record, or sets end to 1 when there is none left (the record is then
+// not used). The first argument is passed through unused.
+using SrtRead = void (*)(int32_t& unused, std::span<int32_t> record, int32_t& end);
+// Compare call-back: negative puts a before b, positive b before a, zero keeps their input order.
+using SrtCompare = int32_t (*)(std::span<const int32_t> a, std::span<const int32_t> b);
+// Write call-back: receives the records in sorted order.
+using SrtWrite = void (*)(int32_t& unused, std::span<const int32_t> record);
+
+// Sorts every record that read gives. reclen words a record, capacity records held in memory
+// (index at least capacity words, records at least capacity x reclen, each buffer reclen).
+// status1: 0; -1 bad sizes; -2 the scratch file failed (records after the failure are lost).
+// status2: the number of records handed to the write call-back.
+void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> index,
+            std::span<int32_t> records, std::span<int32_t> buf1, std::span<int32_t> buf2,
+            SrtRead read, SrtCompare compare, SrtWrite write, int32_t& status1, int32_t& status2);

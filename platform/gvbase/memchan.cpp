@@ -1,0 +1,89 @@
+// Memory channels: a table of record vectors indexed by channel number (from 1). Records are
+// stored contiguously, reclen words each; a deleted channel's slot is reused.
+#include "platform/gvbase/memchan.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+struct Channel {
+  bool open = false;
+  int32_t reclen = 0;
+  std::vector<int32_t> words;
+  int32_t count() const { return reclen > 0 ? static_cast<int32_t>(words.size()) / reclen : 0; }
+};
+std::vector<Channel>& channels() {
+  static std::vector<Channel> s;
+  return s;
+}
+Channel* find(int32_t c) {
+  if (c < 1 || c > static_cast<int32_t>(channels().size())) return nullptr;
+  Channel& ch = channels()[static_cast<std::size_t>(c - 1)];
+  return ch.open ? &ch : nullptr;
+}
+}  // namespace
+
+void MEMINI() {}
+
+void MEMCRE(const int32_t& reclen, int32_t& channel, int32_t& status) {
+  status = -1;
+  channel = 0;
+  if (reclen < 1) return;
+  std::size_t slot = 0;
+  while (slot < channels().size() && channels()[slot].open) ++slot;
+  if (slot == channels().size()) channels().emplace_back();
+  Channel& ch = channels()[slot];
+  ch = Channel{};
+  ch.open = true;
+  ch.reclen = reclen;
+  channel = static_cast<int32_t>(slot) + 1;
+  status = 0;
+}
+
+void MEMGET(const int32_t& channel, const int32_t& recno, std::span<int32_t> rec, int32_t& status) {
+  Channel* ch = find(channel);
+  if (!ch) {
+    status = -1;
+    return;
+  }
+  if (recno < 1 || recno > ch->count()) {
+    status = -2;
+    return;
+  }
+  auto first = ch->words.begin() + static_cast<std::ptrdiff_t>(recno - 1) * ch->reclen;
+  std::size_t n = std::min(rec.size(), static_cast<std::size_t>(ch->reclen));
+  std::copy_n(first, n, rec.begin());
+  status = 0;
+}
+
+void MEMPUT(const int32_t& channel, const int32_t& recno, std::span<const int32_t> rec,
+            int32_t& status) {
+  Channel* ch = find(channel);
+  if (!ch) {
+    status = -1;
+    return;
+  }
+  if (recno < 1 || recno > ch->count() + 1) {
+    status = -2;
+    return;
+  }
+  if (recno == ch->count() + 1) ch->words.resize(ch->words.size() + static_cast<std::size_t>(ch->reclen), 0);
+  auto first = ch->words.begin() + static_cast<std::ptrdiff_t>(recno - 1) * ch->reclen;
+  std::size_t n = std::min(rec.size(), static_cast<std::size_t>(ch->reclen));
+  std::copy_n(rec.begin(), n, first);
+  status = 0;
+}
+
+void MEMPUT(const int32_t& channel, const int32_t& recno, std::span<const int32_t> rec) {
+  int32_t status = 0;
+  MEMPUT(channel, recno, rec, status);
+}
+
+int32_t MEMCNT(const int32_t& channel) {
+  Channel* ch = find(channel);
+  return ch ? ch->count() : 0;
+}
+
+void MEMDEL(const int32_t& channel) {
+  if (Channel* ch = find(channel)) *ch = Channel{};
+}

@@ -1,0 +1,21 @@
+// Memory channels of the base library: numbered records (from 1) of a fixed number of 32-bit
+// words kept in memory. A put of the record one past the last creates it; a channel is a handle.
+#pragma once
+#include <cstdint>
+#include <span>
+
+// Prepares the channel table (nothing to do here; kept for callers that call it first).
+void MEMINI();
+// Creates a channel of records of reclen words: status 0 with the channel, -1 on a bad length.
+void MEMCRE(const int32_t& reclen, int32_t& channel, int32_t& status);
+// Reads record recno into rec (reclen words): 0, -1 bad channel, -2 no such record.
+void MEMGET(const int32_t& channel, const int32_t& recno, std::span<int32_t> rec, int32_t& status);
+// Writes record recno (one past the last appends); a put further out or on a bad channel is
+// ignored; status form tells (0, -1 bad channel, -2 beyond the end).
+void MEMPUT(const int32_t& channel, const int32_t& recno, std::span<const int32_t> rec);
+void MEMPUT(const int32_t& channel, const int32_t& recno, std::span<const int32_t> rec,
+            int32_t& status);
+// The number of records of the channel (0 for a bad channel).
+int32_t MEMCNT(const int32_t& channel);
+// Releases the channel and its records.
+void MEMDEL(const int32_t& channel);

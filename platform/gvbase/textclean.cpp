@@ -1,0 +1,29 @@
+// CHRJST and CHRNUL: both stay inside the field and the length given, whichever is shorter.
+#include "platform/gvbase/textclean.h"
+
+#include <algorithm>
+
+namespace {
+std::size_t bounded(Text text, int32_t len) {
+  return len <= 0 ? 0 : std::min(text.size(), static_cast<std::size_t>(len));
+}
+}  // namespace
+
+void CHRJST(Text text, int32_t len, int32_t code) {
+  std::size_t n = bounded(text, len);
+  if (n == 0 || (code != -1 && code != 1)) return;
+  auto b = text.begin(), e = text.begin() + static_cast<std::ptrdiff_t>(n);
+  if (code == -1) {
+    auto first = std::find_if(b, e, [](char c) { return c != ' '; });
+    std::rotate(b, first, e);
+  } else {
+    auto last = std::find_if(std::make_reverse_iterator(e), std::make_reverse_iterator(b),
+                             [](char c) { return c != ' '; });
+    std::rotate(b, last.base(), e);
+  }
+}
+
+void CHRNUL(Text text, int32_t len) {
+  std::size_t n = bounded(text, len);
+  std::replace(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), '\0', ' ');
+}
