@@ -349,6 +349,14 @@ void counter(int32_t n, const char* text) {
   INFORM(Field::of(text));
 }
 
+// A closed coverage that could not be finished is removed with its tables and linkage file.
+void unfinished(Run& r) {
+  int32_t st = 0;
+  CDELET(Field::of(r.cover), st);
+  if (!igdslnk.name.empty()) MDELET(Field::of(igdslnk.name), st);
+  r.covered = false;
+}
+
 // Step 8: close everything, then either remove the empty coverage or finish it.
 void finish(Run& r) {
   CText cover = Field::of(r.cover);
@@ -371,12 +379,14 @@ void finish(Run& r) {
   int32_t st = 0;
   BOXSET(cover, r.extent, st);
   if (st != 0) {
+    unfinished(r);
     MESCHR(cover);
     FATAL("Unable to set the BND for %1%.");
   }
   int32_t tic = 0;
   TICOPN(tic, cover, 2, 1, st);
   if (st != 0) {
+    unfinished(r);
     MESCHR(cover);
     FATAL("Unable to create TICS for %1%");
   }
@@ -387,6 +397,8 @@ void finish(Run& r) {
     for (int32_t k = 0; k < 4; ++k) {
       TICWT(tic, 0, tx[k], ty[k], st);
       if (st != 0) {
+        TICCLS(tic);
+        unfinished(r);
         MESCHR(cover);
         FATAL("Error occured writing to TIC file for coverage %1%");
       }
@@ -491,6 +503,8 @@ void IGDSCOV(CText design, CText cover) {
     }
     ++igdscnt.perType[static_cast<std::size_t>(igdsrd.type & 0x7F)];
     igdsrow.layer = r.layer;
+    // Linkages decoded for an element that got no row (an open shape) go no further.
+    igdslnk.clearLists();
     if ((igdsopt.item || igdsopt.file) && igdsrd.props.c[4] == '1') {
       IGDSLNK(st);
       r.examined = true;

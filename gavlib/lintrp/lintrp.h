@@ -54,6 +54,14 @@ void lntClearEndOfLine();
 // (dlgconvert's own reader of its input file); nullptr gives the base library's entries back.
 using LineReader = void (*)(Text line, int32_t& status);
 void lntSetLineReader(LineReader reader);
+// The line reader that stands in place of RDLINE now (nullptr: the base library's entries).
+LineReader lntLineReader();
+
+// Makes the text (1024 characters at most) the current line, its length the text's without
+// trailing blanks, scanned next from its start (dlgconvert hands a line back this way).
+void lntSetLine(CText text);
+// The current line (cut or blank-padded to the field).
+void lntCurrentLine(Text text);
 
 // Tokeniser twin over a line given by the caller: DINLIN loads it (1024 characters at most,
 // position 1) and returns its length; DINTRP gives its next token as LINTRP does ('...' quoted,

@@ -28,6 +28,7 @@ struct LntState {
   int32_t pos = 0;         // scan position; 0: no line is current
   int32_t tokenStart = 0;  // start of the last token
   bool eol = false;
+  bool given = false;      // a line handed in by lntSetLine, taken by the next token read
   int32_t active = 1;
   int32_t saved = 0;
   Vocabulary voc[2];

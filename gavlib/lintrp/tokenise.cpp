@@ -41,6 +41,7 @@ void readOne(bool fromChannel, Text dst, int32_t& status) {
 
 bool readLine(bool fromChannel) {
   LntState& L = lnt();
+  L.given = false;
   L.line.fill(' ');
   L.length = 0;
   int32_t offset = 0;  // where the next read goes (0-based)
@@ -121,7 +122,9 @@ void LINTRP(int32_t mode, int32_t& kind, Text text, int32_t& length, int32_t& iv
   dvalue = 0;
   AQUOTE(' ', 0);
 
-  if (std::abs(mode) % 10 != 1 || L.pos == 0) {
+  bool given = L.given;
+  L.given = false;
+  if (!given && (std::abs(mode) % 10 != 1 || L.pos == 0)) {
     if (!readLine(true)) {
       kind = kTokReadFailed;
       return;
@@ -182,9 +185,27 @@ void LINTRP(int32_t mode, int32_t& kind, Text text, int32_t& length, int32_t& iv
 bool lntEndOfLine() { return lnt().eol; }
 void lntClearEndOfLine() { lnt().eol = false; }
 void lntSetLineReader(LineReader reader) { lnt().reader = reader; }
+LineReader lntLineReader() { return lnt().reader; }
 
 void lntReset() {
   LntState& L = lnt();
   if (L.cmdOpen && L.cmdUnit != 0) LNTCLS();
   L = LntState();
+}
+
+void lntSetLine(CText text) {
+  LntState& L = lnt();
+  L.line.fill(' ');
+  std::size_t n = std::min<std::size_t>(text.size(), kLineMax);
+  std::copy_n(text.begin(), n, L.line.begin());
+  L.length = lastNonBlank(L.line.data(), kLineMax);
+  L.pos = 1;
+  L.tokenStart = 0;
+  L.eol = false;
+  L.given = true;
+}
+
+void lntCurrentLine(Text text) {
+  LntState& L = lnt();
+  Field::set(text, std::string_view(L.line.data(), static_cast<std::size_t>(L.length)));
 }

@@ -8,13 +8,13 @@ CommandTable igdsimportArgs() {
   t.interpreter = true;
   t.args = {{'t', "design file", "", true},
             {'t', "output coverage", "", true},
-            {'i', "dimension flag (1 two-dimensional)", "1", false},
-            {'d', "box lower left x", "-4294967296", false},
-            {'d', "box lower left y", "-4294967296", false},
-            {'d', "box upper right x", "4294967296", false},
-            {'d', "box upper right y", "4294967296", false},
-            {'i', "box flag (1 take elements crossing the box)", "1", false},
-            {'i', "IGDS-TEXT width", "80", false}};
+            {'i', "dimension flag", "1", false},
+            {'d', "lower left x", "-4294967296", false},
+            {'d', "lower left y", "-4294967296", false},
+            {'d', "upper right x", "4294967296", false},
+            {'d', "upper right y", "4294967296", false},
+            {'i', "box flag", "1", false},
+            {'i', "text width", "80", false}};
   t.filled = true;
   return t;
 }

@@ -3,6 +3,7 @@
 // out. Each command's table is its own file (args_<command>.cpp).
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 struct ArgSpec {
@@ -17,6 +18,10 @@ struct CommandTable {
   bool interpreter = false;  // carries the ZML interpreter: gets and gives the ZML part
   bool filled = false;       // false until the command's own table is written
   std::vector<ArgSpec> args;
+  // Commands whose further arguments depend on their first word (an action code): for each
+  // value of that word, the arguments that follow it. A value not listed passes the first word
+  // alone, for the command to refuse.
+  std::vector<std::pair<std::string, std::vector<ArgSpec>>> actions;
 };
 
 // One function per command, each in its own file.

@@ -41,13 +41,20 @@ int help(const CommandTable& t) {
     std::fprintf(stderr, "gavexec: the argument table of %s is not filled in yet\n", t.name.c_str());
     return kExitUsage;
   }
-  std::printf("usage: gavexec %s", t.name.c_str());
-  for (const auto& a : t.args) std::printf(a.required ? " <%s>" : " [%s]", a.name.c_str());
-  std::printf("\n");
-  for (const auto& a : t.args) {
-    std::printf("  %-28s %-8s", a.name.c_str(), kindName(a.kind));
-    if (!a.required) std::printf(" default \"%s\"", a.fallback.c_str());
+  auto show = [](const std::string& name, const std::string& lead, const std::vector<ArgSpec>& args) {
+    std::printf("usage: gavexec %s%s", name.c_str(), lead.c_str());
+    for (const auto& a : args) std::printf(a.required ? " <%s>" : " [%s]", a.name.c_str());
     std::printf("\n");
+    for (const auto& a : args) {
+      std::printf("  %-28s %-8s", a.name.c_str(), kindName(a.kind));
+      if (!a.required) std::printf(" default \"%s\"", a.fallback.c_str());
+      std::printf("\n");
+    }
+  };
+  if (t.actions.empty()) {
+    show(t.name, "", t.args);
+  } else {
+    for (const auto& [word, args] : t.actions) show(t.name, " " + word, args);
   }
   return 0;
 }
@@ -109,6 +116,19 @@ int main(int argc, char** argv) {
     if (rest.size() > 1 && (rest[1] == "--help" || rest[1] == "-h")) return help(*t);
     if (!t->filled) return help(*t);
     std::vector<std::string> given(rest.begin() + 1, rest.end());
+    CommandTable chosen = *t;
+    if (!t->actions.empty() && !given.empty()) {
+      // The action word picks the arguments that follow it.
+      chosen.args.resize(std::min<std::size_t>(1, chosen.args.size()));
+      bool known = false;
+      for (const auto& [word, args] : t->actions) {
+        if (word != given[0]) continue;
+        chosen.args.insert(chosen.args.end(), args.begin(), args.end());
+        known = true;
+      }
+      if (!known) given.resize(1);
+    }
+    t = &chosen;
     if (given.size() > t->args.size()) {
       std::fprintf(stderr, "gavexec: %s takes at most %zu arguments\n", t->name.c_str(),
                    t->args.size());

@@ -68,8 +68,11 @@ void PRJINI(const int32_t& flip, const double& xshift, const double& yshift,
             int32_t& status);
 // The current-side word (the IOPT that PRJINI stored last).
 void PRJCUR(int32_t& side);
-// Stores the central-meridian value.
+// Stores the central-meridian value, or hands it to the routine that a command links in its
+// place (dlgconvert's empty one); nullptr gives the store back.
 void PRJCMS(const double& value);
+using PrjCmsRoutine = void (*)(const double& value);
+void prjSetCmsRoutine(PrjCmsRoutine routine);
 // Stores the side word and every value into side 1 as given, without checks or matrices.
 void PRJIN1(const int32_t& currentSide, const double& xshift, const double& yshift,
             const int32_t& quadrant, const int32_t& projection, const int32_t& zone,

@@ -117,7 +117,22 @@ void PRJINI(const int32_t& flip, const double& xshift, const double& yshift,
 
 void PRJCUR(int32_t& side) { side = prjcmn().current; }
 
-void PRJCMS(const double& value) { prjcmn().centralMeridian = value; }
+namespace {
+PrjCmsRoutine& cmsRoutine() {
+  static PrjCmsRoutine r = nullptr;
+  return r;
+}
+}  // namespace
+
+void prjSetCmsRoutine(PrjCmsRoutine routine) { cmsRoutine() = routine; }
+
+void PRJCMS(const double& value) {
+  if (cmsRoutine()) {
+    cmsRoutine()(value);
+    return;
+  }
+  prjcmn().centralMeridian = value;
+}
 
 void PRJIN1(const int32_t& currentSide, const double& xshift, const double& yshift,
             const int32_t& quadrant, const int32_t& projection, const int32_t& zone,

@@ -86,6 +86,19 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The numbers of a text, brackets and commas taken as blanks.
+std::vector<double> numbers(const std::string& text) {
+  std::vector<double> v;
+  std::string t = text;
+  for (char& c : t)
+    if (c == '(' || c == ')' || c == ',') c = ' ';
+  std::istringstream in(t);
+  for (std::string w; in >> w;)
+    if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '-'))
+      v.push_back(std::stod(w));
+  return v;
+}
+
 class IgdsImport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,6 +185,10 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
   bad.add(bad.line({1000, 2000}, {3000, 4000}).lv(3));
   bad.add(bad.line({0, 0}, {10, 10}).follow(11));
   write(bad, "bad.dgn");
+  // Cut inside its last element, without an end word.
+  Words cut = good.words(false);
+  cut.resize(cut.size() - 8);
+  writeWords((dir_ / "cut.dgn").string(), cut);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -200,6 +217,10 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
       {"no input at all", {"good.dgn", "cut"}, "", 1, {"End of input at the layer prompt"}, {}},
       {"end of input in the question", {"good.dgn", "cut"}, "end\n", 1,
        {"End of input at the layer prompt"}, {}},
+      {"truncated with ITEM", {"cut.dgn", "cut"}, "$rest\ny\n", 2,
+       {"Error -4 reading DGN file."}, {"Processing"}},
+      {"truncated without ITEM", {"cut.dgn", "cut"}, "$rest noatts\ny\n", 2,
+       {"Error -4 reading file cut.dgn"}, {}},
       {"missing design file", {"nothere.dgn", "cut"}, "$rest\ny\n", 2,
        {"Could not open nothere.dgn"}, {}},
   };
@@ -212,6 +233,61 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
     EXPECT_FALSE(exists("cut"));
     EXPECT_FALSE(has(table("CUT.ACODE"), "records"));
   }
+}
+
+TEST_F(IgdsImport, RotatedCellsEllipsesAndArcs) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.cell("PINE", {5000, 5000}, {d.line({4000, 4000}, {6000, 6000}).lv(3)}, 0, 30, 2).lv(3));
+  d.add(d.ellipse({0, 0}, 2000, 1000).lv(3));
+  d.add(d.arc({0, 0}, 500, 500, 0, 5).lv(3));
+  Outcome r = gavexec({write(d, "round.dgn"), "round"}, "$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  Outcome cov = gvdump({"coverage", "round"});
+  std::istringstream in(cov.output);
+  bool label = false;
+  std::vector<int> counts;
+  for (std::string l; std::getline(in, l);) {
+    if (l.find("label 1 id 1 polygon 0 at 5 5 box ") != std::string::npos) {
+      std::vector<double> box = numbers(l.substr(l.find(" box ") + 5));
+      ASSERT_EQ(box.size(), 4u) << l;
+      EXPECT_NEAR(box[0], 2.0, 1e-4) << l;   // scale
+      EXPECT_NEAR(box[1], 30.0, 1e-4) << l;  // angle in degrees
+      label = true;
+    }
+    if (auto at = l.find(" points "); l.rfind("  arc ", 0) == 0 && at != std::string::npos)
+      counts.push_back(std::stoi(l.substr(at + 8)));
+  }
+  EXPECT_TRUE(label) << cov.output;
+  EXPECT_EQ(counts, (std::vector<int>{361, 52})) << cov.output;
+  EXPECT_TRUE(has(r.output, "   Ellipse:                         1     ")) << r.output;
+  EXPECT_TRUE(has(r.output, "   Arc:                             1     ")) << r.output;
+}
+
+TEST_F(IgdsImport, TextWidthAboveTheLongestText) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.text({1000, 1000}, "WIDE", 1000).lv(4));
+  Outcome r = gavexec({write(d, "wide.dgn"), "wide", "1", "-10", "-10", "10", "10", "1", "5000"},
+                      "$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Text width 5000 reduced to 255")) << r.output;
+  std::string acode = table("WIDE.ACODE");
+  EXPECT_TRUE(has(acode, "item IGDS-TEXT        C 255 255")) << acode;
+  EXPECT_TRUE(has(acode, "IGDS-TEXT=WIDE")) << acode;
+}
+
+TEST_F(IgdsImport, OnlyComplexHeadersWriteNoTics) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.complexChain({}).lv(2));
+  Outcome r = gavexec({write(d, "hdr.dgn"), "hdr"}, "$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "0 elements placed:")) << r.output;
+  EXPECT_TRUE(has(r.output, "   Complex String:                  1     ")) << r.output;
+  Outcome cov = gvdump({"coverage", "hdr"});
+  EXPECT_TRUE(has(cov.output, "tics 0")) << cov.output;
+  EXPECT_TRUE(has(table("HDR.ACODE"), "IGDS-TYPE=12")) << table("HDR.ACODE");
 }
 
 TEST_F(IgdsImport, AnExistingCoverageIsNotWrittenInto) {
@@ -247,35 +323,39 @@ TEST_F(IgdsImport, LinkagesIntoTablesAndTheLinkageWordFile) {
   d.add(d.line({0, 0}, {5000, 0}).link({0x1005, 1, 2, 3, 4, 5, 6, 7}));      // bad user size
   d.add(d.line({0, 0}, {6000, 0}).link({0, 0, 0, 0, 0x0001, 9, 9, 0}));     // all-zero DMRS
   d.add(d.line({0, 0}, {7000, 0}));                                           // no linkage
+  // A linkage of unknown type sized like one is passed over; the DMRS linkage behind it counts.
+  d.add(d.line({0, 0}, {8000, 0}).link({0x0003, 1, 2, 3, 0x0001, 4, 4, 0}));
   Outcome r = gavexec({write(d, "links.dgn"), "links"}, "$rest attboth\ny\n");
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_TRUE(has(r.output, "1 Attribute linkage ignored due to invalid size")) << r.output;
   EXPECT_TRUE(has(r.output, "1 User data attribute linkage ignored due to invalid size"));
-  EXPECT_FALSE(has(r.output, "Unknown attribute linkage"));
+  EXPECT_TRUE(has(r.output, "1 Unknown attribute linkage type(s) found"));
 
   std::string acode = table("LINKS.ACODE");
   EXPECT_TRUE(has(acode, "item IGDS-ATTPTR      B 4 11")) << acode;
   // Pointers: word offsets of each record's length word; none for the bad areas.
   for (const char* m : {"LINKS-ID=1 ", "LINKS-ID=2 ", "LINKS-ID=3 ", "LINKS-ID=4 ", "LINKS-ID=5 ",
-                        "LINKS-ID=6 ", "LINKS-ID=7 "})
+                        "LINKS-ID=6 ", "LINKS-ID=7 ", "LINKS-ID=8 "})
     EXPECT_TRUE(has(acode, m)) << m;
   std::istringstream rows(acode);
   std::vector<std::string> ptrs;
   for (std::string l; std::getline(rows, l);)
     if (auto at = l.find("IGDS-ATTPTR="); at != std::string::npos) ptrs.push_back(l.substr(at + 12));
-  EXPECT_EQ(ptrs, (std::vector<std::string>{"0", "5", "14", "-1", "-1", "23", "-1"}));
+  EXPECT_EQ(ptrs, (std::vector<std::string>{"0", "5", "14", "-1", "-1", "23", "-1", "32"}));
 
   std::vector<uint16_t> alink = readWords(dir_ / "links.alink");
   std::vector<uint16_t> expect = {4, 0x0001, 5, 7, 1,
                                   8, 0x1007, 6513, 2, 3, 1, 2, 0, 0,
                                   8, 0x1007, 1234, 9, 8, 7, 6, 5, 0xFFFF,
-                                  8, 0, 0, 0, 0, 0x0001, 9, 9, 0};
+                                  8, 0, 0, 0, 0, 0x0001, 9, 9, 0,
+                                  8, 0x0003, 1, 2, 3, 0x0001, 4, 4, 0};
   EXPECT_EQ(alink, expect);
 
   std::string dmrs = table("LINKS.DMRS");
-  EXPECT_TRUE(has(dmrs, "records 2")) << dmrs;  // the all-zero DMRS linkage has no row
+  EXPECT_TRUE(has(dmrs, "records 3")) << dmrs;  // the all-zero DMRS linkage has no row
   EXPECT_TRUE(has(dmrs, "row 1: LINKS-ID=1 HEADER=0001 ENTITY=5 OCCUR=65543")) << dmrs;
   EXPECT_TRUE(has(dmrs, "row 2: LINKS-ID=6 HEADER=0001 ENTITY=9 OCCUR=9")) << dmrs;
+  EXPECT_TRUE(has(dmrs, "row 3: LINKS-ID=8 HEADER=0001 ENTITY=4 OCCUR=4")) << dmrs;
   std::string data = table("LINKS.STDDB");
   EXPECT_TRUE(has(data, "row 1: LINKS-ID=2 HEADER=1007 PRIMARY-ID=6513 SECONDARY-ID=2 ENTITY=3 "
                         "MSLINK=131073"))
@@ -305,6 +385,16 @@ TEST_F(IgdsImport, LinkagesIntoTablesAndTheLinkageWordFile) {
   ASSERT_EQ(gavexec({"data.dgn", "fileonly"}, "$rest file\ny\n").exit, 0);
   EXPECT_FALSE(has(table("FILEONLY.STDDB"), "records"));
   EXPECT_EQ(readWords(dir_ / "fileonly.alink").size(), 14u);
+  // The linkages of an open shape, which gets no row, are not given to the next element.
+  DesignFile open;
+  open.add(open.header(units()));
+  open.add(open.line({0, 0}, {1000, 0}).link({0x0001, 5, 7, 1}));
+  open.add(open.shape({{0, 0}, {2000, 0}, {2000, 2000}, {0, 100}}).link({0x0001, 6, 6, 0}));
+  open.add(open.line({0, 0}, {3000, 0}));
+  ASSERT_EQ(gavexec({write(open, "open.dgn"), "openshape"}, "$rest\ny\n").exit, 0);
+  std::string openDmrs = table("OPENSHAPE.DMRS");
+  EXPECT_TRUE(has(openDmrs, "records 1")) << openDmrs;
+  EXPECT_FALSE(has(openDmrs, "ENTITY=6"));
   // FILE on elements without linkages: the linkage word file is removed again.
   DesignFile plain;
   plain.add(plain.header(units()));
@@ -466,17 +556,6 @@ struct OgrFeature {
   std::vector<double> xy;
 };
 
-std::vector<double> numbers(const std::string& text) {
-  std::vector<double> v;
-  std::string t = text;
-  for (char& c : t)
-    if (c == '(' || c == ')' || c == ',') c = ' ';
-  std::istringstream in(t);
-  for (std::string w; in >> w;)
-    if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '-'))
-      v.push_back(std::stod(w));
-  return v;
-}
 
 std::vector<OgrFeature> ogrFeatures(const std::string& listing) {
   std::vector<OgrFeature> out;
@@ -534,27 +613,46 @@ TEST_F(IgdsImport, DesignFileWrittenByOgr2ogr) {
 {"type":"Feature","properties":{"Level":63},"geometry":{"type":"Polygon","coordinates":[[[0,0],[10,0],[10,10],[0,10],[0,0]]]}},
 {"type":"Feature","properties":{"Level":2},"geometry":{"type":"LineString","coordinates":[[-3.5,1],[4,-2.125]]}}
 ]})";
-  Outcome made = run("/usr/bin/env", {"ogr2ogr", "-f", "DGN", "made.dgn", "in.geojson"}, dir_);
-  ASSERT_EQ(made.exit, 0) << made.output;
-  Outcome info = run("/usr/bin/env", {"ogrinfo", "-al", "-q", "made.dgn"}, dir_);
-  ASSERT_EQ(info.exit, 0) << info.output;
-  std::vector<OgrFeature> want = ogrFeatures(info.output);
-  ASSERT_EQ(want.size(), 4u) << info.output;
-
-  Outcome r = gavexec({"made.dgn", "made"}, "$rest\ny\n");
-  ASSERT_EQ(r.exit, 0) << r.output;
-  EXPECT_TRUE(has(r.output, std::to_string(want.size()) + " elements placed:")) << r.output;
-  std::map<int, std::vector<double>> got = dumpedFeatures(gvdump({"coverage", "made"}).output);
-  std::string acode = table("MADE.ACODE");
-  for (std::size_t i = 0; i < want.size(); ++i) {
-    SCOPED_TRACE(i);
-    int id = static_cast<int>(i) + 1;
-    std::string row = "row " + std::to_string(id) + ": MADE-ID=" + std::to_string(id) +
-                      " IGDS-LAYER=DEFAULT IGDS-TYPE=" + std::to_string(want[i].type) +
-                      " IGDS-LEVEL=" + std::to_string(want[i].level) + " ";
-    EXPECT_TRUE(has(acode, row)) << row << "\n" << acode;
-    ASSERT_EQ(got[id].size(), want[i].xy.size());
-    for (std::size_t k = 0; k < want[i].xy.size(); ++k) EXPECT_NEAR(got[id][k], want[i].xy[k], 1e-9);
+  // The same features in a 2-D and a 3-D design file (z is not compared: ogrinfo's z of a
+  // 3-D file depends on the seed's global origin).
+  for (bool threeD : {false, true}) {
+    SCOPED_TRACE(threeD ? "3-D" : "2-D");
+    std::string dgn = threeD ? "made3.dgn" : "made.dgn", cover = threeD ? "made3" : "made";
+    std::vector<std::string> args{"ogr2ogr", "-f", "DGN"};
+    if (threeD) args.insert(args.end(), {"-dsco", "3D=YES"});
+    args.insert(args.end(), {dgn, "in.geojson"});
+    Outcome made = run("/usr/bin/env", args, dir_);
+    ASSERT_EQ(made.exit, 0) << made.output;
+    Outcome info = run("/usr/bin/env", {"ogrinfo", "-al", "-q", dgn}, dir_);
+    ASSERT_EQ(info.exit, 0) << info.output;
+    std::vector<OgrFeature> want = ogrFeatures(info.output);
+    ASSERT_EQ(want.size(), 4u) << info.output;
+    if (threeD)
+      for (OgrFeature& f : want) {
+        std::vector<double> xy;
+        for (std::size_t k = 0; k + 2 < f.xy.size(); k += 3) {
+          xy.push_back(f.xy[k]);
+          xy.push_back(f.xy[k + 1]);
+        }
+        f.xy = xy;
+      }
+    Outcome r = gavexec({dgn, cover, threeD ? "0" : "1"}, "$rest\ny\n");
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r.output, std::to_string(want.size()) + " elements placed:")) << r.output;
+    std::map<int, std::vector<double>> got = dumpedFeatures(gvdump({"coverage", cover}).output);
+    std::string prefix = threeD ? "MADE3" : "MADE";
+    std::string acode = table(prefix + ".ACODE");
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      SCOPED_TRACE(i);
+      int id = static_cast<int>(i) + 1;
+      std::string row = "row " + std::to_string(id) + ": " + prefix + "-ID=" + std::to_string(id) +
+                        " IGDS-LAYER=DEFAULT IGDS-TYPE=" + std::to_string(want[i].type) +
+                        " IGDS-LEVEL=" + std::to_string(want[i].level) + " ";
+      EXPECT_TRUE(has(acode, row)) << row << "\n" << acode;
+      ASSERT_EQ(got[id].size(), want[i].xy.size());
+      for (std::size_t k = 0; k < want[i].xy.size(); ++k)
+        EXPECT_NEAR(got[id][k], want[i].xy[k], 1e-9);
+    }
   }
 }
 

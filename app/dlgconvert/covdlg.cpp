@@ -1,0 +1,99 @@
+// Action 1, coverage to DLG: header, category record, then node, area and line records.
+// Counts in the category record come from the same feature files the writers read afterwards.
+#include "app/dlgconvert/dlgconvert.h"
+#include "base/afile/afile.h"
+#include "platform/gvbase/format.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tablo.h"
+
+namespace {
+int32_t countArcs(CText cover) {
+  int32_t h = 0, st = 0, n = 0;
+  ARCOPN(h, cover, 1, 0, st);
+  if (st != 0) return 0;
+  ARCREC(h, n);
+  ARCCLS(h);
+  return n;
+}
+int32_t countLabels(CText cover) {
+  int32_t h = 0, st = 0, n = 0;
+  LABOPN(h, cover, 1, 0, st);
+  if (st != 0) return 0;
+  LABREC(h, n);
+  LABCLS(h);
+  return n;
+}
+// Polygons, or -1 when the coverage has no polygon file.
+int32_t countPolygons(CText cover) {
+  int32_t h = 0, st = 0, n = 0;
+  PALOPN(h, cover, 1, 0, st);
+  if (st != 0) return -1;
+  PALREC(h, n);
+  PALCLS(h);
+  return n;
+}
+}  // namespace
+
+void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText prjFile,
+            CText hifFile, int32_t scaleFlag, CText dlgFile, int32_t& status) {
+  int32_t unit = 0;
+  ACREAT(unit, dlgFile, status);
+  if (status != 0) FATAL(Field::of("Unable to open DLG file"));
+  DlgOutputTransform xf;
+  std::array<double, 4> box{};
+  Chars<20> category;
+  DLGHDR(cover, pointCover, prjFile, hifFile, scaleFlag, 1, xshift, yshift, unit, xf, box,
+         category, status);
+  if (status != 0) {
+    ACLOSE(unit);
+    return;
+  }
+  int32_t arcs = countArcs(cover);
+  int32_t points = Field::len(pointCover) > 0 ? countLabels(pointCover) : 0;
+  int32_t polygons = countPolygons(cover);
+  if (polygons < 0) {
+    polygons = 0;
+    int32_t h = 0, st = 0;
+    TBLOAT(h, cover, 1, Field::of(""), 1, st);
+    if (st == 0) TBLCLS(h);
+    if (st == 0) WARN(Field::of("in_cover has a PAT but no PAL, no area records written"));
+  }
+  int32_t nodes = 0, highest = 0, st = 0;
+  NATBLD(cover, pointCover, 1, st);
+  if (st != 0) {
+    WARN(Field::of(" Cannot build NAT file.  Nodes not written"));
+  } else {
+    nodes = NATVAL(1);
+    highest = NATVAL(2);
+  }
+  if (category.len() == 0) {
+    Chars<128> dir;
+    Chars<8> user;
+    Chars<32> prefix;
+    TBLGAV(cover, dir, user, prefix);
+    category.set(prefix.view().substr(0, 20));
+  }
+  if (polygons > 0) {
+    // Area records need the polygon ring routines; until they are linked the category announces
+    // no areas, so that a reader never looks for records that are not there.
+    WARN(Field::of("Area records cannot be written: polygon routines are not available."));
+    polygons = 0;
+  }
+  int32_t lines = arcs + points;
+  gvFormatWrite(unit, "(A20,I4,2(2I6,1X,3I1),2I6,3X,I1)",
+                {CText(category), 0, highest, nodes, 0, 1, 0, polygons, polygons, 0, 1, 0, lines,
+                 lines, 1});
+  if (nodes > 0) {
+    DLGNOD(unit, cover, xf, xshift, yshift, st);
+    NATDEL();
+    if (st != 0) {
+      ACLOSE(unit);
+      status = st;
+      return;
+    }
+  }
+  if (lines > 0) DLGLIN(cover, pointCover, unit, xf, xshift, yshift, st);
+  ACLOSE(unit);
+  status = 0;
+}
