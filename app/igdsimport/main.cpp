@@ -13,6 +13,7 @@
 int main() {
   AENTER(interpreterStandins());
   ANNINI();
+  igdsReset();
   MESIAM(Field::of("IGDSIMPORT"));
   ARGRCV();
   ARGRML();
@@ -29,6 +30,13 @@ int main() {
   igdsarg.dim2 = dim == 1 ? 1 : 0;
   igdsarg.box = box;
   igdsarg.boxCross = boxFlag == 1 ? 1 : 0;
+  // No IGDS text holds more than 255 characters; a wider item would only make rows longer
+  // than the record buffer of the attribute table, which then could not be stored.
+  if (width > 255) {
+    MESINT(width);
+    WARN("Text width %1% reduced to 255, the longest text of a design file");
+    width = 255;
+  }
   igdsarg.textWidth = width;
   MESRTN("IGDSIMPORT");
   if (!(box[0] < box[2] && box[1] < box[3]))

@@ -48,6 +48,8 @@ std::string inCoverage(std::string_view cov, const char* leaf) {
 std::string pointIndex(std::string_view n) { return inCoverage(n, "xbn.adf"); }
 std::string arcIndex(std::string_view n) { return inCoverage(n, "abn.adf"); }
 std::string polygonIndex(std::string_view n) { return inCoverage(n, "pbn.adf"); }
+// The coverage's fixed-record scratch file (the polygon reference records of a polygon build).
+std::string scratchRecords(std::string_view n) { return inCoverage(n, "prf.adf"); }
 
 std::string trimmed(std::string_view name) {
   std::size_t b = name.find_first_not_of(' ');
@@ -79,6 +81,7 @@ const NameRule kRules[] = {
     {-36, inHome},       // installation data (datums file, templates)
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
     {0, fullPath},       // a workspace or data set, as a full path
+    {12, scratchRecords},  // a coverage's fixed-record scratch file
     {46, pointIndex},    // a coverage's point index
     {47, arcIndex},      // a coverage's arc index
     {48, polygonIndex},  // a coverage's polygon index

@@ -86,6 +86,19 @@ bool has(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+// The numbers of a text, brackets and commas taken as blanks.
+std::vector<double> numbers(const std::string& text) {
+  std::vector<double> v;
+  std::string t = text;
+  for (char& c : t)
+    if (c == '(' || c == ')' || c == ',') c = ' ';
+  std::istringstream in(t);
+  for (std::string w; in >> w;)
+    if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '-'))
+      v.push_back(std::stod(w));
+  return v;
+}
+
 class IgdsImport : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -172,6 +185,10 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
   bad.add(bad.line({1000, 2000}, {3000, 4000}).lv(3));
   bad.add(bad.line({0, 0}, {10, 10}).follow(11));
   write(bad, "bad.dgn");
+  // Cut inside its last element, without an end word.
+  Words cut = good.words(false);
+  cut.resize(cut.size() - 8);
+  writeWords((dir_ / "cut.dgn").string(), cut);
   struct Case {
     const char* name;
     std::vector<std::string> args;
@@ -200,6 +217,10 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
       {"no input at all", {"good.dgn", "cut"}, "", 1, {"End of input at the layer prompt"}, {}},
       {"end of input in the question", {"good.dgn", "cut"}, "end\n", 1,
        {"End of input at the layer prompt"}, {}},
+      {"truncated with ITEM", {"cut.dgn", "cut"}, "$rest\ny\n", 2,
+       {"Error -4 reading DGN file."}, {"Processing"}},
+      {"truncated without ITEM", {"cut.dgn", "cut"}, "$rest noatts\ny\n", 2,
+       {"Error -4 reading file cut.dgn"}, {}},
       {"missing design file", {"nothere.dgn", "cut"}, "$rest\ny\n", 2,
        {"Could not open nothere.dgn"}, {}},
   };
@@ -212,6 +233,48 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
     EXPECT_FALSE(exists("cut"));
     EXPECT_FALSE(has(table("CUT.ACODE"), "records"));
   }
+}
+
+TEST_F(IgdsImport, RotatedCellsEllipsesAndArcs) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.cell("PINE", {5000, 5000}, {d.line({4000, 4000}, {6000, 6000}).lv(3)}, 0, 30, 2).lv(3));
+  d.add(d.ellipse({0, 0}, 2000, 1000).lv(3));
+  d.add(d.arc({0, 0}, 500, 500, 0, 5).lv(3));
+  Outcome r = gavexec({write(d, "round.dgn"), "round"}, "$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  Outcome cov = gvdump({"coverage", "round"});
+  std::istringstream in(cov.output);
+  bool label = false;
+  std::vector<int> counts;
+  for (std::string l; std::getline(in, l);) {
+    if (l.find("label 1 id 1 polygon 0 at 5 5 box ") != std::string::npos) {
+      std::vector<double> box = numbers(l.substr(l.find(" box ") + 5));
+      ASSERT_EQ(box.size(), 4u) << l;
+      EXPECT_NEAR(box[0], 2.0, 1e-4) << l;   // scale
+      EXPECT_NEAR(box[1], 30.0, 1e-4) << l;  // angle in degrees
+      label = true;
+    }
+    if (auto at = l.find(" points "); l.rfind("  arc ", 0) == 0 && at != std::string::npos)
+      counts.push_back(std::stoi(l.substr(at + 8)));
+  }
+  EXPECT_TRUE(label) << cov.output;
+  EXPECT_EQ(counts, (std::vector<int>{361, 52})) << cov.output;
+  EXPECT_TRUE(has(r.output, "   Ellipse:                         1     ")) << r.output;
+  EXPECT_TRUE(has(r.output, "   Arc:                             1     ")) << r.output;
+}
+
+TEST_F(IgdsImport, TextWidthAboveTheLongestText) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.text({1000, 1000}, "WIDE", 1000).lv(4));
+  Outcome r = gavexec({write(d, "wide.dgn"), "wide", "1", "-10", "-10", "10", "10", "1", "5000"},
+                      "$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Text width 5000 reduced to 255")) << r.output;
+  std::string acode = table("WIDE.ACODE");
+  EXPECT_TRUE(has(acode, "item IGDS-TEXT        C 255 255")) << acode;
+  EXPECT_TRUE(has(acode, "IGDS-TEXT=WIDE")) << acode;
 }
 
 TEST_F(IgdsImport, OnlyComplexHeadersWriteNoTics) {
@@ -493,17 +556,6 @@ struct OgrFeature {
   std::vector<double> xy;
 };
 
-std::vector<double> numbers(const std::string& text) {
-  std::vector<double> v;
-  std::string t = text;
-  for (char& c : t)
-    if (c == '(' || c == ')' || c == ',') c = ' ';
-  std::istringstream in(t);
-  for (std::string w; in >> w;)
-    if (!w.empty() && (std::isdigit(static_cast<unsigned char>(w[0])) || w[0] == '-'))
-      v.push_back(std::stod(w));
-  return v;
-}
 
 std::vector<OgrFeature> ogrFeatures(const std::string& listing) {
   std::vector<OgrFeature> out;
