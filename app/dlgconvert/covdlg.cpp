@@ -74,12 +74,6 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
     TBLGAV(cover, dir, user, prefix);
     category.set(prefix.view().substr(0, 20));
   }
-  if (polygons > 0) {
-    // Area records need the polygon ring routines; until they are linked the category announces
-    // no areas, so that a reader never looks for records that are not there.
-    WARN(Field::of("Area records cannot be written: polygon routines are not available."));
-    polygons = 0;
-  }
   int32_t lines = arcs + points;
   gvFormatWrite(unit, "(A20,I4,2(2I6,1X,3I1),2I6,3X,I1)",
                 {CText(category), 0, highest, nodes, 0, 1, 0, polygons, polygons, 0, 1, 0, lines,
@@ -93,6 +87,7 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
       return;
     }
   }
+  if (polygons > 0) DLGARE(cover, unit, xf, xshift, yshift, box, st);
   if (lines > 0) DLGLIN(cover, pointCover, unit, xf, xshift, yshift, st);
   ACLOSE(unit);
   status = 0;

@@ -94,7 +94,10 @@ void DLGNOD(int32_t unit, CText cover, const DlgOutputTransform& xf, double xshi
 // The point order: entry r the label number of rank r (empty when no order file was read).
 const std::vector<int32_t>& dlgPointOrder();
 
-// ---- Lines and their attribute pairs ----
+// ---- Areas, lines and their attribute pairs ----
+// Writes the A records of the coverage's polygons (the box is the shifted coverage box).
+void DLGARE(CText cover, int32_t unit, const DlgOutputTransform& xf, double xshift, double yshift,
+            const std::array<double, 4>& box, int32_t& status);
 // Writes the L records of the arcs and of the point coverage's points.
 void DLGLIN(CText cover, CText pointCover, int32_t unit, const DlgOutputTransform& xf,
             double xshift, double yshift, int32_t& status);
