@@ -195,6 +195,7 @@ TEST(DlgconvertRun, HeaderInformationErrorsStopTheDlg) {
   EXPECT_TRUE(has(r.output, "Error in Line: CONTROLPOINT XX 1 2 3 4")) << r.output;
   EXPECT_TRUE(has(r.output, "Error in reading Header Information File bad.hif")) << r.output;
   EXPECT_TRUE(has(r.output, " - DLG will not be written.")) << r.output;
+  EXPECT_FALSE(fs::exists(d.file("out.dlg")));
   RunResult m = gavexec({"dlgconvert", "1", "out.dlg", "ws/roads", "", "0", "0", "", "none.hif"}, d.path());
   EXPECT_EQ(m.exit, 1) << m.output;
   EXPECT_TRUE(has(m.output, "Unable to open none.hif for reading.")) << m.output;
@@ -213,6 +214,15 @@ TEST(DlgconvertRun, MissingOrUndefinedProjectionLeavesZeroProjectionValues) {
     ASSERT_GT(L.size(), 3u);
     EXPECT_EQ(L[3], "     3     0  9999     0 0.10000000000D+01     4     0     4     1  0  0") << prj;
   }
+}
+
+TEST(DlgconvertRun, MissingCoverageWritesNoDlg) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/none"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "Unable to read the boundary of ws/none; DLG not written.")) << r.output;
+  EXPECT_FALSE(fs::exists(d.file("out.dlg")));
 }
 
 TEST(DlgconvertRun, UnwritableDlgFileIsFatal) {
