@@ -579,4 +579,32 @@ TEST_F(IgdsExport, LinkagesFromTheWordFileOrRebuiltFromTheTables) {
   }
   ::unsetenv("TMPDIR");
 }
+
+TEST_F(IgdsExport, AnnotationAsTextNodes) {
+  import(write(sample(), "in.dgn"), "cov");
+  Outcome r = gavexec("igdsexport", {"cov", "node.dgn", "0", "1", seed2d(), "2", " ", "NONE",
+                                     "FEATURES ANNO TIC ELEMENTS TEXTNODE TEXT"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "   1          TEXTNODE IGDS elements placed")) << r.output;
+  std::vector<Elem> el = elements((dir_ / "node.dgn").string());
+  auto node = std::find_if(el.begin(), el.end(), [](const Elem& e) { return e.type == 7; });
+  ASSERT_NE(node, el.end());
+  ASSERT_NE(node + 1, el.end());
+  const Elem& text = *(node + 1);
+  EXPECT_EQ(node->w.size(), 35u);
+  EXPECT_EQ(text.type, 17);
+  EXPECT_NE(text.w[0] & 0x80, 0) << "the text is a component";
+  EXPECT_EQ(text.w.size(), 33u) << "30 words and the five characters of HELLO";
+  EXPECT_EQ(node->w[18], 16 + 33) << "words in description";
+  EXPECT_EQ(node->w[19], 1) << "one component";
+  // The copied header tells the next graphic group and the next text node number.
+  auto hdr = std::find_if(el.begin(), el.end(), [](const Elem& e) { return e.type == 9; });
+  ASSERT_NE(hdr, el.end());
+  EXPECT_EQ(hdr->w[1188 / 2], 1);
+  EXPECT_EQ(hdr->w[1286 / 2], 2);
+  if (fs::exists("/usr/bin/ogrinfo")) {
+    std::string info = ogrinfo("node.dgn");
+    EXPECT_TRUE(has(info, "Text (String) = HELLO")) << info;
+  }
+}
 }  // namespace
