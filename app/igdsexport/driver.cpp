@@ -575,6 +575,7 @@ void loop(Driver& d) {
 void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap, CText text,
              int32_t& status) {
   status = -1;
+  igx.alkrd = &ALKRD;  // the vertex writers append linkages through it
   igs.srcFound = false;
   igs.highGG = 0;
   igs.cpxProps = Chars<8>("00000100");

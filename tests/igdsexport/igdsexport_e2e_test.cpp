@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iostream>
+#include <map>
 
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -537,5 +538,73 @@ TEST_F(IgdsExport, CellsFromALibrary) {
                              "FEATURES POINT ELEMENTS CELL"});
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_TRUE(has(r.output, "is damaged")) << r.output;
+}
+
+TEST_F(IgdsExport, LinkagesFromTheWordFileOrRebuiltFromTheTables) {
+  DesignFile d;
+  d.add(d.header(units()));
+  Words dmrs = {0x0001, 5, 7, 1}, data = {0x1007, 6513, 2, 3, 1, 2, 0, 0};
+  d.add(d.line({0, 0}, {2000, 0}).lv(2).link(data));
+  d.add(d.line({0, 0}, {1000, 0}).lv(3).link(dmrs));
+  d.add(d.line({0, 0}, {3000, 0}).lv(4));
+  write(d, "links.dgn");
+  // The temporary linkage file goes into the scratch directory: the test's own.
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  struct Case {
+    std::string layers;
+    bool wordFile;
+  };
+  for (const Case& c : {Case{"$rest attboth\ny\n", true}, Case{"$rest item\ny\n", false}}) {
+    std::string cov = c.wordFile ? "withfile" : "tables";
+    Outcome r = gavexec("igdsimport", {"links.dgn", cov, "1", "-1000000", "-1000000", "1000000", "1000000", "1", "20"},
+                        c.layers);
+    ASSERT_EQ(r.exit, 0) << r.output;
+    ASSERT_EQ(fs::exists(dir_ / (cov + ".alink")), c.wordFile) << r.output;
+    r = gavexec("igdsexport", {cov, cov + ".dgn", "0", "2", "links.dgn"});
+    ASSERT_EQ(r.exit, 0) << r.output;
+    std::vector<Words> lines;
+    for (const Elem& e : elements((dir_ / (cov + ".dgn")).string()))
+      if (e.type == 3) lines.push_back(e.w);
+    ASSERT_EQ(lines.size(), 3u) << cov;
+    // A line is 26 words; the linkage words follow, and the linkage bit is set.
+    auto tail = [](const Words& w) { return Words(w.begin() + 26, w.end()); };
+    std::map<int, Words> byLevel;
+    for (const Words& w : lines) byLevel[w[0] & 0x3F] = tail(w);
+    EXPECT_EQ(byLevel[2], data) << cov;
+    EXPECT_EQ(byLevel[3], dmrs) << cov;
+    EXPECT_TRUE(byLevel[4].empty()) << cov;
+    for (const Words& w : lines) EXPECT_EQ((w[16] & 0x0800) != 0, w.size() > 26) << cov;
+    for (const auto& f : fs::directory_iterator(dir_))
+      EXPECT_NE(f.path().extension(), ".ALINK") << "temporary linkage file left: " << f.path();
+  }
+  ::unsetenv("TMPDIR");
+}
+
+TEST_F(IgdsExport, AnnotationAsTextNodes) {
+  import(write(sample(), "in.dgn"), "cov");
+  Outcome r = gavexec("igdsexport", {"cov", "node.dgn", "0", "1", seed2d(), "2", " ", "NONE",
+                                     "FEATURES ANNO TIC ELEMENTS TEXTNODE TEXT"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "   1          TEXTNODE IGDS elements placed")) << r.output;
+  std::vector<Elem> el = elements((dir_ / "node.dgn").string());
+  auto node = std::find_if(el.begin(), el.end(), [](const Elem& e) { return e.type == 7; });
+  ASSERT_NE(node, el.end());
+  ASSERT_NE(node + 1, el.end());
+  const Elem& text = *(node + 1);
+  EXPECT_EQ(node->w.size(), 35u);
+  EXPECT_EQ(text.type, 17);
+  EXPECT_NE(text.w[0] & 0x80, 0) << "the text is a component";
+  EXPECT_EQ(text.w.size(), 33u) << "30 words and the five characters of HELLO";
+  EXPECT_EQ(node->w[18], 16 + 33) << "words in description";
+  EXPECT_EQ(node->w[19], 1) << "one component";
+  // The copied header tells the next graphic group and the next text node number.
+  auto hdr = std::find_if(el.begin(), el.end(), [](const Elem& e) { return e.type == 9; });
+  ASSERT_NE(hdr, el.end());
+  EXPECT_EQ(hdr->w[1188 / 2], 1);
+  EXPECT_EQ(hdr->w[1286 / 2], 2);
+  if (fs::exists("/usr/bin/ogrinfo")) {
+    std::string info = ogrinfo("node.dgn");
+    EXPECT_TRUE(has(info, "Text (String) = HELLO")) << info;
+  }
 }
 }  // namespace
