@@ -339,6 +339,7 @@ TEST(DlgconvertRun, FormatMismatchIsDetectedAndNothingCreated) {
   attributedWorkspace(d);
   ASSERT_EQ(gavexec({"dlgconvert", "1", "opt.dlg", "ws/roads"}, d.path()).exit, 0);
   RunResult r = gavexec({"dlgconvert", "2", "1", "opt.dlg", "ws/std"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_TRUE(has(r.output, "DLG OPTIONAL format file detected.")) << r.output;
   EXPECT_FALSE(fs::exists(d.file("ws/std")));
   RunResult m = gavexec({"dlgconvert", "2", "2", "missing.dlg", "ws/x"}, d.path());
@@ -463,9 +464,23 @@ TEST(DlgconvertRun, DamagedFilesFailAndLeaveNoCoverage) {
     if (l.rfind("N    2", 0) == 0) l.replace(20, 10, "  12.x4.50");
   std::vector<std::string> moreLines = L;
   moreLines[14].replace(56, 12, "    99    99");
+  std::vector<std::string> moreNodes = L;
+  moreNodes[14].replace(24, 12, "    99    99");
+  std::vector<std::string> badVertex = L;
+  for (std::size_t i = 0; i + 1 < badVertex.size(); ++i)
+    if (badVertex[i].rfind("L    2", 0) == 0) badVertex[i + 1].replace(30, 6, "12.x45");
+  // The file cut inside its last records: the fields that are missing would read as blanks.
+  std::size_t lastL = all.rfind("\nL    ") + 1;
+  std::size_t category = 0;
+  for (int i = 0; i < 14; ++i) category += L[static_cast<std::size_t>(i)].size() + 1;
   std::vector<Case> cases = {
       {"cut", all.substr(0, all.find("L    2") + 20), "Premature E-O-F in DLG"},
       {"count", join(moreLines), "Error reading LINE data."},
+      {"nodecount", join(moreNodes), "Premature E-O-F in DLG"},
+      {"vertex", join(badVertex), "Error in reading Lines from DLG file"},
+      {"lastpairs", all.substr(0, all.size() - 7), "Error reading LINE data."},
+      {"lastline", all.substr(0, lastL + 30), "Error reading LINE data."},
+      {"category", all.substr(0, category + 40), "Premature E-O-F in DLG"},
       {"field", join(badNode), "Error in reading Nodes from DLG file"},
       {"header", all.substr(0, 300), "Premature E-O-F in DLG"},
       {"empty", "", "Premature E-O-F in DLG or undelimited file."},
@@ -479,9 +494,16 @@ TEST(DlgconvertRun, DamagedFilesFailAndLeaveNoCoverage) {
     for (const char* cov : {"ws/out", "ws/outpts", "ws/outnodes"})
       EXPECT_FALSE(fs::exists(d.file(cov))) << c.name << " " << cov;
   }
-  // An existing coverage that a failed run wrote into is not removed.
-  ASSERT_EQ(gavexec({"dlgconvert", "2", "2", "cut.dlg", "ws/roads"}, d.path()).exit, 1);
-  EXPECT_TRUE(fs::exists(d.file("ws/roads")));
+  // Without its line end the last record is whole: the file reads as complete.
+  dlgFixWrite(d.file("noend.dlg"), all.substr(0, all.size() - 1));
+  EXPECT_EQ(gavexec({"dlgconvert", "2", "2", "noend.dlg", "ws/noend"}, d.path()).exit, 0);
+  // An existing coverage is not written into, so nothing of it is replaced or removed.
+  std::string before = dump(d, "ws/roads");
+  RunResult e = gavexec({"dlgconvert", "2", "2", "good.dlg", "ws/new", "ws/roads"}, d.path());
+  EXPECT_EQ(e.exit, 2) << e.output;
+  EXPECT_TRUE(has(e.output, "Unable to create TIC file for ws/roads.")) << e.output;
+  EXPECT_FALSE(fs::exists(d.file("ws/new")));
+  EXPECT_EQ(dump(d, "ws/roads"), before);
 }
 
 TEST(DlgconvertRun, PolygonsBecomeAreaRecordsAndComeBackAsLabels) {
