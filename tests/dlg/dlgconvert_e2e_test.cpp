@@ -552,3 +552,113 @@ TEST(DlgconvertRun, PolygonsBecomeAreaRecordsAndComeBackAsLabels) {
   EXPECT_TRUE(has(c, "BACK-ID=2 MAJOR1=100 MINOR1=1")) << c;
   EXPECT_TRUE(has(c, "BACK-ID=3 MAJOR1=100 MINOR1=2")) << c;
 }
+
+namespace {
+// A square (polygon 2) with an island (polygon 3) and a point, as the writer lays it out: header,
+// category, nodes, then the area and line records that a round trip must give back unchanged.
+std::vector<std::string> islandDlg() {
+  return {
+      "QUOR    DLG DATA - CHARACTER FORMAT - 05-08-92 VERSION",
+      "HAND MAP                                 1985          24000   F07",
+      "                                                  ",
+      "     3     1    11     2 0.10000000000D+01     4     0     4     1  1  0",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      " 0.10000000000D+01 0.00000000000D+00 0.00000000000D+00 0.00000000000D+00",
+      "SW        0.000000    0.000000              0.00        0.00",
+      "NW        0.000000    0.000000              0.00       10.00",
+      "NE        0.000000    0.000000             10.00       10.00",
+      "SE        0.000000    0.000000             10.00        0.00",
+      "ISLAND                 0     9     9 010     3     3 010     9     9   1",
+      "N    1        0.00        0.00           1           0     0",
+      "     1",
+      "N    2        0.00       10.00           1           0     0",
+      "    -1",
+      "N    3       10.00       10.00           1           0     0",
+      "    -2",
+      "N    4       10.00        0.00           1           0     0",
+      "    -3",
+      "N    5        4.00        4.00           1           0     0",
+      "     5",
+      "N    6        4.00        6.00           1           0     0",
+      "    -5",
+      "N    7        6.00        6.00           1           0     0",
+      "    -6",
+      "N    8        6.00        4.00           1           0     0",
+      "    -7",
+      "N    9        8.00        8.00           1           0     0",
+      "     9",
+      "A    1       -1.00       -1.00     0     4     0     0     0     0",
+      "    -4    -3    -2    -1",
+      "A    2        2.00        2.00     0     9     0     1     0     1",
+      "     1     2     3     4     0    -8    -7    -6    -5",
+      "   100     1",
+      "A    3        5.00        5.00     0     4     0     1     0     0",
+      "     5     6     7     8",
+      "   100     2",
+      "L    1     1     2     1     2                 2     1     0",
+      "        0.00        0.00        0.00       10.00",
+      "   170     1",
+      "L    2     2     3     1     2                 2     1     0",
+      "        0.00       10.00       10.00       10.00",
+      "   170     2",
+      "L    3     3     4     1     2                 2     0     0",
+      "       10.00       10.00       10.00        0.00",
+      "L    4     4     1     1     2                 2     0     0",
+      "       10.00        0.00        0.00        0.00",
+      "L    5     5     6     2     3                 2     2     0",
+      "        4.00        4.00        4.00        6.00",
+      "   180     1   190     2",
+      "L    6     6     7     2     3                 2     0     0",
+      "        4.00        6.00        6.00        6.00",
+      "L    7     7     8     2     3                 2     0     0",
+      "        6.00        6.00        6.00        4.00",
+      "L    8     8     5     2     3                 2     0     0",
+      "        6.00        4.00        4.00        4.00",
+      "L    9     9     9     0     0                 2     1     0",
+      "        8.00        8.00        8.00        8.00",
+      "   300     1",
+  };
+}
+}  // namespace
+
+TEST(DlgconvertRun, IslandAreasCodeTablesAndPointsComeBackAsTheSameRecords) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  std::vector<std::string> in = islandDlg();
+  std::string text;
+  for (const auto& l : in) text += l + "\n";
+  dlgFixWrite(d.file("in.dlg"), text);
+  // Area option 1: the outside area gets no label; the others are labels 1 and 2.
+  RunResult r = gavexec({"dlgconvert", "2", "2", "in.dlg", "ws/isl", "ws/pts", "", "1"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  // The polygons as a polygon build gives them: the island after a zero entry.
+  ASSERT_TRUE(dlgFixPolygons(d.file("ws/isl"),
+                             {{{{0, 0, 0}, {-4, 1, 2}, {-3, 4, 2}, {-2, 3, 2}, {-1, 2, 2}}, 0, 0, {}},
+                              {{{1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}, {0, 0, 0},
+                                {-8, 5, 3}, {-7, 8, 3}, {-6, 7, 3}, {-5, 6, 3}}, 5, 5, {1}},
+                              {{{5, 5, 2}, {6, 6, 2}, {7, 7, 2}, {8, 8, 2}}, 5, 5, {2}}}));
+  RunResult w = gavexec({"dlgconvert", "1", "out.dlg", "ws/isl", "ws/pts"}, d.path());
+  ASSERT_EQ(w.exit, 0) << w.output;
+  // Pairs come from the code tables the reader made (ISL.PCODE, ISL.ACODE, PTS.XCODE).
+  EXPECT_TRUE(has(w.output, "PAT file for in_cover does not exist or cannot be opened.")) << w.output;
+  for (const char* cls : {"Polygon", "Arc", "Point"})
+    EXPECT_FALSE(has(w.output, std::string(cls) + " attributes cannot be written")) << w.output;
+  auto areasAndLines = [](const std::vector<std::string>& v) {
+    std::vector<std::string> out;
+    bool on = false;
+    for (const auto& l : v) {
+      if (!l.empty() && l[0] == 'A') on = true;
+      if (on) out.push_back(l);
+    }
+    return out;
+  };
+  std::vector<std::string> out = dlgFixLines(d.file("out.dlg"));
+  EXPECT_EQ(areasAndLines(out), areasAndLines(in));
+  ASSERT_GT(out.size(), 14u);
+  // Category record: nine nodes (the point's among them), 3 areas, 9 lines; named by the prefix.
+  EXPECT_EQ(out[14], "ISL   " + in[14].substr(6));
+}
