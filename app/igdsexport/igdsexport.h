@@ -217,3 +217,45 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status);
 int32_t ALKSRC();
 // Removes the temporary linkage file and its offset table at the end of the run.
 void igxLinkCleanup();
+
+// --- Text, curves and cells ---------------------------------------------------------------
+// Direction (radians, [0, 2pi)) and distance from point 1 to point 2; the point at a direction
+// and distance.
+void CGINV(double x1, double y1, double x2, double y2, double& direction, double& distance);
+void CGFWD(double x0, double y0, double direction, double distance, double& x, double& y);
+// One text element from n points (the arrays hold at least two); size may be set from the
+// seed's default; compute 0 keeps the range box as the caller left it.
+void ENCTXT(int32_t unit, std::span<double> x, std::span<double> y, int32_t n, CText text,
+            int32_t count, double angle, double& size, int32_t compute, int32_t& status);
+// One text node header for the class (words in complex and components from cpxWords/cpxCount).
+void ENCNOD(int32_t unit, int32_t cls, std::span<double> x, std::span<double> y, int32_t n,
+            double angle, double& size, int32_t& status);
+// The parts of a circular curve with their known flags; side +1 left, -1 right.
+struct CurveParts {
+  double R = 0, D = 0, L = 0, C = 0, T = 0;
+  bool kR = false, kD = false, kL = false, kC = false, kT = false;
+  int32_t side = 1;
+};
+// Sets igx.cogo when the arc attribute table has the seven curve items: status 0 or -1.
+void CGCHK(CText cover, int32_t& status);
+// Reads the arc attribute record that the curve routines work on.
+void igxCurveRecord(int32_t table, int32_t recno, int32_t& status);
+void CGCHRD(double& angle, double& distance);
+void CGREAD(CurveParts& c, int32_t& complete);
+void CGSOLV(CurveParts& c, int32_t& complete);
+// Centre of the arc from point 1 to point 2 with central angle delta: 0, or -1 when there is
+// none (zero chord, full circle).
+void CGCENT(double x1, double y1, double x2, double y2, double delta, double& chordRadius,
+            double& xc, double& yc, int32_t& status);
+// The current arc (vertex list, curve record read) as one arc element.
+void IGDSWC(int32_t unit, int32_t& status);
+// Places one cell at the first point from the cell source file: 0, -1 not found, -42.
+void IGDSWL(int32_t unit, int32_t cellUnit, int32_t cls, std::span<double> x, std::span<double> y,
+            double angle, double scale, int32_t& status);
+// Finds the named cell of the library: header position and words in description; 0 or -1.
+void CELFND(int32_t cellUnit, int32_t& position, int32_t& words, int32_t& status);
+
+// --- Driver -------------------------------------------------------------------------------
+// Converts the coverage into the design file: status 0, nonzero when the conversion failed.
+void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap, CText text,
+             int32_t& status);

@@ -205,4 +205,38 @@ TEST_F(Symbology, LongLinkageIsCutToTheElement) {
   EXPECT_GT(added, 0);
   EXPECT_TRUE(cap.has("Invalid attribute linkage length, truncating"));
 }
+
+TEST_F(Symbology, SourceModeWithoutOffsetFallsBackToAcode) {
+  std::vector<Col> cols(kAcode.begin(), kAcode.end() - 1);  // no IGDS-OFFSET
+  Row r = acodeRow("1", "5");
+  r.pop_back();
+  table("cov", ".ACODE", cols, {r});
+  MessageCapture cap;
+  open(3);
+  EXPECT_TRUE(cap.has("WARNING Original IGDS byte offset element IGDS-OFFSET doesnt exist"));
+  EXPECT_TRUE(cap.has("Cannot look up features in SOURCE design file, using ACODE properties only"));
+  EXPECT_FALSE(igx.sourceMode);
+  EXPECT_TRUE(igx.acodeMode);
+  EXPECT_FALSE(igs.tempBuilt) << "no temporary linkage file after SOURCE mode";
+  igx.conv = {-1, -1, -1, -1, 3, -1, -1};
+  int32_t id = 1, st = 0;
+  IGDSAR(1, id, kArc2, -1, st);
+  EXPECT_EQ(igx.es.level, 5);
+}
+
+TEST_F(Symbology, MissingAcodeTableOrIdItemFails) {
+  MessageCapture cap;
+  igx.acodeMode = true;
+  int32_t st = 0;
+  IGDSATI(Field::of("cov"), Field::of(""), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has("Unable to open coverage ACODE file COV.ACODE")) << cap.has("Unable");
+  std::vector<Col> cols(kAcode.begin() + 1, kAcode.end());  // no ID item
+  Row r = acodeRow("1");
+  r.erase(r.begin());
+  table("cov", ".ACODE", cols, {r});
+  IGDSATI(Field::of("cov"), Field::of(""), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has("Coverage USER-ID item doesnt exist"));
+}
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/terminal.h"
 #include "platform/gvbase/units.h"
+#include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/session.h"
 #include "platform/gvres/gvres.h"
 #include "process/argsys/argsys.h"
@@ -148,6 +149,8 @@ void AEXIT(int32_t& status) {
   }
   if (argcmn().reply == 1) writeReply(status);
   if (status == 3) TRACEBACK();
+  // After an error end the feature files still open hold only part of their features: drop them.
+  gvfeatEndStatus(status);
   int32_t st;
   FEATEND(st);
   if (status != 1) EXIT(0);

@@ -13,3 +13,10 @@ void WRKCOV(CText dir, const int32_t& maxn, int32_t& k, Text names, const int32_
             int32_t& found, int32_t& status);
 // Deletes a workspace with everything in it: 0; -1 not a workspace; else the deletion's status.
 void WRKDEL(CText name, int32_t& status);
+// Creates a workspace (the directory when missing, and its TABLO directory): 0; -1 it is a
+// workspace already; else the failing step's status.
+void WRKCRE(CText name, int32_t& status);
+// Makes the directory current: 0; -1 current but no workspace; -2 it could not be entered.
+void WRKSET(CText name, int32_t& status);
+// The current directory.
+void WRKGET(Text name);

@@ -68,3 +68,33 @@ TEST(Wrksys, ListsCoveragesResumablyAndDeletes) {
   EXPECT_EQ(st, 0);
   EXPECT_FALSE(fs::exists(ws));
 }
+
+TEST(Wrksys, CreatesRefusesAndMakesCurrent) {
+  TempDir tmp;
+  std::string ws = tmp.file("new");
+  Chars<128> before;
+  WRKGET(before);
+  int32_t st = 9;
+  WRKCRE(Field::of(ws), st);
+  ASSERT_EQ(st, 0);
+  int32_t exists = 0;
+  WRKEXI(Field::of(ws), exists);
+  EXPECT_EQ(exists, 1);
+  Chars<128> now;
+  WRKGET(now);
+  EXPECT_EQ(now.str(), before.str());  // creation leaves the current directory alone
+  WRKCRE(Field::of(ws), st);
+  EXPECT_EQ(st, -1);
+  WRKSET(Field::of(ws), st);
+  EXPECT_EQ(st, 0);
+  WRKGET(now);
+  EXPECT_EQ(now.str(), fs::canonical(ws).string());
+  fs::create_directory(tmp.path() / "plain");
+  WRKSET(Field::of(tmp.file("plain")), st);
+  EXPECT_EQ(st, -1);
+  WRKSET(Field::of(tmp.file("none")), st);
+  EXPECT_EQ(st, -2);
+  WRKSET(before, st);
+  WRKCRE(Field::of(tmp.file("no/parent")), st);
+  EXPECT_NE(st, 0);
+}

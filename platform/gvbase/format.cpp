@@ -4,6 +4,7 @@
 #include "platform/gvbase/format.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -188,10 +189,11 @@ std::string nonFinite(double v, int w) {
 std::string formatFixed(double v, const Desc& d) {
   if (!std::isfinite(v)) return nonFinite(v, d.w);
   double a = std::fabs(v);
-  int n = std::snprintf(nullptr, 0, "%.*f", d.d, a);
-  std::string s(static_cast<std::size_t>(n) + 1, '\0');
-  std::snprintf(s.data(), s.size(), "%.*f", d.d, a);
-  s.resize(static_cast<std::size_t>(n));
+  // The largest double has 309 digits before the point; 60 decimals are more than any field.
+  char buf[400];
+  int n = std::snprintf(buf, sizeof buf, "%.*f", std::clamp(d.d, 0, 60), a);
+  if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(static_cast<std::size_t>(std::max(d.w, 0)), '*');
+  std::string s(buf, static_cast<std::size_t>(n));
   if (d.d == 0) s.push_back('.');
   // A value that rounds to zero is written without a minus sign.
   bool neg = v < 0 && s.find_first_of("123456789") != std::string::npos;

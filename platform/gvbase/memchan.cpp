@@ -87,3 +87,10 @@ int32_t MEMCNT(const int32_t& channel) {
 void MEMDEL(const int32_t& channel) {
   if (Channel* ch = find(channel)) *ch = Channel{};
 }
+
+void MEMXOPENCHANNEL(int32_t& channel, CText, const int32_t&, const int32_t&, const int32_t& reclen,
+                     int32_t& status) {
+  MEMCRE(reclen, channel, status);
+}
+
+void memReset() { channels().clear(); }

@@ -2,7 +2,11 @@
 // words kept in memory. A put of the record one past the last creates it; a channel is a handle.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <span>
+#include <type_traits>
+
+#include "platform/gvbase/field.h"
 
 // Prepares the channel table (nothing to do here; kept for callers that call it first).
 void MEMINI();
@@ -19,3 +23,24 @@ void MEMPUT(const int32_t& channel, const int32_t& recno, std::span<const int32_
 int32_t MEMCNT(const int32_t& channel);
 // Releases the channel and its records.
 void MEMDEL(const int32_t& channel);
+// The named form: channel out, name, name length, kind (not used), record length, status.
+void MEMXOPENCHANNEL(int32_t& channel, CText name, const int32_t& namelen, const int32_t& kind,
+                     const int32_t& reclen, int32_t& status);
+// Releases every channel (start-up and tests).
+void memReset();
+
+// Records held in a trivially copyable struct whose size is a whole number of words.
+template <class T>
+void memPutRec(int32_t channel, int32_t recno, const T& rec) {
+  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
+  int32_t w[sizeof(T) / 4];
+  std::memcpy(w, &rec, sizeof(T));
+  MEMPUT(channel, recno, std::span<const int32_t>(w, sizeof(T) / 4));
+}
+template <class T>
+void memGetRec(int32_t channel, int32_t recno, T& rec, int32_t& status) {
+  static_assert(std::is_trivially_copyable_v<T> && sizeof(T) % 4 == 0);
+  int32_t w[sizeof(T) / 4] = {};
+  MEMGET(channel, recno, std::span<int32_t>(w, sizeof(T) / 4), status);
+  std::memcpy(&rec, w, sizeof(T));
+}

@@ -48,6 +48,17 @@ std::string inCoverage(std::string_view cov, const char* leaf) {
 std::string pointIndex(std::string_view n) { return inCoverage(n, "xbn.adf"); }
 std::string arcIndex(std::string_view n) { return inCoverage(n, "abn.adf"); }
 std::string polygonIndex(std::string_view n) { return inCoverage(n, "pbn.adf"); }
+// The coverage's fixed-record scratch file (the polygon reference records of a polygon build).
+std::string scratchRecords(std::string_view n) { return inCoverage(n, "prf.adf"); }
+// The file that holds a coverage's polygon attribute rows.
+std::string patData(std::string_view n) { return inCoverage(n, "pat.adf"); }
+// The scratch files of a polygon build, unsorted and sorted: statistics, labels, arcs.
+std::string pitStaUnsorted(std::string_view n) { return inCoverage(n, "pit1sta.tmp"); }
+std::string pitLabUnsorted(std::string_view n) { return inCoverage(n, "pit1lab.tmp"); }
+std::string pitArcUnsorted(std::string_view n) { return inCoverage(n, "pit1arc.tmp"); }
+std::string pitStaSorted(std::string_view n) { return inCoverage(n, "pit2sta.tmp"); }
+std::string pitLabSorted(std::string_view n) { return inCoverage(n, "pit2lab.tmp"); }
+std::string pitArcSorted(std::string_view n) { return inCoverage(n, "pit2arc.tmp"); }
 
 std::string trimmed(std::string_view name) {
   std::size_t b = name.find_first_not_of(' ');
@@ -79,6 +90,14 @@ const NameRule kRules[] = {
     {-36, inHome},       // installation data (datums file, templates)
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
     {0, fullPath},       // a workspace or data set, as a full path
+    {12, scratchRecords},  // a coverage's fixed-record scratch file
+    {18, patData},         // a coverage's polygon attribute data
+    {58, pitStaUnsorted},  // polygon build scratch files
+    {59, pitLabUnsorted},
+    {60, pitArcUnsorted},
+    {62, pitStaSorted},
+    {63, pitLabSorted},
+    {64, pitArcSorted},
     {46, pointIndex},    // a coverage's point index
     {47, arcIndex},      // a coverage's arc index
     {48, polygonIndex},  // a coverage's polygon index

@@ -1,6 +1,7 @@
 // The SFILE: the word stream shared with the launcher. One stream is open at a time, either
 // for reading (SOPEN) or for writing (SCREAT); words are 32-bit little-endian on disk.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <span>
@@ -34,17 +35,17 @@ void SREAD(int32_t n, T& value, int32_t& status) {
     status = -2;
     return;
   }
-  std::vector<int32_t> w(static_cast<std::size_t>(n));
-  SREAD(n, std::span<int32_t>(w), status);
+  std::array<int32_t, (sizeof(T) + 3) / 4> w{};
+  SREAD(n, std::span<int32_t>(w.data(), static_cast<std::size_t>(n)), status);
   if (status == 0 && n > 0) std::memcpy(&value, w.data(), static_cast<std::size_t>(n) * 4);
 }
 template <class T>
   requires(std::is_trivially_copyable_v<T> && !std::is_pointer_v<T>)
 void SWRITE(int32_t n, const T& value) {
   if (n < 0 || static_cast<std::size_t>(n) * 4 > sizeof(T)) return;
-  std::vector<int32_t> w(static_cast<std::size_t>(n));
+  std::array<int32_t, (sizeof(T) + 3) / 4> w{};
   if (n > 0) std::memcpy(w.data(), &value, static_cast<std::size_t>(n) * 4);
-  SWRITE(n, std::span<const int32_t>(w));
+  SWRITE(n, std::span<const int32_t>(w.data(), static_cast<std::size_t>(n)));
 }
 
 // Frames: a sender's words collected and then written as [length][words]; a receiver held

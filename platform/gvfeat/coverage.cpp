@@ -422,19 +422,23 @@ void EXTCOV(CText name, const int32_t&, int32_t& status) {
       return;
     }
   }
-  int32_t h = 0;
-  TICOPN(h, name, 2, 1, st);
-  if (st != 0) {
-    status = -2;
-    return;
+  // Tics already there are kept; only a coverage without any gets the four corners.
+  int32_t h = 0, n = 0;
+  TICOPN(h, name, 1, 1, st);
+  if (st == 0) {
+    TICREC(h, n);
+    gvFeatClose(h);
   }
-  int32_t n = 0;
-  TICREC(h, n);
   if (n == 0 && box[0] <= box[2] && box[1] <= box[3]) {
+    TICOPN(h, name, 2, 1, st);
+    if (st != 0) {
+      status = -2;
+      return;
+    }
     const double c[4][2] = {{box[2], box[1]}, {box[0], box[1]}, {box[0], box[3]}, {box[2], box[3]}};
     for (int i = 0; i < 4 && st == 0; ++i) TICWT(h, i + 1, c[i][0], c[i][1], st);
+    if (!gvFeatClose(h) || st != 0) return status = -2, void();
   }
-  if (!gvFeatClose(h) || st != 0) return status = -2, void();
   status = refreshTicBnd(dir, true) ? 0 : -2;
 }
 

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/gvbase/format.h"
 #include "tests/dlg/dlgfixture.h"
 #include "tests/e2e/e2e.h"
 #include "tests/support/gavtest.h"
@@ -17,6 +18,18 @@ std::string thisYear() {
   std::tm tm{};
   localtime_r(&now, &tm);
   return std::to_string(1900 + tm.tm_year);
+}
+
+std::string dump(const TempDir& d, const std::string& cov) {
+  return runProgram(binPath("gvdump"), {"coverage", cov}, d.path()).output;
+}
+
+// The text of the dump from its "arcs" line to the next table, for comparing geometry.
+std::string section(const std::string& dumpText, const std::string& from, const std::string& to) {
+  std::size_t a = dumpText.find(from);
+  if (a == std::string::npos) return "";
+  std::size_t b = dumpText.find(to, a);
+  return dumpText.substr(a, b == std::string::npos ? std::string::npos : b - a);
 }
 
 bool has(const std::string& out, const std::string& text) {
@@ -182,6 +195,7 @@ TEST(DlgconvertRun, HeaderInformationErrorsStopTheDlg) {
   EXPECT_TRUE(has(r.output, "Error in Line: CONTROLPOINT XX 1 2 3 4")) << r.output;
   EXPECT_TRUE(has(r.output, "Error in reading Header Information File bad.hif")) << r.output;
   EXPECT_TRUE(has(r.output, " - DLG will not be written.")) << r.output;
+  EXPECT_FALSE(fs::exists(d.file("out.dlg")));
   RunResult m = gavexec({"dlgconvert", "1", "out.dlg", "ws/roads", "", "0", "0", "", "none.hif"}, d.path());
   EXPECT_EQ(m.exit, 1) << m.output;
   EXPECT_TRUE(has(m.output, "Unable to open none.hif for reading.")) << m.output;
@@ -202,10 +216,317 @@ TEST(DlgconvertRun, MissingOrUndefinedProjectionLeavesZeroProjectionValues) {
   }
 }
 
+TEST(DlgconvertRun, MissingCoverageWritesNoDlg) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/none"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "Unable to read the boundary of ws/none; DLG not written.")) << r.output;
+  EXPECT_FALSE(fs::exists(d.file("out.dlg")));
+}
+
 TEST(DlgconvertRun, UnwritableDlgFileIsFatal) {
   TempDir d;
   twoArcs(d);
   RunResult r = gavexec({"dlgconvert", "1", "no/such/dir/out.dlg", "ws/roads"}, d.path());
   EXPECT_EQ(r.exit, 2) << r.output;
   EXPECT_TRUE(has(r.output, "Unable to open DLG file")) << r.output;
+}
+
+
+namespace {
+// A coverage with arc attributes (AAT pairs), node attributes and a point coverage with points.
+void attributedWorkspace(const TempDir& d, bool nodePairs = true) {
+  dlgFixWorkspace(d.file("ws"));
+  ASSERT_TRUE(dlgFixCover(d.file("ws/roads"),
+                          {{11, 1, 2, 0, 0, {0, 0, 1000.25, 250.5}},
+                           {12, 2, 3, 0, 0, {1000.25, 250.5, 1500, 300, 2000, 500}},
+                           {13, 3, 1, 0, 0, {2000, 500, 0, 0}}},
+                          {}));
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/roads"), 2, 3, {{170, 201}, {170, 202, 180, 5}, {}}));
+  if (nodePairs) {
+    ASSERT_TRUE(dlgFixPairTable(d.file("ws/roads"), 4, 1, {{50, 1}, {}, {50, 3}}));
+  }
+  ASSERT_TRUE(dlgFixCover(d.file("ws/wells"), {}, {{7, 100, 100}, {8, 1900, 450}}));
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/wells"), 1, 1, {{300, 1}, {300, 2}}));
+}
+
+std::vector<std::string> featureRecords(const std::vector<std::string>& lines) {
+  // The records after the category record (the header's control points are its own).
+  return std::vector<std::string>(lines.begin() + 15, lines.end());
+}
+}  // namespace
+
+TEST(DlgconvertRun, RoundTripThroughDlgKeepsArcsPairsAndRecords) {
+  TempDir d;
+  attributedWorkspace(d);
+  RunResult w = gavexec({"dlgconvert", "1", "first.dlg", "ws/roads", "ws/wells"}, d.path());
+  ASSERT_EQ(w.exit, 0) << w.output;
+  RunResult r = gavexec({"dlgconvert", "2", "2", "first.dlg", "ws/back", "ws/backpts", "ws/backnodes"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Converting Category ROADS from Map")) << r.output;
+  std::string back = dump(d, "ws/back");
+  // The same vertices, to the file's two decimals; user ids are the DLG line numbers.
+  EXPECT_TRUE(has(back, "arc 1 id 1 nodes 1 2 polygons 0 0 points 2\n    0 0\n    1000.25 250.5\n")) << back;
+  EXPECT_TRUE(has(back, "arc 3 id 3 nodes 3 1 polygons 0 0 points 2\n    2000 500\n    0 0\n")) << back;
+  EXPECT_TRUE(has(back, "tic 1 2000 0")) << back;
+  EXPECT_TRUE(has(back, "tic 3 0 500")) << back;
+  // The line pairs in BACK.ACODE, absent pairs -99999.
+  EXPECT_TRUE(has(back, "table BACK.ACODE")) << back;
+  EXPECT_TRUE(has(back, "BACK-ID=1 MAJOR1=170 MINOR1=201 MAJOR2=-99999 MINOR2=-99999")) << back;
+  EXPECT_TRUE(has(back, "BACK-ID=2 MAJOR1=170 MINOR1=202 MAJOR2=180 MINOR2=5")) << back;
+  EXPECT_TRUE(has(back, "BACK-ID=3 MAJOR1=-99999")) << back;
+  std::string pts = dump(d, "ws/backpts");
+  EXPECT_TRUE(has(pts, "BACKPTS-ID=4 MAJOR1=300 MINOR1=1")) << pts;
+  EXPECT_TRUE(has(pts, "BACKPTS-ID=5 MAJOR1=300 MINOR1=2")) << pts;
+  std::string nodes = dump(d, "ws/backnodes");
+  EXPECT_TRUE(has(nodes, "BACKNODES-ID=1 MAJOR1=50 MINOR1=1")) << nodes;
+  EXPECT_TRUE(has(nodes, "BACKNODES-ID=3 MAJOR1=50 MINOR1=3")) << nodes;
+  // The coverage's projection file as the DLG header gives it.
+  std::vector<std::string> prj = dlgFixLines(d.file("ws/back/prj.adf"));
+  for (std::string& l : prj) l.erase(l.find_last_not_of(' ') + 1);
+  std::vector<std::string> wantPrj = {"Projection    GEOGRAPHIC", "Zone          9999",
+                                      "Units         RADIANS",    "Datum         NAD27",
+                                      "Spheroid      CLARKE1866", "Xshift        0.0000000000",
+                                      "Yshift        0.0000000000", "Parameters"};
+  EXPECT_EQ(prj, wantPrj);
+}
+
+TEST(DlgconvertRun, SecondRoundTripGivesTheSameRecords) {
+  // Node pairs come back in the node coverage's NCODE table, which the writer does not read:
+  // this coverage carries none.
+  TempDir d;
+  attributedWorkspace(d, false);
+  ASSERT_EQ(gavexec({"dlgconvert", "1", "first.dlg", "ws/roads", "ws/wells"}, d.path()).exit, 0);
+  RunResult r = gavexec({"dlgconvert", "2", "2", "first.dlg", "ws/back", "ws/backpts"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  RunResult w2 = gavexec({"dlgconvert", "1", "second.dlg", "ws/back", "ws/backpts"}, d.path());
+  ASSERT_EQ(w2.exit, 0) << w2.output;
+  std::vector<std::string> first = dlgFixLines(d.file("first.dlg")), second = dlgFixLines(d.file("second.dlg"));
+  ASSERT_GT(first.size(), 15u);
+  ASSERT_GT(second.size(), 15u);
+  EXPECT_EQ(featureRecords(second), featureRecords(first));
+}
+
+TEST(DlgconvertRun, LineEndsOfEveryKindReadAlike) {
+  TempDir d;
+  attributedWorkspace(d);
+  RunResult w = gavexec({"dlgconvert", "1", "lf.dlg", "ws/roads"}, d.path());
+  ASSERT_EQ(w.exit, 0) << w.output;
+  std::vector<std::string> L = dlgFixLines(d.file("lf.dlg"));
+  std::string crlf, none;
+  for (std::string l : L) {
+    crlf += l + "\r\n";
+    l.resize(80, ' ');
+    none += l;
+  }
+  dlgFixWrite(d.file("crlf.dlg"), crlf);
+  dlgFixWrite(d.file("none.dlg"), none);
+  std::string want;
+  for (const char* f : {"lf", "crlf", "none"}) {
+    std::string cov = std::string("ws/c") + f;
+    RunResult r = gavexec({"dlgconvert", "2", "2", std::string(f) + ".dlg", cov}, d.path());
+    ASSERT_EQ(r.exit, 0) << f << "\n" << r.output;
+    std::string arcs = section(dump(d, cov), "arcs", "labels");
+    EXPECT_TRUE(has(arcs, "arc 2 id 2 nodes 2 3 polygons 0 0 points 3")) << f << "\n" << arcs;
+    if (want.empty()) want = arcs;
+    EXPECT_EQ(arcs, want) << f;
+  }
+}
+
+TEST(DlgconvertRun, FormatMismatchIsDetectedAndNothingCreated) {
+  TempDir d;
+  attributedWorkspace(d);
+  ASSERT_EQ(gavexec({"dlgconvert", "1", "opt.dlg", "ws/roads"}, d.path()).exit, 0);
+  RunResult r = gavexec({"dlgconvert", "2", "1", "opt.dlg", "ws/std"}, d.path());
+  EXPECT_TRUE(has(r.output, "DLG OPTIONAL format file detected.")) << r.output;
+  EXPECT_FALSE(fs::exists(d.file("ws/std")));
+  RunResult m = gavexec({"dlgconvert", "2", "2", "missing.dlg", "ws/x"}, d.path());
+  EXPECT_EQ(m.exit, 2) << m.output;
+  EXPECT_TRUE(has(m.output, "Unable to open DLG file missing.dlg,")) << m.output;
+}
+
+namespace {
+std::string rec(std::string_view format, FormatOutList values) {
+  std::string out;
+  gvFormatString(out, format, values);
+  return out + "\n";
+}
+
+// Texts are written right-justified in a wider A field: names are padded to their field.
+std::string pad(std::string s, std::size_t n) {
+  s.resize(n, ' ');
+  return s;
+}
+
+// A standard-format file (144-column records) of two categories, without line ends.
+std::string standardFile() {
+  std::vector<std::string> recs;
+  auto add = [&](const std::string& r) {
+    std::string t = r.substr(0, r.size() - 1);
+    t.resize(144, ' ');
+    recs.push_back(t);
+  };
+  add(rec("(A40,12X,I8,3X,A3)", {pad("STANDARD MAP", 40), 24000, "F07"}));
+  add(rec("(3I6,5D24.15)", {3, 1, 11, 0.0, 0.0, 0.0, 0.0, 0.0}));
+  add(rec("(6D24.15)", {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}));
+  add(rec("(4D24.15,I6,D24.15,6X,I6,2I3)", {0.0, 0.0, 0.0, 0.0, 2, 2.54, 4, 0, 0}));
+  add(rec("(6D24.15)", {0.0, 0.0, 0.0, 0.0, 0.0, 0.0}));
+  add(rec("(2D24.15)", {0.0, 0.0}));
+  add(rec("(4D24.15,I6)", {0.5, 0.0, 1000.0, 2000.0, 4}));
+  add(rec("(4(A2,2I6))", {"SW", 0, 0, "NW", 0, 100, "NE", 100, 100, "SE", 100, 0}));
+  add(rec("(I6)", {2}));
+  add(rec("(2(A20,3(6X,I6)))", {pad("HYDROGRAPHY", 20), 1, 0, 1, pad("ROADS AND TRAILS", 20), 2, 0, 1}));
+  // HYDROGRAPHY: one node, one line of 2 vertices.
+  add(rec("(A2,4I6)", {"N ", 1, 10, 10, 0}));
+  add(rec("(A2,7I6)", {"L ", 1, 1, 1, 0, 0, 2, 1}));
+  add(rec("(12(2I6))", {10, 10, 20, 20}));
+  add(rec("(24I6)", {50, 412}));
+  // ROADS AND TRAILS: two nodes, one line of 3 vertices with one pair.
+  add(rec("(A2,4I6)", {"N ", 1, 0, 0, 0}));
+  add(rec("(A2,4I6)", {"N ", 2, 100, 100, 0}));
+  add(rec("(A2,7I6)", {"L ", 1, 1, 2, 0, 0, 3, 1}));
+  add(rec("(12(2I6))", {0, 0, 50, 60, 100, 100}));
+  add(rec("(24I6)", {170, 201}));
+  std::string all;
+  for (const auto& r : recs) all += r;
+  return all;
+}
+}  // namespace
+
+TEST(DlgconvertRun, StandardFormatAndCategoryByItsFirstFourCharacters) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  dlgFixWrite(d.file("std.dlg"), standardFile());
+  RunResult r = gavexec({"dlgconvert", "2", "1", "std.dlg", "ws/roads", "", "", "0", "0", "0", "roads"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Converting Category ROADS AND TRAILS from Map STANDARD MAP.")) << r.output;
+  EXPECT_TRUE(has(r.output, "Scale is 24000, Resolution is 2.540.")) << r.output;
+  std::string c = dump(d, "ws/roads");
+  // Ground x = 0.5 X + 1000, y = 0.5 Y + 2000.
+  EXPECT_TRUE(has(c, "arc 1 id 1 nodes 1 2 polygons 0 0 points 3\n    1000 2000\n    1025 2030\n    1050 2050\n")) << c;
+  EXPECT_TRUE(has(c, "tic 1 1000 2000")) << r.output;  // SW
+  EXPECT_TRUE(has(c, "tic 2 1000 2050")) << c;  // NW
+  EXPECT_TRUE(has(c, "ROADS-ID=1 MAJOR1=170 MINOR1=201")) << c;
+  // A blank category takes the first one; an unknown one is refused and nothing is left.
+  RunResult h = gavexec({"dlgconvert", "2", "1", "std.dlg", "ws/hydro"}, d.path());
+  ASSERT_EQ(h.exit, 0) << h.output;
+  EXPECT_TRUE(has(h.output, "Converting Category HYDROGRAPHY")) << h.output;
+  RunResult u = gavexec({"dlgconvert", "2", "1", "std.dlg", "ws/none", "", "", "0", "0", "0", "RAIL"}, d.path());
+  EXPECT_EQ(u.exit, 1) << u.output;
+  EXPECT_TRUE(has(u.output, "Category RAIL not found in DLG file.")) << u.output;
+  EXPECT_FALSE(fs::exists(d.file("ws/none")));
+}
+
+TEST(DlgconvertRun, LongLineBecomesArcsOfAtMost500Vertices) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  // Forty nodes from twenty short arcs, and a 1200-vertex line from node 3 to node 9.
+  std::vector<DlgFixArc> arcs;
+  for (int32_t i = 1; i <= 20; ++i) arcs.push_back({i, 2 * i - 1, 2 * i, 0, 0, {double(i), 0, double(i), 1}});
+  std::vector<double> xy;
+  for (int i = 0; i < 1200; ++i) {
+    xy.push_back(i);
+    xy.push_back(i % 7);
+  }
+  arcs.push_back({21, 3, 9, 0, 0, xy});
+  ASSERT_TRUE(dlgFixCover(d.file("ws/long"), arcs, {}));
+  ASSERT_EQ(gavexec({"dlgconvert", "1", "long.dlg", "ws/long"}, d.path()).exit, 0);
+  RunResult r = gavexec({"dlgconvert", "2", "2", "long.dlg", "ws/back", "", "ws/nodes"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::string c = dump(d, "ws/back");
+  EXPECT_TRUE(has(c, "arc 21 id 21 nodes 3 41 polygons 0 0 points 500\n    0 0\n")) << c.substr(0, 400);
+  EXPECT_TRUE(has(c, "arc 22 id 21 nodes 41 42 polygons 0 0 points 500\n    499 2\n")) << c.substr(0, 400);
+  EXPECT_TRUE(has(c, "arc 23 id 21 nodes 42 9 polygons 0 0 points 202\n    998 4\n")) << c.substr(0, 400);
+  std::string n = dump(d, "ws/nodes");
+  EXPECT_TRUE(has(n, "label 41 id 41 poly 0 at 499 2") || has(n, "id 41")) << n.substr(0, 600);
+}
+
+TEST(DlgconvertRun, DamagedFilesFailAndLeaveNoCoverage) {
+  TempDir d;
+  attributedWorkspace(d);
+  ASSERT_EQ(gavexec({"dlgconvert", "1", "good.dlg", "ws/roads", "ws/wells"}, d.path()).exit, 0);
+  std::vector<std::string> L = dlgFixLines(d.file("good.dlg"));
+  auto join = [](const std::vector<std::string>& v) {
+    std::string s;
+    for (const auto& l : v) s += l + "\n";
+    return s;
+  };
+  std::string all = join(L);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* message;
+  };
+  std::vector<std::string> badNode = L;
+  for (auto& l : badNode)
+    if (l.rfind("N    2", 0) == 0) l.replace(20, 10, "  12.x4.50");
+  std::vector<std::string> moreLines = L;
+  moreLines[14].replace(56, 12, "    99    99");
+  std::vector<Case> cases = {
+      {"cut", all.substr(0, all.find("L    2") + 20), "Premature E-O-F in DLG"},
+      {"count", join(moreLines), "Error reading LINE data."},
+      {"field", join(badNode), "Error in reading Nodes from DLG file"},
+      {"header", all.substr(0, 300), "Premature E-O-F in DLG"},
+      {"empty", "", "Premature E-O-F in DLG or undelimited file."},
+  };
+  for (const Case& c : cases) {
+    std::string file = std::string(c.name) + ".dlg";
+    dlgFixWrite(d.file(file), c.text);
+    RunResult r = gavexec({"dlgconvert", "2", "2", file, "ws/out", "ws/outpts", "ws/outnodes"}, d.path());
+    EXPECT_NE(r.exit, 0) << c.name << "\n" << r.output;
+    EXPECT_TRUE(has(r.output, c.message)) << c.name << "\n" << r.output;
+    for (const char* cov : {"ws/out", "ws/outpts", "ws/outnodes"})
+      EXPECT_FALSE(fs::exists(d.file(cov))) << c.name << " " << cov;
+  }
+  // An existing coverage that a failed run wrote into is not removed.
+  ASSERT_EQ(gavexec({"dlgconvert", "2", "2", "cut.dlg", "ws/roads"}, d.path()).exit, 1);
+  EXPECT_TRUE(fs::exists(d.file("ws/roads")));
+}
+
+TEST(DlgconvertRun, PolygonsBecomeAreaRecordsAndComeBackAsLabels) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  // A square cut in two at x = 5; arc 4 is a dangle inside polygon 2.
+  ASSERT_TRUE(dlgFixCover(d.file("ws/lots"),
+                          {{1, 1, 2, 1, 2, {5, 0, 0, 0, 0, 10, 5, 10}},
+                           {2, 2, 1, 1, 3, {5, 10, 10, 10, 10, 0, 5, 0}},
+                           {3, 1, 2, 2, 3, {5, 0, 5, 10}},
+                           {4, 3, 4, 2, 2, {1, 1, 2, 2}}},
+                          {{21, 2, 6}}));
+  ASSERT_TRUE(dlgFixPolygons(d.file("ws/lots"),
+                             {{{{0, 0, 0}, {-1, 1, 2}, {-2, 2, 3}}, 0, 0, {}},
+                              {{{1, 1, 1}, {-3, 2, 3}, {0, 0, 0}, {4, 3, 2}, {-4, 4, 2}, {0, 0, 0}}, 2.5, 5, {1}},
+                              {{{2, 2, 1}, {3, 1, 2}}, 7.5, 5, {}}}));
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/lots"), 1, 1, {{}, {100, 1}, {100, 2}}));
+  RunResult w = gavexec({"dlgconvert", "1", "lots.dlg", "ws/lots"}, d.path());
+  ASSERT_EQ(w.exit, 0) << w.output;
+  std::vector<std::string> L = dlgFixLines(d.file("lots.dlg"));
+  ASSERT_GT(L.size(), 14u);
+  EXPECT_EQ(L[14].substr(40, 12), "     3     3") << L[14];
+  std::vector<std::string> areas;
+  for (std::size_t i = 15; i < L.size(); ++i)
+    if (L[i][0] == 'A') areas.insert(areas.end(), {L[i], L[i + 1]});
+  ASSERT_EQ(areas.size(), 6u) << w.output;
+  // The outside polygon stands below and left of the box, without its leading separator.
+  EXPECT_EQ(areas[0], "A    1       -1.00       -1.00     0     2     0     0     0     0");
+  EXPECT_EQ(areas[1], "    -1    -2");
+  // Polygon 2 at its label, without the dangle, with its pair.
+  EXPECT_EQ(areas[2], "A    2        2.00        6.00     0     2     0     1     0     0");
+  EXPECT_EQ(areas[3], "     1    -3");
+  // Polygon 3 has no label: an interior point.
+  double x = std::stod(areas[4].substr(6, 12)), y = std::stod(areas[4].substr(18, 12));
+  EXPECT_GT(x, 5);
+  EXPECT_LT(x, 10);
+  EXPECT_GT(y, 0);
+  EXPECT_LT(y, 10);
+  EXPECT_EQ(areas[5], "     2     3");
+
+  // Back to a coverage; area option 1 gives the outside polygon no label point.
+  RunResult r = gavexec({"dlgconvert", "2", "2", "lots.dlg", "ws/back", "", "", "1"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::string c = dump(d, "ws/back");
+  EXPECT_TRUE(has(c, "labels 2")) << c;
+  EXPECT_TRUE(has(c, "BACK-ID=2 MAJOR1=100 MINOR1=1")) << c;
+  EXPECT_TRUE(has(c, "BACK-ID=3 MAJOR1=100 MINOR1=2")) << c;
 }

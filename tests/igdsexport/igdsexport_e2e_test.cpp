@@ -1,0 +1,610 @@
+// igdsexport as a user runs it: coverages made by igdsimport from design files of the builder,
+// exported through gavexec and read back by walking the elements and, with gdal-bin, ogrinfo.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+#include <map>
+
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tablo.h"
+#include "tests/igds/dgnbuild.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace dgnfix;
+
+struct Outcome {
+  int exit = -1;
+  std::string output;
+};
+
+// Runs a program in dir with the input on its stdin. One still running after 60 seconds, or
+// one writing more than a megabyte (a prompt asked over and over), is killed.
+Outcome run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
+            const std::string& input = "") {
+  Outcome r;
+  int in[2], out[2];
+  if (::pipe(in) != 0 || ::pipe(out) != 0) return r;
+  std::vector<std::string> words{program.find('/') == std::string::npos
+                                     ? std::string(GAV_BIN_DIR) + "/" + program
+                                     : program};
+  words.insert(words.end(), args.begin(), args.end());
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    std::vector<char*> argv;
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    ::execvp(argv[0], argv.data());
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  ::signal(SIGPIPE, SIG_IGN);
+  if (!input.empty()) (void)!::write(in[1], input.data(), input.size());
+  ::close(in[1]);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  char buf[4096];
+  for (;;) {
+    pollfd p{out[0], POLLIN, 0};
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+    ssize_t n = ::read(out[0], buf, sizeof buf);
+    if (n <= 0) break;
+    r.output.append(buf, static_cast<std::size_t>(n));
+    if (r.output.size() > (1u << 20)) {
+      ::kill(pid, SIGKILL);
+      break;
+    }
+  }
+  ::close(out[0]);
+  int st = 0;
+  ::waitpid(pid, &st, 0);
+  r.exit = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+  return r;
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+// The elements of a design file up to its end word: type, deleted flag and words.
+struct Elem {
+  int type = 0;
+  bool deleted = false;
+  Words w;
+};
+std::vector<Elem> elements(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  Words w;
+  unsigned char b[2];
+  while (f.read(reinterpret_cast<char*>(b), 2)) w.push_back(uint16_t(b[0] | (b[1] << 8)));
+  std::vector<Elem> out;
+  std::size_t i = 0;
+  while (i + 1 < w.size() && w[i] != 0xFFFF) {
+    std::size_t len = std::size_t(w[i + 1]) + 2;
+    if (i + len > w.size()) break;
+    Elem e;
+    e.type = (w[i] >> 8) & 127;
+    e.deleted = (w[i] & 0x8000) != 0;
+    e.w.assign(w.begin() + long(i), w.begin() + long(i + len));
+    out.push_back(e);
+    i += len;
+  }
+  return out;
+}
+
+class IgdsExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/igdsexp_e2eXXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  Outcome gavexec(const std::string& cmd, std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {"--session", (dir_ / ".gav").string(), cmd});
+    return run("gavexec", args, dir_, input);
+  }
+  std::string write(const DesignFile& d, const std::string& name) {
+    d.write((dir_ / name).string());
+    return name;
+  }
+  // Imports the design file into the coverage with the default layer entry.
+  void import(const std::string& dgn, const std::string& cover) {
+    Outcome r = gavexec("igdsimport", {dgn, cover, "1", "-1000000", "-1000000", "1000000", "1000000", "1", "20"},
+                        "$rest\ny\n");
+    ASSERT_EQ(r.exit, 0) << r.output;
+  }
+  std::string ogrinfo(const std::string& file) {
+    return run("/usr/bin/ogrinfo", {"-ro", "-al", "-q", file}, dir_).output;
+  }
+  fs::path dir_;
+};
+
+Units units() { return Units{}; }
+
+DesignFile sample() {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.line({1000, 2000}, {3000, 4000}).lv(3).symb(5, 2, 1));
+  d.add(d.lineString({{0, 0}, {1000, 0}, {1000, 1000}, {3000, 500}}).lv(4).symb(7, 3, 2));
+  d.add(d.text({10000, 10000}, "HELLO", 1000).lv(7).symb(2, 1, 0));
+  d.add(d.complexChain({d.lineString({{5000, 0}, {6000, 0}, {6000, 1000}}).lv(8).symb(3, 1, 0),
+                        d.lineString({{6000, 1000}, {7000, 2000}, {8000, 1000}}).lv(8).symb(3, 1, 0)})
+            .lv(8).symb(3, 1, 0));
+  d.add(d.cell("OAK", {8000, 9000}, {d.line({7000, 8000}, {9000, 10000}).lv(9)}, 1u << 8).lv(0));
+  return d;
+}
+
+// One ogrinfo feature as a line of its fields and geometry; a complex chain is taken as its
+// components, which the coverage keeps as separate arcs.
+std::vector<std::string> features(const std::string& info) {
+  std::vector<std::string> out;
+  std::istringstream in(info);
+  std::string line, cur, type, rest;
+  auto flush = [&] {
+    if (cur.empty()) return;
+    if (type == "12") {
+      std::size_t a = cur.find("MULTILINESTRING ((");
+      std::string head = cur.substr(0, a), geo = cur.substr(a + 18);
+      head.replace(head.find("Type=12"), 7, "Type=4");
+      std::size_t b = 0;
+      for (;;) {
+        std::size_t e = geo.find(')', b);
+        if (e == std::string::npos) break;
+        out.push_back(head + "LINESTRING (" + geo.substr(b, e - b) + ")");
+        if (geo.compare(e, 3, "),(") != 0) break;
+        b = e + 3;
+      }
+    } else {
+      out.push_back(cur);
+    }
+    cur.clear();
+  };
+  while (std::getline(in, line)) {
+    if (has(line, "OGRFeature(")) {
+      flush();
+      continue;
+    }
+    auto field = [&](const char* name) {
+      std::string key = std::string("  ") + name + " (";
+      if (line.rfind(key, 0) != 0) return false;
+      std::string v = line.substr(line.find("= ") + 2);
+      if (std::string(name) == "Type") type = v;
+      cur += std::string(name) + "=" + v + " ";
+      return true;
+    };
+    if (field("Type") || field("Level") || field("ColorIndex") || field("Weight") ||
+        field("Style") || field("Text"))
+      continue;
+    if (line.rfind("  LINESTRING", 0) == 0 || line.rfind("  POINT", 0) == 0 ||
+        line.rfind("  MULTILINESTRING", 0) == 0 || line.rfind("  POLYGON", 0) == 0)
+      cur += line.substr(2);
+  }
+  flush();
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string seed2d() { return (fs::path(GAV_SOURCE_DIR) / "share/seed2d.dgn").string(); }
+
+TEST_F(IgdsExport, RoundTripReadsTheSameWithOgrinfo) {
+  if (!fs::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  import(write(sample(), "in.dgn"), "cov");
+  DesignFile lib;
+  lib.add(lib.header(units()));
+  lib.add(lib.libraryCell("OAK", {lib.line({-1000, -1000}, {1000, 1000}).lv(9)}));
+  write(lib, "lib.cel");
+  std::vector<std::string> want = features(ogrinfo("in.dgn"));
+  ASSERT_EQ(want.size(), 6u);
+  // SOURCE mode: the source design file is the seed and gives the cell.
+  Outcome r = gavexec("igdsexport", {"cov", "src.dgn", "0", "3", "in.dgn", "2", " ", "NONE",
+                                     "FEATURES ANNO POINT 2-ARC N-ARC"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(features(ogrinfo("src.dgn")), want) << r.output;
+  // ACODE mode with a cell library holding the cell.
+  r = gavexec("igdsexport", {"cov", "acode.dgn", "0", "2", "in.dgn", "2", "lib.cel", "NONE",
+                             "FEATURES ANNO POINT 2-ARC N-ARC ELEMENTS TEXT CELL LINE LINESTRING"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::vector<std::string> got = features(ogrinfo("acode.dgn"));
+  // The library cell's component takes the placed feature's symbology (colour 0, weight 0).
+  EXPECT_EQ(got.size(), want.size());
+  for (const std::string& f : want)
+    if (!has(f, "Level=9"))
+      EXPECT_TRUE(std::find(got.begin(), got.end(), f) != got.end()) << f << "\n" << r.output;
+  EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const std::string& f) {
+    return has(f, "Type=3 Level=9") && has(f, "LINESTRING (7 8,9 10)");
+  }));
+  // The summary and progress lines.
+  for (const char* m : {"Processing coverage ANNOTATION....", "From ANNO 1 features:",
+                        "   1          TEXT IGDS elements placed", "Processing coverage POINTS....",
+                        "   1          CELL IGDS elements placed", "From ARC 4 features:",
+                        "   1          LINE IGDS elements placed",
+                        "   3          LINESTRING IGDS elements placed"})
+    EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
+}
+
+TEST_F(IgdsExport, DefaultsAndArgumentRules) {
+  import(write(sample(), "in.dgn"), "cov");
+  // Only the coverage and the design file: the bundled seed and the default conversion.
+  Outcome r = gavexec("igdsexport", {"cov", "plain.dgn"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Converting POINT to IGDS LINE (type 3) elements")) << r.output;
+  std::vector<Elem> el = elements((dir_ / "plain.dgn").string());
+  EXPECT_EQ(std::count_if(el.begin(), el.end(), [](const Elem& e) { return e.type == 3; }), 2);
+  struct Case {
+    std::vector<std::string> args;
+    int exit;
+    std::vector<std::string> lines;
+    bool written;
+  };
+  std::vector<Case> cases = {
+      {{"cov", "a.dgn", "0", "1", seed2d(), "3"}, 0, {"Invalid arguments for 3D options."}, false},
+      {{"cov", "b.dgn", "0", "3", "in.dgn", "3", "lib.cel", "pmap"},
+       0,
+       {"SOURCE option in affect - ignoring cell library lib.cel",
+        "SOURCE option in affect - ignoring property map PMAP", "Invalid arguments for 3D options."},
+       false},
+      {{"cov", "c.dgn", "0", "2", seed2d(), "3"}, 0, {"Processing coverage ARCS...."}, true},
+      {{"cov", "d.dgn", "0", "1", seed2d(), "2", " ", "none"}, 0, {"Processing coverage ARCS...."}, true},
+      {{"nocov", "e.dgn"}, 1, {"Input coverage nocov does not exist", "Conversion failed"}, false},
+      {{"cov", "f.dgn", "0", "2", "missing.dgn"}, 1, {"Conversion failed"}, true},
+  };
+  for (const Case& c : cases) {
+    r = gavexec("igdsexport", c.args);
+    EXPECT_EQ(r.exit, c.exit) << c.args[1] << "\n" << r.output;
+    for (const std::string& m : c.lines) EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
+    EXPECT_EQ(fs::exists(dir_ / c.args[1]), c.written) << c.args[1];
+  }
+}
+
+// Builds a coverage in the test's workspace with the feature library itself.
+struct CoverBuilder {
+  fs::path old;
+  explicit CoverBuilder(const fs::path& dir) : old(fs::current_path()) {
+    fs::current_path(dir);
+    gvfeatReset();
+  }
+  ~CoverBuilder() {
+    gvfeatCloseAll();
+    gvfeatReset();
+    fs::current_path(old);
+  }
+};
+
+// Adds an attribute table to a coverage: item names, character items of 20 characters, the
+// rows by record number.
+void charTable(const std::string& cov, int32_t kind, const std::vector<std::string>& items,
+               const std::vector<std::vector<std::string>>& rows) {
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  TBLGAV(Field::of(cov), dir, user, prefix);
+  Chars<64> name;
+  TBLNAM(prefix, kind, name);
+  int32_t h = -1, st = 0;
+  TBLDEF(name, dir, user, 0, h, st);
+  ASSERT_EQ(st, 0);
+  for (const std::string& i : items) {
+    TBLADI(h, 0, Field::of(i), Field::of(""), Field::of(""), kTblChar, 20, 20, -1, 0, 0, 0, 0, 0, 0, 0, st);
+    ASSERT_EQ(st, 0) << i;
+  }
+  int32_t rec = 0;
+  for (const auto& r : rows) {
+    Chars<4096> buf;
+    TBLIBF(h, buf, 4096, st);
+    for (std::size_t k = 0; k < items.size(); ++k) {
+      TblItem it;
+      int32_t found = 0;
+      TBLEXI(h, Field::of(items[k]), it, found);
+      TBLENC(it, 0, Field::of(r[k]), static_cast<int32_t>(r[k].size()), 4096, buf, st);
+    }
+    TBLPUT(h, ++rec, buf, st);
+  }
+  TBLCLS(h);
+}
+
+ArcRecord arcOf(int32_t id, std::vector<double> xy) {
+  ArcRecord a;
+  a.id = id;
+  a.xy = std::move(xy);
+  return a;
+}
+
+TEST_F(IgdsExport, PolygonsWithIslandsBecomeOneComplexShapePerRing) {
+  {
+    CoverBuilder b(dir_);
+    int32_t st = 0, h = 0, rec = 0;
+    CCREAT(Field::of("poly"), st);
+    ASSERT_EQ(st, 0);
+    ARCCRE(h, Field::of("poly"), 2, 0, st);
+    ARCWT(h, rec = 0, arcOf(1, {0, 0, 0, 10, 10, 10, 10, 0, 0, 0}));
+    ARCWT(h, rec = 0, arcOf(2, {4, 4, 6, 4, 6, 6, 4, 6, 4, 4}));
+    gvFeatClose(h);
+    LABCRE(h, Field::of("poly"), 2, 0, st);
+    LabelRecord l1{11, 2, 1, 1, {1, 1, 1, 1}}, l2{12, 3, 5, 5, {5, 5, 5, 5}};
+    LABWT(h, rec = 0, l1);
+    LABWT(h, rec = 0, l2);
+    gvFeatClose(h);
+    PALCRE(h, Field::of("poly"), 2, 0, st);
+    auto pal = [&](std::vector<PalEntry> e) {
+      PalRecord p;
+      p.count = static_cast<int32_t>(e.size());
+      p.entries = std::move(e);
+      int32_t n = 0;
+      PALWT(h, n, p);
+    };
+    pal({{-1, 0, 2}});
+    pal({{1, 0, 1}, {0, 0, 0}, {-2, 0, 3}});
+    pal({{2, 0, 2}});
+    gvFeatClose(h);
+    CNTCRE(h, Field::of("poly"), 2, 0, st);
+    CntRecord c1, c2, c3;
+    c2.labels = {1};
+    c3.labels = {2};
+    for (auto* c : {&c1, &c2, &c3}) CNTWT(h, rec = 0, *c);
+    gvFeatClose(h);
+  }
+  Outcome r = gavexec("igdsexport", {"poly", "poly.dgn", "0", "1", seed2d(), "2", " ", "NONE",
+                                     "FEATURES POLY ELEMENTS COMPLEXSHAPE"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  for (const char* m : {"Processing coverage POLYGONS....", "From POLY 3 features:",
+                        "   3          COMPLEXSHAPE IGDS elements placed"})
+    EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
+  std::vector<Elem> el = elements((dir_ / "poly.dgn").string());
+  std::vector<const Elem*> shapes;
+  for (const Elem& e : el)
+    if (e.type == 14) shapes.push_back(&e);
+  ASSERT_EQ(shapes.size(), 3u);
+  auto rng = [](const Elem& e, int n) { return (uint32_t(e.w[n - 1]) << 16 | e.w[n]) ^ 0x80000000u; };
+  // The outer ring of polygon 2 and its island each have their own range (100 design units
+  // to the master unit).
+  EXPECT_EQ(int32_t(rng(*shapes[0], 3)), 0);
+  EXPECT_EQ(int32_t(rng(*shapes[0], 9)), 1000);
+  EXPECT_EQ(int32_t(rng(*shapes[1], 3)), 400);
+  EXPECT_EQ(int32_t(rng(*shapes[1], 9)), 600);
+  for (const Elem* s : shapes) {
+    EXPECT_EQ(s->w[19], 1) << "one component";
+    // Words in description: 5 after its word 19, plus a line string of 5 vertices.
+    EXPECT_EQ(s->w[18], 5 + 19 + 4 * 5);
+  }
+  if (fs::exists("/usr/bin/ogrinfo")) {
+    std::string info = ogrinfo("poly.dgn");
+    EXPECT_TRUE(has(info, "POLYGON ((0 0,0 10,10 10,10 0,0 0))")) << info;
+    EXPECT_TRUE(has(info, "POLYGON ((4 4,4 6,6 6,6 4,4 4))")) << info;
+  }
+}
+
+TEST_F(IgdsExport, CurvesFromCoordinateGeometry) {
+  {
+    CoverBuilder b(dir_);
+    int32_t st = 0, h = 0, rec = 0;
+    CCREAT(Field::of("cogo"), st);
+    ARCCRE(h, Field::of("cogo"), 2, 0, st);
+    double c = std::sqrt(0.5) * 100;
+    ARCWT(h, rec = 0, arcOf(1, {100, 0, c, c, 0, 100}));           // left quarter circle
+    ARCWT(h, rec = 0, arcOf(2, {0, 100, c, c, 100, 0}));           // radius and delta only, right
+    ARCWT(h, rec = 0, arcOf(3, {0, 0, 10, 10, 20, 0, 0, 0}));      // first and last vertex equal
+    ARCWT(h, rec = 0, arcOf(4, {0, 0, 5, 5, 10, 0}));              // incomplete: a plain N-ARC
+    gvFeatClose(h);
+    charTable("cogo", 2, {"ANGLE", "DISTANCE", "RADIUS", "DELTA", "TANGENT", "ARCLENGTH", "SIDE"},
+              {{"135", "141.42", "100", "90", "100", "157.08", "L"},
+               {"", "", "100", "90", "", "", "R"},
+               {"0", "10", "100", "90", "100", "157.08", "L"},
+               {"", "141.42", "", "", "", "157.08", "L"}});
+  }
+  Outcome r = gavexec("igdsexport", {"cogo", "cogo.dgn", "0", "1", seed2d()});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Curve without a centre (zero chord or full circle) written as a line string of 4 vertices"))
+      << r.output;
+  std::vector<Elem> el = elements((dir_ / "cogo.dgn").string());
+  std::vector<const Elem*> arcs, strings;
+  for (const Elem& e : el) {
+    if (e.type == 16) arcs.push_back(&e);
+    if (e.type == 4) strings.push_back(&e);
+  }
+  ASSERT_EQ(arcs.size(), 2u) << r.output;
+  EXPECT_EQ(strings.size(), 2u) << "the zero-chord curve and the incomplete one";
+  auto i32 = [](const Elem& e, int n) { return int32_t(uint32_t(e.w[n - 1]) << 16 | e.w[n]); };
+  // Start angle 0 and sweep 90 degrees counter-clockwise about (0, 0).
+  EXPECT_EQ(i32(*arcs[0], 19), 0);
+  // (pi is taken as 3.1415926535898, a little above pi, so 90 degrees truncates just below.)
+  EXPECT_NEAR(i32(*arcs[0], 21), 90 * 360000, 1);
+  // The right-turning curve runs counter-clockwise from the last vertex's direction.
+  EXPECT_NEAR(i32(*arcs[1], 21), 90 * 360000, 1);
+  EXPECT_NEAR(i32(*arcs[1], 19), 0, 2);
+  if (fs::exists("/usr/bin/ogrinfo")) {
+    std::string info = ogrinfo("cogo.dgn");
+    EXPECT_TRUE(has(info, "Type (Integer) = 16")) << info;
+  }
+}
+
+// A cell library with the cells of the tests: OAK, and NEST whose second component is itself a
+// cell; with bad a damaged header in front whose count would move the read backwards.
+std::string cellLibrary(const fs::path& dir, const std::string& name, bool bad) {
+  // The library in the units of the bundled seed: 100 design units to the master unit.
+  Units u;
+  u.subPerMaster = 100;
+  u.uorPerSub = 1;
+  DesignFile lib;
+  lib.add(lib.header(u));
+  if (bad) lib.add(lib.libraryCell("BAD", {lib.line({0, 0}, {10, 10})}).overstate(-40));
+  lib.add(lib.libraryCell("OAK", {lib.line({-100, -100}, {100, 100}).lv(9)}));
+  lib.add(lib.libraryCell("NEST", {lib.line({0, 0}, {500, 500}), lib.cell("IN", {0, 0}, {lib.line({0, 0}, {1, 1})})}));
+  lib.write((dir / name).string());
+  return name;
+}
+
+TEST_F(IgdsExport, CellsFromALibrary) {
+  {
+    CoverBuilder b(dir_);
+    int32_t st = 0, h = 0, rec = 0;
+    CCREAT(Field::of("pts"), st);
+    LABCRE(h, Field::of("pts"), 2, 0, st);
+    LabelRecord a{1, 0, 10, 20, {2, 90, 10, 20}};   // scale 2, rotation 90
+    LabelRecord n{2, 0, 30, 30, {30, 30, 30, 30}};  // placed as NEST
+    LABWT(h, rec = 0, a);
+    LABWT(h, rec = 0, n);
+    gvFeatClose(h);
+    charTable("pts", 1, {"CELL"}, {{"OAK"}, {"NEST"}});
+  }
+  cellLibrary(dir_, "lib.cel", false);
+  cellLibrary(dir_, "bad.cel", true);
+  // Property-map mode with a map that names the cell by the CELL item of the point table.
+  {
+    CoverBuilder b(dir_);
+    Chars<128> dir;
+    Chars<8> user;
+    Chars<32> prefix;
+    TBLGAV(Field::of("pts"), dir, user, prefix);
+    int32_t h = -1, st = 0;
+    TBLDEF(Field::of("PMAP"), dir, user, 0, h, st);
+    ASSERT_EQ(st, 0);
+    for (const char* i : {"FEATURE", "LEVEL", "TEXT"})
+      TBLADI(h, 0, Field::of(i), Field::of(""), Field::of(""), kTblChar, 16, 16, -1, 0, 0, 0, 0, 0, 0, 0, st);
+    Chars<4096> buf;
+    TBLIBF(h, buf, 4096, st);
+    std::vector<std::string> v = {"POINT", "12", "CELL"};
+    int k = 0;
+    for (const char* i : {"FEATURE", "LEVEL", "TEXT"}) {
+      TblItem it;
+      int32_t found = 0;
+      TBLEXI(h, Field::of(i), it, found);
+      TBLENC(it, 0, Field::of(v[std::size_t(k)]), int32_t(v[std::size_t(k)].size()), 4096, buf, st);
+      ++k;
+    }
+    TBLPUT(h, 1, buf, st);
+    TBLCLS(h);
+  }
+  Outcome r = gavexec("igdsexport", {"pts", "pts.dgn", "0", "1", seed2d(), "2", "lib.cel", "PMAP",
+                                     "FEATURES POINT ELEMENTS CELL"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  // The nested cell stops its cell: what was written of it is marked deleted.
+  EXPECT_TRUE(has(r.output, "WARNING Recursive definition of cells is not supported - ignoring this component")) << r.output;
+  EXPECT_TRUE(has(r.output, "Error transform element type 2 (IGDSWL).")) << r.output;
+  EXPECT_TRUE(has(r.output, "   1          CELL IGDS elements placed")) << r.output;
+  std::vector<Elem> el = elements((dir_ / "pts.dgn").string());
+  std::vector<const Elem*> live;
+  for (const Elem& e : el)
+    if (!e.deleted && e.type > 0 && e.type != 9 && e.type != 8 && e.type != 10 && e.type != 5) live.push_back(&e);
+  ASSERT_EQ(live.size(), 2u) << "the OAK cell and its line";
+  const Elem& cell = *live[0];
+  ASSERT_EQ(cell.type, 2);
+  EXPECT_EQ(cell.w[0] & 0x3F, 0);  // a cell header is on level 0; its levels are indicated
+  auto i32 = [](const Elem& e, int n) { return int32_t(uint32_t(e.w[n - 1]) << 16 | e.w[n]); };
+  // Rotation 90, scale 2: the cosine terms truncate to 0.
+  EXPECT_EQ(i32(cell, 35), 0);
+  EXPECT_EQ(i32(cell, 37), -429496);
+  EXPECT_EQ(i32(cell, 39), 429496);
+  EXPECT_EQ(i32(cell, 41), 0);
+  // Level 12: bit 11 of word 23.
+  EXPECT_EQ(cell.w[22], 1u << 11);
+  // The line (-1,-1)-(1,1) turned by 90 degrees, doubled and moved to (10, 20).
+  const Elem& line = *live[1];
+  EXPECT_EQ(i32(line, 19), 1200);
+  EXPECT_EQ(i32(line, 21), 1800);
+  EXPECT_EQ(i32(line, 23), 800);
+  EXPECT_EQ(i32(line, 25), 2200);
+  std::size_t deleted = std::count_if(el.begin(), el.end(), [](const Elem& e) { return e.deleted; });
+  EXPECT_EQ(deleted, 2u) << "the NEST header and its first component";
+  // A library whose header would move the read position backwards is refused, not looped on.
+  r = gavexec("igdsexport", {"pts", "bad.dgn", "0", "1", seed2d(), "2", "bad.cel", "PMAP",
+                             "FEATURES POINT ELEMENTS CELL"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "is damaged")) << r.output;
+}
+
+TEST_F(IgdsExport, LinkagesFromTheWordFileOrRebuiltFromTheTables) {
+  DesignFile d;
+  d.add(d.header(units()));
+  Words dmrs = {0x0001, 5, 7, 1}, data = {0x1007, 6513, 2, 3, 1, 2, 0, 0};
+  d.add(d.line({0, 0}, {2000, 0}).lv(2).link(data));
+  d.add(d.line({0, 0}, {1000, 0}).lv(3).link(dmrs));
+  d.add(d.line({0, 0}, {3000, 0}).lv(4));
+  write(d, "links.dgn");
+  // The temporary linkage file goes into the scratch directory: the test's own.
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  struct Case {
+    std::string layers;
+    bool wordFile;
+  };
+  for (const Case& c : {Case{"$rest attboth\ny\n", true}, Case{"$rest item\ny\n", false}}) {
+    std::string cov = c.wordFile ? "withfile" : "tables";
+    Outcome r = gavexec("igdsimport", {"links.dgn", cov, "1", "-1000000", "-1000000", "1000000", "1000000", "1", "20"},
+                        c.layers);
+    ASSERT_EQ(r.exit, 0) << r.output;
+    ASSERT_EQ(fs::exists(dir_ / (cov + ".alink")), c.wordFile) << r.output;
+    r = gavexec("igdsexport", {cov, cov + ".dgn", "0", "2", "links.dgn"});
+    ASSERT_EQ(r.exit, 0) << r.output;
+    std::vector<Words> lines;
+    for (const Elem& e : elements((dir_ / (cov + ".dgn")).string()))
+      if (e.type == 3) lines.push_back(e.w);
+    ASSERT_EQ(lines.size(), 3u) << cov;
+    // A line is 26 words; the linkage words follow, and the linkage bit is set.
+    auto tail = [](const Words& w) { return Words(w.begin() + 26, w.end()); };
+    std::map<int, Words> byLevel;
+    for (const Words& w : lines) byLevel[w[0] & 0x3F] = tail(w);
+    EXPECT_EQ(byLevel[2], data) << cov;
+    EXPECT_EQ(byLevel[3], dmrs) << cov;
+    EXPECT_TRUE(byLevel[4].empty()) << cov;
+    for (const Words& w : lines) EXPECT_EQ((w[16] & 0x0800) != 0, w.size() > 26) << cov;
+    for (const auto& f : fs::directory_iterator(dir_))
+      EXPECT_NE(f.path().extension(), ".ALINK") << "temporary linkage file left: " << f.path();
+  }
+  ::unsetenv("TMPDIR");
+}
+
+TEST_F(IgdsExport, AnnotationAsTextNodes) {
+  import(write(sample(), "in.dgn"), "cov");
+  Outcome r = gavexec("igdsexport", {"cov", "node.dgn", "0", "1", seed2d(), "2", " ", "NONE",
+                                     "FEATURES ANNO TIC ELEMENTS TEXTNODE TEXT"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "   1          TEXTNODE IGDS elements placed")) << r.output;
+  std::vector<Elem> el = elements((dir_ / "node.dgn").string());
+  auto node = std::find_if(el.begin(), el.end(), [](const Elem& e) { return e.type == 7; });
+  ASSERT_NE(node, el.end());
+  ASSERT_NE(node + 1, el.end());
+  const Elem& text = *(node + 1);
+  EXPECT_EQ(node->w.size(), 35u);
+  EXPECT_EQ(text.type, 17);
+  EXPECT_NE(text.w[0] & 0x80, 0) << "the text is a component";
+  EXPECT_EQ(text.w.size(), 33u) << "30 words and the five characters of HELLO";
+  EXPECT_EQ(node->w[18], 16 + 33) << "words in description";
+  EXPECT_EQ(node->w[19], 1) << "one component";
+  // The copied header tells the next graphic group and the next text node number.
+  auto hdr = std::find_if(el.begin(), el.end(), [](const Elem& e) { return e.type == 9; });
+  ASSERT_NE(hdr, el.end());
+  EXPECT_EQ(hdr->w[1188 / 2], 1);
+  EXPECT_EQ(hdr->w[1286 / 2], 2);
+  if (fs::exists("/usr/bin/ogrinfo")) {
+    std::string info = ogrinfo("node.dgn");
+    EXPECT_TRUE(has(info, "Text (String) = HELLO")) << info;
+  }
+}
+}  // namespace
