@@ -271,3 +271,16 @@ TEST(VdxToCoverages, RoundTripKeepsArcsAndLabels) {
   }
   EXPECT_EQ(codeRows(d.file("back") + "/ROADS", "ACODE"), (std::map<int32_t, std::string>{{1, "MAIN ST"}, {2, ""}}));
 }
+
+TEST(VdxToCoverages, AFailedTransformEndsWithErrorAndRemovesTheWorkspace) {
+  TempDir d;
+  writeSet(d.path());
+  // Control points on one line: no affine transformation can be fitted.
+  std::vector<Ctl> ctl = {{0, 0, 0, 0}, {1, 1, 2, 3}, {2, 2, 4, 6}, {3, 3, 6, 9}};
+  write(d.path() / "in.abc", header(ctl, 4));
+  RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find("Cannot determine transformation from the geometry of the given tics"), std::string::npos)
+      << r.output;
+  EXPECT_FALSE(fs::exists(d.path() / "ws"));
+}
