@@ -235,9 +235,11 @@ TEST_F(IgdsExport, RoundTripReadsTheSameWithOgrinfo) {
   std::vector<std::string> got = features(ogrinfo("acode.dgn"));
   // The library cell's component takes the placed feature's symbology (colour 0, weight 0).
   EXPECT_EQ(got.size(), want.size());
-  for (const std::string& f : want)
-    if (!has(f, "Level=9"))
+  for (const std::string& f : want) {
+    if (!has(f, "Level=9")) {
       EXPECT_TRUE(std::find(got.begin(), got.end(), f) != got.end()) << f << "\n" << r.output;
+    }
+  }
   EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const std::string& f) {
     return has(f, "Type=3 Level=9") && has(f, "LINESTRING (7 8,9 10)");
   }));
@@ -282,6 +284,35 @@ TEST_F(IgdsExport, DefaultsAndArgumentRules) {
     for (const std::string& m : c.lines) EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
     EXPECT_EQ(fs::exists(dir_ / c.args[1]), c.written) << c.args[1];
   }
+}
+
+// A damaged feature file fails the conversion before a design file exists; a missing one only
+// leaves its class out.
+TEST_F(IgdsExport, DamagedFeatureFileFailsMissingOneDropsItsClass) {
+  import(write(sample(), "in.dgn"), "cov");
+  fs::copy(dir_ / "cov", dir_ / "keep", fs::copy_options::recursive);
+  for (const char* file : {"arc.adf", "lab.adf"}) {
+    fs::path f = dir_ / "cov" / file;
+    ASSERT_TRUE(fs::exists(f)) << file;
+    for (auto cut : {std::uintmax_t(0), fs::file_size(f) / 2, fs::file_size(f) - 1}) {
+      fs::copy_file(dir_ / "keep" / file, f, fs::copy_options::overwrite_existing);
+      fs::resize_file(f, cut);
+      Outcome r = gavexec("igdsexport", {"cov", "damaged.dgn"});
+      EXPECT_EQ(r.exit, 1) << file << " cut to " << cut << "\n" << r.output;
+      EXPECT_TRUE(has(r.output, "is damaged")) << r.output;
+      EXPECT_TRUE(has(r.output, "Coverage cov has a damaged feature file; nothing was converted"))
+          << r.output;
+      EXPECT_TRUE(has(r.output, "Conversion failed")) << r.output;
+      EXPECT_FALSE(fs::exists(dir_ / "damaged.dgn")) << file << " cut to " << cut;
+    }
+    fs::copy_file(dir_ / "keep" / file, f, fs::copy_options::overwrite_existing);
+  }
+  // Without label points the points are not converted; the arcs still are.
+  fs::remove(dir_ / "cov" / "lab.adf");
+  Outcome r = gavexec("igdsexport", {"cov", "nolabels.dgn"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "Processing coverage POINTS....")) << r.output;
+  EXPECT_TRUE(has(r.output, "Processing coverage ARCS....")) << r.output;
 }
 
 // Builds a coverage in the test's workspace with the feature library itself.
