@@ -286,6 +286,33 @@ TEST_F(IgdsExport, DefaultsAndArgumentRules) {
   }
 }
 
+// A shape comes back as a line string over the same closed ring with its symbology: no class
+// takes shapes, so SOURCE mode reports the fallback to the default element.
+TEST_F(IgdsExport, ShapeComesBackAsALineStringOfTheSameRing) {
+  if (!fs::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.shape({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}, {0, 0}}).lv(12).symb(6, 2, 3));
+  import(write(d, "shape.dgn"), "cov");
+  std::vector<std::string> want = features(ogrinfo("shape.dgn"));
+  ASSERT_EQ(want.size(), 1u);
+  ASSERT_TRUE(has(want[0], "Type=6 ")) << want[0];
+  Outcome r = gavexec("igdsexport", {"cov", "back.dgn", "0", "3", "shape.dgn"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Invalid element conversion type 6 for N-ARC")) << r.output;
+  EXPECT_TRUE(has(r.output, "Converting element corresponding to ACODE '-ID'= 1 to default "
+                            "LINESTRING element"))
+      << r.output;
+  std::vector<std::string> got = features(ogrinfo("back.dgn"));
+  ASSERT_EQ(got.size(), 1u) << r.output;
+  std::string same = want[0];
+  same.replace(same.find("Type=6 "), 7, "Type=4 ");
+  const std::string ring = "POLYGON ((0 0,4 0,4 3,0 3,0 0))";
+  ASSERT_NE(same.find(ring), std::string::npos) << same;
+  same.replace(same.find(ring), ring.size(), "LINESTRING (0 0,4 0,4 3,0 3,0 0)");
+  EXPECT_EQ(got[0], same);
+}
+
 // A damaged feature file fails the conversion before a design file exists; a missing one only
 // leaves its class out.
 TEST_F(IgdsExport, DamagedFeatureFileFailsMissingOneDropsItsClass) {
