@@ -395,6 +395,40 @@ ArcRecord arcOf(int32_t id, std::vector<double> xy) {
   return a;
 }
 
+// An arc outside the design file's 32-bit range is skipped with the warning lines; the arcs
+// before and after it are written and the run ends normally.
+TEST_F(IgdsExport, OutOfRangeArcIsSkippedWithTheWarning) {
+  {
+    CoverBuilder b(dir_);
+    int32_t st = 0, h = 0, rec = 0;
+    CCREAT(Field::of("far"), st);
+    ARCCRE(h, Field::of("far"), 2, 0, st);
+    ARCWT(h, rec = 0, arcOf(1, {0, 0, 10, 10}));
+    ARCWT(h, rec = 0, arcOf(2, {0, 0, 5e7, 0, 5e7, 10}));  // 5e9 design units at 100 a metre
+    ARCWT(h, rec = 0, arcOf(3, {1, 1, 2, 2, 3, 1}));
+    gvFeatClose(h);
+  }
+  // Without an .ACODE table: property-map mode with no map, so the defaults give the symbology.
+  Outcome r = gavexec("igdsexport", {"far", "far.dgn", "0", "1", seed2d(), "2", " ", "NONE"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  for (const char* m : {"1 features skipped due to invalid coordinates.",
+                        "IGDS coordinate values must be between -2147483648 and 2147483647.",
+                        "Modify working units and/or global origin in seed design file.",
+                        "From ARC 3 features:", "   1          LINE IGDS elements placed",
+                        "   1          LINESTRING IGDS elements placed"})
+    EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
+  std::vector<Elem> el = elements((dir_ / "far.dgn").string());
+  int lines = 0, strings = 0, deleted = 0;
+  for (const Elem& e : el) {
+    if (e.deleted) ++deleted;
+    else if (e.type == 3) ++lines;
+    else if (e.type == 4) ++strings;
+  }
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(strings, 1);
+  EXPECT_EQ(deleted, 0) << "nothing of the skipped arc was written";
+}
+
 TEST_F(IgdsExport, PolygonsWithIslandsBecomeOneComplexShapePerRing) {
   {
     CoverBuilder b(dir_);
