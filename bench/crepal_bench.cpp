@@ -1,6 +1,8 @@
 // The polygon build on grid coverages of about 6,000 to 100,000 arcs (k x k cells, one label
-// each, 2k(k+1) arcs): time should grow no faster than n log n in the number of arcs.
+// each, 2k(k+1) arcs): time and memory (the peak_rss_MB counter) should grow no faster than
+// n log n in the number of arcs.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -63,6 +65,10 @@ void BM_PolygonBuild(benchmark::State& state) {
   const int64_t arcs = 2LL * k * (k + 1);
   state.SetItemsProcessed(state.iterations() * arcs);
   state.SetComplexityN(arcs);
+  // The sizes run in ascending order, so the process's peak so far is this size's peak.
+  struct rusage ru {};
+  ::getrusage(RUSAGE_SELF, &ru);
+  state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
   gvSetMessageHook(nullptr);
   gvfeatReset();
   fs::current_path(old);

@@ -2,6 +2,7 @@
 // Counts in the category record come from the same feature files the writers read afterwards.
 #include "app/dlgconvert/dlgconvert.h"
 #include "base/afile/afile.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvfeat/features.h"
@@ -33,6 +34,14 @@ int32_t countPolygons(CText cover) {
   PALCLS(h);
   return n;
 }
+// A DLG file that cannot be completed is removed: a partial file would read as a short DLG.
+[[noreturn]] void abandonDlg(int32_t unit, CText dlgFile, const char* message, CText cover) {
+  ACLOSE(unit);
+  int32_t st = 0;
+  ADELET(dlgFile, st);
+  MESCHR(cover);
+  ERROR(Field::of(message));
+}
 }  // namespace
 
 void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText prjFile,
@@ -45,9 +54,10 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
   Chars<20> category;
   DLGHDR(cover, pointCover, prjFile, hifFile, scaleFlag, 1, xshift, yshift, unit, xf, box,
          category, status);
+  if (status == -2) abandonDlg(unit, dlgFile, " - DLG will not be written.", cover);
   if (status != 0) {
-    ACLOSE(unit);
-    return;
+    // No box to scale by: the coverage (or the point coverage) is missing or empty.
+    abandonDlg(unit, dlgFile, "Unable to read the boundary of %1%; DLG not written.", cover);
   }
   int32_t arcs = countArcs(cover);
   int32_t points = Field::len(pointCover) > 0 ? countLabels(pointCover) : 0;
@@ -74,12 +84,6 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
     TBLGAV(cover, dir, user, prefix);
     category.set(prefix.view().substr(0, 20));
   }
-  if (polygons > 0) {
-    // Area records need the polygon ring routines; until they are linked the category announces
-    // no areas, so that a reader never looks for records that are not there.
-    WARN(Field::of("Area records cannot be written: polygon routines are not available."));
-    polygons = 0;
-  }
   int32_t lines = arcs + points;
   gvFormatWrite(unit, "(A20,I4,2(2I6,1X,3I1),2I6,3X,I1)",
                 {CText(category), 0, highest, nodes, 0, 1, 0, polygons, polygons, 0, 1, 0, lines,
@@ -87,12 +91,9 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
   if (nodes > 0) {
     DLGNOD(unit, cover, xf, xshift, yshift, st);
     NATDEL();
-    if (st != 0) {
-      ACLOSE(unit);
-      status = st;
-      return;
-    }
+    if (st != 0) abandonDlg(unit, dlgFile, "Write error Node attribute value overflow.", cover);
   }
+  if (polygons > 0) DLGARE(cover, unit, xf, xshift, yshift, box, st);
   if (lines > 0) DLGLIN(cover, pointCover, unit, xf, xshift, yshift, st);
   ACLOSE(unit);
   status = 0;

@@ -67,11 +67,13 @@ struct DlgOutputTransform {
 void DMSPAK(double& in, double& out);
 // flag 1 when all sixteen control-point values are 0.
 void CTLZER(const DlgControlPoints& cp, int32_t& flag);
-// Composes and writes header records 1 to 10 and the control points: 0, or -1 (nothing written).
+// Composes and writes header records 1 to 10 and the control points: 0; -1 no box (nothing
+// written); -2 the header information file failed (its messages given).
 void DLGHDR(CText cover, CText pointCover, CText prjFile, CText hifFile, int32_t scaleFlag,
             int32_t categories, double& xshift, double& yshift, int32_t unit,
             DlgOutputTransform& xf, std::array<double, 4>& box, Text category, int32_t& status);
-// Action 1: writes the DLG file of the coverage (and the point coverage's points).
+// Action 1: writes the DLG file of the coverage (and the point coverage's points); a failure
+// removes the file and ends the command.
 void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText prjFile,
             CText hifFile, int32_t scaleFlag, CText dlgFile, int32_t& status);
 
@@ -88,13 +90,16 @@ void NATDEL();
 void NATBLD(CText cover, CText pointCover, int32_t option, int32_t& status);
 // The signed line list of a node, as the N record carries it.
 std::vector<int32_t> dlgNodeList(int32_t node);
-// Writes the N records: 0, or -1 after a line number overflow.
+// Writes the N records: 0, or -1 for a line number that does not fit its field (no message).
 void DLGNOD(int32_t unit, CText cover, const DlgOutputTransform& xf, double xshift,
             double yshift, int32_t& status);
 // The point order: entry r the label number of rank r (empty when no order file was read).
 const std::vector<int32_t>& dlgPointOrder();
 
-// ---- Lines and their attribute pairs ----
+// ---- Areas, lines and their attribute pairs ----
+// Writes the A records of the coverage's polygons (the box is the shifted coverage box).
+void DLGARE(CText cover, int32_t unit, const DlgOutputTransform& xf, double xshift, double yshift,
+            const std::array<double, 4>& box, int32_t& status);
 // Writes the L records of the arcs and of the point coverage's points.
 void DLGLIN(CText cover, CText pointCover, int32_t unit, const DlgOutputTransform& xf,
             double xshift, double yshift, int32_t& status);

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "app/dlgconvert/dlgconvert.h"
+#include "app/dlgconvert/internal.h"
 #include "gavlib/append/parsers.h"
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/lines.h"
@@ -224,4 +225,55 @@ TEST(DlgAngles, PackingForTheHeader) {
     EXPECT_NEAR(out, c.out, 1e-6) << c.in;
     EXPECT_EQ(in, std::abs(c.in));
   }
+}
+
+TEST(DlgRecords, LineEndsAndFormatsAreFoundFromTheFirstLine) {
+  TempDir dir;
+  std::string r80(80, 'a'), r144(144, 'b');
+  struct Case {
+    const char* name;
+    std::string text;
+    int32_t asked;
+    int32_t status;
+    std::vector<std::string> records;  // trailing blanks removed
+  } cases[] = {
+      {"lf80", r80 + "\n" + "N    1\n", 80, 0, {r80, "N    1"}},
+      {"crlf80", r80 + "\r\n" + "N    1\r\n", 80, 0, {r80, "N    1"}},
+      {"none80", r80 + r80 + r80, 80, 0, {r80, r80, r80}},
+      {"long line", std::string(80, 'c') + "\n" + std::string(100, 'd') + "\n", 80, 0,
+       {std::string(80, 'c'), std::string(80, 'd'), std::string(20, 'd')}},
+      {"lf144", r144 + "\n" + "L\n", 144, 0, {r144, "L"}},
+      {"none144", r144 + r144, 144, 0, {r144, r144}},
+      {"optional asked as standard", r80 + "\n", 144, -2, {}},
+      {"standard asked as optional", r144 + "\n", 80, -2, {}},
+      {"cut inside a record", r80 + r80 + "short", 80, 0, {r80, r80, "short"}},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.file("f.dlg");
+    std::ofstream(path, std::ios::binary) << c.text;
+    DLG_INITC();
+    int32_t ch = 0, st = 0;
+    DLG_OPENC(ch, Field::of(path), c.asked, st);
+    EXPECT_EQ(st, c.status) << c.name;
+    if (st != 0) {
+      DLG_CLOSEC(ch);
+      continue;
+    }
+    std::vector<std::string> got;
+    std::string rec;
+    for (;;) {
+      DLG_READC(ch, rec, st);
+      if (st != 0) break;
+      EXPECT_EQ(static_cast<int32_t>(rec.size()), c.asked) << c.name;
+      rec.erase(rec.find_last_not_of(' ') + 1);
+      got.push_back(rec);
+    }
+    EXPECT_EQ(st, -1) << c.name;
+    EXPECT_EQ(got, c.records) << c.name;
+    DLG_CLOSEC(ch);
+    EXPECT_EQ(ch, 0);
+  }
+  int32_t ch = 0, st = 0;
+  DLG_OPENC(ch, Field::of(dir.file("missing.dlg")), 80, st);
+  EXPECT_EQ(st, -1);
 }

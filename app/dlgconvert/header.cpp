@@ -84,9 +84,11 @@ void DLGHDR(CText cover, CText pointCover, CText prjFile, CText hifFile, int32_t
   if (!blank(hifFile)) {
     RDHIF(hifFile, h, st);
     if (st != 0) {
+      // The caller removes the DLG file it created before the command ends.
       MESCHR(hifFile);
       WARN(Field::of("Error in reading Header Information File %1%"));
-      ERROR(Field::of(" - DLG will not be written."));
+      status = -2;
+      return;
     }
   }
   if (zone == 0 && refsys != 1 && refsys != 2) zone = 9999;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/gvbase/field.h"
@@ -12,6 +13,29 @@
 #include "platform/gvfeat/tablo.h"
 
 using DlgPairItems = std::vector<std::array<TblItem, 2>>;
+
+// An attribute source of one feature class: the table, its pair items and, for a code table,
+// the record of each key value (read once, in place of a scratch file of keys).
+struct AttrSource {
+  int32_t h = 0;
+  DlgPairItems items;
+  bool codeTable = false;
+  std::unordered_map<int32_t, int32_t> recordOfKey;
+  AttrSource() = default;
+  AttrSource(const AttrSource&) = delete;
+  AttrSource& operator=(const AttrSource&) = delete;
+  ~AttrSource();
+  int32_t record(int32_t featureNumber, int32_t userId) const {
+    if (!codeTable) return featureNumber;
+    auto it = recordOfKey.find(userId);
+    return it == recordOfKey.end() ? 0 : it->second;
+  }
+};
+// Opens the attributes of a feature class (1 polygons, 2 arcs, 3 points): the feature table
+// when it has pairs, else the code table (".PCODE", ".ACODE", ".XCODE"), with the writer's
+// warnings; h stays 0 when neither is usable.
+void openAttributes(CText cover, int32_t cls, const char* tableWord, const char* role,
+                    const char* codeSuffix, const char* classWord, AttrSource& a);
 
 // The pair items of an open table: consecutive MAJORk and MINORk from k = 1; their count.
 int32_t dlgPairItems(int32_t h, DlgPairItems& items);

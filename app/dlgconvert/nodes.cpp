@@ -213,8 +213,8 @@ void DLGNOD(int32_t unit, CText cover, const DlgOutputTransform& xf, double xshi
     std::vector<int32_t> list = dlgNodeList(node);
     for (int32_t v : list) {
       if (v < -99999) {
+        // The caller reports it after removing the DLG file.
         if (h) TBLCLS(h);
-        ERROR(Field::of("Write error Node attribute value overflow."));
         status = -1;
         return;
       }

@@ -17,3 +17,22 @@ void TRNLNK(CText in, CText out, int32_t& status);
 void TRNANN(CText in, CText out, const double& scale, int32_t& status);
 // The tolerances (codes 1 and 4), scaled by the smaller scale.
 void TRNTOL(CText in, CText out, int32_t& status);
+
+// Attribute tables. TRNTBL copies every table of the input's prefix that is not a feature-class
+// table: 0, else the failing status after a non-fatal message.
+void TRNTBL(CText in, CText out, int32_t& status);
+// Opens the input PAT and defines the output PAT with AREA and PERIMETER of the output's
+// precision (tables, types 1 single / 2 double, record lengths in bytes): 0; -1 no input PAT;
+// -2 the output PAT cannot be defined.
+void PATOAC(CText in, CText out, int32_t& tin, int32_t& typeIn, int32_t& lenIn, int32_t& tout,
+            int32_t& typeOut, int32_t& lenOut, int32_t& status);
+// The PAT after the polygon build, AREA and PERIMETER from its reference file: 0, -1, -2 as
+// PATOAC, -3 no reference file.
+void TRNPAT(CText in, CText out, int32_t& status);
+// The point attribute table of a coverage without polygons (AREA and PERIMETER 0): as PATOAC.
+void TRNXAT(CText in, CText out, int32_t& status);
+// The AAT with LENGTH measured on the output's arcs: 0; -1 no arcs or nothing copied; -2 the
+// copy cannot be opened.
+void TRNAAT(CText in, CText out, int32_t& status);
+// The NAT: 0; -1 none; -2 not copied.
+void TRNNAT(CText in, CText out, int32_t& status);

@@ -50,6 +50,8 @@ std::string arcIndex(std::string_view n) { return inCoverage(n, "abn.adf"); }
 std::string polygonIndex(std::string_view n) { return inCoverage(n, "pbn.adf"); }
 // The coverage's fixed-record scratch file (the polygon reference records of a polygon build).
 std::string scratchRecords(std::string_view n) { return inCoverage(n, "prf.adf"); }
+// The file that holds a coverage's polygon attribute rows.
+std::string patData(std::string_view n) { return inCoverage(n, "pat.adf"); }
 // The scratch files of a polygon build, unsorted and sorted: statistics, labels, arcs.
 std::string pitStaUnsorted(std::string_view n) { return inCoverage(n, "pit1sta.tmp"); }
 std::string pitLabUnsorted(std::string_view n) { return inCoverage(n, "pit1lab.tmp"); }
@@ -89,6 +91,7 @@ const NameRule kRules[] = {
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
     {0, fullPath},       // a workspace or data set, as a full path
     {12, scratchRecords},  // a coverage's fixed-record scratch file
+    {18, patData},         // a coverage's polygon attribute data
     {58, pitStaUnsorted},  // polygon build scratch files
     {59, pitLabUnsorted},
     {60, pitArcUnsorted},

@@ -157,6 +157,16 @@ void PRJRDM(double& angle) {
       d += 1.0;
     }
   }
+  // The same for a negative angle, whose parts are all zero or negative: without it -117.25
+  // degrees from radians packs as -1171459.99999 and shows 60 seconds.
+  if (s > -60.0 && s < -59.999999) {
+    s = 0.0;
+    m -= 1.0;
+    if (m == -60.0) {
+      m = 0.0;
+      d -= 1.0;
+    }
+  }
   angle = m * 100.0 + d * 10000.0 + s;
 }
 

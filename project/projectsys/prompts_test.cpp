@@ -299,6 +299,13 @@ TEST(AngleConversions, PackedAndRadians) {
   v = -rad(45, 30, 15.5);
   PRJRDM(v);
   EXPECT_NEAR(v, -453015.5, 1e-6);
+  // Negative angles round to the whole minute the same way.
+  v = -117.25 / 57.29577951308;
+  PRJRDM(v);
+  EXPECT_EQ(v, -1171500.0);
+  v = -rad(10, 59, 59.9999995);
+  PRJRDM(v);
+  EXPECT_EQ(v, -110000.0);
 }
 
 TEST(AngleConversions, DisplayText) {

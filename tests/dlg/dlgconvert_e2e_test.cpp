@@ -195,6 +195,7 @@ TEST(DlgconvertRun, HeaderInformationErrorsStopTheDlg) {
   EXPECT_TRUE(has(r.output, "Error in Line: CONTROLPOINT XX 1 2 3 4")) << r.output;
   EXPECT_TRUE(has(r.output, "Error in reading Header Information File bad.hif")) << r.output;
   EXPECT_TRUE(has(r.output, " - DLG will not be written.")) << r.output;
+  EXPECT_FALSE(fs::exists(d.file("out.dlg")));
   RunResult m = gavexec({"dlgconvert", "1", "out.dlg", "ws/roads", "", "0", "0", "", "none.hif"}, d.path());
   EXPECT_EQ(m.exit, 1) << m.output;
   EXPECT_TRUE(has(m.output, "Unable to open none.hif for reading.")) << m.output;
@@ -213,6 +214,15 @@ TEST(DlgconvertRun, MissingOrUndefinedProjectionLeavesZeroProjectionValues) {
     ASSERT_GT(L.size(), 3u);
     EXPECT_EQ(L[3], "     3     0  9999     0 0.10000000000D+01     4     0     4     1  0  0") << prj;
   }
+}
+
+TEST(DlgconvertRun, MissingCoverageWritesNoDlg) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/none"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "Unable to read the boundary of ws/none; DLG not written.")) << r.output;
+  EXPECT_FALSE(fs::exists(d.file("out.dlg")));
 }
 
 TEST(DlgconvertRun, UnwritableDlgFileIsFatal) {
@@ -472,4 +482,51 @@ TEST(DlgconvertRun, DamagedFilesFailAndLeaveNoCoverage) {
   // An existing coverage that a failed run wrote into is not removed.
   ASSERT_EQ(gavexec({"dlgconvert", "2", "2", "cut.dlg", "ws/roads"}, d.path()).exit, 1);
   EXPECT_TRUE(fs::exists(d.file("ws/roads")));
+}
+
+TEST(DlgconvertRun, PolygonsBecomeAreaRecordsAndComeBackAsLabels) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  // A square cut in two at x = 5; arc 4 is a dangle inside polygon 2.
+  ASSERT_TRUE(dlgFixCover(d.file("ws/lots"),
+                          {{1, 1, 2, 1, 2, {5, 0, 0, 0, 0, 10, 5, 10}},
+                           {2, 2, 1, 1, 3, {5, 10, 10, 10, 10, 0, 5, 0}},
+                           {3, 1, 2, 2, 3, {5, 0, 5, 10}},
+                           {4, 3, 4, 2, 2, {1, 1, 2, 2}}},
+                          {{21, 2, 6}}));
+  ASSERT_TRUE(dlgFixPolygons(d.file("ws/lots"),
+                             {{{{0, 0, 0}, {-1, 1, 2}, {-2, 2, 3}}, 0, 0, {}},
+                              {{{1, 1, 1}, {-3, 2, 3}, {0, 0, 0}, {4, 3, 2}, {-4, 4, 2}, {0, 0, 0}}, 2.5, 5, {1}},
+                              {{{2, 2, 1}, {3, 1, 2}}, 7.5, 5, {}}}));
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/lots"), 1, 1, {{}, {100, 1}, {100, 2}}));
+  RunResult w = gavexec({"dlgconvert", "1", "lots.dlg", "ws/lots"}, d.path());
+  ASSERT_EQ(w.exit, 0) << w.output;
+  std::vector<std::string> L = dlgFixLines(d.file("lots.dlg"));
+  ASSERT_GT(L.size(), 14u);
+  EXPECT_EQ(L[14].substr(40, 12), "     3     3") << L[14];
+  std::vector<std::string> areas;
+  for (std::size_t i = 15; i < L.size(); ++i)
+    if (L[i][0] == 'A') areas.insert(areas.end(), {L[i], L[i + 1]});
+  ASSERT_EQ(areas.size(), 6u) << w.output;
+  // The outside polygon stands below and left of the box, without its leading separator.
+  EXPECT_EQ(areas[0], "A    1       -1.00       -1.00     0     2     0     0     0     0");
+  EXPECT_EQ(areas[1], "    -1    -2");
+  // Polygon 2 at its label, without the dangle, with its pair.
+  EXPECT_EQ(areas[2], "A    2        2.00        6.00     0     2     0     1     0     0");
+  EXPECT_EQ(areas[3], "     1    -3");
+  // Polygon 3 has no label: an interior point.
+  double x = std::stod(areas[4].substr(6, 12)), y = std::stod(areas[4].substr(18, 12));
+  EXPECT_GT(x, 5);
+  EXPECT_LT(x, 10);
+  EXPECT_GT(y, 0);
+  EXPECT_LT(y, 10);
+  EXPECT_EQ(areas[5], "     2     3");
+
+  // Back to a coverage; area option 1 gives the outside polygon no label point.
+  RunResult r = gavexec({"dlgconvert", "2", "2", "lots.dlg", "ws/back", "", "", "1"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::string c = dump(d, "ws/back");
+  EXPECT_TRUE(has(c, "labels 2")) << c;
+  EXPECT_TRUE(has(c, "BACK-ID=2 MAJOR1=100 MINOR1=1")) << c;
+  EXPECT_TRUE(has(c, "BACK-ID=3 MAJOR1=100 MINOR1=2")) << c;
 }

@@ -60,6 +60,30 @@ bool dlgFixCover(const std::string& cov, const std::vector<DlgFixArc>& arcs,
   return st == 0;
 }
 
+bool dlgFixPolygons(const std::string& cov, const std::vector<DlgFixPolygon>& polys) {
+  Chars<128> c(cov);
+  int32_t pal = 0, cnt = 0, st = 0;
+  PALCRE(pal, c, 2, 0, st);
+  if (st != 0) return false;
+  CNTCRE(cnt, c, 2, 0, st);
+  if (st != 0) return false;
+  for (const DlgFixPolygon& p : polys) {
+    PalRecord r;
+    r.box = {0, 0, 0, 0};
+    r.count = static_cast<int32_t>(p.entries.size());
+    r.entries.assign(p.entries.begin(), p.entries.end());
+    int32_t poly = 0;
+    PALWT(pal, poly, r);
+    CntRecord cr;
+    cr.x = p.cx;
+    cr.y = p.cy;
+    cr.labels = p.labels;
+    int32_t recno = 0;
+    CNTWT(cnt, recno, cr);
+  }
+  return gvFeatClose(pal) && gvFeatClose(cnt);
+}
+
 bool dlgFixPairTable(const std::string& cov, int32_t cls, int32_t pairs, const DlgFixPairs& rows) {
   Chars<128> c(cov);
   int32_t h = 0, st = 0;

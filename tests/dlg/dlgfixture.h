@@ -2,6 +2,7 @@
 // attribute tables, written through the feature library as a user's coverage would be.
 #pragma once
 #include <cstdint>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ void dlgFixWorkspace(const std::string& ws);
 // A coverage of arcs and label points with its boundary; false when a step was refused.
 bool dlgFixCover(const std::string& cov, const std::vector<DlgFixArc>& arcs,
                  const std::vector<DlgFixLabel>& labels);
+// One polygon: its arc list entries {signed arc, node, adjacent polygon} and its centroid record.
+struct DlgFixPolygon {
+  std::vector<std::array<int32_t, 3>> entries;
+  double cx, cy;
+  std::vector<int32_t> labels;
+};
+// The polygon (PAL) and centroid files of a coverage, polygon 1 first.
+bool dlgFixPolygons(const std::string& cov, const std::vector<DlgFixPolygon>& polys);
 // An attribute table of the class (1 PAT, 2 AAT, 4 NAT) with `pairs` MAJORk/MINORk items, a
 // row per entry (missing pairs -99999).
 bool dlgFixPairTable(const std::string& cov, int32_t cls, int32_t pairs, const DlgFixPairs& rows);
