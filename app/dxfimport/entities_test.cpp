@@ -271,3 +271,37 @@ TEST_F(EntitiesTest, NineNestedInsertsStopAtTheLimit) {
 }
 
 }  // namespace
+
+// A block that inserts itself, directly or through another block, is expanded once: without
+// the check, six self-inserts in a 300-byte drawing replay 6^8 copies down to the depth limit.
+TEST_F(EntitiesTest, SelfInsertingBlocksAreNotReplayedAgain) {
+  auto block = [](const std::string& name, const std::string& y,
+                  std::vector<std::string> inserts) {
+    Groups g = {{0, "BLOCK"}, {2, name}, {10, "0"}, {20, "0"},
+                {0, "LINE"}, {8, "L"}, {10, "0"}, {20, y}, {11, "1"}, {21, y}};
+    for (const auto& n : inserts) g.insert(g.end(), {{0, "INSERT"}, {8, "I"}, {2, n}, {10, "0"}, {20, "0"}});
+    g.push_back({0, "ENDBLK"});
+    return g;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Groups> blocks;
+    size_t arcs;
+  } cases[] = {
+      {"direct", {block("B", "1", {"B", "B", "B", "B", "B", "B"})}, 1},
+      {"through another block", {block("A", "1", {"B", "B", "B"}), block("B", "2", {"A", "A", "A"})}, 4},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    Groups g = {{0, "SECTION"}, {2, "BLOCKS"}};
+    for (const auto& b : c.blocks) g.insert(g.end(), b.begin(), b.end());
+    g.insert(g.end(), {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                       {0, "INSERT"}, {8, "I"}, {2, c.blocks[0][1].second}, {10, "0"}, {20, "0"},
+                       {0, "ENDSEC"}, {0, "EOF"}});
+    ASSERT_EQ(convert(drawing(g), {"I BLOCKS", "L ARCS", "END", "Y"}), -1) << c.what;
+    EXPECT_TRUE(cap.has("Block inserts itself, ignoring")) << c.what;
+    EXPECT_EQ(arcsOf(dump()).size(), c.arcs) << c.what;
+    cap.clear();
+  }
+}
