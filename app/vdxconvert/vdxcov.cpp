@@ -403,6 +403,12 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
       return r.fail(" Error during reading MENUS-file."), void();
     std::string cov = vdxLayer6(name.view());
     if (cov.empty()) continue;
+    // A layer name becomes a coverage in the new workspace and part of file names beside the
+    // VDX file: one that would reach another directory is refused.
+    if (cov.find('/') != std::string::npos || cov == "." || cov == "..") {
+      inform(" Warning: layer name %1% is not a coverage name; the layer is skipped.", cov);
+      continue;
+    }
     if (!r.layer(cov)) return;
   }
   CDELET(Field::of("TRANSFORM"), st);
