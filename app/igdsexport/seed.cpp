@@ -124,7 +124,12 @@ void SEDXFR(int32_t unit, CText seed, int32_t& headerPos, int32_t& status) {
     int32_t start = pos;
     IGDRDE(in, pos, status);
     if (status < 0) {
+      // A seed cut short (no end word) or unreadable: say so, the driver only adds
+      // "Conversion failed".
       IGDCLS(in);
+      MESINT(status);
+      MESCHR(seed);
+      NONFTL(Field::of("Error %1% reading IGDS seed file %2%"));
       status = -1;
       return;
     }

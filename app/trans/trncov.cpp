@@ -25,6 +25,12 @@ constexpr double kDegrees = 57.29577951;
 
 void inform(const char* text) { INFORM(Field::of(text)); }
 
+// A report value; one that rounds to zero at the precision shows as 0, not as -0.
+void value(double v, int32_t decimals) {
+  if (std::abs(v) < 0.5 * std::pow(10.0, -decimals)) v = 0.0;
+  MESDBL(v, decimals);
+}
+
 // The report of the fit (types 1 and 3 derive scales, skew and rotation from the coefficients).
 void report(int32_t type, const std::array<double, 8>& c, double scale, double inRms, double outRms,
             const std::vector<int32_t>& ids, const std::vector<double>& in, const std::vector<double>& out,
@@ -38,53 +44,53 @@ void report(int32_t type, const std::array<double, 8>& c, double scale, double i
     if (std::abs(skew) > 90) skew = std::atan(std::tan(k)) * kDegrees;
     double rotation = a1 * kDegrees;
     inform(" ");
-    MESDBL(sx, 3);
-    MESDBL(sy, 3);
+    value(sx, 3);
+    value(sy, 3);
     if (type == 1) {
-      MESDBL(skew, 3);
+      value(skew, 3);
       inform("Scale (X,Y) = (%1%,%2%)  Skew (degrees) = (%3%)");
       if (sy < 0) inform("  *** Negative Y scaling indicates reflection around X axis. ***");
     } else {
       inform("Scale (X,Y) = (%1%,%2%)");
     }
-    MESDBL(rotation, 0);
-    MESDBL(c[4], 3);
-    MESDBL(c[5], 3);
+    value(rotation, 0);
+    value(c[4], 3);
+    value(c[5], 3);
     inform("Rotation (degrees) = (%1%)  Translation = (%2%,%3%)");
-    MESDBL(inRms, 3);
-    MESDBL(outRms, 3);
+    value(inRms, 3);
+    value(outRms, 3);
     inform("RMS Error (input,output) = (%1%,%2%)");
     inform(" ");
     if (type == 1) {
       inform("Affine  X = Ax + By + C");
       inform("        Y = Dx + Ey + F");
-      MESDBL(c[0], 3), MESDBL(c[2], 3), MESDBL(c[4], 3);
+      value(c[0], 3), value(c[2], 3), value(c[4], 3);
       inform("  A = %1,-16%   B = %2,-16%   C = %3,-16%");
-      MESDBL(c[1], 3), MESDBL(c[3], 3), MESDBL(c[5], 3);
+      value(c[1], 3), value(c[3], 3), value(c[5], 3);
       inform("  D = %1,-16%   E = %2,-16%   F = %3,-16%");
     } else {
       inform("Similarity  X =  Ax + By + C");
       inform("            Y = -Bx + Ay + F");
-      MESDBL(c[0], 3), MESDBL(c[2], 3);
+      value(c[0], 3), value(c[2], 3);
       inform("  A = %1,-16%   B = %2,-16%");
-      MESDBL(c[4], 3), MESDBL(c[5], 3);
+      value(c[4], 3), value(c[5], 3);
       inform("  C = %1,-16%   F = %2,-16%");
     }
   } else {
     inform(" ");
-    MESDBL(scale, 3);
+    value(scale, 3);
     inform("Approximate scale = %1%");
-    MESDBL(inRms, 3);
-    MESDBL(outRms, 3);
+    value(inRms, 3);
+    value(outRms, 3);
     inform("RMS Error (input,output) = (%1%,%2%)");
     inform(" ");
     inform("2D Projective  X = (Ax + By + C) / (Gx + Hy + 1)");
     inform("               Y = (Dx + Ey + F) / (Gx + Hy + 1)");
-    MESDBL(c[0], 3), MESDBL(c[2], 3), MESDBL(c[4], 3);
+    value(c[0], 3), value(c[2], 3), value(c[4], 3);
     inform("  A = %1,-16%   B = %2,-16%   C = %3,-16%");
-    MESDBL(c[1], 3), MESDBL(c[3], 3), MESDBL(c[5], 3);
+    value(c[1], 3), value(c[3], 3), value(c[5], 3);
     inform("  D = %1,-16%   E = %2,-16%   F = %3,-16%");
-    MESDBL(c[6], 3), MESDBL(c[7], 3);
+    value(c[6], 3), value(c[7], 3);
     inform("  G = %1,-16%   H = %2,-16%");
   }
   inform(" ");
@@ -93,13 +99,13 @@ void report(int32_t type, const std::array<double, 8>& c, double scale, double i
   inform("------ ---------------- ---------------- ---------------- ----------------");
   for (std::size_t i = 0; i < ids.size(); ++i) {
     MESINT(ids[i]);
-    MESDBL(in[2 * i], 3);
-    MESDBL(in[2 * i + 1], 3);
+    value(in[2 * i], 3);
+    value(in[2 * i + 1], 3);
     inform("%1,-6% %2,-16% %3,-16%");
-    MESDBL(out[2 * i], 3);
-    MESDBL(out[2 * i + 1], 3);
-    MESDBL(xerr[i], 3);
-    MESDBL(yerr[i], 3);
+    value(out[2 * i], 3);
+    value(out[2 * i + 1], 3);
+    value(xerr[i], 3);
+    value(yerr[i], 3);
     inform("       %1,-16% %2,-16% %3,-16% %4,-16%");
   }
 }

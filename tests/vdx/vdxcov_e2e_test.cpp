@@ -271,3 +271,44 @@ TEST(VdxToCoverages, RoundTripKeepsArcsAndLabels) {
   }
   EXPECT_EQ(codeRows(d.file("back") + "/ROADS", "ACODE"), (std::map<int32_t, std::string>{{1, "MAIN ST"}, {2, ""}}));
 }
+
+TEST(VdxToCoverages, AFailedTransformEndsWithErrorAndRemovesTheWorkspace) {
+  TempDir d;
+  writeSet(d.path());
+  // Control points on one line: no affine transformation can be fitted.
+  std::vector<Ctl> ctl = {{0, 0, 0, 0}, {1, 1, 2, 3}, {2, 2, 4, 6}, {3, 3, 6, 9}};
+  write(d.path() / "in.abc", header(ctl, 4));
+  RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find("Cannot determine transformation from the geometry of the given tics"), std::string::npos)
+      << r.output;
+  EXPECT_FALSE(fs::exists(d.path() / "ws"));
+}
+
+TEST(VdxToCoverages, ControlPointCounts) {
+  // A count of 3 still reads four control points: every coverage gets four tics.
+  {
+    TempDir d;
+    writeSet(d.path(), 3);
+    RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
+    ASSERT_EQ(r.exit, 0) << r.output;
+    int32_t h = 0, st = 0, n = 0;
+    TICOPN(h, Field::of(d.file("ws/ROADSM")), 1, 1, st);
+    ASSERT_EQ(st, 0);
+    TICREC(h, n);
+    TICCLS(h);
+    EXPECT_EQ(n, 4);
+  }
+  // More control points than the reader holds is a reading error, before any workspace.
+  {
+    TempDir d;
+    writeSet(d.path());
+    std::vector<Ctl> many;
+    for (int i = 0; i < 51; ++i) many.push_back({double(i % 7), double(i / 7), mapX(i % 7, i / 7), mapY(i % 7, i / 7)});
+    write(d.path() / "in.abc", header(many, 51));
+    RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
+    EXPECT_EQ(r.exit, 1) << r.output;
+    EXPECT_NE(r.output.find(" Error during reading VDX-file."), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(d.path() / "ws"));
+  }
+}
