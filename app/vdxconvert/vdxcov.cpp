@@ -72,11 +72,12 @@ bool readHeader(int32_t unit, Header& h) {
   return true;
 }
 
-// n points as x-y pairs in the format, at most kMaxPoints.
+// n points as x-y pairs in the format, at most kMaxPoints. Like every formatted read, a read of
+// no points still takes its one (empty) line, which is what the writer puts there.
 bool readPoints(int32_t unit, const char* format, int32_t n, std::vector<double>& xy) {
   if (n < 0 || n > kMaxPoints) return false;
   xy.assign(2 * static_cast<std::size_t>(n), 0.0);
-  if (n == 0) return true;
+  if (n == 0) return skip(unit);
   return gvFormatRead(unit, format, {std::span<double>(xy)}) == kFmtOk;
 }
 
@@ -402,6 +403,12 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
       return r.fail(" Error during reading MENUS-file."), void();
     std::string cov = vdxLayer6(name.view());
     if (cov.empty()) continue;
+    // A layer name becomes a coverage in the new workspace and part of file names beside the
+    // VDX file: one that would reach another directory is refused.
+    if (cov.find('/') != std::string::npos || cov == "." || cov == "..") {
+      inform(" Warning: layer name %1% is not a coverage name; the layer is skipped.", cov);
+      continue;
+    }
     if (!r.layer(cov)) return;
   }
   CDELET(Field::of("TRANSFORM"), st);

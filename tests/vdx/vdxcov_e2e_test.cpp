@@ -312,3 +312,16 @@ TEST(VdxToCoverages, ControlPointCounts) {
     EXPECT_FALSE(fs::exists(d.path() / "ws"));
   }
 }
+
+TEST(VdxToCoverages, LayerNamesCannotLeaveTheWorkspace) {
+  TempDir d;
+  writeSet(d.path());
+  write(d.path() / "abc.menus", {fmt("%5d", 3), "../out", "/tmp/x", "RIVERS"});
+  RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find(" Warning: layer name ../out is not a coverage name; the layer is skipped."), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" Warning: layer name /tmp/x is not a coverage name; the layer is skipped."), std::string::npos);
+  EXPECT_FALSE(fs::exists(d.path() / "out"));
+  EXPECT_EQ(arcs(d.file("ws/RIVERS")).size(), 1u);
+}
