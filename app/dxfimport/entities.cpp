@@ -227,7 +227,10 @@ void DXFCIR(int32_t& status) {
       spacing = std::min(spacing, (end - start) * r / 2.01);
     }
     int32_t st = 0;
-    GENARC(start, end, r, e.x[0], e.y[0], spacing, kMaxVertices, n, c.xy, st);
+    // No spacing left (start and end in one direction, as in 370 to 10 degrees, or angles
+    // that leave no sweep): the arc has no length, like the near-equal angles above, rather
+    // than a failure that would end the whole drawing.
+    if (spacing > 0) GENARC(start, end, r, e.x[0], e.y[0], spacing, kMaxVertices, n, c.xy, st);
     if (st < 0) {
       status = st;
       return;
