@@ -290,7 +290,12 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
         run.closeAll();  // the DIME file keeps the records written so far
         ERROR("Coordinate value too large to be geographic");
       }
-      dimeCoordinates(geo, x1, y1, xn, yn, r);
+      if (!dimeCoordinates(geo, x1, y1, xn, yn, r)) {
+        // A value wider than its columns would be written as asterisks and the arc lost.
+        run.closeAll();
+        MESINT(n);
+        ERROR("Arc %1% has a coordinate too large for a DIME record");
+      }
     }
     std::string d, e;
     bool first = true;

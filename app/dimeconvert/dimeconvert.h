@@ -61,5 +61,6 @@ int32_t DIMCMP(std::span<const int32_t> a, std::span<const int32_t> b);
 void dimeNodeDigits(int32_t node, DimeRecord& r, int32_t first);
 // A number of a template field: truncated, plus 100000000, written "(I9)", its last width digits.
 std::string dimeNumberDigits(double value, int32_t width);
-// The coordinate columns of an arc running from (x1, y1) to (xn, yn).
-void dimeCoordinates(bool geographic, double x1, double y1, double xn, double yn, DimeRecord& r);
+// The coordinate columns of an arc running from (x1, y1) to (xn, yn); false when a value does
+// not fit its field (the field then shows asterisks).
+bool dimeCoordinates(bool geographic, double x1, double y1, double xn, double yn, DimeRecord& r);

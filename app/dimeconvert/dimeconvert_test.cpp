@@ -203,11 +203,18 @@ TEST(DimeRecordFields, NodeDigitsNumberDigitsAndCoordinates) {
   EXPECT_EQ(dimeNumberDigits(-5, 4), "9995");
   EXPECT_EQ(dimeNumberDigits(37.9, 2), "37");
   EXPECT_EQ(dimeNumberDigits(1e13, 4), "****");
-  dimeCoordinates(true, -117.5, 34.0123, -117.1234, -34.02, r);
+  EXPECT_TRUE(dimeCoordinates(true, -117.5, 34.0123, -117.1234, -34.02, r));
   EXPECT_EQ(r.cols(205, 26), "34012311750003402001171234");
-  dimeCoordinates(false, 1000.4, -2000.6, 3e9, 4, r);
+  EXPECT_FALSE(dimeCoordinates(false, 1000.4, -2000.6, 3e9, 4, r));
   EXPECT_EQ(r.cols(231, 28), "  -2001   1000      4*******");
   EXPECT_EQ(r.cols(299, 5), "  ");  // the record ends at column 300
+  // The widest values that still fit, and the first that do not.
+  EXPECT_TRUE(dimeCoordinates(false, -999999, 9999999, 0, 0, r));
+  EXPECT_FALSE(dimeCoordinates(false, -1000000, 0, 0, 0, r));
+  EXPECT_FALSE(dimeCoordinates(false, 0, 0, 10000000, 0, r));
+  EXPECT_TRUE(dimeCoordinates(true, -999.9999, 99.9999, 0, 0, r));
+  EXPECT_FALSE(dimeCoordinates(true, -1000, 0, 0, 0, r));
+  EXPECT_FALSE(dimeCoordinates(true, 0, 0, 0, -100, r));
 }
 
 namespace {
@@ -352,6 +359,16 @@ TEST_F(Dime, CoverageToDimeFailures) {
   EXPECT_TRUE(endedWithError(cap, "Coordinate value too large to be geographic"));
   EXPECT_EQ(dimeLines("out.dime").size(), 1u);
   for (const auto& t : tablesOf(".")) EXPECT_EQ(t.find("$TMP"), std::string::npos) << t;
+  // A coordinate wider than its columns ends the command instead of writing asterisks.
+  makeCoverage("wide", {{1, 2, {10, 10, 20, 20}}, {1, 2, {-1234567, 12345678, 5, 6}}});
+  for (int32_t mode : {0, 1}) {
+    SCOPED_TRACE(mode);
+    EXPECT_EQ(endCode([mode] { COVDIM(Field::of("wide.dime"), Field::of("wide"), mode); }), kEnded);
+    EXPECT_TRUE(endedWithError(cap, "Arc 2 has a coordinate too large for a DIME record"));
+    auto wide = dimeLines("wide.dime");
+    ASSERT_EQ(wide.size(), 1u);
+    EXPECT_EQ(wide[0].find('*'), std::string::npos);
+  }
   // No template.
   {
     TempDir empty;

@@ -95,16 +95,18 @@ int32_t whole(double v) {
 }
 }  // namespace
 
-void dimeCoordinates(bool geographic, double x1, double y1, double xn, double yn, DimeRecord& r) {
+bool dimeCoordinates(bool geographic, double x1, double y1, double xn, double yn, DimeRecord& r) {
   if (geographic) {
     Chars<26> geo;
     gvFormatWriteText(geo, "(I6,I7,I6,I7)",
                       {whole(std::fabs(y1) * 10000.0), whole(std::fabs(x1) * 10000.0),
                        whole(std::fabs(yn) * 10000.0), whole(std::fabs(xn) * 10000.0)});
     r.put(205, 26, std::string_view(geo.data(), 26));
+    return std::string_view(geo.data(), 26).find('*') == std::string_view::npos;
   } else {
     Chars<28> plane;
     gvFormatWriteText(plane, "(4I7)", {whole(y1), whole(x1), whole(yn), whole(xn)});
     r.put(231, 28, std::string_view(plane.data(), 28));
+    return std::string_view(plane.data(), 28).find('*') == std::string_view::npos;
   }
 }

@@ -207,6 +207,14 @@ void DXFINS(int32_t& status) {
     INFORM(name);
     return;
   }
+  // A block met again while it is being replayed inserts itself: every copy would repeat the
+  // inserts down to the nesting limit, a count of entities that grows as a power of the file.
+  for (int32_t k = 2; k <= c.level; ++k)
+    if (c.levels[static_cast<std::size_t>(k)].first == store.lastFirst) {
+      INFORM("Block inserts itself, ignoring ");
+      INFORM(name);
+      return;
+    }
   ++c.level;
   DxfLevel& l = c.levels[static_cast<std::size_t>(c.level)];
   l = DxfLevel{};

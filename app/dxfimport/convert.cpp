@@ -196,6 +196,10 @@ void finish(CText file, CText cover, const Run& run, bool damaged) {
     MESINT(c.zeroLength);
     INFORM("%1% arcs not written out due to zero length...");
   }
+  if (c.unlayered > 0) {
+    MESINT(c.unlayered);
+    WARN("%1% entities not converted: their layers could not be registered (at most 999)...");
+  }
   if (c.arcs == 0) INFORM("No arcs, killing ACODE...");
   if (c.labels == 0) INFORM("No labels, killing XCODE...");
   dxfTablesClose(cover, c.arcs == 0, c.labels == 0);
@@ -248,6 +252,14 @@ int32_t dxfSource() {
 
 void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& attribWidth) {
   MESRTN("DXFCOV");
+  // An XCODE row is encoded in a 4096-byte buffer and its other items take 84 bytes. A width
+  // the table cannot hold would drop the item, or leave it blank, on every row without a word.
+  constexpr int32_t kMaxTextWidths = 4096 - 84;
+  if (textWidth < 0 || attribWidth < 0 ||
+      static_cast<int64_t>(textWidth) + attribWidth > kMaxTextWidths) {
+    MESINT(kMaxTextWidths);
+    ERROR("The widths of DXF-TEXT and DXF-ATTRIB must be 0 or more and at most %1% together.");
+  }
   int32_t release = 0, binary = 0, crflag = 0, st = 0;
   DXEXIS(file, release, binary, crflag, st);
   if (st != 0) {

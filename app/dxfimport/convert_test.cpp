@@ -127,6 +127,23 @@ TEST_F(ConvTest, NothingConvertedRemovesTheCoverage) {
   }
 }
 
+TEST_F(ConvTest, EntitiesPastTheLayerLimitAreCounted) {
+  // "$REST" takes the first of the 999 layers, so 998 drawing layers convert; the entities on
+  // the other seven are not converted, and the run says so.
+  std::vector<std::pair<int, std::string>> g = {{0, "SECTION"}, {2, "ENTITIES"}};
+  for (int k = 0; k < 1005; ++k)
+    g.insert(g.end(), {{0, "POINT"}, {8, "L" + std::to_string(k)}, {10, "1"}, {20, "2"}});
+  g.insert(g.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+  EXPECT_EQ(convert(drawing(g), {"$REST", "Y"}), -1);
+  EXPECT_TRUE(cap.has("998 Labels written.")) << cap.text();
+  bool warned = false;
+  for (const auto& [sev, line] : cap.lines())
+    warned |= sev == Severity::Warn &&
+              line == "7 entities not converted: their layers could not be registered (at most "
+                      "999)...";
+  EXPECT_TRUE(warned) << cap.text();
+}
+
 TEST_F(ConvTest, PluralNamesAndOnePointTics) {
   EXPECT_EQ(convert(drawing({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POINTS"}, {8, "A"},
                              {10, "7"}, {20, "8"}, {0, "POINTS"}, {8, "A"}, {10, "7"}, {20, "8"},
@@ -268,6 +285,37 @@ TEST_F(ConvTest, RefusedInputs) {
             }),
             0);
   EXPECT_TRUE(cap.has("Error opening missing.dxf"));
+
+  // Widths the XCODE row cannot hold are refused before anything is made; the largest that fit
+  // give both items on the rows.
+  struct Widths {
+    int32_t text, attrib;
+    bool refused;
+  } widths[] = {{-5, 32, true}, {80, -1, true}, {4013, 0, true}, {4000, 13, true},
+                {INT32_MAX, 1, true}, {4000, 12, false}, {0, 0, false}};
+  for (const Widths& w : widths) {
+    SCOPED_TRACE(std::to_string(w.text) + " " + std::to_string(w.attrib));
+    TearDown();
+    SetUp();
+    cap.clear();
+    EXPECT_EQ(convert(drawing(kTwoLayers), {"WELLS TEXTPOINTS ATPOINTS", "END", "Y"}, w.text,
+                      w.attrib),
+              w.refused ? 0 : -1);
+    EXPECT_EQ(cap.has("The widths of DXF-TEXT and DXF-ATTRIB must be 0 or more and at most 4012 "
+                      "together."),
+              w.refused)
+        << cap.text();
+    int32_t made = 0;
+    CEXIST(Field::of("cover"), made);
+    EXPECT_EQ(made != 0, !w.refused);
+    if (w.refused) {
+      EXPECT_TRUE(lastIsError(cap));
+    } else if (w.text > 0) {
+      std::string x = table("COVER.XCODE");
+      EXPECT_NE(x.find("DXF-TEXT=W1"), std::string::npos) << x;
+      EXPECT_NE(x.find("item DXF-ATTRIB       C 12 12"), std::string::npos) << x;
+    }
+  }
 }
 
 }  // namespace

@@ -109,6 +109,23 @@ TEST_F(EntitiesTest, FacesCirclesAndArcs) {
             std::string::npos);
 }
 
+TEST_F(EntitiesTest, ArcsWithoutLengthDoNotEndTheDrawing) {
+  // Start and end in one direction past a full turn, angles that leave no sweep: each counts
+  // as zero length and the line after them still converts.
+  ASSERT_EQ(convert(entities({{0, "ARC"}, {8, "F"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "370"},
+                              {51, "10"},
+                              {0, "ARC"}, {8, "F"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "1e300"},
+                              {51, "-1e300"},
+                              {0, "LINE"}, {8, "F"}, {10, "5"}, {20, "5"}, {11, "6"}, {21, "6"}}),
+                    {"F ARCS", "END", "Y"}),
+            -1);
+  std::vector<DumpArc> arcs = arcsOf(dump());
+  ASSERT_EQ(arcs.size(), 1u) << cap.text();
+  EXPECT_TRUE(near(arcs[0].pts.front(), 5, 5));
+  EXPECT_TRUE(cap.has("2 arcs not written out due to zero length...")) << cap.text();
+  EXPECT_FALSE(cap.has("EOF encountered"));
+}
+
 TEST_F(EntitiesTest, AttributesCarryTheInsertNumber) {
   ASSERT_EQ(convert(entities({{0, "INSERT"}, {8, "I"}, {2, "TREE"}, {10, "1"}, {20, "1"},
                               {41, "2.5"},
@@ -271,3 +288,37 @@ TEST_F(EntitiesTest, NineNestedInsertsStopAtTheLimit) {
 }
 
 }  // namespace
+
+// A block that inserts itself, directly or through another block, is expanded once: without
+// the check, six self-inserts in a 300-byte drawing replay 6^8 copies down to the depth limit.
+TEST_F(EntitiesTest, SelfInsertingBlocksAreNotReplayedAgain) {
+  auto block = [](const std::string& name, const std::string& y,
+                  std::vector<std::string> inserts) {
+    Groups g = {{0, "BLOCK"}, {2, name}, {10, "0"}, {20, "0"},
+                {0, "LINE"}, {8, "L"}, {10, "0"}, {20, y}, {11, "1"}, {21, y}};
+    for (const auto& n : inserts) g.insert(g.end(), {{0, "INSERT"}, {8, "I"}, {2, n}, {10, "0"}, {20, "0"}});
+    g.push_back({0, "ENDBLK"});
+    return g;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Groups> blocks;
+    size_t arcs;
+  } cases[] = {
+      {"direct", {block("B", "1", {"B", "B", "B", "B", "B", "B"})}, 1},
+      {"through another block", {block("A", "1", {"B", "B", "B"}), block("B", "2", {"A", "A", "A"})}, 4},
+  };
+  for (const auto& c : cases) {
+    TearDown();
+    SetUp();
+    Groups g = {{0, "SECTION"}, {2, "BLOCKS"}};
+    for (const auto& b : c.blocks) g.insert(g.end(), b.begin(), b.end());
+    g.insert(g.end(), {{0, "ENDSEC"}, {0, "SECTION"}, {2, "ENTITIES"},
+                       {0, "INSERT"}, {8, "I"}, {2, c.blocks[0][1].second}, {10, "0"}, {20, "0"},
+                       {0, "ENDSEC"}, {0, "EOF"}});
+    ASSERT_EQ(convert(drawing(g), {"I BLOCKS", "L ARCS", "END", "Y"}), -1) << c.what;
+    EXPECT_TRUE(cap.has("Block inserts itself, ignoring")) << c.what;
+    EXPECT_EQ(arcsOf(dump()).size(), c.arcs) << c.what;
+    cap.clear();
+  }
+}

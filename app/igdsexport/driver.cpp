@@ -21,6 +21,7 @@ constexpr double kPi = 3.1415926535898, kTwoPi = 6.2831853071796;
 struct Files {
   int32_t ann = -1, annList = -1, tic = -1, cnt = -1, lab = -1, arc = -1, pal = -1;
   std::string cover;
+  bool damaged = false;  // a feature file exists but was refused as damaged
 };
 Files fz;
 
@@ -150,6 +151,7 @@ void CVFOPN(CText cover) {
         if (st == 0) TBLREC(igs.annoTable, igs.annoCount);
         else igs.annoTable = -1;
         ANNOPN(fz.ann, cover, sub, 1, 0, st);
+        if (st == -2) fz.damaged = true;
         ok = st == 0;
         if (!ok) fz.ann = -1;
       }
@@ -158,20 +160,25 @@ void CVFOPN(CText cover) {
   }
   if (conv(kTic) != -1) {
     TICOPN(fz.tic, cover, 1, 0, st);
+    if (st == -2) fz.damaged = true;
     if (st != 0) fz.tic = -1, conv(kTic) = -1;
   }
   if (conv(kPoint) != -1 || conv(kPoly) != -1) {
     CNTOPN(fz.cnt, cover, 1, 0, st);
+    if (st == -2) fz.damaged = true;
     if (st != 0) fz.cnt = -1;
     LABOPN(fz.lab, cover, 1, 0, st);
+    if (st == -2) fz.damaged = true;
     if (st != 0) fz.lab = -1, conv(kPoint) = -1, conv(kPoly) = -1;
   }
   if (conv(kArc2) != -1 || conv(kArcN) != -1 || conv(kCurve) != -1 || conv(kPoly) != -1) {
     ARCOPN(fz.arc, cover, 1, 0, st);
+    if (st == -2) fz.damaged = true;
     if (st != 0) fz.arc = -1, conv(kPoly) = conv(kArc2) = conv(kArcN) = conv(kCurve) = -1;
   }
   if (conv(kPoly) != -1) {
     PALOPN(fz.pal, cover, 1, 0, st);
+    if (st == -2) fz.damaged = true;
     if (st != 0) fz.pal = -1, conv(kPoly) = -1;
   }
   Chars<128> dir;
@@ -591,6 +598,15 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
   GETCON(text, status);
   if (status != 0) return;
   CVFOPN(cover);
+  // A missing feature file only drops its class; a damaged one fails the conversion, since
+  // leaving its features out would write an incomplete design file that reads as complete.
+  if (fz.damaged) {
+    CVFCLS();
+    MESCHR(cover);
+    NONFTL(Field::of("Coverage %1% has a damaged feature file; nothing was converted"));
+    status = -1;
+    return;
+  }
   status = 0;
   if (FTDONE()) {
     CVFCLS();

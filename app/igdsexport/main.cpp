@@ -7,7 +7,6 @@
 #include "app/igdsexport/igdsexport.h"
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/aplib/annsys/annsys.h"
-#include "gavlib/standins/standins.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
@@ -21,7 +20,7 @@ void upper(Text t) {
 }  // namespace
 
 int main() {
-  AENTER(interpreterStandins());
+  AENTER();  // igdsexport does not carry the interpreter
   ANNINI();
   ARGRCV();
   Chars<128> cover, design, seed, cellLib, propmap, text;

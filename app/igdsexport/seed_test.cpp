@@ -178,7 +178,7 @@ TEST(SeedTransfer, RefusesSeedsItCannotStartFrom) {
        "Detected End-of-Design file without having transferred type 9, 8 and 10 records"},
       {"noheader", &noHeader, true, "has no design file header (type 9) element"},
       {"damaged", &damaged, true, "Invalid element at word 769 of IGDS seed file "},
-      {"noend", &noEnd, false, ""},  // a read failure: no message of its own
+      {"noend", &noEnd, false, " reading IGDS seed file "},  // cut short: a read failure
   };
   for (const auto& c : cases) {
     Transfer t = transfer(std::string("seedbad") + c.name, *c.seed, false, c.pad);

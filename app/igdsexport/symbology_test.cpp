@@ -240,3 +240,30 @@ TEST_F(Symbology, MissingAcodeTableOrIdItemFails) {
   EXPECT_TRUE(cap.has("Coverage USER-ID item doesnt exist"));
 }
 }  // namespace
+
+// Property-map mode: each class takes the first row whose FEATURE names it; a class without a
+// row gets the defaults.
+TEST_F(Symbology, PropertyMapRowsPerFeatureClass) {
+  table("cov", "MAP", {{"FEATURE", kTblChar, 8, 8}, {"LEVEL", kTblChar, 8, 8}, {"COLOR", kTblChar, 8, 8}},
+        {{"2-ARC", "7", "3"}, {"POINT", "5", "4"}, {"POINT", "9", "6"}});
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  TBLGAV(Field::of("cov"), dir, user, prefix);
+  igx.propMapMode = true;
+  igx.propMap = true;
+  igx.conv = {-1, -1, 3, -1, 3, 4, -1};
+  int32_t st = 0;
+  IGDSATI(Field::of("cov"), Chars<64>(prefix.str() + "MAP"), st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(igs.mapRow, (std::array<int32_t, kClassCount>{-1, -1, 2, -1, 1, -1, -1}));
+  struct Case {
+    int32_t cls, level, colour;
+  } cases[] = {{kPoint, 5, 4}, {kArc2, 7, 3}, {kArcN, 1, 0}};
+  for (const Case& c : cases) {
+    int32_t id = 1;
+    IGDSAR(1, id, c.cls, -1, st);
+    EXPECT_EQ(igx.es.level, c.level) << c.cls;
+    EXPECT_EQ(igx.es.colour, c.colour) << c.cls;
+  }
+}

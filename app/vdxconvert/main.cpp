@@ -3,6 +3,7 @@
 #include "app/vdxconvert/vdxconvert.h"
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/wrksys/wrksys.h"
+#include "platform/gvbase/calltab.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
@@ -10,8 +11,29 @@
 #include "project/projectsys/projectsys.h"
 
 namespace {
+// The workspace this run created, removed when the command ends in an error or fatal message
+// (the coverage transformation ends it from inside), so that no half-built workspace is left.
+struct Cleanup {
+  bool armed = false;
+  Chars<128> workspace, initial;
+} cleanup;
+
+void removeWorkspace() {
+  if (!cleanup.armed) return;
+  cleanup.armed = false;
+  int32_t st = 0;
+  WRKSET(cleanup.initial, st);
+  WRKDEL(cleanup.workspace, st);
+}
+
+void vdxEnd(int32_t& status) {
+  if (status != 1) removeWorkspace();
+  AEXIT(status);
+}
+
 void VDXCONVERT() {
   AENTER();
+  CALL_SetCall(BASE_Call(kBaseEndHandler), kBaseEndHandler, gvAsCall(&vdxEnd));
   // The feature library writes and reads coverage projection files through these call-backs.
   int32_t registered = 0;
   PRJRGS(registered);
@@ -23,26 +45,23 @@ void VDXCONVERT() {
   ARGEND();
   int32_t status = 0;
   bool toCoverages = vdxDirectionIsVdx(direction);
-  bool madeHere = false;
   if (toCoverages) {
     // Only a workspace directory that this run brings into being is removed after a failure;
     // one that existed before (even as a plain directory) may hold the user's files.
-    Chars<128> ws;
-    ANAME(second, ws, 0);
+    ANAME(second, cleanup.workspace, 0);
+    WRKGET(cleanup.initial);
     int32_t missing = 0;
-    DEXIST(ws, missing);
-    madeHere = missing != 0;
+    DEXIST(cleanup.workspace, missing);
+    cleanup.armed = missing != 0;
     VDXCOV(first, second, status);
   } else {
     COVVDX(first, second, status);
   }
   if (status == 0) {
+    cleanup.armed = false;
     INFORM(Field::of("Conversion was successful."));
   } else {
-    if (toCoverages && madeHere) {
-      int32_t st = 0;
-      WRKDEL(second, st);
-    }
+    removeWorkspace();
     ERROR(Field::of("ERRORS during conversion."));
   }
   AEXNRM();

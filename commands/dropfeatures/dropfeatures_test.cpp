@@ -134,3 +134,48 @@ TEST_F(Drop, RefusalsEndWithMinusTen) {
   EXPECT_TRUE(mc.has("Coverage NONE not found."));
 }
 }  // namespace
+
+namespace {
+TEST_F(Drop, LinksAnnotationSectionsAndRoutes) {
+  int32_t h = 0, st = 0, n = 0;
+  LNKCRE(h, Field::of("C"), 1, 1, st);
+  LNKWT(h, 1, LinkRecord{1, 0, 0, 1, 1});
+  LNKCLS(h);
+  ANNCRE(h, Field::of("C"), Field::of("ROADS"), 1, 1, st);
+  AnnoRecord a;
+  a.place = {0, 0};
+  ANNWT(h, n, a);
+  ANNCLS(h);
+  table(6, "ROADS");
+  table(7, "BUS");
+  table(8, "BUS");
+  MessageCapture mc;
+  EXPECT_EQ(drop("LINK", 1), 0);
+  EXPECT_TRUE(mc.has("Dropped LNK from cover C"));
+  EXPECT_FALSE(exists(LNKEXI));
+  EXPECT_EQ(drop("ANNO.ROADS", 1), 0);
+  EXPECT_TRUE(mc.has("Dropped TATROADS,TXTROADS from cover C")) << mc.text();
+  int32_t e = 1;
+  ANNEXI(Field::of("C"), Field::of("ROADS"), e);
+  EXPECT_EQ(e, 0);
+  // Sections take the routes' table of the same subclass; without the geometry flag the arcs stay.
+  EXPECT_EQ(drop("SECTION.BUS", 0), 0);
+  EXPECT_TRUE(mc.has("Dropped SECBUS,RATBUS from cover C")) << mc.text();
+  EXPECT_TRUE(exists(ARCEXI));
+  EXPECT_EQ(drop("ANNO", 0), -10);  // no blank subclass left
+}
+}  // namespace
+
+namespace {
+TEST_F(Drop, PointsAndNodes) {
+  table(1, "");
+  table(4, "");
+  MessageCapture mc;
+  EXPECT_EQ(drop("POINT", 1), 0);
+  EXPECT_TRUE(mc.has("Dropped PAT,LAB from cover C")) << mc.text();
+  EXPECT_FALSE(exists(LABEXI));
+  EXPECT_EQ(drop("NODE", 1), 0);
+  EXPECT_TRUE(mc.has("Dropped NAT,ARC from cover C")) << mc.text();
+  EXPECT_FALSE(exists(ARCEXI));
+}
+}  // namespace

@@ -215,3 +215,21 @@ TEST_F(Regions, MissingInputTableEndsTheCommand) {
   EXPECT_TRUE(mc.has("Cannot open input region PAT (CRERPT)"));
 }
 }  // namespace
+
+namespace {
+// In component mode every connected group of polygons becomes a region of its own.
+TEST_F(Regions, ComponentModeSplitsRegionsIntoConnectedGroups) {
+  rxp({{5, 2}, {5, 3}, {9, 4}, {9, 5}});
+  regionTable({{5, "FIRST"}, {9, "SECOND"}});
+  REG_SETCMP(Field::of("ZONE"));
+  rebuild();
+  std::vector<std::pair<int32_t, int32_t>> got;
+  for (auto& x : outRxp()) got.push_back({x.region, x.poly});
+  EXPECT_EQ(got, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {1, 3}, {2, 4}, {3, 5}}));
+  EXPECT_EQ(rings(1), (std::vector<std::set<int32_t>>{{-2, -3}}));
+  EXPECT_EQ(rings(2), (std::vector<std::set<int32_t>>{{4}}));
+  EXPECT_EQ(rings(3), (std::vector<std::set<int32_t>>{{6}}));
+  EXPECT_EQ(row(2).name, "SECOND  ");
+  EXPECT_EQ(row(3).name, "SECOND  ");
+}
+}  // namespace

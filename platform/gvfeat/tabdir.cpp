@@ -3,6 +3,7 @@
 // files ("GVTABLO1", version, item count, record length, row count, items, then the rows).
 #include "platform/gvfeat/tabdir.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/gvfeat/internal.h"
@@ -111,6 +112,7 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
     return false;
   }
   t.items.clear();
+  int64_t itemsEnd = 0;  // the record as far as its items reach; a written table ends there
   for (int32_t i = 0; i < nitems; ++i) {
     TblItemDef it;
     auto text = [&](std::size_t n) {
@@ -125,7 +127,13 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
       why = "item " + it.name + " lies outside the record";
       return false;
     }
+    itemsEnd = std::max<int64_t>(itemsEnd, static_cast<int64_t>(it.start) - 1 + it.width);
     t.items.push_back(it);
+  }
+  // Without rows nothing else bounds the record length, and readers size a row buffer by it.
+  if (reclen > itemsEnd) {
+    why = "record length exceeds its items";
+    return false;
   }
   if (reclen > 0 && static_cast<std::size_t>(count) > g.left() / static_cast<std::size_t>(reclen)) {
     why = "row count exceeds the file";

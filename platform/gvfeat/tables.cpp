@@ -25,7 +25,10 @@ Loc locate(CText cov, int32_t cls, CText sub) {
 }
 bool isClassTable(const std::string& name, const std::string& prefix) {
   std::string s = upper(name).substr(prefix.size());
-  return s == ".PAT" || s == ".AAT" || s == ".NAT" || s.starts_with(".TAT") || s.starts_with(".PAT");
+  // The tic and boundary tables describe the coverage's own tics and box: another coverage keeps
+  // its own, so they are never copied under its prefix.
+  return s == ".PAT" || s == ".AAT" || s == ".NAT" || s.starts_with(".TAT") || s.starts_with(".PAT") ||
+         s == ".TIC" || s == ".BND";
 }
 // Renames a table within its directory: 0, -1 no such table, -2 the new name exists or failed.
 int renameTable(const std::string& dir, const std::string& from, const std::string& to) {

@@ -286,3 +286,34 @@ TEST_F(Tablo, NamesOfACoverage) {
   EXPECT_EQ(table.str(), "ROADS.AAT");
 }
 }  // namespace
+
+// A table without rows whose record length no item reaches is refused: readers size their row
+// buffer by the length, so a damaged 2147483632 asked for 2 GB before any row was read.
+TEST_F(Tablo, RecordLengthBeyondTheItemsIsRefused) {
+  struct Case {
+    int32_t reclen;
+    bool opens;
+  } cases[] = {{4, true}, {5, false}, {0x7FFFFFF0, false}};
+  for (const auto& c : cases) {
+    int32_t h = 0, st = 0, count = 0, reclen = 0;
+    TBLDEF(Field::of("EMPTY"), Field::of("tablo"), Field::of("GAV"), 0, h, st);
+    ASSERT_EQ(st, 0);
+    TBLADI(h, 0, Field::of("N"), Field::of(""), Field::of(""), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
+    TBLCLS(h);
+    {
+      std::fstream f("tablo/gav0000.dat", std::ios::in | std::ios::out | std::ios::binary);
+      f.seekp(16);  // magic, version and item count come first
+      f.write(reinterpret_cast<const char*>(&c.reclen), 4);
+    }
+    MessageCapture cap;
+    TBLOPN(Field::of("EMPTY"), Field::of("tablo"), Field::of("GAV"), 1, h, count, reclen, st);
+    EXPECT_EQ(st == 0, c.opens) << c.reclen;
+    if (st == 0) {
+      EXPECT_EQ(reclen, c.reclen);
+      TBLCLS(h);
+    } else {
+      EXPECT_TRUE(cap.has("record length exceeds its items")) << cap.text();
+    }
+    TBLERS(Field::of("EMPTY"), Field::of("tablo"), Field::of("GAV"), 1, st);
+  }
+}

@@ -271,6 +271,35 @@ TEST_F(ProjectionFile, MissingAndDamagedFiles) {
   EXPECT_EQ(line.str(), "after");
 }
 
+TEST_F(ProjectionFile, GarbledFilesGiveUnknownWithoutReadingPastThem) {
+  static const char kNul[] = "Projection UTM\nZone \0\0\x01\xff\nParameters\n";
+  const std::string nul(kNul, sizeof kNul - 1);
+  struct Row {
+    const char* name;
+    std::string text;
+  } rows[] = {
+      {"a line far longer than a record", "Projection " + std::string(5000, 'U') + "\nParameters\n"},
+      {"control and high bytes", nul},
+      {"a keyword the vocabulary lacks", "Projection UTM\nColour BLUE\nParameters\n"},
+      {"a zone that is a word", "Projection UTM\nZone north\nParameters\n"},
+      {"parameters cut short", "Projection ALBERS\nUnits METERS\nParameters\n 29 30  0.000 /* 1st\n"},
+      {"parameter values that are words", "Projection ALBERS\nParameters\nabc\ndef\n"},
+      {"an empty file", ""},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    std::ofstream(path(), std::ios::binary) << r.text;
+    MessageCapture cap;
+    Def d;
+    d.projection = 3;
+    read(d);
+    EXPECT_EQ(d.status, -1);
+    EXPECT_EQ(d.projection, 45);
+    EXPECT_TRUE(cap.has("PROJECT error for " + cover_.str() + " defaulting to Projection UNKNOWN"))
+        << cap.text();
+  }
+}
+
 TEST_F(ProjectionFile, FailedWriteKeepsTheGoodFile) {
   Def good;
   good.projection = 1;

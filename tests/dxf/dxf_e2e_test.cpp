@@ -81,6 +81,8 @@ TEST_F(DxfE2E, DamagedAndRefusedInputFails) {
       {"no input at all", {"dxfimport", fixture("two_layers.dxf"), "cut"}, "", 1,
        "End of input at the layer prompt"},
       {"missing drawing", {"dxfimport", "nothere.dxf", "cut"}, "", 2, "Error opening nothere.dxf"},
+      {"negative width", {"dxfimport", fixture("two_layers.dxf"), "cut", "-5"}, "$rest\ny\n", 1,
+       "The widths of DXF-TEXT and DXF-ATTRIB must be 0 or more and at most 4012 together."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -213,6 +213,7 @@ std::vector<std::string> features(const std::string& info) {
 }
 
 std::string seed2d() { return (fs::path(GAV_SOURCE_DIR) / "share/seed2d.dgn").string(); }
+std::string seed3d() { return (fs::path(GAV_SOURCE_DIR) / "share/seed3d.dgn").string(); }
 
 TEST_F(IgdsExport, RoundTripReadsTheSameWithOgrinfo) {
   if (!fs::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
@@ -235,9 +236,11 @@ TEST_F(IgdsExport, RoundTripReadsTheSameWithOgrinfo) {
   std::vector<std::string> got = features(ogrinfo("acode.dgn"));
   // The library cell's component takes the placed feature's symbology (colour 0, weight 0).
   EXPECT_EQ(got.size(), want.size());
-  for (const std::string& f : want)
-    if (!has(f, "Level=9"))
+  for (const std::string& f : want) {
+    if (!has(f, "Level=9")) {
       EXPECT_TRUE(std::find(got.begin(), got.end(), f) != got.end()) << f << "\n" << r.output;
+    }
+  }
   EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](const std::string& f) {
     return has(f, "Type=3 Level=9") && has(f, "LINESTRING (7 8,9 10)");
   }));
@@ -271,7 +274,18 @@ TEST_F(IgdsExport, DefaultsAndArgumentRules) {
        {"SOURCE option in affect - ignoring cell library lib.cel",
         "SOURCE option in affect - ignoring property map PMAP", "Invalid arguments for 3D options."},
        false},
-      {{"cov", "c.dgn", "0", "2", seed2d(), "3"}, 0, {"Processing coverage ARCS...."}, true},
+      {{"cov", "c.dgn", "0", "2", seed3d(), "3"}, 0, {"Processing coverage ARCS...."}, true},
+      // A seed of the other dimension would make every element unreadable: refused.
+      {{"cov", "c2.dgn", "0", "2", seed2d(), "3"},
+       1,
+       {"Seed design file " + seed2d() + " is two-dimensional; the output is three-dimensional",
+        "Conversion failed"},
+       true},
+      {{"cov", "c3.dgn", "0", "2", seed3d(), "2"},
+       1,
+       {"Seed design file " + seed3d() + " is three-dimensional; the output is two-dimensional",
+        "Conversion failed"},
+       true},
       {{"cov", "d.dgn", "0", "1", seed2d(), "2", " ", "none"}, 0, {"Processing coverage ARCS...."}, true},
       {{"nocov", "e.dgn"}, 1, {"Input coverage nocov does not exist", "Conversion failed"}, false},
       {{"cov", "f.dgn", "0", "2", "missing.dgn"}, 1, {"Conversion failed"}, true},
@@ -282,6 +296,62 @@ TEST_F(IgdsExport, DefaultsAndArgumentRules) {
     for (const std::string& m : c.lines) EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
     EXPECT_EQ(fs::exists(dir_ / c.args[1]), c.written) << c.args[1];
   }
+}
+
+// A shape comes back as a line string over the same closed ring with its symbology: no class
+// takes shapes, so SOURCE mode reports the fallback to the default element.
+TEST_F(IgdsExport, ShapeComesBackAsALineStringOfTheSameRing) {
+  if (!fs::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.shape({{0, 0}, {4000, 0}, {4000, 3000}, {0, 3000}, {0, 0}}).lv(12).symb(6, 2, 3));
+  import(write(d, "shape.dgn"), "cov");
+  std::vector<std::string> want = features(ogrinfo("shape.dgn"));
+  ASSERT_EQ(want.size(), 1u);
+  ASSERT_TRUE(has(want[0], "Type=6 ")) << want[0];
+  Outcome r = gavexec("igdsexport", {"cov", "back.dgn", "0", "3", "shape.dgn"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Invalid element conversion type 6 for N-ARC")) << r.output;
+  EXPECT_TRUE(has(r.output, "Converting element corresponding to ACODE '-ID'= 1 to default "
+                            "LINESTRING element"))
+      << r.output;
+  std::vector<std::string> got = features(ogrinfo("back.dgn"));
+  ASSERT_EQ(got.size(), 1u) << r.output;
+  std::string same = want[0];
+  same.replace(same.find("Type=6 "), 7, "Type=4 ");
+  const std::string ring = "POLYGON ((0 0,4 0,4 3,0 3,0 0))";
+  ASSERT_NE(same.find(ring), std::string::npos) << same;
+  same.replace(same.find(ring), ring.size(), "LINESTRING (0 0,4 0,4 3,0 3,0 0)");
+  EXPECT_EQ(got[0], same);
+}
+
+// A damaged feature file fails the conversion before a design file exists; a missing one only
+// leaves its class out.
+TEST_F(IgdsExport, DamagedFeatureFileFailsMissingOneDropsItsClass) {
+  import(write(sample(), "in.dgn"), "cov");
+  fs::copy(dir_ / "cov", dir_ / "keep", fs::copy_options::recursive);
+  for (const char* file : {"arc.adf", "lab.adf"}) {
+    fs::path f = dir_ / "cov" / file;
+    ASSERT_TRUE(fs::exists(f)) << file;
+    for (auto cut : {std::uintmax_t(0), fs::file_size(f) / 2, fs::file_size(f) - 1}) {
+      fs::copy_file(dir_ / "keep" / file, f, fs::copy_options::overwrite_existing);
+      fs::resize_file(f, cut);
+      Outcome r = gavexec("igdsexport", {"cov", "damaged.dgn"});
+      EXPECT_EQ(r.exit, 1) << file << " cut to " << cut << "\n" << r.output;
+      EXPECT_TRUE(has(r.output, "is damaged")) << r.output;
+      EXPECT_TRUE(has(r.output, "Coverage cov has a damaged feature file; nothing was converted"))
+          << r.output;
+      EXPECT_TRUE(has(r.output, "Conversion failed")) << r.output;
+      EXPECT_FALSE(fs::exists(dir_ / "damaged.dgn")) << file << " cut to " << cut;
+    }
+    fs::copy_file(dir_ / "keep" / file, f, fs::copy_options::overwrite_existing);
+  }
+  // Without label points the points are not converted; the arcs still are.
+  fs::remove(dir_ / "cov" / "lab.adf");
+  Outcome r = gavexec("igdsexport", {"cov", "nolabels.dgn"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "Processing coverage POINTS....")) << r.output;
+  EXPECT_TRUE(has(r.output, "Processing coverage ARCS....")) << r.output;
 }
 
 // Builds a coverage in the test's workspace with the feature library itself.
@@ -335,6 +405,40 @@ ArcRecord arcOf(int32_t id, std::vector<double> xy) {
   a.id = id;
   a.xy = std::move(xy);
   return a;
+}
+
+// An arc outside the design file's 32-bit range is skipped with the warning lines; the arcs
+// before and after it are written and the run ends normally.
+TEST_F(IgdsExport, OutOfRangeArcIsSkippedWithTheWarning) {
+  {
+    CoverBuilder b(dir_);
+    int32_t st = 0, h = 0, rec = 0;
+    CCREAT(Field::of("far"), st);
+    ARCCRE(h, Field::of("far"), 2, 0, st);
+    ARCWT(h, rec = 0, arcOf(1, {0, 0, 10, 10}));
+    ARCWT(h, rec = 0, arcOf(2, {0, 0, 5e7, 0, 5e7, 10}));  // 5e9 design units at 100 a metre
+    ARCWT(h, rec = 0, arcOf(3, {1, 1, 2, 2, 3, 1}));
+    gvFeatClose(h);
+  }
+  // Without an .ACODE table: property-map mode with no map, so the defaults give the symbology.
+  Outcome r = gavexec("igdsexport", {"far", "far.dgn", "0", "1", seed2d(), "2", " ", "NONE"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  for (const char* m : {"1 features skipped due to invalid coordinates.",
+                        "IGDS coordinate values must be between -2147483648 and 2147483647.",
+                        "Modify working units and/or global origin in seed design file.",
+                        "From ARC 3 features:", "   1          LINE IGDS elements placed",
+                        "   1          LINESTRING IGDS elements placed"})
+    EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
+  std::vector<Elem> el = elements((dir_ / "far.dgn").string());
+  int lines = 0, strings = 0, deleted = 0;
+  for (const Elem& e : el) {
+    if (e.deleted) ++deleted;
+    else if (e.type == 3) ++lines;
+    else if (e.type == 4) ++strings;
+  }
+  EXPECT_EQ(lines, 1);
+  EXPECT_EQ(strings, 1);
+  EXPECT_EQ(deleted, 0) << "nothing of the skipped arc was written";
 }
 
 TEST_F(IgdsExport, PolygonsWithIslandsBecomeOneComplexShapePerRing) {
