@@ -440,7 +440,9 @@ TEST(DlgconvertRun, LongLineBecomesArcsOfAtMost500Vertices) {
   EXPECT_TRUE(has(c, "arc 22 id 21 nodes 41 42 polygons 0 0 points 500\n    499 2\n")) << c.substr(0, 400);
   EXPECT_TRUE(has(c, "arc 23 id 21 nodes 42 9 polygons 0 0 points 202\n    998 4\n")) << c.substr(0, 400);
   std::string n = dump(d, "ws/nodes");
-  EXPECT_TRUE(has(n, "label 41 id 41 poly 0 at 499 2") || has(n, "id 41")) << n.substr(0, 600);
+  // The split nodes stand at the split vertices.
+  EXPECT_TRUE(has(n, " id 41 polygon 0 at 499 2 ")) << n.substr(0, 600);
+  EXPECT_TRUE(has(n, " id 42 polygon 0 at 998 4 ")) << n.substr(0, 600);
 }
 
 TEST(DlgconvertRun, DamagedFilesFailAndLeaveNoCoverage) {
