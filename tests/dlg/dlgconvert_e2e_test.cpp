@@ -664,3 +664,64 @@ TEST(DlgconvertRun, IslandAreasCodeTablesAndPointsComeBackAsTheSameRecords) {
   // Category record: nine nodes (the point's among them), 3 areas, 9 lines; named by the prefix.
   EXPECT_EQ(out[14], "ISL   " + in[14].substr(6));
 }
+
+TEST(DlgconvertRun, ProjectionFileLinesFollowTheHeader) {
+  TempDir d;
+  twoArcs(d);
+  ASSERT_EQ(gavexec({"dlgconvert", "1", "base.dlg", "ws/roads"}, d.path()).exit, 0);
+  std::vector<std::string> base = dlgFixLines(d.file("base.dlg"));
+  ASSERT_GT(base.size(), 9u);
+  struct Case {
+    const char* name;
+    int32_t refsys, zone, units;
+    double resolution;
+    int32_t datum;
+    std::array<double, 15> P;
+    std::vector<std::string> want;  // lines that must be there, trailing blanks removed
+    std::vector<std::string> absent;
+    const char* message;
+  };
+  std::array<double, 15> albers{6378206.4, 0.00676866};
+  std::vector<Case> cases = {
+      {"albers at 50.8", 3, 5, 2, 50.8, 1, albers,
+       {"Projection    ALBERS", "Datum         NAD83", "Spheroid      GRS1980",
+        "Parameters   0.637820640000000D+07    0.635658379359143D+07"},
+       {"Zone"}, nullptr},
+      {"local datum", 1, 11, 2, 1.0, 4, {},
+       {"Projection    UTM", "Zone          11", "Units         METERS", "/*Datum          Local(Astro)"},
+       {"Datum         ", "Spheroid"}, nullptr},
+      {"datum out of range", 1, 11, 1, 1.0, -10, {}, {"Units         FEET", "Parameters"},
+       {"Datum         ", "Spheroid"}, nullptr},
+      {"unknown system", 21, 11, 2, 1.0, 0, {}, {}, {"Projection"}, "Unrecognized projection code."},
+      {"unknown units", 1, 11, 7, 1.0, 0, {}, {}, {"Projection"}, "Unrecognized ground units code."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> L = base;
+    L[3] = rec("(4I6,D18.11,4I6,2I3)", {3, c.refsys, c.zone, c.units, c.resolution, 4, 0, 4, 1, c.datum, 0});
+    L[3].pop_back();
+    for (int i = 0; i < 5; ++i) {
+      L[static_cast<std::size_t>(4 + i)] = rec("(3D24.15)", {c.P[3 * i], c.P[3 * i + 1], c.P[3 * i + 2]});
+      L[static_cast<std::size_t>(4 + i)].pop_back();
+    }
+    std::string text;
+    for (const auto& l : L) text += l + "\n";
+    dlgFixWrite(d.file("p.dlg"), text);
+    fs::remove_all(d.file("ws/p"));
+    RunResult r = gavexec({"dlgconvert", "2", "2", "p.dlg", "ws/p"}, d.path());
+    ASSERT_EQ(r.exit, 0) << c.name << "\n" << r.output;
+    std::vector<std::string> prj = dlgFixLines(d.file("ws/p/prj.adf"));
+    for (std::string& l : prj) l.erase(l.find_last_not_of(' ') + 1);
+    auto contains = [&](const std::string& start) {
+      for (const auto& l : prj)
+        if (l.rfind(start, 0) == 0) return true;
+      return false;
+    };
+    for (const auto& w : c.want) EXPECT_TRUE(contains(w)) << c.name << ": " << w;
+    for (const auto& a : c.absent) EXPECT_FALSE(contains(a)) << c.name << ": " << a;
+    if (c.datum == 4) EXPECT_EQ(prj.back(), "/*Datum          Local(Astro)") << c.name;
+    if (c.message) {
+      EXPECT_TRUE(has(r.output, c.message)) << c.name << "\n" << r.output;
+      EXPECT_TRUE(has(r.output, "Unable to write projection file.")) << c.name << "\n" << r.output;
+    }
+  }
+}
