@@ -21,9 +21,11 @@ DxfConversion& cnv() { return DXFCNV; }
 void collect(int32_t& status) { DXFRD(dxfSource(), status); }
 
 int32_t layerNumber() {
-  // An entity whose layer cannot be registered (the table is full) converts nothing.
+  // An entity whose layer cannot be registered (the table is full) converts nothing; the end
+  // of the conversion says how many there were.
   int32_t number = 0;
   DXFLYR(DXFENT.layer, number);
+  if (number == 0) ++cnv().unlayered;
   return number;
 }
 
