@@ -5,6 +5,7 @@
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
 
@@ -56,8 +57,18 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
          category, status);
   if (status == -2) abandonDlg(unit, dlgFile, " - DLG will not be written.", cover);
   if (status != 0) {
-    // No box to scale by: the coverage (or the point coverage) is missing or empty.
-    abandonDlg(unit, dlgFile, "Unable to read the boundary of %1%; DLG not written.", cover);
+    // No box to scale by: the coverage (or the point coverage) is missing or empty. The message
+    // names the one whose boundary cannot be read.
+    std::array<double, 4> b{};
+    int32_t st = 0;
+    BOXGET(cover, b, st);
+    bool pointAtFault = false;
+    if (st == 0 && Field::len(pointCover) > 0) {
+      BOXGET(pointCover, b, st);
+      pointAtFault = st != 0;
+    }
+    abandonDlg(unit, dlgFile, "Unable to read the boundary of %1%; DLG not written.",
+               pointAtFault ? pointCover : cover);
   }
   int32_t arcs = countArcs(cover);
   int32_t points = Field::len(pointCover) > 0 ? countLabels(pointCover) : 0;

@@ -223,6 +223,12 @@ TEST(DlgconvertRun, MissingCoverageWritesNoDlg) {
   EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_TRUE(has(r.output, "Unable to read the boundary of ws/none; DLG not written.")) << r.output;
   EXPECT_FALSE(fs::exists(d.file("out.dlg")));
+  // A missing point coverage is named itself.
+  twoArcs(d);
+  RunResult p = gavexec({"dlgconvert", "1", "out.dlg", "ws/roads", "ws/nopts"}, d.path());
+  EXPECT_EQ(p.exit, 1) << p.output;
+  EXPECT_TRUE(has(p.output, "Unable to read the boundary of ws/nopts; DLG not written.")) << p.output;
+  EXPECT_FALSE(fs::exists(d.file("out.dlg")));
 }
 
 TEST(DlgconvertRun, UnwritableDlgFileIsFatal) {
