@@ -724,7 +724,9 @@ TEST(DlgconvertRun, ProjectionFileLinesFollowTheHeader) {
     };
     for (const auto& w : c.want) EXPECT_TRUE(contains(w)) << c.name << ": " << w;
     for (const auto& a : c.absent) EXPECT_FALSE(contains(a)) << c.name << ": " << a;
-    if (c.datum == 4) EXPECT_EQ(prj.back(), "/*Datum          Local(Astro)") << c.name;
+    if (c.datum == 4) {
+      EXPECT_EQ(prj.back(), "/*Datum          Local(Astro)") << c.name;
+    }
     if (c.message) {
       EXPECT_TRUE(has(r.output, c.message)) << c.name << "\n" << r.output;
       EXPECT_TRUE(has(r.output, "Unable to write projection file.")) << c.name << "\n" << r.output;

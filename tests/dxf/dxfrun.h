@@ -7,10 +7,9 @@
 #include <string>
 #include <vector>
 
-struct Outcome {
-  int exit = -1;       // exit status, or 128 + signal
-  std::string output;  // stdout and stderr together
-};
+#include "tests/e2e/e2e.h"
+
+using Outcome = RunResult;
 
 // Runs a program of <build>/bin in dir with the input on its stdin. A program still running
 // after 60 seconds, or writing more than a megabyte, is killed: a prompt that asks for ever

@@ -14,10 +14,13 @@ struct RunResult {
 // The path of a program in <build>/bin.
 std::string binPath(const std::string& name);
 // Runs the program with its arguments in the directory, with extra environment settings
-// (an empty value unsets the variable).
+// (an empty value unsets the variable) and the input on its standard input. A program still
+// running after two minutes, or writing more than 16 MiB, is killed: a prompt that asks for
+// ever fails the test instead of hanging it.
 RunResult runProgram(const std::string& program, const std::vector<std::string>& args,
                      const std::filesystem::path& dir,
-                     const std::map<std::string, std::string>& env = {});
+                     const std::map<std::string, std::string>& env = {},
+                     const std::string& input = "");
 // Runs gavexec with the arguments (a --session in the directory is added first).
 RunResult gavexec(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   const std::map<std::string, std::string>& env = {});

@@ -1,13 +1,8 @@
 // igdsimport as a user runs it: through gavexec in a fresh workspace on design files made by
 // the builder, the layer table typed on standard input, the coverage read back with gvdump.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cctype>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/e2e/e2e.h"
 #include "tests/igds/dgnbuild.h"
 
 namespace {
@@ -23,63 +19,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace dgnfix;
 
-struct Outcome {
-  int exit = -1;
-  std::string output;
-};
+using Outcome = RunResult;
 
-// Runs a program in dir with the input on its stdin. One still running after 60 seconds, or
-// one writing more than a megabyte (a prompt asked over and over), is killed.
+// Runs a program of <build>/bin (or one named by its path) in dir with the input on its stdin.
 Outcome run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
             const std::string& input = "") {
-  Outcome r;
-  int in[2], out[2];
-  if (::pipe(in) != 0 || ::pipe(out) != 0) return r;
-  std::vector<std::string> words{program.find('/') == std::string::npos
-                                     ? std::string(GAV_BIN_DIR) + "/" + program
-                                     : program};
-  words.insert(words.end(), args.begin(), args.end());
-  pid_t pid = ::fork();
-  if (pid == 0) {
-    ::dup2(in[0], 0);
-    ::dup2(out[1], 1);
-    ::dup2(out[1], 2);
-    ::close(in[0]), ::close(in[1]), ::close(out[0]), ::close(out[1]);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    std::vector<char*> argv;
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ::execvp(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(in[0]);
-  ::close(out[1]);
-  ::signal(SIGPIPE, SIG_IGN);
-  if (!input.empty()) (void)!::write(in[1], input.data(), input.size());
-  ::close(in[1]);
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  char buf[4096];
-  for (;;) {
-    pollfd p{out[0], POLLIN, 0};
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    ssize_t n = ::read(out[0], buf, sizeof buf);
-    if (n <= 0) break;
-    r.output.append(buf, static_cast<std::size_t>(n));
-    if (r.output.size() > (1u << 20)) {
-      ::kill(pid, SIGKILL);
-      break;
-    }
-  }
-  ::close(out[0]);
-  int st = 0;
-  ::waitpid(pid, &st, 0);
-  r.exit = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
-  return r;
+  return runProgram(program.find('/') == std::string::npos ? binPath(program) : program, args, dir,
+                    {}, input);
 }
 
 bool has(const std::string& text, const std::string& part) {
