@@ -277,3 +277,34 @@ TEST(DlgRecords, LineEndsAndFormatsAreFoundFromTheFirstLine) {
   DLG_OPENC(ch, Field::of(dir.file("missing.dlg")), 80, st);
   EXPECT_EQ(st, -1);
 }
+
+TEST(DlgRecords, ARecordCutByTheEndOfTheFileIsToldFromAShortLine) {
+  TempDir dir;
+  struct Case {
+    const char* name;
+    std::string text;
+    int32_t records, columns;  // the record looked at, and the columns its fields need
+    bool cut;
+  } cases[] = {
+      {"short line with its line end", "N    1\n", 1, 54, false},
+      {"last line without its line end, fields complete", "   300     1", 1, 12, false},
+      {"last line without its line end, fields missing", "   300", 1, 12, true},
+      {"undelimited, a whole record", std::string(160, 'a'), 1, 80, false},
+      {"undelimited, cut inside the record", std::string(160, 'a') + "   300", 3, 12, true},
+  };
+  for (const Case& c : cases) {
+    std::string path = dir.file("f.dlg");
+    std::ofstream(path, std::ios::binary) << c.text;
+    DLG_INITC();
+    int32_t ch = 0, st = 0;
+    DLG_OPENC(ch, Field::of(path), 80, st);
+    ASSERT_EQ(st, 0) << c.name;
+    std::string rec;
+    for (int32_t i = 0; i < c.records; ++i) {
+      DLG_READC(ch, rec, st);
+      ASSERT_EQ(st, 0) << c.name;
+    }
+    EXPECT_EQ(dlgRecordCut(c.columns), c.cut) << c.name;
+    DLG_CLOSEC(ch);
+  }
+}

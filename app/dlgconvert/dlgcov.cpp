@@ -47,18 +47,17 @@ void removeOutputs() {
   FATAL(Field::of(templ));
 }
 
-// Creates a coverage (or takes an existing one) with new tic and label files, and arcs for the
-// main coverage.
+// Creates a new coverage with tic and label files, and arcs for the main coverage. An existing
+// coverage is never written into: its features would be replaced and its old code tables kept.
 void createOutput(CText name, bool withArcs, int32_t& labels, int32_t* arcs) {
   Output o;
   o.name = Field::str(name);
   int32_t exists = 0, st = 0;
   CEXIST(name, exists);
-  if (!exists) {
-    CCREAT(name, st);
-    if (st != 0) fatalAfterCleanup("Unable to create TIC file for %1%.", name);
-    o.created = true;
-  }
+  if (exists) fatalAfterCleanup("Unable to create TIC file for %1%.", name);
+  CCREAT(name, st);
+  if (st != 0) fatalAfterCleanup("Unable to create TIC file for %1%.", name);
+  o.created = true;
   run().outputs.push_back(o);
   Output& out = run().outputs.back();
   TICOPN(out.tics, name, 2, 0, st);
@@ -102,11 +101,12 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
   int32_t st = 0;
   DLG_OPENC(s.channel, dlgFile, format == 1 ? 144 : 80, st);
   if (st == -2) {
-    // The file is of the other format: nothing is created.
+    // The file is of the other format: nothing is created, and the run fails so that no
+    // caller takes the coverage for converted.
     DLG_CLOSEC(s.channel);
     INFORM(Field::of(format == 1 ? "DLG OPTIONAL format file detected."
                                  : "DLG STANDARD format file detected."));
-    return;
+    ERROR(Field::of(" "));
   }
   if (st != 0) {
     MESCHR(dlgFile);

@@ -46,10 +46,22 @@ struct FeatureReader {
       if (rec[0] == letter) return true;
     }
   }
+  // A record cut by the end of the file before the columns its fields need: an early end of
+  // the file like a missing record (false for LINES, which reports it; the others end here).
+  bool cut(int32_t columns, bool lines) {
+    if (!dlgRecordCut(columns)) return false;
+    if (lines) {
+      eof = true;
+      return true;
+    }
+    MESRTN(Field::of(routine));
+    dlgAbandon("Premature E-O-F in DLG");
+  }
+  // The records of a list of six-column values, `perRecord` to a record.
   bool skip(int32_t values, int32_t perRecord, bool lines) {
     std::string rec;
-    for (int32_t i = 0; i < (values + perRecord - 1) / perRecord; ++i)
-      if (!next(rec, lines)) return false;
+    for (int32_t done = 0; done < values; done += perRecord)
+      if (!next(rec, lines) || cut(6 * std::min(perRecord, values - done), lines)) return false;
     return true;
   }
   // The pairs of a feature: six (optional) or twelve (standard) to a record. A record that does
@@ -60,8 +72,8 @@ struct FeatureReader {
     bool good = true;
     std::string rec;
     for (int32_t done = 0; done < count; done += per) {
-      if (!next(rec, lines)) return false;
       int32_t n = std::min(per, count - done);
+      if (!next(rec, lines) || cut(12 * n, lines)) return false;
       std::vector<int32_t> v(static_cast<std::size_t>(2 * n));
       if (good && gvFormatReadText(rec, format == 1 ? "(24I6)" : "(12I6)", {std::span<int32_t>(v)}) != kFmtOk)
         good = false;
@@ -121,6 +133,7 @@ void NODES(int32_t format) {
   std::vector<int32_t> pairs;
   for (int32_t i = 0; i < s.nodes; ++i) {
     r.nextOfKind(rec, false);
+    r.cut(format == 1 ? 26 : 54, false);
     int32_t number = 0, nareas = 0, nlines = 0, npairs = 0;
     double X = 0, Y = 0;
     int32_t fs = kFmtOk;
@@ -152,6 +165,7 @@ void AREAS(int32_t format, int32_t areaOption) {
   std::vector<int32_t> pairs;
   for (int32_t i = 0; i < s.areas; ++i) {
     r.nextOfKind(rec, false);
+    r.cut(format == 1 ? 26 : 54, false);
     int32_t number = 0, nnodes = 0, nlines = 0, ncoords = 0, npairs = 0;
     double X = 0, Y = 0;
     int32_t fs = kFmtOk;
@@ -166,7 +180,8 @@ void AREAS(int32_t format, int32_t areaOption) {
     if (fs != kFmtOk || !nonNegative({nnodes, nlines, ncoords, npairs})) dlgAbandon(r.readError);
     r.skip(nnodes, 12, false);
     r.skip(nlines, 12, false);
-    r.skip(ncoords, format == 1 ? 12 : 3, false);
+    // Coordinate pairs take twelve columns (standard) or twenty-four (optional).
+    r.skip(format == 1 ? 2 * ncoords : 4 * ncoords, format == 1 ? 24 : 12, false);
     r.pairs(format, npairs, pairs, false);
     bool first = i == 0;
     if (areaOption == 3 && first && pairs.size() >= 2 && pairs[0] == 0 && pairs[1] == 0) pairs.clear();
@@ -195,7 +210,7 @@ void LINES(int32_t format, int32_t& status) {
     status = -1;
   };
   for (; read < s.lines; ++read) {
-    if (!r.nextOfKind(rec, true)) return early();
+    if (!r.nextOfKind(rec, true) || r.cut(format == 1 ? 44 : 54, true)) return early();
     int32_t number = 0, from = 0, to = 0, left = 0, right = 0, n = 0, npairs = 0;
     int32_t fs = format == 1
                      ? gvFormatReadText(rec, "(2X,7I6)", {number, from, to, left, right, n, npairs})
@@ -221,8 +236,8 @@ void LINES(int32_t format, int32_t& status) {
       BOXMAX(box, s.coverBox);
     };
     while (taken < n) {
-      if (!r.next(rec, true)) return early();
       int32_t k = std::min(per, n - taken);
+      if (!r.next(rec, true) || r.cut((format == 1 ? 12 : 24) * k, true)) return early();
       std::vector<double> v(static_cast<std::size_t>(2 * k));
       if (format == 1) {
         std::vector<int32_t> iv(v.size());

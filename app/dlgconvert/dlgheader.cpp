@@ -38,6 +38,13 @@ class HeaderReader {
     if (gvFormatReadText(rec, format, values) != kFmtOk) return bad();
     return true;
   }
+  // A record cut by the end of the file before the columns its counts need.
+  bool cut(int32_t columns) {
+    if (!dlgRecordCut(columns)) return false;
+    status_ = -2;
+    message_ = "Premature E-O-F in DLG";
+    return true;
+  }
   bool bad() {
     status_ = -3;
     message_ = dlgRecordsRead() <= 1 ? "Invalid DLG file format specified." : "Error in reading DLG header";
@@ -195,7 +202,8 @@ int32_t readOptional(HeaderReader& r, HeaderValues& v) {
   for (int32_t i = 0; i < ncat; ++i) {
     Chars<20> name;
     Category c;
-    if (!r.read("(A20,10X,I6,10X,I6,10X,I6)", {Text(name), c.nodes, c.areas, c.lines}))
+    if (!r.read("(A20,10X,I6,10X,I6,10X,I6)", {Text(name), c.nodes, c.areas, c.lines}) ||
+        r.cut(68))
       return r.fail();
     if (!nonNegative({c.nodes, c.areas, c.lines})) {
       r.bad();
@@ -247,7 +255,8 @@ int32_t readStandard(HeaderReader& r, HeaderValues& v) {
     std::array<Chars<20>, 2> name;
     std::array<Category, 2> c;
     if (!r.read("(2(A20,3(6X,I6)))", {Text(name[0]), c[0].nodes, c[0].areas, c[0].lines,
-                                      Text(name[1]), c[1].nodes, c[1].areas, c[1].lines}))
+                                      Text(name[1]), c[1].nodes, c[1].areas, c[1].lines}) ||
+        r.cut(ncat - i >= 2 ? 112 : 56))
       return r.fail();
     for (int k = 0; k < 2 && i + k < ncat; ++k) {
       if (!nonNegative({c[k].nodes, c[k].areas, c[k].lines})) {

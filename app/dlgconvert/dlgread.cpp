@@ -12,6 +12,9 @@ struct Channel {
   int32_t reclen = 80;
   bool delimited = true;
   int32_t count = 0;
+  // The last record: the characters it had, and whether the end of the file cut it short.
+  int32_t lastChars = 0;
+  bool lastAtEof = false;
 };
 Channel& chan() {
   static Channel c;
@@ -107,6 +110,8 @@ void DLG_READC(int32_t channel, std::string& record, int32_t& status) {
     status = -2;
     return;
   }
+  c.lastChars = n;
+  c.lastAtEof = !lineEnd && n < c.reclen;
   if (n == 0 && !lineEnd && std::feof(c.file)) {
     status = -1;
     return;
@@ -131,4 +136,5 @@ void DLG_CLOSEC(int32_t& channel) {
 }
 
 int32_t dlgRecordsRead() { return chan().count; }
+bool dlgRecordCut(int32_t columns) { return chan().lastAtEof && chan().lastChars < columns; }
 int32_t dlgRecordLength() { return chan().reclen; }

@@ -48,7 +48,7 @@ bool sourceDate(DlgHeaderInfo& info) {
     int32_t revision = 0;
     PRSINT(1, revision, st);
     if (st != 0) return entryError("Bad revision source date.");
-    second = ",";
+    second.assign(1, ',');  // assign from a literal trips a false GCC 12 -Wrestrict
     third = std::to_string(revision);
     PRSPEK(1, kind, st);
   } else if (st == 0 && kind == kTokReal) {

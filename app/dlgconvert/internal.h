@@ -56,6 +56,9 @@ void DLG_INITC();
 // Records read so far, and the record length of the open channel.
 int32_t dlgRecordsRead();
 int32_t dlgRecordLength();
+// True when the last record ended at the end of the file, without its line end, before the
+// given number of columns: the file was cut inside a record whose fields reach that far.
+bool dlgRecordCut(int32_t columns);
 
 // One pair record of the scratch: feature number, major, minor, kind (lines: 1 degenerate, 2).
 struct DlgPairRecord {

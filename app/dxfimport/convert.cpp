@@ -196,6 +196,10 @@ void finish(CText file, CText cover, const Run& run, bool damaged) {
     MESINT(c.zeroLength);
     INFORM("%1% arcs not written out due to zero length...");
   }
+  if (c.unlayered > 0) {
+    MESINT(c.unlayered);
+    WARN("%1% entities not converted: their layers could not be registered (at most 999)...");
+  }
   if (c.arcs == 0) INFORM("No arcs, killing ACODE...");
   if (c.labels == 0) INFORM("No labels, killing XCODE...");
   dxfTablesClose(cover, c.arcs == 0, c.labels == 0);

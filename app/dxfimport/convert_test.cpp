@@ -127,6 +127,23 @@ TEST_F(ConvTest, NothingConvertedRemovesTheCoverage) {
   }
 }
 
+TEST_F(ConvTest, EntitiesPastTheLayerLimitAreCounted) {
+  // "$REST" takes the first of the 999 layers, so 998 drawing layers convert; the entities on
+  // the other seven are not converted, and the run says so.
+  std::vector<std::pair<int, std::string>> g = {{0, "SECTION"}, {2, "ENTITIES"}};
+  for (int k = 0; k < 1005; ++k)
+    g.insert(g.end(), {{0, "POINT"}, {8, "L" + std::to_string(k)}, {10, "1"}, {20, "2"}});
+  g.insert(g.end(), {{0, "ENDSEC"}, {0, "EOF"}});
+  EXPECT_EQ(convert(drawing(g), {"$REST", "Y"}), -1);
+  EXPECT_TRUE(cap.has("998 Labels written.")) << cap.text();
+  bool warned = false;
+  for (const auto& [sev, line] : cap.lines())
+    warned |= sev == Severity::Warn &&
+              line == "7 entities not converted: their layers could not be registered (at most "
+                      "999)...";
+  EXPECT_TRUE(warned) << cap.text();
+}
+
 TEST_F(ConvTest, PluralNamesAndOnePointTics) {
   EXPECT_EQ(convert(drawing({{0, "SECTION"}, {2, "ENTITIES"}, {0, "POINTS"}, {8, "A"},
                              {10, "7"}, {20, "8"}, {0, "POINTS"}, {8, "A"}, {10, "7"}, {20, "8"},

@@ -32,6 +32,7 @@ struct DxfLevel {
 struct DxfConversion {
   int32_t labels = 0, arcs = 0, arcId = 0, annos = 0, blankAnnos = 0, inserts = 0;
   int32_t dimensions = 0, zeroLength = 0;
+  int32_t unlayered = 0;  // entities dropped because their layer could not be registered
   int32_t insertNumber = 0, curve = 0;
   double elevation = 0;
   int32_t textColor = 1;

@@ -21,9 +21,11 @@ DxfConversion& cnv() { return DXFCNV; }
 void collect(int32_t& status) { DXFRD(dxfSource(), status); }
 
 int32_t layerNumber() {
-  // An entity whose layer cannot be registered (the table is full) converts nothing.
+  // An entity whose layer cannot be registered (the table is full) converts nothing; the end
+  // of the conversion says how many there were.
   int32_t number = 0;
   DXFLYR(DXFENT.layer, number);
+  if (number == 0) ++cnv().unlayered;
   return number;
 }
 
@@ -227,7 +229,10 @@ void DXFCIR(int32_t& status) {
       spacing = std::min(spacing, (end - start) * r / 2.01);
     }
     int32_t st = 0;
-    GENARC(start, end, r, e.x[0], e.y[0], spacing, kMaxVertices, n, c.xy, st);
+    // No spacing left (start and end in one direction, as in 370 to 10 degrees, or angles
+    // that leave no sweep): the arc has no length, like the near-equal angles above, rather
+    // than a failure that would end the whole drawing.
+    if (spacing > 0) GENARC(start, end, r, e.x[0], e.y[0], spacing, kMaxVertices, n, c.xy, st);
     if (st < 0) {
       status = st;
       return;

@@ -109,6 +109,23 @@ TEST_F(EntitiesTest, FacesCirclesAndArcs) {
             std::string::npos);
 }
 
+TEST_F(EntitiesTest, ArcsWithoutLengthDoNotEndTheDrawing) {
+  // Start and end in one direction past a full turn, angles that leave no sweep: each counts
+  // as zero length and the line after them still converts.
+  ASSERT_EQ(convert(entities({{0, "ARC"}, {8, "F"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "370"},
+                              {51, "10"},
+                              {0, "ARC"}, {8, "F"}, {10, "0"}, {20, "0"}, {40, "1"}, {50, "1e300"},
+                              {51, "-1e300"},
+                              {0, "LINE"}, {8, "F"}, {10, "5"}, {20, "5"}, {11, "6"}, {21, "6"}}),
+                    {"F ARCS", "END", "Y"}),
+            -1);
+  std::vector<DumpArc> arcs = arcsOf(dump());
+  ASSERT_EQ(arcs.size(), 1u) << cap.text();
+  EXPECT_TRUE(near(arcs[0].pts.front(), 5, 5));
+  EXPECT_TRUE(cap.has("2 arcs not written out due to zero length...")) << cap.text();
+  EXPECT_FALSE(cap.has("EOF encountered"));
+}
+
 TEST_F(EntitiesTest, AttributesCarryTheInsertNumber) {
   ASSERT_EQ(convert(entities({{0, "INSERT"}, {8, "I"}, {2, "TREE"}, {10, "1"}, {20, "1"},
                               {41, "2.5"},

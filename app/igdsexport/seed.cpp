@@ -146,6 +146,17 @@ void SEDXFR(int32_t unit, CText seed, int32_t& headerPos, int32_t& status) {
     if (type == -1) break;
     if (type != 9 && type != 8 && type != 10 && type != 5) continue;
     if (type == 9 && !header) {
+      // The header's dimension (bit 6 of byte 1214) tells readers how to read every element:
+      // a seed of the other dimension would make the whole output unreadable.
+      bool seed3d = (word16(1214) & 0x40) != 0;
+      if (seed3d != igx.dim3) {
+        IGDCLS(in);
+        MESCHR(seed);
+        NONFTL(Field::of(seed3d ? "Seed design file %1% is three-dimensional; the output is two-dimensional"
+                                : "Seed design file %1% is two-dimensional; the output is three-dimensional"));
+        status = -1;
+        return;
+      }
       headerPos = igx.outPos;
       MUSUPU();
       header = true;

@@ -9,6 +9,7 @@
 #include "app/igdscore/igdscore.h"
 #include "app/igdsimport/igdsimport.h"
 #include "gavlib/aplib/annsys/annsys.h"
+#include "platform/gvbase/byteorder.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/wordfile.h"
@@ -454,6 +455,33 @@ void begin(Run& r) {
 
 }  // namespace
 
+namespace {
+// A design file header (type 9) first in the file records the file's dimension in bit 6 of
+// byte 1214. Read with the other dimension every coordinate would be wrong, so a dimension
+// flag that disagrees with it is refused before anything is created.
+void dimensionCheck(int32_t unit, CText design) {
+  std::array<uint16_t, 2> head{};
+  std::array<uint16_t, 1> flags{};
+  int32_t st = 0;
+  MXFER(unit, 1, 2, std::span<uint16_t>(head), 2, st);
+  SWI2NL(head[0]);
+  SWI2NL(head[1]);
+  // Anything else (a short file, another first element) is left to the scan to report.
+  if (st == 0 && ((head[0] >> 8) & 0x7F) == 9 && head[1] >= 606 && head[1] <= 766)
+    MXFER(unit, 608, 2, std::span<uint16_t>(flags), 1, st);
+  else
+    st = -1;
+  MREWND(unit);
+  if (st != 0) return;
+  SWI2NL(flags[0]);
+  bool file3d = (flags[0] & 0x40) != 0;
+  if (file3d == (igdsarg.dim2 == 0)) return;
+  MESCHR(design);
+  ERROR(Field::of(file3d ? "Design file %1% is three-dimensional; give a dimension flag other than 1"
+                         : "Design file %1% is two-dimensional; give the dimension flag 1"));
+}
+}  // namespace
+
 void IGDSCOV(CText design, CText cover) {
   MESRTN("IGDSCOV");
   Run r;
@@ -466,6 +494,7 @@ void IGDSCOV(CText design, CText cover) {
     MESCHR(design);
     FATAL("Could not open %1%");
   }
+  dimensionCheck(r.unit, design);
   igdsStartFile();
   igdsrd.dim2 = igdsarg.dim2;
   igdsrd.components = 1;

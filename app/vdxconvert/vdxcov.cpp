@@ -2,6 +2,7 @@
 // per listed layer, each written in table coordinates with the control points as tics and then
 // moved into map coordinates by the coverage TRANSFORM against a TRANSFORM coverage that holds
 // the control points' map positions and the projection.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -50,6 +51,29 @@ bool skip(int32_t unit) {
   return gvFormatRead(unit, "(A)", {line}) == kFmtOk;
 }
 
+// A record cut short (a truncated or damaged file) must not pass for blank-padded values: a
+// missing coordinate would read as 0 and a cut field without its point as a value a thousand
+// times smaller. A record reaches its last field when it holds that field whole, or the part of
+// it that is there is a number written with its decimal point (a left-justified value).
+bool reaches(std::string_view rec, std::size_t start, std::size_t width) {
+  if (rec.size() >= start + width) return true;
+  if (rec.size() <= start) return false;
+  std::string_view part = rec.substr(start);
+  return part.find('.') != std::string_view::npos && part.find_first_not_of(" .") != std::string_view::npos;
+}
+
+// One record read as it stands; false at the end of the file or on a read failure.
+bool record(int32_t unit, std::string& rec) { return gvFormatRead(unit, "(A)", {rec}) == kFmtOk; }
+
+// Reads one record with the format, which must reach column start + width (1-based end).
+bool readChecked(int32_t unit, std::string_view format, std::size_t start, std::size_t width, FormatInList values) {
+  std::string rec;
+  if (!record(unit, rec) || !reaches(rec, start, width)) return false;
+  std::size_t used = 0;
+  return gvFormatParse(format, std::span<const std::string>(&rec, 1),
+                       std::span<const FormatIn>(values.begin(), values.size()), used) == kFmtOk;
+}
+
 bool readHeader(int32_t unit, Header& h) {
   if (!skip(unit)) return false;
   if (gvFormatRead(unit, "(47X,I3,11X,I3)", {h.projection, h.spheroid}) != kFmtOk) return false;
@@ -66,18 +90,31 @@ bool readHeader(int32_t unit, Header& h) {
     if (!skip(unit)) return false;
   h.control.resize(static_cast<std::size_t>(n));
   for (ControlPoint& c : h.control) {
-    if (gvFormatRead(unit, "(7X,2F8.3,31X,F19.8)", {c.tx, c.ty, c.mx}) != kFmtOk) return false;
-    if (gvFormatRead(unit, "(54X,F19.8)", {c.my}) != kFmtOk) return false;
+    if (!readChecked(unit, "(7X,2F8.3,31X,F19.8)", 54, 19, {c.tx, c.ty, c.mx})) return false;
+    if (!readChecked(unit, "(54X,F19.8)", 54, 19, {c.my})) return false;
   }
   return true;
 }
 
-// n points as x-y pairs in the format, at most kMaxPoints.
-bool readPoints(int32_t unit, const char* format, int32_t n, std::vector<double>& xy) {
+// n points as x-y pairs, ten numbers of `width` columns after `lead` blank columns per record,
+// at most kMaxPoints. A read of no points still takes its one (empty) line, which is what the
+// writer puts there. Every record must reach its last number (see reaches).
+bool readPoints(int32_t unit, const char* format, std::size_t lead, std::size_t width, int32_t n,
+                std::vector<double>& xy) {
   if (n < 0 || n > kMaxPoints) return false;
   xy.assign(2 * static_cast<std::size_t>(n), 0.0);
-  if (n == 0) return true;
-  return gvFormatRead(unit, format, {std::span<double>(xy)}) == kFmtOk;
+  if (n == 0) return skip(unit);
+  std::vector<std::string> recs;
+  for (std::size_t left = xy.size(); left > 0;) {
+    std::size_t on = std::min<std::size_t>(left, 10);
+    std::string rec;
+    if (!record(unit, rec) || !reaches(rec, lead + (on - 1) * width, width)) return false;
+    recs.push_back(std::move(rec));
+    left -= on;
+  }
+  std::size_t used = 0;
+  const FormatIn values[] = {std::span<double>(xy)};
+  return gvFormatParse(format, recs, values, used) == kFmtOk && used == recs.size();
 }
 
 // One code table being written: its handle, the eight items and the row counter.
@@ -277,7 +314,7 @@ bool Reader::layer(const std::string& cov) {
     if (gvFormatRead(unit, "(I6,I4,3I5,F5.2,A2,F10.2,6F7.3)",
                      {id, i1, n, i3, i4, f1, Text(mark), f2, std::span<double>(f6)}) != kFmtOk)
       return readError(arcKind);
-    if (!readPoints(unit, "(6X,10F7.3)", n, xy)) return readError(arcKind);
+    if (!readPoints(unit, "(6X,10F7.3)", 6, 7, n, xy)) return readError(arcKind);
     LabelValues v;
     if (mark.view() != "") {
       if (gvFormatRead(unit, "(6X,4F6.2,I3,I1,A52)", {v.x, v.y, v.size, v.angle, v.szlbl, v.ifontf, Text(v.text)}) !=
@@ -304,8 +341,8 @@ bool Reader::layer(const std::string& cov) {
     for (int32_t k = 0; k < count; ++k) {
       int32_t id = 0, second = 0;
       LabelValues v;
-      if (gvFormatRead(unit, "(I6,I5,F6.3,F6.3,F6.2,F6.2,I2,I1,A52)",
-                       {id, second, v.x, v.y, v.size, v.angle, v.szlbl, v.ifontf, Text(v.text)}) != kFmtOk)
+      if (!readChecked(unit, "(I6,I5,F6.3,F6.3,F6.2,F6.2,I2,I1,A52)", 17, 6,
+                       {id, second, v.x, v.y, v.size, v.angle, v.szlbl, v.ifontf, Text(v.text)}))
         return readError("A-file");
       if (id > 0) {
         std::array<double, 2> pt{v.x, v.y};
@@ -346,7 +383,7 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
   }
   int32_t n = 0;
   std::vector<double> border;
-  if (gvFormatRead(r.unit, "(I5)", {n}) != kFmtOk || !readPoints(r.unit, "(10F8.3)", n, border))
+  if (gvFormatRead(r.unit, "(I5)", {n}) != kFmtOk || !readPoints(r.unit, "(10F8.3)", 0, 8, n, border))
     return r.fail(" Error during reading BORDER-file."), void();
   ACLOSE(r.unit);
   r.unit = -1;
@@ -402,6 +439,12 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
       return r.fail(" Error during reading MENUS-file."), void();
     std::string cov = vdxLayer6(name.view());
     if (cov.empty()) continue;
+    // A layer name becomes a coverage in the new workspace and part of file names beside the
+    // VDX file: one that would reach another directory is refused.
+    if (cov.find('/') != std::string::npos || cov == "." || cov == "..") {
+      inform(" Warning: layer name %1% is not a coverage name; the layer is skipped.", cov);
+      continue;
+    }
     if (!r.layer(cov)) return;
   }
   CDELET(Field::of("TRANSFORM"), st);

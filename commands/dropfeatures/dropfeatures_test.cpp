@@ -165,3 +165,17 @@ TEST_F(Drop, LinksAnnotationSectionsAndRoutes) {
   EXPECT_EQ(drop("ANNO", 0), -10);  // no blank subclass left
 }
 }  // namespace
+
+namespace {
+TEST_F(Drop, PointsAndNodes) {
+  table(1, "");
+  table(4, "");
+  MessageCapture mc;
+  EXPECT_EQ(drop("POINT", 1), 0);
+  EXPECT_TRUE(mc.has("Dropped PAT,LAB from cover C")) << mc.text();
+  EXPECT_FALSE(exists(LABEXI));
+  EXPECT_EQ(drop("NODE", 1), 0);
+  EXPECT_TRUE(mc.has("Dropped NAT,ARC from cover C")) << mc.text();
+  EXPECT_FALSE(exists(ARCEXI));
+}
+}  // namespace

@@ -91,10 +91,11 @@ std::vector<Section> readSections(const char* cov, const char* sub) {
 TEST_F(Sec, ChannelsHoldThirtyAndReuseTheLowestFree) {
   coverage("C");
   std::vector<int32_t> chans;
-  for (int i = 1; i <= 31; ++i) sectionTable("C", ("S" + std::to_string(i)).c_str(), {});
+  auto sub = [](int i) { return std::string("S").append(std::to_string(i)); };
+  for (int i = 1; i <= 31; ++i) sectionTable("C", sub(i).c_str(), {});
   int32_t st = 0, ch = 0;
   for (int i = 1; i <= 30; ++i) {
-    SECOPN(ch, Field::of("C"), Field::of("S" + std::to_string(i)), 1, st);
+    SECOPN(ch, Field::of("C"), Field::of(sub(i)), 1, st);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(ch, i);
   }
@@ -166,7 +167,8 @@ TEST_F(Sec, MaintenanceMovesSectionsOntoTheNewArcs) {
     char row[16] = {};
     int32_t w[2] = {r, 11 * r};
     std::memcpy(row, w, 8);
-    std::memcpy(row + 8, ("ROUTE" + std::to_string(r) + "  ").c_str(), 8);
+    std::string name = std::string("ROUTE").append(std::to_string(r)).append("  ");
+    std::memcpy(row + 8, name.c_str(), 8);
     TBLPUT(h, r, CText(row, 16), st);
   }
   TBLCLS(h);

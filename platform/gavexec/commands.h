@@ -2,6 +2,7 @@
 // argument in the order in which the command reads it, with its default when it may be left
 // out. Each command's table is its own file (args_<command>.cpp).
 #pragma once
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@ struct ArgSpec {
   std::string name;     // shown by --help
   std::string fallback; // default when left out; empty with `required`
   bool required = true;
+  std::size_t width = 128;  // a text: the field the command reads it into (a longer one is refused)
 };
 
 struct CommandTable {

@@ -138,6 +138,12 @@ int main(int argc, char** argv) {
     for (std::size_t k = 0; k < t->args.size(); ++k) {
       const ArgSpec& s = t->args[k];
       if (k < given.size()) {
+        // The command would cut a longer text at its field: a cut path names another file.
+        if (s.kind == 't' && given[k].size() > s.width) {
+          std::fprintf(stderr, "gavexec: argument %zu (<%s>) is longer than the %zu characters that %s reads\n",
+                       k + 1, s.name.c_str(), s.width, t->name.c_str());
+          return kExitUsage;
+        }
         inv.values.push_back(given[k]);
       } else if (!s.required) {
         inv.values.push_back(s.fallback);

@@ -569,8 +569,7 @@ Outcome Parser::namedDatum() {
     Chars<80> method;
     PRSSTR(1, method, len, st);
     if (st != 0 || (m != kSeven && m != kThree)) {
-      MESCHR(method);
-      inform("Invalid %1%.");
+      inform("Invalid <method>.");
       return usage();
     }
     three = m == kThree;
@@ -586,8 +585,7 @@ Outcome Parser::namedDatum() {
     return Outcome::Error;
   }
   if (found != 0) {
-    MESCHR(name);
-    inform("Invalid %1%.");
+    inform("Invalid <name>.");
     return usage();
   }
   pc.datumName.set(rec.name);

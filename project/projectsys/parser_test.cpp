@@ -239,8 +239,8 @@ TEST_F(Parser, NamedDatums) {
       {"DATUM OSGB36 THREE", -8888, 9, "OSGB36", 446.448, 0, ""},
       {"DATUM OSGB36 SEVEN", -8888, 9, "OSGB36", 446.448, 0.1502, ""},
       {"DATUM SPHERICAL_EARTH", -8888, 0, "SPHERICAL_EARTH", 0, 0, ""},
-      {"DATUM OSGB36 FIVE", 0, 0, "", 0, 0, "Invalid FIVE."},
-      {"DATUM NOSUCH", 0, 0, "", 0, 0, "Invalid NOSUCH."},
+      {"DATUM OSGB36 FIVE", 0, 0, "", 0, 0, "Invalid <method>."},
+      {"DATUM NOSUCH", 0, 0, "", 0, 0, "Invalid <name>."},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.line);

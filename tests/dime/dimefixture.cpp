@@ -18,7 +18,7 @@ std::vector<DimeDefItem> makeItems() {
   names.reserve(64);
   auto fill = [&](int32_t first, int32_t last, int32_t width) {
     for (int32_t c = first; c <= last; c += width) {
-      char n[17];
+      char n[24];
       std::snprintf(n, sizeof n, "FIELD.%03d", c);
       names.emplace_back(n);
       v.push_back({names.back().c_str(), c, std::min(width, last - c + 1)});

@@ -339,6 +339,7 @@ TEST(DlgconvertRun, FormatMismatchIsDetectedAndNothingCreated) {
   attributedWorkspace(d);
   ASSERT_EQ(gavexec({"dlgconvert", "1", "opt.dlg", "ws/roads"}, d.path()).exit, 0);
   RunResult r = gavexec({"dlgconvert", "2", "1", "opt.dlg", "ws/std"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_TRUE(has(r.output, "DLG OPTIONAL format file detected.")) << r.output;
   EXPECT_FALSE(fs::exists(d.file("ws/std")));
   RunResult m = gavexec({"dlgconvert", "2", "2", "missing.dlg", "ws/x"}, d.path());
@@ -439,7 +440,9 @@ TEST(DlgconvertRun, LongLineBecomesArcsOfAtMost500Vertices) {
   EXPECT_TRUE(has(c, "arc 22 id 21 nodes 41 42 polygons 0 0 points 500\n    499 2\n")) << c.substr(0, 400);
   EXPECT_TRUE(has(c, "arc 23 id 21 nodes 42 9 polygons 0 0 points 202\n    998 4\n")) << c.substr(0, 400);
   std::string n = dump(d, "ws/nodes");
-  EXPECT_TRUE(has(n, "label 41 id 41 poly 0 at 499 2") || has(n, "id 41")) << n.substr(0, 600);
+  // The split nodes stand at the split vertices.
+  EXPECT_TRUE(has(n, " id 41 polygon 0 at 499 2 ")) << n.substr(0, 600);
+  EXPECT_TRUE(has(n, " id 42 polygon 0 at 998 4 ")) << n.substr(0, 600);
 }
 
 TEST(DlgconvertRun, DamagedFilesFailAndLeaveNoCoverage) {
@@ -463,9 +466,23 @@ TEST(DlgconvertRun, DamagedFilesFailAndLeaveNoCoverage) {
     if (l.rfind("N    2", 0) == 0) l.replace(20, 10, "  12.x4.50");
   std::vector<std::string> moreLines = L;
   moreLines[14].replace(56, 12, "    99    99");
+  std::vector<std::string> moreNodes = L;
+  moreNodes[14].replace(24, 12, "    99    99");
+  std::vector<std::string> badVertex = L;
+  for (std::size_t i = 0; i + 1 < badVertex.size(); ++i)
+    if (badVertex[i].rfind("L    2", 0) == 0) badVertex[i + 1].replace(30, 6, "12.x45");
+  // The file cut inside its last records: the fields that are missing would read as blanks.
+  std::size_t lastL = all.rfind("\nL    ") + 1;
+  std::size_t category = 0;
+  for (int i = 0; i < 14; ++i) category += L[static_cast<std::size_t>(i)].size() + 1;
   std::vector<Case> cases = {
       {"cut", all.substr(0, all.find("L    2") + 20), "Premature E-O-F in DLG"},
       {"count", join(moreLines), "Error reading LINE data."},
+      {"nodecount", join(moreNodes), "Premature E-O-F in DLG"},
+      {"vertex", join(badVertex), "Error in reading Lines from DLG file"},
+      {"lastpairs", all.substr(0, all.size() - 7), "Error reading LINE data."},
+      {"lastline", all.substr(0, lastL + 30), "Error reading LINE data."},
+      {"category", all.substr(0, category + 40), "Premature E-O-F in DLG"},
       {"field", join(badNode), "Error in reading Nodes from DLG file"},
       {"header", all.substr(0, 300), "Premature E-O-F in DLG"},
       {"empty", "", "Premature E-O-F in DLG or undelimited file."},
@@ -479,9 +496,16 @@ TEST(DlgconvertRun, DamagedFilesFailAndLeaveNoCoverage) {
     for (const char* cov : {"ws/out", "ws/outpts", "ws/outnodes"})
       EXPECT_FALSE(fs::exists(d.file(cov))) << c.name << " " << cov;
   }
-  // An existing coverage that a failed run wrote into is not removed.
-  ASSERT_EQ(gavexec({"dlgconvert", "2", "2", "cut.dlg", "ws/roads"}, d.path()).exit, 1);
-  EXPECT_TRUE(fs::exists(d.file("ws/roads")));
+  // Without its line end the last record is whole: the file reads as complete.
+  dlgFixWrite(d.file("noend.dlg"), all.substr(0, all.size() - 1));
+  EXPECT_EQ(gavexec({"dlgconvert", "2", "2", "noend.dlg", "ws/noend"}, d.path()).exit, 0);
+  // An existing coverage is not written into, so nothing of it is replaced or removed.
+  std::string before = dump(d, "ws/roads");
+  RunResult e = gavexec({"dlgconvert", "2", "2", "good.dlg", "ws/new", "ws/roads"}, d.path());
+  EXPECT_EQ(e.exit, 2) << e.output;
+  EXPECT_TRUE(has(e.output, "Unable to create TIC file for ws/roads.")) << e.output;
+  EXPECT_FALSE(fs::exists(d.file("ws/new")));
+  EXPECT_EQ(dump(d, "ws/roads"), before);
 }
 
 TEST(DlgconvertRun, PolygonsBecomeAreaRecordsAndComeBackAsLabels) {
@@ -529,4 +553,175 @@ TEST(DlgconvertRun, PolygonsBecomeAreaRecordsAndComeBackAsLabels) {
   EXPECT_TRUE(has(c, "labels 2")) << c;
   EXPECT_TRUE(has(c, "BACK-ID=2 MAJOR1=100 MINOR1=1")) << c;
   EXPECT_TRUE(has(c, "BACK-ID=3 MAJOR1=100 MINOR1=2")) << c;
+}
+
+namespace {
+// A square (polygon 2) with an island (polygon 3) and a point, as the writer lays it out: header,
+// category, nodes, then the area and line records that a round trip must give back unchanged.
+std::vector<std::string> islandDlg() {
+  return {
+      "QUOR    DLG DATA - CHARACTER FORMAT - 05-08-92 VERSION",
+      "HAND MAP                                 1985          24000   F07",
+      "                                                  ",
+      "     3     1    11     2 0.10000000000D+01     4     0     4     1  1  0",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      "   0.000000000000000D+00   0.000000000000000D+00   0.000000000000000D+00",
+      " 0.10000000000D+01 0.00000000000D+00 0.00000000000D+00 0.00000000000D+00",
+      "SW        0.000000    0.000000              0.00        0.00",
+      "NW        0.000000    0.000000              0.00       10.00",
+      "NE        0.000000    0.000000             10.00       10.00",
+      "SE        0.000000    0.000000             10.00        0.00",
+      "ISLAND                 0     9     9 010     3     3 010     9     9   1",
+      "N    1        0.00        0.00           1           0     0",
+      "     1",
+      "N    2        0.00       10.00           1           0     0",
+      "    -1",
+      "N    3       10.00       10.00           1           0     0",
+      "    -2",
+      "N    4       10.00        0.00           1           0     0",
+      "    -3",
+      "N    5        4.00        4.00           1           0     0",
+      "     5",
+      "N    6        4.00        6.00           1           0     0",
+      "    -5",
+      "N    7        6.00        6.00           1           0     0",
+      "    -6",
+      "N    8        6.00        4.00           1           0     0",
+      "    -7",
+      "N    9        8.00        8.00           1           0     0",
+      "     9",
+      "A    1       -1.00       -1.00     0     4     0     0     0     0",
+      "    -4    -3    -2    -1",
+      "A    2        2.00        2.00     0     9     0     1     0     1",
+      "     1     2     3     4     0    -8    -7    -6    -5",
+      "   100     1",
+      "A    3        5.00        5.00     0     4     0     1     0     0",
+      "     5     6     7     8",
+      "   100     2",
+      "L    1     1     2     1     2                 2     1     0",
+      "        0.00        0.00        0.00       10.00",
+      "   170     1",
+      "L    2     2     3     1     2                 2     1     0",
+      "        0.00       10.00       10.00       10.00",
+      "   170     2",
+      "L    3     3     4     1     2                 2     0     0",
+      "       10.00       10.00       10.00        0.00",
+      "L    4     4     1     1     2                 2     0     0",
+      "       10.00        0.00        0.00        0.00",
+      "L    5     5     6     2     3                 2     2     0",
+      "        4.00        4.00        4.00        6.00",
+      "   180     1   190     2",
+      "L    6     6     7     2     3                 2     0     0",
+      "        4.00        6.00        6.00        6.00",
+      "L    7     7     8     2     3                 2     0     0",
+      "        6.00        6.00        6.00        4.00",
+      "L    8     8     5     2     3                 2     0     0",
+      "        6.00        4.00        4.00        4.00",
+      "L    9     9     9     0     0                 2     1     0",
+      "        8.00        8.00        8.00        8.00",
+      "   300     1",
+  };
+}
+}  // namespace
+
+TEST(DlgconvertRun, IslandAreasCodeTablesAndPointsComeBackAsTheSameRecords) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  std::vector<std::string> in = islandDlg();
+  std::string text;
+  for (const auto& l : in) text += l + "\n";
+  dlgFixWrite(d.file("in.dlg"), text);
+  // Area option 1: the outside area gets no label; the others are labels 1 and 2.
+  RunResult r = gavexec({"dlgconvert", "2", "2", "in.dlg", "ws/isl", "ws/pts", "", "1"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  // The polygons as a polygon build gives them: the island after a zero entry.
+  ASSERT_TRUE(dlgFixPolygons(d.file("ws/isl"),
+                             {{{{0, 0, 0}, {-4, 1, 2}, {-3, 4, 2}, {-2, 3, 2}, {-1, 2, 2}}, 0, 0, {}},
+                              {{{1, 1, 1}, {2, 2, 1}, {3, 3, 1}, {4, 4, 1}, {0, 0, 0},
+                                {-8, 5, 3}, {-7, 8, 3}, {-6, 7, 3}, {-5, 6, 3}}, 5, 5, {1}},
+                              {{{5, 5, 2}, {6, 6, 2}, {7, 7, 2}, {8, 8, 2}}, 5, 5, {2}}}));
+  RunResult w = gavexec({"dlgconvert", "1", "out.dlg", "ws/isl", "ws/pts"}, d.path());
+  ASSERT_EQ(w.exit, 0) << w.output;
+  // Pairs come from the code tables the reader made (ISL.PCODE, ISL.ACODE, PTS.XCODE).
+  EXPECT_TRUE(has(w.output, "PAT file for in_cover does not exist or cannot be opened.")) << w.output;
+  for (const char* cls : {"Polygon", "Arc", "Point"})
+    EXPECT_FALSE(has(w.output, std::string(cls) + " attributes cannot be written")) << w.output;
+  auto areasAndLines = [](const std::vector<std::string>& v) {
+    std::vector<std::string> out;
+    bool on = false;
+    for (const auto& l : v) {
+      if (!l.empty() && l[0] == 'A') on = true;
+      if (on) out.push_back(l);
+    }
+    return out;
+  };
+  std::vector<std::string> out = dlgFixLines(d.file("out.dlg"));
+  EXPECT_EQ(areasAndLines(out), areasAndLines(in));
+  ASSERT_GT(out.size(), 14u);
+  // Category record: nine nodes (the point's among them), 3 areas, 9 lines; named by the prefix.
+  EXPECT_EQ(out[14], "ISL   " + in[14].substr(6));
+}
+
+TEST(DlgconvertRun, ProjectionFileLinesFollowTheHeader) {
+  TempDir d;
+  twoArcs(d);
+  ASSERT_EQ(gavexec({"dlgconvert", "1", "base.dlg", "ws/roads"}, d.path()).exit, 0);
+  std::vector<std::string> base = dlgFixLines(d.file("base.dlg"));
+  ASSERT_GT(base.size(), 9u);
+  struct Case {
+    const char* name;
+    int32_t refsys, zone, units;
+    double resolution;
+    int32_t datum;
+    std::array<double, 15> P;
+    std::vector<std::string> want;  // lines that must be there, trailing blanks removed
+    std::vector<std::string> absent;
+    const char* message;
+  };
+  std::array<double, 15> albers{6378206.4, 0.00676866};
+  std::vector<Case> cases = {
+      {"albers at 50.8", 3, 5, 2, 50.8, 1, albers,
+       {"Projection    ALBERS", "Datum         NAD83", "Spheroid      GRS1980",
+        "Parameters   0.637820640000000D+07    0.635658379359143D+07"},
+       {"Zone"}, nullptr},
+      {"local datum", 1, 11, 2, 1.0, 4, {},
+       {"Projection    UTM", "Zone          11", "Units         METERS", "/*Datum          Local(Astro)"},
+       {"Datum         ", "Spheroid"}, nullptr},
+      {"datum out of range", 1, 11, 1, 1.0, -10, {}, {"Units         FEET", "Parameters"},
+       {"Datum         ", "Spheroid"}, nullptr},
+      {"unknown system", 21, 11, 2, 1.0, 0, {}, {}, {"Projection"}, "Unrecognized projection code."},
+      {"unknown units", 1, 11, 7, 1.0, 0, {}, {}, {"Projection"}, "Unrecognized ground units code."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> L = base;
+    L[3] = rec("(4I6,D18.11,4I6,2I3)", {3, c.refsys, c.zone, c.units, c.resolution, 4, 0, 4, 1, c.datum, 0});
+    L[3].pop_back();
+    for (int i = 0; i < 5; ++i) {
+      L[static_cast<std::size_t>(4 + i)] = rec("(3D24.15)", {c.P[3 * i], c.P[3 * i + 1], c.P[3 * i + 2]});
+      L[static_cast<std::size_t>(4 + i)].pop_back();
+    }
+    std::string text;
+    for (const auto& l : L) text += l + "\n";
+    dlgFixWrite(d.file("p.dlg"), text);
+    fs::remove_all(d.file("ws/p"));
+    RunResult r = gavexec({"dlgconvert", "2", "2", "p.dlg", "ws/p"}, d.path());
+    ASSERT_EQ(r.exit, 0) << c.name << "\n" << r.output;
+    std::vector<std::string> prj = dlgFixLines(d.file("ws/p/prj.adf"));
+    for (std::string& l : prj) l.erase(l.find_last_not_of(' ') + 1);
+    auto contains = [&](const std::string& start) {
+      for (const auto& l : prj)
+        if (l.rfind(start, 0) == 0) return true;
+      return false;
+    };
+    for (const auto& w : c.want) EXPECT_TRUE(contains(w)) << c.name << ": " << w;
+    for (const auto& a : c.absent) EXPECT_FALSE(contains(a)) << c.name << ": " << a;
+    if (c.datum == 4) EXPECT_EQ(prj.back(), "/*Datum          Local(Astro)") << c.name;
+    if (c.message) {
+      EXPECT_TRUE(has(r.output, c.message)) << c.name << "\n" << r.output;
+      EXPECT_TRUE(has(r.output, "Unable to write projection file.")) << c.name << "\n" << r.output;
+    }
+  }
 }

@@ -189,6 +189,8 @@ TEST(Gavexec, UsageErrorsAndPlaceholders) {
       {{"--program", binPath("argprobe"), "--types", "t,i", "i", "4x"}, 64, "is not an integer"},
       {{"--program", binPath("argprobe"), "--types", "t,d", "d", "nan"}, 64, "is not a number"},
       {{"--program", d.file("none"), "--types", "t", "i"}, 64, "cannot start"},
+      {{"igdsimport", "in.dgn", std::string(129, 'c')}, 64,
+       "argument 2 (<output coverage>) is longer than the 128 characters that igdsimport reads"},
   };
   for (const auto& c : cases) {
     auto r = gavexec(c.args, d.path());

@@ -124,6 +124,7 @@ Element DesignFile::header(const Units& u) const {
   w.assign(768, 0);
   w[0] = uint16_t((9 << 8) | (dim3_ ? 0xC8 : 0x08));
   w[1] = 766;
+  if (dim3_) w[607] |= 0x40;  // byte 1214, bit 6: the file is three-dimensional
   auto at = [](int byte) { return std::size_t(byte / 2 + 1); };
   set32(w, at(1108), 1);
   set32(w, at(1112), int32_t(u.subPerMaster));

@@ -213,6 +213,7 @@ std::vector<std::string> features(const std::string& info) {
 }
 
 std::string seed2d() { return (fs::path(GAV_SOURCE_DIR) / "share/seed2d.dgn").string(); }
+std::string seed3d() { return (fs::path(GAV_SOURCE_DIR) / "share/seed3d.dgn").string(); }
 
 TEST_F(IgdsExport, RoundTripReadsTheSameWithOgrinfo) {
   if (!fs::exists("/usr/bin/ogrinfo")) GTEST_SKIP() << "ogrinfo (gdal-bin) is not installed";
@@ -273,7 +274,18 @@ TEST_F(IgdsExport, DefaultsAndArgumentRules) {
        {"SOURCE option in affect - ignoring cell library lib.cel",
         "SOURCE option in affect - ignoring property map PMAP", "Invalid arguments for 3D options."},
        false},
-      {{"cov", "c.dgn", "0", "2", seed2d(), "3"}, 0, {"Processing coverage ARCS...."}, true},
+      {{"cov", "c.dgn", "0", "2", seed3d(), "3"}, 0, {"Processing coverage ARCS...."}, true},
+      // A seed of the other dimension would make every element unreadable: refused.
+      {{"cov", "c2.dgn", "0", "2", seed2d(), "3"},
+       1,
+       {"Seed design file " + seed2d() + " is two-dimensional; the output is three-dimensional",
+        "Conversion failed"},
+       true},
+      {{"cov", "c3.dgn", "0", "2", seed3d(), "2"},
+       1,
+       {"Seed design file " + seed3d() + " is three-dimensional; the output is two-dimensional",
+        "Conversion failed"},
+       true},
       {{"cov", "d.dgn", "0", "1", seed2d(), "2", " ", "none"}, 0, {"Processing coverage ARCS...."}, true},
       {{"nocov", "e.dgn"}, 1, {"Input coverage nocov does not exist", "Conversion failed"}, false},
       {{"cov", "f.dgn", "0", "2", "missing.dgn"}, 1, {"Conversion failed"}, true},

@@ -548,6 +548,20 @@ TEST_F(IgdsImport, ThreeDimensionalDesignFiles) {
   flat.add(flat.line({1000, 2000}, {3000, 4000}).lv(3));
   ASSERT_EQ(gavexec({write(flat, "flat.dgn"), "flat"}, "$rest\ny\n").exit, 0);
   EXPECT_FALSE(has(table("FLAT.ACODE"), "IGDS-ZVALUE"));
+  // A dimension flag that disagrees with the design file header would misread every
+  // coordinate: refused before the coverage exists.
+  struct Case {
+    std::string file, dim, message;
+  } cases[] = {
+      {"three.dgn", "1", "Design file three.dgn is three-dimensional; give a dimension flag other than 1"},
+      {"flat.dgn", "3", "Design file flat.dgn is two-dimensional; give the dimension flag 1"},
+  };
+  for (const Case& c : cases) {
+    r = gavexec({c.file, "wrongdim", c.dim}, "$rest\ny\n");
+    EXPECT_EQ(r.exit, 1) << r.output;
+    EXPECT_TRUE(has(r.output, c.message)) << r.output;
+    EXPECT_FALSE(exists("wrongdim")) << c.file;
+  }
 }
 
 // One feature as ogrinfo lists it: element type, level and the coordinates of its geometry.

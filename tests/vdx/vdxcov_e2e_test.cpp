@@ -312,3 +312,52 @@ TEST(VdxToCoverages, ControlPointCounts) {
     EXPECT_FALSE(fs::exists(d.path() / "ws"));
   }
 }
+
+TEST(VdxToCoverages, LayerNamesCannotLeaveTheWorkspace) {
+  TempDir d;
+  writeSet(d.path());
+  write(d.path() / "abc.menus", {fmt("%5d", 3), "../out", "/tmp/x", "RIVERS"});
+  RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find(" Warning: layer name ../out is not a coverage name; the layer is skipped."), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find(" Warning: layer name /tmp/x is not a coverage name; the layer is skipped."), std::string::npos);
+  EXPECT_FALSE(fs::exists(d.path() / "out"));
+  EXPECT_EQ(arcs(d.file("ws/RIVERS")).size(), 1u);
+}
+
+TEST(VdxToCoverages, CutRecordsAreReadingErrorsNotZeros) {
+  // A record cut short must not read as blank-padded zeros or as a field without its point.
+  struct Case {
+    const char* file;
+    std::vector<std::string> lines;
+    const char* message;
+  };
+  const std::string arc2 = arcLine(8, 2, false);
+  std::vector<Case> cases = {
+      {"abc.border", {fmt("%5d", 5), "   0.000   0.000  10.000   0.000"}, " Error during reading BORDER-file."},
+      {"abc.roadsm.c", {fmt("%5d%6d%4d", 1, 0, 0), arc2, "        1.000  1.000  2.000  2"},
+       " Error during reading C-file. (LASTR=0)"},
+      {"abc.roadsm.c", {fmt("%5d%6d%4d", 1, 0, 0), arc2, "        1.000  1.000  2.000"},
+       " Error during reading C-file. (LASTR=0)"},
+      {"abc.roadsm.a", {fmt("%5d%6d%4d", 1, 0, 0), "    11   99 2.000 3"}, " Error during reading A-file. (LASTR=0)"},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    writeSet(d.path());
+    write(d.path() / c.file, c.lines);
+    RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
+    EXPECT_EQ(r.exit, 1) << c.file << r.output;
+    EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(d.path() / "ws"));
+  }
+  // A last value written left-justified with its point is a whole value.
+  TempDir d;
+  writeSet(d.path());
+  write(d.path() / "abc.rivers.l", {fmt("%5d%6d%4d", 1, 0, 0), arcLine(3, 2, false), "        2.000  2.000  6.000  3.5"});
+  RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  auto rivers = arcs(d.file("ws/RIVERS"));
+  ASSERT_EQ(rivers.size(), 1u);
+  expectMapped(rivers[0].xy, {2, 2, 6, 3.5});
+}
