@@ -1,6 +1,6 @@
 // Fuzzes the line readers of command input: the base tokeniser (CHRTKN, CHRUNQ, CHRSAN, CHRSDI),
 // the line interpreter (LINTRP over lines, DINTRP over a given line) and the formatted-record
-// reader. Input: a format, a newline, then records (one per line).
+// reader, and the command-file channel. Input: a format, a newline, then records (one per line).
 #include <string>
 #include <vector>
 
@@ -83,6 +83,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lntSetLineReader(nullptr);
     lntReset();
   });
+  // The same bytes as a command file: LINTRP and LINRST take their lines from it.
+  fuzz::writeFile("cmd.txt", data, size);
+  fuzz::run([] {
+    lntReset();
+    int32_t st = 0;
+    LNTOPN(Field::of("cmd.txt"), st);
+    if (st != 0) return;
+    Chars<80> w;
+    Chars<1024> rest;
+    int32_t kind = 0, len = 0, iv = 0;
+    double dv = 0;
+    for (int i = 0; i < 20000; ++i) {
+      LINTRP(i % 3 == 0 ? 0 : 1, kind, w, len, iv, dv);
+      if (kind == kTokReadFailed) break;
+      if (i % 5 == 4) LINRST(1, rest, len, st);
+    }
+  });
+  fuzz::run([] { LNTCLS(); lntReset(); });
   // The first line as a format, the others as its records.
   if (!gLines.empty()) {
     int32_t i1 = 0;
