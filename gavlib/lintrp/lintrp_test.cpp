@@ -71,7 +71,7 @@ class Lintrp : public ::testing::Test {
   }
 };
 
-constexpr Tok kEnd{kTokEndOfLine, "", 0, 0, 0};
+const Tok kEnd{kTokEndOfLine, "", 0, 0, 0};
 }  // namespace
 
 TEST_F(Lintrp, TokenKindsOfTypedLines) {
