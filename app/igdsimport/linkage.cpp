@@ -113,35 +113,29 @@ Walk decode(int32_t first, int32_t& status) {
 
 }  // namespace
 
-void igdsBlockText(std::span<const int32_t, 4> v, Text text) {
+namespace {
+// The four words of a linkage block as fixed columns, one word a column; trailing -1 words (not
+// present) become blank columns of the same width.
+void blockColumns(std::span<const int32_t, 4> v, const char* format, std::size_t width, Text text) {
   int32_t kept = 4;
   while (kept > 0 && v[static_cast<std::size_t>(kept - 1)] == -1) --kept;
   std::string s;
   for (int32_t k = 0; k < 4; ++k) {
-    char b[16];
-    if (k < kept)
-      std::snprintf(b, sizeof b, "%6u", unsigned(v[static_cast<std::size_t>(k)]) & 0xFFFFu);
-    else
-      std::snprintf(b, sizeof b, "%6s", "");
-    s += b;
+    if (k < kept) {
+      char b[16];
+      std::snprintf(b, sizeof b, format, unsigned(v[static_cast<std::size_t>(k)]) & 0xFFFFu);
+      s += b;
+    } else {
+      s.append(width, ' ');
+    }
   }
   Field::set(text, s);
 }
+}  // namespace
 
-void igdsBlockHex(std::span<const int32_t, 4> v, Text text) {
-  int32_t kept = 4;
-  while (kept > 0 && v[static_cast<std::size_t>(kept - 1)] == -1) --kept;
-  std::string s;
-  for (int32_t k = 0; k < 4; ++k) {
-    char b[16];
-    if (k < kept)
-      std::snprintf(b, sizeof b, "%04x ", unsigned(v[static_cast<std::size_t>(k)]) & 0xFFFFu);
-    else
-      std::snprintf(b, sizeof b, "%5s", "");
-    s += b;
-  }
-  Field::set(text, s);
-}
+void igdsBlockText(std::span<const int32_t, 4> v, Text text) { blockColumns(v, "%6u", 6, text); }
+
+void igdsBlockHex(std::span<const int32_t, 4> v, Text text) { blockColumns(v, "%04x ", 5, text); }
 
 void IGDSLNK(int32_t& status) {
   MESRTN("IGDSLNK");

@@ -114,6 +114,24 @@ void IOPEN(int32_t& handle, CText name, const int32_t& reclen, const int32_t& mo
   status = 0;
 }
 
+namespace {
+// Moves one whole record between the buffer and record number recno of the file: 0, or -2
+// when the file ends or fails first.
+int32_t transfer(int fd, int32_t* buf, int32_t reclen, int32_t recno, bool write) {
+  char* p = reinterpret_cast<char*>(buf);
+  off_t at = off_t(recno - 1) * reclen;
+  std::size_t done = 0;
+  while (done < std::size_t(reclen)) {
+    ssize_t n = write ? ::pwrite(fd, p + done, reclen - done, at + off_t(done))
+                      : ::pread(fd, p + done, reclen - done, at + off_t(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return -2;
+    done += std::size_t(n);
+  }
+  return 0;
+}
+}  // namespace
+
 void IWRITE(const int32_t& handle, std::span<const int32_t> record, const int32_t& reclen,
             const int32_t& recno, int32_t& status) {
   RecUnit* u = find(handle);
@@ -121,19 +139,7 @@ void IWRITE(const int32_t& handle, std::span<const int32_t> record, const int32_
     status = -1;
     return;
   }
-  const char* p = reinterpret_cast<const char*>(record.data());
-  off_t at = off_t(recno - 1) * reclen;
-  std::size_t done = 0;
-  while (done < std::size_t(reclen)) {
-    ssize_t n = ::pwrite(u->fd, p + done, reclen - done, at + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      status = -2;
-      return;
-    }
-    done += std::size_t(n);
-  }
-  status = 0;
+  status = transfer(u->fd, const_cast<int32_t*>(record.data()), reclen, recno, true);
 }
 
 void IREAD(const int32_t& handle, std::span<int32_t> record, const int32_t& reclen,
@@ -143,19 +149,7 @@ void IREAD(const int32_t& handle, std::span<int32_t> record, const int32_t& recl
     status = -1;
     return;
   }
-  char* p = reinterpret_cast<char*>(record.data());
-  off_t at = off_t(recno - 1) * reclen;
-  std::size_t done = 0;
-  while (done < std::size_t(reclen)) {
-    ssize_t n = ::pread(u->fd, p + done, reclen - done, at + off_t(done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      status = -2;
-      return;
-    }
-    done += std::size_t(n);
-  }
-  status = 0;
+  status = transfer(u->fd, record.data(), reclen, recno, false);
 }
 
 void ICLOSE(const int32_t& handle) {
