@@ -148,18 +148,28 @@ void CHRUNQ(CText text, Text out, int32_t& length) {
   length = static_cast<int32_t>(std::min(r.size(), out.size()));
 }
 
-void CHRSAN(CText text, int32_t length, int32_t unit, int32_t /*format*/, double& angle,
-            int32_t& status) {
-  status = -1;
+namespace {
+// The text (its first `length` characters when length is above 0) without surrounding blanks
+// and without its sign, which goes to `sign` as 1 or -1.
+std::string_view signedWord(CText text, int32_t length, double& sign) {
   std::string_view s = Field::view(text);
   if (length > 0 && static_cast<std::size_t>(length) < s.size()) s = s.substr(0, length);
   while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
-  double sign = 1;
+  sign = 1;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
     if (s[0] == '-') sign = -1;
     s.remove_prefix(1);
   }
+  return s;
+}
+}  // namespace
+
+void CHRSAN(CText text, int32_t length, int32_t unit, int32_t /*format*/, double& angle,
+            int32_t& status) {
+  status = -1;
+  double sign = 1;
+  std::string_view s = signedWord(text, length, sign);
   if (s.empty()) return;
   // Degrees, minutes, seconds: separated by colons, or marked by d, m and s.
   double part[3] = {0, 0, 0};
@@ -199,15 +209,8 @@ void CHRSDI(CText text, int32_t length, double& metres, int32_t& status) {
   } units[] = {{"M", 1},        {"CM", 0.01},   {"MM", 0.001},  {"KM", 1000},
                {"IN", 0.0254}, {"FT", 0.3048}, {"YD", 0.9144}, {"MI", 1609.344}};
   status = -1;
-  std::string_view s = Field::view(text);
-  if (length > 0 && static_cast<std::size_t>(length) < s.size()) s = s.substr(0, length);
-  while (!s.empty() && isBlank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && isBlank(s.back())) s.remove_suffix(1);
   double sign = 1;
-  if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
-    if (s[0] == '-') sign = -1;
-    s.remove_prefix(1);
-  }
+  std::string_view s = signedWord(text, length, sign);
   std::size_t j = 0;
   while (j < s.size() && ((s[j] >= '0' && s[j] <= '9') || s[j] == '.')) ++j;
   auto v = plainNumber(s.substr(0, j));
