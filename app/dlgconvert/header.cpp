@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/dlgconvert/dlgconvert.h"
+#include "base/afile/afile.h"
 #include "platform/gvbase/dates.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/justify.h"
@@ -71,6 +72,19 @@ void DLGHDR(CText cover, CText pointCover, CText prjFile, CText hifFile, int32_t
   std::array<double, 15> P{};
   double dx = 0, dy = 0;
 
+  // A projection file that was named but cannot be opened would give a header without its
+  // projection that reads as complete: the DLG is not written. A blank name means none.
+  if (!blank(prjFile)) {
+    int32_t unit = 0, ost = 0;
+    AOPEN(unit, prjFile, ost);
+    if (ost != 0) {
+      MESCHR(prjFile);
+      NONFTL(Field::of("Unable to open %1% for reading."));
+      status = -2;
+      return;
+    }
+    ACLOSE(unit);
+  }
   PRJVAL(prjFile, refsys, zone, units, P, dx, dy, hdatum, st);
   if (st == 0) {
     if (xshift == 0) xshift = dx;

@@ -201,11 +201,12 @@ TEST(DlgconvertRun, HeaderInformationErrorsStopTheDlg) {
   EXPECT_TRUE(has(m.output, "Unable to open none.hif for reading.")) << m.output;
 }
 
-TEST(DlgconvertRun, MissingOrUndefinedProjectionLeavesZeroProjectionValues) {
+TEST(DlgconvertRun, UndefinedProjectionLeavesZeroProjectionValues) {
   TempDir d;
   twoArcs(d);
   dlgFixWrite(d.file("out.prj"), "OUTPUT\nPROJECTION UTM\nPARAMETERS\n");
-  for (const char* prj : {"missing.prj", "out.prj"}) {
+  // No projection file named, and one that defines no input projection: zero values.
+  for (const char* prj : {"", "out.prj"}) {
     RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/roads", "", "0", "0", prj}, d.path());
     ASSERT_EQ(r.exit, 0) << r.output;
     EXPECT_EQ(has(r.output, "The input projection has not been defined."), prj == std::string("out.prj"))
@@ -213,6 +214,18 @@ TEST(DlgconvertRun, MissingOrUndefinedProjectionLeavesZeroProjectionValues) {
     std::vector<std::string> L = dlgFixLines(d.file("out.dlg"));
     ASSERT_GT(L.size(), 3u);
     EXPECT_EQ(L[3], "     3     0  9999     0 0.10000000000D+01     4     0     4     1  0  0") << prj;
+  }
+}
+
+TEST(DlgconvertRun, NamedProjectionFileThatCannotBeOpenedWritesNoDlg) {
+  TempDir d;
+  twoArcs(d);
+  fs::create_directories(d.file("adir.prj"));
+  for (const char* prj : {"missing.prj", "adir.prj"}) {
+    RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/roads", "", "0", "0", prj}, d.path());
+    EXPECT_EQ(r.exit, 1) << prj << "\n" << r.output;
+    EXPECT_TRUE(has(r.output, std::string("Unable to open ") + prj + " for reading.")) << r.output;
+    EXPECT_FALSE(fs::exists(d.file("out.dlg"))) << prj;
   }
 }
 
