@@ -42,7 +42,7 @@ std::string keyName(CText cover, std::string& prefix) {
 }
 
 // Defines a table with its items: 0, or -1 after the table's message.
-int32_t define(CText cover, const char* suffix, const char* kind, const std::vector<ItemSpec>& spec,
+int32_t define(CText cover, const char* suffix, const char* kind, const std::vector<ItemSpec>& wanted,
                int32_t& handle, std::vector<TblItem>& out) {
   Chars<128> dir;
   Chars<8> user;
@@ -61,7 +61,7 @@ int32_t define(CText cover, const char* suffix, const char* kind, const std::vec
     return -1;
   }
   Chars<16> none;
-  for (const ItemSpec& s : spec) {
+  for (const ItemSpec& s : wanted) {
     TBLADI(handle, s.start > 0 ? 1 : 0, Field::of(s.name), none, none, s.type, s.width, s.outWidth,
            s.decimals, 4, 0, -1, -1, -1, -1, s.start, st);
     TblItem item;
@@ -95,7 +95,7 @@ void ATTACD(CText cover, int32_t& status) {
   t.hasText = igdsarg.textWidth > 0;
   t.hasZ = !igdsarg.dim2 || (igdslay.unionOptions & kOptSaveZ) != 0;
   t.hasPtr = (igdslay.unionOptions & kOptFile) != 0;
-  std::vector<ItemSpec> spec = {
+  std::vector<ItemSpec> wanted = {
       {key, kTblBin, 4, 5, -1},          {"IGDS-LAYER", kTblChar, 16, 16, -1},
       {"IGDS-TYPE", kTblInt, 3, 3, -1},  {"IGDS-LEVEL", kTblInt, 2, 2, -1},
       {"IGDS-GGNO", kTblInt, 5, 5, -1},  {"IGDS-CLASS", kTblInt, 1, 1, -1},
@@ -103,17 +103,17 @@ void ATTACD(CText cover, int32_t& status) {
       {"IGDS-STYLE", kTblInt, 1, 1, -1}, {"IGDS-WEIGHT", kTblInt, 2, 2, -1},
   };
   if (t.hasText) {
-    spec.push_back({"IGDS-TEXT", kTblChar, igdsarg.textWidth, igdsarg.textWidth, -1});
-    spec.push_back({"IGDS-FONT", kTblInt, 5, 5, -1});
+    wanted.push_back({"IGDS-TEXT", kTblChar, igdsarg.textWidth, igdsarg.textWidth, -1});
+    wanted.push_back({"IGDS-FONT", kTblInt, 5, 5, -1});
   }
-  if (t.hasZ) spec.push_back({"IGDS-ZVALUE", kTblFloat, 8, 10, 3});
-  spec.push_back({"IGDS-CPXID", kTblBin, 4, 5, -1});
-  spec.push_back({"IGDS-CPXTYPE", kTblInt, 3, 3, -1});
-  spec.push_back({"IGDS-OFFSET", kTblBin, 4, 7, -1});
-  if (t.hasPtr) spec.push_back({"IGDS-ATTPTR", kTblBin, 4, 11, -1});
+  if (t.hasZ) wanted.push_back({"IGDS-ZVALUE", kTblFloat, 8, 10, 3});
+  wanted.push_back({"IGDS-CPXID", kTblBin, 4, 5, -1});
+  wanted.push_back({"IGDS-CPXTYPE", kTblInt, 3, 3, -1});
+  wanted.push_back({"IGDS-OFFSET", kTblBin, 4, 7, -1});
+  if (t.hasPtr) wanted.push_back({"IGDS-ATTPTR", kTblBin, 4, 11, -1});
   items.acodeNames.clear();
-  for (const ItemSpec& s : spec) items.acodeNames.push_back(s.name);
-  status = define(cover, ".ACODE", "ACODE", spec, t.acode, items.acode);
+  for (const ItemSpec& s : wanted) items.acodeNames.push_back(s.name);
+  status = define(cover, ".ACODE", "ACODE", wanted, t.acode, items.acode);
   t.acodeRows = 0;
 }
 
