@@ -15,18 +15,6 @@ struct Placement {
 };
 Placement cp;
 
-void putPair(int32_t n, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  igx.eb(n) = static_cast<uint16_t>(u >> 16);
-  igx.eb(n + 1) = static_cast<uint16_t>(u & 0xFFFF);
-}
-int32_t getPair(int32_t n) {
-  return static_cast<int32_t>((static_cast<uint32_t>(igx.eb(n)) << 16) | igx.eb(n + 1));
-}
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
 void map(double& x, double& y) {
   double nx = cp.m11 * x + cp.m12 * y + cp.tx, ny = cp.m21 * x + cp.m22 * y + cp.ty;
   x = nx, y = ny;
@@ -59,7 +47,8 @@ bool vertices(int32_t first, int32_t count, int32_t length, bool rotate, int32_t
   double upm = igx.units.upm();
   for (int32_t i = 0; i < count; ++i) {
     int32_t w = first + 4 * i;
-    double x = (getPair(w) - igx.units.orgx) / upm, y = (getPair(w + 2) - igx.units.orgy) / upm;
+    double x = (igxGetPair(w) - igx.units.orgx) / upm;
+    double y = (igxGetPair(w + 2) - igx.units.orgy) / upm;
     if (rotate) {
       map(x, y);
     } else {
@@ -68,8 +57,8 @@ bool vertices(int32_t first, int32_t count, int32_t length, bool rotate, int32_t
     UORXY(x, y, status);
     if (status != 0) return false;
     // Nearest design unit: the moved vertex must not drift by the rounding of the transform.
-    putPair(w, trunc32(std::round(x)));
-    putPair(w + 2, trunc32(std::round(y)));
+    igxPutPair(w, igxTrunc32(std::round(x)));
+    igxPutPair(w + 2, igxTrunc32(std::round(y)));
   }
   return true;
 }
@@ -110,7 +99,7 @@ void TRANEL(double angle, int32_t length, int32_t& status) {
     case 15:
       transformRange();
       ok = length >= 36 && vaxOrigin(29, status);
-      if (ok) putPair(27, trunc32(angle * 360000));
+      if (ok) igxPutPair(27, igxTrunc32(angle * 360000));
       break;
     case 16: transformRange(); ok = length >= 40 && vaxOrigin(33, status); break;
     case 17: transformRange(); ok = vertices(26, 1, length, false, status); break;
@@ -127,10 +116,11 @@ void TRANEL(double angle, int32_t length, int32_t& status) {
 
 void CELRDG() {
   auto rel = [](int32_t n) {
-    return static_cast<int32_t>(static_cast<int64_t>(static_cast<uint32_t>(getPair(n))) - 2147483648LL);
+    auto u = static_cast<uint32_t>(igxGetPair(n));
+    return static_cast<int32_t>(static_cast<int64_t>(u) - 2147483648LL);
   };
   int32_t xl = rel(3), yl = rel(5), xh = rel(9), yh = rel(11);
-  putPair(27, xl), putPair(29, yl), putPair(31, xh), putPair(33, yh);
+  igxPutPair(27, xl), igxPutPair(29, yl), igxPutPair(31, xh), igxPutPair(33, yh);
 }
 }  // namespace
 
@@ -212,15 +202,16 @@ void IGDSWL(int32_t unit, int32_t cellUnit, int32_t cls, std::span<double> x, st
     words = igx.eb(19);
     RNGDEC();
     double upm = igx.units.upm();
-    double ox = (getPair(43) - igx.units.orgx) / upm, oy = (getPair(45) - igx.units.orgy) / upm;
+    double ox = (igxGetPair(43) - igx.units.orgx) / upm;
+    double oy = (igxGetPair(45) - igx.units.orgy) / upm;
     cp = Placement{};
     cp.tx = x[0] - ox, cp.ty = y[0] - oy;
   }
   double px = x[0], py = y[0];
   UORXY(px, py, status);
   if (status != 0) return;
-  putPair(43, trunc32(px));
-  putPair(45, trunc32(py));
+  igxPutPair(43, igxTrunc32(px));
+  igxPutPair(45, igxTrunc32(py));
   for (int32_t n = 23; n <= 26; ++n) igx.eb(n) = 0;
   int32_t lv = std::clamp(level, 1, 63) - 1;
   igx.eb(23 + lv / 16) = static_cast<uint16_t>(igx.eb(23 + lv / 16) | (1u << (lv % 16)));
@@ -229,10 +220,10 @@ void IGDSWL(int32_t unit, int32_t cellUnit, int32_t cls, std::span<double> x, st
     double t = angle * 0.017453292519943334;
     double c = std::cos(t) * scale, s = std::sin(t) * scale;
     cp.m11 = c, cp.m12 = -s, cp.m21 = s, cp.m22 = c;
-    putPair(35, trunc32(c * 214748.3648));
-    putPair(37, trunc32(-s * 214748.3648));
-    putPair(39, trunc32(s * 214748.3648));
-    putPair(41, trunc32(c * 214748.3648));
+    igxPutPair(35, igxTrunc32(c * 214748.3648));
+    igxPutPair(37, igxTrunc32(-s * 214748.3648));
+    igxPutPair(39, igxTrunc32(s * 214748.3648));
+    igxPutPair(41, igxTrunc32(c * 214748.3648));
     // The placed range: the library cell's range turned and scaled, centred on the origin.
     double xs[2] = {r.xlow, r.xhigh}, ys[2] = {r.ylow, r.yhigh};
     double xl = 1e300, xh = -1e300, yl = 1e300, yh = -1e300;

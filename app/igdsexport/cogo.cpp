@@ -19,15 +19,6 @@ struct CogoItems {
 };
 CogoItems cg;
 
-void putPair(int32_t n, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  igx.eb(n) = static_cast<uint16_t>(u >> 16);
-  igx.eb(n + 1) = static_cast<uint16_t>(u & 0xFFFF);
-}
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
 std::string itemText(const TblItem& it) {
   if (it.width == 0) return {};
   double v = 0;
@@ -225,18 +216,18 @@ void IGDSWC(int32_t unit, int32_t& status) {
     d = -d;
     a -= d;
   }
-  putPair(19, trunc32(a * 180 / kPi * 360000));
-  putPair(21, trunc32(d * 180 / kPi * 360000));
+  igxPutPair(19, igxTrunc32(a * 180 / kPi * 360000));
+  igxPutPair(21, igxTrunc32(d * 180 / kPi * 360000));
   double r = c.R * igx.units.upm();
   DBLVAX(r, std::span<uint16_t, 4>(&igx.eb(23), 4));
   DBLVAX(r, std::span<uint16_t, 4>(&igx.eb(27), 4));
   int32_t w = 31;
   if (!igx.dim3) {
-    putPair(31, 0);
+    igxPutPair(31, 0);
     w = 33;
   } else {
-    putPair(31, 2147483647);
-    putPair(33, 0), putPair(35, 0), putPair(37, 0);
+    igxPutPair(31, 2147483647);
+    igxPutPair(33, 0), igxPutPair(35, 0), igxPutPair(37, 0);
     w = 39;
   }
   UORXY(xc, yc, status);

@@ -1,6 +1,7 @@
 // Encoders of the element layer: header words, master to design units with the 32-bit limit,
 // range words and VAX D-floating values. Nothing here touches a file.
 // A range value is stored with the bias 2147483648, which is the same as flipping the sign bit.
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -18,16 +19,21 @@ constexpr double kMax32 = 2147483647.0;
 
 bool fits(double v) { return std::isfinite(v) && v >= kMin32 && v <= kMax32; }
 
-// The high and low word of a 32-bit value.
-void putPair(int32_t n, int32_t v) {
+uint32_t getPair(int32_t n) { return static_cast<uint32_t>(igxGetPair(n)); }
+}  // namespace
+
+void igxPutPair(int32_t n, int32_t v) {
   auto u = static_cast<uint32_t>(v);
   igx.eb(n) = static_cast<uint16_t>(u >> 16);
   igx.eb(n + 1) = static_cast<uint16_t>(u & 0xFFFF);
 }
-uint32_t getPair(int32_t n) {
-  return (static_cast<uint32_t>(igx.eb(n)) << 16) | igx.eb(n + 1);
+int32_t igxGetPair(int32_t n) {
+  return static_cast<int32_t>((static_cast<uint32_t>(igx.eb(n)) << 16) | igx.eb(n + 1));
 }
-}  // namespace
+int32_t igxTrunc32(double v) {
+  if (!std::isfinite(v)) return 0;
+  return static_cast<int32_t>(std::trunc(std::clamp(v, kMin32, kMax32)));
+}
 
 void ENCHDR(int32_t complex) {
   ElementState& s = igx.es;
@@ -85,14 +91,14 @@ int32_t RNGWRD(double value) {
 
 void RNGENC() {
   const RangeBox& r = igx.rng;
-  putPair(3, RNGWRD(r.xlow));
-  putPair(5, RNGWRD(r.ylow));
-  putPair(9, RNGWRD(r.xhigh));
-  putPair(11, RNGWRD(r.yhigh));
+  igxPutPair(3, RNGWRD(r.xlow));
+  igxPutPair(5, RNGWRD(r.ylow));
+  igxPutPair(9, RNGWRD(r.xhigh));
+  igxPutPair(11, RNGWRD(r.yhigh));
   // Every writer sets zlow equal to zhigh; a 2-D element carries the range value 0 there.
   double z = igx.dim3 ? r.zlow : 0.0;
-  putPair(7, RNGWRD(z));
-  putPair(13, RNGWRD(z));
+  igxPutPair(7, RNGWRD(z));
+  igxPutPair(13, RNGWRD(z));
 }
 
 void RNGDEC() {

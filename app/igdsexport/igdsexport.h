@@ -107,6 +107,12 @@ void RNGENC();
 int32_t RNGWRD(double value);
 // Words 3-14 into the range box in master units (z only in 3-D output).
 void RNGDEC();
+// The high word of a 32-bit value into element word n, the low word into n + 1.
+void igxPutPair(int32_t n, int32_t v);
+// The signed 32-bit value held in element words n (high) and n + 1 (low).
+int32_t igxGetPair(int32_t n);
+// A double truncated to the 32-bit range, 0 when it is not finite.
+int32_t igxTrunc32(double v);
 // A double as four VAX D-floating words (machine order).
 void DBLVAX(double value, std::span<uint16_t, 4> words);
 // Counts one placed element of the type; an unknown type is fatal.

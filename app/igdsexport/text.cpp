@@ -12,15 +12,6 @@
 namespace {
 constexpr double kPi = 3.1415926535898, kHalfPi = 1.5707963267949, kTwoPi = 6.2831853071796;
 
-void putPair(int32_t n, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  igx.eb(n) = static_cast<uint16_t>(u >> 16);
-  igx.eb(n + 1) = static_cast<uint16_t>(u & 0xFFFF);
-}
-int32_t trunc32(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
 
 // Two or more points: the text along the diagonal of their box, the second point one size away.
 void diagonal(std::span<double> x, std::span<double> y, int32_t n, double& size) {
@@ -72,29 +63,29 @@ bool encodeRange(int32_t& status) {
 
 void multipliers(int32_t n, double size) {
   if (size != 0) {
-    int32_t m = trunc32(igx.units.upm() * size / 6 * 1000);
-    putPair(n, m);
-    putPair(n + 2, m);
+    int32_t m = igxTrunc32(igx.units.upm() * size / 6 * 1000);
+    igxPutPair(n, m);
+    igxPutPair(n + 2, m);
   } else {
-    putPair(n, trunc32(igx.textSizeA));
-    putPair(n + 2, trunc32(igx.textSizeB));
+    igxPutPair(n, igxTrunc32(igx.textSizeA));
+    igxPutPair(n + 2, igxTrunc32(igx.textSizeB));
   }
 }
 
 // Rotation words from word n; returns the next word.
 int32_t rotation(int32_t n, double angle) {
   if (!igx.dim3) {
-    putPair(n, trunc32(angle * 360000));
+    igxPutPair(n, igxTrunc32(angle * 360000));
     return n + 2;
   }
   double a = angle;
   std::array<double, 4> q{};
   int32_t st = 0;
   ANGQUA(a, q, st);
-  putPair(n, trunc32(q[3]));
-  putPair(n + 2, trunc32(q[0]));
-  putPair(n + 4, trunc32(q[1]));
-  putPair(n + 6, trunc32(q[2]));
+  igxPutPair(n, igxTrunc32(q[3]));
+  igxPutPair(n + 2, igxTrunc32(q[0]));
+  igxPutPair(n + 4, igxTrunc32(q[1]));
+  igxPutPair(n + 6, igxTrunc32(q[2]));
   return n + 8;
 }
 
@@ -102,13 +93,13 @@ int32_t rotation(int32_t n, double angle) {
 bool origin(int32_t n, double x, double y, int32_t& status) {
   UORXY(x, y, status);
   if (status != 0) return false;
-  putPair(n, trunc32(x));
-  putPair(n + 2, trunc32(y));
+  igxPutPair(n, igxTrunc32(x));
+  igxPutPair(n + 2, igxTrunc32(y));
   if (igx.dim3) {
     double z = igx.es.z;
     UORZ(z, status);
     if (status != 0) return false;
-    putPair(n + 4, trunc32(z));
+    igxPutPair(n + 4, igxTrunc32(z));
   }
   return true;
 }

@@ -18,12 +18,6 @@ Header saveHeader() {
 }
 void restoreHeader(const Header& h) { std::copy(h.begin(), h.end(), igx.eb.w.begin()); }
 
-void putPair(int32_t n, int32_t v) {
-  auto u = static_cast<uint32_t>(v);
-  igx.eb(n) = static_cast<uint16_t>(u >> 16);
-  igx.eb(n + 1) = static_cast<uint16_t>(u & 0xFFFF);
-}
-
 // The range of the written vertices: built from the integers actually stored, so that it
 // always holds them (a fractional low value would otherwise round above its vertex).
 struct Box {
@@ -47,9 +41,9 @@ int32_t vertexCount() { return std::clamp(igx.vl.n, 0, kMaxVertices); }
 int32_t putPoint(int32_t n, double x, double y, double z, Box* box) {
   auto xi = static_cast<int32_t>(std::trunc(x));
   auto yi = static_cast<int32_t>(std::trunc(y));
-  putPair(n, xi);
-  putPair(n + 2, yi);
-  if (igx.dim3) putPair(n + 4, static_cast<int32_t>(std::trunc(z)));
+  igxPutPair(n, xi);
+  igxPutPair(n + 2, yi);
+  if (igx.dim3) igxPutPair(n + 4, static_cast<int32_t>(std::trunc(z)));
   if (box) box->add(xi, yi);
   return n + pointWords();
 }
