@@ -77,18 +77,23 @@ void checkLevel(int32_t level, const char* level2, const char* invalid) {
   dlgAbandon(invalid);
 }
 
+// The next record of a part being skipped; the end of the file or a failed read abandons.
+void skipRead(std::string& rec) {
+  int32_t st = 0;
+  DLG_READC(dlgcov().channel, rec, st);
+  if (st == -1) {
+    MESRTN(Field::of("SKIP"));
+    dlgAbandon("Premature E-O-F in DLG");
+  }
+  if (st != 0) dlgAbandon("Error in reading DLG header");
+}
+
 // Reads `count` records of a feature's list that holds `perRecord` values to a record.
 bool skipRecords(int64_t values, int64_t perRecord) {
   int64_t records = (values + perRecord - 1) / perRecord;
   std::string rec;
   for (int64_t i = 0; i < records; ++i) {
-    int32_t st = 0;
-    DLG_READC(dlgcov().channel, rec, st);
-    if (st == -1) {
-      MESRTN(Field::of("SKIP"));
-      dlgAbandon("Premature E-O-F in DLG");
-    }
-    if (st != 0) dlgAbandon("Error in reading DLG header");
+    skipRead(rec);
   }
   return true;
 }
@@ -102,13 +107,7 @@ void skipCategory(int32_t format, const Category& c) {
   for (const Kind& k : kinds) {
     for (int32_t i = 0; i < k.count; ++i) {
       std::string rec;
-      int32_t st = 0;
-      DLG_READC(dlgcov().channel, rec, st);
-      if (st == -1) {
-        MESRTN(Field::of("SKIP"));
-        dlgAbandon("Premature E-O-F in DLG");
-      }
-      if (st != 0) dlgAbandon("Error in reading DLG header");
+      skipRead(rec);
       if (rec[0] != k.letter) dlgAbandon("Wrong record type encountered.");
       std::array<int32_t, 4> n{};
       int32_t fs = kFmtOk;
