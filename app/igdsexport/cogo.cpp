@@ -19,14 +19,7 @@ struct CogoItems {
 };
 CogoItems cg;
 
-std::string itemText(const TblItem& it) {
-  if (it.width == 0) return {};
-  double v = 0;
-  Chars<320> t;
-  int32_t st = 0;
-  TBLDEC(cg.rec, 4096, it, v, t, st);
-  return st == 0 ? t.str() : std::string();
-}
+std::string itemText(const TblItem& it) { return igxItemText(cg.rec, 4096, it); }
 // 0 blank, 1 read, -1 unreadable.
 int32_t number(const TblItem& it, double& v) {
   std::string s = itemText(it);

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/gvbase/field.h"
 #include "platform/gvfeat/tablo.h"
@@ -113,6 +114,8 @@ void igxPutPair(int32_t n, int32_t v);
 int32_t igxGetPair(int32_t n);
 // A double truncated to the 32-bit range, 0 when it is not finite.
 int32_t igxTrunc32(double v);
+// The text of one item of a table record of reclen bytes; empty for a missing or unreadable item.
+std::string igxItemText(CText rec, int32_t reclen, const TblItem& it);
 // A double as four VAX D-floating words (machine order).
 void DBLVAX(double value, std::span<uint16_t, 4> words);
 // Counts one placed element of the type; an unknown type is fatal.

@@ -34,10 +34,6 @@ struct Loader {
   TblItem idItem;
 };
 
-int32_t toInt(double v) {
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
-}
 uint16_t low16(int64_t v) { return static_cast<uint16_t>(v & 0xFFFF); }
 
 struct Row {
@@ -51,12 +47,7 @@ struct Row {
     return st == 0 ? v : 0;
   }
   std::string text(const TblItem& it) const {
-    if (it.width == 0) return {};
-    double v = 0;
-    Chars<320> t;
-    int32_t st = 0;
-    TBLDEC(buf, kBuf, it, v, t, st);
-    return st == 0 ? t.str() : std::string();
+    return igxItemText(buf, kBuf, it);
   }
 };
 
@@ -121,8 +112,8 @@ void load(int32_t h, const Loader& l, int32_t kind) {
     int32_t st = 0;
     TBLGET(h, n, row.buf, st);
     if (st != 0) break;
-    int32_t id = toInt(row.num(idItem));
-    int32_t link = kind == 3 ? toInt(row.num(linkId)) : 0;
+    int32_t id = igxTrunc32(row.num(idItem));
+    int32_t link = kind == 3 ? igxTrunc32(row.num(linkId)) : 0;
     if (!have || id != lastId || (kind == 3 && link != lastLink)) {
       put();
       rec = LinkRec{};
@@ -133,14 +124,14 @@ void load(int32_t h, const Loader& l, int32_t kind) {
       lastLink = link;
     }
     if (kind == 1) {
-      int64_t occ = static_cast<int64_t>(toInt(row.num(occur)));
-      append(rec, overflow, {low16(hexValue(row.text(header))), low16(toInt(row.num(entity))),
+      int64_t occ = static_cast<int64_t>(igxTrunc32(row.num(occur)));
+      append(rec, overflow, {low16(hexValue(row.text(header))), low16(igxTrunc32(row.num(entity))),
                              low16(occ), low16(occ >> 16)});
     } else if (kind == 2) {
-      int64_t ms = static_cast<int64_t>(toInt(row.num(mslink)));
+      int64_t ms = static_cast<int64_t>(igxTrunc32(row.num(mslink)));
       append(rec, overflow,
-             {low16(hexValue(row.text(header))), low16(toInt(row.num(primary))),
-              low16(toInt(row.num(secondary))), low16(toInt(row.num(entity))), low16(ms),
+             {low16(hexValue(row.text(header))), low16(igxTrunc32(row.num(primary))),
+              low16(igxTrunc32(row.num(secondary))), low16(igxTrunc32(row.num(entity))), low16(ms),
               low16(ms >> 16), 0, 0});
     } else {
       int a = 0, b = 0, c = 0, d = 0;
@@ -288,7 +279,7 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
     int32_t rs = 0;
     TBLGET(igs.table, rec, row.buf, rs);
     if (rs != 0) break;
-    int32_t id = toInt(row.num(acodeId));
+    int32_t id = igxTrunc32(row.num(acodeId));
     std::vector<uint16_t> words;
     LinkRec r;
     r.id = id;

@@ -19,6 +19,15 @@ SymbologyState igs;
 
 void SymbologyState::reset() { *this = SymbologyState{}; }
 
+std::string igxItemText(CText rec, int32_t reclen, const TblItem& it) {
+  if (it.width == 0) return {};
+  double v = 0;
+  Chars<320> t;
+  int32_t st = 0;
+  TBLDEC(rec, reclen, it, v, t, st);
+  return st == 0 ? t.str() : std::string();
+}
+
 namespace {
 constexpr int32_t kBuf = 4096;
 
@@ -38,18 +47,10 @@ struct Record {
     return st == 0 ? v : 0;
   }
   int32_t integer(const TblItem& it) const {
-    double v = num(it);
-    if (!std::isfinite(v)) return 0;
-    v = std::trunc(std::clamp(v, -2147483648.0, 2147483647.0));
-    return static_cast<int32_t>(v);
+    return igxTrunc32(num(it));
   }
   std::string text(const TblItem& it) const {
-    if (it.width == 0) return {};
-    double v = 0;
-    Chars<320> t;
-    int32_t st = 0;
-    TBLDEC(buf, kBuf, it, v, t, st);
-    return st == 0 ? t.str() : std::string();
+    return igxItemText(buf, kBuf, it);
   }
 };
 
@@ -218,8 +219,7 @@ int32_t mapNumber(const Record& r, const TblItem& it, int32_t cls, int32_t featu
     IGDSPG(cls, feature, Field::of(cell), v, t, st);
     if (st != 0) v = 0;
   }
-  if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
+  return igxTrunc32(v);
 }
 
 void fromMap(int32_t feature, int32_t cls, int32_t row) {
