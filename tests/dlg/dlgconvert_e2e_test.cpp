@@ -32,10 +32,6 @@ std::string section(const std::string& dumpText, const std::string& from, const 
   return dumpText.substr(a, b == std::string::npos ? std::string::npos : b - a);
 }
 
-bool has(const std::string& out, const std::string& text) {
-  return out.find(text) != std::string::npos;
-}
-
 // Two arcs 1 (node 1 to 2) and 2 (node 2 to 3) over 0..2000 by 0..500.
 void twoArcs(const TempDir& d) {
   dlgFixWorkspace(d.file("ws"));

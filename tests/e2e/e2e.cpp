@@ -79,3 +79,17 @@ RunResult gavexec(const std::vector<std::string>& args, const std::filesystem::p
   a.insert(a.end(), args.begin(), args.end());
   return runProgram(binPath("gavexec"), a, dir, env);
 }
+
+RunResult runBin(const std::string& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& dir, const std::string& input) {
+  return runProgram(program.find('/') == std::string::npos ? binPath(program) : program, args, dir,
+                    {}, input);
+}
+
+bool has(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+bool hasLine(const std::string& out, const std::string& line) {
+  return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
+}

@@ -24,3 +24,12 @@ RunResult runProgram(const std::string& program, const std::vector<std::string>&
 // Runs gavexec with the arguments (a --session in the directory is added first).
 RunResult gavexec(const std::vector<std::string>& args, const std::filesystem::path& dir,
                   const std::map<std::string, std::string>& env = {});
+// Runs a program of <build>/bin (or one named by its path) in the directory with the input on
+// its standard input.
+RunResult runBin(const std::string& program, const std::vector<std::string>& args,
+                 const std::filesystem::path& dir, const std::string& input = "");
+
+// True when the text contains the part anywhere.
+bool has(const std::string& text, const std::string& part);
+// True when the output holds the line as one whole line of its own.
+bool hasLine(const std::string& out, const std::string& line);

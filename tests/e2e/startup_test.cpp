@@ -29,10 +29,6 @@ std::string bytesOf(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-
-bool hasLine(const std::string& out, const std::string& line) {
-  return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
-}
 }  // namespace
 
 TEST(CommandRun, ReadsEveryKindOfArgumentAndEndsAok) {

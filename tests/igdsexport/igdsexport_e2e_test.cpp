@@ -29,17 +29,6 @@ using namespace dgnfix;
 
 using Outcome = RunResult;
 
-// Runs a program of <build>/bin (or one named by its path) in dir with the input on its stdin.
-Outcome run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-            const std::string& input = "") {
-  return runProgram(program.find('/') == std::string::npos ? binPath(program) : program, args, dir,
-                    {}, input);
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The elements of a design file up to its end word: type, deleted flag and words.
 struct Elem {
   int type = 0;
@@ -75,7 +64,7 @@ class IgdsExport : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   Outcome gavexec(const std::string& cmd, std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), {"--session", (dir_ / ".gav").string(), cmd});
-    return run("gavexec", args, dir_, input);
+    return runBin("gavexec", args, dir_, input);
   }
   std::string write(const DesignFile& d, const std::string& name) {
     d.write((dir_ / name).string());
@@ -88,7 +77,7 @@ class IgdsExport : public ::testing::Test {
     ASSERT_EQ(r.exit, 0) << r.output;
   }
   std::string ogrinfo(const std::string& file) {
-    return run("/usr/bin/ogrinfo", {"-ro", "-al", "-q", file}, dir_).output;
+    return runBin("/usr/bin/ogrinfo", {"-ro", "-al", "-q", file}, dir_).output;
   }
   fs::path dir_;
 };

@@ -21,17 +21,6 @@ using namespace dgnfix;
 
 using Outcome = RunResult;
 
-// Runs a program of <build>/bin (or one named by its path) in dir with the input on its stdin.
-Outcome run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-            const std::string& input = "") {
-  return runProgram(program.find('/') == std::string::npos ? binPath(program) : program, args, dir,
-                    {}, input);
-}
-
-bool has(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 // The numbers of a text, brackets and commas taken as blanks.
 std::vector<double> numbers(const std::string& text) {
   std::vector<double> v;
@@ -54,9 +43,9 @@ class IgdsImport : public ::testing::Test {
   void TearDown() override { fs::remove_all(dir_); }
   Outcome gavexec(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), {"--session", (dir_ / ".gav").string(), "igdsimport"});
-    return run("gavexec", args, dir_, input);
+    return runBin("gavexec", args, dir_, input);
   }
-  Outcome gvdump(std::vector<std::string> args) { return run("gvdump", args, dir_); }
+  Outcome gvdump(std::vector<std::string> args) { return runBin("gvdump", args, dir_); }
   std::string table(const std::string& name) { return gvdump({"table", "tablo", name}).output; }
   bool exists(const std::string& cover) { return fs::exists(dir_ / cover); }
   std::string write(const DesignFile& d, const std::string& name) {
@@ -581,9 +570,9 @@ TEST_F(IgdsImport, DesignFileWrittenByOgr2ogr) {
     std::vector<std::string> args{"ogr2ogr", "-f", "DGN"};
     if (threeD) args.insert(args.end(), {"-dsco", "3D=YES"});
     args.insert(args.end(), {dgn, "in.geojson"});
-    Outcome made = run("/usr/bin/env", args, dir_);
+    Outcome made = runBin("/usr/bin/env", args, dir_);
     ASSERT_EQ(made.exit, 0) << made.output;
-    Outcome info = run("/usr/bin/env", {"ogrinfo", "-al", "-q", dgn}, dir_);
+    Outcome info = runBin("/usr/bin/env", {"ogrinfo", "-al", "-q", dgn}, dir_);
     ASSERT_EQ(info.exit, 0) << info.output;
     std::vector<OgrFeature> want = ogrFeatures(info.output);
     ASSERT_EQ(want.size(), 4u) << info.output;

@@ -23,10 +23,6 @@ void buildWorkspace(const std::string& ws) {
                                std::vector<VdxFixRow>{{0.5, 0.6, 0.25, 90, 2, 3, "LABEL ONE"}, {2, 198, 0.1, 0, 1, 0, "TWO"}}}));
   ASSERT_TRUE(vdxFixCover(ws, {"RIVERS", {{3, {2000, 3000, 4000, 5000}}}, {{5, 2500, 3500}}, {}, {}}));
 }
-
-bool hasLine(const std::string& out, const std::string& line) {
-  return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
-}
 }  // namespace
 
 TEST(VdxconvertRun, CoveragesToVdxWritesTheFileSet) {
