@@ -4,6 +4,8 @@
 #include <cctype>
 #include <string>
 
+#include "platform/gvbase/wildcard.h"
+
 namespace {
 struct ClassName {
   const char* name;
@@ -24,17 +26,6 @@ std::string upper(std::string s) {
   return s;
 }
 
-bool match(const std::string& p, const std::string& n) {
-  std::size_t i = 0, j = 0, star = std::string::npos, mark = 0;
-  while (j < n.size()) {
-    if (i < p.size() && (p[i] == '?' || p[i] == n[j])) ++i, ++j;
-    else if (i < p.size() && p[i] == '*') star = i++, mark = j;
-    else if (star != std::string::npos) i = star + 1, j = ++mark;
-    else return false;
-  }
-  while (i < p.size() && p[i] == '*') ++i;
-  return i == p.size();
-}
 }  // namespace
 
 void FC2COD(CText text, int32_t& code, Text subclass) {
@@ -53,5 +44,5 @@ void FC2COD(CText text, int32_t& code, Text subclass) {
 }
 
 void CHRMWD(CText pattern, CText name, int32_t& status) {
-  status = match(upper(Field::str(pattern)), upper(Field::str(name))) ? 0 : 1;
+  status = gvWildMatch(Field::str(pattern), Field::str(name)) ? 0 : 1;
 }

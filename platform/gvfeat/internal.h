@@ -16,8 +16,6 @@ void closeCurrent();
 // The subclasses of a coverage that have a file of the extension ("txt", "pal", "rxp"), upper
 // case and sorted; the blank subclass is "" (the plain "pal" file is the polygons, not a region).
 std::vector<std::string> listSubclasses(const std::string& covdir, const std::string& ext);
-// Wild-card match of a subclass name: "*" any run, "?" one character, case ignored.
-bool wildMatch(const std::string& pattern, const std::string& name);
 
 // TABLO directory upkeep (tablo.cpp).
 bool tabloIsDirectory(const std::string& dir);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <memory>
 
+#include "platform/gvbase/wildcard.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/handles.h"
@@ -31,19 +32,6 @@ std::vector<std::string> listSubclasses(const std::string& dir, const std::strin
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
-}
-
-bool wildMatch(const std::string& p, const std::string& n) {
-  std::size_t i = 0, j = 0, star = std::string::npos, mark = 0;
-  auto eq = [](char a, char b) { return std::toupper(static_cast<unsigned char>(a)) == std::toupper(static_cast<unsigned char>(b)); };
-  while (j < n.size()) {
-    if (i < p.size() && (p[i] == '?' || eq(p[i], n[j]))) ++i, ++j;
-    else if (i < p.size() && p[i] == '*') star = i++, mark = j;
-    else if (star != std::string::npos) i = star + 1, j = ++mark;
-    else return false;
-  }
-  while (i < p.size() && p[i] == '*') ++i;
-  return i == p.size();
 }
 
 namespace {
@@ -190,5 +178,5 @@ void REGEXI(CText cov, CText pattern, int32_t& exists) {
   std::string p = trimmed(pattern);
   if (p.empty()) p.push_back('*');
   for (const auto& s : subclassesOf(dir, 11))
-    if (wildMatch(p, s)) return exists = 1, void();
+    if (gvWildMatch(p, s)) return exists = 1, void();
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/wildcard.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
@@ -281,7 +282,7 @@ void TATCPY(CText in, CText pattern, CText out, Text name, int32_t& status) {
   if (p.empty()) p.push_back('*');
   status = -1;
   for (const std::string& sub : listSubclasses(dir, "txt")) {
-    if (!wildMatch(p, sub.empty() ? std::string("-") : sub) && p != "*") continue;
+    if (!gvWildMatch(p, sub.empty() ? std::string("-") : sub) && p != "*") continue;
     int rc = copyClassTable(in, out, 6, Field::of(sub));
     if (rc == -2) return status = -2, void();
     if (rc == 0) {
