@@ -18,14 +18,6 @@ std::string seedPath(bool dim3) {
   return std::string(GAV_SOURCE_DIR) + (dim3 ? "/share/seed3d.dgn" : "/share/seed2d.dgn");
 }
 
-Words readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  Words w;
-  unsigned char b[2];
-  while (f.read(reinterpret_cast<char*>(b), 2)) w.push_back(uint16_t(b[0] | (b[1] << 8)));
-  return w;
-}
-
 Units feet() {
   Units u;
   u.subPerMaster = 12;
@@ -64,7 +56,7 @@ Transfer transfer(const std::string& name, const DesignFile& seed, bool dim3, bo
     for (const auto& l : cap.lines()) t.lines.push_back(l.second);
   }
   MCLOSE(unit);
-  t.out = readFile(dir + "/out.dgn");
+  t.out = readWords(dir + "/out.dgn");
   return t;
 }
 
@@ -225,7 +217,7 @@ TEST(SeedFiles, InstalledSeedsAreTheBuildersAndTransfer) {
     std::string path = seedPath(dim3);
     const char* rewrite = std::getenv("GAV_WRITE_SEEDS");
     if (rewrite && std::string(rewrite) == "1") f.write(path);
-    EXPECT_EQ(readFile(path), f.words()) << path;
+    EXPECT_EQ(readWords(path), f.words()) << path;
     Transfer t = transfer(dim3 ? "seed3d" : "seed2d", f, dim3);
     EXPECT_EQ(t.status, 0);
     EXPECT_EQ(igx.units.upm(), 100);

@@ -14,14 +14,6 @@
 using namespace dgnfix;
 
 namespace {
-Words readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  Words w;
-  unsigned char b[2];
-  while (f.read(reinterpret_cast<char*>(b), 2)) w.push_back(uint16_t(b[0] | (b[1] << 8)));
-  return w;
-}
-
 // The elements of a file up to its end word (damaged lengths stop the walk).
 std::vector<Words> elements(const Words& w, bool& endWord) {
   std::vector<Words> out;
@@ -101,7 +93,7 @@ class Output {
     MCLOSE(unit_);
     unit_ = -1;
     bool end = false;
-    auto all = elements(readFile(path_), end);
+    auto all = elements(readWords(path_), end);
     EXPECT_TRUE(end);
     EXPECT_FALSE(all.empty());
     if (!all.empty()) all.erase(all.begin());

@@ -426,6 +426,14 @@ void writeWords(const std::string& path, const Words& w) {
   if (!f) throw std::runtime_error("cannot write " + path);
 }
 
+Words readWords(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  Words w;
+  unsigned char b[2];
+  while (f.read(reinterpret_cast<char*>(b), 2)) w.push_back(uint16_t(b[0] | (b[1] << 8)));
+  return w;
+}
+
 std::string DesignFile::write(const std::string& path, bool pad) const {
   writeWords(path, words(pad));
   return path;

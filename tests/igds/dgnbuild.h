@@ -125,6 +125,8 @@ class DesignFile {
 
 // Writes words low byte first to a file.
 void writeWords(const std::string& path, const Words& w);
+// The words of a file written low byte first (a last odd byte is left out).
+Words readWords(const std::string& path);
 // A fresh scratch directory for one test (under the system temporary directory).
 std::string scratchDir(const std::string& name);
 

@@ -36,10 +36,7 @@ struct Elem {
   Words w;
 };
 std::vector<Elem> elements(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  Words w;
-  unsigned char b[2];
-  while (f.read(reinterpret_cast<char*>(b), 2)) w.push_back(uint16_t(b[0] | (b[1] << 8)));
+  Words w = readWords(path);
   std::vector<Elem> out;
   std::size_t i = 0;
   while (i + 1 < w.size() && w[i] != 0xFFFF) {

@@ -239,15 +239,6 @@ TEST_F(IgdsImport, AnExistingCoverageIsNotWrittenInto) {
   EXPECT_TRUE(has(table("COV.ACODE"), "records 1"));
 }
 
-// The words of a file written low byte first.
-std::vector<uint16_t> readWords(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<uint16_t> w;
-  unsigned char b[2];
-  while (in.read(reinterpret_cast<char*>(b), 2)) w.push_back(uint16_t(b[0] | (b[1] << 8)));
-  return w;
-}
-
 TEST_F(IgdsImport, LinkagesIntoTablesAndTheLinkageWordFile) {
   DesignFile d;
   d.add(d.header(units()));
