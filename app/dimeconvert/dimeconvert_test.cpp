@@ -19,11 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeFile(const std::string& path, const std::vector<std::string>& lines) {
-  std::ofstream f(path, std::ios::binary);
-  for (const auto& l : lines) f << l << "\n";
-}
-
 std::vector<ArcRecord> arcsOf(const std::string& cover) {
   std::vector<ArcRecord> v;
   int32_t h = 0, st = 0, rec = 0;
@@ -64,7 +59,7 @@ std::vector<std::pair<int32_t, std::string>> acodeOf(const std::string& cover) {
 class Dime : public FeatTest {
  protected:
   void runDimcov(const std::vector<std::string>& lines, int32_t mode, int expectEnd = -1) {
-    writeFile("in.dime", lines);
+    writeLines("in.dime", lines);
     int code = endCode([&] { DIMCOV(Field::of("in.dime"), Field::of("streets"), mode); });
     ASSERT_EQ(code, expectEnd) << cap.text();
   }
@@ -175,7 +170,7 @@ TEST_F(Dime, SetUpFailuresEndWithErrorAndLeaveNothingBehind) {
   EXPECT_EQ(endCode([] { DIMCOV(Field::of("missing.dime"), Field::of("streets"), 1); }), kEnded);
   EXPECT_TRUE(endedWithError(cap, "Cannot open DIME file"));
   // No template: the coverage made for the run is removed again.
-  writeFile("in.dime", {dimeLine({{231, dimePlaneKey(1, 2, 3, 4)}})});
+  writeLines("in.dime", {dimeLine({{231, dimePlaneKey(1, 2, 3, 4)}})});
   {
     TempDir empty;
     HomeAt home(empty.path().string());

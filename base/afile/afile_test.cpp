@@ -18,10 +18,6 @@ int32_t nextUnit() {
   return u;
 }
 
-std::string contents(const std::string& p) {
-  std::ifstream in(p);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 }  // namespace
 
 TEST(Afile, FailuresTakeNoUnitAndRegisterNothing) {
@@ -55,7 +51,7 @@ TEST(Afile, CreateReplacesAppendFollowsAndCloseUnregisters) {
   ASSERT_EQ(gvOpenFiles().size(), 1u);
   EXPECT_EQ(gvOpenFiles()[0].kind, "AFILE");
   EXPECT_EQ(gvOpenFiles()[0].mode, 2);
-  EXPECT_EQ(contents(p), "");
+  EXPECT_EQ(fileBytes(p), "");
   gvUnitWrite(u, "first");
   ACLOSE(u);
   EXPECT_TRUE(gvOpenFiles().empty());
@@ -64,14 +60,14 @@ TEST(Afile, CreateReplacesAppendFollowsAndCloseUnregisters) {
   ASSERT_EQ(st, 0);
   gvUnitWrite(u, "second");
   ACLOSE(u);
-  EXPECT_EQ(contents(p), "first\nsecond\n");
+  EXPECT_EQ(fileBytes(p), "first\nsecond\n");
 
   std::ofstream(d.file("empty.txt")).close();
   AAPPEN(u, Field::of(d.file("empty.txt")), st);
   ASSERT_EQ(st, 0);
   gvUnitWrite(u, "only");
   ACLOSE(u);
-  EXPECT_EQ(contents(d.file("empty.txt")), "only\n");
+  EXPECT_EQ(fileBytes(d.file("empty.txt")), "only\n");
 
   AOPEN(u, Field::of(p), st);
   ASSERT_EQ(st, 0);

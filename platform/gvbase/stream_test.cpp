@@ -10,11 +10,6 @@
 #include "tests/support/gavtest.h"
 
 namespace {
-std::string bytesOf(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 void writeStream(const std::string& path, std::vector<int32_t> words) {
   int32_t st;
   SSETFIL(Field::of(path));
@@ -29,7 +24,7 @@ TEST(Stream, WordsAreLittleEndianAfterAHeader) {
   TempDir d;
   std::string p = d.file("a.sfile");
   writeStream(p, {0x04030201, -1});
-  std::string b = bytesOf(p);
+  std::string b = fileBytes(p);
   ASSERT_EQ(b.size(), 16u);
   EXPECT_EQ(b.substr(0, 4), "GVSF");
   EXPECT_EQ(b.substr(4, 4), std::string("\x01\0\0\0", 4));

@@ -17,11 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeLines(const fs::path& p, const std::vector<std::string>& lines) {
-  std::ofstream f(p, std::ios::binary);
-  for (const auto& l : lines) f << l << "\n";
-}
-
 bool has(const RunResult& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
 
 // A full record in the form the writer gives: left-justified texts, zero-filled numbers, every

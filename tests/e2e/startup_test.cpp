@@ -24,11 +24,6 @@ RunResult probe(const TempDir& d, const std::string& types, std::vector<std::str
   a.insert(a.end(), args.begin(), args.end());
   return gavexec(a, d.path(), env);
 }
-
-std::string bytesOf(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 }  // namespace
 
 TEST(CommandRun, ReadsEveryKindOfArgumentAndEndsAok) {
@@ -54,19 +49,19 @@ TEST(CommandRun, TheReplyIsTheNextRunsStateUnchanged) {
   TempDir d;
   auto r1 = probe(d, "t", {"/S"});
   ASSERT_EQ(r1.exit, 0) << r1.output;
-  std::string after1 = bytesOf(d.path() / ".gav/env.state");
+  std::string after1 = fileBytes(d.path() / ".gav/env.state");
   auto r2 = probe(d, "t", {"/"});
   ASSERT_EQ(r2.exit, 0) << r2.output;
   std::string want = "state mes=1 ws=" + d.path().string() +
                      " cov=roads prj=3 isp=3 log=1:probe.log cpg=ISO8859_1";
   EXPECT_TRUE(hasLine(r2.output, want)) << r2.output;
   // Passed on unchanged: the second reply is the first one word for word.
-  EXPECT_EQ(bytesOf(d.path() / ".gav/env.state"), after1);
+  EXPECT_EQ(fileBytes(d.path() / ".gav/env.state"), after1);
 
   // A failed command does not pass its state on.
   auto r3 = probe(d, "t", {"x"});
   EXPECT_EQ(r3.exit, 2);
-  EXPECT_EQ(bytesOf(d.path() / ".gav/env.state"), after1);
+  EXPECT_EQ(fileBytes(d.path() / ".gav/env.state"), after1);
 }
 
 TEST(CommandRun, InterpreterPartTravelsOnlyWithTheCommandsThatCarryIt) {
@@ -145,7 +140,7 @@ TEST(CommandRun, DebugMarkerReplacesTheCommandWord) {
   auto r = runProgram(binPath("argprobe"), {"no-such-base"}, d.path());
   EXPECT_EQ(r.exit, 0) << r.output;
   EXPECT_FALSE(fs::exists(d.file("DEBUG_TANGLER")));
-  EXPECT_EQ(bytesOf(d.file("dbg.status")), "AOK             \n");
+  EXPECT_EQ(fileBytes(d.file("dbg.status")), "AOK             \n");
 
   // With the access word set elsewhere, that marker is the one.
   writeStream(d.file("dbg.sfile"), "/");
@@ -168,7 +163,7 @@ TEST(CommandRun, StaleStatusFileIsDeletedBeforeTheStreamOpens) {
   r = runProgram(binPath("argprobe"), {d.file("gone")}, d.path());
   EXPECT_EQ(r.exit, 0);
   EXPECT_NE(r.output.find("Cannot open argument file (ARGRCV)"), std::string::npos) << r.output;
-  EXPECT_EQ(bytesOf(d.file("gone.status")), "FATAL           \n");
+  EXPECT_EQ(fileBytes(d.file("gone.status")), "FATAL           \n");
 }
 
 TEST(Gavexec, UsageErrorsAndPlaceholders) {

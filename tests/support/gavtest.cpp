@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 
 MessageCapture::MessageCapture() {
@@ -46,4 +48,14 @@ int main(int argc, char** argv) {
   gvSetEndThrows(true);
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
+  std::ofstream f(path, std::ios::binary);
+  for (const auto& l : lines) f << l << "\n";
 }

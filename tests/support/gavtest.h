@@ -48,6 +48,11 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// The whole contents of a file; empty when it cannot be read.
+std::string fileBytes(const std::filesystem::path& path);
+// Writes the lines to a file, each ended by a newline, replacing what it held.
+void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
 // Runs in the given directory while it lives, then returns to the previous one.
 class InDir {
  public:

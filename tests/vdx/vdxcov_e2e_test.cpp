@@ -25,10 +25,6 @@ std::string fmt(const char* f, auto... v) {
   std::snprintf(buf, sizeof buf, f, v...);
   return buf;
 }
-void write(const fs::path& p, const std::vector<std::string>& lines) {
-  std::ofstream o(p);
-  for (const auto& l : lines) o << l << '\n';
-}
 
 struct Ctl {
   double tx, ty, mx, my;
@@ -73,15 +69,15 @@ std::string arcLine(int id, int n, bool label) {
 
 // The set "in.abc": a border, layers ROADSMAIN (arcs .c and labels .a), RIVERS (.l only), LAKES (none).
 void writeSet(const fs::path& dir, int count = 4) {
-  write(dir / "in.abc", header(control(), count));
-  write(dir / "abc.border", {fmt("%5d", 5), points({0, 0, 10, 0, 10, 8, 0, 8, 0, 0}, "%8.3f", 0)});
-  write(dir / "abc.menus", {fmt("%5d", 3), "ROADSMAIN", "RIVERS", "LAKES"});
-  write(dir / "abc.roadsm.c", {fmt("%5d%6d%4d", 3, 0, 0), arcLine(5, 3, true), points({1, 1, 2, 1.5, 3, 4}, "%7.3f", 6),
+  writeLines(dir / "in.abc", header(control(), count));
+  writeLines(dir / "abc.border", {fmt("%5d", 5), points({0, 0, 10, 0, 10, 8, 0, 8, 0, 0}, "%8.3f", 0)});
+  writeLines(dir / "abc.menus", {fmt("%5d", 3), "ROADSMAIN", "RIVERS", "LAKES"});
+  writeLines(dir / "abc.roadsm.c", {fmt("%5d%6d%4d", 3, 0, 0), arcLine(5, 3, true), points({1, 1, 2, 1.5, 3, 4}, "%7.3f", 6),
                                "        1.50  2.25  0.12 45.00  31MAIN ST", arcLine(0, 2, false),
                                points({0, 0, 1, 1}, "%7.3f", 6), arcLine(8, 2, false), points({4, 4, 5, 5}, "%7.3f", 6)});
-  write(dir / "abc.roadsm.a", {fmt("%5d%6d%4d", 2, 0, 0), fmt("%6d%5d%6.3f%6.3f%6.2f%6.2f%2d%1d", 11, 99, 2.0, 3.0, 0.25, 90.0, 2, 3) + "LABEL ONE",
+  writeLines(dir / "abc.roadsm.a", {fmt("%5d%6d%4d", 2, 0, 0), fmt("%6d%5d%6.3f%6.3f%6.2f%6.2f%2d%1d", 11, 99, 2.0, 3.0, 0.25, 90.0, 2, 3) + "LABEL ONE",
                                fmt("%6d%5d%6.3f%6.3f%6.2f%6.2f%2d%1d", 12, 98, 7.5, 0.5, 0.1, 0.0, 1, 0) + "TWO"});
-  write(dir / "abc.rivers.l", {fmt("%5d%6d%4d", 1, 0, 0), arcLine(3, 2, false), points({2, 2, 6, 3}, "%7.3f", 6)});
+  writeLines(dir / "abc.rivers.l", {fmt("%5d%6d%4d", 1, 0, 0), arcLine(3, 2, false), points({2, 2, 6, 3}, "%7.3f", 6)});
 }
 
 struct Arc {
@@ -212,7 +208,7 @@ TEST(VdxToCoverages, AFailedRunDeletesOnlyTheWorkspaceItMade) {
   TempDir d;
   writeSet(d.path());
   // A damaged third arc after the arc of id 8: LASTR names the last arc read.
-  write(d.path() / "abc.roadsm.c", {fmt("%5d%6d%4d", 3, 0, 0), arcLine(5, 2, false), points({1, 1, 2, 2}, "%7.3f", 6),
+  writeLines(d.path() / "abc.roadsm.c", {fmt("%5d%6d%4d", 3, 0, 0), arcLine(5, 2, false), points({1, 1, 2, 2}, "%7.3f", 6),
                                     arcLine(8, 2, false), points({1, 1, 2, 2}, "%7.3f", 6), "   xx9"});
   RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
   EXPECT_EQ(r.exit, 1) << r.output;
@@ -221,7 +217,7 @@ TEST(VdxToCoverages, AFailedRunDeletesOnlyTheWorkspaceItMade) {
   EXPECT_FALSE(fs::exists(d.path() / "ws"));
   // A directory that was there before the run is kept, with what it held.
   fs::create_directory(d.path() / "mine");
-  write(d.path() / "mine" / "notes.txt", {"keep"});
+  writeLines(d.path() / "mine" / "notes.txt", {"keep"});
   r = gavexec({"vdxconvert", "VDX", "in.abc", "mine"}, d.path());
   EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_EQ(vdxFixRead(d.file("mine/notes.txt")), "keep\n");
@@ -252,7 +248,7 @@ TEST(VdxToCoverages, RoundTripKeepsArcsAndLabels) {
   std::vector<Ctl> ctl;
   for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 7}, {0, 7}})
     ctl.push_back({x, y, 1000 * x + 1000, 1000 * y + 2000});
-  write(d.path() / "vdx" / "set.abc", header(ctl, 4));
+  writeLines(d.path() / "vdx" / "set.abc", header(ctl, 4));
   r = gavexec({"vdxconvert", "VDX", "vdx/set.abc", "back"}, d.path());
   ASSERT_EQ(r.exit, 0) << r.output;
   for (const char* c : {"BORDER", "ROADS"}) {
@@ -277,7 +273,7 @@ TEST(VdxToCoverages, AFailedTransformEndsWithErrorAndRemovesTheWorkspace) {
   writeSet(d.path());
   // Control points on one line: no affine transformation can be fitted.
   std::vector<Ctl> ctl = {{0, 0, 0, 0}, {1, 1, 2, 3}, {2, 2, 4, 6}, {3, 3, 6, 9}};
-  write(d.path() / "in.abc", header(ctl, 4));
+  writeLines(d.path() / "in.abc", header(ctl, 4));
   RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
   EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_NE(r.output.find("Cannot determine transformation from the geometry of the given tics"), std::string::npos)
@@ -305,7 +301,7 @@ TEST(VdxToCoverages, ControlPointCounts) {
     writeSet(d.path());
     std::vector<Ctl> many;
     for (int i = 0; i < 51; ++i) many.push_back({double(i % 7), double(i / 7), mapX(i % 7, i / 7), mapY(i % 7, i / 7)});
-    write(d.path() / "in.abc", header(many, 51));
+    writeLines(d.path() / "in.abc", header(many, 51));
     RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
     EXPECT_EQ(r.exit, 1) << r.output;
     EXPECT_NE(r.output.find(" Error during reading VDX-file."), std::string::npos) << r.output;
@@ -316,7 +312,7 @@ TEST(VdxToCoverages, ControlPointCounts) {
 TEST(VdxToCoverages, LayerNamesCannotLeaveTheWorkspace) {
   TempDir d;
   writeSet(d.path());
-  write(d.path() / "abc.menus", {fmt("%5d", 3), "../out", "/tmp/x", "RIVERS"});
+  writeLines(d.path() / "abc.menus", {fmt("%5d", 3), "../out", "/tmp/x", "RIVERS"});
   RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_NE(r.output.find(" Warning: layer name ../out is not a coverage name; the layer is skipped."), std::string::npos)
@@ -345,7 +341,7 @@ TEST(VdxToCoverages, CutRecordsAreReadingErrorsNotZeros) {
   for (const Case& c : cases) {
     TempDir d;
     writeSet(d.path());
-    write(d.path() / c.file, c.lines);
+    writeLines(d.path() / c.file, c.lines);
     RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
     EXPECT_EQ(r.exit, 1) << c.file << r.output;
     EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
@@ -354,7 +350,7 @@ TEST(VdxToCoverages, CutRecordsAreReadingErrorsNotZeros) {
   // A last value written left-justified with its point is a whole value.
   TempDir d;
   writeSet(d.path());
-  write(d.path() / "abc.rivers.l", {fmt("%5d%6d%4d", 1, 0, 0), arcLine(3, 2, false), "        2.000  2.000  6.000  3.5"});
+  writeLines(d.path() / "abc.rivers.l", {fmt("%5d%6d%4d", 1, 0, 0), arcLine(3, 2, false), "        2.000  2.000  6.000  3.5"});
   RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path());
   ASSERT_EQ(r.exit, 0) << r.output;
   auto rivers = arcs(d.file("ws/RIVERS"));
