@@ -13,20 +13,7 @@ namespace {
 
 const std::string kExpected = std::string(GAV_SOURCE_DIR) + "/tests/vdx/expected/covvdx/";
 
-// BORDER with its lower-left corner at (1000, 2000); ROADSMAIN with code tables, a point that
-// falls 1000 table units to the right and a label 198 table units up; RIVERS without tables.
-void buildWorkspace(const std::string& ws) {
-  vdxFixWorkspace(ws);
-  ASSERT_TRUE(vdxFixCover(ws, {"BORDER", {{1, {1000, 2000, 11000, 2000, 11000, 9000, 1000, 9000, 1000, 2000}}}, {}, {}, {}}));
-  VdxFixCover roads{"ROADSMAIN",
-                    {{7, {1500, 2500, 2500, 3500, 1001500, 2000}},
-                     {9, {1000, 2000, 2000, 2000, 3000, 2000, 4000, 2000, 5000, 2000, 6000, 3000}}},
-                    {{11, 1500, 2600}, {12, 3000, 200000}},
-                    std::vector<VdxFixRow>{{1.5, 2.25, 0.12, 45, 3, 1, "MAIN ST"}, {0, 0, 0, 0, 0, 0, "IGNORED"}},
-                    std::vector<VdxFixRow>{{0.5, 0.6, 0.25, 90, 2, 3, "LABEL ONE"}, {2, 198, 0.1, 0, 1, 0, "TWO"}}};
-  ASSERT_TRUE(vdxFixCover(ws, roads));
-  ASSERT_TRUE(vdxFixCover(ws, {"RIVERS", {{3, {2000, 3000, 4000, 5000}}}, {{5, 2500, 3500}}, {}, {}}));
-}
+void buildWorkspace(const std::string& ws) { ASSERT_TRUE(vdxFixSample(ws)); }
 
 }  // namespace
 

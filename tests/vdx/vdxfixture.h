@@ -31,5 +31,9 @@ struct VdxFixCover {
 void vdxFixWorkspace(const std::string& ws);
 // Adds a coverage to the workspace; false when the feature library refused a step.
 bool vdxFixCover(const std::string& ws, const VdxFixCover& cover);
+// The sample workspace whose file set is kept under tests/vdx/expected/covvdx: BORDER with its
+// lower-left corner at (1000, 2000); ROADSMAIN with code tables, a point that falls 1000 table
+// units to the right and a label 198 table units up; RIVERS without tables. False as above.
+bool vdxFixSample(const std::string& ws);
 // The whole text of a file ("" when it cannot be read).
 std::string vdxFixRead(const std::string& path);
