@@ -48,6 +48,19 @@ bool fit(int32_t n, std::span<const double> to, std::span<const double> from, in
 }
 
 double dist(double ax, double ay, double bx, double by) { return std::hypot(ax - bx, ay - by); }
+
+// The distance of each transformed `from` point to its `to` point, and their root mean square.
+double residualsOf(const std::array<double, 8>& c, int32_t kind, std::span<const double> from,
+                   std::span<const double> to, std::size_t np, std::span<double> out) {
+  double sum = 0.0;
+  for (std::size_t k = 0; k < np; ++k) {
+    double x, y;
+    apply(c, kind, from[2 * k], from[2 * k + 1], x, y);
+    out[k] = dist(x, y, to[2 * k], to[2 * k + 1]);
+    sum += out[k] * out[k];
+  }
+  return std::sqrt(sum / static_cast<double>(np));
+}
 }  // namespace
 
 void dgtReset() {
@@ -108,14 +121,7 @@ void DGTRAN(const int32_t& n, std::span<const double> map, std::span<const doubl
   s.kind = kind;
   status = 0;
 
-  double sum = 0.0;
-  for (std::size_t k = 0; k < np; ++k) {
-    double X, Y;
-    apply(c, kind, dig[2 * k], dig[2 * k + 1], X, Y);
-    residuals[k] = dist(X, Y, map[2 * k], map[2 * k + 1]);
-    sum += residuals[k] * residuals[k];
-  }
-  rms = std::sqrt(sum / static_cast<double>(np));
+  rms = residualsOf(c, kind, dig, map, np, residuals);
 
   if (kind == kTrnAffine || kind == kTrnSimilarity) {
     scale = kind == kTrnAffine ? std::sqrt(std::fabs(c[0] * c[3] - c[1] * c[2]))
@@ -163,14 +169,7 @@ void DGTRAN(const int32_t& n, std::span<const double> map, std::span<const doubl
     }
     r = {a00 / a22, a10 / a22, a01 / a22, a11 / a22, a02 / a22, a12 / a22, a20 / a22, a21 / a22};
   }
-  double isum = 0.0;
-  for (std::size_t k = 0; k < np; ++k) {
-    double x, y;
-    apply(r, rkind, map[2 * k], map[2 * k + 1], x, y);
-    inverseResiduals[k] = dist(x, y, dig[2 * k], dig[2 * k + 1]);
-    isum += inverseResiduals[k] * inverseResiduals[k];
-  }
-  inverseRms = std::sqrt(isum / static_cast<double>(np));
+  inverseRms = residualsOf(r, rkind, map, dig, np, inverseResiduals);
 }
 
 void DUMTRN(std::span<const double>, std::span<double>, int32_t&) {}
