@@ -155,6 +155,26 @@ int32_t localOf(S& st, int32_t global, const char* who) {
   return l;
 }
 
+// One step along a chain headed by segment `first` (its copy `head` is stored by the caller):
+// the node's arrival is linked after `cur`, its area added to the head, the node used up.
+template <class S>
+void followChain(S& st, int32_t first, Seg& head, Node node, int32_t& cur, int32_t& startNode) {
+  int32_t h = node.first;
+  if (cur == first) {
+    head.link = h;
+  } else {
+    Seg c = st.seg(cur);
+    c.link = h;
+    st.setSeg(cur, c);
+  }
+  Seg hs = st.seg(h);
+  head.area += hs.area;
+  node.in = 0;
+  st.setNode(startNode, node);
+  cur = h;
+  startNode = hs.start;
+}
+
 template <class S>
 void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count, int32_t entryChannel) {
   const char* who = S::kWho;
@@ -220,20 +240,7 @@ void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count
       for (;;) {
         Node sn = st.node(startNode);
         if (sn.in != 1) break;
-        int32_t h = sn.first;
-        if (cur == k) {
-          head.link = h;
-        } else {
-          Seg c = st.seg(cur);
-          c.link = h;
-          st.setSeg(cur, c);
-        }
-        Seg hs = st.seg(h);
-        head.area += hs.area;
-        sn.in = 0;
-        st.setNode(startNode, sn);
-        cur = h;
-        startNode = hs.start;
+        followChain(st, k, head, sn, cur, startNode);
       }
       head.chainStart = startNode;
       head.chainLast = cur;
@@ -308,20 +315,7 @@ void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count
     for (;;) {
       Node v = st.node(startNode);
       if (v.in <= 0) break;
-      int32_t h = v.first;
-      if (cur == h0) {
-        head.link = h;
-      } else {
-        Seg c = st.seg(cur);
-        c.link = h;
-        st.setSeg(cur, c);
-      }
-      Seg hs = st.seg(h);
-      head.area += hs.area;
-      v.in = 0;
-      st.setNode(startNode, v);
-      cur = h;
-      startNode = hs.start;
+      followChain(st, h0, head, v, cur, startNode);
     }
     st.setSeg(h0, head);
     if (startNode != n0) fail("Un-closed polygon.", who);
