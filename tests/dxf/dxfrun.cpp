@@ -5,13 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-
 namespace fs = std::filesystem;
-
-Outcome run(const std::string& program, const std::vector<std::string>& args, const fs::path& dir,
-            const std::string& input) {
-  return runProgram(binPath(program), args, dir, {}, input);
-}
 
 Outcome runShell(const std::string& command, const fs::path& dir) {
   return runProgram("/bin/sh", {"-c", command}, dir);
@@ -27,7 +21,7 @@ std::string DxfWorkspace::fixture(const std::string& name) {
 }
 Outcome DxfWorkspace::gavexec(std::vector<std::string> args, const std::string& input) {
   args.insert(args.begin(), {"--session", (dir_ / ".gav").string()});
-  return run("gavexec", args, dir_, input);
+  return runBin("gavexec", args, dir_, input);
 }
-Outcome DxfWorkspace::gvdump(std::vector<std::string> args) { return run("gvdump", args, dir_); }
+Outcome DxfWorkspace::gvdump(std::vector<std::string> args) { return runBin("gvdump", args, dir_); }
 bool DxfWorkspace::exists(const std::string& cover) { return fs::exists(dir_ / cover); }

@@ -11,11 +11,6 @@
 
 using Outcome = RunResult;
 
-// Runs a program of <build>/bin in dir with the input on its stdin. A program still running
-// after 60 seconds, or writing more than a megabyte, is killed: a prompt that asks for ever
-// fails the test instead of hanging it.
-Outcome run(const std::string& program, const std::vector<std::string>& args,
-            const std::filesystem::path& dir, const std::string& input = "");
 // Runs a shell command line in dir.
 Outcome runShell(const std::string& command, const std::filesystem::path& dir = ".");
 
