@@ -162,6 +162,23 @@ Element DesignFile::vertices(int type, const std::vector<Pt>& pts) const {
   return e;
 }
 
+void DesignFile::putConic(Element& e, Pt o, double primary, double secondary,
+                          double rotationDeg) const {
+  putVax(e.body, primary);
+  putVax(e.body, secondary);
+  if (dim3_) {
+    Words q = quaternion(rotationDeg);
+    e.body.insert(e.body.end(), q.begin(), q.end());
+  } else {
+    putAngle(e.body, rotationDeg);
+  }
+  putVax(e.body, o.x);
+  putVax(e.body, o.y);
+  if (dim3_) putVax(e.body, o.z);
+  double r = std::max(primary, secondary);
+  e.extent = {{o.x - r, o.y - r, o.z}, {o.x + r, o.y + r, o.z}};
+}
+
 Element DesignFile::arc(Pt o, double primary, double secondary, double startDeg,
                         double sweepDeg, double rotationDeg) const {
   Element e;
@@ -169,38 +186,14 @@ Element DesignFile::arc(Pt o, double primary, double secondary, double startDeg,
   putAngle(e.body, startDeg);
   uint32_t mag = uint32_t(toInt(std::fabs(sweepDeg) * 360000.0)) & 0x7FFFFFFF;
   put32(e.body, int32_t(mag | (sweepDeg < 0 ? 0x80000000u : 0)));
-  putVax(e.body, primary);
-  putVax(e.body, secondary);
-  if (dim3_) {
-    Words q = quaternion(rotationDeg);
-    e.body.insert(e.body.end(), q.begin(), q.end());
-  } else {
-    putAngle(e.body, rotationDeg);
-  }
-  putVax(e.body, o.x);
-  putVax(e.body, o.y);
-  if (dim3_) putVax(e.body, o.z);
-  double r = std::max(primary, secondary);
-  e.extent = {{o.x - r, o.y - r, o.z}, {o.x + r, o.y + r, o.z}};
+  putConic(e, o, primary, secondary, rotationDeg);
   return e;
 }
 
 Element DesignFile::ellipse(Pt o, double primary, double secondary, double rotationDeg) const {
   Element e;
   e.type = 15;
-  putVax(e.body, primary);
-  putVax(e.body, secondary);
-  if (dim3_) {
-    Words q = quaternion(rotationDeg);
-    e.body.insert(e.body.end(), q.begin(), q.end());
-  } else {
-    putAngle(e.body, rotationDeg);
-  }
-  putVax(e.body, o.x);
-  putVax(e.body, o.y);
-  if (dim3_) putVax(e.body, o.z);
-  double r = std::max(primary, secondary);
-  e.extent = {{o.x - r, o.y - r, o.z}, {o.x + r, o.y + r, o.z}};
+  putConic(e, o, primary, secondary, rotationDeg);
   return e;
 }
 
