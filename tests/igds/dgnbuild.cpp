@@ -162,16 +162,20 @@ Element DesignFile::vertices(int type, const std::vector<Pt>& pts) const {
   return e;
 }
 
+void DesignFile::putRotation(Words& w, double rotationDeg) const {
+  if (dim3_) {
+    Words q = quaternion(rotationDeg);
+    w.insert(w.end(), q.begin(), q.end());
+  } else {
+    putAngle(w, rotationDeg);
+  }
+}
+
 void DesignFile::putConic(Element& e, Pt o, double primary, double secondary,
                           double rotationDeg) const {
   putVax(e.body, primary);
   putVax(e.body, secondary);
-  if (dim3_) {
-    Words q = quaternion(rotationDeg);
-    e.body.insert(e.body.end(), q.begin(), q.end());
-  } else {
-    putAngle(e.body, rotationDeg);
-  }
+  putRotation(e.body, rotationDeg);
   putVax(e.body, o.x);
   putVax(e.body, o.y);
   if (dim3_) putVax(e.body, o.z);
@@ -204,12 +208,7 @@ Element DesignFile::text(Pt o, const std::string& s, int32_t heightMult, double 
   e.body.push_back(uint16_t((font & 0xFF) | ((just & 0xFF) << 8)));
   put32(e.body, heightMult);  // length multiplier
   put32(e.body, heightMult);
-  if (dim3_) {
-    Words q = quaternion(rotationDeg);
-    e.body.insert(e.body.end(), q.begin(), q.end());
-  } else {
-    putAngle(e.body, rotationDeg);
-  }
+  putRotation(e.body, rotationDeg);
   putPoint(e.body, o);
   e.body.push_back(uint16_t(s.size() & 0xFF));
   Words c = chars(s);
@@ -227,12 +226,7 @@ Element DesignFile::textNode(Pt o, uint16_t node, std::vector<Element> texts,
   put32(e.body, 0);                                  // line spacing
   put32(e.body, 1000);                               // length and height multipliers
   put32(e.body, 1000);
-  if (dim3_) {
-    Words q = quaternion(rotationDeg);
-    e.body.insert(e.body.end(), q.begin(), q.end());
-  } else {
-    putAngle(e.body, rotationDeg);
-  }
+  putRotation(e.body, rotationDeg);
   putPoint(e.body, o);
   e.extent = {o};
   e.components = std::move(texts);

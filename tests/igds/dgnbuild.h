@@ -118,6 +118,8 @@ class DesignFile {
  private:
   void putPoint(Words& w, Pt p) const;
   Words quaternion(double rotationDeg) const;
+  // The rotation of an element: a quaternion in 3-D files, an angle in 2-D ones.
+  void putRotation(Words& w, double rotationDeg) const;
   // The axes, rotation and origin that close an arc or ellipse body, and its extent.
   void putConic(Element& e, Pt o, double primary, double secondary, double rotationDeg) const;
   bool dim3_;
