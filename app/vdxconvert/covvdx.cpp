@@ -10,8 +10,10 @@
 #include "app/vdxconvert/vdxconvert.h"
 #include "base/afile/afile.h"
 #include "gavlib/wrksys/wrksys.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
@@ -24,6 +26,8 @@ constexpr int32_t kListSlots = 100;
 constexpr int32_t kNameWidth = 128;
 // Points of one arc: as many as the VDX reader holds, so every arc written can be read back.
 constexpr std::size_t kMaxPoints = 10000;
+// The name code of the text-file routines' name expansion.
+constexpr int32_t kUserFileCode = -17;
 
 using Name = Chars<128>;
 
@@ -94,8 +98,9 @@ struct Opened {
 };
 
 // Opens the code table and checks its items; a missing table or item gives the warnings and
-// leaves the table incomplete (no label records from it).
-void openCodeTable(CText cov, const char* suffix, const char* consequence, CodeTable& t) {
+// leaves the table incomplete (no label records from it). A table that exists but cannot be
+// opened (damaged) is a failure: false after its message, since its labels would be lost.
+bool openCodeTable(CText cov, const char* suffix, const char* consequence, CodeTable& t) {
   Chars<128> dir;
   Chars<8> user;
   Chars<32> prefix;
@@ -103,10 +108,14 @@ void openCodeTable(CText cov, const char* suffix, const char* consequence, CodeT
   t.name = std::string(prefix.view()) + "." + suffix;
   int32_t st = 0;
   TBLOPN(Field::of(t.name), dir, user, 1, t.handle, t.count, t.reclen, st);
-  if (st != 0) {
+  if (st == -1) {
     inform(" Warning: TABLO file %1% does not exist.", t.name);
     inform(consequence);
-    return;
+    return true;
+  }
+  if (st != 0) {
+    inform(" Cannot open TABLO file %1%.", t.name);
+    return false;
   }
   t.open = true;
   t.complete = true;
@@ -120,6 +129,7 @@ void openCodeTable(CText cov, const char* suffix, const char* consequence, CodeT
       t.complete = false;
     }
   }
+  return true;
 }
 
 // Reads row k and decodes its seven items; false after the failure's message.
@@ -190,6 +200,25 @@ struct Writer {
     }
     FormatOut pts{std::span<const double>(t)};
     return write(path, format, std::span<const FormatOut>(&pts, 1));
+  }
+
+  // The VDX direction reads a layer's ".C" arc file before its ".L": a ".C" left from an
+  // earlier set in this directory would be taken instead of the ".L" written now. Both names
+  // that reading tries (lower-cased, then as given) are removed; false after the message.
+  bool removeStaleArcs(const std::string& name) {
+    std::string typed = gvExpandName(set.arcs(name, 'C'), kUserFileCode);
+    for (const std::string& p : {gvLowerName(typed), typed}) {
+      int32_t exists = 0, dir = 0, st = 0;
+      MEXIST(Field::of(p), exists);
+      DEXIST(Field::of(p), dir);
+      if (exists != 0 || dir == 0) continue;
+      ADELET(Field::of(p), st);
+      if (st != 0) {
+        inform(" Cannot delete file %1%.", p);
+        return false;
+      }
+    }
+    return true;
   }
 
   bool fail() {
@@ -270,7 +299,8 @@ bool Writer::layer(const std::string& path, const std::string& name) {
   std::string arcFile = set.arcs(name, 'L');
   if (!create(arcFile)) return fail();
   if (!write(arcFile, "(I5,I6,I4)", {narcs, 0, 0})) return fail();
-  openCodeTable(cov, "ACODE", " Label records will not be created.", open.table);
+  if (!removeStaleArcs(name)) return fail();
+  if (!openCodeTable(cov, "ACODE", " Label records will not be created.", open.table)) return fail();
   int64_t before = gvFormatOverflows();
   for (int32_t k = 1; k <= narcs; ++k) {
     int32_t id = 0, n = 0;
@@ -309,7 +339,8 @@ bool Writer::layer(const std::string& path, const std::string& name) {
     inform(" Warning: coverage %1% has no LAB file.", name);
     inform(" A-file for this coverage will not be created.");
   } else {
-    openCodeTable(cov, "PCODE", " A-file for this coverage will not be created.", open.table);
+    if (!openCodeTable(cov, "PCODE", " A-file for this coverage will not be created.", open.table))
+      return fail();
   }
   if (nlabels > 0 && open.table.complete) {
     std::string labFile = set.labels(name);

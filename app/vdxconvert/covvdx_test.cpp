@@ -153,3 +153,46 @@ TEST(Covvdx, AnArcLongerThanTheReaderHoldsFailsInsteadOfBeingCut) {
   EXPECT_EQ(st, -1);
   EXPECT_TRUE(cap.has(" Cannot read from coverage long.")) << cap.text();
 }
+
+TEST(Covvdx, ADamagedCodeTableFailsWhereAMissingOneIsOnlyWarned) {
+  // The label texts of arcs (ACODE) and of label points (PCODE): a damaged table must not be
+  // taken for a missing one, or its labels vanish from a run that reports success.
+  for (const char* table : {"DAMAGED.ACODE", "DAMAGED.PCODE"}) {
+    TempDir tmp;
+    std::string ws = tmp.file("ws");
+    vdxFixWorkspace(ws);
+    std::vector<VdxFixRow> rows{{0, 0, 1, 0, 1, 0, "ONE"}};
+    ASSERT_TRUE(vdxFixCover(ws, {"DAMAGED", {{1, {0, 0, 1000, 1000}}}, {{1, 500, 500}}, rows, rows}));
+    ASSERT_TRUE(vdxFixCutTable(ws, table)) << table;
+    MessageCapture cap;
+    int32_t st = 9;
+    COVVDX(Field::of(ws), Field::of(tmp.file("x.set")), st);
+    EXPECT_EQ(st, -1) << table;
+    EXPECT_TRUE(cap.has(" Cannot open TABLO file " + std::string(table) + ".")) << cap.text();
+    EXPECT_FALSE(cap.has(" Warning: TABLO file " + std::string(table) + " does not exist.")) << cap.text();
+    EXPECT_FALSE(fs::exists(tmp.path() / "set.damage.a")) << table;
+  }
+}
+
+TEST(Covvdx, AStaleCFileOfALayerWrittenIsRemovedAndNothingElse) {
+  TempDir tmp;
+  fs::path out = tmp.path() / "out";
+  fs::create_directories(out);
+  buildWorkspace(tmp.file("ws"));
+  // An older set in the same directory: the reading direction takes a layer's ".C" before its
+  // ".L", so these two (lower-cased and as named) would replace the geometry written now.
+  const char* stale[] = {"abc.roadsm.c", "abc.roadsm.C", "abc.rivers.c"};
+  // Files of other sets, of a layer not written, and of other kinds stay.
+  const char* kept[] = {"xyz.roadsm.c", "abc.lakes.c", "abc.roadsm.cc", "abc.roadsm.c.bak", "abc.border.c"};
+  for (const char* f : stale) writeLines(out / f, {"    1     0   0"});
+  for (const char* f : kept) writeLines(out / f, {"keep"});
+  fs::create_directories(out / "abc.lakes.C");
+  MessageCapture cap;
+  int32_t st = 9;
+  COVVDX(Field::of(tmp.file("ws")), Field::of((out / "any.abc").string()), st);
+  ASSERT_EQ(st, 0) << cap.text();
+  for (const char* f : stale) EXPECT_FALSE(fs::exists(out / f)) << f;
+  for (const char* f : kept) EXPECT_EQ(fileBytes(out / f), "keep\n") << f;
+  EXPECT_TRUE(fs::is_directory(out / "abc.lakes.C"));
+  EXPECT_EQ(vdxFixRead((out / "abc.roadsm.l").string()), vdxFixRead(kExpected + "abc.roadsm.l"));
+}

@@ -43,6 +43,15 @@ TEST(VdxconvertRun, FailuresEndWithErrors) {
   EXPECT_NE(r.output.find("ERRORS during conversion."), std::string::npos) << r.output;
   EXPECT_FALSE(fs::exists(d.path() / "newws"));
 
+  // A damaged label table is an error, not a missing table: no run "successful" without labels.
+  buildWorkspace(d.file("ws"));
+  ASSERT_TRUE(vdxFixCutTable(d.file("ws"), "ROADSMAIN.ACODE"));
+  r = gavexec({"vdxconvert", "COVER", "ws", "damaged.abc"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find(" Cannot open TABLO file ROADSMAIN.ACODE."), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ERRORS during conversion."), std::string::npos) << r.output;
+  EXPECT_FALSE(hasLine(r.output, "Conversion was successful.")) << r.output;
+
   r = gavexec({"vdxconvert", "COVER"}, d.path());
   EXPECT_NE(r.exit, 0);
 }

@@ -96,3 +96,21 @@ std::string vdxFixRead(const std::string& path) {
   s << in.rdbuf();
   return s.str();
 }
+
+// The directory file "gav.dir" holds 380-byte records: the name in columns 0-31 and the data
+// file's number after "GAV" in columns 35-38.
+bool vdxFixCutTable(const std::string& ws, const std::string& table) {
+  namespace fs = std::filesystem;
+  fs::path tablo = fs::path(ws) / "tablo";
+  std::string dir = vdxFixRead((tablo / "gav.dir").string());
+  for (std::size_t at = 0; at + 380 <= dir.size(); at += 380) {
+    std::string name = dir.substr(at, 32);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (name != table) continue;
+    fs::path data = tablo / ("gav" + dir.substr(at + 35, 4) + ".dat");
+    if (!fs::exists(data)) return false;
+    fs::resize_file(data, 5);
+    return true;
+  }
+  return false;
+}

@@ -35,5 +35,8 @@ bool vdxFixCover(const std::string& ws, const VdxFixCover& cover);
 // lower-left corner at (1000, 2000); ROADSMAIN with code tables, a point that falls 1000 table
 // units to the right and a label 198 table units up; RIVERS without tables. False as above.
 bool vdxFixSample(const std::string& ws);
+// Cuts the data file of the workspace's TABLO table (e.g. "ROADSMAIN.ACODE") to 5 bytes, as an
+// interrupted copy leaves it; false when the table or its data file is not found.
+bool vdxFixCutTable(const std::string& ws, const std::string& table);
 // The whole text of a file ("" when it cannot be read).
 std::string vdxFixRead(const std::string& path);
