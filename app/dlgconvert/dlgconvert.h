@@ -9,11 +9,7 @@
 
 #include "platform/gvbase/field.h"
 
-struct VocWord;
-
 // ---- Line reader and vocabulary ----
-// The command's 150 keywords (DLG header words and projection words).
-std::span<const VocWord> dlgVocabulary();
 // Start-up of the command's line interpreter: the vocabulary as vocabularies 1 and 2, DLGRDL as
 // the line source and DUMCMS in place of the central-meridian setter.
 void DLGVOC();

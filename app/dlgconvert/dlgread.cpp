@@ -137,4 +137,3 @@ void DLG_CLOSEC(int32_t& channel) {
 
 int32_t dlgRecordsRead() { return chan().count; }
 bool dlgRecordCut(int32_t columns) { return chan().lastAtEof && chan().lastChars < columns; }
-int32_t dlgRecordLength() { return chan().reclen; }

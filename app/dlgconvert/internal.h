@@ -53,9 +53,8 @@ void DLG_OPENC(int32_t& channel, CText name, int32_t reclen, int32_t& status);
 void DLG_READC(int32_t channel, std::string& record, int32_t& status);
 void DLG_CLOSEC(int32_t& channel);
 void DLG_INITC();
-// Records read so far, and the record length of the open channel.
+// Records read so far on the open channel.
 int32_t dlgRecordsRead();
-int32_t dlgRecordLength();
 // True when the last record ended at the end of the file, without its line end, before the
 // given number of columns: the file was cut inside a record whose fields reach that far.
 bool dlgRecordCut(int32_t columns);

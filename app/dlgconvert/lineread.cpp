@@ -62,7 +62,6 @@ LineReaderState& rdl() {
 }
 }  // namespace
 
-std::span<const VocWord> dlgVocabulary() { return kWords; }
 
 void DLGVOC() {
   lntSetVocabulary(1, kWords);

@@ -164,10 +164,9 @@ void GETCON(CText text, int32_t& status);
 int32_t ELMIDX(int32_t type);
 // 1 when the type is -1 or allowed for the class; otherwise reports (the list too) and 0.
 int32_t ELMCHK(int32_t cls, int32_t type, int32_t list);
-// Names of the classes (7 characters) and of the kinds (13) and each kind's type code.
+// Names of the classes (7 characters) and of the kinds (13).
 CText igxClassName(int32_t cls);
 CText igxKindName(int32_t kind);
-int32_t igxKindType(int32_t kind);
 
 // --- Symbology and linkages ---------------------------------------------------------------
 // The symbology source of the run (the .ACODE table or the property map), the linkage word

@@ -57,7 +57,6 @@ int32_t lookup(CText token, CText list, int32_t width, int32_t count, int32_t co
 
 CText igxClassName(int32_t c) { return c >= 1 && c <= kClassCount ? cls(c) : CText(); }
 CText igxKindName(int32_t k) { return k >= 1 && k <= kKindCount ? kind(k) : CText(); }
-int32_t igxKindType(int32_t k) { return k >= 1 && k <= kKindCount ? typeOfKind(k) : -1; }
 
 int32_t ELMIDX(int32_t type) {
   for (int32_t k = 1; k <= kKindCount; ++k)
