@@ -574,6 +574,10 @@ void gvfeatEnd() {
   g_endStatus = 1;
 }
 
+// Each TABLO directory's name format is read from the directory on every open, so nothing is
+// kept that could outlive a conversion.
+void RESETTABLO83() {}
+
 void gvfeatReset() {
   g_cur = Current();
   closeAllFeat(false);
