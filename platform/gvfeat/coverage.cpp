@@ -131,13 +131,6 @@ void closeAllFeat(bool write) {
     }
 }
 
-int32_t countRecords(const std::string& path, const std::string& kind) {
-  if (!fileExists(path)) return -1;
-  FeatFile f;
-  std::string why;
-  if (!loadFeatFile(path, kind, f, why)) return -2;
-  return static_cast<int32_t>(f.recs.size());
-}
 
 void setNames83(bool on) { g_set.names83 = on; }
 bool names83() { return g_set.names83; }
