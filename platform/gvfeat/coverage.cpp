@@ -131,13 +131,6 @@ void closeAllFeat(bool write) {
     }
 }
 
-int32_t countRecords(const std::string& path, const std::string& kind) {
-  if (!fileExists(path)) return -1;
-  FeatFile f;
-  std::string why;
-  if (!loadFeatFile(path, kind, f, why)) return -2;
-  return static_cast<int32_t>(f.recs.size());
-}
 
 void setNames83(bool on) { g_set.names83 = on; }
 bool names83() { return g_set.names83; }
@@ -573,6 +566,10 @@ void gvfeatEnd() {
   tabloReset();
   g_endStatus = 1;
 }
+
+// Each TABLO directory's name format is read from the directory on every open, so nothing is
+// kept that could outlive a conversion.
+void RESETTABLO83() {}
 
 void gvfeatReset() {
   g_cur = Current();

@@ -32,8 +32,6 @@ int32_t coverPrecision(const std::string& covdir);
 bool isCoverage(const std::string& covdir);
 // The resolved directory of a coverage name field.
 std::string covOf(CText name);
-// Counts the records of a feature file without keeping it open; -1 when missing, -2 damaged.
-int32_t countRecords(const std::string& path, const std::string& kind);
 // Closes and writes every open handle; drops them without writing when write is false.
 void closeAllFeat(bool write);
 
