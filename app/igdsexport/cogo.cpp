@@ -200,7 +200,7 @@ void IGDSWC(int32_t unit, int32_t& status) {
   UORXY(xl, yl, status);
   if (status == 0) UORXY(xh, yh, status);
   if (status != 0) return;
-  igx.rng = {std::floor(xl), std::floor(yl), std::ceil(xh), std::ceil(yh), z, z};
+  igx.rng = igxOutward(xl, yl, xh, yh, z);
   RNGENC();
   double a = 0, dist = 0;
   CGINV(xc, yc, v.x[0], v.y[0], a, dist);

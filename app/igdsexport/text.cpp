@@ -55,7 +55,7 @@ bool encodeRange(int32_t& status) {
   if (status == 0 && igx.dim3) UORZ(z, status);
   if (status != 0) return false;
   // Whole design units outward so that the range holds the element.
-  igx.rng = {std::floor(r.xlow), std::floor(r.ylow), std::ceil(r.xhigh), std::ceil(r.yhigh), z, z};
+  igx.rng = igxOutward(r.xlow, r.ylow, r.xhigh, r.yhigh, z);
   RNGENC();
   igx.rng = keep;
   return true;
@@ -93,13 +93,13 @@ int32_t rotation(int32_t n, double angle) {
 bool origin(int32_t n, double x, double y, int32_t& status) {
   UORXY(x, y, status);
   if (status != 0) return false;
-  igxPutPair(n, igxTrunc32(x));
-  igxPutPair(n + 2, igxTrunc32(y));
+  igxPutPair(n, igxNearest32(x));
+  igxPutPair(n + 2, igxNearest32(y));
   if (igx.dim3) {
     double z = igx.es.z;
     UORZ(z, status);
     if (status != 0) return false;
-    igxPutPair(n + 4, igxTrunc32(z));
+    igxPutPair(n + 4, igxNearest32(z));
   }
   return true;
 }

@@ -94,15 +94,16 @@ DesignFile sample() {
   return d;
 }
 
-// One ogrinfo feature as a line of its fields and geometry; a complex chain is taken as its
-// components, which the coverage keeps as separate arcs.
-std::vector<std::string> features(const std::string& info) {
+// One ogrinfo feature as a line of its fields and geometry. With chains true a complex chain
+// is given as what igdsexport writes for it: the coverage keeps its components as separate
+// arcs, each written as a line string, so a complex chain does not come back as one element.
+std::vector<std::string> features(const std::string& info, bool chains = false) {
   std::vector<std::string> out;
   std::istringstream in(info);
   std::string line, cur, type, rest;
   auto flush = [&] {
     if (cur.empty()) return;
-    if (type == "12") {
+    if (type == "12" && chains) {
       std::size_t a = cur.find("MULTILINESTRING ((");
       std::string head = cur.substr(0, a), geo = cur.substr(a + 18);
       head.replace(head.find("Type=12"), 7, "Type=4");
@@ -154,7 +155,9 @@ TEST_F(IgdsExport, RoundTripReadsTheSameWithOgrinfo) {
   lib.add(lib.header(units()));
   lib.add(lib.libraryCell("OAK", {lib.line({-1000, -1000}, {1000, 1000}).lv(9)}));
   write(lib, "lib.cel");
-  std::vector<std::string> want = features(ogrinfo("in.dgn"));
+  // The input's complex chain is expected as its two components written as line strings.
+  ASSERT_TRUE(has(ogrinfo("in.dgn"), "Type (Integer) = 12"));
+  std::vector<std::string> want = features(ogrinfo("in.dgn"), true);
   ASSERT_EQ(want.size(), 6u);
   // SOURCE mode: the source design file is the seed and gives the cell.
   Outcome r = gavexec("igdsexport", {"cov", "src.dgn", "0", "3", "in.dgn", "2", " ", "NONE",
@@ -227,6 +230,44 @@ TEST_F(IgdsExport, DefaultsAndArgumentRules) {
     EXPECT_EQ(r.exit, c.exit) << c.args[1] << "\n" << r.output;
     for (const std::string& m : c.lines) EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
     EXPECT_EQ(fs::exists(dir_ / c.args[1]), c.written) << c.args[1];
+  }
+}
+
+// A design file that GDAL wrote on the bundled seed (100 units to the master unit, so most
+// coordinates are hundredths such as 1.13, whose product with 100 falls an ulp short of the
+// whole unit), imported and exported with itself as the seed, reads back with every vertex,
+// level, colour and text as GDAL wrote them. Its shape comes back as a line string of its ring.
+TEST_F(IgdsExport, Ogr2ogrDesignFileComesBackUnchanged) {
+  if (!fs::exists("/usr/bin/ogrinfo") || !fs::exists("/usr/bin/ogr2ogr"))
+    GTEST_SKIP() << "ogr2ogr and ogrinfo (gdal-bin) are not installed";
+  std::ofstream(dir_ / "in.csv") << R"csv(WKT,Level,OGR_STYLE
+"POINT (1.14 2.29)",5,"LABEL(t:""HELLO"",s:1.5g)"
+"LINESTRING (0.57 0.29,2.01 1.14,10.07 3.33,-4.35 -0.29)",7,
+"POLYGON ((0.11 0.13,4.17 0.13,4.17 3.71,0.11 0.13))",9,
+"POINT (7.77 8.81)",11,
+)csv";
+  Outcome made = runBin("/usr/bin/ogr2ogr", {"-f", "DGN", "in.dgn", "in.csv", "-oo",
+                                             "GEOM_POSSIBLE_NAMES=WKT", "-dsco",
+                                             "SEED=" + seed2d()}, dir_);
+  ASSERT_EQ(made.exit, 0) << made.output;
+  std::vector<std::string> want = features(ogrinfo("in.dgn"));
+  ASSERT_EQ(want.size(), 4u);
+  ASSERT_TRUE(has(ogrinfo("in.dgn"), "POINT (1.13 2.29)")) << ogrinfo("in.dgn");
+  import("in.dgn", "cov");
+  Outcome r = gavexec("igdsexport", {"cov", "back.dgn", "0", "3", "in.dgn", "2", " ", "NONE",
+                                     "FEATURES ANNO POINT 2-ARC N-ARC"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::vector<std::string> got = features(ogrinfo("back.dgn"));
+  ASSERT_EQ(got.size(), want.size()) << r.output;
+  for (std::string f : want) {
+    std::size_t ring = f.find("POLYGON ((");
+    if (ring != std::string::npos) {
+      f.replace(f.find("Type=6 "), 7, "Type=4 ");
+      f.replace(ring, 10, "LINESTRING (");
+      f.replace(f.find("))", ring), 2, ")");
+    }
+    EXPECT_TRUE(std::find(got.begin(), got.end(), f) != got.end())
+        << f << "\n" << ogrinfo("back.dgn");
   }
 }
 
