@@ -380,6 +380,89 @@ ArcRecord arcOf(int32_t id, std::vector<double> xy) {
   return a;
 }
 
+// A VAX D-floating value from four element words.
+double vaxValue(const Words& w, std::size_t at) {
+  int exp = (w[at] >> 7) & 0xFF;
+  if (exp == 0) return 0;
+  uint64_t m = (uint64_t((w[at] & 0x7F) | 0x80) << 48) | (uint64_t(w[at + 1]) << 32) |
+               (uint64_t(w[at + 2]) << 16) | w[at + 3];
+  double v = std::ldexp(double(m), exp - 128 - 56);
+  return (w[at] & 0x8000) ? -v : v;
+}
+
+// A curve given by radius with chord or delta becomes the short arc on the side that SIDE
+// names, whatever the sign of the delta: each arc runs through the coverage's own vertices.
+TEST_F(IgdsExport, CurvesTurnToTheirSideTheShortWay) {
+  const double c = std::sqrt(0.5) * 100;
+  const std::vector<double> ccw{100, 0, c, c, 0, 100}, cw{0, 100, c, c, 100, 0};
+  struct Case {
+    const char* what;
+    std::vector<double> xy;
+    std::vector<std::string> items;  // ANGLE DISTANCE RADIUS DELTA TANGENT ARCLENGTH SIDE
+  };
+  const std::vector<Case> cases{
+      {"left, chord and radius", ccw, {"135", "141.4213562", "100", "", "", "", "L"}},
+      {"right, chord and radius", cw, {"135", "141.4213562", "100", "", "", "", "R"}},
+      {"left, negative delta", ccw, {"", "", "100", "-90", "", "", "L"}},
+      {"right, negative delta", cw, {"", "", "100", "-90", "", "", "R"}},
+      {"left, positive delta", ccw, {"", "", "100", "90", "", "", "L"}},
+      {"right, positive delta", cw, {"", "", "100", "90", "", "", "R"}},
+  };
+  {
+    CoverBuilder b(dir_);
+    int32_t st = 0, h = 0, rec = 0;
+    CCREAT(Field::of("turns"), st);
+    ARCCRE(h, Field::of("turns"), 2, 0, st);
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      ARCWT(h, rec = 0, arcOf(int32_t(i + 1), cases[i].xy));
+      rows.push_back(cases[i].items);
+    }
+    gvFeatClose(h);
+    charTable("turns", 2, {"ANGLE", "DISTANCE", "RADIUS", "DELTA", "TANGENT", "ARCLENGTH", "SIDE"},
+              rows);
+  }
+  Outcome r = gavexec("igdsexport", {"turns", "turns.dgn", "0", "1", seed2d()});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::vector<const Elem*> arcs;
+  std::vector<Elem> el = elements((dir_ / "turns.dgn").string());
+  for (const Elem& e : el)
+    if (e.type == 16) arcs.push_back(&e);
+  ASSERT_EQ(arcs.size(), cases.size()) << r.output;
+  auto i32 = [](const Elem& e, int n) { return int32_t(uint32_t(e.w[n - 1]) << 16 | e.w[n]); };
+  // The coverage's vertices relative to the circle's centre (0, 0), in design units.
+  const double upm = 100;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const Elem& e = *arcs[i];
+    double start = i32(e, 19) / 360000.0 * M_PI / 180, sweep = i32(e, 21) / 360000.0 * M_PI / 180;
+    double radius = vaxValue(e.w, 22);
+    double xc = vaxValue(e.w, 32), yc = vaxValue(e.w, 36);
+    EXPECT_NEAR(radius, 100 * upm, 0.01);
+    EXPECT_NEAR(std::fabs(sweep), M_PI / 2, 1e-5) << "the short way";
+    // The arc's ends and middle are the coverage's end vertices and middle vertex.
+    auto at = [&](double a) { return std::pair{xc + radius * std::cos(a), yc + radius * std::sin(a)}; };
+    auto [sx, sy] = at(start);
+    auto [ex, ey] = at(start + sweep);
+    auto [mx, my] = at(start + sweep / 2);
+    const std::vector<double>& v = cases[i].xy;
+    // The design file's origin from the range's low corner, which is the master point (0, 0)
+    // for every case; the centre must be that point too.
+    double ox = double(int32_t(uint32_t(i32(e, 3)) ^ 0x80000000u));
+    double oy = double(int32_t(uint32_t(i32(e, 5)) ^ 0x80000000u));
+    EXPECT_NEAR(xc, ox, 0.01);
+    EXPECT_NEAR(yc, oy, 0.01);
+    bool forward = std::hypot(sx - (ox + v[0] * upm), sy - (oy + v[1] * upm)) < 1;
+    bool backward = std::hypot(sx - (ox + v[4] * upm), sy - (oy + v[5] * upm)) < 1;
+    EXPECT_TRUE(forward || backward) << sx << " " << sy;
+    const double* end = forward ? &v[4] : &v[0];
+    EXPECT_NEAR(ex, ox + end[0] * upm, 1);
+    EXPECT_NEAR(ey, oy + end[1] * upm, 1);
+    EXPECT_NEAR(mx, ox + v[2] * upm, 1);
+    EXPECT_NEAR(my, oy + v[3] * upm, 1);
+  }
+}
+
 // An arc outside the design file's 32-bit range is skipped with the warning lines; the arcs
 // before and after it are written and the run ends normally.
 TEST_F(IgdsExport, OutOfRangeArcIsSkippedWithTheWarning) {
