@@ -180,9 +180,9 @@ TEST_F(IgdsExport, RoundTripReadsTheSameWithOgrinfo) {
     return has(f, "Type=3 Level=9") && has(f, "LINESTRING (7 8,9 10)");
   }));
   // The summary and progress lines.
-  for (const char* m : {"Processing coverage ANNOTATION....", "From ANNO 1 features:",
+  for (const char* m : {"Processing coverage ANNOTATION....", "From 1 ANNO features:",
                         "   1          TEXT IGDS elements placed", "Processing coverage POINTS....",
-                        "   1          CELL IGDS elements placed", "From ARC 4 features:",
+                        "   1          CELL IGDS elements placed", "From 4 ARC features:",
                         "   1          LINE IGDS elements placed",
                         "   3          LINESTRING IGDS elements placed"})
     EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
@@ -482,7 +482,7 @@ TEST_F(IgdsExport, OutOfRangeArcIsSkippedWithTheWarning) {
   for (const char* m : {"1 features skipped due to invalid coordinates.",
                         "IGDS coordinate values must be between -2147483648 and 2147483647.",
                         "Modify working units and/or global origin in seed design file.",
-                        "From ARC 3 features:", "   1          LINE IGDS elements placed",
+                        "From 3 ARC features:", "   1          LINE IGDS elements placed",
                         "   1          LINESTRING IGDS elements placed"})
     EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
   std::vector<Elem> el = elements((dir_ / "far.dgn").string());
@@ -534,7 +534,7 @@ TEST_F(IgdsExport, PolygonsWithIslandsBecomeOneComplexShapePerRing) {
   Outcome r = gavexec("igdsexport", {"poly", "poly.dgn", "0", "1", seed2d(), "2", " ", "NONE",
                                      "FEATURES POLY ELEMENTS COMPLEXSHAPE"});
   ASSERT_EQ(r.exit, 0) << r.output;
-  for (const char* m : {"Processing coverage POLYGONS....", "From POLY 3 features:",
+  for (const char* m : {"Processing coverage POLYGONS....", "From 3 POLY features:",
                         "   3          COMPLEXSHAPE IGDS elements placed"})
     EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
   std::vector<Elem> el = elements((dir_ / "poly.dgn").string());
