@@ -406,6 +406,8 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
     std::copy_n(igs.srcLink.begin(), n, igx.eb.w.begin() + length);
     length += n;
     added = n;
+    // Readers take the words after the element as linkage only with this bit set.
+    igx.eb(17) = static_cast<uint16_t>(igx.eb(17) | 0x0800);
   }
 }
 

@@ -720,20 +720,25 @@ TEST_F(IgdsExport, LinkagesFromTheWordFileOrRebuiltFromTheTables) {
                         c.layers);
     ASSERT_EQ(r.exit, 0) << r.output;
     ASSERT_EQ(fs::exists(dir_ / (cov + ".alink")), c.wordFile) << r.output;
-    r = gavexec("igdsexport", {cov, cov + ".dgn", "0", "2", "links.dgn"});
-    ASSERT_EQ(r.exit, 0) << r.output;
-    std::vector<Words> lines;
-    for (const Elem& e : elements((dir_ / (cov + ".dgn")).string()))
-      if (e.type == 3) lines.push_back(e.w);
-    ASSERT_EQ(lines.size(), 3u) << cov;
-    // A line is 26 words; the linkage words follow, and the linkage bit is set.
-    auto tail = [](const Words& w) { return Words(w.begin() + 26, w.end()); };
-    std::map<int, Words> byLevel;
-    for (const Words& w : lines) byLevel[w[0] & 0x3F] = tail(w);
-    EXPECT_EQ(byLevel[2], data) << cov;
-    EXPECT_EQ(byLevel[3], dmrs) << cov;
-    EXPECT_TRUE(byLevel[4].empty()) << cov;
-    for (const Words& w : lines) EXPECT_EQ((w[16] & 0x0800) != 0, w.size() > 26) << cov;
+    // ACODE mode, and SOURCE mode, which copies the source element's linkage words.
+    for (const char* mode : {"2", "3"}) {
+      SCOPED_TRACE(std::string(cov) + " mode " + mode);
+      std::string out = cov + mode + ".dgn";
+      r = gavexec("igdsexport", {cov, out, "0", mode, "links.dgn"});
+      ASSERT_EQ(r.exit, 0) << r.output;
+      std::vector<Words> lines;
+      for (const Elem& e : elements((dir_ / out).string()))
+        if (e.type == 3) lines.push_back(e.w);
+      ASSERT_EQ(lines.size(), 3u);
+      // A line is 26 words; the linkage words follow, and the linkage bit is set.
+      auto tail = [](const Words& w) { return Words(w.begin() + 26, w.end()); };
+      std::map<int, Words> byLevel;
+      for (const Words& w : lines) byLevel[w[0] & 0x3F] = tail(w);
+      EXPECT_EQ(byLevel[2], data);
+      EXPECT_EQ(byLevel[3], dmrs);
+      EXPECT_TRUE(byLevel[4].empty());
+      for (const Words& w : lines) EXPECT_EQ((w[16] & 0x0800) != 0, w.size() > 26);
+    }
     for (const auto& f : fs::directory_iterator(dir_))
       EXPECT_NE(f.path().extension(), ".ALINK") << "temporary linkage file left: " << f.path();
   }
