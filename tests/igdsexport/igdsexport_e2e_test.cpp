@@ -271,6 +271,29 @@ TEST_F(IgdsExport, Ogr2ogrDesignFileComesBackUnchanged) {
   }
 }
 
+// Every element class (4 bits, 0 to 15) is kept in IGDS-CLASS and written back from it.
+TEST_F(IgdsExport, ElementClassesUpToFifteenComeBack) {
+  DesignFile d;
+  d.add(d.header(units()));
+  const std::vector<int> classes{0, 1, 9, 10, 12, 15};
+  for (std::size_t i = 0; i < classes.size(); ++i)
+    d.add(d.line({0, 1000.0 * double(i)}, {2000, 1000.0 * double(i)}).lv(int(i) + 1).cls(classes[i]));
+  import(write(d, "classes.dgn"), "cls");
+  std::string acode = runBin("gvdump", {"table", "tablo", "CLS.ACODE"}, dir_).output;
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    std::string m = "IGDS-LEVEL=" + std::to_string(i + 1) + " IGDS-GGNO=0 IGDS-CLASS=" +
+                    std::to_string(classes[i]) + " ";
+    EXPECT_TRUE(has(acode, m)) << m << "\n" << acode;
+  }
+  Outcome r = gavexec("igdsexport", {"cls", "cls.dgn", "0", "2", seed2d()});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::map<int, int> byLevel;
+  for (const Elem& e : elements((dir_ / "cls.dgn").string()))
+    if (e.type == 3) byLevel[e.w[0] & 0x3F] = e.w[16] & 0x0F;
+  ASSERT_EQ(byLevel.size(), classes.size()) << r.output;
+  for (std::size_t i = 0; i < classes.size(); ++i) EXPECT_EQ(byLevel[int(i) + 1], classes[i]);
+}
+
 // A shape comes back as a line string over the same closed ring with its symbology: no class
 // takes shapes, so SOURCE mode reports the fallback to the default element.
 TEST_F(IgdsExport, ShapeComesBackAsALineStringOfTheSameRing) {
