@@ -63,7 +63,7 @@ void DLGLIN(CText cover, CText pointCover, int32_t unit, const DlgOutputTransfor
     if (st != 0) break;
     double x = xf.scale * (l.x + xshift) + xf.xoff;
     double y = xf.scale * (l.y + yshift) + xf.yoff;
-    int32_t node = highest + r - n;
+    int32_t node = highest - (n - r);  // never past the highest, which fits
     std::vector<int32_t> pairs =
         dlgRecordPairs(attr.h, attr.record(order[static_cast<std::size_t>(r - 1)], l.id), attr.items);
     writeLine(unit, arcs + r, node, node, 0, 0, {x, y, x, y}, pairs);

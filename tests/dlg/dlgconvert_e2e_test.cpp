@@ -240,6 +240,25 @@ TEST(DlgconvertRun, MissingCoverageWritesNoDlg) {
   EXPECT_FALSE(fs::exists(d.file("out.dlg")));
 }
 
+// Node tables follow the nodes present, not the largest number: a coverage whose node numbers
+// run to 1.5 thousand million converts with one node record per node.
+TEST(DlgconvertRun, VeryLargeNodeNumbersNeedNoTableOfThatSize) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  ASSERT_TRUE(dlgFixCover(d.file("ws/far"), {{1, 1, 1500000000, 0, 0, {0, 0, 1000, 250}},
+                                             {2, 1500000000, 7, 0, 0, {1000, 250, 2000, 500}}},
+                          {}));
+  RunResult r = gavexec({"dlgconvert", "1", "far.dlg", "ws/far"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  int nodes = 0, lines = 0;
+  for (const std::string& l : dlgFixLines(d.file("far.dlg"))) {
+    if (l.rfind("N", 0) == 0 && l.rfind("NW", 0) != 0 && l.rfind("NE", 0) != 0) ++nodes;
+    if (l.rfind("L", 0) == 0) ++lines;
+  }
+  EXPECT_EQ(nodes, 3) << dlgFixRead(d.file("far.dlg"));
+  EXPECT_EQ(lines, 2);
+}
+
 TEST(DlgconvertRun, UnwritableDlgFileIsFatal) {
   TempDir d;
   twoArcs(d);
