@@ -221,7 +221,9 @@ void IGDSAR(int32_t feature, int32_t& userId, int32_t cls, int32_t srcUnit, int3
 void IGDSPG(int32_t cls, int32_t feature, CText item, double& value, Text text, int32_t& status);
 // Closes the symbology table and the linkage file.
 void SYMCLS();
-// Builds the temporary linkage file from .DMRS, .STDDB and .USER in ACODE mode.
+// Builds the temporary linkage file from .DMRS, .STDDB and .USER in ACODE mode. Status
+// kLinkRefused when the hash table refused a record: the conversion must not go on without it.
+constexpr int32_t kLinkRefused = -5;
 void ALKTMP(CText cover, int32_t& built, int32_t& status);
 // Linkage words the current feature's elements carry.
 int32_t ALKLEN();

@@ -768,6 +768,39 @@ TEST_F(IgdsExport, LinkagesFromTheWordFileOrRebuiltFromTheTables) {
   ::unsetenv("TMPDIR");
 }
 
+// More linked features than any fixed hash table size: every element keeps its own linkage.
+TEST_F(IgdsExport, EveryFeatureKeepsItsLinkagePastFiftyThousand) {
+  constexpr int kFeatures = 60000;
+  DesignFile d;
+  d.add(d.header(units()));
+  for (int i = 0; i < kFeatures; ++i) {
+    Words dmrs = {0x0001, uint16_t(5 + i % 7), uint16_t(i & 0xFFFF), uint16_t(i >> 16)};
+    d.add(d.line({0, double(i % 1000)}, {100, double(i % 1000)}).lv(2).link(dmrs));
+  }
+  write(d, "many.dgn");
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  Outcome r = gavexec("igdsimport", {"many.dgn", "many", "1", "-1000000", "-1000000", "1000000",
+                                     "1000000", "1", "20"},
+                      "$rest item\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  ASSERT_FALSE(fs::exists(dir_ / "many.alink")) << "the linkages are in the tables";
+  r = gavexec("igdsexport", {"many", "many.dgn.out", "0", "2", "many.dgn"});
+  ::unsetenv("TMPDIR");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  int lines = 0, linked = 0;
+  for (const Elem& e : elements((dir_ / "many.dgn.out").string())) {
+    if (e.type != 3) continue;
+    ++lines;
+    if (e.w.size() != 30 || (e.w[16] & 0x0800) == 0) continue;
+    // The user-ID of the element is its line number: its linkage carries that number.
+    int id = lines - 1;
+    Words want = {0x0001, uint16_t(5 + id % 7), uint16_t(id & 0xFFFF), uint16_t(id >> 16)};
+    if (Words(e.w.begin() + 26, e.w.end()) == want) ++linked;
+  }
+  EXPECT_EQ(lines, kFeatures);
+  EXPECT_EQ(linked, kFeatures);
+}
+
 TEST_F(IgdsExport, AnnotationAsTextNodes) {
   import(write(sample(), "in.dgn"), "cov");
   Outcome r = gavexec("igdsexport", {"cov", "node.dgn", "0", "1", seed2d(), "2", " ", "NONE",
