@@ -210,7 +210,8 @@ void DLGNOD(int32_t unit, CText cover, const DlgOutputTransform& xf, double xshi
     WARN(Field::of("Node attribute file does not exist or cannot be opened. "));
     WARN(Field::of("Node attributes cannot be written."));
   } else if (pairItems(h, items) == 0) {
-    WARN(Field::of("NAT file for in_cover lacks proper MAJOR/MINOR pairs."));
+    MESCHR(cover);
+    WARN(Field::of("NAT file for %1% lacks proper MAJOR/MINOR pairs."));
     WARN(Field::of("Node attributes cannot be written."));
     TBLCLS(h);
     h = 0;

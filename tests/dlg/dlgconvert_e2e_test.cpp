@@ -259,6 +259,21 @@ TEST(DlgconvertRun, VeryLargeNodeNumbersNeedNoTableOfThatSize) {
   EXPECT_EQ(lines, 2);
 }
 
+// The warnings about a coverage's tables name that coverage.
+TEST(DlgconvertRun, TableWarningsNameTheCoverage) {
+  TempDir d;
+  twoArcs(d);
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/roads"), 1, 1, {{1, 2}}));  // a PAT, and no PAL
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/roads"), 4, 0, {{}, {}, {}}));  // a NAT without pairs
+  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/roads"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  for (const char* m : {"ws/roads has a PAT but no PAL, no area records written",
+                        "NAT file for ws/roads lacks proper MAJOR/MINOR pairs.",
+                        "AAT file for ws/roads does not exist or cannot be opened."})
+    EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
+  EXPECT_FALSE(has(r.output, "in_cover")) << r.output;
+}
+
 TEST(DlgconvertRun, UnwritableDlgFileIsFatal) {
   TempDir d;
   twoArcs(d);
@@ -375,6 +390,8 @@ TEST(DlgconvertRun, FormatMismatchIsDetectedAndNothingCreated) {
   RunResult r = gavexec({"dlgconvert", "2", "1", "opt.dlg", "ws/std"}, d.path());
   EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_TRUE(has(r.output, "DLG OPTIONAL format file detected.")) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "Error: opt.dlg is not a DLG file in standard format.")) << r.output;
+  EXPECT_FALSE(hasLine(r.output, "Error: ")) << "no error without its text";
   EXPECT_FALSE(fs::exists(d.file("ws/std")));
   RunResult m = gavexec({"dlgconvert", "2", "2", "missing.dlg", "ws/x"}, d.path());
   EXPECT_EQ(m.exit, 2) << m.output;
@@ -734,7 +751,7 @@ TEST(DlgconvertRun, IslandAreasCodeTablesAndPointsComeBackAsTheSameRecords) {
   RunResult w = gavexec({"dlgconvert", "1", "out.dlg", "ws/isl", "ws/pts"}, d.path());
   ASSERT_EQ(w.exit, 0) << w.output;
   // Pairs come from the code tables the reader made (ISL.PCODE, ISL.ACODE, PTS.XCODE).
-  EXPECT_TRUE(has(w.output, "PAT file for in_cover does not exist or cannot be opened.")) << w.output;
+  EXPECT_TRUE(has(w.output, "PAT file for ws/isl does not exist or cannot be opened.")) << w.output;
   for (const char* cls : {"Polygon", "Arc", "Point"})
     EXPECT_FALSE(has(w.output, std::string(cls) + " attributes cannot be written")) << w.output;
   auto areasAndLines = [](const std::vector<std::string>& v) {
