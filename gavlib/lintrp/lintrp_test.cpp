@@ -260,8 +260,8 @@ void interpLine2(Text line, int32_t& status) {
 TEST_F(Lintrp, SecondVocabularyReadsThroughRdline2) {
   static const VocWord proj[] = {{"UNITS", 2}};
   lntSetVocabulary(2, proj);
-  CALL_SetTyped(BASE_Call(kBaseRdline), kBaseRdline, &interpLine);
-  CALL_SetTyped(BASE_Call(kBaseRdline2), kBaseRdline2, &interpLine2);
+  CALL_SetBase<kBaseRdline>(&interpLine);
+  CALL_SetBase<kBaseRdline2>(&interpLine2);
   gReads1 = gReads2 = 0;
   EXPECT_EQ(next(0).kind, 126);
   LNTVOC(-2);

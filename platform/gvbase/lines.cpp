@@ -30,11 +30,6 @@ std::string shownPrompt() {
   if (s.zmlStyle && !p.empty()) p += ": ";
   return p;
 }
-
-template <class Fn>
-Fn registered(int32_t id) {
-  return CALL_GetTyped<Fn>(BASE_Call(id), id);
-}
 }  // namespace
 
 void gvTerminalRead(Text line, int32_t& status) {
@@ -64,7 +59,7 @@ void gvTerminalRead(Text line, int32_t& status) {
 }
 
 void RDLINE(Text line, int32_t& status) {
-  if (auto fn = registered<BaseCbLine>(kBaseRdline)) {
+  if (auto fn = CALL_GetBase<kBaseRdline>()) {
     fn(line, status);
     return;
   }
@@ -72,7 +67,7 @@ void RDLINE(Text line, int32_t& status) {
 }
 
 void RDLINE2(Text line, int32_t& status) {
-  if (auto fn = registered<BaseCbLine>(kBaseRdline2)) {
+  if (auto fn = CALL_GetBase<kBaseRdline2>()) {
     fn(line, status);
     return;
   }
@@ -90,7 +85,7 @@ void PRMSTR(CText text, int32_t length) {
 }
 
 void ZMLPRM(CText text, int32_t& length) {
-  if (auto fn = registered<BaseCbPrompt>(kBaseZmlPrompt)) {
+  if (auto fn = CALL_GetBase<kBaseZmlPrompt>()) {
     fn(text, length);
     return;
   }
@@ -102,7 +97,7 @@ void ZMLPRM(CText text, int32_t& length) {
 }
 
 void ZMLCHS(int32_t& variable, Text field, int32_t& length) {
-  if (auto fn = registered<BaseCbChs>(kBaseZmlChs)) {
+  if (auto fn = CALL_GetBase<kBaseZmlChs>()) {
     fn(variable, field, length);
     return;
   }
@@ -120,7 +115,7 @@ void YESNO(CText question, int32_t& yes, int32_t& status) {
   Chars<128> savedPrompt = s.prompt;
   int32_t savedLength = s.promptLength;
   bool savedStyle = s.zmlStyle;
-  bool interp = registered<BaseCbPrompt>(kBaseZmlPrompt) != nullptr;
+  bool interp = CALL_GetBase<kBaseZmlPrompt>() != nullptr;
   Chars<128> zmlSaved;
   if (interp) {
     int32_t var = 5003, n = 0;

@@ -42,7 +42,7 @@ TEST(LineSourceFile, ReadsTheFileThenRestores) {
   gvLineQueue({"typed"});
   EXPECT_EQ(read2(), "typed");
 
-  CALL_SetTyped(BASE_Call(kBaseRdline), kBaseRdline, &registered);
+  CALL_SetBase<kBaseRdline>(&registered);
   RDFILE(Field::of((dir / "a.txt").string()), 0, st);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(read2(), "one");

@@ -346,8 +346,8 @@ TEST_F(ProjectionState, FileCallsWithoutCallBacks) {
 
 TEST_F(ProjectionState, FileCallsReachRegisteredRoutines) {
   seen = {};
-  CALL_SetTyped(PROJECT_Call(kProjectReader), kProjectReader, &fakeReader);
-  CALL_SetTyped(PROJECT_Call(kProjectWriter), kProjectWriter, &fakeWriter);
+  CALL_SetProject<kProjectReader>(&fakeReader);
+  CALL_SetProject<kProjectWriter>(&fakeWriter);
   CallArgs a;
   a.read();
   EXPECT_EQ(seen.reads, 1);
