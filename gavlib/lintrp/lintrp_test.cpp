@@ -11,6 +11,7 @@
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/resets.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -59,15 +60,11 @@ std::vector<Tok> tokensOf(int32_t firstMode = 0) {
 class Lintrp : public ::testing::Test {
  protected:
   void SetUp() override {
-    gvCallReset();
-    gvLinesReset();
-    lntReset();
+    gvResetProcessState();
     lntSetVocabulary(1, kIgdsWords);
   }
   void TearDown() override {
-    lntReset();
-    gvLinesReset();
-    gvCallReset();
+    gvResetProcessState();
   }
 };
 

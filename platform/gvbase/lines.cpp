@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "platform/gvbase/calltab.h"
+#include "platform/gvbase/resets.h"
 
 namespace {
 struct LineState {
@@ -175,5 +176,6 @@ void gvLinesReset() {
   s.promptLength = 0;
   s.zmlStyle = false;
 }
+GAV_REGISTER_RESET("terminal lines", gvLinesReset);
 
 const std::vector<std::string>& gvPromptsShown() { return st().shown; }

@@ -7,18 +7,17 @@
 #include <sstream>
 
 #include "platform/gvbase/calltab.h"
+#include "platform/gvbase/resets.h"
 #include "tests/support/gavtest.h"
 
 namespace {
 class Lines : public ::testing::Test {
  protected:
   void SetUp() override {
-    gvCallReset();
-    gvLinesReset();
+    gvResetProcessState();
   }
   void TearDown() override {
-    gvCallReset();
-    gvLinesReset();
+    gvResetProcessState();
   }
 };
 

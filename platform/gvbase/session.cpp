@@ -6,6 +6,7 @@
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/text.h"
 
@@ -48,6 +49,10 @@ SessionState& gvSession() {
   static SessionState s;
   return s;
 }
+namespace {
+void sessionReset() { gvSession().reset(); }
+GAV_REGISTER_RESET("session state", sessionReset);
+}  // namespace
 
 void BASEINIT(int32_t& status) {
   gvSession().reset();

@@ -7,6 +7,7 @@
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/prjcall.h"
+#include "platform/gvbase/resets.h"
 #include "project/projectsys/projectsys.h"
 #include "tests/support/gavtest.h"
 
@@ -32,13 +33,11 @@ int32_t store(const Side& s, int32_t iopt) {
 class ProjectionState : public ::testing::Test {
  protected:
   void SetUp() override {
-    prjcmnReset();
-    gvCallReset();
+    gvResetProcessState();
     PRJ_SET_CMD1(0);
   }
   void TearDown() override {
-    prjcmnReset();
-    gvCallReset();
+    gvResetProcessState();
   }
 };
 
