@@ -262,9 +262,10 @@ TEST_F(IgdsExport, Ogr2ogrDesignFileComesBackUnchanged) {
   for (std::string f : want) {
     std::size_t ring = f.find("POLYGON ((");
     if (ring != std::string::npos) {
+      std::size_t end = f.find("))", ring);
+      f = f.substr(0, ring) + "LINESTRING (" + f.substr(ring + 10, end - ring - 10) + ")" +
+          f.substr(end + 2);
       f.replace(f.find("Type=6 "), 7, "Type=4 ");
-      f.replace(ring, 10, "LINESTRING (");
-      f.replace(f.find("))", ring), 2, ")");
     }
     EXPECT_TRUE(std::find(got.begin(), got.end(), f) != got.end())
         << f << "\n" << ogrinfo("back.dgn");
