@@ -63,7 +63,8 @@ bool encodeRange(int32_t& status) {
 
 void multipliers(int32_t n, double size) {
   if (size != 0) {
-    int32_t m = igxTrunc32(igx.units.upm() * size / 6 * 1000);
+    // Nearest, as for coordinates: the product of a stored size and the units misses by an ulp.
+    int32_t m = igxNearest32(igx.units.upm() * size / 6 * 1000);
     igxPutPair(n, m);
     igxPutPair(n + 2, m);
   } else {

@@ -270,6 +270,13 @@ TEST_F(IgdsExport, Ogr2ogrDesignFileComesBackUnchanged) {
     EXPECT_TRUE(std::find(got.begin(), got.end(), f) != got.end())
         << f << "\n" << ogrinfo("back.dgn");
   }
+  // The text's style, its size among it, as GDAL reads it.
+  auto label = [](const std::string& info) {
+    std::size_t a = info.find("Style = LABEL(");
+    return a == std::string::npos ? std::string() : info.substr(a, info.find('\n', a) - a);
+  };
+  EXPECT_NE(label(ogrinfo("in.dgn")), "");
+  EXPECT_EQ(label(ogrinfo("back.dgn")), label(ogrinfo("in.dgn")));
 }
 
 // Every element class (4 bits, 0 to 15) is kept in IGDS-CLASS and written back from it.
@@ -800,6 +807,26 @@ TEST_F(IgdsExport, EveryFeatureKeepsItsLinkagePastFiftyThousand) {
   }
   EXPECT_EQ(lines, kFeatures);
   EXPECT_EQ(linked, kFeatures);
+}
+
+// A text's size comes back in the units it was given: multipliers whose master size times the
+// units falls an ulp short of the whole value keep it.
+TEST_F(IgdsExport, TextSizesComeBackExactly) {
+  DesignFile d;
+  d.add(d.header(units()));
+  const std::vector<int32_t> sizes{1000, 1003, 1007, 1019, 1084};
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    d.add(d.text({1000.0 * double(i), 0}, "T", sizes[i]).lv(int(i) + 1));
+  import(write(d, "sizes.dgn"), "sizes");
+  Outcome r = gavexec("igdsexport", {"sizes", "back.dgn", "0", "3", "sizes.dgn", "2", " ", "NONE",
+                                     "FEATURES ANNO"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  auto i32 = [](const Elem& e, int n) { return int32_t(uint32_t(e.w[n - 1]) << 16 | e.w[n]); };
+  std::map<int, int32_t> byLevel;
+  for (const Elem& e : elements((dir_ / "back.dgn").string()))
+    if (e.type == 17) byLevel[e.w[0] & 0x3F] = i32(e, 20);
+  ASSERT_EQ(byLevel.size(), sizes.size()) << r.output;
+  for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(byLevel[int(i) + 1], sizes[i]) << i;
 }
 
 TEST_F(IgdsExport, AnnotationAsTextNodes) {
