@@ -99,7 +99,7 @@ void TRANEL(double angle, int32_t length, int32_t& status) {
     case 15:
       transformRange();
       ok = length >= 36 && vaxOrigin(29, status);
-      if (ok) igxPutPair(27, igxTrunc32(angle * 360000));
+      if (ok) igxPutPair(27, igxNearest32(angle * 360000));
       break;
     case 16: transformRange(); ok = length >= 40 && vaxOrigin(33, status); break;
     case 17: transformRange(); ok = vertices(26, 1, length, false, status); break;

@@ -76,7 +76,8 @@ void multipliers(int32_t n, double size) {
 // Rotation words from word n; returns the next word.
 int32_t rotation(int32_t n, double angle) {
   if (!igx.dim3) {
-    igxPutPair(n, igxTrunc32(angle * 360000));
+    // Nearest 1/360000 degree: a stored angle times 360000 misses the whole value by an ulp.
+    igxPutPair(n, igxNearest32(angle * 360000));
     return n + 2;
   }
   double a = angle;

@@ -809,24 +809,28 @@ TEST_F(IgdsExport, EveryFeatureKeepsItsLinkagePastFiftyThousand) {
   EXPECT_EQ(linked, kFeatures);
 }
 
-// A text's size comes back in the units it was given: multipliers whose master size times the
-// units falls an ulp short of the whole value keep it.
-TEST_F(IgdsExport, TextSizesComeBackExactly) {
+// A text's size and rotation come back in the units they were given: multipliers and angles
+// whose master value times the units falls an ulp short of the whole value keep it.
+TEST_F(IgdsExport, TextSizesAndRotationsComeBackExactly) {
   DesignFile d;
   d.add(d.header(units()));
   const std::vector<int32_t> sizes{1000, 1003, 1007, 1019, 1084};
+  const std::vector<int32_t> turns{0, 27, 49, 95, 4500000};  // 1/360000 degree
   for (std::size_t i = 0; i < sizes.size(); ++i)
-    d.add(d.text({1000.0 * double(i), 0}, "T", sizes[i]).lv(int(i) + 1));
+    d.add(d.text({1000.0 * double(i), 0}, "T", sizes[i], turns[i] / 360000.0).lv(int(i) + 1));
   import(write(d, "sizes.dgn"), "sizes");
   Outcome r = gavexec("igdsexport", {"sizes", "back.dgn", "0", "3", "sizes.dgn", "2", " ", "NONE",
                                      "FEATURES ANNO"});
   ASSERT_EQ(r.exit, 0) << r.output;
   auto i32 = [](const Elem& e, int n) { return int32_t(uint32_t(e.w[n - 1]) << 16 | e.w[n]); };
-  std::map<int, int32_t> byLevel;
+  std::map<int, std::pair<int32_t, int32_t>> byLevel;
   for (const Elem& e : elements((dir_ / "back.dgn").string()))
-    if (e.type == 17) byLevel[e.w[0] & 0x3F] = i32(e, 20);
+    if (e.type == 17) byLevel[e.w[0] & 0x3F] = {i32(e, 20), i32(e, 24)};
   ASSERT_EQ(byLevel.size(), sizes.size()) << r.output;
-  for (std::size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(byLevel[int(i) + 1], sizes[i]) << i;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    EXPECT_EQ(byLevel[int(i) + 1].first, sizes[i]) << i;
+    EXPECT_EQ(byLevel[int(i) + 1].second, turns[i]) << i;
+  }
 }
 
 TEST_F(IgdsExport, AnnotationAsTextNodes) {
