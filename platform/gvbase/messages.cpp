@@ -155,4 +155,14 @@ void informC(const char* templ) { INFORM(Field::of(templ)); }
 void warnC(const char* templ) { WARN(Field::of(templ)); }
 void nonftlC(const char* templ) { NONFTL(Field::of(templ)); }
 void errorC(const char* templ) { ERROR(Field::of(templ)); }
-void fatalC(const char* templ) { FATAL(Field::of(templ)); }
+namespace {
+bool& fatalReturns() {
+  static bool on = false;
+  return on;
+}
+}  // namespace
+void gvSetFatalReturns(bool on) { fatalReturns() = on; }
+void fatalC(const char* templ) {
+  if (!fatalReturns()) FATAL(Field::of(templ));
+  issue(Severity::Fatal, Field::of(templ));
+}

@@ -1,0 +1,2 @@
+#include "gavlib/tinio/tinopen.h"
+void tinInstallDefaultCallbacks(TinState*) {}
