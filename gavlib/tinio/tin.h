@@ -202,3 +202,81 @@ TinPointEntry* pointListPushFront(TinPointList* list, int32_t tag, const TinLine
 TinPointEntry* pointListPushBack(TinPointList* list, int32_t tag, const TinLinePoint& p);
 TinPointEntry* pointListPopFront(TinPointList* list);
 TinPointEntry* pointListPopBack(TinPointList* list);
+
+// ---- Walking cursor (cursor.cpp) ----
+using TinCursorHook = void (*)(TinCursor*);
+using TinStepHook = int32_t (*)(TinCursor*, int32_t* status, double w1, double w3, double w2,
+                                int32_t fromVertex, int32_t toVertex);
+
+// A cursor remembers one triangle and a position in it; weights are kept in the order
+// (node 1, node 3, node 2).
+struct TinCursor {
+  TinState* tin;
+  double box[4];
+  TinPoint vertex1, vertex2, vertex3;
+  TinVec2 edge12, edge23, edge31;
+  TinPoint start;
+  TinPoint target;
+  double weight1, weight3, weight2;
+  double posWeight1, posWeight3, posWeight2;
+  double tolerance1, tolerance3, tolerance2;
+  double determinant;
+  TinCursorHook beforeHook;
+  TinStepHook stepHook;
+  TinCursorHook afterHook;
+  float z1, z2, z3;
+  float zAtTarget;
+  int32_t previousTriangle;
+  int32_t triangle;
+  int32_t node1, node2, node3;
+  int32_t nextTriangle;
+  int32_t hullEdge;
+  int32_t vertexHit;
+  int32_t onEdge;
+  int32_t positionEdge;
+  int32_t neighbourKind;
+  uint8_t refresh;
+  uint8_t masked;
+  uint8_t outside;
+  uint8_t loaded;
+  uint8_t noDataVertex;
+};
+
+// A new cursor of the TIN (none when memory is exhausted); its first walk starts at the
+// centroid of triangle 1.
+TinCursor* TIN_NewCursor(TinState* s);
+int32_t TIN_FreeCursor(TinCursor* c);
+// Walks the cursor to the point: 0 when the walk ended (a step hook may end it earlier).
+int32_t TIN_MoveCursor(TinCursor* c, TinPoint p);
+TinCursor* TIN_Locate(TinState* s, TinPoint p);
+TinCursor* TIN_LocateWalk(TinState* s, const TinPoint* p);
+TinCursor* TIN_TraceSegment(TinState* s, TinPoint start, TinPoint end);
+void TIN_SetTraceHooks(TinState* s, TinCursorHook before, TinStepHook step, TinCursorHook after);
+void TIN_TakeTraceHooks(TinState* s, TinCursorHook* before, TinStepHook* step, TinCursorHook* after);
+// Places the cursor at its start point; 0, or -1 for no cursor.
+int32_t TIN_RelocateCursor(TinCursor* c);
+int32_t TIN_ResolveEdgeHit(TinCursor* c, int32_t edge);
+void TIN_CheckTrack(TinCursor* c, double a1, double a3, double a2, int32_t track);
+// True when a triangle around node index v (1-3) of the cursor's triangle is not masked.
+bool TIN_ActiveAroundVertex(TinCursor* c, int32_t v);
+// The z at the cursor's target (no-data outside the TIN), kept in zAtTarget.
+float TIN_CursorPlaneZ(TinCursor* c);
+
+// ---- Search index (battery.cpp) ----
+struct TinBattery {
+  double x0, width, y0, height;
+  double scaleX, scaleY;
+  TinCursor** cells;  // rows x columns inner cells, then the eight outer ones
+  int32_t rows, columns;
+  int32_t outerCells[8];
+};
+TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p);
+// 0, -2 invalid extent (reported when the TIN has triangles), -3 no memory.
+int32_t TIN_CreateBattery(TinState* s);
+int32_t TIN_SeedBattery(TinState* s);
+int32_t TIN_FreeBattery(TinBattery* b);
+// The cell number and cursor for a point.
+int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p);
+TinCursor* TIN_BatteryCell(TinBattery* b, TinPoint p);
+int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32_t b);
+int32_t TIN_InvalidateAllCursors(TinState* s);
