@@ -1,6 +1,6 @@
-// Big-endian swap routines of the base library, named after what they convert: xxBN from
-// big-endian to native, xxNB back. Each converts the first count values of the buffer in place
-// (never more than the buffer holds) or one value. The GN/NG pair converts stored z values;
+// Big-endian swap routines of the base library (over the byte codec of bytes.h), named after
+// what they convert: xxBN from big-endian to native, xxNB back. Each converts the first count
+// values of the buffer in place (never more than the buffer holds) or one value. The GN/NG pair converts stored z values;
 // here they are big-endian IEEE floats like every other number.
 #pragma once
 #include <cstdint>

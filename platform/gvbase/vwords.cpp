@@ -133,3 +133,6 @@ std::string gvWordUnitPath(int32_t unit) {
 }
 
 void vwordReset() { units().assign(1, WordUnit{}); }
+
+#include "platform/gvbase/resets.h"
+GAV_REGISTER_RESET("vwords", vwordReset);
