@@ -95,6 +95,9 @@ struct TinState {
   int32_t flipCount;
   uint8_t insertInData;
   uint8_t processingLine;
+  // Set when the open brought an older data set up to the current record conventions; the
+  // data is then written as the current version.
+  uint8_t upgraded;
 };
 
 // ---- State and header (state.cpp) ----

@@ -149,6 +149,7 @@ void meschrC(const char* text) {
   else ms().queue.emplace_back();
 }
 void mesdblC(double value, int32_t decimals) { MESDBL(value, decimals); }
+void mesrlC(float value, int32_t decimals) { ms().queue.push_back(formatFixed(value, decimals)); }
 void messubC(const char* templ, char* out, int32_t outlen) {
   if (!out || outlen <= 0) return;
   std::string s = gvFillTemplate(templ ? templ : "");

@@ -42,6 +42,7 @@ void mesrtnC(const char* routine);
 void mesintC(int32_t value);
 void meschrC(const char* text);
 void mesdblC(double value, int32_t decimals);
+void mesrlC(float value, int32_t decimals);
 void messubC(const char* templ, char* out, int32_t outlen);
 void informC(const char* templ);
 void warnC(const char* templ);
