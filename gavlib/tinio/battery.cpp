@@ -15,6 +15,13 @@ constexpr int64_t kMaxCells = int64_t{1} << 22;
 
 int32_t roundHalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
+// A column or row number from 0 to n - 1 (a point on the far border belongs to the last one;
+// a value that is not a number to the first).
+int32_t cellIndex(double v, int32_t n) {
+  if (!(v >= 0)) return 0;
+  return v < n - 1 ? static_cast<int32_t>(v) : n - 1;
+}
+
 int32_t cellCount(const TinBattery* b) { return b->rows * b->columns + 8; }
 
 bool onAorB(const TinCursor* c, int32_t a, int32_t b) {
@@ -92,12 +99,13 @@ int32_t TIN_CreateBattery(TinState* s) {
 
 int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p) {
   double dx = p.x - b->x0, dy = p.y - b->y0;
-  int32_t xc = dx < 0 ? 0 : dx > b->width ? 2 : 1;   // left, within, right
-  int32_t yc = dy < 0 ? 0 : dy > b->height ? 2 : 1;  // below, within, above
+  // Left, within, right and below, within, above; a coordinate that is not a number counts
+  // as left or below.
+  int32_t xc = dx >= 0 ? (dx <= b->width ? 1 : 2) : 0;
+  int32_t yc = dy >= 0 ? (dy <= b->height ? 1 : 2) : 0;
   if (xc == 1 && yc == 1) {
-    int32_t column = std::min(static_cast<int32_t>(std::floor(dx * b->scaleX)), b->columns - 1);
-    int32_t row = std::min(static_cast<int32_t>(std::floor(dy * b->scaleY)), b->rows - 1);
-    return column * b->rows + row;
+    return cellIndex(std::floor(dx * b->scaleX), b->columns) * b->rows +
+           cellIndex(std::floor(dy * b->scaleY), b->rows);
   }
   // Outer cells: left (below, within, above), within (below, above), right (below, within, above).
   static const int32_t outer[3][3] = {{0, 1, 2}, {3, -1, 4}, {5, 6, 7}};
@@ -140,10 +148,10 @@ int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32
     if (box[2] > b->x0 && box[3] > b->y0 && box[0] - b->x0 < b->width && box[1] - b->y0 < b->height) {
       auto range = [](double lo, double hi, double origin, double size, double scale, int32_t n,
                       int32_t& first, int32_t& last) {
-        first = lo <= origin ? 0 : static_cast<int32_t>(std::floor((lo - origin) * scale));
-        last = hi - origin >= size ? n - 1 : static_cast<int32_t>(std::floor((hi - origin) * scale));
-        first = std::clamp(first, 0, n - 1);
-        last = std::clamp(last, 0, n - 1);
+        double f = lo <= origin ? 0 : std::floor((lo - origin) * scale);
+        double l = hi - origin >= size ? n - 1 : std::floor((hi - origin) * scale);
+        first = cellIndex(f, n);
+        last = cellIndex(l, n);
       };
       int32_t c0, c1, r0, r1;
       range(box[0], box[2], b->x0, b->width, b->scaleX, b->columns, c0, c1);

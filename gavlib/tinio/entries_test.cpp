@@ -12,6 +12,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+// "name" followed by the number (built in two steps: GCC 12 warns falsely on "literal" + string).
+std::string numbered(const char* name, long n) {
+  std::string s = name;
+  s += std::to_string(n);
+  return s;
+}
+
 class TinEntries : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -84,7 +91,7 @@ TEST_F(TinEntries, DescriptionItems) {
     float value;
   } versions[] = {{60000, 6.0f}, {60100, 6.1f}, {70001, 7.01f}};
   for (const auto& v : versions) {
-    std::string d = tmp.file("v" + std::to_string(v.version));
+    std::string d = tmp.file(numbered("v", v.version));
     TinBuildSpec spec = tinGrid(3, 3);
     spec.version = v.version;
     spec.auxWord = 5;
@@ -208,7 +215,7 @@ TEST_F(TinEntries, FailedNamesGiveBackTheirSlots) {
   MessageCapture cap;
   int32_t st = 0;
   for (int i = 0; i < 25; ++i) {
-    TINACT(Field::of(tmp.file("missing" + std::to_string(i))), 0, st);
+    TINACT(Field::of(tmp.file(numbered("missing", i))), 0, st);
     EXPECT_EQ(st, -1);
   }
   EXPECT_TRUE(cap.has("TIN " + tmp.file("missing24") + " does not exist."));
@@ -229,7 +236,7 @@ TEST_F(TinEntries, FailedNamesGiveBackTheirSlots) {
   EXPECT_EQ(n, 9);
   // Twenty names fill the table; the 21st is fatal.
   for (int i = 0; i < 18; ++i) {
-    std::string d = tmp.file("ok" + std::to_string(i));
+    std::string d = tmp.file(numbered("ok", i));
     buildTin(d, tinGrid(2, 2));
     TINACT(Field::of(d), 0, st);
     ASSERT_EQ(st, 0);

@@ -10,6 +10,13 @@
 #include "tests/tin/tinbuild.h"
 
 namespace {
+// "name" followed by the number (built in two steps: GCC 12 warns falsely on "literal" + string).
+std::string numbered(const char* name, long n) {
+  std::string s = name;
+  s += std::to_string(n);
+  return s;
+}
+
 std::string headerBytes(const std::string& dir) { return fileBytes(tinFile(dir, kTinCodeHeader)); }
 
 TinBuildSpec square() {
@@ -125,7 +132,7 @@ TEST(TinState, ProbeChoosesTheNamingGeneration) {
                {60000, true, 2, 60100}, {70001, false, 4, 60100}};
   int i = 0;
   for (const auto& c : cases) {
-    std::string dir = tmp.file("t" + std::to_string(i++));
+    std::string dir = tmp.file(numbered("t", i++));
     TinBuildSpec spec = square();
     spec.version = c.version;
     spec.bothHeaders = c.both;
