@@ -168,7 +168,8 @@ bool openMask(TinState* s) {
     s->maskChannel = MEM_OpenChannel(path.c_str(), 0, 4);
     return s->maskChannel != nullptr;
   }
-  if (!VexistC(path.c_str())) return true;
+  // A new data set starts without a mask, whatever an earlier one on that name left.
+  if (!VexistC(path.c_str()) || s->openMode == 1) return true;
   int32_t words = 0, flags = 0, mode = 3;
   int32_t unit = VopenC(path.c_str(), words, 2, 2, flags);
   if (unit <= 0) unit = VopenC(path.c_str(), words, 1, 2, flags), mode = 2;
@@ -462,6 +463,7 @@ int32_t TIN_CloseTin(TinState* s) {
       failed |= MEM_CloseChannel(*c, 3) < 0;
       *c = nullptr;
     }
+  bool maskWritten = false;
   if (MemChannel* m = s->maskChannel) {
     int32_t unit = MEM_ChannelUnit(m);
     bool update = s->openMode == 1 || s->openMode == 3 || s->openMode == 4;
@@ -472,6 +474,7 @@ int32_t TIN_CloseTin(TinState* s) {
       if (unit > 0) {
         failed |= writeMask(m, unit) < 0;
         failed |= VcloseC(unit) < 0;
+        maskWritten = true;
       }
     } else if (update && MEM_ChannelBound(m)) {
       std::string path = MEM_ChannelName(m);
@@ -482,6 +485,11 @@ int32_t TIN_CloseTin(TinState* s) {
     }
     MEM_CloseChannel(m, 2);
     s->maskChannel = nullptr;
+  }
+  if (s->openMode == 1 && !maskWritten) {
+    // A stale mask file of an earlier data set would mask triangles of the new one.
+    std::string stale = filePath(s->path, s->fileVersion == kTinVersion60 ? kTinOldMask : kTinCodeMask);
+    if (VexistC(stale.c_str())) VdeletC(stale.c_str());
   }
   if (failed) {
     mesrtnC("TIN_CloseTin");

@@ -262,6 +262,20 @@ TEST(TinOpen, CreateAndScratchTins) {
   EXPECT_EQ(s->nodeCount, 1);
   EXPECT_EQ(s->triangleCount, 0);
   TIN_CloseTin(s);
+  // Creating over an existing data set replaces all of it.
+  TinBuildSpec masked = tinGrid(3, 3);
+  masked.masked = {2};
+  buildTin(tmp.file("again"), masked);
+  s = TIN_OpenTin(tmp.file("again").c_str(), create, 2);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->triangleCount, 0);
+  TIN_CloseTin(s);
+  EXPECT_EQ(fileBytes(tinFile(tmp.file("again"), kTinCodeTriNodes)), "");
+  EXPECT_FALSE(fs::exists(tinFile(tmp.file("again"), kTinCodeMask)));
+  s = TIN_OpenTin(tmp.file("again").c_str(), nullptr, 0);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->maskChannel, nullptr);
+  TIN_CloseTin(s);
   TinOption scratch[] = {{0, 0}, {1, 0}};
   s = TIN_OpenTin(tmp.file("scratch").c_str(), scratch, 2);
   ASSERT_TRUE(s);

@@ -104,7 +104,8 @@ int32_t MEM_CloseChannel(MemChannel* c, int32_t mode) {
   if (mode == 3 && c->bound) {
     if (c->unit != 0) {
       if (c->mode == 3 && c->dirty) status = MEM_SaveVrecord(c, c->unit, c->firstWord) < 0 ? -1 : 0;
-    } else if ((c->mode == 1 || c->mode == 3 || c->mode == 4) && (c->dirty || !c->existed)) {
+    } else if (c->mode == 1 || ((c->mode == 3 || c->mode == 4) && (c->dirty || !c->existed))) {
+      // A new channel replaces whatever file was there, changed or not.
       status = gvReplaceFile(c->name, c->bytes.data(), c->bytes.size()) == 0 ? 0 : -1;
     }
   }

@@ -22,9 +22,10 @@ int32_t MEM_Put(MemChannel* channel, int32_t n, const void* buffer, int32_t flag
 int32_t MEM_ReSizeChannel(MemChannel* channel, int32_t count);
 // Writes every record to the file name (replaced whole; mode 1 or 4): 0, or -1.
 int32_t MEM_SaveChannel(MemChannel* channel, const char* name, int32_t mode);
-// Releases the channel. Mode 3 first writes a changed file-bound channel opened with mode 1, 3
-// or 4 back to its file (or its word file from its first word on); mode 2 discards. 0, or -1
-// when the write failed (the channel is released all the same).
+// Releases the channel. Mode 3 first writes a file-bound channel opened with mode 1 (always),
+// 3 or 4 (when changed or new) back to its file (a word-file channel of mode 3 from its first
+// word on); mode 2 discards. 0, or -1 when the write failed (the channel is released all the
+// same).
 int32_t MEM_CloseChannel(MemChannel* channel, int32_t mode);
 // Properties: the file name ("" anonymous), the word-file unit (0 none), the size in bytes,
 // whether it is bound to a file or word file, its record count.
