@@ -15,6 +15,7 @@
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
+#include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/tablo.h"
 
 namespace gvfeat {
@@ -32,7 +33,11 @@ std::vector<std::unique_ptr<Open>> g_open;
 bool has(const std::string& dir, const char* name) { return fileExists(dir + "/" + name); }
 }  // namespace
 
-std::string covOf(CText name) { return gvCoverageDir(trimmed(name)); }
+std::string covOf(CText name) {
+  std::string dir = gvCoverageDir(trimmed(name));
+  if (!dir.empty()) journalTouch(workspaceOf(dir));
+  return dir;
+}
 
 bool isCoverage(const std::string& covdir) {
   if (covdir.empty() || !dirExists(covdir)) return false;
@@ -209,8 +214,13 @@ void CCREAT(CText name, int32_t& status) {
     status = -1;
     return;
   }
+  bool made = !dirExists(dir);
+  if (!journalCoverage(dir, made)) {
+    status = -2;
+    return;
+  }
   std::error_code ec;
-  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec)) {
+  if (made && !std::filesystem::create_directory(dir, ec)) {
     status = -2;
     return;
   }
@@ -559,12 +569,14 @@ void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
 void gvfeatEnd() {
   if (g_endStatus == 1) {
     gvfeatCloseAll();
-    return;
+  } else {
+    g_cur = Current();
+    closeAllFeat(false);
+    tabloReset();
+    g_endStatus = 1;
   }
-  g_cur = Current();
-  closeAllFeat(false);
-  tabloReset();
-  g_endStatus = 1;
+  // The run is over, in success or in its failure path: its journal goes.
+  gvJournalEnd();
 }
 
 // Each TABLO directory's name format is read from the directory on every open, so nothing is
@@ -575,6 +587,7 @@ void gvfeatReset() {
   g_cur = Current();
   closeAllFeat(false);
   tabloReset();
+  journalReset();
   g_set = Settings();
   g_endStatus = 1;
 }

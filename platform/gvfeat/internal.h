@@ -29,5 +29,16 @@ void tabloCloseAll();
 // when they do not exist yet): false when they cannot be written.
 bool refreshTicBnd(const std::string& covdir, bool create);
 void tabloReset();
+// Erases a table when its live entry still has that name and data file number (journal
+// recovery): true when it was erased.
+bool dropTableEntry(const std::string& dir, const std::string& name, int32_t number);
+
+// The run journal (journal.cpp): records what is about to be created, false (reported) when the
+// journal cannot be written; madeDir false for a coverage made in a directory that existed.
+bool journalCoverage(const std::string& covdir, bool madeDir);
+bool journalTable(const std::string& tablodir, const std::string& name, int32_t number);
+// Recovers the dead runs of a workspace the first time this run touches it.
+void journalTouch(const std::string& workspace);
+void journalReset();
 
 }  // namespace gvfeat

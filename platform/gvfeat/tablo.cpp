@@ -66,6 +66,7 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
   e.user = user;
   e.number = slot;
   path = d.dataFile(e.number);
+  if (!journalTable(d.dir, e.name, e.number)) return false;
   return writeTableData(path, t) && writeTabloDir(d);
 }
 }  // namespace
@@ -163,6 +164,18 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
   return ok;
 }
 
+bool dropTableEntry(const std::string& dir, const std::string& name, int32_t number) {
+  TabloDir d;
+  if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "JOURNAL")) return false;
+  for (auto& e : d.entries)
+    if (!e.free && e.number == number && upper(e.name) == upper(name)) {
+      removeFile(d.dataFile(e.number));
+      e.free = true;
+      return writeTabloDir(d);
+    }
+  return false;
+}
+
 void tabloCloseAll() {
   for (std::size_t i = 0; i < g_tab.size(); ++i)
     if (g_tab[i]) TBLCLS(static_cast<int32_t>(i + 1));
@@ -177,8 +190,14 @@ std::string gvTabloDir(std::string_view dirv) {
   std::string d(dirv);
   while (!d.empty() && d.back() == ' ') d.pop_back();
   if (d.empty()) d.push_back('.');
-  if (tabloIsDirectory(d)) return d;
-  if (dirExists(d + "/tablo")) return d + "/tablo";
+  if (tabloIsDirectory(d)) {
+    journalTouch(std::filesystem::path(d).parent_path().string());
+    return d;
+  }
+  if (dirExists(d + "/tablo")) {
+    journalTouch(d);
+    return d + "/tablo";
+  }
   return d;
 }
 
