@@ -199,6 +199,39 @@ std::string gvSubclassFile(const std::string& covdir, std::string_view sub, std:
   return covdir + "/" + (s.empty() ? e + ".adf" : s + "." + e);
 }
 
+namespace gvfeat {
+// A coverage name that would give tables of another coverage's or of no clear name is refused,
+// before anything is made, with a message: true when refused.
+bool coverNameRefused(const std::string& dir, const char* routine) {
+  std::string base = std::filesystem::path(dir).filename().string();
+  std::string ws = workspaceOf(dir);
+  std::string why;
+  if (base.empty()) {
+    why = "it is empty";
+  } else if (lower(base) == "tablo" || tabloIsDirectory(ws)) {
+    why = "it is the name of the workspace's TABLO directory";
+  } else if (base.front() == '.' || base.back() == '.' || base.find("..") != std::string::npos) {
+    why = "a dot at its start or end, or two dots together, make its table names ambiguous";
+  } else {
+    // A dotted part that reads as a table suffix ("roads.aat") would make its table names
+    // ("ROADS.AAT.PAT") read as tables of another coverage.
+    std::size_t at = base.find('.');
+    while (at != std::string::npos && why.empty()) {
+      std::size_t next = base.find('.', at + 1);
+      if (isTableSuffix(base.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1)))
+        why = "the part after a dot reads as a table suffix, which makes its table names ambiguous";
+      at = next;
+    }
+  }
+  if (why.empty()) return false;
+  MESRTN(Field::of(routine));
+  MESCHR(Field::of(base));
+  MESCHR(Field::of(why));
+  NONFTL(Field::of("Coverage name %1% is refused: %2%"));
+  return true;
+}
+}  // namespace gvfeat
+
 void gvfeatSet83(bool on) { setNames83(on); }
 
 void C32BIT() { g_set.precision = 1; }
@@ -212,6 +245,10 @@ void CCREAT(CText name, int32_t& status) {
   }
   if (isCoverage(dir)) {
     status = -1;
+    return;
+  }
+  if (coverNameRefused(dir, "CCREAT")) {
+    status = -2;
     return;
   }
   bool made = !dirExists(dir);
@@ -323,6 +360,10 @@ void CCOPY(CText from, CText to, int32_t& status) {
     status = -2;
     return;
   }
+  if (coverNameRefused(b, "CCOPY") || !journalCoverage(b, true)) {
+    status = -3;
+    return;
+  }
   if (!copyTree(a, b)) {
     removeTree(b);
     status = -3;
@@ -343,6 +384,10 @@ void CRENAM(CText from, CText to, int32_t& status) {
   }
   if (b.empty() || dirExists(b)) {
     status = -2;
+    return;
+  }
+  if (coverNameRefused(b, "CRENAM") || !journalCoverage(b, true)) {
+    status = -3;
     return;
   }
   if (g_cur.dir == a) closeCurrent();

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gvfeat {
@@ -16,6 +17,12 @@ void closeCurrent();
 // The subclasses of a coverage that have a file of the extension ("txt", "pal", "rxp"), upper
 // case and sorted; the blank subclass is "" (the plain "pal" file is the polygons, not a region).
 std::vector<std::string> listSubclasses(const std::string& covdir, const std::string& ext);
+
+// The tables of a coverage are exactly "<prefix>.<suffix>" with a suffix of the system's list
+// (tablo.cpp): true when the name is one of the prefix's tables.
+bool isTableSuffix(std::string_view suffix);
+bool isTableOf(const std::string& name, const std::string& prefix);
+std::size_t longestTableSuffix();  // of the fixed suffixes (".ACODE": 5)
 
 // TABLO directory upkeep (tablo.cpp).
 bool tabloIsDirectory(const std::string& dir);

@@ -110,10 +110,37 @@ bool tabloEnsure(const std::string& dir) {
   return writeTabloDir(d);
 }
 
-static bool hasPrefix(const std::string& name, const std::string& prefix) {
-  std::string n = upper(name), p = upper(prefix);
-  return n.size() > p.size() && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.';
+namespace {
+// The suffixes of a coverage's tables: the library's own, the converters' code and linkage
+// tables, and the families of subclass and scratch tables that a subclass name follows.
+const char* const kSuffixes[] = {"PAT",   "AAT",   "NAT",   "TIC",   "BND",  "ADD",  "PFF", "CNT",
+                                 "ACODE", "PCODE", "NCODE", "XCODE", "DMRS", "STDDB", "USER"};
+const char* const kFamilies[] = {"TAT", "SEC", "RAT", "PAT", "$SCR"};
+}  // namespace
+
+bool isTableSuffix(std::string_view suffix) {
+  std::string s = upper(suffix);
+  if (s.empty() || s.find('.') != std::string::npos) return false;
+  for (const char* f : kSuffixes)
+    if (s == f) return true;
+  for (const char* f : kFamilies)
+    if (s.starts_with(f)) return true;
+  return false;
 }
+
+std::size_t longestTableSuffix() {
+  std::size_t n = 0;
+  for (const char* f : kSuffixes) n = std::max(n, std::string_view(f).size());
+  return n;
+}
+
+bool isTableOf(const std::string& name, const std::string& prefix) {
+  std::string n = upper(name), p = upper(prefix);
+  return n.size() > p.size() + 1 && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.' &&
+         isTableSuffix(std::string_view(n).substr(p.size() + 1));
+}
+
+static bool hasPrefix(const std::string& name, const std::string& prefix) { return isTableOf(name, prefix); }
 
 void tabloDropPrefix(const std::string& dir, const std::string& prefix) {
   TabloDir d;
