@@ -223,6 +223,15 @@ bool coverNameRefused(const std::string& dir, const char* routine) {
       at = next;
     }
   }
+  // Table names are 32 characters: the prefix, a dot and the longest suffix must fit.
+  std::size_t longest = 32 - 1 - longestTableSuffix();
+  if (why.empty() && base.size() > longest) {
+    MESRTN(Field::of(routine));
+    MESCHR(Field::of(base));
+    MESINT(static_cast<int32_t>(longest));
+    NONFTL(Field::of("Coverage name %1% is too long for the names of its tables: the longest name allowed is %2% characters"));
+    return true;
+  }
   if (why.empty()) return false;
   MESRTN(Field::of(routine));
   MESCHR(Field::of(base));
