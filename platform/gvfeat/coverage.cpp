@@ -239,6 +239,25 @@ bool coverNameRefused(const std::string& dir, const char* routine) {
   NONFTL(Field::of("Coverage name %1% is refused: %2%"));
   return true;
 }
+
+// Tables of the name that no coverage owns (a run killed before its journal was kept, a
+// directory removed by hand) are not taken over by a new coverage: true when refused. Tables of
+// a dead run's journal are gone before this is asked (covOf recovers the workspace).
+bool orphanTablesRefused(const std::string& dir, const char* routine) {
+  std::string tdir = workspaceOf(dir) + "/tablo";
+  if (!tabloIsDirectory(tdir)) return false;
+  bool ok = true;
+  std::string prefix = prefixOf(dir), names;
+  for (const std::string& n : gvTableList(tdir, &ok))
+    if (isTableOf(n, prefix)) names += (names.empty() ? "" : ", ") + n;
+  if (!ok) return true;  // a damaged directory: reported
+  if (names.empty()) return false;
+  MESRTN(Field::of(routine));
+  MESCHR(Field::of(std::filesystem::path(dir).filename().string()));
+  MESCHR(Field::of(names));
+  NONFTL(Field::of("Coverage %1% is not created: tables %2% of that name belong to no coverage (remove them, or choose another name)"));
+  return true;
+}
 }  // namespace gvfeat
 
 void gvfeatSet83(bool on) { setNames83(on); }
@@ -256,7 +275,7 @@ void CCREAT(CText name, int32_t& status) {
     status = -1;
     return;
   }
-  if (coverNameRefused(dir, "CCREAT")) {
+  if (coverNameRefused(dir, "CCREAT") || orphanTablesRefused(dir, "CCREAT")) {
     status = -2;
     return;
   }
@@ -369,7 +388,7 @@ void CCOPY(CText from, CText to, int32_t& status) {
     status = -2;
     return;
   }
-  if (coverNameRefused(b, "CCOPY") || !journalCoverage(b, true)) {
+  if (coverNameRefused(b, "CCOPY") || orphanTablesRefused(b, "CCOPY") || !journalCoverage(b, true)) {
     status = -3;
     return;
   }
@@ -395,7 +414,7 @@ void CRENAM(CText from, CText to, int32_t& status) {
     status = -2;
     return;
   }
-  if (coverNameRefused(b, "CRENAM") || !journalCoverage(b, true)) {
+  if (coverNameRefused(b, "CRENAM") || orphanTablesRefused(b, "CRENAM") || !journalCoverage(b, true)) {
     status = -3;
     return;
   }

@@ -115,4 +115,22 @@ TEST_F(Names, NamesWhoseTableNamesWouldNotFitAreRefusedSayingTheLongestAllowed) 
   EXPECT_EQ(gvTableList("tablo"), want);
 }
 
+TEST_F(Names, TablesThatNoCoverageOwnsAreNotAdoptedByANewCoverage) {
+  coverWithTables("roads", {".AAT", ".ACODE", ".XCODE"});
+  std::filesystem::remove_all("roads");  // the user removed the directory, the tables stayed
+  auto left = gvTableList("tablo");
+  MessageCapture cap;
+  int32_t st = 0;
+  COVCRE(Field::of("roads"), st);
+  EXPECT_NE(st, 0);
+  EXPECT_TRUE(cap.has("ROADS.AAT, ROADS.ACODE, ROADS.XCODE")) << cap.text();
+  EXPECT_FALSE(std::filesystem::exists("roads"));
+  EXPECT_EQ(gvTableList("tablo"), left);
+  // Once they are removed the name is free again; a namesake's tables do not count.
+  KLTABLO(Field::of("roads"), 2, st);
+  coverWithTables("roads.v2", {".AAT"});
+  CCREAT(Field::of("roads"), st);
+  EXPECT_EQ(st, 0);
+}
+
 }  // namespace
