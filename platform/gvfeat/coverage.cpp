@@ -123,7 +123,10 @@ bool closeFeat(int32_t h) {
   Open* o = handleOf(h);
   if (!o) return false;
   bool ok = true;
-  if (o->write && o->dirty) ok = saveFeatFile(o->f);
+  if (o->write && o->dirty) {
+    DirLock lock(o->cov, "COVCLS");
+    ok = saveFeatFile(o->f);
+  }
   g_open[static_cast<std::size_t>(h - 1)].reset();
   return ok;
 }
@@ -144,6 +147,7 @@ bool names83() { return g_set.names83; }
 struct Current {
   std::string dir;
   bool write = false;
+  std::unique_ptr<DirLock> lock;  // held while the coverage is written
   int32_t arcs = 0, labs = 0, anno = 0;
 };
 Current g_cur;
@@ -271,6 +275,8 @@ void CCREAT(CText name, int32_t& status) {
     status = -2;
     return;
   }
+  // Two commands creating one coverage at once: the second finds the first's, never half of it.
+  DirLock wsLock(workspaceOf(dir), "CCREAT");
   if (isCoverage(dir)) {
     status = -1;
     return;
@@ -289,6 +295,7 @@ void CCREAT(CText name, int32_t& status) {
     status = -2;
     return;
   }
+  DirLock lock(dir, "CCREAT");
   FeatFile tic;
   tic.kind = "TIC ";
   tic.precision = g_set.precision;
@@ -316,6 +323,7 @@ void COVCRE(CText name, int32_t& status) {
   }
   g_cur.dir = dir;
   g_cur.write = true;
+  g_cur.lock = std::make_unique<DirLock>(dir, "COVCRE");
   Chars<128> cov(dir);
   int32_t st = 0;
   ARCEXI(cov, st);

@@ -3,14 +3,19 @@
 #include "platform/gvfeat/store.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "platform/gvbase/messages.h"
 
@@ -165,6 +170,65 @@ std::string trimmed(CText f) {
   std::string_view v = Field::view(f);
   std::size_t b = v.find_first_not_of(' ');
   return b == std::string_view::npos ? std::string() : std::string(v.substr(b));
+}
+
+namespace {
+struct Held {
+  int fd = -1;
+  int depth = 0;
+};
+std::map<std::pair<unsigned long long, unsigned long long>, Held>& heldLocks() {
+  static std::map<std::pair<unsigned long long, unsigned long long>, Held> m;
+  static pid_t of = ::getpid();
+  if (of != ::getpid()) {  // a forked child holds none of its parent's locks
+    of = ::getpid();
+    for (auto& [k, h] : m) ::close(h.fd);
+    m.clear();
+  }
+  return m;
+}
+}  // namespace
+
+DirLock::DirLock(const std::string& dir, const char* routine) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  dev_ = st.st_dev, ino_ = st.st_ino;
+  auto& m = heldLocks();
+  auto it = m.find({dev_, ino_});
+  if (it != m.end()) {
+    ++it->second.depth;
+    counted_ = true;
+    return;
+  }
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // A short wait passes silently; a longer one is announced once, then waited out.
+  bool locked = false;
+  for (int i = 0; i < 50 && !locked; ++i) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) locked = true;
+    else if (errno != EWOULDBLOCK && errno != EINTR) break;
+    else ::usleep(20000);
+  }
+  if (!locked && errno == EWOULDBLOCK) {
+    MESRTN(Field::of(routine));
+    MESCHR(Field::of(dir));
+    INFORM(Field::of("Waiting for another command to finish with %1%..."));
+    while (::flock(fd, LOCK_EX) != 0)
+      if (errno != EINTR) break;
+  }
+  m[{dev_, ino_}] = Held{fd, 1};
+  counted_ = true;
+}
+
+DirLock::~DirLock() {
+  if (!counted_) return;
+  auto& m = heldLocks();
+  auto it = m.find({dev_, ino_});
+  if (it == m.end()) return;
+  if (--it->second.depth == 0) {
+    ::close(it->second.fd);
+    m.erase(it);
+  }
 }
 
 void reportDamage(const char* routine, const std::string& path, const std::string& why) {

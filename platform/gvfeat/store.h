@@ -133,6 +133,22 @@ std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 std::string trimmed(CText f);
 
+// An advisory lock (flock) on a directory, held while the object lives, so that two commands
+// never change one TABLO directory or write one coverage at once. A second command waits, saying
+// so after a second. Locks of one directory nest within a process. A directory that cannot be
+// opened or locked (missing, or a file system without locks) is used without the lock.
+class DirLock {
+ public:
+  DirLock(const std::string& dir, const char* routine);
+  ~DirLock();
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+
+ private:
+  unsigned long long dev_ = 0, ino_ = 0;
+  bool counted_ = false;
+};
+
 // Reports a damaged file: NONFTL "File %1% is damaged (%2%)" naming the routine; no end.
 void reportDamage(const char* routine, const std::string& path, const std::string& why);
 
