@@ -132,6 +132,7 @@ bool closeFeat(int32_t h) {
 }
 
 void closeAllFeat(bool write) {
+  // Every file is tried; a failure is reported by the write and marks the run failed.
   for (std::size_t i = 0; i < g_open.size(); ++i)
     if (g_open[i]) {
       if (write) closeFeat(static_cast<int32_t>(i + 1));
@@ -635,11 +636,14 @@ void PUTTXT(const int32_t& id, const int32_t& nchars, CText text, const int32_t&
   ANNWT(h, rec, r);
 }
 
-void gvfeatCloseAll() {
+bool gvfeatCloseAll() {
   closeCurrent();
   closeAllFeat(true);
   tabloCloseAll();
+  return !writeFailed();
 }
+
+bool gvfeatFailed() { return writeFailed(); }
 
 namespace {
 int32_t g_endStatus = 1;
@@ -647,9 +651,10 @@ int32_t g_endStatus = 1;
 
 void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
 
-void gvfeatEnd() {
+bool gvfeatEnd() {
+  bool ok = true;
   if (g_endStatus == 1) {
-    gvfeatCloseAll();
+    ok = gvfeatCloseAll();
   } else {
     g_cur = Current();
     closeAllFeat(false);
@@ -658,6 +663,7 @@ void gvfeatEnd() {
   }
   // The run is over, in success or in its failure path: its journal goes.
   gvJournalEnd();
+  return ok;
 }
 
 // Each TABLO directory's name format is read from the directory on every open, so nothing is
@@ -669,6 +675,7 @@ void gvfeatReset() {
   closeAllFeat(false);
   tabloReset();
   journalReset();
+  clearWriteFailure();
   g_set = Settings();
   g_endStatus = 1;
 }

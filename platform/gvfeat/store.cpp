@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -39,23 +40,52 @@ bool readWhole(const std::string& path, Bytes& data) {
   return static_cast<bool>(in) || n == 0;
 }
 
+namespace {
+bool g_writeFailed = false;
+}
+
+void noteWriteFailure() { g_writeFailed = true; }
+bool writeFailed() { return g_writeFailed; }
+void clearWriteFailure() { g_writeFailed = false; }
+
 bool writeAtomic(const std::string& path, const Bytes& data) {
+  // A file size limit ends a write with an error, reported here, instead of killing the
+  // process halfway through a command.
+  static bool once = (std::signal(SIGXFSZ, SIG_IGN), true);
+  (void)once;
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    if (!data.empty()) out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      ::unlink(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  auto fail = [&](int err, bool made) {
+    if (made) ::unlink(tmp.c_str());
+    MESRTN(Field::of("WRITE"));
+    MESCHR(Field::of(path));
+    MESCHR(Field::of(std::strerror(err)));
+    NONFTL(Field::of("Unable to write %1% (%2%)"));
+    noteWriteFailure();
     return false;
+  };
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(errno, false);
+  const uint8_t* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return fail(err, true);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
   }
+  // On disk before it replaces the old file, so a power loss leaves one or the other.
+  if (::fdatasync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail(err, true);
+  }
+  if (::close(fd) != 0) return fail(errno, true);
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno, true);
   return true;
 }
 

@@ -117,8 +117,14 @@ struct FeatFile {
 bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f, std::string& why);
 // Writes the file under a temporary name beside it, then renames it into place.
 bool saveFeatFile(const FeatFile& f);
-// Writes bytes to path through a temporary name and rename.
+// Writes bytes to path through a temporary name, on disk, then renamed into place. A failure
+// (a full disk, a file size limit, a failed close) is reported with the system's reason
+// (NONFTL), leaves the old file as it was, marks the run failed and gives false.
 bool writeAtomic(const std::string& path, const Bytes& data);
+// The run's write failures: any failed write or close of a feature file or table marks it.
+void noteWriteFailure();
+bool writeFailed();
+void clearWriteFailure();
 // Reads a whole file; false when it cannot be read.
 bool readWhole(const std::string& path, Bytes& data);
 
