@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/gvfeat/coverage.h"
@@ -110,6 +111,19 @@ TEST_F(Journal, ADeadRunsCoverageTablesAndFilesAreRemovedAndOnlyThey) {
   EXPECT_TRUE(cap.lines().empty()) << cap.text();
 }
 
+TEST_F(Journal, GvdumpCallsADeadRunsCoverageIncompleteAndRemovesNothing) {
+  reap(childRun("dead", false));
+  std::string gvdump = std::string(GAV_BINARY_DIR) + "/bin/gvdump";
+  ASSERT_TRUE(std::filesystem::exists(gvdump)) << gvdump;
+  for (const char* form : {"coverage", "geojson"}) {
+    std::string cmd = gvdump + " " + form + " dead > out.txt 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1) << form;
+    EXPECT_NE(fileBytes("out.txt").find("incomplete coverage dead"), std::string::npos) << fileBytes("out.txt");
+  }
+  EXPECT_EQ(journals(), 1);
+  EXPECT_TRUE(std::filesystem::exists("dead/arc.adf"));
+}
+
 TEST_F(Journal, ALiveRunIsLeftAloneAndReadsAsIncomplete) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
@@ -144,13 +158,11 @@ TEST_F(Journal, ACoverageMadeInAnExistingDirectoryLosesOnlyItsFeatureFiles) {
 }
 
 TEST_F(Journal, AJournalThatCannotBeWrittenRefusesTheCreation) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
-  std::filesystem::create_directory("ro");
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // A workspace the journal cannot go into (here: one that is not there, which stops root too).
   MessageCapture cap;
-  EXPECT_FALSE(gvJournalFile("ro/x.dgn", "ro"));
-  EXPECT_TRUE(cap.has("run journal")) << cap.text();
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
+  EXPECT_FALSE(gvJournalFile("gone/x.dgn", "gone"));
+  EXPECT_TRUE(cap.has("Unable to write the run journal")) << cap.text();
+  EXPECT_TRUE(cap.has("No such file or directory")) << cap.text();
 }
 
 }  // namespace
