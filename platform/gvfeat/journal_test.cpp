@@ -79,6 +79,12 @@ TEST_F(Journal, ADeadRunsCoverageTablesAndFilesAreRemovedAndOnlyThey) {
   reap(childRun("dead", false));
   EXPECT_EQ(journals(), 1);
   EXPECT_TRUE(gvJournalPending("dead"));
+  // A write of the dead run cut short in the TABLO directory.
+  std::string cut;
+  for (auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string().rfind("gavrun.", 0) == 0) cut = e.path().filename().string();
+  cut = "tablo/gav.dir.tmp" + cut.substr(7, cut.find('.', 7) - 7);
+  std::ofstream(cut) << "half";
   EXPECT_FALSE(gvJournalPending("keep"));
 
   gvJournalSetRecovery(false);  // as gvdump reads: nothing is removed
@@ -103,6 +109,7 @@ TEST_F(Journal, ADeadRunsCoverageTablesAndFilesAreRemovedAndOnlyThey) {
   EXPECT_EQ(ex, 1);
   EXPECT_TRUE(std::filesystem::exists("keep.dgn"));
   EXPECT_TRUE(std::filesystem::exists("notes.txt"));
+  EXPECT_FALSE(std::filesystem::exists(cut)) << cut;
 
   // Reported once: the next use finds nothing more to do.
   cap.clear();
