@@ -104,3 +104,34 @@ TEST(TinBattery, SeedingBoxesTheCellsAndInvalidationMarksTheirCursors) {
   EXPECT_EQ(c->outside, 0);
   EXPECT_EQ(c->refresh, 0);
 }
+
+namespace {
+int traceSteps = 0;
+int32_t countTraceStep(TinCursor*, int32_t*, double, double, double, int32_t, int32_t) {
+  return ++traceSteps;
+}
+}  // namespace
+
+TEST(TinBattery, TheTraceCursorReWalksWithoutItsHooksAndGetsThemBack) {
+  TempDir tmp;
+  buildTin(tmp.file("g"), tinGrid(5, 5));
+  ChannelTin tin(tmp.file("g"));
+  TIN_SetTraceHooks(tin.get(), nullptr, countTraceStep, nullptr);
+  traceSteps = 0;
+  TinCursor* t = TIN_TraceSegment(tin.get(), {0.2, 0.1}, {3.5, 3.2});
+  EXPECT_EQ(t->start.x, 0.2);
+  EXPECT_GT(traceSteps, 1);
+  int32_t at = t->triangle;
+  int before = traceSteps;
+  double box[4] = {0, 0, 4, 4};
+  TIN_InvalidateCursors(tin.get(), box, at, -1);
+  EXPECT_EQ(traceSteps, before);  // the re-walk ran without the hook
+  EXPECT_EQ(t->stepHook, &countTraceStep);  // and the hook is back
+  EXPECT_EQ(t->triangle, at);
+  EXPECT_EQ(t->target.x, 3.5);
+  TinCursorHook b, a;
+  TinStepHook s;
+  TIN_TakeTraceHooks(tin.get(), &b, &s, &a);
+  EXPECT_EQ(s, &countTraceStep);
+  EXPECT_EQ(t->stepHook, nullptr);
+}
