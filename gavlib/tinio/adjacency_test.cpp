@@ -8,6 +8,7 @@
 
 #include "gavlib/tinio/testtin.h"
 #include "gavlib/tinio/tin.h"
+#include "gavlib/tinio/tinopen.h"
 #include "tests/support/gavtest.h"
 #include "tests/tin/tinbuild.h"
 
@@ -158,22 +159,24 @@ TEST(TinFiles, ADataSetWrittenByTheLibraryReadsWithAScript) {
     GTEST_SKIP() << "python3 is not installed";
   TempDir tmp;
   std::string dir = tmp.file("lib");
-  std::filesystem::create_directory(dir);
-  {
-    ChannelTin tin(dir, false, 1);
-    TinPoint pts[4] = {{0, 0}, {0, 10}, {10.5, 10}, {10.5, 0}};
-    float zs[4] = {1, 2.5f, 3, -4};
-    for (int32_t n = 1; n <= 4; ++n) {
-      TIN_WriteNode(tin.get(), n, &pts[n - 1]);
-      TIN_WriteZ(tin.get(), n, &zs[n - 1]);
-    }
-    int32_t t1[3] = {1, 2, 4}, t2[3] = {2, 3, 4};
-    TIN_WriteTriangleNodes(tin.get(), 1, t1);
-    TIN_WriteTriangleNodes(tin.get(), 2, t2);
-    tin->nodeCount = 4;
-    tin->triangleCount = 2;
-    ASSERT_EQ(TINHDW(tin.get()), 0);
+  TinOption scratch[] = {{0, 0}, {1, 0}};  // a TIN in memory, written out by the save
+  TinState* s = TIN_OpenTin(tmp.file("mem").c_str(), scratch, 2);
+  ASSERT_TRUE(s);
+  TinPoint pts[4] = {{0, 0}, {0, 10}, {10.5, 10}, {10.5, 0}};
+  float zs[4] = {1, 2.5f, 3, -4};
+  for (int32_t n = 1; n <= 4; ++n) {
+    TIN_WriteNode(s, n, &pts[n - 1]);
+    TIN_WriteZ(s, n, &zs[n - 1]);
   }
+  int32_t t1[3] = {1, 2, 4}, t2[3] = {2, 3, 4}, e1[3] = {0, 0, 4}, e2[3] = {3, 0, 0};
+  TIN_WriteTriangleNodes(s, 1, t1);
+  TIN_WriteTriangleNodes(s, 2, t2);
+  TIN_WriteTriangleEdges(s, 1, e1);
+  TIN_WriteTriangleEdges(s, 2, e2);
+  s->nodeCount = 4;
+  s->triangleCount = 2;
+  ASSERT_EQ(TIN_WriteTin(s, dir.c_str(), nullptr, 0), 0);
+  TIN_CloseTin(s);
   std::ostringstream cmd;
   cmd << "python3 " << GAV_SOURCE_DIR << "/tests/tin/readtin.py";
   for (int32_t code : {kTinCodeHeader, kTinCodeNodes, kTinCodeZ, kTinCodeTriNodes})
