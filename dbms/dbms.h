@@ -1,23 +1,19 @@
-// The external-database link as the commands see it. No database server is reachable in
-// this build: every routine of the link answers "not connected". The table name resolver is
-// real. The subsystem of the database link replaces this module.
+// The external-database link as the feature library reaches it: the numbered call-backs that
+// every command registers. The transport (servers, segment, calls) is in csa.h; the statement
+// and table entries below id 8 answer "not connected" until their layers are built.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "dbms/csa.h"
 #include "platform/gvbase/field.h"
 
 // Feature call-back 1: splits "table@owner@database" into its parts (blank when absent);
 // status 0, -1 for more than three parts or a part longer than its field.
 void DBINAM(CText name, Text table, Text owner, Text database, int32_t& status);
-// Base call-back 78: polls for a pending server event (there are none).
-void CsaCheckForCallback();
 
-// The link routines in the order in which REGFCB registers them: feature id and entry.
+// The entries 8..62 in the order in which DBMSREG registers them: feature id and entry.
 #define GAV_DBMS_LINK(X) \
-  X(5, CsaInitCb) \
-  X(6, CsaAttachParent) \
-  X(7, CsaShutdownCb) \
   X(8, DBICON) \
   X(11, DBIRBA) \
   X(12, DBIRBK) \
@@ -83,5 +79,7 @@ struct DbmsLink {
   void (*fn)(int32_t& status, Text message);
   const char* name;
 };
-// The link routines with their ids, in registration order.
+// The entries 8..62 with their ids, in registration order.
 const std::vector<DbmsLink>& dbmsLinkRoutines();
+// Registers the link with the feature library: call-backs 5, 6, 7, then the entries 8..62.
+void DBMSREG();

@@ -6,7 +6,9 @@
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/field.h"
 
-// Starts the feature library (status 0) and ends it: runs the end hooks (status 0).
+// Starts the feature library (status 0): runs database call-back 5, then 6 with the parent key
+// of GAV_DB_PARENT_KEY when one is set. Ends it: runs the end hooks, then database call-back 7
+// (status 0).
 void FEATINIT(int32_t& status);
 void FEATEND(int32_t& status);
 // Resets the feature library's mixed-mode state at start-up.
@@ -37,6 +39,10 @@ constexpr int32_t kFeatSelValue = 2;    // VALSEL
 constexpr int32_t kFeatSelState = 3;    // SELSTA
 constexpr int32_t kFeatSelSet = 4;      // SELCB4
 constexpr int32_t kFeatDbFirst = 5;     // 5..62: the external-database link
+constexpr int32_t kFeatDbInit = 5;      // CsaInitCb: the link's key and connect event
+constexpr int32_t kFeatDbParent = 6;    // CsaAttachParent: adopt the parent's key
+constexpr int32_t kFeatDbShutdown = 7;  // CsaShutdownCb: end the servers of the top process
+constexpr int32_t kFeatDbEntries = 8;   // 8..62: the statement and table entries
 constexpr int32_t kFeatDbLast = 62;
 constexpr int32_t kFeatDummy3 = 63;     // DUMF63
 constexpr int32_t kFeatDummy4 = 64;     // DUMF64
@@ -52,6 +58,9 @@ using FeatCbSelState = void (*)(int32_t& word);
 using FeatCbSelSet = void (*)(CText table, CText directory, CText user, int32_t& bitset);
 // Every routine of the database link: status (negative: error) and a 1024-character message.
 using FeatCbDbLink = void (*)(int32_t& status, Text message);
+using FeatCbDbInit = void (*)();
+using FeatCbDbParent = void (*)(CText parentKey);
+using FeatCbDbShutdown = int32_t (*)();
 using FeatCbDummy3 = void (*)(int32_t&, int32_t&, int32_t&);
 using FeatCbDummy4 = void (*)(int32_t&, int32_t&, int32_t&, int32_t&);
 
@@ -63,8 +72,11 @@ GAV_CALL_SLOT(FeatCalls, kFeatTableName, FeatCbTableName);
 GAV_CALL_SLOT(FeatCalls, kFeatSelValue, FeatCbSelValue);
 GAV_CALL_SLOT(FeatCalls, kFeatSelState, FeatCbSelState);
 GAV_CALL_SLOT(FeatCalls, kFeatSelSet, FeatCbSelSet);
+GAV_CALL_SLOT(FeatCalls, kFeatDbInit, FeatCbDbInit);
+GAV_CALL_SLOT(FeatCalls, kFeatDbParent, FeatCbDbParent);
+GAV_CALL_SLOT(FeatCalls, kFeatDbShutdown, FeatCbDbShutdown);
 template <int32_t Id>
-  requires(Id >= kFeatDbFirst && Id <= kFeatDbLast)
+  requires(Id >= kFeatDbEntries && Id <= kFeatDbLast)
 struct CallSlot<FeatCalls, Id> {
   using type = FeatCbDbLink;
 };
@@ -79,7 +91,7 @@ template <int32_t Id>
 SlotFn<FeatCalls, Id> CALL_GetFeat() {
   return CALL_GetSlot<FeatCalls, Id>();
 }
-// A database-link routine under a slot chosen at run time; an id outside 5..62 is ignored.
+// A database-link routine under a slot chosen at run time; an id outside 8..62 is ignored.
 inline void gvSetFeatDbLink(int32_t id, FeatCbDbLink fn) {
-  if (id >= kFeatDbFirst && id <= kFeatDbLast) CALL_SetCall(FEAT_Call(id), id, gvAsCall(fn));
+  if (id >= kFeatDbEntries && id <= kFeatDbLast) CALL_SetCall(FEAT_Call(id), id, gvAsCall(fn));
 }
