@@ -1,4 +1,4 @@
-// The feature call-backs of the link. The statement and table entries answer that no
+// The feature call-backs of the link. The entries from id 16 on answer that no
 // database is connected (status -1 and the message), so the feature library reports a table
 // in an external database as missing until those layers are built.
 #include <string>
@@ -25,7 +25,15 @@ void DBMSREG() {
   CALL_SetFeat<kFeatDbInit>(&CsaInitCb);
   CALL_SetFeat<kFeatDbParent>(&CsaAttachParent);
   CALL_SetFeat<kFeatDbShutdown>(&CsaShutdownCb);
+  CALL_SetFeat<kFeatDbConnect>(&DBICON);
+  CALL_SetFeat<kFeatDbRollbackAll>(&DBIRBA);
+  CALL_SetFeat<kFeatDbRollback>(&DBIRBK);
+  CALL_SetFeat<kFeatDbCommit>(&DBICMT);
+  CALL_SetFeat<kFeatDbControlAll>(&DBICTA);
+  CALL_SetFeat<kFeatDbControl>(&DBICTL);
   for (const auto& link : dbmsLinkRoutines()) gvSetFeatDbLink(link.id, link.fn);
+  CALL_SetFeat<kFeatDbCommitAll>(&DBICMA);
+  CALL_SetFeat<kFeatDbDisconnect>(&DBIDIS);
 }
 
 void DBINAM(CText name, Text table, Text owner, Text database, int32_t& status) {

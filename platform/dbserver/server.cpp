@@ -15,6 +15,7 @@
 
 #include "platform/dbserver/protocol.h"
 #include "platform/dbserver/sqlite.h"
+#include "platform/dbserver/statements.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ struct Server {
   unsigned char* seg = nullptr;
   sem_t* sems[csa::kSemaphores] = {};
   SqliteBackend db;
+  Statements statements{db};
 };
 
 bool parseInt(const char* s, long lo, long hi, long& out) {
@@ -112,6 +114,7 @@ int dbserverMain(int argc, char** argv) {
 
   for (;;) {
     if (!waitRequest(s)) {
+      s.statements.dropAll();
       s.db.close(false);
       if (starterGone(s)) {
         removeNames(s);
@@ -125,10 +128,26 @@ int dbserverMain(int argc, char** argv) {
         answer(s, s.db.open(channelRequest(s)));
         break;
       case csa::kDisconnect:
+        s.statements.dropAll();
         answer(s, s.db.close(true));
         return 0;
+      case csa::kExecute:
+      case csa::kFetch:
+      case csa::kEnd: {
+        int32_t area = csa::get32(s.seg, csa::kOffArea);
+        if (area < 0 || area >= csa::kAreas) {
+          answer(s, Answer{-1, "Invalid statement area " + std::to_string(area)});
+        } else if (code == csa::kExecute) {
+          answer(s, s.statements.execute(s.seg, area));
+        } else if (code == csa::kFetch) {
+          answer(s, s.statements.fetch(s.seg, area));
+        } else {
+          answer(s, s.statements.end(area));
+        }
+        break;
+      }
       default:
-        answer(s, requestOutsideBackend(s.seg, s.channel, code, s.db));
+        answer(s, Answer{-1, "Request " + std::to_string(code) + " is not served by this server"});
         break;
     }
   }

@@ -87,9 +87,3 @@ Answer SqliteBackend::close(bool endTransaction) {
   return a;
 }
 
-Answer requestOutsideBackend(unsigned char*, int, int32_t code, SqliteBackend&) {
-  Answer a;
-  a.status = -1;
-  a.message = "Request " + std::to_string(code) + " is not served by this server";
-  return a;
-}

@@ -31,6 +31,8 @@ class SqliteBackend {
   sqlite3* handle() { return db_; }
   // Disconnect action: true commit (the default), false rollback.
   bool commitOnDisconnect = true;
+  // Autocommit off (the default): a transaction is always open.
+  bool autocommit = false;
 
  private:
   sqlite3* db_ = nullptr;
@@ -38,5 +40,3 @@ class SqliteBackend {
 
 // The value of a "name=value" line of a connection text, or empty.
 std::string connectionValue(const std::string& text, const std::string& name);
-// A request the server does not serve yet: status -1.
-Answer requestOutsideBackend(unsigned char* seg, int channel, int32_t code, SqliteBackend& db);

@@ -1,7 +1,8 @@
 // A scripted database server for the link's tests, started like dbserver ("<path> <channel>
 // <key>"). The connection text's "fake=" line picks what it does after answering the connect:
 // "die" kills itself on the next request (mid-call), "silent" never answers again and exits
-// with code 3 after eight seconds, "exit" exits with code 0 at once. A disconnect is answered
+// with code 3 after eight seconds, "exit" exits with code 0 on the next request without answering,
+// "badblock" answers an execute with a result block outside the segment. A disconnect is answered
 // and ends it (except when silent).
 #include <fcntl.h>
 #include <semaphore.h>
@@ -60,15 +61,23 @@ int main(int argc, char** argv) {
     if (!connected) {
       connected = true;
       answer(0, "fake connected");
-      if (mode == "exit") return 0;
       continue;
     }
+    if (mode == "exit") return 0;
     if (mode == "silent") continue;
     if (code == csa::kDisconnect) {
       answer(0, "fake disconnected");
       return 0;
     }
     if (mode == "die") raise(SIGKILL);
+    if (mode == "badblock" && code == 2) {
+      // A result block far outside the segment.
+      int32_t area = csa::get32(seg, csa::kOffArea);
+      csa::put32(seg, csa::areaOffset(area), 500);
+      csa::put32(seg, csa::areaOffset(area) + 44, 0x7ffffff0);
+      answer(0, "fake executed");
+      continue;
+    }
     answer(-1, "fake refuses");
   }
 }
