@@ -22,15 +22,6 @@ constexpr std::size_t kColumnSize = 52;
 constexpr int kMaxRows = 500;
 constexpr int16_t kParamWidth = 256;
 
-struct Col {
-  int16_t code;
-  int16_t width;
-  std::size_t stride;
-  std::size_t buf;
-  std::size_t nul;
-};
-std::vector<Col> gCols[10];
-std::vector<Col> gParams[10];
 
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -171,8 +162,6 @@ Answer Statements::end(int area) {
   Slot& s = slots_[static_cast<std::size_t>(area)];
   if (s.stmt) sqlite3_finalize(s.stmt);
   s = Slot();
-  gCols[area].clear();
-  gParams[area].clear();
   return ok();
 }
 
@@ -330,7 +319,7 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
       std::memset(seg + p, 0, kParamWidth + 2);
       csa::put16(seg, col.nul, -1);
       record(block, i, name, col.code, col.width, col.buf, col.nul);
-      gParams[area].push_back(col);
+      s.params.push_back(col);
       p = align8(p + kParamWidth + 2);
     }
     csa::put32(seg, at + kParamBlock, static_cast<int32_t>(block));
@@ -376,16 +365,16 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
     p = align8(p + 2 * static_cast<std::size_t>(rows));
     record(block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
   }
-  gCols[area] = cols;
+  s.cols = cols;
   s.rows = rows;
   csa::put32(seg, at + kResultBlock, static_cast<int32_t>(block));
   return ok();
 }
 
-Answer Statements::bindParameters(unsigned char* seg, int area, Slot& s) {
+Answer Statements::bindParameters(unsigned char* seg, int, Slot& s) {
   sqlite3_clear_bindings(s.stmt);
   int i = 1;
-  for (const Col& p : gParams[area]) {
+  for (const Col& p : s.params) {
     if (csa::get16(seg, p.nul) < 0) {
       sqlite3_bind_null(s.stmt, i);
     } else {
@@ -417,7 +406,7 @@ Answer Statements::fetch(unsigned char* seg, int area) {
     if (rc != SQLITE_DONE) return sqlFailed(db);
     return Answer{100, std::to_string(sqlite3_changes(db)) + " row(s)"};
   }
-  const std::vector<Col>& cols = gCols[area];
+  const std::vector<Col>& cols = s.cols;
   int rows = 0;
   auto fill = [&](int r) {
     for (std::size_t c = 0; c < cols.size(); ++c) {

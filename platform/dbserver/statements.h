@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/dbserver/sqlite.h"
 
@@ -32,8 +33,17 @@ class Statements {
   int dropAll();
 
  private:
+  // A column or parameter as laid out in the area: its buffers as segment offsets.
+  struct Col {
+    int16_t code;
+    int16_t width;
+    std::size_t stride;
+    std::size_t buf;
+    std::size_t nul;
+  };
   struct Slot {
     sqlite3_stmt* stmt = nullptr;
+    std::vector<Col> cols, params;
     int32_t kind = 0;
     int rows = 0;           // rows per block
     int named = 0;          // columns the statement names (the row id may follow)

@@ -212,3 +212,47 @@ TEST_F(Statements, EveryIdReachesItsRoutineThroughTheCallTable) {
   EXPECT_EQ(seen, all);
   CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
 }
+
+TEST_F(Statements, CommitOfEveryDatabaseReportsOneSkippedForWantOfAnArea) {
+  ASSERT_EQ(connect("roads").status, 1);
+  keep(1);
+  run("create table z(a integer)");
+  std::vector<int32_t> areas;
+  for (int i = 0; i < 10; ++i) areas.push_back(open("select a from z"));
+  MessageCapture cap;
+  DBICMA();
+  EXPECT_TRUE(cap.has("No free statement area: parcels skipped")) << cap.text();
+  EXPECT_TRUE(cap.has("No free statement area: roads skipped")) << cap.text();
+  for (int32_t a : areas) EXPECT_EQ(dbiAreaState(a), 100);
+  // With one area free the rollback runs on both; on parcels it drops the nine statements
+  // still open there, which is reported.
+  dbi_icloseC(areas[0]);
+  cap.clear();
+  DBIRBA();
+  EXPECT_FALSE(cap.has("skipped")) << cap.text();
+  EXPECT_TRUE(cap.has("9 open statement(s) closed by rollback")) << cap.text();
+  for (int32_t a : areas) EXPECT_EQ(dbiAreaState(a), 101);
+}
+
+TEST_F(Statements, ConnectTextsAreJoinedIntoTheConnectionText) {
+  std::string texts;
+  for (const char* t : {"Survey", kServer.c_str(), "file=survey.db", "user=gis", "password=x"}) {
+    std::string f(t);
+    f.resize(320, ' ');
+    texts += f;
+  }
+  int32_t count = 5, st = -99;
+  DBICON(Field::of(texts), count, st);
+  EXPECT_EQ(st, 0);
+  keep(1);
+  CsaResult facts = CsaChannelFacts(1);
+  EXPECT_EQ(std::string(facts.message), "survey," + kServer + ",file=survey.db\nuser=gis\npassword=********\n");
+  EXPECT_TRUE(fs::exists(dir_.path() / "survey.db"));
+  MessageCapture cap;
+  count = 2;
+  DBICON(Field::of(texts), count, st);
+  EXPECT_EQ(st, -5);
+  EXPECT_TRUE(cap.has("Server identifier already in use.")) << cap.text();
+  DBIDIS(Field::of("nosuch"));
+  EXPECT_TRUE(cap.has("Disconnect FAILED - No such database name")) << cap.text();
+}
