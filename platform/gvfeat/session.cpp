@@ -46,9 +46,8 @@ void FEATEND(int32_t& status) {
   endHooks().clear();
   for (auto h : hooks) h();
   // Open feature files and tables are written and put in place (dropped after an error end).
-  gvfeatEnd();
+  status = gvfeatEnd() ? 0 : -1;
   if (auto shutdown = CALL_GetFeat<kFeatDbShutdown>()) shutdown();
-  status = 0;
 }
 
 void MIXINT() {}

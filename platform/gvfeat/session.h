@@ -7,8 +7,9 @@
 #include "platform/gvbase/field.h"
 
 // Starts the feature library (status 0): runs database call-back 5, then 6 with the parent key
-// of GAV_DB_PARENT_KEY when one is set. Ends it: runs the end hooks, then database call-back 7
-// (status 0).
+// of GAV_DB_PARENT_KEY when one is set. Ends it: runs the end hooks, writes what is still open,
+// then runs database call-back 7 (status 0; -1 when a write or close of the run failed, each
+// failure reported).
 void FEATINIT(int32_t& status);
 void FEATEND(int32_t& status);
 // Resets the feature library's mixed-mode state at start-up.
