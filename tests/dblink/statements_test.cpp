@@ -162,6 +162,22 @@ TEST_F(Statements, ControlStatementsAndTheDisconnectAction) {
   int32_t type = 1, option = 1;
   DBICTL(Field::of("parcels"), type, option, st);
   EXPECT_EQ(st, 0);
+  {
+    // A bad option stops the walk over the databases at the first, before any lookup.
+    MessageCapture cap;
+    int32_t bad = 2;
+    DBICTA(type, bad, st);
+    EXPECT_EQ(st, -1);
+    EXPECT_EQ(cap.lines().size(), 1u) << cap.text();
+    int32_t other = 4, zero = 0;
+    DBICTL(Field::of("nosuch"), other, zero, st);
+    EXPECT_EQ(st, -1);
+    EXPECT_TRUE(cap.has("Invalid control verb (dbi_idbsctC).")) << cap.text();
+    int32_t one = 1;
+    DBICTL(Field::of("nosuch"), one, zero, st);
+    EXPECT_EQ(st, -3);
+    EXPECT_TRUE(cap.has("No such database name")) << cap.text();
+  }
   DBIDIS(Field::of("parcels"));
   if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
   // The second row was rolled back by the disconnect action.
