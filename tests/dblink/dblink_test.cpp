@@ -91,6 +91,12 @@ TEST_F(Link, RefusedRequestsAndServerErrors) {
   CsaResult missing = connect("parcels", dir_.file("noserver"));
   EXPECT_EQ(missing.status, -1);
   EXPECT_EQ(std::string(missing.message), "Server path name <" + dir_.file("noserver") + "> does not exist");
+  // An extension other than exactly ".exe" is replaced by it.
+  CsaResult upper = connect("upper", kServer + ".EXE");
+  EXPECT_EQ(upper.status, 0) << upper.message;
+  keep(0);
+  EXPECT_EQ(CsaCall(0, 1).status, 0);
+  EXPECT_EQ(CsaTerminate(0).status, 0);
   EXPECT_EQ(connect(std::string(32, 'd')).status, -1);
   EXPECT_EQ(connect(std::string(31, 'd')).status, 0);
   keep(0);
