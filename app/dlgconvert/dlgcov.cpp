@@ -7,6 +7,7 @@
 #include "app/dlgconvert/internal.h"
 #include "base/afile/afile.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 
@@ -112,7 +113,8 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
   }
   if (st != 0) {
     MESCHR(dlgFile);
-    FATAL(Field::of("Unable to open DLG file %1%,"));
+    MESCHR(Field::of(gvOpenFailure(Field::view(dlgFile))));
+    FATAL(Field::of("Unable to open DLG file %1%,/&%2%"));
   }
   createOutput(cover, true, s.labels, &s.arcs);
   if (s.pointCover) createOutput(pointCover, false, s.pointLabels, nullptr);

@@ -9,6 +9,7 @@
 
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/text.h"
 
@@ -132,7 +133,8 @@ void DXFDSC(CText file) {
   DXOPEN(ch, file, st);
   if (st != 0) {
     MESCHR(file);
-    FATAL("Could not open %1%");
+    MESCHR(Field::of(gvOpenFailure(Field::view(file))));
+    FATAL("Could not open %1%/&%2%");
   }
   DxfEntity& e = DXFENT;
   int32_t code = 0, ivalue = 0;

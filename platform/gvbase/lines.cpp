@@ -2,11 +2,14 @@
 // of 128 characters; a prompt set by ZMLPRM is shown as the interpreter shows it, with ": ".
 #include "platform/gvbase/lines.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <deque>
 #include <iostream>
+#include <string_view>
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/resets.h"
@@ -49,7 +52,18 @@ void gvTerminalRead(Text line, int32_t& status) {
     std::string p = shownPrompt();
     std::fputs(p.c_str(), stdout);
     std::fflush(stdout);
-    if (!std::getline(std::cin, text)) {
+    // Answers piped in are not echoed by a terminal: write each after its prompt and end the
+    // line, so that a log of the run reads one prompt and its answer a line.
+    bool piped = ::isatty(STDIN_FILENO) == 0;
+    bool got = static_cast<bool>(std::getline(std::cin, text));
+    if (piped && (got || !p.empty())) {
+      std::string_view shown(text);
+      if (!shown.empty() && shown.back() == '\r') shown.remove_suffix(1);
+      std::fwrite(shown.data(), 1, got ? shown.size() : 0, stdout);
+      std::fputc('\n', stdout);
+    }
+    std::fflush(stdout);
+    if (!got) {
       Field::blank(line);
       status = 1;
       return;
