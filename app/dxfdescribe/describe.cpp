@@ -94,7 +94,9 @@ void report() {
     }
     if (!line(dashes + " ----")) return;
     // A 16-character item in the 17-character field stands right-justified.
-    if (!line(row(" " + fixed("ALL LAYERS", 16), total, longest, ""))) return;
+    std::string all = " ";  // built in steps: GCC 12 warns falsely on " " + a temporary
+    all += fixed("ALL LAYERS", 16);
+    if (!line(row(all, total, longest, ""))) return;
     if (!cut) return;
     if (!line(" ") || !line(" * ") || !line("  Full LAYER names truncated in the above report ") ||
         !line(" "))
