@@ -148,6 +148,14 @@ bool eraseBackground(HWND h, HDC dc);
 // The configured metric or colour (with defaults).
 int metric(int index);
 
+// Forgets the pixels of a destroyed window.
+void dropWindowSurface(HWND h);
+// Registers a cursor or icon name; the same name gives the same handle.
+HICON registerResource(const std::string& name);
+
+// Writes every top-level window to the configured snapshot directory, if any.
+void snapshotAll();
+
 // Resets the painting side with the rest (GDI objects and DCs).
 void resetGdi();
 

@@ -2,41 +2,7 @@
 // of a window's contents.
 #include <algorithm>
 
-#include "platform/win32/internal.h"
-
-namespace win32 {
-
-namespace {
-std::vector<HWND>& dcs() {
-  static std::vector<HWND> d;
-  return d;
-}
-}  // namespace
-
-HDC windowDc(HWND h) {
-  auto& d = dcs();
-  for (size_t i = 0; i < d.size(); ++i)
-    if (!d[i]) {
-      d[i] = h;
-      return HDC(static_cast<int32_t>(i + 1));
-    }
-  d.push_back(h);
-  return HDC(static_cast<int32_t>(d.size()));
-}
-
-void releaseWindowDc(HDC dc) {
-  auto& d = dcs();
-  if (dc.id >= 1 && static_cast<size_t>(dc.id) <= d.size()) d[static_cast<size_t>(dc.id - 1)] = nullptr;
-}
-
-bool eraseBackground(HWND h, HDC) {
-  Window* w = win(h);
-  return w && w->cls >= 0 && st().classes[static_cast<size_t>(w->cls)].wc.hbrBackground;
-}
-
-void resetGdi() { dcs().clear(); }
-
-}  // namespace win32
+#include "platform/win32/gdiint.h"
 
 using namespace win32;
 
@@ -67,6 +33,16 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
     else
       all = vert;
   }
+  // The pixels of the area move; what comes from outside it stays as it was.
+  Surface& px = windowSurface(hwnd);
+  Surface before = px;
+  for (int y = area.top; y < area.bottom; ++y)
+    for (int x = area.left; x < area.right; ++x) {
+      int sx = x - dx, sy = y - dy;
+      if (sx >= area.left && sx < area.right && sy >= area.top && sy < area.bottom && before.inside(sx, sy) &&
+          px.inside(x, y))
+        px.put(x, y, before.get(sx, sy));
+    }
   bool any = all.right > all.left && all.bottom > all.top;
   if (updateRect) *updateRect = any ? all : RECT{};
   if (any && (flags & SW_INVALIDATE)) InvalidateRect(hwnd, &all, (flags & SW_ERASE) ? TRUE : FALSE);

@@ -246,6 +246,11 @@ void run(const Line& l) {
     int ms = l.integer(1);
     if (l.w.size() != 2 || ms < 0) l.bad();
     s.clock += static_cast<uint64_t>(ms);
+  } else if (ev == "snapshot") {
+    HWND h = l.window(1);
+    if (l.w.size() != 3) l.bad();
+    if (!winSnapshot(h, l.w[2]))
+      endInput("Window input line " + std::to_string(l.number) + " cannot write the snapshot " + l.w[2]);
   } else if (ev == "answer") {
     endInput("Window input line " + std::to_string(l.number) + " answers a box that is not shown: " + l.text);
   } else {

@@ -29,7 +29,22 @@ bool failed(const char* function) {
   return true;
 }
 
+HICON registerResource(const std::string& n) {
+  auto& r = st().resources;
+  for (size_t i = 0; i < r.size(); ++i)
+    if (r[i] == n) return HICON(static_cast<int32_t>(i + 2));
+  r.push_back(n);
+  // Handle 1 stays free: it is the system's answer for a file without icons.
+  return HICON(static_cast<int32_t>(r.size() + 1));
+}
+
 [[noreturn]] void endInput(const std::string& message) {
+  static bool ending = false;
+  if (!ending) {
+    ending = true;
+    snapshotAll();
+    ending = false;
+  }
   if (st().endHook) st().endHook(message);
   // The hook must not return; a command ends here with the message.
   MESCHR(Field::of(message), static_cast<int32_t>(message.size()));
@@ -50,8 +65,8 @@ HCURSOR winCurrentCursor() { return st().cursor; }
 const std::vector<std::string>& winHelpCalls() { return st().helpCalls; }
 std::string winResourceName(HICON handle) {
   auto& r = st().resources;
-  if (handle.id < 1 || static_cast<size_t>(handle.id) > r.size()) return "";
-  return r[static_cast<size_t>(handle.id - 1)];
+  if (handle.id < 2 || static_cast<size_t>(handle.id - 1) > r.size()) return "";
+  return r[static_cast<size_t>(handle.id - 2)];
 }
 
 DWORD GetLastError() { return st().lastError; }
@@ -125,11 +140,7 @@ HICON resource(HINSTANCE instance, const char* name, const char* kind) {
     n += IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name))
                               : std::string(name ? name : "");
   }
-  auto& r = st().resources;
-  for (size_t i = 0; i < r.size(); ++i)
-    if (r[i] == n) return HICON(static_cast<int32_t>(i + 1));
-  r.push_back(n);
-  return HICON(static_cast<int32_t>(r.size()));
+  return registerResource(n);
 }
 }  // namespace
 

@@ -125,6 +125,7 @@ void destroyTree(HWND h) {
   if (!w) return;
   removeMessagesOf(h);
   killTimersOf(h);
+  dropWindowSurface(h);
   State& s = st();
   if (s.focus == h) s.focus = nullptr;
   if (s.active == h) s.active = nullptr;

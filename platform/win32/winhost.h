@@ -36,6 +36,11 @@ const std::vector<std::string>& winHelpCalls();
 // The name a cursor or icon was loaded under ("IDC_ARROW", "gvres:107"); empty when unknown.
 std::string winResourceName(HICON handle);
 
+// Live GDI objects (stock objects aside) and device contexts not yet released or deleted.
+int winGdiObjectCount();
+// Writes the window with its frame and children as a PNG file; false when it cannot.
+bool winSnapshot(HWND hwnd, const std::string& path);
+
 // The window tree as stable text: one line per window, children indented under their parent,
 // front first; no handle numbers.
 std::string winDumpTree();
