@@ -23,7 +23,8 @@ void dumpWindow(std::ostringstream& out, const Window& w, int depth) {
   if (s.focus == w.self) out << " focus";
   if (s.capture == w.self) out << " capture";
   if (Window* o = win(w.owner)) out << " owner \"" << o->title << '"';
-  out << "\n";
+  out << controlState(w) << "\n";
+  if (w.menu && !(w.style & WS_CHILD)) menuDump(out, w.menu, depth + 1);
   for (HWND k : w.children)
     if (Window* c2 = win(k)) dumpWindow(out, *c2, depth + 1);
 }

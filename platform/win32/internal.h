@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <ostream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -138,6 +139,24 @@ void killTimersOf(HWND h);
 bool runScriptLine();
 // The next unread line when it is a box answer: consumes it and returns the answer word.
 bool takeAnswer(std::string& word, int& line);
+// The same for any keyword of a modal pick ("answer", "popup").
+bool takeScripted(const char* keyword, std::string& word, int& line);
+
+// Menus: rows of a window's menu bar, scripted picks (empty text when done, else why not),
+// the dump of a menu, the count of DrawMenuBar calls.
+int menuRows(const Window& w);
+std::string pickMenu(HWND h, const std::vector<std::string>& path, bool system);
+void menuDump(std::ostream& out, HMENU h, int depth);
+int menuBarsDrawn();
+void resetMenus();
+// Controls: the state a window dump shows for a control; reset.
+std::string controlState(const Window& w);
+void resetControls();
+void registerControlClasses();
+void recordMdi(const std::string& what);
+int listItemHeight(HWND h);
+int listTop(HWND h);
+void resetDialogs();
 
 // Device contexts of windows (the painting side).
 HDC windowDc(HWND h);

@@ -87,12 +87,31 @@ struct Line {
     if (w[i].empty() || *end) bad();
     return static_cast<int>(v);
   }
+  // A window by title, newest first; "TITLE#ID" names the control ID of that window.
   HWND window(size_t i) const {
     if (i >= w.size()) bad();
+    if (HWND h = byTitle(w[i])) return h;
+    size_t hash = w[i].rfind('#');
+    if (hash != std::string::npos && hash + 1 < w[i].size() &&
+        w[i].find_first_not_of("0123456789", hash + 1) == std::string::npos)
+      if (HWND owner = byTitle(w[i].substr(0, hash)))
+        if (HWND c = findChild(owner, std::atoi(w[i].c_str() + hash + 1))) return c;
+    endInput("Window input line " + std::to_string(number) + " names no window: " + text);
+  }
+  static HWND byTitle(const std::string& title) {
     auto& all = st().windows;
     for (size_t k = all.size(); k-- > 1;)
-      if (all[k] && all[k]->title == w[i]) return all[k]->self;
-    endInput("Window input line " + std::to_string(number) + " names no window: " + text);
+      if (all[k] && all[k]->title == title) return all[k]->self;
+    return nullptr;
+  }
+  static HWND findChild(HWND parent, int id) {
+    Window* p = win(parent);
+    if (!p) return nullptr;
+    for (HWND k : p->children)
+      if (Window* c = win(k); c && c->id == id) return k;
+    for (HWND k : p->children)
+      if (HWND in = findChild(k, id)) return in;
+    return nullptr;
   }
   // Shift and Ctrl words from position i on.
   WPARAM modifiers(size_t i) const {
@@ -173,10 +192,14 @@ WPARAM keyOf(const std::string& k) {
   return 0;
 }
 
-// Keyboard input goes to the focus window when it lies inside the named window.
+// Keyboard input goes to the focus window when it lies inside the named window; a control
+// named for typing takes the focus first, as when the user clicks into it.
 HWND keyTarget(HWND named) {
   HWND f = st().focus;
-  return f && isInside(named, f) ? f : named;
+  if (f && isInside(named, f)) return f;
+  Window* w = win(named);
+  if (w && (w->style & WS_CHILD) && effectivelyEnabled(*w)) SetFocus(named);
+  return named;
 }
 
 int buttonOf(const Line& l, size_t i) {
@@ -194,8 +217,18 @@ void run(const Line& l) {
   if (ev == "down" || ev == "up" || ev == "click" || ev == "dblclick") {
     int b = buttonOf(l, 1);
     HWND h = l.window(2);
-    POINT p{l.integer(3), l.integer(4)};
-    WPARAM mods = l.modifiers(5);
+    // Without a point the middle of the client area is meant.
+    POINT p;
+    size_t next = 3;
+    if (l.w.size() > 4 && l.w[3].find_first_not_of("-0123456789") == std::string::npos) {
+      p = POINT{l.integer(3), l.integer(4)};
+      next = 5;
+    } else {
+      RECT c;
+      GetClientRect(h, &c);
+      p = POINT{c.right / 2, c.bottom / 2};
+    }
+    WPARAM mods = l.modifiers(next);
     if (ev == "down") mouse(Press::Down, b, h, p, mods);
     if (ev == "up") mouse(Press::Up, b, h, p, mods);
     if (ev == "click" || ev == "dblclick") {
@@ -242,6 +275,36 @@ void run(const Line& l) {
     int id = l.integer(2);
     if (l.w.size() != 3) l.bad();
     post(h, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
+  } else if (ev == "select") {
+    // An entry of a list, clicked (or double-clicked) where it is shown.
+    HWND h = l.window(1);
+    int n = l.integer(2);
+    bool twice = l.w.size() == 4 && l.w[3] == "double";
+    if (l.w.size() != 3 && !twice) l.bad();
+    if (SendMessage(h, 0x018B, 0, 0) <= n || n < 0)  // LB_GETCOUNT
+      endInput("Window input line " + std::to_string(l.number) + " selects no entry of the list: " + l.text);
+    int ih = listItemHeight(h);
+    POINT p{2, (n - listTop(h)) * ih + ih / 2};
+    mouse(Press::Down, 0, h, p, 0);
+    mouse(Press::Up, 0, h, p, 0);
+    if (twice) {
+      mouse(Press::Double, 0, h, p, 0);
+      mouse(Press::Up, 0, h, p, 0);
+    }
+  } else if (ev == "scroll") {
+    HWND h = l.window(1);
+    if (l.w.size() < 3 || l.w.size() > 4) l.bad();
+    static const char* kCodes[] = {"lineup", "linedown", "pageup", "pagedown", "thumbposition",
+                                   "thumbtrack", "top", "bottom", "endscroll"};
+    int code = -1;
+    for (int k = 0; k < 9; ++k)
+      if (l.w[2] == kCodes[k]) code = k;
+    if (code < 0) l.bad();
+    int pos = l.w.size() == 4 ? l.integer(3) : 0;
+    Window* w = win(h);
+    if (!effectivelyEnabled(*w)) return;
+    UINT msg = (w->style & 1) ? WM_VSCROLL : WM_HSCROLL;  // SBS_VERT
+    post(w->parent, msg, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), static_cast<LPARAM>(h.id));
   } else if (ev == "time") {
     int ms = l.integer(1);
     if (l.w.size() != 2 || ms < 0) l.bad();
@@ -253,6 +316,13 @@ void run(const Line& l) {
       endInput("Window input line " + std::to_string(l.number) + " cannot write the snapshot " + l.w[2]);
   } else if (ev == "answer") {
     endInput("Window input line " + std::to_string(l.number) + " answers a box that is not shown: " + l.text);
+  } else if (ev == "popup") {
+    endInput("Window input line " + std::to_string(l.number) + " picks from a pop-up menu that is not shown: " + l.text);
+  } else if (ev == "menu" || ev == "sysmenu") {
+    HWND h = l.window(1);
+    if (l.w.size() < 3) l.bad();
+    std::string why = pickMenu(h, std::vector<std::string>(l.w.begin() + 2, l.w.end()), ev == "sysmenu");
+    if (!why.empty()) endInput("Window input line " + std::to_string(l.number) + " " + why + ": " + l.text);
   } else {
     l.bad();
   }
@@ -270,12 +340,14 @@ bool runScriptLine() {
   return true;
 }
 
-bool takeAnswer(std::string& word, int& line) {
+bool takeAnswer(std::string& word, int& line) { return takeScripted("answer", word, line); }
+
+bool takeScripted(const char* keyword, std::string& word, int& line) {
   Script& sc = script();
   while (sc.next < sc.lines.size() && blankOrComment(sc.lines[sc.next])) ++sc.next;
   if (sc.next >= sc.lines.size()) return false;
   auto w = words(sc.lines[sc.next]);
-  if (w.empty() || w[0] != "answer") return false;
+  if (w.empty() || w[0] != keyword) return false;
   line = static_cast<int>(sc.next + 1);
   if (w.size() != 2) {
     Line{line, sc.lines[sc.next], w}.bad();
@@ -292,6 +364,9 @@ using namespace win32;
 void winReset() {
   st() = State{};
   resetGdi();
+  resetMenus();
+  resetControls();
+  resetDialogs();
 }
 
 void winSetConfigText(const std::string& text) {

@@ -24,7 +24,8 @@ void fill(Surface& img, RECT r, RECT clip, uint32_t c) {
 void compose(Surface& img, Window& w, int ox, int oy, RECT clip) {
   int ww = w.rect.right - w.rect.left, wh = w.rect.bottom - w.rect.top;
   RECT outer{ox, oy, ox + ww, oy + wh};
-  RECT in = ncInsets(w.style, w.menu && !(w.style & WS_CHILD));
+  RECT in = ncInsets(w.style, false);
+  in.top += menuRows(w) * metric(SM_CYMENU);
   RECT c = clientInWindow(w);
   if (in.left || in.top || in.right || in.bottom || (w.style & (WS_VSCROLL | WS_HSCROLL))) {
     fill(img, outer, clip, GetSysColor((w.style & WS_THICKFRAME) ? COLOR_ACTIVEBORDER : COLOR_BTNFACE));
@@ -42,8 +43,8 @@ void compose(Surface& img, Window& w, int ox, int oy, RECT clip) {
            GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
       top += cap;
     }
-    if (w.menu && !(w.style & WS_CHILD))
-      fill(img, RECT{ox + in.left, top, ox + ww - in.right, top + metric(SM_CYMENU)}, clip, GetSysColor(COLOR_MENU));
+    if (int rows = menuRows(w))
+      fill(img, RECT{ox + in.left, top, ox + ww - in.right, top + rows * metric(SM_CYMENU)}, clip, GetSysColor(COLOR_MENU));
     if (w.style & WS_VSCROLL)
       fill(img, RECT{ox + c.right, oy + c.top, ox + c.right + metric(SM_CXVSCROLL), oy + c.bottom}, clip,
            GetSysColor(COLOR_SCROLLBAR));

@@ -9,6 +9,7 @@
 #include <strings.h>
 
 #include "platform/gvbase/messages.h"
+#include "platform/gvres/resources.h"
 #include "platform/win32/internal.h"
 
 namespace win32 {
@@ -137,6 +138,13 @@ HICON resource(HINSTANCE instance, const char* name, const char* kind) {
       setError(ERROR_MOD_NOT_FOUND);
       return nullptr;
     }
+    // The resource library holds only its own icons and cursors.
+    int id = IS_INTRESOURCE(name) ? static_cast<int>(reinterpret_cast<uintptr_t>(name)) : -1;
+    bool cursor = std::string(kind) == "IDC_";
+    if (instance == kResourceModule && !(cursor ? gvresHasCursor(id) : gvresHasIcon(id))) {
+      setError(ERROR_RESOURCE_NAME_NOT_FOUND);
+      return nullptr;
+    }
     n += IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<uintptr_t>(name))
                               : std::string(name ? name : "");
   }
@@ -226,6 +234,7 @@ const std::map<DWORD, const char*>& errorTexts() {
       {1411, "Class does not exist."},
       {1413, "Invalid index."},
       {1421, "Control ID not found."},
+      {1814, "The specified resource name cannot be found in the image file."},
       {1816, "Not enough quota is available to process this command."},
   };
   return t;

@@ -288,7 +288,7 @@ inline constexpr DWORD ERROR_SUCCESS = 0, ERROR_FILE_NOT_FOUND = 2, ERROR_INVALI
                        ERROR_INVALID_CURSOR_HANDLE = 1402, ERROR_CANNOT_FIND_WND_CLASS = 1407,
                        ERROR_CLASS_ALREADY_EXISTS = 1410, ERROR_CLASS_DOES_NOT_EXIST = 1411,
                        ERROR_INVALID_INDEX = 1413, ERROR_CONTROL_ID_NOT_FOUND = 1421,
-                       ERROR_NOT_ENOUGH_QUOTA = 1816;
+                       ERROR_RESOURCE_NAME_NOT_FOUND = 1814, ERROR_NOT_ENOUGH_QUOTA = 1816;
 
 // ---- Classes and windows ------------------------------------------------------------------
 // Registers a class; 0 when a class of that name (any case) exists or the name is missing.

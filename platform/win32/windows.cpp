@@ -39,6 +39,7 @@ void ensureDesktop() {
   mdi.wc.lpfnWndProc = mdiClientProc;
   mdi.wc.hbrBackground = HBRUSH(COLOR_APPWORKSPACE + 1);
   s.classes.push_back(mdi);
+  registerControlClasses();
 }
 
 void unlinkChild(Window& parent, HWND h) {
@@ -170,6 +171,8 @@ LRESULT mdiClientProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
       if (win(w->mdiActive)) SetFocus(w->mdiActive);
       return 0;
+    case 0x0227: recordMdi("cascade"); return TRUE;  // WM_MDICASCADE
+    case 0x0226: recordMdi("tile"); return TRUE;     // WM_MDITILE
     default: return DefWindowProc(hwnd, msg, wParam, lParam);
   }
 }
@@ -212,7 +215,8 @@ RECT ncInsets(DWORD style, bool menu) {
 
 RECT clientInWindow(const Window& w) {
   if (&w == &desktop()) return RECT{0, 0, w.rect.right, w.rect.bottom};
-  RECT in = ncInsets(w.style, w.menu && !(w.style & WS_CHILD));
+  RECT in = ncInsets(w.style, false);
+  in.top += menuRows(w) * metric(SM_CYMENU);
   int width = w.rect.right - w.rect.left, height = w.rect.bottom - w.rect.top;
   RECT c{in.left, in.top, width - in.right, height - in.bottom};
   if (w.style & WS_VSCROLL) c.right -= metric(SM_CXVSCROLL);
@@ -702,7 +706,8 @@ BOOL ShowWindow(HWND hwnd, int command) {
     } else if (state == static_cast<int>(SIZE_MAXIMIZED)) {
       Window* p = win(w->parent);
       RECT pc = p ? clientInWindow(*p) : RECT{};
-      RECT in = ncInsets(w->style, w->menu && !(w->style & WS_CHILD));
+      RECT in = ncInsets(w->style, false);
+      in.top += menuRows(*w) * metric(SM_CYMENU);
       r = RECT{-in.left, -in.top, pc.right - pc.left + in.right, pc.bottom - pc.top + in.bottom};
     }
     w->rect = r;

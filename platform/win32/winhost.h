@@ -41,6 +41,10 @@ int winGdiObjectCount();
 // Writes the window with its frame and children as a PNG file; false when it cannot.
 bool winSnapshot(HWND hwnd, const std::string& path);
 
+// DrawMenuBar calls so far, and the arrangements ("cascade", "tile") asked of MDI clients.
+int winMenuBarDraws();
+const std::vector<std::string>& winMdiArrangements();
+
 // The window tree as stable text: one line per window, children indented under their parent,
 // front first; no handle numbers.
 std::string winDumpTree();
