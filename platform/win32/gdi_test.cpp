@@ -562,6 +562,77 @@ TEST_F(Gdi, IconsComeFromTheFirstImageOfAnIcoFile) {
   release();
 }
 
+std::vector<std::pair<HWND, UINT>> paletteSeen;
+LRESULT paletteProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_QUERYNEWPALETTE || msg == WM_PALETTECHANGED) paletteSeen.emplace_back(h, msg);
+  if (msg == WM_PALETTECHANGED) {
+    EXPECT_NE(wp, 0u);
+  }
+  return DefWindowProc(h, msg, wp, lp);
+}
+
+TEST_F(Gdi, PaletteMessagesReachTheWindowsOnThePaletteDevice) {
+  winReset();
+  winSetConfigText("palette on\n");
+  paletteSeen.clear();
+  WNDCLASS wc;
+  wc.lpfnWndProc = paletteProc;
+  wc.lpszClassName = "Pal";
+  RegisterClass(&wc);
+  HWND a = CreateWindowEx(0, "Pal", "A", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND b = CreateWindowEx(0, "Pal", "B", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  EXPECT_EQ(paletteSeen, (std::vector<std::pair<HWND, UINT>>{{a, WM_QUERYNEWPALETTE}, {b, WM_QUERYNEWPALETTE}}));
+  paletteSeen.clear();
+  std::vector<BYTE> mem(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY));
+  auto* lp = reinterpret_cast<LOGPALETTE*>(mem.data());
+  lp->palNumEntries = 2;
+  lp->palPalEntry[0] = PALETTEENTRY{1, 2, 3, 0};
+  lp->palPalEntry[1] = PALETTEENTRY{4, 5, 6, 0};
+  HPALETTE pal = CreatePalette(lp);
+  HDC d = GetDC(a);
+  HPALETTE old = SelectPalette(d, pal, FALSE);
+  RealizePalette(d);
+  RealizePalette(d);  // nothing changes the second time
+  SelectPalette(d, pal, TRUE);
+  RealizePalette(d);  // nor in the background
+  EXPECT_EQ(paletteSeen, (std::vector<std::pair<HWND, UINT>>{{b, WM_PALETTECHANGED}, {a, WM_PALETTECHANGED}}));
+  SelectPalette(d, old, FALSE);
+  DeleteObject(pal);
+  ReleaseDC(a, d);
+}
+
+TEST_F(Gdi, DamagedIconFilesGiveNoIcon) {
+  TempDir t;
+  struct Case {
+    const char* name;
+    std::vector<BYTE> bytes;
+  };
+  std::vector<BYTE> head = {0, 0, 1, 0, 1, 0, 2, 2, 2, 0, 1, 0, 1, 0};
+  auto with = [&](uint32_t size, uint32_t offset, std::vector<BYTE> tail) {
+    std::vector<BYTE> v = head;
+    for (uint32_t x : {size, offset})
+      for (int i = 0; i < 4; ++i) v.push_back(static_cast<BYTE>(x >> (8 * i)));
+    v.insert(v.end(), tail.begin(), tail.end());
+    return v;
+  };
+  std::vector<BYTE> header40(40, 0);
+  header40[0] = 40;
+  header40[4] = 2;
+  header40[8] = 4;
+  header40[12] = 1;
+  header40[14] = 7;  // seven bits per pixel
+  for (const Case& c : {Case{"empty", {}}, Case{"no images", {0, 0, 1, 0, 0, 0}},
+                        Case{"offset past the end", with(40, 5000, header40)},
+                        Case{"size past the end", with(4000, 22, header40)},
+                        Case{"odd depth", with(40, 22, header40)}}) {
+    std::string path = t.file("x.ico");
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!c.bytes.empty()) std::fwrite(c.bytes.data(), 1, c.bytes.size(), f);
+    std::fclose(f);
+    EXPECT_EQ(ExtractIcon(nullptr, path.c_str(), 0), HICON(1)) << c.name;
+  }
+}
+
 TEST_F(Gdi, ObjectsDeletedWhileSelectedGoWhenReleased) {
   HDC m = CreateCompatibleDC(screen);
   HPEN p = CreatePen(PS_SOLID, 1, 0);

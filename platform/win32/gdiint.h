@@ -59,6 +59,7 @@ struct Dc {
   HBRUSH brush;
   HFONT font;
   HPALETTE palette;
+  bool paletteBackground = false;
   int rop2 = R2_COPYPEN;
   COLORREF text = 0, bk = kWhite;
   int bkMode = OPAQUE;

@@ -18,6 +18,7 @@ struct Gdi {
   std::vector<Dc> dcs;
   std::map<int32_t, Surface> surfaces;
   Surface screen;
+  std::vector<PALETTEENTRY> systemPalette;  // what the last foreground realization put on the device
   std::array<HGDIOBJ, 16> stock{};
   HBITMAP stockBitmap;
   bool made = false;
@@ -549,7 +550,7 @@ HPALETTE CreatePalette(const LOGPALETTE* palette) {
   return HPALETTE(addObject(std::move(o)));
 }
 
-HPALETTE SelectPalette(HDC h, HPALETTE palette, BOOL) {
+HPALETTE SelectPalette(HDC h, HPALETTE palette, BOOL background) {
   if (failed("SelectPalette")) return nullptr;
   Dc* d = dc(h);
   GdiObj* o = object(palette);
@@ -558,6 +559,7 @@ HPALETTE SelectPalette(HDC h, HPALETTE palette, BOOL) {
     return nullptr;
   }
   HPALETTE old = d->palette;
+  d->paletteBackground = background != FALSE;
   if (old == palette) return old;
   d->palette = palette;
   ++o->selections;
@@ -570,7 +572,22 @@ UINT RealizePalette(HDC h) {
   Dc* d = dc(h);
   if (!d) return static_cast<UINT>(-1);
   GdiObj* o = object(d->palette);
-  return paletteDevice() && o ? static_cast<UINT>(o->entries.size()) : 0;
+  if (!paletteDevice() || !o) return 0;
+  // A foreground realization that changes the device's colours tells every top-level window.
+  auto same = [](const std::vector<PALETTEENTRY>& a, const std::vector<PALETTEENTRY>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const PALETTEENTRY& x, const PALETTEENTRY& y) {
+             return x.peRed == y.peRed && x.peGreen == y.peGreen && x.peBlue == y.peBlue;
+           });
+  };
+  UINT n = static_cast<UINT>(o->entries.size());
+  if (!d->paletteBackground && d->window && !same(g().systemPalette, o->entries)) {
+    g().systemPalette = o->entries;
+    HWND from = rootOf(d->window);
+    std::vector<HWND> tops = desktop().children;
+    for (HWND t : tops)
+      if (win(t)) SendMessage(t, WM_PALETTECHANGED, static_cast<WPARAM>(from.id), 0);
+  }
+  return n;
 }
 
 UINT GetPaletteEntries(HPALETTE palette, UINT start, UINT count, PALETTEENTRY* entries) {

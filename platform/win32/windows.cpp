@@ -793,6 +793,8 @@ HWND SetActiveWindow(HWND hwnd) {
   SendMessage(root, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, w->sizeState == 1), static_cast<LPARAM>(old.id));
   // A window that did not place the focus itself gets it.
   if (win(root) && s.active == root && !(s.focus && isInside(root, s.focus))) SetFocus(root);
+  // On a palette device the window coming to the front may realize its palette.
+  if (win(root) && s.active == root && config().palette) SendMessage(root, WM_QUERYNEWPALETTE, 0, 0);
   return old;
 }
 
