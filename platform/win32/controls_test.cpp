@@ -278,6 +278,28 @@ TEST_F(Controls, StatesOfButtonsAndListsShowInTheDump) {
   EXPECT_EQ(winMdiArrangements(), (std::vector<std::string>{"cascade", "tile"}));
 }
 
+TEST_F(Controls, ControlsPaintPlainlyForSnapshots) {
+  HWND d = CreateDialogParam(GetModuleHandle("gvres"), MAKEINTRESOURCE(1100), nullptr, recordDlg, 0);
+  SendDlgItemMessage(d, 1101, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("first"));
+  SendDlgItemMessage(d, 1101, LB_SETCURSEL, 0, 0);
+  ShowWindow(d, SW_SHOW);
+  UpdateWindow(d);
+  HWND list = GetDlgItem(d, 1101), ok = GetDlgItem(d, 1102);
+  HDC ld = GetDC(list), od = GetDC(ok);
+  RECT lc;
+  GetClientRect(list, &lc);
+  EXPECT_EQ(GetPixel(ld, lc.right - 1, lc.bottom - 1), GetSysColor(COLOR_WINDOW));  // empty list area
+  EXPECT_EQ(GetPixel(ld, lc.right - 1, 1), GetSysColor(COLOR_HIGHLIGHT));          // the selected entry
+  EXPECT_EQ(GetPixel(od, 0, 0), GetSysColor(COLOR_WINDOWFRAME));                   // the button's frame
+  EXPECT_EQ(GetPixel(od, 2, 2), GetSysColor(COLOR_BTNFACE));
+  ReleaseDC(list, ld);
+  ReleaseDC(ok, od);
+  TempDir t;
+  EXPECT_TRUE(winSnapshot(d, t.file("popup.png")));
+  DestroyWindow(d);
+  EXPECT_EQ(winGdiObjectCount(), 0);
+}
+
 TEST_F(Controls, OwnerDrawnButtonsAskTheirParent) {
   struct Seen {
     static LRESULT proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
