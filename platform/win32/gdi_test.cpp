@@ -225,6 +225,9 @@ TEST_F(Gdi, OneBitBitmapsReadTwoByteRowsAndConvertToColour) {
   EXPECT_EQ(GetPixel(m, 0, 0), 0u);
   EXPECT_EQ(GetPixel(m, 1, 0), 0xFFFFFFu);
   EXPECT_FALSE(CreateBitmap(4, 4, 1, 8, nullptr));
+  EXPECT_FALSE(CreateBitmap(100000, 100000, 1, 1, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+  EXPECT_FALSE(CreateCompatibleBitmap(screen, 3000, 3000));
   SelectObject(m, old);
   DeleteObject(b);
   DeleteDC(m);

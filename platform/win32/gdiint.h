@@ -13,6 +13,9 @@
 namespace win32 {
 
 inline constexpr uint32_t kWhite = 0xFFFFFF;
+// No pixel buffer holds more than this: a larger bitmap cannot be made, a larger window keeps
+// only this many pixels of its client area.
+inline constexpr int64_t kMaxPixels = int64_t{1} << 22;
 
 struct Surface {
   int w = 0, h = 0;

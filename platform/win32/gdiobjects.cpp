@@ -180,6 +180,7 @@ Surface& windowSurface(HWND h) {
   if (Window* w = win(h)) {
     RECT ci = clientInWindow(*w);
     c = RECT{0, 0, ci.right - ci.left, ci.bottom - ci.top};
+    if (c.right > 0 && int64_t{c.right} * c.bottom > kMaxPixels) c.bottom = static_cast<LONG>(kMaxPixels / c.right);
   }
   if (s.w != c.right || s.h != c.bottom) s.resize(c.right, c.bottom, kWhite);
   return s;

@@ -170,6 +170,10 @@ int putDib(Dc* d, Surface& s, UINT start, UINT lines, const void* bits, const BI
 }
 
 HBITMAP newBitmap(int w, int h, bool mono) {
+  if (int64_t{w} * h > kMaxPixels) {
+    setError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   auto o = std::make_unique<GdiObj>();
   o->kind = Kind::Bitmap;
   o->surface = std::make_shared<Surface>();
@@ -271,6 +275,10 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
   if (failed("CreateBitmap")) return nullptr;
   if (width <= 0 || height <= 0 || planes != 1 || bitsPerPixel != 1) {
     setError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (int64_t{width} * height > kMaxPixels) {
+    setError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }
   auto s = std::make_shared<Surface>();

@@ -133,8 +133,10 @@ using namespace win32;
 bool winSnapshot(HWND hwnd, const std::string& path) {
   Window* w = win(hwnd);
   if (!w || w == &desktop()) return false;
+  int64_t ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
+  if (ww * wh > kMaxPixels) return false;
   Surface img;
-  img.resize(w->rect.right - w->rect.left, w->rect.bottom - w->rect.top, 0);
+  img.resize(static_cast<int>(ww), static_cast<int>(wh), 0);
   if (img.w == 0 || img.h == 0) return false;
   compose(img, *w, 0, 0, RECT{0, 0, img.w, img.h});
   return writePng(img, path);

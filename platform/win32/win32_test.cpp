@@ -534,6 +534,24 @@ TEST_F(Win32, CursorsIconsAndHelpAreRecorded) {
   EXPECT_EQ(p.x, 1023);
 }
 
+TEST_F(Win32, HugeSizesAreClampedAndKeepMemoryBounded) {
+  HWND f = frame("Main");
+  winSetScriptText("size Main 2000000000 2000000000\n");
+  MSG m;
+  endOf([&] {
+    for (;;) {
+      GetMessage(&m, nullptr, 0, 0);
+      DispatchMessage(&m);
+    }
+  });
+  RECT r;
+  GetWindowRect(f, &r);
+  EXPECT_EQ(r.right - r.left, 32767);
+  EXPECT_FALSE(MoveWindow(f, 0, 0, -5, -5, TRUE) == FALSE);
+  GetWindowRect(f, &r);
+  EXPECT_EQ(r.right - r.left, 0);
+}
+
 TEST_F(Win32, ScrollingInvalidatesTheUncoveredStrip) {
   HWND f = CreateWindowEx(0, "TestClass", "S", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 0, 0, 116, 100,
                           nullptr, nullptr, nullptr, nullptr);

@@ -11,6 +11,10 @@
 namespace win32 {
 
 namespace {
+// Positions and sizes are 16-bit quantities to the system; larger values are clamped.
+int pos16(int v) { return std::clamp(v, -32768, 32767); }
+int size16(int v) { return std::clamp(v, 0, 32767); }
+
 bool sameName(const std::string& a, const char* b) { return b && strcasecmp(a.c_str(), b) == 0; }
 
 int findClass(const char* name) {
@@ -372,7 +376,9 @@ HWND CreateWindowEx(DWORD exStyle, const char* className, const char* title, DWO
     width = overlapped ? d.right - d.left : 0;
     height = overlapped ? d.bottom - d.top : 0;
   }
-  w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
+  x = pos16(x);
+  y = pos16(y);
+  w->rect = RECT{x, y, x + size16(width), y + size16(height)};
   w->restore = w->rect;
   w->proc = s.classes[static_cast<size_t>(cls)].wc.lpfnWndProc;
   HWND h(static_cast<int32_t>(kFirstWindow + s.windows.size()));
@@ -563,7 +569,9 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     setError(ERROR_INVALID_WINDOW_HANDLE);
     return FALSE;
   }
-  place(*w, RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)}, repaint != FALSE);
+  x = pos16(x);
+  y = pos16(y);
+  place(*w, RECT{x, y, x + size16(width), y + size16(height)}, repaint != FALSE);
   return TRUE;
 }
 
@@ -581,14 +589,14 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
   }
   RECT r = w->rect;
   if (!(flags & SWP_NOMOVE)) {
-    r.right += x - r.left;
-    r.bottom += y - r.top;
-    r.left = x;
-    r.top = y;
+    r.right += pos16(x) - r.left;
+    r.bottom += pos16(y) - r.top;
+    r.left = pos16(x);
+    r.top = pos16(y);
   }
   if (!(flags & SWP_NOSIZE)) {
-    r.right = r.left + std::max(cx, 0);
-    r.bottom = r.top + std::max(cy, 0);
+    r.right = r.left + size16(cx);
+    r.bottom = r.top + size16(cy);
   }
   place(*w, r, true);
   if ((flags & SWP_SHOWWINDOW) && win(hwnd)) ShowWindow(hwnd, SW_SHOWNA);
