@@ -10,6 +10,7 @@
 #include "platform/gvbase/byteorder.h"
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/wordfile.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -647,7 +648,7 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
     if (status != 0) {
       if (status == 1) IGDCLS(d.src);
       MESCHR(seed);
-      NONFTL(Field::of("Cannot open source IGDS file %1%"));
+      NONFTL(Field::of(gvOpenReasonLine("Cannot open source IGDS file %1%", Field::view(seed))));
       fail();
       return;
     }
@@ -658,7 +659,7 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
     if (status != 0) {
       if (status == 1) IGDCLS(d.cell);
       MESCHR(cellLib);
-      NONFTL(Field::of("Cannot open cell library %1%"));
+      NONFTL(Field::of(gvOpenReasonLine("Cannot open cell library %1%", Field::view(cellLib))));
       fail();
       if (igx.sourceMode) IGDCLS(d.src);
       return;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/gvbase/files.h"
+#include "platform/gvbase/messages.h"
 
 std::string gvOpenReason(std::string_view path) {
   std::string p(path);
@@ -36,4 +37,12 @@ std::string gvOpenReasonTyped(std::string_view name) {
 std::string gvOpenFailure(std::string_view name) {
   std::string reason = gvOpenReasonTyped(name);
   return reason.empty() ? "The file could not be read" : reason;
+}
+
+std::string gvOpenReasonLine(std::string_view templ, std::string_view name) {
+  std::string reason = gvOpenReasonTyped(name);
+  std::string out(templ);
+  if (reason.empty()) return out;
+  MESCHR(Field::of(reason));
+  return out + "/&%2%";
 }

@@ -13,3 +13,7 @@ std::string gvOpenReasonTyped(std::string_view name);
 // The line to show after a failed open of a typed name: its reason, or, when the file opens
 // now, that it could not be read.
 std::string gvOpenFailure(std::string_view name);
+// For a message that names the file in %1%: when the typed name cannot be opened for reading,
+// queues its reason as %2% (MESCHR) and returns the template with a line "/&%2%" added;
+// otherwise the template as it is.
+std::string gvOpenReasonLine(std::string_view templ, std::string_view name);

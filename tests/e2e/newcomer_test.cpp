@@ -40,6 +40,8 @@ TEST(NewcomerMessages, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
        "No such file or directory"},
       {"DLG file", {"dlgconvert", "2", "2", "nothere.dlg", "roads"}, "", "Unable to open DLG file nothere.dlg,",
        "No such file or directory"},
+      {"VDX header", {"vdxconvert", "VDX", "nothere.abc", "ws"}, "", "Cannot open VDX-file.",
+       "nothere.abc: No such file or directory"},
   };
   for (const Case& c : cases) {
     RunResult r = withInput(c.args, d.path(), c.input);
@@ -67,6 +69,12 @@ TEST(NewcomerMessages, PipedAnswersAreWrittenAfterTheirPromptsOneALine) {
                            "Enter the 3rd layer and options end",
                            "Do you wish to use the above layers and options (Y/N)? y"})
     EXPECT_TRUE(hasLine(r.output, line)) << line << "\n" << r.output;
+
+  // An input of the export that cannot be opened: the seed design file.
+  RunResult x = withInput({"igdsexport", "sites", "out.dgn", "0", "2", "nothere.dgn"}, d.path(), "");
+  EXPECT_NE(x.exit, 0) << x.output;
+  EXPECT_TRUE(has(x.output, "Cannot open input IGDS seed file nothere.dgn\nError: No such file or directory\n"))
+      << x.output;
 
   // Input that runs dry after a prompt still ends the prompt's line.
   TempDir e;
