@@ -28,6 +28,15 @@ LineState& st() {
   return s;
 }
 
+// Writes an answer read from a pipe after its prompt and ends the line (a CR at its end is
+// not shown).
+void endPromptLine(std::string_view answer) {
+  if (!answer.empty() && answer.back() == '\r') answer.remove_suffix(1);
+  if (!answer.empty()) std::fwrite(answer.data(), 1, answer.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
 std::string shownPrompt() {
   auto& s = st();
   std::string p(s.prompt.data(), static_cast<std::size_t>(std::clamp(s.promptLength, 0, 128)));
@@ -52,22 +61,17 @@ void gvTerminalRead(Text line, int32_t& status) {
     std::string p = shownPrompt();
     std::fputs(p.c_str(), stdout);
     std::fflush(stdout);
-    // Answers piped in are not echoed by a terminal: write each after its prompt and end the
-    // line, so that a log of the run reads one prompt and its answer a line.
+    // Answers piped in are not echoed by a terminal: each is written after its prompt and ends
+    // the line (so does the end of the input), so a log of the run reads one prompt and its
+    // answer a line.
     bool piped = ::isatty(STDIN_FILENO) == 0;
-    bool got = static_cast<bool>(std::getline(std::cin, text));
-    if (piped && (got || !p.empty())) {
-      std::string_view shown(text);
-      if (!shown.empty() && shown.back() == '\r') shown.remove_suffix(1);
-      std::fwrite(shown.data(), 1, got ? shown.size() : 0, stdout);
-      std::fputc('\n', stdout);
-    }
-    std::fflush(stdout);
-    if (!got) {
+    if (!std::getline(std::cin, text)) {
       Field::blank(line);
+      if (piped && !p.empty()) endPromptLine({});
       status = 1;
       return;
     }
+    if (piped) endPromptLine(text);
   }
   Field::set(line, text);
   status = 0;
