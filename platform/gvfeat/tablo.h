@@ -71,6 +71,8 @@ void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value
             int32_t& status);
 // 0 when the table exists, -1 when it does not.
 void TBLEXF(CText name, CText dir, CText user, int32_t& status);
+// TBLEXF for NUL-terminated texts: its status.
+int32_t tblexfC(const char* name, const char* dir, const char* user);
 // Erases a table (mode not used): 0; -1 no such table; -2 failed.
 void TBLERS(CText name, CText dir, CText user, const int32_t& mode, int32_t& status);
 // Information on an open table: 2 record length, 6 record count, 3 item count; (0, 16) the
