@@ -425,15 +425,14 @@ void GETSTR(const int32_t& channel, const int32_t& record, Text text, int32_t& l
       TBLDEC(mainRecord(*c), c->reclen, it, value, piece, st);
       if (!decodeOk(st, true)) return fail(-2);
       writeValue(value, it.type, it.decimals, it.outWidth, piece);
-      std::string p(piece.view());
-      // An empty piece keeps one blank place, so the positions of later pieces stay.
-      if (p.empty()) p = " ";
       if (k == 0) {
-        joined = std::string(piece.view());
+        joined.append(piece.view());
         continue;
       }
-      if (c->separators[static_cast<std::size_t>(k - 1)] == '\\') joined += '\\';
-      joined += p;
+      if (c->separators[static_cast<std::size_t>(k - 1)] == '\\') joined.push_back('\\');
+      // An empty piece keeps one blank place, so the positions of later pieces stay.
+      if (piece.len() == 0) joined.push_back(' ');
+      else joined.append(piece.view());
     }
     Field::set(text, joined);
     length = static_cast<int32_t>(std::min(joined.size(), text.size()));
