@@ -7,6 +7,7 @@
 
 #include "platform/gvbase/resets.h"
 #include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/session.h"
 #include "platform/gvfeat/tablo.h"
 #include "tests/support/gavtest.h"
 #include "vaultix/dbdef.h"
@@ -216,6 +217,30 @@ TEST_F(VaultixTest, ResolvingNames) {
   Chars<64> made;
   DBIMKN(Field::of("landdb"), Field::of("gis"), Field::of(" "), Field::of(" "), Field::of("t"), made, st);
   EXPECT_EQ(made.str(), "LANDDB@GIS@TABLO!gav!T");
+}
+
+TEST_F(VaultixTest, FeatureLibraryResolvesExternalNames) {
+  std::string loc = database();
+  CALL_SetFeat<kFeatTableName>(static_cast<FeatCbTableName>(&DBINAM));
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> table;
+  int32_t st = 0;
+  TBLPTH(Field::of("landdb@GIS@parcels"), dir, user, table, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(table.str(), "PARCELS");
+  int32_t h = 0, count = 0, reclen = 0, mode = 1;
+  TBLOPN(table, dir, user, mode, h, count, reclen, st);
+  EXPECT_EQ(st, 0) << "the table in sub-directory 2 opens";
+  if (st == 0) TBLCLS(h);
+  TBLPTH(Field::of("a@b@../../x!gav!t"), dir, user, table, st);
+  EXPECT_EQ(st, -1);
+  Chars<128> path;
+  Chars<16> db;
+  VX_TBLPTH_F(Field::of("landdb@GIS@parcels"), path, db, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(db.str(), "LANDDB");
+  EXPECT_EQ(fs::path(path.str()), fs::path(loc + "/GIS/tablotabs/2/tablo"));
 }
 
 }  // namespace

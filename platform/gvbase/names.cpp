@@ -89,6 +89,7 @@ const NameRule kRules[] = {
     {-8, dirOrCurrent},  // a directory; blank is the current directory
     {-36, inHome},       // installation data (datums file, templates)
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
+    {-6, inHome},        // installation directories: "vaultix", the database definitions
     {0, fullPath},       // a workspace or data set, as a full path
     {12, scratchRecords},  // a coverage's fixed-record scratch file
     {18, patData},         // a coverage's polygon attribute data
