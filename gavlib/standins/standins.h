@@ -8,5 +8,9 @@
 
 // Base call-back 79: the command line last read by the usage-text decoder (always empty).
 void CLIMSG(Text line);
+// The map-display hooks of the database disconnect: the name of a display object bound to a
+// statement area (left as it is: none is bound in this build), and its release (no effect).
+void DUMDBN(Text name, int32_t& area);
+void DUMDBA(CText name, CText second);
 // A failed call of the display layer: reports it and goes on.
 void xlApiError(const char* source, int32_t line, const char* api, uint32_t error);
