@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 
@@ -157,7 +158,11 @@ TEST_F(MllTest, LayerWalk) {
 TEST_F(MllTest, TooManyWantedNames) {
   layers();
   std::string wanted;
-  for (int i = 0; i < 500; ++i) wanted += std::string(Chars<16>("X" + std::to_string(i)).data(), 16);
+  for (int i = 0; i < 500; ++i) {
+    char name[17];
+    std::snprintf(name, sizeof name, "X%-15d", i);
+    wanted.append(name, 16);
+  }
   wanted += std::string(Chars<16>("MAIN").data(), 16);
   MessageCapture cap;
   int32_t st = 0;

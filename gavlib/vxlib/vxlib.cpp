@@ -56,6 +56,7 @@ void copyOut(const std::string& s, char* out, int32_t len) {
 struct Switch {
   int32_t state = 1;  // 1 as the user set them, 2 silenced
   int32_t on = 1, watch = 0;
+  int32_t level = 0;  // the MESOFF level in force before the silencing
   std::string watchName;
 };
 Switch& sw() {
@@ -206,10 +207,7 @@ void VXLYPT(CText name, Text path, int32_t& status) {
 void LDEXIS(CText library, int32_t& exists) {
   Chars<128> path;
   int32_t st = 0;
-  // A missing table of libraries means no library exists; that is no message here.
-  MESOFF(2);
   LDREAD(library, path, st);
-  MESON();
   exists = st == 0 ? 1 : 0;
 }
 
@@ -336,6 +334,7 @@ void MESSAG(const int32_t& flag) {
   Switch& s = sw();
   if (flag == 0 && s.state == 1) {
     s.on = VALMES(2) == 1 ? 1 : 0;
+    s.level = VALMES();
     s.watch = VALMES(9) != -1 ? 1 : 0;
     Chars<128> name;
     if (s.watch) VALMESCHR(1, name);
@@ -345,6 +344,8 @@ void MESSAG(const int32_t& flag) {
     s.state = 2;
   } else if (flag != 0 && s.state == 2) {
     MESONF(s.on, s.on, s.watch);
+    // The user's own level comes back exactly, also when only informational messages were off.
+    if (s.level != 0) MESOFF(s.level);
     if (s.watch) MESWAT(3, Field::of(s.watchName));
     s.state = 1;
   }

@@ -147,6 +147,12 @@ TEST_F(VxlibTest, MessageSwitchDoesNotNest) {
   EXPECT_EQ(name.str(), "watch.log");
   messagC(1);
   EXPECT_EQ(VALMES(2), 1);
+  // A user's partial silencing survives a quiet operation.
+  MESOFF(1);
+  MESSAG(0);
+  MESSAG(1);
+  EXPECT_EQ(VALMES(), 1);
+  MESON();
 }
 
 TEST_F(VxlibTest, LocksLockNothing) {
