@@ -41,6 +41,7 @@ struct ItemChannel {
   double constant = 0;
   Chars<kItemText> text;
   int32_t slot = 0;
+  std::vector<char> lookupRecord;  // sized by the lookup table's record length
 };
 
 struct GetState {
@@ -137,8 +138,9 @@ CText mainRecord(const ItemChannel& c) {
 }
 
 // Looks the decoded value up and decodes the channel's value item from the lookup record.
-bool lookupValue(const ItemChannel& c, double& value, Text text, bool stringForm, int32_t& status) {
-  std::vector<char> rec(static_cast<std::size_t>(std::max(c.lookupReclen, 1)), ' ');
+bool lookupValue(ItemChannel& c, double& value, Text text, bool stringForm, int32_t& status) {
+  std::vector<char>& rec = c.lookupRecord;
+  rec.resize(static_cast<std::size_t>(std::max(c.lookupReclen, 1)), ' ');
   int32_t found = 0, recno = 0;
   TBLBIN(c.lookupUnit, value, text, c.key, c.lookupCount, found, recno, Text(rec.data(), rec.size()));
   if (found == 0 && recno > c.lookupCount) {
