@@ -78,6 +78,14 @@ GAV_REGISTER_RESET("selection state", selReset);
 
 void selTestUse(const SelectionState& state) { selState() = state; }
 
+void selTestOpen(const SelectionState& state, CText file, int32_t& status) {
+  int32_t h = 0;
+  VOPEN(h, file, 0, 0, status);
+  if (status != 0) return;
+  selState() = state;
+  selState().file = h;
+}
+
 void selCompositeName(CText dir, CText user, CText table, Text out) {
   std::string u = Field::str(user).substr(0, 8);
   std::size_t b = u.find_first_not_of(' ');

@@ -47,3 +47,6 @@ void selCompositeName(CText dir, CText user, CText table, Text out);
 // For tests: the current selection becomes the given one and the selection file the open
 // virtual file given (0 none) with its count of saved selections.
 void selTestUse(const SelectionState& state);
+// For tests: the given selection with the selection file opened from its name (a closed virtual
+// file): status 0, or VOPEN's failure (the state is then left as it was).
+void selTestOpen(const SelectionState& state, CText file, int32_t& status);

@@ -140,7 +140,15 @@ TEST_F(SelTest, ExactMatchWinsAndCountsComeFromTheHeader) {
 TEST_F(SelTest, PointerPastTheCountRestartsAtOne) {
   std::string path = tmp.path().string() + "!GAV!PARCELS";
   add(tableKey(path), 0, 8, 9, "", 0, 1);
-  use(5);
+  // The selection file read back from disk, as a command would find it.
+  VCLOSE(file);
+  SelectionState s;
+  s.saved = saved;
+  s.pointer = 5;
+  int32_t st = 0;
+  selTestOpen(s, Field::of(tmp.file("sel.vf")), st);
+  ASSERT_EQ(st, 0);
+  file = selState().file;
   int32_t first = 0, second = 0, found = 0;
   SELSEK(Field::of(path), 0, Field::of(" "), 0, first, second, found);
   EXPECT_EQ(found, 1);
