@@ -90,6 +90,7 @@ const NameRule kRules[] = {
     {-36, inHome},       // installation data (datums file, templates)
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
     {0, fullPath},       // a workspace or data set, as a full path
+    {-4, fullPath},      // a file or directory of any kind, as a full path
     {12, scratchRecords},  // a coverage's fixed-record scratch file
     {18, patData},         // a coverage's polygon attribute data
     {58, pitStaUnsorted},  // polygon build scratch files

@@ -3,6 +3,7 @@
 #include "platform/gvbase/session.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/messages.h"
@@ -71,6 +72,13 @@ void MESIAM(CText name) { bs().self = Field::str(name); }
 void MESWHO(Text name, int32_t& length) {
   Field::set(name, bs().self);
   length = static_cast<int32_t>(std::min(bs().self.size(), name.size()));
+}
+
+void meswhoC(char* name, int32_t len) {
+  if (!name || len <= 0) return;
+  std::size_t n = std::min(bs().self.size(), static_cast<std::size_t>(len - 1));
+  std::memcpy(name, bs().self.data(), n);
+  name[n] = '\0';
 }
 
 int32_t QIACOPEN() {
