@@ -18,6 +18,7 @@
 #include "platform/gvfeat/session.h"
 #include "process/argsys/argsys.h"
 #include "tests/support/gavtest.h"
+#include "zml/zml/startup.h"
 
 namespace {
 std::vector<int32_t> ids(CallTable* t) {
@@ -95,7 +96,7 @@ TEST(Startup, InterpreterCommandsRunTheirSteps) {
   AENTER(steps);
   EXPECT_EQ(registered, 1);
   EXPECT_EQ(tables, 1);
-  AENTER(interpreterStandins());
+  AENTER(interpreterSteps());
   gvCallReset();
 }
 
