@@ -1,5 +1,11 @@
-// The interpreter's start-up steps. Empty until the interpreter's tables exist.
+// The interpreter's start-up steps: its call-back registration and the eleven table
+// initialisers in the order start-up runs them. Each initialiser lives with its module.
 #include "zml/zml/startup.h"
+
+#include "zml/fmmenu/fmmenu.h"
+#include "zml/kymenu/kymenu.h"
+#include "zml/sm2sys/sm2sys.h"
+#include "zml/smgsys/smgsys.h"
 
 namespace {
 void tableInitialisers() {
@@ -17,18 +23,9 @@ void tableInitialisers() {
 }
 }  // namespace
 
+// The call-back set is registered once the read-execute loop exists; until then the base
+// library keeps its own line entries.
 void ZMLRGS(int32_t& status) { status = 0; }
-void SMGBD() {}
-void SM2BD() {}
-void FMBD() {}
-void ZMLBD() {}
-void KYBD() {}
-void DIRBD() {}
-void FUNBD() {}
-void KFILBD() {}
-void PGTBD() {}
-void SRCBD() {}
-void UFLBD() {}
 
 const InterpreterSteps& interpreterSteps() {
   static const InterpreterSteps steps{&ZMLRGS, &tableInitialisers};

@@ -1,0 +1,17 @@
+// Display class and screen-menu start; only class 1 exists until the windowed menus are built.
+#include "zml/smgsys/smgsys.h"
+
+SmgCommon& smgcmn() {
+  static SmgCommon s;
+  return s;
+}
+
+void SMGBD() { smgcmn().terminal.set(""); }
+void SMGINI() { smgcmn().dclass = 1; }
+void SMGEND() {}
+
+void SMGQRY(CText, int32_t, CText, int32_t, Text answer, int32_t& length, int32_t& status) {
+  Field::blank(answer);
+  length = 0;
+  status = -1;
+}
