@@ -44,6 +44,14 @@ struct Started {
 };
 }  // namespace
 
+// Each routine start-up registers has its slot's declared signature; a swap would not compile.
+static_assert(SlotAccepts<FeatCalls, kFeatSelValue, decltype(&VALSEL)>);
+static_assert(!SlotAccepts<FeatCalls, kFeatSelState, decltype(&VALSEL)>);
+static_assert(!SlotAccepts<FeatCalls, kFeatDummy3, decltype(&DUMF64)>);
+static_assert(SlotAccepts<FeatCalls, kFeatDbFirst, FeatCbDbLink>);
+static_assert(!SlotAccepts<FeatCalls, kFeatDbLast + 3, FeatCbDbLink>);
+static_assert(!SlotAccepts<BaseCalls, kBaseCommandLine, decltype(&AEXIT)>);
+
 TEST(Startup, RegistersEveryIdInOrderWithItsRoutine) {
   Started s;
   EXPECT_EQ(ids(BASE_Call(65)), (std::vector<int32_t>{65, 79, 78}));
@@ -266,8 +274,8 @@ TEST(End, DisconnectsTheInterApplicationLinkOnlyForGav) {
       argcmn().baseName.set(d.file("cmd"));
       disconnects = 0;
       open = isOpen;
-      CALL_SetCall(BASE_Call(73), 73, gvAsCall(+[]() -> int32_t { return open; }));
-      CALL_SetCall(BASE_Call(74), 74, gvAsCall(+[] { ++disconnects; }));
+      CALL_SetBase<kBaseIacOpen>([]() -> int32_t { return open; });
+      CALL_SetBase<kBaseIacDisconnect>([] { ++disconnects; });
       MESIAM(Field::of(who));
       int32_t st = 1;
       AEXIT(st);

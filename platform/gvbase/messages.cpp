@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/gvbase/end.h"
 #include "platform/gvbase/watch.h"
@@ -15,7 +16,7 @@ struct MessageState {
   std::vector<std::string> trail;
   int32_t offLevel = 0;
   int32_t severity = 0;
-  MessageHook hook;
+  LineSink sink;
 };
 MessageState& ms() {
   static MessageState s;
@@ -128,13 +129,17 @@ std::string gvFillTemplate(std::string_view templ) {
 
 const std::vector<std::string>& gvRoutineTrail() { return ms().trail; }
 
-void gvSetMessageHook(MessageHook hook) { ms().hook = std::move(hook); }
+LineSink gvSetLineSink(LineSink sink) { return std::exchange(ms().sink, std::move(sink)); }
 
 void gvEmitLine(Severity sev, const std::string& line) {
-  if (ms().hook) {
-    ms().hook(sev, line);
+  if (ms().sink) {
+    ms().sink(sev, line);
     return;
   }
+  gvTerminalLine(sev, line);
+}
+
+void gvTerminalLine(Severity sev, const std::string& line) {
   const char* prefix = "";
   switch (sev) {
     case Severity::Warn: prefix = "Warning: "; break;

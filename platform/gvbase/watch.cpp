@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "platform/gvbase/resets.h"
+
 namespace {
 struct WatchState {
   std::FILE* file = nullptr;
@@ -36,6 +38,8 @@ void gvWatchClose() {
   s.name.clear();
   s.lastStart = -1;
 }
+
+GAV_REGISTER_RESET("watch file", gvWatchClose);
 
 bool gvWatchActive() { return ws().file != nullptr; }
 const std::string& gvWatchName() { return ws().name; }

@@ -1,10 +1,16 @@
 // Windowed-menu state and page-window answers without windows.
 #include "zml/sm2sys/sm2sys.h"
 
+#include "platform/gvbase/resets.h"
+
 Sm2Common& sm2cmn() {
   static Sm2Common s;
   return s;
 }
+namespace {
+void sm2cmnReset() { sm2cmn().reset(); }
+}  // namespace
+GAV_REGISTER_RESET("sm2cmn", sm2cmnReset);
 
 void SM2BD() { sm2cmn().reset(); }
 

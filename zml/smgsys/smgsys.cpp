@@ -1,10 +1,16 @@
 // Display class and screen-menu start; only class 1 exists until the windowed menus are built.
 #include "zml/smgsys/smgsys.h"
 
+#include "platform/gvbase/resets.h"
+
 SmgCommon& smgcmn() {
   static SmgCommon s;
   return s;
 }
+namespace {
+void smgcmnReset() { smgcmn().reset(); }
+}  // namespace
+GAV_REGISTER_RESET("smgcmn", smgcmnReset);
 
 void SMGBD() { smgcmn().terminal.set(""); }
 void SMGINI() { smgcmn().dclass = 1; }

@@ -1,6 +1,7 @@
 // The interpreter's static blocks and the start-up initialisers that fill the general ones.
 // The initialisers set only what their tables need; the received environment and ZMLINI
 // complete the rest.
+#include "platform/gvbase/resets.h"
 #include "zml/zml/records.h"
 #include "zml/zml/startup.h"
 
@@ -48,6 +49,31 @@ TtyPush& pgttab() {
   static TtyPush p;
   return p;
 }
+
+namespace {
+void zmlcmnReset() { zmlcmn().reset(); }
+void zmltrcReset() { zmltrc().reset(); }
+void zmlsrcReset() { zmlsrc().reset(); }
+void zmllastReset() { zmllast().reset(); }
+void dirtabReset() { dirtab().reset(); }
+void funtabReset() { funtab().reset(); }
+void srckndReset() { srckind().reset(); }
+void srcstoreReset() { srcstore().reset(); }
+void ufltabReset() { ufltab().reset(); }
+void kfltabReset() { kfltab().reset(); }
+void pgttabReset() { pgttab().reset(); }
+}  // namespace
+GAV_REGISTER_RESET("zmlcmn", zmlcmnReset);
+GAV_REGISTER_RESET("zml trace switches", zmltrcReset);
+GAV_REGISTER_RESET("zml current source", zmlsrcReset);
+GAV_REGISTER_RESET("zml last condition", zmllastReset);
+GAV_REGISTER_RESET("dirtab", dirtabReset);
+GAV_REGISTER_RESET("funtab", funtabReset);
+GAV_REGISTER_RESET("srcknd", srckndReset);
+GAV_REGISTER_RESET("source store", srcstoreReset);
+GAV_REGISTER_RESET("ufltab", ufltabReset);
+GAV_REGISTER_RESET("kfltab", kfltabReset);
+GAV_REGISTER_RESET("tty push", pgttabReset);
 
 void zmlResetRecords() {
   zmlcmn().reset();

@@ -7,6 +7,7 @@
 
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "zml/zml/records.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -44,6 +45,11 @@ StackPool& stkpool() {
   static StackPool p;
   return p;
 }
+namespace {
+// The overflow channel goes with the memory channels' own reset.
+void stkpoolReset() { stkpool() = StackPool(); }
+}  // namespace
+GAV_REGISTER_RESET("stkpool", stkpoolReset);
 
 void STKIN2() {
   auto& p = stkpool();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/streamc.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -49,6 +50,7 @@ StringPool& strpool() {
   static StringPool p;
   return p;
 }
+GAV_REGISTER_RESET("string pool", strfre);
 
 void strini() {
   auto& p = strpool();

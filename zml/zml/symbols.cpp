@@ -10,6 +10,7 @@
 #include "gavlib/standins/progvars.h"
 #include "platform/gvbase/casefold.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/streamc.h"
 #include "platform/gvbase/wildcard.h"
@@ -64,20 +65,22 @@ void listTable(HashTable* t, const char* none) {
   do variableLine(c.name, strtext(c.value));
   while (hshnxt(t, &c));
 }
+void dropEntries(HashTable* t) {
+  if (!t) return;
+  for (auto& b : t->bucket) {
+    for (HashNode* h = b; h;) {
+      HashNode* hn = h->next;
+      delete h;
+      h = hn;
+    }
+    b = nullptr;
+  }
+}
 void freeScopes(bool releaseHandles) {
   auto& s = symstore();
   for (ScopeNode* n = s.head; n;) {
     ScopeNode* next = n->next;
-    if (!releaseHandles) {
-      for (auto& b : n->table->bucket) {
-        for (HashNode* h = b; h;) {
-          HashNode* hn = h->next;
-          delete h;
-          h = hn;
-        }
-        b = nullptr;
-      }
-    }
+    if (!releaseHandles) dropEntries(n->table);
     hshfre(n->table);
     delete n;
     n = next;
@@ -97,6 +100,14 @@ void sendTable(HashTable* t) {
     swriteC(&len, 1);
     swriteC(words.data(), static_cast<int32_t>(words.size()));
   } while (hshnxt(t, &c));
+}
+// Frees every table and scope without releasing the values' handles.
+void dropTables() {
+  auto& s = symstore();
+  freeScopes(false);
+  dropEntries(s.global);
+  hshfre(s.global);
+  s.global = nullptr;
 }
 [[noreturn]] void unreadable() {
   mesrtnC("symrcv");
@@ -136,6 +147,14 @@ SymbolStore& symstore() {
   static SymbolStore s;
   return s;
 }
+namespace {
+// The tables go without releasing their handles: the string pool has its own reset.
+void symstoreReset() {
+  dropTables();
+  symstore().nextId = 1;
+}
+}  // namespace
+GAV_REGISTER_RESET("symbol tables", symstoreReset);
 
 void symini() {
   symfre();
@@ -449,19 +468,7 @@ void symrcv() {
   // The string pool arrives in its own section after this one and replaces the whole pool,
   // so the entries are dropped here without releasing their handles.
   auto& s = symstore();
-  freeScopes(false);
-  if (s.global) {
-    for (auto& b : s.global->bucket) {
-      for (HashNode* h = b; h;) {
-        HashNode* hn = h->next;
-        delete h;
-        h = hn;
-      }
-      b = nullptr;
-    }
-    hshfre(s.global);
-    s.global = nullptr;
-  }
+  dropTables();
   int32_t counter = 0, currentId = 0, scopes = 0;
   readWord(counter);
   readWord(currentId);

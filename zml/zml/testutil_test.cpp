@@ -4,6 +4,7 @@
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/watch.h"
@@ -15,12 +16,8 @@
 #include "zml/zml/testutil.h"
 
 void zmlTestStart() {
-  zmlResetRecords();
-  smgcmn().reset();
+  gvResetProcessState();
   MESINI();
-  gvLinesReset();
-  gvWatchClose();
-  memReset();
   strini();
   STKINI();
   symini();
