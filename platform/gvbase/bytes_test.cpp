@@ -1,3 +1,4 @@
+// The byte codec: exact encodings in both orders, and no access past the end of a span.
 #include "platform/gvbase/bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The typed call-back slots: what compiles, what does not, and that a typed registration is the
+// same entry the untyped table shows.
 #include "platform/gvbase/calltab.h"
 
 #include <gtest/gtest.h>

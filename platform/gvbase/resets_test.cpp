@@ -1,3 +1,4 @@
+// The reset registry: one call puts every registered block back.
 #include "platform/gvbase/resets.h"
 
 #include <gtest/gtest.h>
