@@ -13,8 +13,8 @@ ZmlTrace& zmltrc() {
   static ZmlTrace t;
   return t;
 }
-ZmlSourceInfo& zmlsrc() {
-  static ZmlSourceInfo s;
+SourceRecord& srcrec() {
+  static SourceRecord s;
   return s;
 }
 LastCondition& zmllast() {
@@ -53,7 +53,7 @@ TtyPush& pgttab() {
 namespace {
 void zmlcmnReset() { zmlcmn().reset(); }
 void zmltrcReset() { zmltrc().reset(); }
-void zmlsrcReset() { zmlsrc().reset(); }
+void srcrecReset() { srcrec().reset(); }
 void zmllastReset() { zmllast().reset(); }
 void dirtabReset() { dirtab().reset(); }
 void funtabReset() { funtab().reset(); }
@@ -65,7 +65,7 @@ void pgttabReset() { pgttab().reset(); }
 }  // namespace
 GAV_REGISTER_RESET("zmlcmn", zmlcmnReset);
 GAV_REGISTER_RESET("zml trace switches", zmltrcReset);
-GAV_REGISTER_RESET("zml current source", zmlsrcReset);
+GAV_REGISTER_RESET("srcrec", srcrecReset);
 GAV_REGISTER_RESET("zml last condition", zmllastReset);
 GAV_REGISTER_RESET("dirtab", dirtabReset);
 GAV_REGISTER_RESET("funtab", funtabReset);
@@ -78,7 +78,7 @@ GAV_REGISTER_RESET("tty push", pgttabReset);
 void zmlResetRecords() {
   zmlcmn().reset();
   zmltrc().reset();
-  zmlsrc().reset();
+  srcrec().reset();
   zmllast().reset();
   dirtab().reset();
   funtab().reset();

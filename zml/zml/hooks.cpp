@@ -75,7 +75,7 @@ void ZMLMRS() {
 void ZMLRST() {
   MESINI();
   // All sources and threads end and the terminal becomes current.
-  zmlsrc().reset();
+  srcrec().reset();
   informC("");
   zmlmsgC(kZmlMessage, "Reinitializing input source and message environment");
   informC("");
@@ -105,7 +105,7 @@ int32_t ZML_ZMLLOG(const int32_t& number) {
 }
 
 int32_t ZML_ZMLINT(const int32_t& number) {
-  const auto& s = zmlsrc();
+  const auto& s = srcrec().i;
   switch (number) {
     case 1001: return s.srcdep;
     case 1002: return s.fillin;
@@ -233,7 +233,7 @@ void SHOWS(CText keyword, Text answer, int32_t& status) {
 
 void ZMLWCO(CText text) {
   const auto& i = zmlcmn().ints;
-  if (!i.watchOn || !i.watchCoordinates || zmlsrc().encoded) return;
+  if (!i.watchOn || !i.watchCoordinates || srcrec().i.filenc) return;
   ECHBAK();
   std::string line = "|>* " + std::string(Field::view(text)) + " *<|";
   ECHLIN(Field::of(line), static_cast<int32_t>(line.size()));

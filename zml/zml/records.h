@@ -133,22 +133,74 @@ struct ZmlTrace {
 };
 ZmlTrace& zmltrc();
 
-// The fields of the current input source that messages report (the source record grows with
-// the input layer): kind (1 terminal, 2 ZML file, ...), line number, file name, unit, the
-// number of sources of the current thread, whether the file is encoded, the thread's name.
-struct ZmlSourceInfo {
-  int32_t filtyp = 1;
-  int32_t fillin = 0;
-  int32_t filcnu = 0;
-  Chars<128> filnam;
+// SRCREC: the current input source. The integer store (177 words) and the text store (1408
+// characters) travel with the environment in this order; the display-menu store does not.
+struct SourceInts {
+  int32_t srcstk = 0;  // source stack (9 values per saved source)
+  int32_t srcdep = 1;  // sources of the current thread
+  std::array<int32_t, 4> pthcnt{};   // directories of the four search paths
+  std::array<int32_t, 128> pthdir{};  // 32 rows of 4 string handles: [row * 4 + kind - 1]
+  int32_t filstr = 0;   // string handle of the source name
+  int32_t fillin = 0;   // line at which the current statement began
+  int32_t fillun = -1;  // unit of the open file
+  int32_t filtyp = 1;   // source kind
+  int32_t filcnu = 0;   // continuation lines read beyond fillin
   int32_t fillen = 0;
-  int32_t fillun = 0;
-  int32_t srcdep = 1;
-  int32_t encoded = 0;
-  Chars<32> thread;
-  void reset() { *this = ZmlSourceInfo(); }
+  int32_t menlvl = 0;
+  int32_t mendsp = 0;
+  int32_t menuid = 0;
+  int32_t qalpha = 0;
+  int32_t qmenu = 0;
+  int32_t cachlo = 0;  // command-cache ring: oldest and newest slot (1 to 10; 0 when empty)
+  int32_t cachhi = 0;
+  std::array<int32_t, 10> cachln{};
+  int32_t qbrkup = 0;
+  int32_t blstk = 0;
+  int32_t elstk = 0;
+  int32_t leninp = 0;
+  int32_t numlin = 0;
+  int32_t qkache = 0;
+  int32_t srcchg = 0;
+  int32_t sevstk = 0;
+  int32_t erract = -1;
+  int32_t wrnact = 0;
+  int32_t qhndlr = 0;
+  int32_t menstk = 0;
+  int32_t dirstk = 0;
+  int32_t dirsav = 0;
+  int32_t brkstk = 0;
+  int32_t lclstk = 0;
+  int32_t filshl = 0;
+  int32_t brknml = 0;
+  int32_t filenc = 0;
+  int32_t reserved = 0;
 };
-ZmlSourceInfo& zmlsrc();
+static_assert(sizeof(SourceInts) == 177 * 4);
+struct SourceTexts {
+  Chars<1024> inplin;
+  Chars<128> filnam;
+  Chars<128> filshr;
+  Chars<128> brknam;
+};
+static_assert(sizeof(SourceTexts) == 1408);
+struct SourceMenu {
+  int32_t mentyp = 0;
+  std::array<int32_t, 7> posary{};
+  std::array<int32_t, 3> sizary{};
+  std::array<float, 4> dmenxy{};
+  Chars<128> mnothr;
+  Chars<128> stripe;
+  Chars<1024> pinact;
+};
+struct SourceRecord {
+  SourceInts i;
+  SourceTexts t;
+  SourceMenu m;
+  void reset() { *this = SourceRecord(); }
+};
+SourceRecord& srcrec();
+// The name of the current thread (blank while no thread is current).
+std::string_view currentThreadName();
 
 // The last condition: written at every message of levels 1 to 3 and by the severity step.
 struct LastCondition {

@@ -36,10 +36,10 @@ void traceLine(int32_t level, std::string_view text) {
 
 void recordCondition(int32_t level) {
   auto& l = zmllast();
-  const auto& s = zmlsrc();
-  l.line = s.fillin;
-  l.file = s.filnam;
-  l.thread = s.thread;
+  const auto& s = srcrec();
+  l.line = s.i.fillin;
+  l.file = s.t.filnam;
+  l.thread.set(currentThreadName());
   l.severity = level;
 }
 }  // namespace
@@ -60,9 +60,9 @@ void ZMLMSG(const int32_t& level, CText text) {
       WARN(Field::of("ZML WARNING - %1%"));
       break;
     case kZmlError:
-      if (zmlsrc().filtyp == 2) {
-        MESINT(zmlsrc().fillin);
-        MESCHR(zmlsrc().filnam);
+      if (srcrec().i.filtyp == 2) {
+        MESINT(srcrec().i.fillin);
+        MESCHR(srcrec().t.filnam);
         NONFTL(Field::of("ZML ERROR   - %1%/&              line %2% of file %3%"));
       } else {
         NONFTL(Field::of("ZML ERROR - %1%"));

@@ -6,6 +6,7 @@
 #include "tests/support/gavtest.h"
 #include "zml/zml/records.h"
 #include "zml/zml/testutil.h"
+#include "zml/zml/threads.h"
 #include "zml/zml/zmlmsg.h"
 
 TEST(ZmlMsg, LevelsCarryTheirPrefixes) {
@@ -32,11 +33,12 @@ TEST(ZmlMsg, LevelsCarryTheirPrefixes) {
 
 TEST(ZmlMsg, ErrorInAZmlFileNamesLineAndFile) {
   zmlTestStart();
-  auto& s = zmlsrc();
-  s.filtyp = 2;
-  s.fillin = 12;
-  s.filnam.set("/tmp/run.zml");
-  s.thread.set("&MAIN");
+  auto& s = srcrec();
+  s.i.filtyp = 2;
+  s.i.fillin = 12;
+  s.t.filnam.set("/tmp/run.zml");
+  thrtab().curthr = 1;
+  thrnames().name[0].set("&MAIN");
   MessageCapture cap;
   zmlmsgC(kZmlError, "bad thing");
   ASSERT_EQ(cap.lines().size(), 2u);
