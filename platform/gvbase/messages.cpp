@@ -16,6 +16,7 @@ struct MessageState {
   std::vector<std::string> trail;
   int32_t offLevel = 0;
   int32_t severity = 0;
+  std::string prefix;  // MESSTR: in front of the next line
   LineSink sink;
 };
 MessageState& ms() {
@@ -40,6 +41,8 @@ void issue(Severity sev, CText templ) {
   if ((sev == Severity::Inform && off >= 1) ||
       ((sev == Severity::Warn || sev == Severity::Nonfatal) && off >= 2))
     return;
+  text.insert(0, ms().prefix);
+  ms().prefix.clear();
   std::size_t pos = 0;
   for (;;) {
     std::size_t brk = text.find("/&", pos);
@@ -83,6 +86,10 @@ void MESINI() {
   ms().queue.clear();
   ms().offLevel = 0;
   ms().severity = 0;
+}
+void MESSTR(CText text, int32_t length) {
+  std::size_t n = length > 0 ? std::min(text.size(), static_cast<std::size_t>(length)) : Field::len(text);
+  ms().prefix.assign(text.data(), n);
 }
 void MESFSH() { std::fflush(stdout); }
 

@@ -36,6 +36,9 @@ void MESSEV(int32_t& severity);
 void MESSET(int32_t severity);
 // Back to the start state: nothing queued, messages on, severity 0.
 void MESINI();
+// Text written in front of the next message line, without a line end of its own (the first
+// `length` characters, 0 for the significant part).
+void MESSTR(CText text, int32_t length);
 // Flushes message output still buffered on its way to the terminal.
 void MESFSH();
 

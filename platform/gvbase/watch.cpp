@@ -41,6 +41,15 @@ void gvWatchClose() {
 
 GAV_REGISTER_RESET("watch file", gvWatchClose);
 
+void MESWAT(int32_t mode, CText name, int32_t& status) {
+  status = 0;
+  if (mode == 1) {
+    gvWatchClose();
+    return;
+  }
+  status = gvWatchOpen(Field::str(name), mode == 3);
+}
+
 bool gvWatchActive() { return ws().file != nullptr; }
 const std::string& gvWatchName() { return ws().name; }
 

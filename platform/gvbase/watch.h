@@ -12,6 +12,10 @@ void ECHLIN(CText text, int32_t length);
 // Removes the line that the last ECHLIN wrote; once only, nothing when there is none.
 void ECHBAK();
 
+// The watch file as the message system keeps it: mode 1 closes it, 2 creates the named file,
+// 3 appends to it; status 0, or -1 when the file cannot be opened.
+void MESWAT(int32_t mode, CText name, int32_t& status);
+
 // Opens the watch file, replacing or appending to what it holds: 0, or -1 when it cannot be
 // written. An open watch file is closed first.
 int gvWatchOpen(const std::string& path, bool append);

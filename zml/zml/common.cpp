@@ -134,6 +134,6 @@ void SRCBD() {
 void UFLBD() { ufltab().reset(); }
 
 std::string_view sourceKindName(int32_t kind) {
-  if (kind < 0 || kind > 30) return {};
+  if (kind < 0 || kind > 30) return "";
   return srckind().names[static_cast<std::size_t>(srckind().map[static_cast<std::size_t>(kind)])].view();
 }

@@ -22,6 +22,6 @@ GAV_REGISTER_RESET("thrtab", thrtabReset);
 
 std::string_view currentThreadName() {
   int32_t c = thrtab().curthr;
-  if (c < 1 || c > ThreadTable::kSlots) return {};
+  if (c < 1 || c > ThreadTable::kSlots) return "";
   return thrnames().name[static_cast<std::size_t>(c - 1)].view();
 }

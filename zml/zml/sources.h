@@ -1,0 +1,31 @@
+// Input-source services: the command-cache ring, the watch-file reader, the search paths and
+// the terminal's command-line history.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gvbase/field.h"
+
+// Appends a line to the command-cache ring (10 lines at most): status 0, or -1 when full.
+void SRCWRC(CText text, const int32_t& length, int32_t& status);
+// Takes the oldest line from the ring: status 0, or -1 when the ring is empty.
+void SRCRDC(Text text, int32_t& length, int32_t& status);
+// Releases every line of the ring, newest first, and makes it empty.
+void SRCCLC();
+// The next command of a watch file on the unit: "|> x <|" gives x, "|><|" and a blank command
+// give "~"; with the flag set coordinate records "|>* x *<|" count too. Status -1 at the end
+// of the file or on a read error.
+void SRCRDW(const int32_t& unit, const int32_t& coordinates, Text text, int32_t& length,
+            int32_t& status);
+// Replaces search path kind 1 to 4 by the directories of the list (existing ones, each once);
+// kinds 3 and 4 end with their two system directories. Status 0 or the tokenizer's status.
+void SRCPTH(const int32_t& kind, CText list, int32_t& status);
+// The directories of search path kind 1 to 4, in order.
+std::vector<std::string> srcPathDirs(int32_t kind);
+// The terminal's command history: 1 when the line was a history request that produced no
+// command (read again), else 0 with the line possibly replaced by a command of the history.
+int32_t SRCHST(Text line, int32_t& length);
+// The no-terminal flag: set (SRCNTT) and cleared (SRCYTT).
+void SRCNTT();
+void SRCYTT();
