@@ -21,3 +21,19 @@ void SMGQRY(CText, int32_t, CText, int32_t, Text answer, int32_t& length, int32_
   length = 0;
   status = -1;
 }
+
+void SMGMNI(int32_t&, CText, CText, const int32_t&, const int32_t&, const int32_t&,
+            int32_t& status) {
+  status = -10;
+}
+void SMGMNE(const int32_t&, const int32_t&) {}
+void SMGMNA(const int32_t*, const int32_t*, CText) {}
+bool SMGQON(const int32_t&) { return false; }
+void SMGSYN(const int32_t&) {}
+void SMGMNG(const int32_t&, const int32_t*, int32_t& picked, Text line, int32_t& length,
+            int32_t& status) {
+  picked = 0;
+  Field::blank(line);
+  length = 0;
+  status = -1;
+}

@@ -26,6 +26,42 @@ std::vector<std::string> srcPathDirs(int32_t kind);
 // The terminal's command history: 1 when the line was a history request that produced no
 // command (read again), else 0 with the line possibly replaced by a command of the history.
 int32_t SRCHST(Text line, int32_t& length);
+// The source stack. Push saves the current source so that a new one can become current; pop
+// ends the current one and brings back the saved one (the last source of a thread kills it).
+void SRCPSH();
+void SRCSPS();
+void SRCPOP(const int32_t& option);
+void SRCSPP();
+void SRCRLS(const int32_t& option);
+// Re-establishes a restored source: its names, its menu, and with reopen 1 its file position.
+void SRCRST(const int32_t& reopen);
+// Returns from the current source (&RETURN, end of file, end of a menu).
+void SRCRTN();
+// Makes the terminal, or the command cache, the current source.
+void SRCTTY();
+void SRCCSH();
+// Stops every source and thread and starts again at a terminal thread.
+void SRCSTP();
+void SRCQIT();
+void SRCINI();
+void SRCCLR();
+// Closes the current file, keeping its name and position; reopens it at that position.
+void SRCCA();
+void SRCROP();
+// Pops the command-cache source when its ring is empty.
+void src_flush_cache_if_empty();
+// After an inter-application request the source kind 40 becomes 1.
+void SRCIAR();
+// Makes a ZML file the current source over the present one (the shape of a &RUN; the search
+// along the paths comes with the file directives): status 0, or -1 when it cannot be opened.
+void srcRunFile(CText name, int32_t& status);
+// Lists every thread with its sources.
+void SRCTRC();
+// The next raw line of the current source into the field (1024 characters), its significant
+// length; status 1 with "&RETURN" when the source ended or was lost.
+void SRCRDL(Text line, int32_t& length, int32_t& status);
+// Stores a command that arrived from another application for the next read.
+void SRCBUF(CText text);
 // The no-terminal flag: set (SRCNTT) and cleared (SRCYTT).
 void SRCNTT();
 void SRCYTT();

@@ -13,10 +13,12 @@
 #include "zml/zml/stacks.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
+#include "zml/zml/startup.h"
 #include "zml/zml/testutil.h"
 
 void zmlTestStart() {
   gvResetProcessState();
+  interpreterSteps().tableInitialisers();
   MESINI();
   strini();
   STKINI();

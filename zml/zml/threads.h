@@ -29,3 +29,39 @@ struct ThreadNames {
 };
 ThreadTable& thrtab();
 ThreadNames& thrnames();
+
+// The current slot's name, and a slot's UID.
+void thrini();
+// Checks a name (lower-cased; generated when blank): status -1 duplicate, -2 table full, else 0
+// with the first free slot.
+void thrchk(CText name, Text out, int32_t& slot, int32_t& status);
+// Creates a thread in the free slot and makes it current; the final name comes back.
+void thrnew(Text name, int32_t& status);
+// Saves the current thread, remembers it on the resume stack and creates the new one.
+void thrcre(Text name, int32_t& status);
+void thrsav();
+void THRCTX(const int32_t& slot);
+// Removes a thread: 0 the current one, a negative slot forced.
+void thrkil(const int32_t& slot);
+void thrdel(CText name, int32_t& status);
+void thrabo();
+// 1 the current thread, 2 all (forced), 3 all but the current one.
+void thrrem(const int32_t& code);
+void thrfnd();
+void thrmen(const int32_t& menuid);
+void thrpsh();
+void thrpop();
+void thrtty();
+void thrcsh(CText name);
+void thrtyp(const int32_t& kind, const int32_t& menuid);
+int32_t thrnam(CText name);
+void THRID(CText name, int32_t& menuid);
+void thrmid(const int32_t& menuid, int32_t& uid);
+int32_t thrcur();
+int32_t thrmax();
+void THRFOK(const int32_t& code, CText name, const int32_t& flag);
+void thrfca();
+void thrmdl(const int32_t& code, const int32_t& slot);
+void THRSYN(CText name, const int32_t& code);
+void thrmnr();
+void thrdmp();
