@@ -3,7 +3,9 @@
 
 #include "platform/gvbase/casefold.h"
 #include "platform/gvbase/codepage.h"
+#include "platform/gvbase/lineedit.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/osclock.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/ttread.h"
@@ -87,4 +89,76 @@ TEST(InterpreterText, TerminalReadAfterThePrompt) {
   EXPECT_EQ(len, 0);
   EXPECT_EQ(gvPromptsShown(), (std::vector<std::string>{"Go? ", "Go? "}));
   gvLinesReset();
+}
+
+TEST(LineEditor, Operations) {
+  struct Case {
+    const char* line;
+    const char* edit;
+    int32_t status;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"arcs roads arcs", "C/arcs/labels/", 0, "labels roads arcs"},
+      {"arcs roads arcs", "c/arcs/labels/g", 0, "labels roads labels"},
+      {"arcs", "M/rc/RC", 0, "aRCs"},
+      {"arcs", "A  more", 0, "arcs more"},
+      {"arcs roads", "O XY", 0, "XYcs roads"},
+      {"arcs", "R new line", 0, "new line"},
+      {"arcs", "C/zz/y/", -1, "arcs"},
+      {"arcs", "Q", -1, "arcs"},
+  };
+  for (const auto& c : cases) {
+    Chars<64> l(c.line);
+    int32_t st = 9;
+    CHREDT(l, Field::of(c.edit), st);
+    EXPECT_EQ(st, c.status) << c.edit;
+    EXPECT_EQ(l.str(), c.result) << c.edit;
+  }
+}
+
+TEST(MessageState, MessageStringPrefixesTheNextLine) {
+  MessageCapture cap;
+  MESSTR(Field::of(">xx"), 1);
+  INFORM(Field::of("best"));
+  INFORM(Field::of("next"));
+  ASSERT_EQ(cap.lines().size(), 2u);
+  EXPECT_EQ(cap.lines()[0].second, ">best");
+  EXPECT_EQ(cap.lines()[1].second, "next");
+}
+
+TEST(Watch, MesWatModes) {
+  TempDir d;
+  std::string f = d.file("m.wat");
+  int32_t st = 0;
+  MESWAT(2, Field::of(f), st);
+  EXPECT_EQ(st, 0);
+  ECHLIN(Field::of("a"), 0);
+  MESWAT(1, Field::of("  "), st);
+  MESWAT(3, Field::of(f), st);
+  ECHLIN(Field::of("b"), 0);
+  MESWAT(1, Field::of(""), st);
+  EXPECT_EQ(fileBytes(f), "a\nb\n");
+  MESWAT(2, Field::of(d.file("no/dir/x.wat")), st);
+  EXPECT_EQ(st, -1);
+}
+
+TEST(Clock, FixedClockGivesItsTime) {
+  gvSetClock(13, 4, 5, 6);
+  std::array<int32_t, 10> v{};
+  Chars<24> text;
+  OSTIME(v, text);
+  EXPECT_EQ(v[3], 13);
+  EXPECT_EQ(v[4], 4);
+  EXPECT_EQ(v[5], 5);
+  EXPECT_EQ(v[7], ((13 * 60 + 4) * 60 + 5) * 100 + 6);
+  EXPECT_EQ(text.str(), "2000-01-01 13:04:05");
+  gvClockReal();
+  double cpu = -1, io = -1;
+  int32_t dec = -1;
+  OSCPU(cpu);
+  OSDIO(io, dec);
+  EXPECT_GE(cpu, 0.0);
+  EXPECT_GE(io, 0.0);
+  EXPECT_EQ(dec, 0);
 }

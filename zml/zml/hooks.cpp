@@ -13,6 +13,7 @@
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/records.h"
+#include "zml/zml/sources.h"
 #include "zml/zml/zmlmsg.h"
 
 namespace {
@@ -74,8 +75,7 @@ void ZMLMRS() {
 
 void ZMLRST() {
   MESINI();
-  // All sources and threads end and the terminal becomes current.
-  srcrec().reset();
+  SRCSTP();
   informC("");
   zmlmsgC(kZmlMessage, "Reinitializing input source and message environment");
   informC("");
@@ -238,3 +238,6 @@ void ZMLWCO(CText text) {
   std::string line = "|>* " + std::string(Field::view(text)) + " *<|";
   ECHLIN(Field::of(line), static_cast<int32_t>(line.size()));
 }
+
+void ZMLTTY() { SRCTTY(); }
+void ZMLEND() { SRCRTN(); }

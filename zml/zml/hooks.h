@@ -39,5 +39,8 @@ void SHOWS(CText keyword, Text answer, int32_t& status);
 // Saves the prompt and sets a new one (the length as given, untrimmed); restores it.
 void ZMLSPR(CText text, const int32_t& length);
 void ZMLRPR();
+// Makes the terminal the current source; returns from the current source.
+void ZMLTTY();
+void ZMLEND();
 // The watch echo of a coordinate line.
 void ZMLWCO(CText text);

@@ -9,6 +9,7 @@
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/records.h"
+#include "zml/zml/sources.h"
 #include "zml/zml/testutil.h"
 
 namespace {
@@ -134,6 +135,7 @@ TEST(Hooks, CoordinateEchoReplacesTheCommandLine) {
 
 TEST(Hooks, ResetAndMessageState) {
   zmlTestStart();
+  SRCINI();
   zmlcmn().ints.messagesOff = 1;
   ZMLMRS();
   EXPECT_EQ(VALMES(2), 0);
@@ -146,4 +148,14 @@ TEST(Hooks, ResetAndMessageState) {
   for (auto& l : cap.lines()) t.push_back(l.second);
   EXPECT_EQ(t, (std::vector<std::string>{
                    "", "ZML MESSAGE - Reinitializing input source and message environment", ""}));
+}
+
+TEST(Hooks, TerminalAndReturn) {
+  zmlTestStart();
+  SRCINI();
+  ZMLTTY();
+  EXPECT_EQ(srcrec().i.srcdep, 2);
+  ZMLEND();
+  EXPECT_EQ(srcrec().i.srcdep, 1);
+  EXPECT_EQ(srcrec().i.filtyp, 1);
 }

@@ -55,6 +55,10 @@ void SRCIAR();
 // Makes a ZML file the current source over the present one (the shape of a &RUN; the search
 // along the paths comes with the file directives): status 0, or -1 when it cannot be opened.
 void srcRunFile(CText name, int32_t& status);
+// Opens a watch file as the current source, sharing the current scope: status 0 or -1.
+void SRCWAT(CText name, int32_t& status);
+// Closes the graphics windows at the end of the screen-menu system (none here).
+void ZMLGCL(int32_t& unused);
 // Lists every thread with its sources.
 void SRCTRC();
 // The next raw line of the current source into the field (1024 characters), its significant

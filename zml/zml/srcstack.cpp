@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/afile/afile.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/units.h"
@@ -475,3 +476,32 @@ void SRCTRC() {
   tr.on[kTrSrc] = saved[1];
   tr.on[kTrStk] = saved[2];
 }
+
+void SRCWAT(CText name, int32_t& status) {
+  bool tr = zmltrc()(kTrSrc);
+  if (tr) zmlmsgC(kZmlEnter, "srcwat");
+  int32_t unit = 0;
+  AOPEN(unit, name, status);
+  if (status != 0) {
+    if (tr) zmlmsgC(kZmlLeave, "srcwat - can't open file");
+    status = -1;
+    return;
+  }
+  SRCPSH();
+  symscp(-1);
+  auto& s = srcrec();
+  s.i.fillun = unit;
+  s.i.filtyp = 3;
+  s.t.filnam.set(gvLowerName(gvUnitName(unit)));
+  s.i.fillen = static_cast<int32_t>(s.t.filnam.len());
+  EFILE(s.t.filshr, s.t.filnam);
+  s.i.filshl = static_cast<int32_t>(s.t.filshr.len());
+  s.i.filenc = 0;
+  s.i.filstr = strcre(s.t.filnam.span().first(static_cast<std::size_t>(s.i.fillen)));
+  thrtyp(3, 0);
+  if (tr) zmlmsgC(kZmlLeave, "srcwat");
+  status = 0;
+}
+
+// The end of the screen-menu system closes the graphics windows (flag 0: none is open here).
+void ZMLGCL(int32_t&) {}

@@ -5,10 +5,12 @@
 #include <filesystem>
 
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/watch.h"
 #include "tests/support/gavtest.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/stacks.h"
+#include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/testutil.h"
 #include "zml/zml/threads.h"
@@ -152,4 +154,47 @@ TEST(Sources, ListingShowsTheTerminalFirst) {
   EXPECT_EQ(t[3].substr(43), f);
   EXPECT_EQ(srcrec().i.filtyp, 2);  // the record is as before
   EXPECT_EQ(next().status, 1);
+}
+
+TEST(Sources, WatchFileAsASource) {
+  TempDir d;
+  start();
+  std::string f = d.file("S.wat");
+  writeLines(f, {"|> arcs <|", "Warning: noise", "|><|", "|>* 1 2 *<|"});
+  int32_t st = 0;
+  SRCWAT(Field::of(d.file("nosuch.wat")), st);
+  EXPECT_EQ(st, -1);
+  SRCWAT(Field::of(f), st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(srcrec().i.filtyp, 3);
+  EXPECT_EQ(next().line, "arcs");
+  EXPECT_EQ(next().line, "~");
+  EXPECT_EQ(next().status, 1);
+  SRCRTN();
+  EXPECT_EQ(srcrec().i.filtyp, 1);
+}
+
+TEST(Sources, ScriptedTerminalWithHistoryAndWatchEcho) {
+  TempDir d;
+  start();
+  ASSERT_EQ(gvWatchOpen(d.file("rec.wat"), false), 0);
+  gvLineQueue({"arcs roads", "^?", "^^ -x", ""});
+  MessageCapture cap;
+  EXPECT_EQ(next().line, "arcs roads");
+  EXPECT_EQ(next().line, "arcs roads -x");  // ^? lists and reads again
+  EXPECT_EQ(next().line, "");
+  gvWatchClose();
+  EXPECT_EQ(fileBytes(d.file("rec.wat")), "|> arcs roads <|\n|> arcs roads -x <|\n|><|\n");
+  EXPECT_TRUE(cap.has("(1) arcs roads"));
+}
+
+TEST(Sources, QuotedStringsAreParkedOnDelivery) {
+  start();
+  gvLineQueue({"&type 'a b' c"});
+  Read r = next();
+  ASSERT_EQ(r.line.size(), 16u);
+  EXPECT_EQ(r.line.substr(0, 9), "&type $$$");
+  int32_t h = 0;
+  symrsv(Field::of(r.line.substr(6, 8)), 8, h);
+  EXPECT_EQ(strtext(h), "'a b'");
 }
