@@ -59,6 +59,14 @@ void srcRunFile(CText name, int32_t& status);
 void SRCWAT(CText name, int32_t& status);
 // Closes the graphics windows at the end of the screen-menu system (none here).
 void ZMLGCL(int32_t& unused);
+// File-type extensions by code: -2 ".emf", -1 ".ezf", 1 ".zml", 2 ".menu", 3 ".exe",
+// 4 ".wat", 5 ".icon"; any other code is fatal.
+std::string ZMLREX(int32_t code);
+// The file a name stands for along the search path of kind 1 (ZML file), 2 (menu), 3 (tool),
+// 4 (start-up file) or 5 (icon): a full path, or empty when nothing exists.
+std::string SRCFND(CText name, int32_t kind);
+// SRCFND into the caller's field (blank when nothing is found).
+void ZMLFND(Text result, CText name, const int32_t& kind);
 // Lists every thread with its sources.
 void SRCTRC();
 // The next raw line of the current source into the field (1024 characters), its significant

@@ -89,3 +89,25 @@ TEST(SearchPaths, ExistingDirectoriesOnceAndInOrder) {
   EXPECT_EQ(endCode([&] { SRCPTH(5, Field::of(""), st); }), 0);
   EXPECT_TRUE(cap.has("Invalid TYPE (SRCPTH)"));
 }
+
+TEST(FileLookup, NameThenPathsWithExtensions) {
+  TempDir d;
+  std::filesystem::create_directory(d.path() / "zml");
+  writeLines(d.path() / "zml" / "draw.zml", {"&type x"});
+  writeLines(d.path() / "zml" / "plain", {"&type y"});
+  zmlTestStart();
+  int32_t st = 0;
+  SRCPTH(1, Field::of(d.file("zml")), st);
+  Chars<128> r;
+  ZMLFND(r, Field::of("draw"), 1);
+  EXPECT_EQ(r.str(), d.file("zml/draw.zml"));
+  ZMLFND(r, Field::of("plain"), 1);
+  EXPECT_EQ(r.str(), d.file("zml/plain"));
+  ZMLFND(r, Field::of("none"), 1);
+  EXPECT_EQ(r.str(), "");
+  ZMLFND(r, Field::of(d.file("zml/draw.zml")), 1);
+  EXPECT_EQ(r.str(), d.file("zml/draw.zml"));
+  MessageCapture cap;
+  EXPECT_EQ(endCode([&] { ZMLFND(r, Field::of("x"), 9); }), 0);
+  EXPECT_TRUE(cap.has("Invalid type (SRCFND)"));
+}
