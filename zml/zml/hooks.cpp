@@ -45,17 +45,18 @@ void SMGLOW() {
 void SMGHIH() {
   if (windowed("SMGHIH")) SM2HIH();
 }
-void SMGTXE(int32_t& status) {
+void SMGTXE() {
+  int32_t status = 0;
   if (windowed("SMGTXE")) SM2TXE(status);
 }
 void SMGTXT(CText line, int32_t& status) {
   if (windowed("SMGTXT")) SM2TXT(line, status);
 }
-void SMGFIL(CText file, int32_t& status) {
+void SMGFIL(CText file, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t& status) {
   if (windowed("SMGFIL")) SM2FIL(file, status);
 }
 
-int32_t ZML_VALSMG(const int32_t& code) {
+int32_t ZML_VALSMG(int32_t& code) {
   int32_t c = smgcmn().dclass;
   if (code == 0) return c;
   if (c == 1 || c == 2) return VALSM2(code);
@@ -66,7 +67,7 @@ int32_t ZML_VALSMG(const int32_t& code) {
 
 void SMGRST() {}
 
-void ZMLMOF(const int32_t& level) { MESOFF(level); }
+void ZMLMOF(int32_t& level) { MESOFF(level); }
 
 void ZMLMRS() {
   if (zmlcmn().ints.messagesOff) MESOFF(1);
@@ -87,7 +88,7 @@ void ZMLRST() {
   i.messagesOff = 0;
 }
 
-int32_t ZML_ZMLLOG(const int32_t& number) {
+int32_t ZML_ZMLLOG(int32_t& number) {
   const auto& i = zmlcmn().ints;
   switch (number) {
     case 2001: return zmltrc()(kTrGen) ? 1 : 0;
@@ -104,7 +105,7 @@ int32_t ZML_ZMLLOG(const int32_t& number) {
   }
 }
 
-int32_t ZML_ZMLINT(const int32_t& number) {
+int32_t ZML_ZMLINT(int32_t& number) {
   const auto& s = srcrec().i;
   switch (number) {
     case 1001: return s.srcdep;
@@ -121,7 +122,7 @@ int32_t ZML_ZMLINT(const int32_t& number) {
   }
 }
 
-void ZMLSPR(CText text, const int32_t& length) {
+void ZMLSPR(CText text, int32_t& length) {
   auto& p = zmlcmn().prompt;
   p.savedPrompt = p.prompt;
   p.savedLength = p.promptLength;
@@ -164,7 +165,8 @@ void FUNQRY(CText question, CText deflt, Text answer, int32_t& length, int32_t& 
     return;
   }
   for (;;) {
-    ZMLSPR(Field::of(prompt), static_cast<int32_t>(prompt.size()));
+    int32_t plen = static_cast<int32_t>(prompt.size());
+    ZMLSPR(Field::of(prompt), plen);
     PRMZML(zmlcmn().prompt.prompt, zmlcmn().prompt.promptLength);
     Chars<128> line;
     int32_t n = 0, st = 0;

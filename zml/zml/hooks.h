@@ -14,21 +14,22 @@ int32_t SMGBIG();
 void SMGWEE(int32_t& lines);
 void SMGLOW();
 void SMGHIH();
-void SMGTXE(int32_t& status);
+void SMGTXE();
 void SMGTXT(CText line, int32_t& status);
-void SMGFIL(CText file, int32_t& status);
+void SMGFIL(CText file, int32_t& zero, int32_t& rows, int32_t& columns, int32_t& firstRow,
+            int32_t& firstColumn, int32_t& status);
 // Code 0: the display class; otherwise the windowed layer's value for the code.
-int32_t ZML_VALSMG(const int32_t& code);
+int32_t ZML_VALSMG(int32_t& code);
 // Screen-menu reset: no effect.
 void SMGRST();
 // Message output off at the level; restore the &MESSAGES state.
-void ZMLMOF(const int32_t& level);
+void ZMLMOF(int32_t& level);
 void ZMLMRS();
 // Reinitialises the input source and message environment.
 void ZMLRST();
 // The interpreter's logical (2001 to 2008) and integer (1001 to 1006, 6001, 6002) values.
-int32_t ZML_ZMLLOG(const int32_t& number);
-int32_t ZML_ZMLINT(const int32_t& number);
+int32_t ZML_ZMLLOG(int32_t& number);
+int32_t ZML_ZMLINT(int32_t& number);
 // Asks a yes/no question: answer ".TRUE.", ".FALSE." or the default; length in: the longest
 // answer taken, out: the answer's length; status 0, -1 when the default is too long, or the
 // status of a failing step.
@@ -37,7 +38,7 @@ void FUNQRY(CText question, CText deflt, Text answer, int32_t& length, int32_t& 
 void APSHOW(Text answer, CText keyword, int32_t& status);
 void SHOWS(CText keyword, Text answer, int32_t& status);
 // Saves the prompt and sets a new one (the length as given, untrimmed); restores it.
-void ZMLSPR(CText text, const int32_t& length);
+void ZMLSPR(CText text, int32_t& length);
 void ZMLRPR();
 // Makes the terminal the current source; returns from the current source.
 void ZMLTTY();

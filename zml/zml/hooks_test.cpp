@@ -13,6 +13,8 @@
 #include "zml/zml/testutil.h"
 
 namespace {
+int32_t zmlInt(int32_t n) { return ZML_ZMLINT(n); }
+int32_t zmlLog(int32_t n) { return ZML_ZMLLOG(n); }
 struct Asked {
   std::string answer;
   int32_t status;
@@ -78,27 +80,32 @@ TEST(Hooks, DisplayClassOneDoesNothingAndOthersAreFatal) {
   SMGTXT(Field::of("x"), st);
   EXPECT_EQ(st, 5);
   SMGRST();
-  EXPECT_EQ(ZML_VALSMG(0), 1);
+  int32_t zero = 0;
+  EXPECT_EQ(ZML_VALSMG(zero), 1);
   smgcmn().dclass = 7;
   MessageCapture cap;
   EXPECT_EQ(endCode([] { SMGTXI(); }), 0);
   EXPECT_TRUE(cap.has("Invalid DCLASS 7"));
-  EXPECT_EQ(endCode([] { ZML_VALSMG(1); }), 0);
+  EXPECT_EQ(endCode([] {
+              int32_t one = 1;
+              ZML_VALSMG(one);
+            }),
+            0);
 }
 
 TEST(Hooks, ValuesByNumber) {
   zmlTestStart();
-  EXPECT_EQ(ZML_ZMLINT(6002), 128);
-  EXPECT_EQ(ZML_ZMLINT(6001), 1);
-  EXPECT_EQ(ZML_ZMLINT(1003), 1);
+  EXPECT_EQ(zmlInt(6002), 128);
+  EXPECT_EQ(zmlInt(6001), 1);
+  EXPECT_EQ(zmlInt(1003), 1);
   zmlcmn().ints.echoMode = 3;
-  EXPECT_EQ(ZML_ZMLLOG(2002), 1);
+  EXPECT_EQ(zmlLog(2002), 1);
   zmlcmn().ints.echoMode = 1;
-  EXPECT_EQ(ZML_ZMLLOG(2002), 0);
+  EXPECT_EQ(zmlLog(2002), 0);
   MessageCapture cap;
-  EXPECT_EQ(endCode([] { ZML_ZMLINT(7); }), 0);
+  EXPECT_EQ(endCode([] { zmlInt(7); }), 0);
   EXPECT_TRUE(cap.has("Invalid VARNUM(ZML_ZMLINT)"));
-  EXPECT_EQ(endCode([] { ZML_ZMLLOG(7); }), 0);
+  EXPECT_EQ(endCode([] { zmlLog(7); }), 0);
   EXPECT_TRUE(cap.has("Invalid VARNUM (ZML_ZMLLOG)"));
 }
 
@@ -113,9 +120,10 @@ TEST(Hooks, ShowAndPromptPush) {
   APSHOW(b, Field::of("other"), st);
   EXPECT_EQ(st, 1);
   EXPECT_EQ(b.str(), "unchanged");
-  ZMLSPR(Field::of("Layer"), 5);
+  int32_t five = 5;
+  ZMLSPR(Field::of("Layer"), five);
   EXPECT_EQ(zmlcmn().prompt.prompt.str(), "Layer");
-  EXPECT_EQ(ZML_ZMLLOG(2008), 1);
+  EXPECT_EQ(zmlLog(2008), 1);
   ZMLRPR();
   EXPECT_EQ(zmlcmn().prompt.prompt.str(), "");
 }
