@@ -1,0 +1,108 @@
+// The pipeline from typed lines to delivered command lines: separators, continuation,
+// suppression, substitution, in-line expansion, repetition, directives and functions.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/gvbase/lines.h"
+#include "tests/support/gavtest.h"
+#include "zml/zml/directives.h"
+#include "zml/zml/pipeline.h"
+#include "zml/zml/records.h"
+#include "zml/zml/runctl.h"
+#include "zml/zml/sources.h"
+#include "zml/zml/strpool.h"
+#include "zml/zml/symbols.h"
+#include "zml/zml/testutil.h"
+
+namespace {
+void start(std::vector<std::string> lines) {
+  zmlTestStart();
+  ZMLINI();
+  gvLineQueue(std::move(lines));
+}
+std::string deliver() {
+  Chars<1024> l;
+  int32_t request = 0;
+  ZMLRDX(l, request);
+  EXPECT_EQ(request, 0);
+  return l.str();
+}
+int32_t inUse() {
+  int32_t n = 0;
+  for (const auto& e : strpool().entries)
+    if (e.next == -2) ++n;
+  return n;
+}
+}  // namespace
+
+TEST(Pipeline, PlainLinesStatementsAndContinuation) {
+  start({"ARCS", "&sv x = 1; list a;; b", "join ~", "more", "~&sv x", "~"});
+  EXPECT_EQ(deliver(), "ARCS");
+  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{}));
+  EXPECT_EQ(deliver(), " list a");
+  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADSET"}));
+  EXPECT_EQ(deliver(), "");  // two adjacent separators: an empty statement
+  EXPECT_EQ(deliver(), " b");
+  EXPECT_EQ(deliver(), "join more");
+  EXPECT_EQ(deliver(), "&sv x");  // suppressed: delivered as typed
+  EXPECT_EQ(deliver(), "");
+}
+
+TEST(Pipeline, VariablesAndEnvironment) {
+  setenv("GAV_PIPE_TEST", "fromenv", 1);
+  start({"show %a% %GAV_PIPE_TEST%", "show %nosuch%", "show %%", "show '%a%'", "after"});
+  symset(Field::of("a"), Field::of("one"));
+  EXPECT_EQ(deliver(), "show one fromenv");
+  MessageCapture cap;
+  EXPECT_EQ(deliver(), "show '%a%'");  // the failing statements are dropped; quotes hold
+  EXPECT_EQ(deliver(), "after");
+  EXPECT_TRUE(cap.has("ZML ERROR - Undefined variable: nosuch"));
+  EXPECT_TRUE(cap.has("ZML ERROR - Two consecutive variable delimiters invalid"));
+  unsetenv("GAV_PIPE_TEST");
+}
+
+TEST(Pipeline, QuotedTextIsNotSubstituted) {
+  start({"show '%a%' x"});
+  symset(Field::of("a"), Field::of("one"));
+  int32_t before = inUse();
+  EXPECT_EQ(deliver(), "show '%a%' x");
+  EXPECT_EQ(inUse(), before);  // the parked string is released on delivery
+}
+
+TEST(Pipeline, InlineExpansion) {
+  start({"a{!1 2 3!}b", "copy {! a b !} x", "{! a", "next"});
+  EXPECT_EQ(deliver(), " a1b a2b a3b");
+  EXPECT_EQ(deliver(), "copy a b x");
+  MessageCapture cap;
+  EXPECT_EQ(deliver(), "");
+  EXPECT_TRUE(cap.has("ZML ERROR - In-line expansion symbol \"!}\" missing"));
+  EXPECT_EQ(deliver(), "next");
+}
+
+TEST(Pipeline, CommandRepetition) {
+  start({"list (!a b c!) x", "(! !)", "(!ROADS RIVERS!) ARCS", "last"});
+  EXPECT_EQ(deliver(), "list a x");
+  EXPECT_EQ(deliver(), "list b x");
+  EXPECT_EQ(deliver(), "list c x");
+  EXPECT_EQ(deliver(), "ROADS ARCS");  // the empty list delivered nothing
+  EXPECT_EQ(deliver(), "RIVERS ARCS");
+  EXPECT_EQ(deliver(), "last");
+}
+
+TEST(Pipeline, DirectivesAndFunctions) {
+  start({"&nosuch", "&help", "&os", "&TRACE& src on", "[upcase x]", "done"});
+  MessageCapture cap;
+  EXPECT_EQ(deliver(), "");  // a failed [function] call leaves an empty line
+  EXPECT_EQ(deliver(), "done");
+  EXPECT_TRUE(cap.has("ZML ERROR - Unrecognized directive :  &nosuch"));
+  EXPECT_TRUE(cap.has("&HELP is no longer available"));
+  EXPECT_TRUE(cap.has("***    src .TRUE."));
+  EXPECT_TRUE(cap.has("ZML ERROR - Invalid function name -- upcase -- not found"));
+}
+
+TEST(Pipeline, EndOfTerminalInput) {
+  start({});
+  MessageCapture cap;
+  EXPECT_EQ(deliver(), "QUIT");
+}
