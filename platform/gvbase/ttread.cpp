@@ -5,7 +5,7 @@
 #include "platform/gvbase/lines.h"
 
 void PRMZML(CText text, int32_t length) {
-  PRMSTR(text, length > 0 ? length : -1);
+  gvSetShownPrompt(text, length > 0 ? length : -1);
 }
 
 void TTREAD(Text line, int32_t& length, int32_t& status) {

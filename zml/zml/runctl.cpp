@@ -8,6 +8,7 @@
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/ttread.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/watch.h"
 #include "zml/smgsys/smgsys.h"
@@ -152,7 +153,8 @@ void ZMLDPR() {
   text += std::string(c.prompt.prompt.data(), static_cast<std::size_t>(std::clamp(c.prompt.promptLength, 0, 128)));
   if (!c.ints.promptPushed) text += ": ";
   c.ints.ptStatsPending = 0;
-  PRMSTR(Field::of(text), static_cast<int32_t>(text.size()));
+  // Shown before the next terminal read only; it does not become the command's prompt.
+  PRMZML(Field::of(text), static_cast<int32_t>(text.size()));
 }
 
 void ZMLEOF(CText text, int32_t& length) {

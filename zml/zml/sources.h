@@ -72,6 +72,9 @@ void SRCTRC();
 // The next raw line of the current source into the field (1024 characters), its significant
 // length; status 1 with "&RETURN" when the source ended or was lost.
 void SRCRDL(Text line, int32_t& length, int32_t& status);
+// True once when the terminal's end was met a second time since its end-of-input text was
+// delivered (the flag is cleared by asking).
+bool srcTerminalReadFailed();
 // Stores a command that arrived from another application for the next read.
 void SRCBUF(CText text);
 // The no-terminal flag: set (SRCNTT) and cleared (SRCYTT).

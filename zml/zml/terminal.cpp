@@ -10,6 +10,7 @@
 #include "platform/gvbase/watch.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/records.h"
+#include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -18,6 +19,8 @@ struct Pending {
   Chars<1024> text;
   bool pending = false;
   bool lastWasIac = false;
+  bool atEnd = false;       // the terminal's end was met and its text delivered
+  bool readFailed = false;  // met again: the line entry reports a failed read
 };
 Pending& pend() {
   static Pending p;
@@ -61,6 +64,12 @@ void finish(Text line, int32_t& length) {
 }  // namespace
 GAV_REGISTER_RESET("terminal pending input", pendingReset);
 
+bool srcTerminalReadFailed() {
+  bool f = pend().readFailed;
+  pend().readFailed = false;
+  return f;
+}
+
 void SRCBUF(CText text) {
   pend().text.set(Field::view(text));
   pend().pending = true;
@@ -81,18 +90,20 @@ void SRCRDL(Text line, int32_t& length, int32_t& status) {
       auto& p = pend();
       for (;;) {
         if (!p.lastWasIac) {
-          const auto& pr = zmlcmn().prompt;
-          PRMZML(pr.prompt, pr.promptLength);
+          ZMLDPR();
         }
         int32_t st = 0;
         TTREAD(line, length, st);
         if (st != 0) {
+          if (p.atEnd) p.readFailed = true;
+          p.atEnd = true;
           const auto& pr = zmlcmn().prompt;
           setLine(line, length, std::string_view(pr.eofText.c.data(), static_cast<std::size_t>(std::clamp(pr.eofLength, 0, 128))));
           MESCHR(line, length);
           INFORM(Field::of("%1%"));
           break;
         }
+        p.atEnd = false;
         if (p.pending) {
           setLine(line, length, p.text.view());
           break;
