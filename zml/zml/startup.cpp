@@ -6,6 +6,7 @@
 #include "zml/kymenu/kymenu.h"
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/smgsys.h"
+#include "zml/zml/callset.h"
 
 namespace {
 void tableInitialisers() {
@@ -23,9 +24,7 @@ void tableInitialisers() {
 }
 }  // namespace
 
-// The call-back set is registered once the read-execute loop exists; until then the base
-// library keeps its own line entries.
-void ZMLRGS(int32_t& status) { status = 0; }
+void ZMLRGS(int32_t& status) { status = ZMLREG(); }
 
 const InterpreterSteps& interpreterSteps() {
   static const InterpreterSteps steps{&ZMLRGS, &tableInitialisers};
