@@ -26,9 +26,6 @@ void CHRCAS(Text field) { fold<std::toupper>(field.data(), field.size(), false);
 void chrfcsC(char* text) {
   if (text) fold<std::toupper>(text, std::strlen(text), false);
 }
-void chrflwC(char* text) {
-  if (text) fold<std::tolower>(text, std::strlen(text), false);
-}
 void CHRFCS8(Text field) { fold<std::toupper>(field.data(), field.size(), multibyte()); }
 void CHRFLW8(Text field) { fold<std::tolower>(field.data(), field.size(), multibyte()); }
 void chrfcs8C(char* text) {

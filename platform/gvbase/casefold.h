@@ -9,8 +9,6 @@
 void CHRCAS(Text field);
 // Upper-cases a NUL-terminated text in place.
 void chrfcsC(char* text);
-// Lower-cases a NUL-terminated text in place.
-void chrflwC(char* text);
 // Upper-cases (CHRFCS8) or lower-cases (CHRFLW8) the field, leaving multibyte characters alone.
 void CHRFCS8(Text field);
 void CHRFLW8(Text field);

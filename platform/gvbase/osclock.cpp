@@ -50,7 +50,7 @@ void OSTIME(std::array<int32_t, 10>& v, Text text) {
        hundredths, ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 100 + hundredths,
        tm.tm_wday, tm.tm_yday + 1};
   if (!text.empty()) {
-    char buf[32];
+    char buf[96];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v[0], v[1], v[2], v[3], v[4],
                   v[5]);
     Field::set(text, buf);

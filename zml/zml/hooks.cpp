@@ -24,7 +24,7 @@ bool windowed(const char* routine) {
   if (c == 1) return false;
   mesrtnC(routine);
   MESINT(c);
-  fatalC("Invalid DCLASS %1%");
+  FATAL(Field::of("Invalid DCLASS %1%"));
 }
 }  // namespace
 
@@ -62,7 +62,7 @@ int32_t ZML_VALSMG(int32_t& code) {
   if (c == 1 || c == 2) return VALSM2(code);
   mesrtnC("ZML_VALSMG");
   MESINT(c);
-  fatalC("Invalid DCLASS %1%");
+  FATAL(Field::of("Invalid DCLASS %1%"));
 }
 
 void SMGRST() {}
@@ -101,7 +101,7 @@ int32_t ZML_ZMLLOG(int32_t& number) {
     case 2008: return i.promptPushed ? 1 : 0;
     default:
       mesrtnC("ZML_ZMLLOG");
-      fatalC("Invalid VARNUM (ZML_ZMLLOG)");
+      FATAL(Field::of("Invalid VARNUM (ZML_ZMLLOG)"));
   }
 }
 
@@ -118,7 +118,7 @@ int32_t ZML_ZMLINT(int32_t& number) {
     case 6002: return 128;
     default:
       mesrtnC("ZML_ZMLINT");
-      fatalC("Invalid VARNUM(ZML_ZMLINT)");
+      FATAL(Field::of("Invalid VARNUM(ZML_ZMLINT)"));
   }
 }
 

@@ -18,7 +18,7 @@ int hshkey(const char* name) {
 
 HashTable* hshnew() {
   auto* t = new (std::nothrow) HashTable();
-  if (!t) fatalC("No memory for hash table creation");
+  if (!t) FATAL(Field::of("No memory for hash table creation"));
   return t;
 }
 
@@ -43,7 +43,7 @@ void hshfre(HashTable* table) {
 int hshadd(HashTable* table, const char* name) {
   if (hshfnd(table, name)) return -1;
   auto* n = new (std::nothrow) HashNode();
-  if (!n) fatalC("No memory for adding to hash table");
+  if (!n) FATAL(Field::of("No memory for adding to hash table"));
   n->name = name;
   int k = hshkey(name);
   n->next = table->bucket[static_cast<std::size_t>(k)];
@@ -138,7 +138,7 @@ WildNode* hshwld(HashTable* table, const char* pattern) {
     for (HashNode* n = head; n; n = n->next) {
       if (chrmwdC(pattern, n->name.c_str()) != 0) continue;
       auto* w = new (std::nothrow) WildNode();
-      if (!w) fatalC("No memory available for wildcard table creation");
+      if (!w) FATAL(Field::of("No memory available for wildcard table creation"));
       w->name = n->name.c_str();
       w->value = n->value;
       w->next = list;

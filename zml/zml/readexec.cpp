@@ -147,7 +147,7 @@ void ZMLRDX(Text line, int32_t& request) {
       MESWHO(who, len);
       if (len == 0) {
         mesrtnC("RDLINE");
-        fatalC("Uninitialized program name (RDLINE)");
+        FATAL(Field::of("Uninitialized program name (RDLINE)"));
       }
       c.prompt.program = who;
     }

@@ -16,7 +16,7 @@ constexpr int32_t kMem = StackPool::kMemoryCells;
 
 [[noreturn]] void internal(const char* routine, const char* text) {
   mesrtnC(routine);
-  fatalC(text);
+  FATAL(Field::of(text));
 }
 
 void readRecord(int32_t cell, const char* what) {

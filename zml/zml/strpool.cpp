@@ -42,7 +42,7 @@ void grow() {
 }
 [[noreturn]] void damaged() {
   mesrtnC("strrcv");
-  fatalC("Cannot read from string environment file");
+  FATAL(Field::of("Cannot read from string environment file"));
 }
 }  // namespace
 

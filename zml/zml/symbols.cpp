@@ -111,7 +111,7 @@ void dropTables() {
 }
 [[noreturn]] void unreadable() {
   mesrtnC("symrcv");
-  fatalC("Cannot read from symbol environment file");
+  FATAL(Field::of("Cannot read from symbol environment file"));
 }
 void readWord(int32_t& w) {
   if (sreadC(&w, 1) != 0) unreadable();
