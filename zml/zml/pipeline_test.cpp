@@ -9,6 +9,7 @@
 #include "zml/zml/directives.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
+#include "zml/zml/stacks.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/strpool.h"
@@ -105,4 +106,45 @@ TEST(Pipeline, EndOfTerminalInput) {
   start({});
   MessageCapture cap;
   EXPECT_EQ(deliver(), "QUIT");
+}
+
+namespace {
+int flushCalls = 0;
+void suspendingFlush(int32_t& status) {
+  auto& f = fltstk();
+  ++flushCalls;
+  if (!f.fault) {
+    f.fault = 1;
+    f.request = 4;
+    f.resume = 110;
+    f.subState = 1;
+  } else {
+    f.fault = 0;
+  }
+  status = 0;
+}
+}  // namespace
+
+TEST(Pipeline, SuspendingDirectiveThroughTheFaultProtocol) {
+  start({"&FLUSHPOINTS", "after"});
+  zmlSetHandler(53, suspendingFlush);
+  zmltrc().on[kTrGen] = 1;
+  MessageCapture cap;
+  Chars<1024> l;
+  int32_t request = 0;
+  ZMLRDX(l, request);
+  EXPECT_EQ(request, 4);
+  std::vector<std::string> trace;
+  bool after = false;
+  for (auto& [sev, text] : cap.lines()) {
+    if (after && text.rfind("      ", 0) == 0) trace.push_back(text.substr(6));
+    if (text.find("fault trace:") != std::string::npos) after = true;
+  }
+  EXPECT_EQ(trace, (std::vector<std::string>{"ZMLRDL", "ZMLDIR", "ADFLUS"}));
+  zmltrc().on[kTrGen] = 0;
+  ZMLRDX(l, request);  // the request served: the directive resumes and ends
+  EXPECT_EQ(request, 0);
+  EXPECT_EQ(flushCalls, 2);
+  EXPECT_EQ(l.str(), "after");
+  EXPECT_EQ(fltstk().control, 0);
 }

@@ -95,12 +95,17 @@ void SRCRDL(Text line, int32_t& length, int32_t& status) {
         int32_t st = 0;
         TTREAD(line, length, st);
         if (st != 0) {
-          if (p.atEnd) p.readFailed = true;
-          p.atEnd = true;
+          // The end-of-input text is delivered once; at the end again the line entry reports
+          // a failed read, so a prompt that takes the text as an answer cannot ask for ever.
           const auto& pr = zmlcmn().prompt;
           setLine(line, length, std::string_view(pr.eofText.c.data(), static_cast<std::size_t>(std::clamp(pr.eofLength, 0, 128))));
-          MESCHR(line, length);
-          INFORM(Field::of("%1%"));
+          if (p.atEnd) {
+            p.readFailed = true;
+          } else {
+            MESCHR(line, length);
+            INFORM(Field::of("%1%"));
+          }
+          p.atEnd = true;
           break;
         }
         p.atEnd = false;
