@@ -9,6 +9,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/text.h"
+#include "platform/gvbase/textedit.h"
 #include "platform/gvbase/watch.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/directives.h"
@@ -194,19 +195,15 @@ void ZMLVAR(int32_t& status) {
       park(value, vlen);
       v = std::string(value.data(), static_cast<std::size_t>(vlen));
     } else {
-      auto env = QUOR_getenv(name.c_str());
-      if (!env) {
-        std::string upper = name;
-        for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-        env = QUOR_getenv(upper.c_str());
-      }
-      if (!env || env->find_first_not_of(' ') == std::string::npos) {
+      Chars<1024> env;
+      GETENVIRON(Field::of(name), env);
+      if (env.len() == 0) {
         meschrC(name.c_str());
         zmlmsgC(kZmlError, "Undefined variable: %1%");
         status = -1;
         return;
       }
-      v = *env;
+      v = env.str();
     }
     l.replace(s, close + d.size() - s, v);
     if (l.size() > 1024) {
