@@ -70,10 +70,6 @@ int32_t pop(int32_t& stack) {
   STKPOP(stack, v);
   return v;
 }
-int& functionDepth() {
-  static int d = 0;
-  return d;
-}
 // The severity step after a statement: the &SEVERITY action of the condition, if any.
 void ZMLSEV() {
   int32_t sev = 0;
@@ -231,41 +227,6 @@ void ZMLVAR(int32_t& status) {
     }
   }
   park(c.text.line, c.ints.lineLength);
-}
-
-void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax) {
-  status = 0;
-  std::string open = special(kFnOpen), close = special(kFnClose);
-  std::string l(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
-  if (open.empty() || (l.find(open) == std::string::npos && l.find(close) == std::string::npos)) return;
-  if (functionDepth() >= 20) {
-    zmlmsgC(kZmlError, "Too many nested function evaluations");
-    status = 2;
-    n = 0;
-    return;
-  }
-  ++functionDepth();
-  std::size_t at = l.find(open);
-  if (at == std::string::npos) {
-    meschrC(close.c_str());
-    MESINT(static_cast<int32_t>(l.find(close) + close.size()));
-    zmlmsgC(kZmlError, "Unexpected token  >> %1% << at or after position %2%");
-  } else {
-    std::size_t b = l.find_first_not_of(' ', at + open.size());
-    std::size_t e = b == std::string::npos ? std::string::npos : l.find_first_of(" ," + close.substr(0, 1) + open.substr(0, 1), b);
-    std::string name = b == std::string::npos ? std::string() : l.substr(b, e == std::string::npos ? std::string::npos : e - b);
-    if (name.empty()) {
-      meschrC(open.c_str());
-      zmlmsgC(kZmlError, "Unrecognized token -- %1%");
-    } else {
-      meschrC(name.c_str());
-      zmlmsgC(kZmlError, "Invalid function name -- %1% -- not found");
-    }
-  }
-  --functionDepth();
-  (void)nmax;
-  status = 2;
-  n = 0;
 }
 
 void SRCGET(int32_t& status) {
