@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/text.h"
@@ -106,6 +107,58 @@ void ZMLSEV() {
   SRCRTN();
 }
 }  // namespace
+
+void ZMLTCN(int32_t& status) {
+  status = 0;
+  auto& c = C();
+  firstToken();
+  if (c.ints.tokenStatus != 2 || c.ints.tokenLength == 0 || c.text.token.c[0] != '&') return;
+  std::string list;
+  for (const auto& nm : dirtab().names) list.append(nm.c.data(), 18);
+  int32_t entry = 0;
+  FNDLST(c.text.token, c.ints.tokenLength, Field::of(list), 18, DirectiveTable::kEntries, 18, entry);
+  int32_t code = entry > 0 ? dirtab().code[static_cast<std::size_t>(entry - 1)] : 0;
+  if (code != 12 && code != 7 && code != 5) return;
+  int32_t n = c.ints.lineLength, pos = c.ints.tokenPos, split = 0, remembered = 0;
+  if (code == 7) split = pos;
+  while (code != 7) {
+    Chars<1024> tok;
+    int32_t len = 0, st = 0;
+    TOKNXT(c.text.line, n, pos, tok, len, st);
+    if (st != 2) break;
+    if (tok.c[0] != '&' || len == 1) continue;
+    int32_t e = 0;
+    if (code == 12) {
+      FNDLST(tok, len, Field::of("&THEN     &TABLET   &TO       &TTY      &TB       &TERMINAL &TEST     &TYPE     &THREAD   "),
+             10, 9, 10, e);
+      if (e == 1) {
+        split = pos;
+        break;
+      }
+      if (e == -1 && remembered == 0) remembered = pos;
+    } else {
+      FNDLST(tok, len, Field::of("&WHILE &UNTIL &LIST  &TO    &BY    &REPEAT"), 7, 6, 7, e);
+      if (e == 1 || e == 2 || e == 6) {
+        split = pos;
+        break;
+      }
+    }
+  }
+  if (code == 12 && split == 0) split = remembered;
+  if (code == 12 && split == 0) {
+    zmlmsgC(kZmlError, "&IF directive lacking &THEN keyword");
+    status = -1;
+    return;
+  }
+  c.text.deferred.set("");
+  c.ints.deferredLength = 0;
+  if (split == 0) return;
+  std::string rest = bufferText().substr(std::min<std::size_t>(static_cast<std::size_t>(split - 1), bufferText().size()));
+  if (rest.find_first_not_of(' ') == std::string::npos) return;
+  c.text.deferred.set(rest);
+  c.ints.deferredLength = static_cast<int32_t>(std::min<std::size_t>(rest.size(), 1024));
+  c.ints.lineLength = split - 1;
+}
 
 void SRCUNC(Text line, int32_t& length) {
   std::string_view l(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(line.size()))));
@@ -426,6 +479,7 @@ void ZMLRDL() {
           return;
         }
         park(c.text.line, n);
+        ZMLTCN(status);
         if (status == 0 && c.ints.abbreviations && srcrec().i.qbrkup) ZMLABB(c.text.line, n, status);
         if (status == 0) ZMLVAR(status);
         if (status == 0) entry = kFunctions;

@@ -15,6 +15,9 @@ void ZMLRDL();
 // One request for a command line: request 0 in for a new one (or the code just served);
 // 0 out with the line, else a request code to serve first.
 void ZMLRDX(Text line, int32_t& request);
+// Splits the deferred text off an &IF, &ELSE or &DO statement (after &THEN, &ELSE, &WHILE,
+// &UNTIL or &REPEAT), to be substituted only when it runs; status 0 or -1.
+void ZMLTCN(int32_t& status);
 // Variable substitution in the line buffer; status 0 or -1.
 void ZMLVAR(int32_t& status);
 // Abbreviation expansion of the first word of the line.

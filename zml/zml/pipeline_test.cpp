@@ -148,3 +148,16 @@ TEST(Pipeline, SuspendingDirectiveThroughTheFaultProtocol) {
   EXPECT_EQ(l.str(), "after");
   EXPECT_EQ(fltstk().control, 0);
 }
+
+TEST(Pipeline, BlockDirectivesDeferTheirRest) {
+  start({"&if %a% = 1 &then &type %b%", "&if x", "&do &while %c% = 1", "next"});
+  symset(Field::of("a"), Field::of("1"));
+  MessageCapture cap;
+  EXPECT_EQ(deliver(), "next");
+  // %b% and %c% are not substituted now: they wait in the deferred text.
+  EXPECT_FALSE(cap.has("Undefined variable: b"));
+  EXPECT_FALSE(cap.has("Undefined variable: c"));
+  EXPECT_TRUE(cap.has("ZML ERROR - &IF directive lacking &THEN keyword"));
+  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADIF", "ADDO"}));
+  EXPECT_EQ(zmlcmn().text.deferred.str(), " %c% = 1");
+}
