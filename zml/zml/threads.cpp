@@ -4,11 +4,13 @@
 #include "zml/zml/threads.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/gvbase/casefold.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/streamc.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/records.h"
@@ -609,4 +611,34 @@ void thrdmp() {
   }
   STKDMP(Field::of("resume"), t.resume);
   zmlmsgC(kZmlLeave, "thrdmp");
+}
+
+void THRSND() {
+  auto& t = thrtab();
+  swriteC(reinterpret_cast<const int32_t*>(&t), static_cast<int32_t>(sizeof(ThreadTable) / 4));
+  for (const auto& n : thrnames().name) {
+    int32_t w[8];
+    std::memcpy(w, n.c.data(), 32);
+    swriteC(w, 8);
+  }
+}
+
+void THRRCV() {
+  ThreadTable t;
+  if (sreadC(reinterpret_cast<int32_t*>(&t), static_cast<int32_t>(sizeof(ThreadTable) / 4)) != 0)
+    zmlmsgC(kZmlFatal, "Cannot read thread table (THRRCV)");
+  // A table whose current slot or counts lie outside the table would index past it.
+  int32_t used = 0;
+  for (int32_t v : t.inuse) used += v != 0;
+  if (t.curthr < 0 || t.curthr > kMax || t.numthr != used || t.nfocus < 0 || t.nfocus > kMax ||
+      t.nxtuid < 1 || t.nxtuid > 9999)
+    zmlmsgC(kZmlFatal, "Cannot read thread table (THRRCV)");
+  ThreadNames names;
+  for (auto& n : names.name) {
+    int32_t w[8];
+    if (sreadC(w, 8) != 0) zmlmsgC(kZmlFatal, "Cannot read thread table (THRRCV)");
+    std::memcpy(n.c.data(), w, 32);
+  }
+  thrtab() = t;
+  thrnames() = names;
 }

@@ -65,3 +65,7 @@ void thrmdl(const int32_t& code, const int32_t& slot);
 void THRSYN(CText name, const int32_t& code);
 void thrmnr();
 void thrdmp();
+// The table and the names to and from the ZML environment section (185 words, then 20 names
+// of 32 characters); a table whose counts do not fit it is fatal.
+void THRSND();
+void THRRCV();

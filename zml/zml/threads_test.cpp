@@ -6,6 +6,7 @@
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/stacks.h"
+#include "platform/gvbase/stream.h"
 #include "zml/zml/testutil.h"
 #include "zml/zml/threads.h"
 
@@ -124,4 +125,31 @@ TEST(Threads, DeleteAndChoose) {
   MessageCapture cap;
   EXPECT_EQ(endCode([] { THRCTX(7); }), 0);
   EXPECT_TRUE(cap.has("Thread not in use (THRCTX)"));
+}
+
+TEST(Threads, TableTravelsWithTheEnvironment) {
+  TempDir d;
+  start();
+  create("menu");
+  create("");
+  ThreadTable sent = thrtab();
+  zmlStreamRoundTrip(d.file("thr.sfile"), THRSND, [] {
+    thrtab() = ThreadTable();
+    thrnames() = ThreadNames();
+    THRRCV();
+  });
+  EXPECT_EQ(thrtab().numthr, sent.numthr);
+  EXPECT_EQ(thrtab().curthr, sent.curthr);
+  EXPECT_EQ(thrtab().uid, sent.uid);
+  EXPECT_EQ(thrnam(Field::of("menu")), 2);
+  MessageCapture cap;
+  EXPECT_EQ(endCode([&] {
+              zmlStreamRoundTrip(d.file("bad.sfile"), [] {
+                ThreadTable bad;
+                bad.curthr = 99;
+                SWRITE(185, std::span<const int32_t>(reinterpret_cast<const int32_t*>(&bad), 185));
+              }, THRRCV);
+            }),
+            0);
+  EXPECT_TRUE(cap.has("Cannot read thread table (THRRCV)"));
 }
