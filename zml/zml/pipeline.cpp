@@ -207,6 +207,7 @@ void ZMLVAR(int32_t& status) {
   std::string l = bufferText();
   std::size_t p = 0;
   bool any = false;
+  int substitutions = 0;
   for (;;) {
     std::size_t s = l.find(d, p);
     if (s == std::string::npos) break;
@@ -255,7 +256,9 @@ void ZMLVAR(int32_t& status) {
       v = env.str();
     }
     l.replace(s, close + d.size() - s, v);
-    if (l.size() > 1024) {
+    // Values that refer to each other without growing ("%y%" and "%x%") would be substituted
+    // for ever; a line needing this many substitutions is taken as recursive.
+    if (l.size() > 1024 || ++substitutions > 4096) {
       zmlmsgC(kZmlError, "Line resulting from variable substitution too long.");
       zmlmsgC(kZmlError, "Check for recursion");
       status = -1;

@@ -2,6 +2,7 @@
 // suppression, substitution, in-line expansion, repetition, directives and functions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "platform/gvbase/lines.h"
@@ -160,4 +161,16 @@ TEST(Pipeline, BlockDirectivesDeferTheirRest) {
   EXPECT_TRUE(cap.has("ZML ERROR - &IF directive lacking &THEN keyword"));
   EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADIF", "ADDO"}));
   EXPECT_EQ(zmlcmn().text.deferred.str(), " %c% = 1");
+}
+
+TEST(Pipeline, RecursiveVariablesEnd) {
+  start({"show %x%", "show %g%", "last"});
+  symset(Field::of("x"), Field::of("%y%"));
+  symset(Field::of("y"), Field::of("%x%"));
+  symset(Field::of("g"), Field::of("a%g%"));
+  MessageCapture cap;
+  EXPECT_EQ(deliver(), "last");
+  EXPECT_EQ(std::count_if(cap.lines().begin(), cap.lines().end(),
+                          [](const auto& l) { return l.second == "ZML ERROR - Check for recursion"; }),
+            2);
 }
