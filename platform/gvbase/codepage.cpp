@@ -1,16 +1,31 @@
-// The code-page class: one word of process state.
+// Code-page classes by name; the name is compared without case, "-" read as "_".
 #include "platform/gvbase/codepage.h"
 
+#include <cctype>
+#include <string>
+
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/session.h"
 
 namespace {
-int32_t& codePageClass() {
-  static int32_t c = 0;
+int32_t& setClass() {
+  static int32_t c = -1;
   return c;
 }
-void codePageReset() { codePageClass() = 0; }
+void codePageReset() { setClass() = -1; }
 }  // namespace
 GAV_REGISTER_RESET("code-page class", codePageReset);
 
-int32_t ceucchk() { return codePageClass(); }
-void gvSetCodePageClass(int32_t cls) { codePageClass() = cls; }
+void gvSetCodePageClass(int32_t cls) { setClass() = cls; }
+
+int32_t ceucchk() {
+  if (setClass() >= 0) return setClass();
+  std::string n;
+  for (char c : gvSession().codePage)
+    n.push_back(c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  if (n == "SJIS" || n == "SHIFT_JIS" || n == "CP932") return 22;
+  if (n == "EUCJP" || n == "EUC_JP") return 12;
+  for (const char* k : {"EUCKR", "EUC_KR", "EUCCN", "EUC_CN", "GB2312", "BIG5", "CP936", "CP949", "CP950"})
+    if (n == k) return 13;
+  return 0;
+}

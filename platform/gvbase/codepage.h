@@ -1,8 +1,12 @@
-// The class of the code page in use: below 1 single-byte characters; 1 or more a multibyte
-// code page (11 and 12 have four-byte sequences, 12, 13 and 22 are double-byte pages).
+// The code-page class of the session: which double-byte rules text routines must follow.
+// Class 0 is a single-byte code page; 12 and 13 are EUC-style pages, 22 Shift-JIS.
 #pragma once
 #include <cstdint>
 
+// The class of the session's code page (the code-page section of the command environment):
+// 22 for "SJIS", "SHIFT_JIS", "CP932"; 12 for "EUCJP", "EUC_JP"; 13 for "EUCKR", "EUC_KR",
+// "EUCCN", "GB2312", "BIG5", "CP936", "CP949", "CP950"; 0 for every other page. A class set
+// with gvSetCodePageClass takes its place (tests of the multibyte rules, classes 11 and 12).
 int32_t ceucchk();
-// Sets the class (start-up leaves it 0; tests and a code-page switch set it).
+// Sets the class that ceucchk answers; a negative class goes back to the session's page.
 void gvSetCodePageClass(int32_t cls);

@@ -79,8 +79,9 @@ void MESWHO(Text name, int32_t& length) {
 
 void meswhoC(char* name, int32_t len) {
   if (!name || len <= 0) return;
-  std::size_t n = std::min(bs().self.size(), static_cast<std::size_t>(len - 1));
-  std::memcpy(name, bs().self.data(), n);
+  const std::string& self = bs().self;
+  std::size_t n = std::min(self.size(), static_cast<std::size_t>(len - 1));
+  self.copy(name, n);
   name[n] = '\0';
 }
 

@@ -65,7 +65,7 @@ TEST(InterpreterText, CaseWildCardsAndProgramName) {
   char m[] = "ab\x82xy";
   chrfcs8C(m);
   EXPECT_STREQ(m, "AB\x82xY");
-  gvSetCodePageClass(0);
+  gvSetCodePageClass(-1);
   EXPECT_EQ(chrmwdC("A*", "abc"), 0);
   EXPECT_EQ(chrmwdC("A?", "abc"), 1);
   EXPECT_EQ(chrvwdC("x*"), 0);

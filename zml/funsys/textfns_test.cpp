@@ -141,7 +141,7 @@ TEST(TextFunctions, TypeAndCase) {
   gvSetCodePageClass(13);
   FUNLCS(Field::of("A\x82\x41" "B"), r, len, st);
   EXPECT_EQ(r.str(), "a\x82\x41" "b");
-  gvSetCodePageClass(0);
+  gvSetCodePageClass(-1);
   FUNLCS(Field::of("A\x82\x41" "B"), r, len, st);
   EXPECT_EQ(r.str(), "a\x82\x61" "b");
 }
@@ -189,6 +189,6 @@ TEST(TextFunctions, MultibyteCharacterPositions) {
   EXPECT_EQ(std::string(out), "\xC2\x41");
   gvSetCodePageClass(12);
   EXPECT_EQ(funLengthField(Field::of(k12 + "   ")), 3);
-  gvSetCodePageClass(0);
+  gvSetCodePageClass(-1);
   EXPECT_EQ(funTrimmedLength(Field::of("ab  ")), 2);
 }
