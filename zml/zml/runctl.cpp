@@ -79,17 +79,68 @@ void FLTNUM(const int32_t& op, int32_t& number, int32_t& status) {
   }
 }
 
-void ZMLENV(const int32_t& code) {
+void ZMLENV(const int32_t& code, CText text1, const int32_t& len1, CText text2,
+            const int32_t& len2) {
   static const char* kStandard[10] = {"[", "]", "{!", "!}", "(!", "!)", "~", "~", ";", "%"};
   static const char* kAlternative[10] = {"(+", "+)", "{!", "!}", "(!", "!)", "~", "~", ";", "%"};
-  if (code != 1 && code != 2) return;
   auto& c = zmlcmn();
-  const char* const* set = code == 1 ? kStandard : kAlternative;
-  for (std::size_t k = 0; k < 10; ++k) {
-    c.text.special[k].set(set[k]);
-    c.ints.specialLength[k] = static_cast<int32_t>(std::string_view(set[k]).size());
+  auto set = [&](std::size_t k, std::string_view v) {
+    v = v.substr(0, 16);
+    c.text.special[k].set(v);
+    c.ints.specialLength[k] = static_cast<int32_t>(v.size());
+  };
+  auto text = [](CText t, int32_t n) {
+    return std::string_view(t.data(), std::min(t.size(), static_cast<std::size_t>(std::max(n, 0))));
+  };
+  auto shown = [&](std::size_t k) {
+    return std::string(c.text.special[k].c.data(), static_cast<std::size_t>(std::clamp(c.ints.specialLength[k], 0, 16)));
+  };
+  switch (code) {
+    case 0: {
+      static const char* kPairs[3] = {"Function delimiters    %1% %2%", "Inline expansion       %1% %2%",
+                                      "Command repetition     %1% %2%"};
+      static const char* kSingles[4] = {"ZML suppression        %1%", "Line continuation      %1%",
+                                        "Line separation        %1%", "Variable substitution  %1%"};
+      for (std::size_t k = 0; k < 3; ++k) {
+        meschrC(shown(2 * k).c_str());
+        meschrC(shown(2 * k + 1).c_str());
+        informC(kPairs[k]);
+      }
+      for (std::size_t k = 0; k < 4; ++k) {
+        meschrC(shown(6 + k).c_str());
+        informC(kSingles[k]);
+      }
+      return;
+    }
+    case 1:
+    case 2:
+      for (std::size_t k = 0; k < 10; ++k) set(k, code == 1 ? kStandard[k] : kAlternative[k]);
+      c.ints.bracket = code == 1 ? 1 : 0;
+      return;
+    case 3:
+      set(0, text(text1, len1));
+      set(1, text(text2, len2));
+      c.ints.bracket = (shown(0) == "[" || shown(0) == "]" || shown(1) == "[" || shown(1) == "]") ? 1 : 0;
+      return;
+    case 4:
+    case 5:
+      set(code == 4 ? 2 : 4, text(text1, len1));
+      set(code == 4 ? 3 : 5, text(text2, len2));
+      return;
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+      set(static_cast<std::size_t>(code), text(text1, len1));
+      return;
+    default:
+      zmlmsgC(kZmlFatal, "Invalid CODE (ZMLENV)");
   }
-  c.ints.bracket = code == 1 ? 1 : 0;
+}
+
+void ZMLENV(const int32_t& code) {
+  int32_t zero = 0;
+  ZMLENV(code, Field::of(""), zero, Field::of(""), zero);
 }
 
 void ZMLINI() {

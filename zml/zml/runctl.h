@@ -52,7 +52,11 @@ void ZMLLIN(CText text, int32_t& length);
 void ZMLCHR(const int32_t& number, Text field, int32_t& length);
 // Shows a line as if it had been typed at the prompt (echo off, file not encoded).
 void ZMLTST(CText text, const int32_t& length);
-// Sets the special characters: code 1 the standard set, 2 the alternative one.
+// Lists (code 0) or sets the special characters: 1 the standard set, 2 the alternative one,
+// 3 the function delimiters, 4 the in-line expansion pair, 5 the repetition pair (text1, text2),
+// 6 suppression, 7 continuation, 8 separation, 9 substitution (text1). Other codes are fatal.
+void ZMLENV(const int32_t& code, CText text1, const int32_t& len1, CText text2,
+            const int32_t& len2);
 void ZMLENV(const int32_t& code);
 // The own TTY-pushed flag of the environment transfer.
 int32_t& zmlOwnTtyPushed();

@@ -181,3 +181,21 @@ TEST(RunControl, HooksFitTheirSlots) {
   EXPECT_EQ(CALL_GetBase<kBaseZmlShowPrompt>(), &ZMLDPR);
   gvCallReset();
 }
+
+TEST(RunControl, SpecialCharactersListedAndSet) {
+  start();
+  int32_t one = 1, two = 2;
+  ZMLENV(3, Field::of("<<"), two, Field::of(">>"), two);
+  EXPECT_EQ(zmlcmn().ints.bracket, 0);
+  ZMLENV(8, Field::of("|"), one, Field::of(""), one);
+  MessageCapture cap;
+  ZMLENV(0);
+  std::vector<std::string> t;
+  for (auto& l : cap.lines()) t.push_back(l.second);
+  EXPECT_EQ(t, (std::vector<std::string>{"Function delimiters    << >>", "Inline expansion       {! !}",
+                                          "Command repetition     (! !)", "ZML suppression        ~",
+                                          "Line continuation      ~", "Line separation        |",
+                                          "Variable substitution  %"}));
+  EXPECT_EQ(endCode([] { ZMLENV(12); }), 0);
+  EXPECT_TRUE(cap.has("Invalid CODE (ZMLENV)"));
+}
