@@ -64,6 +64,12 @@ TEST(StartupTables, InitialisersFillEveryTable) {
   EXPECT_EQ(d.names[84].str(), "&WORKSPACE");
 }
 
+TEST(StartupTables, InitialisersRunInTheirOrder) {
+  EXPECT_EQ(interpreterInitialiserNames(),
+            (std::vector<std::string>{"SMGBD", "SM2BD", "FMBD", "ZMLBD", "KYBD", "DIRBD", "FUNBD",
+                                      "KFILBD", "PGTBD", "SRCBD", "UFLBD"}));
+}
+
 TEST(StartupTables, CommonGroupsKeepTheirSizes) {
   EXPECT_EQ(sizeof(ZmlTextGroup), 8896u);
   EXPECT_EQ(sizeof(ZmlIntGroup), 296u);

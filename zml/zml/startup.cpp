@@ -9,20 +9,26 @@
 #include "zml/zml/callset.h"
 
 namespace {
+struct Initialiser {
+  const char* name;
+  void (*run)();
+};
+// In the order the commands with the interpreter have always run them.
+constexpr Initialiser kInitialisers[] = {
+    {"SMGBD", &SMGBD}, {"SM2BD", &SM2BD},   {"FMBD", &FMBD},     {"ZMLBD", &ZMLBD},
+    {"KYBD", &KYBD},   {"DIRBD", &DIRBD},   {"FUNBD", &FUNBD},   {"KFILBD", &KFILBD},
+    {"PGTBD", &PGTBD}, {"SRCBD", &SRCBD},   {"UFLBD", &UFLBD},
+};
 void tableInitialisers() {
-  SMGBD();
-  SM2BD();
-  FMBD();
-  ZMLBD();
-  KYBD();
-  DIRBD();
-  FUNBD();
-  KFILBD();
-  PGTBD();
-  SRCBD();
-  UFLBD();
+  for (const auto& i : kInitialisers) i.run();
 }
 }  // namespace
+
+std::vector<std::string> interpreterInitialiserNames() {
+  std::vector<std::string> names;
+  for (const auto& i : kInitialisers) names.emplace_back(i.name);
+  return names;
+}
 
 void ZMLRGS(int32_t& status) { status = ZMLREG(); }
 
