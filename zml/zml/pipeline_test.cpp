@@ -7,6 +7,8 @@
 
 #include "platform/gvbase/lines.h"
 #include "tests/support/gavtest.h"
+#include "platform/gvbase/units.h"
+#include "zml/zml/callset.h"
 #include "zml/zml/directives.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -173,4 +175,28 @@ TEST(Pipeline, RecursiveVariablesEnd) {
   EXPECT_EQ(std::count_if(cap.lines().begin(), cap.lines().end(),
                           [](const auto& l) { return l.second == "ZML ERROR - Check for recursion"; }),
             2);
+}
+
+TEST(Pipeline, DataBlockAndTestModeSwallowLines) {
+  TempDir d;
+  start({"first line", "second"});
+  int32_t unit = 0, st = 0;
+  LUNGET(unit, st);
+  ASSERT_EQ(gvUnitOpen(unit, d.file("data.txt"), UnitOpen::New), 0);
+  zmlcmn().ints.dataDepth = 1;
+  zmlcmn().ints.dataUnit = unit;
+  // Every line goes to the &DATA file; at the terminal's end the line entry fails instead of
+  // waiting for ever.
+  Chars<1024> l;
+  MessageCapture cap;
+  zml::RDLINE(l, st);
+  EXPECT_EQ(st, 1);
+  gvUnitClose(unit);
+  EXPECT_EQ(fileBytes(d.file("data.txt")), "first line\nsecond\nQUIT\n");
+  start({"typed"});
+  zmlcmn().ints.testOn = 1;
+  cap.clear();
+  zml::RDLINE(l, st);
+  EXPECT_EQ(st, 1);
+  EXPECT_TRUE(cap.has("typed"));
 }

@@ -5,11 +5,13 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
+#include "platform/gvbase/units.h"
 #include "platform/gvbase/watch.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
+#include "zml/zml/sources.h"
 #include "zml/zml/stacks.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
@@ -233,8 +235,11 @@ void ZMLRDX(Text line, int32_t& request) {
     request = 0;
     Field::set(line, out);
     int32_t n = static_cast<int32_t>(Field::len(line));
-    if (c.ints.dataDepth != 0 || c.ints.testOn) {
-      if (c.ints.testOn && c.ints.dataDepth == 0) ZMLTST(line, n);
+    // Lines written to a &DATA block or only shown in &TEST mode are not delivered, unless the
+    // terminal has ended: then the caller must see the failed read, or nothing would end.
+    if ((c.ints.dataDepth != 0 || c.ints.testOn) && !srcTerminalAtEndAgain()) {
+      if (c.ints.dataDepth != 0) gvUnitWrite(c.ints.dataUnit, std::string_view(line.data(), static_cast<std::size_t>(n)));
+      else ZMLTST(line, n);
       step = c.ints.repetitionInsert != 0 ? kRepeat : kRun;
       continue;
     }

@@ -75,6 +75,8 @@ void SRCRDL(Text line, int32_t& length, int32_t& status);
 // True once when the terminal's end was met a second time since its end-of-input text was
 // delivered (the flag is cleared by asking).
 bool srcTerminalReadFailed();
+// The same without clearing it.
+bool srcTerminalAtEndAgain();
 // Stores a command that arrived from another application for the next read.
 void SRCBUF(CText text);
 // The no-terminal flag: set (SRCNTT) and cleared (SRCYTT).

@@ -64,6 +64,8 @@ void finish(Text line, int32_t& length) {
 }  // namespace
 GAV_REGISTER_RESET("terminal pending input", pendingReset);
 
+bool srcTerminalAtEndAgain() { return pend().readFailed; }
+
 bool srcTerminalReadFailed() {
   bool f = pend().readFailed;
   pend().readFailed = false;
