@@ -8,6 +8,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
+#include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/stacks.h"
@@ -119,6 +120,8 @@ void ZMLDIR(int32_t& status) {
         status = -1;
         return;
       }
+      // These handlers echo the statement themselves after their own preparation.
+      if (code != 12 && code != 21 && code != 25 && code != 33 && code != 6 && code != 50) ZMLECX();
       int32_t thread = thrcur();
       int32_t st = 0;
       if (code == 11) {

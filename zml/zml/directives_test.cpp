@@ -184,3 +184,14 @@ TEST(Tokenizer, WordsQuotesMarksAndCommas) {
   tokscn("\1", open, true, false);
   EXPECT_EQ(open.error, -102);
 }
+
+TEST(Directives, EchoedBeforeTheHandlerUnlessItEchoesItself) {
+  start();
+  zmlcmn().ints.echoMode = 2;
+  MessageCapture cap;
+  run("&lv");
+  run("&sv x = 1");
+  std::vector<std::string> t;
+  for (auto& l : cap.lines()) t.push_back(l.second);
+  EXPECT_EQ(t, (std::vector<std::string>{"&lv"}));
+}
