@@ -1,5 +1,6 @@
 // The call-back set. Slots whose routines come with later parts of the interactive layer
-// answer "nothing there"; the environment transfer slots 36 and 37 stay the base library's.
+// answer "nothing there"; the environment slots 36 and 37 behave as the base library does
+// without an interpreter (an empty frame out, a received frame skipped).
 #include "zml/zml/callset.h"
 
 #include <string>
@@ -114,8 +115,13 @@ void noKey(char* key, int32_t* second) {
 int32_t linkClosed() { return 0; }
 void noLink() {}
 
+// The environment is not carried yet: the sender writes nothing into its frame and the
+// receiver leaves a received frame unread, which is what the base library does without them.
+void sendNothing(int32_t&) {}
+void receiveNothing() {}
+
 constexpr int32_t kOrder[] = {16, 77, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 56, 27, 28, 29, 30,
-                              31, 32, 33, 34, 59, 35, 38, 39, 40, 41, 42, 43, 44, 45, 57, 58, 46,
+                              31, 32, 33, 34, 59, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 57, 58, 46,
                               47, 48, 49, 50, 51, 52, 53, 54, 55, 60, 61, 62, 66, 75, 73, 74, 64};
 }  // namespace
 
@@ -148,6 +154,8 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseThreadId>(&THRID);
   CALL_SetBase<kBaseZmlFile>(&runFile);
   CALL_SetBase<kBaseZmlChs>(&zml::ZMLCHS);
+  CALL_SetBase<kBaseZmlSend>(&sendNothing);
+  CALL_SetBase<kBaseZmlReceive>(&receiveNothing);
   CALL_SetBase<kBaseSpjSet>(&noProjection);
   CALL_SetBase<kBaseZmlReset>(&ZMLRST);
   CALL_SetBase<kBaseZmlMsgRestore>(&ZMLMRS);

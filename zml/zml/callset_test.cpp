@@ -17,7 +17,7 @@ TEST(CallSet, SlotsInTheirOrder) {
   const int32_t* expected = zmlSlotOrder(count);
   ASSERT_EQ(static_cast<int32_t>(order.size()), count);
   for (int32_t k = 0; k < count; ++k) EXPECT_EQ(order[static_cast<std::size_t>(k)].first, expected[k]);
-  EXPECT_EQ(CALL_GetCall(BASE_Call(36), 36), nullptr);  // the environment slots stay the base's
+  EXPECT_EQ(count, 53);
   EXPECT_EQ(CALL_GetCall(BASE_Call(42), 42), gvAsCall(&SMGRST));
   gvCallReset();
 }
