@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "gavlib/append/parsers.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/display.h"
 #include "platform/gvbase/messages.h"
@@ -17,28 +18,44 @@
 
 namespace zml {
 namespace {
-// The command's services for a suspended directive; the locator and digitizer are absent.
+// The command's services for a suspended directive. This system has no digitizer, and its
+// locator routines give their fixed answers.
 void serve(int32_t request) {
-  auto& f = fltstk();
+  int32_t system = 0, source = 0, key = 0, st = 0;
+  double x = 0, y = 0;
   switch (request) {
     case 1: {
       Chars<1024> keyword, answer;
-      int32_t st = 0;
       FLTTXT(1, keyword, st);
       APSHOW(answer, keyword, st);
       FLTTXT(2, st == 0 ? Text(answer) : Text(keyword), st);
       break;
     }
-    case 2:
-      f.status = f.source == -12 ? -27 : f.source == -109 ? -55 : 0;
-      if (f.status == 0) f.key = 9999;
+    case 2: {
+      FLTPNT(1, system, source, x, y, key, st);
+      int32_t one = 1;
+      if (source == -12) st = -27;  // a digitizer source without a digitizer
+      else if (source == -109 && LOCDMG(one) == 0) st = -55;
+      else LOCDMD(system, source, x, y, key, st);
+      FLTPNT(2, system, source, x, y, key, st);
+      break;
+    }
+    case 3:
+      FLTPNT(1, system, source, x, y, key, st);
+      PRSPSH(x, y, key, st);
+      FLTPNT(2, system, source, x, y, key, st);
+      break;
+    case 4:
+      PRSCLR();
       break;
     case 5:
-      f.key = 9999;
+      FLTPNT(1, system, source, x, y, key, st);
+      PRSLXY(x, y, key);
+      FLTPNT(2, system, source, x, y, key, st);
       break;
     case 6: {
-      int32_t zero = 0, st = -1;
-      FLTNUM(2, zero, st);
+      int32_t zero = 0, none = -1;
+      FLTNUM(2, zero, none);
       break;
     }
     default:

@@ -5,6 +5,8 @@
 #include "platform/gvbase/lines.h"
 #include "tests/support/gavtest.h"
 #include "zml/zml/callset.h"
+#include "zml/zml/directives.h"
+#include "zml/zml/runctl.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/records.h"
 #include "zml/zml/testutil.h"
@@ -47,5 +49,37 @@ TEST(CallSet, LineEntryRunsTheInterpreter) {
   EXPECT_EQ(l.str(), "QUIT");
   RDLINE(l, st);
   EXPECT_NE(st, 0);
+  gvCallReset();
+}
+
+namespace {
+int32_t servedStatus = 0;
+void pointHandler(int32_t& status) {
+  auto& f = fltstk();
+  if (!f.fault) {
+    f.fault = 1;
+    f.request = 2;
+    f.resume = 108;
+    f.subState = 301;
+    f.source = -12;  // a digitizer point
+  } else {
+    f.fault = 0;
+    servedStatus = f.status;
+  }
+  status = 0;
+}
+}  // namespace
+
+TEST(CallSet, LineEntryServesRequests) {
+  zmlTestStart();
+  ZMLREG();
+  zmlSetHandler(41, pointHandler);
+  gvLineQueue({"&getpoint", "next"});
+  Chars<1024> l;
+  int32_t st = 9;
+  RDLINE(l, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(l.str(), "next");
+  EXPECT_EQ(servedStatus, -27);  // no digitizer
   gvCallReset();
 }
