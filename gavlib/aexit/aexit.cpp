@@ -14,6 +14,7 @@
 #include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/end.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/stream.h"
@@ -50,6 +51,7 @@ void versionCheck() {
 
 void enter(const InterpreterSteps* interpreter) {
   int32_t st;
+  gvSignalsCatch();
   GV_DLL_LINK();
   BASEINIT(st);
   if (interpreter && interpreter->registerCallbacks) interpreter->registerCallbacks(st);
@@ -141,6 +143,10 @@ void AEXNRM() {
 }
 
 void AEXIT(int32_t& status) {
+  gvSignalsHold();
+  // A failed run undoes what it made before its status is written, so that whoever reads the
+  // status finds the workspace as it was.
+  if (status != 1) gvFailureRun();
   if (QIACOPEN() != 0) {
     Chars<128> who;
     int32_t len;

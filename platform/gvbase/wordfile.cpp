@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gvbase/failpath.h"
+
 namespace {
 constexpr int32_t kUnits = 64;
 
@@ -77,6 +79,7 @@ int32_t moveBytes(WordUnit& w, int32_t direction, void* mem, std::size_t nbytes,
 // the 16-bit values on this little-endian host (conversion is left to SWI2LN/SWI2NL).
 void transfer(int32_t unit, int32_t word, int32_t direction, void* mem, std::size_t capWords,
               int32_t count, int32_t& status) {
+  gvSignalCheck();
   WordUnit* w = find(unit);
   if (!w) {
     status = kWfNoUnit;
@@ -176,7 +179,11 @@ void MCLOSE(int32_t unit, int32_t& status) {
     status = kWfNoUnit;
     return;
   }
-  status = ::close(w->fd) == 0 ? 0 : kWfIoError;
+  // A created file reaches the disk before it takes its name, so the name never means a
+  // file that a power loss can leave short.
+  status = 0;
+  if (!w->tmpName.empty() && ::fsync(w->fd) != 0 && errno != EINVAL) status = kWfIoError;
+  if (::close(w->fd) != 0) status = kWfIoError;
   if (!w->tmpName.empty()) {
     if (status == 0 && std::rename(w->tmpName.c_str(), w->name.c_str()) != 0) status = kWfNoFile;
     if (status != 0) ::unlink(w->tmpName.c_str());
@@ -186,6 +193,14 @@ void MCLOSE(int32_t unit, int32_t& status) {
 void MCLOSE(int32_t unit) {
   int32_t status = 0;
   MCLOSE(unit, status);
+}
+
+void gvWordDrop(int32_t unit) {
+  WordUnit* w = find(unit);
+  if (!w) return;
+  ::close(w->fd);
+  if (!w->tmpName.empty()) ::unlink(w->tmpName.c_str());
+  *w = WordUnit{};
 }
 
 void MDELET(CText name, int32_t& status) {
