@@ -10,6 +10,7 @@
 #include "app/igdsimport/igdsimport.h"
 #include "gavlib/aplib/annsys/annsys.h"
 #include "platform/gvbase/byteorder.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/wordfile.h"
@@ -482,9 +483,21 @@ void dimensionCheck(int32_t unit, CText design) {
 }
 }  // namespace
 
+namespace {
+// The run under way, for the failure path: a signal or an error met outside this file undoes
+// what the run made.
+Run* g_run = nullptr;
+void undoRun() {
+  if (g_run) abandon(*g_run);
+  g_run = nullptr;
+}
+}  // namespace
+
 void IGDSCOV(CText design, CText cover) {
   MESRTN("IGDSCOV");
   Run r;
+  g_run = &r;
+  gvOnFailure(&undoRun);
   r.design = Field::str(design);
   r.cover = Field::str(cover);
   igdscnt = IgdsCounts{};
@@ -541,6 +554,7 @@ void IGDSCOV(CText design, CText cover) {
     translate(r);
   }
   finish(r);
+  g_run = nullptr;
 }
 
 void igdsReset() {

@@ -59,6 +59,9 @@ void onWatchdog(int) {
 }
 
 void install(int sig, void (*fn)(int)) {
+  // A signal ignored when the command started (nohup, a background job) stays ignored.
+  struct sigaction old;
+  if (sig != SIGALRM && ::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) return;
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = fn;
