@@ -27,7 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kSections = 7;
-constexpr std::size_t kBaseNameMax = 128;
+// The command reads its IPC file names into a 128-character field: the base name with the
+// longest of its suffixes must fit, or the command would open a cut name.
+constexpr std::size_t kIpcNameMax = 128;
+constexpr std::size_t kBaseNameMax = kIpcNameMax - sizeof(".status") + 1;
 
 void say(const std::string& s) { std::fprintf(stderr, "gavexec: %s\n", s.c_str()); }
 

@@ -239,6 +239,34 @@ TEST(Gavexec, LongSessionPathsGoRelativeToTheWorkspace) {
   EXPECT_NE(r.output.find("too long"), std::string::npos) << r.output;
 }
 
+// Around the longest IPC base name that the command's name field takes with its ".status"
+// suffix: each run either works or is refused before anything starts, never leaving a stray
+// file behind or a command without its arguments.
+TEST(Gavexec, IpcNamesThatWouldBeCutAreRefused) {
+  TempDir d;
+  for (std::size_t n = 100; n <= 125; ++n) {
+    SCOPED_TRACE(n);
+    // A session directory given relative to the workspace, far from a short absolute path.
+    fs::path ws = d.path() / std::string(140, 'a') / std::to_string(n);
+    fs::create_directories(ws);
+    std::string session = std::string(n - 2, 's');
+    auto r = runProgram(binPath("gavexec"),
+                        {"--session", session, "--program", binPath("argprobe"), "--types", "t,i",
+                         "i/", "9"},
+                        ws);
+    if (r.exit == 0) {
+      EXPECT_TRUE(hasLine(r.output, "i=9")) << r.output;
+    } else {
+      EXPECT_EQ(r.exit, 64) << r.output;
+      EXPECT_NE(r.output.find("too long"), std::string::npos) << r.output;
+    }
+    std::vector<std::string> left;
+    if (fs::exists(ws / session))
+      for (const auto& e : fs::directory_iterator(ws / session)) left.push_back(e.path().filename());
+    for (const auto& f : left) EXPECT_TRUE(f == "env.state" || f == "zml.state") << f;
+  }
+}
+
 // A session state whose sections are whole but hold a value out of range is set aside by
 // the next command, which runs with a fresh state; the state after it is sound again.
 TEST(Gavexec, AStateTheCommandsRefuseIsSetAside) {
