@@ -15,6 +15,7 @@
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
+#include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/tablo.h"
 
 namespace gvfeat {
@@ -32,7 +33,11 @@ std::vector<std::unique_ptr<Open>> g_open;
 bool has(const std::string& dir, const char* name) { return fileExists(dir + "/" + name); }
 }  // namespace
 
-std::string covOf(CText name) { return gvCoverageDir(trimmed(name)); }
+std::string covOf(CText name) {
+  std::string dir = gvCoverageDir(trimmed(name));
+  if (!dir.empty()) journalTouch(workspaceOf(dir));
+  return dir;
+}
 
 bool isCoverage(const std::string& covdir) {
   if (covdir.empty() || !dirExists(covdir)) return false;
@@ -194,6 +199,39 @@ std::string gvSubclassFile(const std::string& covdir, std::string_view sub, std:
   return covdir + "/" + (s.empty() ? e + ".adf" : s + "." + e);
 }
 
+namespace gvfeat {
+// A coverage name that would give tables of another coverage's or of no clear name is refused,
+// before anything is made, with a message: true when refused.
+bool coverNameRefused(const std::string& dir, const char* routine) {
+  std::string base = std::filesystem::path(dir).filename().string();
+  std::string ws = workspaceOf(dir);
+  std::string why;
+  if (base.empty()) {
+    why = "it is empty";
+  } else if (lower(base) == "tablo" || tabloIsDirectory(ws)) {
+    why = "it is the name of the workspace's TABLO directory";
+  } else if (base.front() == '.' || base.back() == '.' || base.find("..") != std::string::npos) {
+    why = "a dot at its start or end, or two dots together, make its table names ambiguous";
+  } else {
+    // A dotted part that reads as a table suffix ("roads.aat") would make its table names
+    // ("ROADS.AAT.PAT") read as tables of another coverage.
+    std::size_t at = base.find('.');
+    while (at != std::string::npos && why.empty()) {
+      std::size_t next = base.find('.', at + 1);
+      if (isTableSuffix(base.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1)))
+        why = "the part after a dot reads as a table suffix, which makes its table names ambiguous";
+      at = next;
+    }
+  }
+  if (why.empty()) return false;
+  MESRTN(Field::of(routine));
+  MESCHR(Field::of(base));
+  MESCHR(Field::of(why));
+  NONFTL(Field::of("Coverage name %1% is refused: %2%"));
+  return true;
+}
+}  // namespace gvfeat
+
 void gvfeatSet83(bool on) { setNames83(on); }
 
 void C32BIT() { g_set.precision = 1; }
@@ -209,8 +247,17 @@ void CCREAT(CText name, int32_t& status) {
     status = -1;
     return;
   }
+  if (coverNameRefused(dir, "CCREAT")) {
+    status = -2;
+    return;
+  }
+  bool made = !dirExists(dir);
+  if (!journalCoverage(dir, made)) {
+    status = -2;
+    return;
+  }
   std::error_code ec;
-  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec)) {
+  if (made && !std::filesystem::create_directory(dir, ec)) {
     status = -2;
     return;
   }
@@ -313,6 +360,10 @@ void CCOPY(CText from, CText to, int32_t& status) {
     status = -2;
     return;
   }
+  if (coverNameRefused(b, "CCOPY") || !journalCoverage(b, true)) {
+    status = -3;
+    return;
+  }
   if (!copyTree(a, b)) {
     removeTree(b);
     status = -3;
@@ -333,6 +384,10 @@ void CRENAM(CText from, CText to, int32_t& status) {
   }
   if (b.empty() || dirExists(b)) {
     status = -2;
+    return;
+  }
+  if (coverNameRefused(b, "CRENAM") || !journalCoverage(b, true)) {
+    status = -3;
     return;
   }
   if (g_cur.dir == a) closeCurrent();
@@ -559,12 +614,14 @@ void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
 void gvfeatEnd() {
   if (g_endStatus == 1) {
     gvfeatCloseAll();
-    return;
+  } else {
+    g_cur = Current();
+    closeAllFeat(false);
+    tabloReset();
+    g_endStatus = 1;
   }
-  g_cur = Current();
-  closeAllFeat(false);
-  tabloReset();
-  g_endStatus = 1;
+  // The run is over, in success or in its failure path: its journal goes.
+  gvJournalEnd();
 }
 
 // Each TABLO directory's name format is read from the directory on every open, so nothing is
@@ -575,6 +632,7 @@ void gvfeatReset() {
   g_cur = Current();
   closeAllFeat(false);
   tabloReset();
+  journalReset();
   g_set = Settings();
   g_endStatus = 1;
 }

@@ -137,7 +137,7 @@ void TBLMAT(CText prefix, CText dir, CText, const int32_t& capacity, Text names,
   auto list = gvTableList(d, &ok);
   if (!ok) return status = -1, void();
   for (const std::string& n : list) {
-    if (!(n.size() > p.size() && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.')) continue;
+    if (!isTableOf(n, p)) continue;
     std::size_t at = static_cast<std::size_t>(count) * 32;
     if (count >= capacity || at + 32 > names.size() || static_cast<std::size_t>(count) >= flags.size()) break;
     Field::set(names.subspan(at, 32), n);
@@ -149,7 +149,8 @@ void TBLMAT(CText prefix, CText dir, CText, const int32_t& capacity, Text names,
 
 void CPYNAM(CText name, CText prefix, Text newName) {
   std::string n = trimmed(name);
-  std::size_t dot = n.find('.');
+  // The suffix follows the last dot: a prefix may hold dots of its own ("ROADS.V2.AAT").
+  std::size_t dot = n.rfind('.');
   Field::set(newName, trimmed(prefix) + (dot == std::string::npos ? std::string() : n.substr(dot)));
 }
 

@@ -66,6 +66,7 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
   e.user = user;
   e.number = slot;
   path = d.dataFile(e.number);
+  if (!journalTable(d.dir, e.name, e.number)) return false;
   return writeTableData(path, t) && writeTabloDir(d);
 }
 }  // namespace
@@ -109,10 +110,37 @@ bool tabloEnsure(const std::string& dir) {
   return writeTabloDir(d);
 }
 
-static bool hasPrefix(const std::string& name, const std::string& prefix) {
-  std::string n = upper(name), p = upper(prefix);
-  return n.size() > p.size() && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.';
+namespace {
+// The suffixes of a coverage's tables: the library's own, the converters' code and linkage
+// tables, and the families of subclass and scratch tables that a subclass name follows.
+const char* const kSuffixes[] = {"PAT",   "AAT",   "NAT",   "TIC",   "BND",  "ADD",  "PFF", "CNT",
+                                 "ACODE", "PCODE", "NCODE", "XCODE", "DMRS", "STDDB", "USER"};
+const char* const kFamilies[] = {"TAT", "SEC", "RAT", "PAT", "$SCR"};
+}  // namespace
+
+bool isTableSuffix(std::string_view suffix) {
+  std::string s = upper(suffix);
+  if (s.empty() || s.find('.') != std::string::npos) return false;
+  for (const char* f : kSuffixes)
+    if (s == f) return true;
+  for (const char* f : kFamilies)
+    if (s.starts_with(f)) return true;
+  return false;
 }
+
+std::size_t longestTableSuffix() {
+  std::size_t n = 0;
+  for (const char* f : kSuffixes) n = std::max(n, std::string_view(f).size());
+  return n;
+}
+
+bool isTableOf(const std::string& name, const std::string& prefix) {
+  std::string n = upper(name), p = upper(prefix);
+  return n.size() > p.size() + 1 && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.' &&
+         isTableSuffix(std::string_view(n).substr(p.size() + 1));
+}
+
+static bool hasPrefix(const std::string& name, const std::string& prefix) { return isTableOf(name, prefix); }
 
 void tabloDropPrefix(const std::string& dir, const std::string& prefix) {
   TabloDir d;
@@ -163,6 +191,18 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
   return ok;
 }
 
+bool dropTableEntry(const std::string& dir, const std::string& name, int32_t number) {
+  TabloDir d;
+  if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "JOURNAL")) return false;
+  for (auto& e : d.entries)
+    if (!e.free && e.number == number && upper(e.name) == upper(name)) {
+      removeFile(d.dataFile(e.number));
+      e.free = true;
+      return writeTabloDir(d);
+    }
+  return false;
+}
+
 void tabloCloseAll() {
   for (std::size_t i = 0; i < g_tab.size(); ++i)
     if (g_tab[i]) TBLCLS(static_cast<int32_t>(i + 1));
@@ -177,8 +217,14 @@ std::string gvTabloDir(std::string_view dirv) {
   std::string d(dirv);
   while (!d.empty() && d.back() == ' ') d.pop_back();
   if (d.empty()) d.push_back('.');
-  if (tabloIsDirectory(d)) return d;
-  if (dirExists(d + "/tablo")) return d + "/tablo";
+  if (tabloIsDirectory(d)) {
+    journalTouch(std::filesystem::path(d).parent_path().string());
+    return d;
+  }
+  if (dirExists(d + "/tablo")) {
+    journalTouch(d);
+    return d + "/tablo";
+  }
   return d;
 }
 
