@@ -14,6 +14,7 @@
 #include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/end.h"
+#include "platform/gvbase/exportfile.h"
 #include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
@@ -21,6 +22,7 @@
 #include "platform/gvbase/terminal.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/session.h"
 #include "platform/gvres/gvres.h"
 #include "process/argsys/argsys.h"
@@ -30,6 +32,10 @@ constexpr int32_t kVersionQuery = 12;
 
 void registerBase(int32_t id, CallFn fn) { CALL_SetCall(BASE_Call(id), id, fn); }
 void registerFeat(int32_t id, CallFn fn) { CALL_SetCall(FEAT_Call(id), id, fn); }
+
+// Exported files are recorded in the run's journal of the workspace (the current directory, where
+// gavexec starts the command) before they are created.
+bool journalExport(const std::string& path) { return gvJournalFile(path); }
 
 void versionCheck() {
   Chars<64> libs, mine;
@@ -52,6 +58,7 @@ void versionCheck() {
 void enter(const InterpreterSteps* interpreter) {
   int32_t st;
   gvSignalsCatch();
+  gvExportJournal(&journalExport);
   GV_DLL_LINK();
   BASEINIT(st);
   if (interpreter && interpreter->registerCallbacks) interpreter->registerCallbacks(st);

@@ -24,6 +24,7 @@ struct Entry {
 struct Pending {
   std::vector<Entry> files;
   bool registered = false;
+  bool (*record)(const std::string&) = nullptr;
 };
 Pending& pending() {
   static Pending p;
@@ -51,6 +52,12 @@ std::string gvExportTemp(const std::string& finalPath) {
     std::atexit(dropAllAtExit);
     pending().registered = true;
   }
+  if (auto record = pending().record) {
+    // Recorded before it exists: a run killed at any point leaves nothing the journal misses.
+    struct stat st;
+    bool fresh = ::lstat(finalPath.c_str(), &st) != 0;
+    if (!record(temp) || (fresh && !record(finalPath))) return {};
+  }
   for (Entry& e : pending().files) {
     if (!e.temp.empty()) continue;
     e = Entry{temp, finalPath};
@@ -59,6 +66,8 @@ std::string gvExportTemp(const std::string& finalPath) {
   pending().files.push_back(Entry{temp, finalPath});
   return temp;
 }
+
+void gvExportJournal(bool (*record)(const std::string& path)) { pending().record = record; }
 
 int gvExportCommit(const std::string& tempPath) {
   Entry* e = find(tempPath);

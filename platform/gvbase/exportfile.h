@@ -6,8 +6,13 @@
 #include <string_view>
 
 // The temporary name under which `finalPath` is written ("<final>.~<pid>.<n>"), registered for
-// removal by gvExportDropAll and at process end.
+// removal by gvExportDropAll and at process end, and recorded in the run's journal (with the
+// final name when no file has it yet). Empty when the journal cannot record it: the caller
+// creates nothing then and fails (the journal has said why).
 std::string gvExportTemp(const std::string& finalPath);
+// The routine that records a file in the run's journal before the file is created; the feature
+// library's is registered at a command's start. Without one nothing is recorded.
+void gvExportJournal(bool (*record)(const std::string& path));
 // Renames the temporary file over its final name: 0, or the errno of the failure, in which case
 // the temporary file is removed and the final file stays as it was.
 int gvExportCommit(const std::string& tempPath);

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gvbase/exportfile.h"
 #include "platform/gvbase/failpath.h"
 
 namespace {
@@ -147,9 +148,13 @@ void MCREAT(int32_t& unit, CText name, int32_t& status) {
     std::atexit(removePending);
     files().cleanupRegistered = true;
   }
-  static uint32_t serial = 0;
-  std::string tmp = path + ".~" + std::to_string(::getpid()) + "." + std::to_string(++serial);
+  std::string tmp = gvExportTemp(path);
+  if (tmp.empty()) {
+    status = kWfNoFile;
+    return;
+  }
   openUnit(unit, path, O_RDWR | O_CREAT | O_TRUNC, true, tmp, status);
+  if (status != 0) gvExportDrop(tmp);
 }
 
 void MXFER(int32_t unit, int32_t word, int32_t direction, std::span<uint16_t> buffer,
@@ -185,8 +190,8 @@ void MCLOSE(int32_t unit, int32_t& status) {
   if (!w->tmpName.empty() && ::fsync(w->fd) != 0 && errno != EINVAL) status = kWfIoError;
   if (::close(w->fd) != 0) status = kWfIoError;
   if (!w->tmpName.empty()) {
-    if (status == 0 && std::rename(w->tmpName.c_str(), w->name.c_str()) != 0) status = kWfNoFile;
-    if (status != 0) ::unlink(w->tmpName.c_str());
+    if (status == 0 && gvExportCommit(w->tmpName) != 0) status = kWfNoFile;
+    if (status != 0) gvExportDrop(w->tmpName);
   }
   *w = WordUnit{};
 }
@@ -199,7 +204,7 @@ void gvWordDrop(int32_t unit) {
   WordUnit* w = find(unit);
   if (!w) return;
   ::close(w->fd);
-  if (!w->tmpName.empty()) ::unlink(w->tmpName.c_str());
+  if (!w->tmpName.empty()) gvExportDrop(w->tmpName);
   *w = WordUnit{};
 }
 
