@@ -1,0 +1,421 @@
+// Nothing lost: a run of any of the seven commands that fails (bad input, an existing or a
+// guarded output, a signal, a kill, a full disk) leaves every file that was there before byte for
+// byte the same and nothing new that reads as complete; a successful export still replaces.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e.h"
+#include "tests/support/gavtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kLayers = "$rest\ny\n";  // every layer of a drawing, at dxfimport's prompt
+
+// A drawing of n short lines on one layer, in rows of a thousand.
+void writeDrawing(const fs::path& path, int n) {
+  std::ofstream out(path);
+  out << "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < n; ++i)
+    out << "  0\nLINE\n  8\nROADS\n 10\n" << i % 1000 << "\n 20\n" << i / 1000 << "\n 30\n0.0\n 11\n"
+        << i % 1000 + 0.5 << "\n 21\n" << i / 1000 + 0.5 << "\n 31\n0.0\n";
+  out << "  0\nENDSEC\n  0\nEOF\n";
+}
+
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string s;
+  std::error_code ec;
+  auto n = fs::file_size(p, ec);
+  if (ec) return s;
+  s.resize(n);
+  in.read(s.data(), static_cast<std::streamsize>(n));
+  return s;
+}
+
+std::string fmt(const char* f, auto... v) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, f, v...);
+  return buf;
+}
+
+// The control file of a VDX set: UTM zone 17, metres, four control points that map table
+// coordinates 0..10 by 0..8 to 0..10000 by 0..8000.
+void writeVdxControl(const fs::path& path) {
+  std::vector<std::string> h = {"VDX KEEP SET", std::string(47, ' ') + fmt("%3d", 1) + std::string(11, ' ') + fmt("%3d", 0), "", ""};
+  for (int i = 0; i < 3; ++i) {
+    std::string l(10, ' ');
+    for (int k = 0; k < 5; ++k) l += fmt("%15.4f", 0.0);
+    h.push_back(l);
+  }
+  h.push_back(std::string(10, ' ') + fmt("%5d", 17) + std::string(10, ' ') + fmt("%5d", 2));
+  h.push_back(std::string(47, ' ') + fmt("%3d", 4));
+  h.insert(h.end(), {"", "", ""});
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 8}, {0, 8}}) {
+    h.push_back(std::string(7, ' ') + fmt("%8.3f%8.3f", x, y) + std::string(31, ' ') + fmt("%19.8f", x * 1000));
+    h.push_back(std::string(54, ' ') + fmt("%19.8f", y * 1000));
+  }
+  writeLines(path, h);
+}
+
+// Every file under dir with its bytes, the session directory left out.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> s;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+       ++it) {
+    std::string rel = fs::relative(it->path(), dir).string();
+    if (rel.rfind(".gav", 0) == 0) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    s[rel] = it->is_directory() ? std::string("<dir>") : bytesOf(it->path());
+  }
+  return s;
+}
+
+std::string bash(const std::string& script, const fs::path& dir) {
+  return runProgram("/bin/bash", {"-c", script}, dir).output;
+}
+
+// The shared inputs, made once by the commands themselves: a workspace with a coverage of 5000
+// arcs ("med") and one of 200000 ("big"), and the foreign files exported from them.
+struct Fixtures {
+  fs::path dir;
+  bool ok = false;
+};
+Fixtures& fixtures() {
+  static Fixtures f;
+  return f;
+}
+
+class Keep : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    Fixtures& f = fixtures();
+    if (!f.dir.empty()) return;
+    char tmpl[] = "/tmp/keep_fixXXXXXX";
+    f.dir = ::mkdtemp(tmpl);
+    writeDrawing(f.dir / "med.dxf", 5000);
+    writeDrawing(f.dir / "big.dxf", 200000);
+    auto run = [&](std::vector<std::string> args, const std::string& input = "") {
+      args.insert(args.begin(), {"--session", (f.dir / ".gav").string()});
+      RunResult r = runBin("gavexec", args, f.dir, input);
+      if (r.exit != 0) ADD_FAILURE() << r.output;
+      return r.exit == 0;
+    };
+    fs::create_directories(f.dir / "vws");
+    f.ok = run({"dxfimport", "med.dxf", "med"}, kLayers) && run({"dxfimport", "big.dxf", "big"}, kLayers) &&
+           run({"--workspace", "vws", "dxfimport", "../med.dxf", "layer"}, kLayers) &&
+           run({"igdsexport", "med", "med.dgn"}) && run({"igdsexport", "big", "big.dgn"}) &&
+           run({"dlgconvert", "1", "med.dlg", "med"}) && run({"dimeconvert", "1", "med", "med.dime"}) &&
+           run({"vdxconvert", "COVER", "vws", "med.set"});
+    // The way back reads a control file and a border beside the layer files.
+    writeVdxControl(f.dir / "med.set");
+    writeLines(f.dir / "set.border", {fmt("%5d", 5), "   0.000   0.000  10.000   0.000  10.000   8.000   0.000   8.000   0.000   0.000"});
+  }
+  static void TearDownTestSuite() {
+    fs::remove_all(fixtures().dir);
+    fixtures() = Fixtures();
+  }
+  void SetUp() override {
+    ASSERT_TRUE(fixtures().ok);
+    char tmpl[] = "/tmp/keep_e2eXXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+    copyFixtures(false);
+  }
+  // The fixtures into the test's workspace; the big ones (and their tables) only when asked.
+  void copyFixtures(bool big) {
+    for (const auto& e : fs::directory_iterator(fixtures().dir)) {
+      std::string name = e.path().filename().string();
+      bool isBig = name.rfind("big", 0) == 0;
+      if (name == ".gav" || isBig != big) continue;
+      fs::copy(e.path(), dir_ / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+  }
+  void TearDown() override {
+    ::umount2((dir_ / "small").c_str(), 0);
+    fs::remove_all(dir_);
+  }
+
+  RunResult gavexec(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {"--session", (dir_ / ".gav").string()});
+    return runBin("gavexec", args, dir_, input);
+  }
+  // The files that a run left under a temporary or journal name anywhere in the workspace.
+  std::vector<std::string> debris() {
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : snapshot(dir_))
+      if (name.find(".~") != std::string::npos || name.find(".jnl") != std::string::npos)
+        left.push_back(name);
+    return left;
+  }
+  // What a failed run may leave: every file that was there as it was, and nothing new that
+  // gvdump reads as a complete coverage.
+  void expectNothingLost(const std::map<std::string, std::string>& before, const std::string& what) {
+    SCOPED_TRACE(what);
+    auto after = snapshot(dir_);
+    for (const auto& [name, bytes] : before) {
+      auto it = after.find(name);
+      if (it == after.end()) {
+        ADD_FAILURE() << name << " is gone";
+        continue;
+      }
+      EXPECT_TRUE(it->second == bytes) << name << " was changed";
+    }
+    for (const auto& [name, bytes] : after) {
+      if (before.count(name)) continue;
+      fs::path p(name);
+      std::string parent = p.parent_path().string();
+      if (parent != "" && parent != "small") continue;  // inside something new, checked there
+      if (p.filename() == "tablo") continue;
+      if (bytes != "<dir>") {
+        ADD_FAILURE() << name << " is a new file";
+        continue;
+      }
+      RunResult d = runBin("gvdump", {"coverage", name}, dir_);
+      EXPECT_NE(d.exit, 0) << name << " reads as a complete coverage\n" << d.output;
+    }
+    EXPECT_TRUE(debris().empty()) << debris().front();
+  }
+  fs::path dir_;
+};
+
+// The seven commands, each in a run that writes more than a small disk holds. {out} stands for
+// the directory the outputs go to.
+struct Conversion {
+  const char* what;
+  std::vector<std::string> args;
+  const char* input;
+  const char* output;  // the exported file, or the coverage or workspace made
+};
+std::vector<Conversion> conversions() {
+  return {
+      {"dxfimport", {"dxfimport", "med.dxf", "{out}/c1"}, kLayers, "c1"},
+      {"igdsimport", {"igdsimport", "med.dgn", "{out}/c2"}, kLayers, "c2"},
+      {"igdsexport", {"igdsexport", "med", "{out}/k.dgn"}, "", "k.dgn"},
+      {"dlgconvert 1", {"dlgconvert", "1", "{out}/p.dlg", "med"}, "", "p.dlg"},
+      {"dlgconvert 2", {"dlgconvert", "2", "2", "med.dlg", "{out}/c3"}, "", "c3"},
+      {"dimeconvert 1", {"dimeconvert", "1", "med", "{out}/d.dime"}, "", "d.dime"},
+      {"dimeconvert 2", {"dimeconvert", "2", "{out}/c4", "med.dime"}, "", "c4"},
+      {"vdxconvert COVER", {"vdxconvert", "COVER", "vws", "{out}/v.set"}, "", "set.menus"},
+      {"vdxconvert VDX", {"vdxconvert", "VDX", "med.set", "{out}/nws"}, "", "nws"},
+  };
+}
+std::vector<std::string> placed(std::vector<std::string> args, const std::string& out) {
+  for (auto& a : args) {
+    auto at = a.find("{out}");
+    if (at != std::string::npos) a.replace(at, 5, out);
+  }
+  return args;
+}
+}  // namespace
+
+// Each conversion of the full-disk tests works where there is room, so that their failures
+// come from the disk alone.
+TEST_F(Keep, EveryConversionWorksWithRoom) {
+  fs::create_directories(dir_ / "out");
+  for (const Conversion& c : conversions()) {
+    RunResult r = gavexec(placed(c.args, "out"), c.input);
+    EXPECT_EQ(r.exit, 0) << c.what << "\n" << r.output;
+    EXPECT_TRUE(fs::exists(dir_ / "out" / c.output)) << c.what;
+  }
+  EXPECT_TRUE(debris().empty()) << debris().front();
+}
+
+// A failed export leaves the file that had its name as it was; a successful one replaces it.
+TEST_F(Keep, AFailedExportLeavesTheExistingFile) {
+  writeLines(dir_ / "junk.dgn", {"not a design file"});
+  struct Case {
+    std::vector<std::string> args;
+    const char* output;
+  };
+  const Case failures[] = {
+      {{"igdsexport", "med", "k.dgn", "0", "2", "junk.dgn"}, "k.dgn"},
+      {{"igdsexport", "nosuchcover", "k.dgn"}, "k.dgn"},
+      {{"igdsexport", "med", "k.dgn", "0", "2", std::string(GAV_SOURCE_DIR) + "/share/seed3d.dgn", "2"}, "k.dgn"},
+      {{"dlgconvert", "1", "p.dlg", "nosuchcover"}, "p.dlg"},
+      {{"dlgconvert", "1", "p.dlg", "med", " ", "0", "0", "nosuch.prj"}, "p.dlg"},
+      {{"dimeconvert", "1", "nosuchcover", "d.dime"}, "d.dime"},
+      {{"vdxconvert", "COVER", "nosuchworkspace", "v.set"}, "set.menus"},
+  };
+  for (const Case& c : failures) {
+    writeLines(dir_ / c.output, {"precious"});
+    auto before = snapshot(dir_);
+    RunResult r = gavexec(c.args);
+    EXPECT_NE(r.exit, 0) << c.args[0] << " " << c.args[1] << "\n" << r.output;
+    expectNothingLost(before, c.args[0] + " " + c.args[1] + " " + c.args[2]);
+  }
+  for (const Case& c : {Case{{"igdsexport", "med", "k.dgn"}, "k.dgn"},
+                        Case{{"dlgconvert", "1", "p.dlg", "med"}, "p.dlg"},
+                        Case{{"dimeconvert", "1", "med", "d.dime"}, "d.dime"},
+                        Case{{"vdxconvert", "COVER", "vws", "v.set"}, "set.menus"}}) {
+    writeLines(dir_ / c.output, {"precious"});
+    RunResult r = gavexec(c.args);
+    EXPECT_EQ(r.exit, 0) << r.output;
+    EXPECT_NE(bytesOf(dir_ / c.output), "precious\n") << c.output;
+    EXPECT_GT(fs::file_size(dir_ / c.output), 0u) << c.output;
+  }
+  EXPECT_TRUE(debris().empty());
+}
+
+// An export refuses a name inside a coverage or TABLO directory, and vdxconvert VDX any existing
+// path as its new workspace, before it writes anything.
+TEST_F(Keep, OutputNamesInsideTheWorkspacesOwnFilesAreRefused) {
+  fs::create_directories(dir_ / "plain");
+  writeLines(dir_ / "plain" / "notes.txt", {"mine"});
+  writeLines(dir_ / "afile", {"mine"});
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"dlgconvert", "1", "tablo/gav.dir", "med"}, "lies inside the TABLO directory"},
+      {{"dlgconvert", "1", "med/x.dlg", "med"}, "lies inside the coverage directory"},
+      {{"igdsexport", "med", "med/arc.adf"}, "lies inside the coverage directory"},
+      {{"igdsexport", "med", "tablo/x.dgn"}, "lies inside the TABLO directory"},
+      {{"dimeconvert", "1", "med", "tablo/gav.dir"}, "lies inside the TABLO directory"},
+      {{"vdxconvert", "COVER", "vws", "vws/layer/v.set"}, "lies inside the coverage directory"},
+      {{"vdxconvert", "VDX", "med.set", "plain"}, "plain already exists"},
+      {{"vdxconvert", "VDX", "med.set", "med"}, "med already exists"},
+      {{"vdxconvert", "VDX", "med.set", "afile"}, "afile already exists"},
+  };
+  for (const Case& c : cases) {
+    auto before = snapshot(dir_);
+    RunResult r = gavexec(c.args);
+    EXPECT_EQ(r.exit, 1) << r.output;
+    EXPECT_TRUE(has(r.output, c.message)) << c.message << "\n" << r.output;
+    EXPECT_EQ(snapshot(dir_), before) << c.args[0] << " " << c.args[2];
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP end a command FATAL with its own message, through its failure
+// path: nothing it made is left, and an existing output stays as it was.
+TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
+  struct Case {
+    const char* signal;
+    std::string command;  // what follows "gavexec --session .gav"
+    const char* made;
+  };
+  copyFixtures(true);
+  writeLines(dir_ / "k.dgn", {"precious"});
+  const Case cases[] = {
+      {"TERM", "dxfimport big.dxf sig < answers", "sig"},
+      {"INT", "dxfimport big.dxf sig < answers", "sig"},
+      {"HUP", "igdsimport big.dgn sig < answers", "sig"},
+      {"TERM", "igdsexport big k.dgn", "k.dgn"},
+  };
+  writeLines(dir_ / "answers", {"$rest", "y"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + " " + c.command);
+    auto before = snapshot(dir_);
+    // Job control gives the background job its own process group and keeps SIGINT deliverable.
+    std::string out = bash("set -m; " + binPath("gavexec") + " --session .gav " + c.command +
+                               " > run.out 2>&1 & G=$!; C=; "
+                               "for i in $(seq 200); do C=$(cat /proc/$G/task/$G/children 2>/dev/null); "
+                               "[ -n \"$C\" ] && break; sleep 0.05; done; sleep 1.5; "
+                               "kill -" + c.signal + " $C; wait $G; echo rc=$?",
+                           dir_);
+    std::string run = fileBytes(dir_ / "run.out");
+    fs::remove(dir_ / "run.out");
+    EXPECT_TRUE(has(out, "rc=2")) << out << run;
+    EXPECT_TRUE(has(run, std::string("Command interrupted by SIG") + c.signal)) << run;
+    expectNothingLost(before, c.command);
+    if (std::string(c.made) == "sig") {
+      EXPECT_FALSE(fs::exists(dir_ / "sig"));
+    }
+  }
+  // The rerun is not blocked by anything the interrupted runs left.
+  RunResult r = gavexec({"dxfimport", "med.dxf", "sig"}, kLayers);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "Unable to")) << r.output;
+}
+
+// SIGKILL leaves the journal: gvdump calls the half-made coverage incomplete, and the next
+// command removes what the dead run made, so the rerun works and adopts nothing.
+TEST_F(Keep, AKilledRunIsUndoneByTheNextCommand) {
+  copyFixtures(true);
+  writeLines(dir_ / "answers", {"$rest", "y"});
+  writeLines(dir_ / "k.dgn", {"precious"});
+  auto before = snapshot(dir_);
+  for (const char* command : {"dxfimport big.dxf dead < answers", "igdsexport big k.dgn"}) {
+    SCOPED_TRACE(command);
+    std::string out = bash("set -m; " + binPath("gavexec") + " --session .gav " + command +
+                               " > run.out 2>&1 & G=$!; C=; "
+                               "for i in $(seq 200); do C=$(cat /proc/$G/task/$G/children 2>/dev/null); "
+                               "[ -n \"$C\" ] && break; sleep 0.05; done; sleep 1.5; "
+                               "kill -KILL $C; wait $G; echo rc=$?",
+                           dir_);
+    EXPECT_TRUE(has(out, "rc=3")) << out << fileBytes(dir_ / "run.out");
+    fs::remove(dir_ / "run.out");
+  }
+  EXPECT_EQ(fileBytes(dir_ / "k.dgn"), "precious\n");
+  if (fs::exists(dir_ / "dead")) {
+    RunResult d = runBin("gvdump", {"coverage", "dead"}, dir_);
+    EXPECT_NE(d.exit, 0) << d.output;
+    EXPECT_TRUE(has(d.output, "incomplete")) << d.output;
+  }
+  // Any command in the workspace clears what the dead runs left.
+  RunResult r = gavexec({"dxfimport", "med.dxf", "dead"}, kLayers);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "Unable to")) << r.output;
+  RunResult d = runBin("gvdump", {"table", "tablo", "DEAD.ACODE"}, dir_);
+  EXPECT_TRUE(has(d.output, "5000")) << d.output;
+  EXPECT_TRUE(debris().empty()) << debris().front();
+  auto after = snapshot(dir_);
+  for (const auto& [name, bytes] : before) {
+    if (name.rfind("tablo", 0) == 0) continue;  // the dead run's tables are freed there
+    EXPECT_TRUE(after[name] == bytes) << name;
+  }
+}
+
+// A file size limit: every command that writes fails with a message and leaves nothing lost.
+TEST_F(Keep, AFileSizeLimitFailsEveryCommand) {
+  for (const Conversion& c : conversions()) {
+    auto before = snapshot(dir_);
+    std::string line = binPath("gavexec") + " --session .gav";
+    for (const std::string& a : placed(c.args, ".")) line += " '" + a + "'";
+    std::string out = bash("printf '" + std::string(c.input) + "' > in.txt; ulimit -f 64; " + line +
+                               " < in.txt; echo rc=$?; rm -f in.txt",
+                           dir_);
+    EXPECT_FALSE(has(out, "rc=0")) << c.what << "\n" << out;
+    EXPECT_TRUE(has(out, "File too large") || has(out, "Unable to write") || has(out, "Cannot write"))
+        << c.what << "\n" << out;
+    expectNothingLost(before, c.what);
+    fs::remove_all(dir_ / c.output);
+  }
+  // dxfdescribe writes nothing but its status: the limit does not touch it.
+  std::string out = bash("ulimit -f 64; " + binPath("gavexec") + " --session .gav dxfdescribe big.dxf; echo rc=$?", dir_);
+  EXPECT_TRUE(has(out, "rc=0")) << out;
+}
+
+// A full disk (a 200 KiB file system): every command that writes there fails and leaves nothing
+// lost. Mounting needs root; elsewhere the test says why it is skipped.
+TEST_F(Keep, AFullDiskFailsEveryCommand) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  fs::create_directories(dir_ / "small");
+  std::string out = bash("mount -t tmpfs -o size=200k tmpfs small 2>&1; echo rc=$?", dir_);
+  if (!has(out, "rc=0")) GTEST_SKIP() << "cannot mount a tmpfs here: " << out;
+  for (const Conversion& c : conversions()) {
+    // The small disk holds a workspace of its own with an existing file in it.
+    writeLines(dir_ / "small" / "precious.txt", {"precious"});
+    auto before = snapshot(dir_);
+    std::vector<std::string> args = placed(c.args, "small");
+    RunResult r = gavexec(args, c.input);
+    EXPECT_NE(r.exit, 0) << c.what << "\n" << r.output;
+    EXPECT_TRUE(has(r.output, "No space left on device") || has(r.output, "Unable to write") ||
+                has(r.output, "Cannot write"))
+        << c.what << "\n" << r.output;
+    expectNothingLost(before, c.what);
+    for (const auto& e : fs::directory_iterator(dir_ / "small"))
+      if (e.path().filename() != "precious.txt" && e.path().filename() != "tablo") fs::remove_all(e.path());
+  }
+}
