@@ -12,6 +12,7 @@
 
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
@@ -123,12 +124,16 @@ bool closeFeat(int32_t h) {
   Open* o = handleOf(h);
   if (!o) return false;
   bool ok = true;
-  if (o->write && o->dirty) ok = saveFeatFile(o->f);
+  if (o->write && o->dirty) {
+    DirLock lock(o->cov, "COVCLS");
+    ok = saveFeatFile(o->f);
+  }
   g_open[static_cast<std::size_t>(h - 1)].reset();
   return ok;
 }
 
 void closeAllFeat(bool write) {
+  // Every file is tried; a failure is reported by the write and marks the run failed.
   for (std::size_t i = 0; i < g_open.size(); ++i)
     if (g_open[i]) {
       if (write) closeFeat(static_cast<int32_t>(i + 1));
@@ -144,6 +149,7 @@ bool names83() { return g_set.names83; }
 struct Current {
   std::string dir;
   bool write = false;
+  std::unique_ptr<DirLock> lock;  // held while the coverage is written
   int32_t arcs = 0, labs = 0, anno = 0;
 };
 Current g_cur;
@@ -223,11 +229,39 @@ bool coverNameRefused(const std::string& dir, const char* routine) {
       at = next;
     }
   }
+  // Table names are 32 characters: the prefix, a dot and the longest suffix must fit.
+  std::size_t longest = 32 - 1 - longestTableSuffix();
+  if (why.empty() && base.size() > longest) {
+    MESRTN(Field::of(routine));
+    MESCHR(Field::of(base));
+    MESINT(static_cast<int32_t>(longest));
+    NONFTL(Field::of("Coverage name %1% is too long for the names of its tables: the longest name allowed is %2% characters"));
+    return true;
+  }
   if (why.empty()) return false;
   MESRTN(Field::of(routine));
   MESCHR(Field::of(base));
   MESCHR(Field::of(why));
   NONFTL(Field::of("Coverage name %1% is refused: %2%"));
+  return true;
+}
+
+// Tables of the name that no coverage owns (a run killed before its journal was kept, a
+// directory removed by hand) are not taken over by a new coverage: true when refused. Tables of
+// a dead run's journal are gone before this is asked (covOf recovers the workspace).
+bool orphanTablesRefused(const std::string& dir, const char* routine) {
+  std::string tdir = workspaceOf(dir) + "/tablo";
+  if (!tabloIsDirectory(tdir)) return false;
+  bool ok = true;
+  std::string prefix = prefixOf(dir), names;
+  for (const std::string& n : gvTableList(tdir, &ok))
+    if (isTableOf(n, prefix)) names += (names.empty() ? "" : ", ") + n;
+  if (!ok) return true;  // a damaged directory: reported
+  if (names.empty()) return false;
+  MESRTN(Field::of(routine));
+  MESCHR(Field::of(std::filesystem::path(dir).filename().string()));
+  MESCHR(Field::of(names));
+  NONFTL(Field::of("Coverage %1% is not created: tables %2% of that name belong to no coverage (remove them, or choose another name)"));
   return true;
 }
 }  // namespace gvfeat
@@ -243,11 +277,13 @@ void CCREAT(CText name, int32_t& status) {
     status = -2;
     return;
   }
+  // Two commands creating one coverage at once: the second finds the first's, never half of it.
+  DirLock wsLock(workspaceOf(dir), "CCREAT");
   if (isCoverage(dir)) {
     status = -1;
     return;
   }
-  if (coverNameRefused(dir, "CCREAT")) {
+  if (coverNameRefused(dir, "CCREAT") || orphanTablesRefused(dir, "CCREAT")) {
     status = -2;
     return;
   }
@@ -261,6 +297,7 @@ void CCREAT(CText name, int32_t& status) {
     status = -2;
     return;
   }
+  DirLock lock(dir, "CCREAT");
   FeatFile tic;
   tic.kind = "TIC ";
   tic.precision = g_set.precision;
@@ -288,6 +325,7 @@ void COVCRE(CText name, int32_t& status) {
   }
   g_cur.dir = dir;
   g_cur.write = true;
+  g_cur.lock = std::make_unique<DirLock>(dir, "COVCRE");
   Chars<128> cov(dir);
   int32_t st = 0;
   ARCEXI(cov, st);
@@ -360,7 +398,7 @@ void CCOPY(CText from, CText to, int32_t& status) {
     status = -2;
     return;
   }
-  if (coverNameRefused(b, "CCOPY") || !journalCoverage(b, true)) {
+  if (coverNameRefused(b, "CCOPY") || orphanTablesRefused(b, "CCOPY") || !journalCoverage(b, true)) {
     status = -3;
     return;
   }
@@ -386,7 +424,7 @@ void CRENAM(CText from, CText to, int32_t& status) {
     status = -2;
     return;
   }
-  if (coverNameRefused(b, "CRENAM") || !journalCoverage(b, true)) {
+  if (coverNameRefused(b, "CRENAM") || orphanTablesRefused(b, "CRENAM") || !journalCoverage(b, true)) {
     status = -3;
     return;
   }
@@ -599,11 +637,14 @@ void PUTTXT(const int32_t& id, const int32_t& nchars, CText text, const int32_t&
   ANNWT(h, rec, r);
 }
 
-void gvfeatCloseAll() {
+bool gvfeatCloseAll() {
   closeCurrent();
   closeAllFeat(true);
   tabloCloseAll();
+  return !writeFailed();
 }
+
+bool gvfeatFailed() { return writeFailed(); }
 
 namespace {
 int32_t g_endStatus = 1;
@@ -611,9 +652,10 @@ int32_t g_endStatus = 1;
 
 void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
 
-void gvfeatEnd() {
+bool gvfeatEnd() {
+  bool ok = true;
   if (g_endStatus == 1) {
-    gvfeatCloseAll();
+    ok = gvfeatCloseAll();
   } else {
     g_cur = Current();
     closeAllFeat(false);
@@ -622,6 +664,7 @@ void gvfeatEnd() {
   }
   // The run is over, in success or in its failure path: its journal goes.
   gvJournalEnd();
+  return ok;
 }
 
 // Each TABLO directory's name format is read from the directory on every open, so nothing is
@@ -633,6 +676,8 @@ void gvfeatReset() {
   closeAllFeat(false);
   tabloReset();
   journalReset();
+  clearWriteFailure();
   g_set = Settings();
   g_endStatus = 1;
 }
+GAV_REGISTER_RESET("feature library", gvfeatReset);

@@ -2,6 +2,7 @@
 // dot and one suffix of the system's list, so deleting one coverage never takes another's
 // tables; names that would give ambiguous or misfit table names are refused before anything
 // is made.
+#include <cctype>
 #include <fstream>
 
 #include "platform/gvfeat/coverage.h"
@@ -28,6 +29,12 @@ void coverWithTables(const std::string& cov, std::initializer_list<const char*> 
     TBLADI(h, 0, Field::of("N"), Field::of(""), Field::of(""), kTblBin, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, st);
     TBLCLS(h);
   }
+}
+
+std::string upperName(const std::string& s) {
+  std::string r = s;
+  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return r;
 }
 
 TEST_F(Names, DeletingACoverageLeavesTheTablesOfADottedNamesake) {
@@ -88,6 +95,42 @@ TEST_F(Names, NamesThatMakeTableNamesAmbiguousAreRefusedBeforeAnythingIsMade) {
   COVCRE(Field::of("tablo"), st);
   EXPECT_NE(st, 0);
   EXPECT_FALSE(std::filesystem::exists("tablo/dbltic.adf"));
+}
+
+TEST_F(Names, NamesWhoseTableNamesWouldNotFitAreRefusedSayingTheLongestAllowed) {
+  // 26 characters leave room for the longest suffix (".ACODE") in a 32-character table name.
+  std::string ok(26, 'a'), tooLong27(27, 'b'), tooLong30(30, 'c');
+  coverWithTables(ok, {".ACODE", ".TIC", ".BND"});
+  std::vector<std::string> want;
+  for (const char* s : {".ACODE", ".BND", ".TIC"}) want.push_back(upperName(ok) + s);
+  EXPECT_EQ(gvTableList("tablo"), want);
+  for (const std::string& name : {tooLong27, tooLong30, std::string(40, 'd')}) {
+    MessageCapture cap;
+    int32_t st = 0;
+    COVCRE(Field::of(name), st);
+    EXPECT_NE(st, 0) << name.size();
+    EXPECT_TRUE(cap.has("the longest name allowed is 26 characters")) << cap.text();
+    EXPECT_FALSE(std::filesystem::exists(name)) << name.size();
+  }
+  EXPECT_EQ(gvTableList("tablo"), want);
+}
+
+TEST_F(Names, TablesThatNoCoverageOwnsAreNotAdoptedByANewCoverage) {
+  coverWithTables("roads", {".AAT", ".ACODE", ".XCODE"});
+  std::filesystem::remove_all("roads");  // the user removed the directory, the tables stayed
+  auto left = gvTableList("tablo");
+  MessageCapture cap;
+  int32_t st = 0;
+  COVCRE(Field::of("roads"), st);
+  EXPECT_NE(st, 0);
+  EXPECT_TRUE(cap.has("ROADS.AAT, ROADS.ACODE, ROADS.XCODE")) << cap.text();
+  EXPECT_FALSE(std::filesystem::exists("roads"));
+  EXPECT_EQ(gvTableList("tablo"), left);
+  // Once they are removed the name is free again; a namesake's tables do not count.
+  KLTABLO(Field::of("roads"), 2, st);
+  coverWithTables("roads.v2", {".AAT"});
+  CCREAT(Field::of("roads"), st);
+  EXPECT_EQ(st, 0);
 }
 
 }  // namespace

@@ -33,6 +33,7 @@ bool isClassTable(const std::string& name, const std::string& prefix) {
 }
 // Renames a table within its directory: 0, -1 no such table, -2 the new name exists or failed.
 int renameTable(const std::string& dir, const std::string& from, const std::string& to) {
+  DirLock lock(dir, "TBLRST");
   TabloDir d;
   if (!readTabloDir(dir, d, "TBLRST")) return -2;
   int i = findEntry(d, from, "GAV");

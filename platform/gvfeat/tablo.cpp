@@ -102,7 +102,10 @@ bool tabloIsDirectory(const std::string& dir) {
 bool tabloEnsure(const std::string& dir) {
   std::error_code ec;
   // Only the TABLO directory itself is made: a workspace that does not exist is not invented.
-  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec)) return false;
+  // Another command may make it at the same moment: that is no failure.
+  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec) && !dirExists(dir)) return false;
+  if (tabloIsDirectory(dir)) return true;
+  DirLock lock(dir, "TBLDEF");
   if (tabloIsDirectory(dir)) return true;
   TabloDir d;
   d.dir = dir;
@@ -144,6 +147,7 @@ static bool hasPrefix(const std::string& name, const std::string& prefix) { retu
 
 void tabloDropPrefix(const std::string& dir, const std::string& prefix) {
   TabloDir d;
+  DirLock lock(dir, "KLTABLO");
   if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "KLTABLO")) return;
   bool changed = false;
   for (auto& e : d.entries)
@@ -177,6 +181,7 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
     }
     std::string name = toPrefix + e.name.substr(fromPrefix.size());
     TabloDir b;
+    DirLock lock(toDir, "CCOPY");
     if (!readTabloDir(toDir, b, "CCOPY")) return false;
     int old = findEntry(b, name, e.user);
     std::string path;
@@ -193,6 +198,7 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
 
 bool dropTableEntry(const std::string& dir, const std::string& name, int32_t number) {
   TabloDir d;
+  DirLock lock(dir, "JOURNAL");
   if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "JOURNAL")) return false;
   for (auto& e : d.entries)
     if (!e.free && e.number == number && upper(e.name) == upper(name)) {
@@ -298,6 +304,9 @@ void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h,
     status = -2;
     return;
   }
+  // The directory is read again under the lock, and the number taken, so two commands defining
+  // tables at once never lose an entry or share a data file.
+  DirLock lock(dir, "TBLDEF");
   TabloDir d;
   if (!readTabloDir(dir, d, "TBLDEF")) {
     status = -2;
@@ -458,6 +467,7 @@ void TBLEXF(CText name, CText dirf, CText user, int32_t& status) {
 
 void TBLERS(CText name, CText dirf, CText user, const int32_t&, int32_t& status) {
   std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
+  DirLock lock(dir, "TBLERS");
   TabloDir d;
   if (!readTabloDir(dir, d, "TBLERS")) {
     status = -2;
@@ -521,6 +531,7 @@ void TBLXTN(const int32_t& h, CText path, int32_t& status) {
   OpenTable* t = tableOf(h);
   std::string p = trimmed(path);
   if (!t || !t->write || p.empty()) return status = -1, void();
+  DirLock lock(t->dir, "TBLXTN");
   TabloDir d;
   if (!readTabloDir(t->dir, d, "TBLXTN")) return status = -2, void();
   int i = findEntry(d, t->name, t->user);

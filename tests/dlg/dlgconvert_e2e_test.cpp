@@ -721,7 +721,9 @@ TEST(DlgconvertRun, ProjectionFileLinesFollowTheHeader) {
     std::string text;
     for (const auto& l : L) text += l + "\n";
     dlgFixWrite(d.file("p.dlg"), text);
+    // A coverage removed by hand leaves its tables, which a new one does not adopt: both go.
     fs::remove_all(d.file("ws/p"));
+    fs::remove_all(d.file("ws/tablo"));
     RunResult r = gavexec({"dlgconvert", "2", "2", "p.dlg", "ws/p"}, d.path());
     ASSERT_EQ(r.exit, 0) << c.name << "\n" << r.output;
     std::vector<std::string> prj = dlgFixLines(d.file("ws/p/prj.adf"));
