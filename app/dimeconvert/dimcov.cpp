@@ -72,8 +72,8 @@ void DIMWRT(int32_t&, std::span<const int32_t> record) {
   TBLPUT(s.acode, s.rows, row, st);
 }
 
-// The coverage this run made, until it is complete: the failure path (a signal, an error met
-// in the libraries) removes it.
+// The coverage this run made: the failure path (a signal, an error met in the libraries, a file
+// that cannot be written at the end) removes it.
 Chars<128> g_made;
 void undoCoverage() {
   if (g_made.len() == 0) return;
@@ -170,5 +170,4 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
   INFORM("%1%  ARC records were written");
   MESINT(s.rows);
   INFORM("%1%  ACODE records were written/&");
-  g_made = Chars<128>();
 }

@@ -181,5 +181,9 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
   DLG_CLOSEC(s.channel);
   if (!good) dlgAbandon("Unable to write the coverage's features.");
   ATTRBT(cover, pointCover, nodeCover);
+  // The coverages stay named for the failure path until the command ends: a table or feature
+  // file that cannot be written at the end still takes them away.
+  std::vector<Output> made = std::move(run().outputs);
   run() = Run{};
+  run().outputs = std::move(made);
 }

@@ -172,8 +172,8 @@ void report(const char* format, int32_t value) {
   INFORM(Field::of(line));
 }
 
-// The coverage this run made, until it is complete: the failure path (a signal, a fatal
-// message met on the way) removes it with its tables.
+// The coverage this run made: the failure path (a signal, a fatal message met on the way, a
+// table that cannot be written at the end) removes it with its tables.
 Chars<128> g_made;
 void undoCoverage() {
   if (g_made.len() == 0) return;
@@ -257,7 +257,6 @@ void finish(CText file, CText cover, const Run& run, bool damaged) {
   report(" %10d Labels written.", c.labels);
   report(" %10d Annotations written.", c.annos - c.blankAnnos);
   report(" %10d Annotation levels.", c.annoLevels);
-  g_made = Chars<128>();
 }
 
 }  // namespace

@@ -487,9 +487,15 @@ namespace {
 // The run under way, for the failure path: a signal or an error met outside this file undoes
 // what the run made.
 Run* g_run = nullptr;
+std::string g_done;  // a coverage finished by the run, which a failure at the end removes
 void undoRun() {
   if (g_run) abandon(*g_run);
   g_run = nullptr;
+  if (g_done.empty()) return;
+  int32_t st = 0;
+  CDELET(Field::of(g_done), st);
+  if (!igdslnk.name.empty()) MDELET(Field::of(igdslnk.name), st);
+  g_done.clear();
 }
 }  // namespace
 
@@ -555,6 +561,7 @@ void IGDSCOV(CText design, CText cover) {
   }
   finish(r);
   g_run = nullptr;
+  if (r.covered) g_done = r.cover;
 }
 
 void igdsReset() {

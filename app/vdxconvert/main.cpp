@@ -4,6 +4,7 @@
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/wrksys/wrksys.h"
 #include "platform/gvbase/calltab.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
@@ -61,12 +62,13 @@ void VDXCONVERT() {
       ERROR(Field::of("ERRORS during conversion."));
     }
     cleanup.armed = true;
+    // Armed until the end: a table that cannot be written at the end fails the run too.
+    gvOnFailure(&removeWorkspace);
     VDXCOV(first, second, status);
   } else {
     COVVDX(first, second, status);
   }
   if (status == 0) {
-    cleanup.armed = false;
     INFORM(Field::of("Conversion was successful."));
   } else {
     removeWorkspace();

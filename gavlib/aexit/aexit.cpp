@@ -149,6 +149,19 @@ void AEXNRM() {
 
 void AEXIT(int32_t& status) {
   gvSignalsHold();
+  int32_t st = 0;
+  bool ended = false;
+  if (status == 1) {
+    // What is still open is written before the status is: a write that fails at the last
+    // flush (a full disk) fails the run instead of ending it "AOK".
+    gvfeatEndStatus(1);
+    FEATEND(st);
+    ended = true;
+    if (st != 0 || gvfeatFailed()) {
+      NONFTL(Field::of("The run's feature files and tables could not all be written."));
+      status = 2;
+    }
+  }
   // A failed run undoes what it made before its status is written, so that whoever reads the
   // status finds the workspace as it was.
   if (status != 1) gvFailureRun();
@@ -161,8 +174,9 @@ void AEXIT(int32_t& status) {
   if (argcmn().reply == 1) writeReply(status);
   if (status == 3) TRACEBACK();
   // After an error end the feature files still open hold only part of their features: drop them.
-  gvfeatEndStatus(status);
-  int32_t st;
-  FEATEND(st);
+  if (!ended) {
+    gvfeatEndStatus(status);
+    FEATEND(st);
+  }
   if (status != 1) EXIT(0);
 }

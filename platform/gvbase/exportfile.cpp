@@ -103,7 +103,9 @@ std::string gvExportPath(std::string_view name) {
 
 int gvExportGuard(const std::string& path, std::string& why) {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  // Through the links and ".." a name may take, to the directory the file would really be in.
+  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
+  if (ec) p = std::filesystem::absolute(path, ec).lexically_normal();
   if (ec) return 0;
   for (auto dir = p.parent_path(); !dir.empty(); dir = dir.parent_path()) {
     if (has(dir, "tic.adf") || has(dir, "dbltic.adf") || has(dir, "tic") || has(dir, "dbltic")) {

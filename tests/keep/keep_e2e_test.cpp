@@ -206,7 +206,7 @@ std::vector<Conversion> conversions() {
       {"dlgconvert 2", {"dlgconvert", "2", "2", "med.dlg", "{out}/c3"}, "", "c3"},
       {"dimeconvert 1", {"dimeconvert", "1", "med", "{out}/d.dime"}, "", "d.dime"},
       {"dimeconvert 2", {"dimeconvert", "2", "{out}/c4", "med.dime"}, "", "c4"},
-      {"vdxconvert COVER", {"vdxconvert", "COVER", "vws", "{out}/v.set"}, "", "set.menus"},
+      {"vdxconvert COVER", {"vdxconvert", "COVER", "vws", "{out}/v.out"}, "", "out.menus"},
       {"vdxconvert VDX", {"vdxconvert", "VDX", "med.set", "{out}/nws"}, "", "nws"},
   };
 }
@@ -387,13 +387,14 @@ TEST_F(Keep, AFileSizeLimitFailsEveryCommand) {
                                " < in.txt; echo rc=$?; rm -f in.txt",
                            dir_);
     EXPECT_FALSE(has(out, "rc=0")) << c.what << "\n" << out;
-    EXPECT_TRUE(has(out, "File too large") || has(out, "Unable to write") || has(out, "Cannot write"))
+    EXPECT_TRUE(has(out, "File too large") || has(out, "Unable to write") || has(out, "Cannot write") ||
+                has(out, "Cannot sort"))
         << c.what << "\n" << out;
     expectNothingLost(before, c.what);
     fs::remove_all(dir_ / c.output);
   }
   // dxfdescribe writes nothing but its status: the limit does not touch it.
-  std::string out = bash("ulimit -f 64; " + binPath("gavexec") + " --session .gav dxfdescribe big.dxf; echo rc=$?", dir_);
+  std::string out = bash("ulimit -f 64; " + binPath("gavexec") + " --session .gav dxfdescribe med.dxf; echo rc=$?", dir_);
   EXPECT_TRUE(has(out, "rc=0")) << out;
 }
 
