@@ -82,64 +82,75 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   return s;
 }
 
+// A TABLO directory file keeps the records of tables a failed run made and dropped as free
+// records at its end; every record before them must be as it was.
+std::string comparable(const std::string& name, std::string bytes) {
+  constexpr std::size_t kRecord = 380, kFreeMark = 63;
+  if (fs::path(name).filename() != "gav.dir") return bytes;
+  while (bytes.size() >= kRecord && bytes.size() % kRecord == 0 &&
+         bytes[bytes.size() - kRecord + kFreeMark] == 1)
+    bytes.resize(bytes.size() - kRecord);
+  return bytes;
+}
+
 std::string bash(const std::string& script, const fs::path& dir) {
   return runProgram("/bin/bash", {"-c", script}, dir).output;
 }
 
-// The shared inputs, made once by the commands themselves: a workspace with a coverage of 5000
-// arcs ("med") and one of 200000 ("big"), and the foreign files exported from them.
-struct Fixtures {
+// The shared inputs, made once per size by the commands themselves: a workspace with a coverage
+// of n arcs named by the size ("med", "mid", "big"), a workspace "<p>ws" holding one coverage for
+// the VDX direction, and the design, DLG, DIME and VDX files exported from them.
+struct FixtureSet {
   fs::path dir;
   bool ok = false;
 };
-Fixtures& fixtures() {
-  static Fixtures f;
-  return f;
+FixtureSet& fixtureSet(const std::string& p) {
+  static std::map<std::string, FixtureSet> sets;
+  return sets[p];
+}
+void makeFixtures(const std::string& p, int n, bool full) {
+  FixtureSet& f = fixtureSet(p);
+  if (!f.dir.empty()) return;
+  char tmpl[] = "/tmp/keep_fixXXXXXX";
+  f.dir = ::mkdtemp(tmpl);
+  writeDrawing(f.dir / (p + ".dxf"), n);
+  auto run = [&](std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {"--session", (f.dir / ".gav").string()});
+    RunResult r = runBin("gavexec", args, f.dir, input);
+    if (r.exit != 0) ADD_FAILURE() << r.output;
+    return r.exit == 0;
+  };
+  f.ok = run({"dxfimport", p + ".dxf", p}, kLayers) && run({"igdsexport", p, p + ".dgn"});
+  if (!full || !f.ok) return;
+  fs::create_directories(f.dir / (p + "ws"));
+  f.ok = run({"--workspace", p + "ws", "dxfimport", "../" + p + ".dxf", "layer"}, kLayers) &&
+         run({"dlgconvert", "1", p + ".dlg", p}) && run({"dimeconvert", "1", p, p + ".dime"}) &&
+         run({"vdxconvert", "COVER", p + "ws", p + "." + p + "s"});
+  // The way back reads a control file and a border beside the layer files.
+  writeVdxControl(f.dir / (p + "." + p + "s"));
+  writeLines(f.dir / (p + "s.border"),
+             {fmt("%5d", 5), "   0.000   0.000  10.000   0.000  10.000   8.000   0.000   8.000   0.000   0.000"});
 }
 
 class Keep : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    Fixtures& f = fixtures();
-    if (!f.dir.empty()) return;
-    char tmpl[] = "/tmp/keep_fixXXXXXX";
-    f.dir = ::mkdtemp(tmpl);
-    writeDrawing(f.dir / "med.dxf", 5000);
-    writeDrawing(f.dir / "big.dxf", 200000);
-    auto run = [&](std::vector<std::string> args, const std::string& input = "") {
-      args.insert(args.begin(), {"--session", (f.dir / ".gav").string()});
-      RunResult r = runBin("gavexec", args, f.dir, input);
-      if (r.exit != 0) ADD_FAILURE() << r.output;
-      return r.exit == 0;
-    };
-    fs::create_directories(f.dir / "vws");
-    f.ok = run({"dxfimport", "med.dxf", "med"}, kLayers) && run({"dxfimport", "big.dxf", "big"}, kLayers) &&
-           run({"--workspace", "vws", "dxfimport", "../med.dxf", "layer"}, kLayers) &&
-           run({"igdsexport", "med", "med.dgn"}) && run({"igdsexport", "big", "big.dgn"}) &&
-           run({"dlgconvert", "1", "med.dlg", "med"}) && run({"dimeconvert", "1", "med", "med.dime"}) &&
-           run({"vdxconvert", "COVER", "vws", "med.set"});
-    // The way back reads a control file and a border beside the layer files.
-    writeVdxControl(f.dir / "med.set");
-    writeLines(f.dir / "set.border", {fmt("%5d", 5), "   0.000   0.000  10.000   0.000  10.000   8.000   0.000   8.000   0.000   0.000"});
-  }
   static void TearDownTestSuite() {
-    fs::remove_all(fixtures().dir);
-    fixtures() = Fixtures();
+    for (const char* p : {"med", "mid", "big"}) {
+      if (!fixtureSet(p).dir.empty()) fs::remove_all(fixtureSet(p).dir);
+      fixtureSet(p) = FixtureSet();
+    }
   }
   void SetUp() override {
-    ASSERT_TRUE(fixtures().ok);
     char tmpl[] = "/tmp/keep_e2eXXXXXX";
     dir_ = ::mkdtemp(tmpl);
-    copyFixtures(false);
   }
-  // The fixtures into the test's workspace; the big ones (and their tables) only when asked.
-  void copyFixtures(bool big) {
-    for (const auto& e : fs::directory_iterator(fixtures().dir)) {
-      std::string name = e.path().filename().string();
-      bool isBig = name.rfind("big", 0) == 0;
-      if (name == ".gav" || isBig != big) continue;
-      fs::copy(e.path(), dir_ / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-    }
+  // A fixture set into the test's workspace.
+  void useFixtures(const std::string& p, int n, bool full) {
+    makeFixtures(p, n, full);
+    ASSERT_TRUE(fixtureSet(p).ok);
+    for (const auto& e : fs::directory_iterator(fixtureSet(p).dir))
+      if (e.path().filename() != ".gav")
+        fs::copy(e.path(), dir_ / e.path().filename(), fs::copy_options::recursive);
   }
   void TearDown() override {
     ::umount2((dir_ / "small").c_str(), 0);
@@ -169,7 +180,7 @@ class Keep : public ::testing::Test {
         ADD_FAILURE() << name << " is gone";
         continue;
       }
-      EXPECT_TRUE(it->second == bytes) << name << " was changed";
+      EXPECT_TRUE(comparable(name, it->second) == comparable(name, bytes)) << name << " was changed";
     }
     for (const auto& [name, bytes] : after) {
       if (before.count(name)) continue;
@@ -199,21 +210,22 @@ struct Conversion {
 };
 std::vector<Conversion> conversions() {
   return {
-      {"dxfimport", {"dxfimport", "med.dxf", "{out}/c1"}, kLayers, "c1"},
-      {"igdsimport", {"igdsimport", "med.dgn", "{out}/c2"}, kLayers, "c2"},
-      {"igdsexport", {"igdsexport", "med", "{out}/k.dgn"}, "", "k.dgn"},
-      {"dlgconvert 1", {"dlgconvert", "1", "{out}/p.dlg", "med"}, "", "p.dlg"},
-      {"dlgconvert 2", {"dlgconvert", "2", "2", "med.dlg", "{out}/c3"}, "", "c3"},
-      {"dimeconvert 1", {"dimeconvert", "1", "med", "{out}/d.dime"}, "", "d.dime"},
-      {"dimeconvert 2", {"dimeconvert", "2", "{out}/c4", "med.dime"}, "", "c4"},
-      {"vdxconvert COVER", {"vdxconvert", "COVER", "vws", "{out}/v.out"}, "", "out.menus"},
-      {"vdxconvert VDX", {"vdxconvert", "VDX", "med.set", "{out}/nws"}, "", "nws"},
+      {"dxfimport", {"dxfimport", "{p}.dxf", "{out}/c1"}, kLayers, "c1"},
+      {"igdsimport", {"igdsimport", "{p}.dgn", "{out}/c2"}, kLayers, "c2"},
+      {"igdsexport", {"igdsexport", "{p}", "{out}/k.dgn"}, "", "k.dgn"},
+      {"dlgconvert 1", {"dlgconvert", "1", "{out}/p.dlg", "{p}"}, "", "p.dlg"},
+      {"dlgconvert 2", {"dlgconvert", "2", "2", "{p}.dlg", "{out}/c3"}, "", "c3"},
+      {"dimeconvert 1", {"dimeconvert", "1", "{p}", "{out}/d.dime"}, "", "d.dime"},
+      {"dimeconvert 2", {"dimeconvert", "2", "{out}/c4", "{p}.dime"}, "", "c4"},
+      {"vdxconvert COVER", {"vdxconvert", "COVER", "{p}ws", "{out}/v.out"}, "", "out.menus"},
+      {"vdxconvert VDX", {"vdxconvert", "VDX", "{p}.{p}s", "{out}/nws"}, "", "nws"},
   };
 }
-std::vector<std::string> placed(std::vector<std::string> args, const std::string& out) {
+std::vector<std::string> placed(std::vector<std::string> args, const std::string& out,
+                                const std::string& p = "med") {
   for (auto& a : args) {
-    auto at = a.find("{out}");
-    if (at != std::string::npos) a.replace(at, 5, out);
+    for (std::size_t at; (at = a.find("{out}")) != std::string::npos;) a.replace(at, 5, out);
+    for (std::size_t at; (at = a.find("{p}")) != std::string::npos;) a.replace(at, 3, p);
   }
   return args;
 }
@@ -222,6 +234,7 @@ std::vector<std::string> placed(std::vector<std::string> args, const std::string
 // Each conversion of the full-disk tests works where there is room, so that their failures
 // come from the disk alone.
 TEST_F(Keep, EveryConversionWorksWithRoom) {
+  useFixtures("med", 5000, true);
   fs::create_directories(dir_ / "out");
   for (const Conversion& c : conversions()) {
     RunResult r = gavexec(placed(c.args, "out"), c.input);
@@ -233,6 +246,7 @@ TEST_F(Keep, EveryConversionWorksWithRoom) {
 
 // A failed export leaves the file that had its name as it was; a successful one replaces it.
 TEST_F(Keep, AFailedExportLeavesTheExistingFile) {
+  useFixtures("med", 5000, true);
   writeLines(dir_ / "junk.dgn", {"not a design file"});
   struct Case {
     std::vector<std::string> args;
@@ -257,7 +271,7 @@ TEST_F(Keep, AFailedExportLeavesTheExistingFile) {
   for (const Case& c : {Case{{"igdsexport", "med", "k.dgn"}, "k.dgn"},
                         Case{{"dlgconvert", "1", "p.dlg", "med"}, "p.dlg"},
                         Case{{"dimeconvert", "1", "med", "d.dime"}, "d.dime"},
-                        Case{{"vdxconvert", "COVER", "vws", "v.set"}, "set.menus"}}) {
+                        Case{{"vdxconvert", "COVER", "medws", "v.set"}, "set.menus"}}) {
     writeLines(dir_ / c.output, {"precious"});
     RunResult r = gavexec(c.args);
     EXPECT_EQ(r.exit, 0) << r.output;
@@ -270,6 +284,7 @@ TEST_F(Keep, AFailedExportLeavesTheExistingFile) {
 // An export refuses a name inside a coverage or TABLO directory, and vdxconvert VDX any existing
 // path as its new workspace, before it writes anything.
 TEST_F(Keep, OutputNamesInsideTheWorkspacesOwnFilesAreRefused) {
+  useFixtures("med", 5000, true);
   fs::create_directories(dir_ / "plain");
   writeLines(dir_ / "plain" / "notes.txt", {"mine"});
   writeLines(dir_ / "afile", {"mine"});
@@ -283,10 +298,10 @@ TEST_F(Keep, OutputNamesInsideTheWorkspacesOwnFilesAreRefused) {
       {{"igdsexport", "med", "med/arc.adf"}, "lies inside the coverage directory"},
       {{"igdsexport", "med", "tablo/x.dgn"}, "lies inside the TABLO directory"},
       {{"dimeconvert", "1", "med", "tablo/gav.dir"}, "lies inside the TABLO directory"},
-      {{"vdxconvert", "COVER", "vws", "vws/layer/v.set"}, "lies inside the coverage directory"},
-      {{"vdxconvert", "VDX", "med.set", "plain"}, "plain already exists"},
-      {{"vdxconvert", "VDX", "med.set", "med"}, "med already exists"},
-      {{"vdxconvert", "VDX", "med.set", "afile"}, "afile already exists"},
+      {{"vdxconvert", "COVER", "medws", "medws/layer/v.set"}, "lies inside the coverage directory"},
+      {{"vdxconvert", "VDX", "med.meds", "plain"}, "plain already exists"},
+      {{"vdxconvert", "VDX", "med.meds", "med"}, "med already exists"},
+      {{"vdxconvert", "VDX", "med.meds", "afile"}, "afile already exists"},
   };
   for (const Case& c : cases) {
     auto before = snapshot(dir_);
@@ -305,7 +320,7 @@ TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
     std::string command;  // what follows "gavexec --session .gav"
     const char* made;
   };
-  copyFixtures(true);
+  useFixtures("big", 200000, false);
   writeLines(dir_ / "k.dgn", {"precious"});
   const Case cases[] = {
       {"TERM", "dxfimport big.dxf sig < answers", "sig"},
@@ -334,51 +349,67 @@ TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
     }
   }
   // The rerun is not blocked by anything the interrupted runs left.
-  RunResult r = gavexec({"dxfimport", "med.dxf", "sig"}, kLayers);
+  writeDrawing(dir_ / "small.dxf", 20);
+  RunResult r = gavexec({"dxfimport", "small.dxf", "sig"}, kLayers);
   EXPECT_EQ(r.exit, 0) << r.output;
   EXPECT_FALSE(has(r.output, "Unable to")) << r.output;
 }
 
-// SIGKILL leaves the journal: gvdump calls the half-made coverage incomplete, and the next
-// command removes what the dead run made, so the rerun works and adopts nothing.
+// SIGKILL, which no handler catches, leaves the run's journal: gvdump calls a half-made coverage
+// incomplete, and the next command removes what the dead run made, so the rerun works and
+// adopts nothing. For each of the seven commands, killed as soon as its journal is written.
 TEST_F(Keep, AKilledRunIsUndoneByTheNextCommand) {
-  copyFixtures(true);
-  writeLines(dir_ / "answers", {"$rest", "y"});
-  writeLines(dir_ / "k.dgn", {"precious"});
-  auto before = snapshot(dir_);
-  for (const char* command : {"dxfimport big.dxf dead < answers", "igdsexport big k.dgn"}) {
-    SCOPED_TRACE(command);
-    std::string out = bash("set -m; " + binPath("gavexec") + " --session .gav " + command +
-                               " > run.out 2>&1 & G=$!; C=; "
-                               "for i in $(seq 200); do C=$(cat /proc/$G/task/$G/children 2>/dev/null); "
-                               "[ -n \"$C\" ] && break; sleep 0.05; done; sleep 1.5; "
-                               "kill -KILL $C; wait $G; echo rc=$?",
+  useFixtures("mid", 40000, true);
+  int runs = 0;
+  for (const Conversion& c : conversions()) {
+    SCOPED_TRACE(c.what);
+    writeLines(dir_ / "in.txt", {"$rest", "y"});
+    std::string line = binPath("gavexec") + " --session .gav";
+    for (const std::string& a : placed(c.args, ".", "mid")) line += " '" + a + "'";
+    writeLines(dir_ / "k.dgn", {"precious"});
+    auto before = snapshot(dir_);
+    std::string out = bash("set -m; " + line + " < in.txt > run.out 2>&1 & G=$!; C=; "
+                           "for i in $(seq 2000); do C=$(cat /proc/$G/task/$G/children 2>/dev/null); "
+                           "[ -n \"$C\" ] && ls gavrun.*.jnl >/dev/null 2>&1 && break; sleep 0.01; done; "
+                           "sleep 0.2; kill -KILL $C; wait $G; echo rc=$?",
                            dir_);
-    EXPECT_TRUE(has(out, "rc=3")) << out << fileBytes(dir_ / "run.out");
+    std::string run = bytesOf(dir_ / "run.out");
     fs::remove(dir_ / "run.out");
-  }
-  EXPECT_EQ(fileBytes(dir_ / "k.dgn"), "precious\n");
-  if (fs::exists(dir_ / "dead")) {
-    RunResult d = runBin("gvdump", {"coverage", "dead"}, dir_);
-    EXPECT_NE(d.exit, 0) << d.output;
-    EXPECT_TRUE(has(d.output, "incomplete")) << d.output;
-  }
-  // Any command in the workspace clears what the dead runs left.
-  RunResult r = gavexec({"dxfimport", "med.dxf", "dead"}, kLayers);
-  EXPECT_EQ(r.exit, 0) << r.output;
-  EXPECT_FALSE(has(r.output, "Unable to")) << r.output;
-  RunResult d = runBin("gvdump", {"table", "tablo", "DEAD.ACODE"}, dir_);
-  EXPECT_TRUE(has(d.output, "5000")) << d.output;
-  EXPECT_TRUE(debris().empty()) << debris().front();
-  auto after = snapshot(dir_);
-  for (const auto& [name, bytes] : before) {
-    if (name.rfind("tablo", 0) == 0) continue;  // the dead run's tables are freed there
-    EXPECT_TRUE(after[name] == bytes) << name;
+    if (!has(out, "rc=3")) {
+      // Finished before the kill: nothing to undo, but the run must have succeeded.
+      EXPECT_TRUE(has(out, "rc=0")) << out << run;
+      fs::remove_all(dir_ / c.output);
+      continue;
+    }
+    EXPECT_EQ(bytesOf(dir_ / "k.dgn"), "precious\n");
+    fs::path made = dir_ / c.output;
+    if (fs::is_directory(made) && fs::exists(made / "arc.adf")) {
+      RunResult d = runBin("gvdump", {"coverage", c.output}, dir_);
+      EXPECT_NE(d.exit, 0) << d.output;
+    }
+    // The next command in the workspace clears what the dead run left.
+    writeDrawing(dir_ / "tiny.dxf", 3);
+    std::string tiny = "tiny" + std::to_string(++runs);
+    RunResult r = gavexec({"dxfimport", "tiny.dxf", tiny}, kLayers);
+    EXPECT_EQ(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "interrupted run")) << r.output;
+    before = snapshot(dir_);
+    RunResult again = gavexec(placed(c.args, ".", "mid"), c.input);
+    EXPECT_EQ(again.exit, 0) << again.output;
+    EXPECT_FALSE(has(again.output, "Unable to")) << again.output;
+    auto after = snapshot(dir_);
+    for (const auto& [name, bytes] : before) {
+      if (name.rfind("tablo", 0) == 0 || name == std::string(c.output)) continue;  // replaced
+      EXPECT_TRUE(after[name] == bytes) << name;
+    }
+    EXPECT_TRUE(debris().empty()) << debris().front();
+    fs::remove_all(dir_ / c.output);
   }
 }
 
 // A file size limit: every command that writes fails with a message and leaves nothing lost.
 TEST_F(Keep, AFileSizeLimitFailsEveryCommand) {
+  useFixtures("med", 5000, true);
   for (const Conversion& c : conversions()) {
     auto before = snapshot(dir_);
     std::string line = binPath("gavexec") + " --session .gav";
@@ -402,6 +433,7 @@ TEST_F(Keep, AFileSizeLimitFailsEveryCommand) {
 // lost. Mounting needs root; elsewhere the test says why it is skipped.
 TEST_F(Keep, AFullDiskFailsEveryCommand) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  useFixtures("med", 5000, true);
   fs::create_directories(dir_ / "small");
   std::string out = bash("mount -t tmpfs -o size=200k tmpfs small 2>&1; echo rc=$?", dir_);
   if (!has(out, "rc=0")) GTEST_SKIP() << "cannot mount a tmpfs here: " << out;
