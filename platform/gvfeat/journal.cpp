@@ -198,6 +198,16 @@ void undo(const std::string& path, long pid) {
     if (names.size() < 200) names += (names.empty() ? "" : ", ") + shown;
     else if (names.back() != '.') names += ", ...";
   }
+  // A write cut short by the end of the run leaves its temporary file ("NAME.tmpPID") beside
+  // the file it was to replace: those of the dead run go too.
+  std::set<std::string> dirs;
+  for (const Entry& e : es)
+    if ((e.kind == 'T' && e.f.size() == 3) || (e.kind == 'E' && e.f.size() == 1)) dirs.insert(e.f[0]);
+  std::string tmpEnd = ".tmp" + std::to_string(pid);
+  for (const std::string& d : dirs)
+    for (const std::string& n : listDir(d))
+      if (n.size() > tmpEnd.size() && n.compare(n.size() - tmpEnd.size(), tmpEnd.size(), tmpEnd) == 0)
+        removeFile(d + "/" + n);
   ::unlink(path.c_str());
   if (count == 0) return;
   MESRTN(Field::of("JOURNAL"));

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/gvfeat/coverage.h"
@@ -78,6 +79,12 @@ TEST_F(Journal, ADeadRunsCoverageTablesAndFilesAreRemovedAndOnlyThey) {
   reap(childRun("dead", false));
   EXPECT_EQ(journals(), 1);
   EXPECT_TRUE(gvJournalPending("dead"));
+  // A write of the dead run cut short in the TABLO directory.
+  std::string cut;
+  for (auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string().rfind("gavrun.", 0) == 0) cut = e.path().filename().string();
+  cut = "tablo/gav.dir.tmp" + cut.substr(7, cut.find('.', 7) - 7);
+  std::ofstream(cut) << "half";
   EXPECT_FALSE(gvJournalPending("keep"));
 
   gvJournalSetRecovery(false);  // as gvdump reads: nothing is removed
@@ -102,12 +109,26 @@ TEST_F(Journal, ADeadRunsCoverageTablesAndFilesAreRemovedAndOnlyThey) {
   EXPECT_EQ(ex, 1);
   EXPECT_TRUE(std::filesystem::exists("keep.dgn"));
   EXPECT_TRUE(std::filesystem::exists("notes.txt"));
+  EXPECT_FALSE(std::filesystem::exists(cut)) << cut;
 
   // Reported once: the next use finds nothing more to do.
   cap.clear();
   gvfeatReset();
   CEXIST(Field::of("other"), ex);
   EXPECT_TRUE(cap.lines().empty()) << cap.text();
+}
+
+TEST_F(Journal, GvdumpCallsADeadRunsCoverageIncompleteAndRemovesNothing) {
+  reap(childRun("dead", false));
+  std::string gvdump = std::string(GAV_BINARY_DIR) + "/bin/gvdump";
+  ASSERT_TRUE(std::filesystem::exists(gvdump)) << gvdump;
+  for (const char* form : {"coverage", "geojson"}) {
+    std::string cmd = gvdump + " " + form + " dead > out.txt 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1) << form;
+    EXPECT_NE(fileBytes("out.txt").find("incomplete coverage dead"), std::string::npos) << fileBytes("out.txt");
+  }
+  EXPECT_EQ(journals(), 1);
+  EXPECT_TRUE(std::filesystem::exists("dead/arc.adf"));
 }
 
 TEST_F(Journal, ALiveRunIsLeftAloneAndReadsAsIncomplete) {
@@ -144,13 +165,11 @@ TEST_F(Journal, ACoverageMadeInAnExistingDirectoryLosesOnlyItsFeatureFiles) {
 }
 
 TEST_F(Journal, AJournalThatCannotBeWrittenRefusesTheCreation) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory";
-  std::filesystem::create_directory("ro");
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // A workspace the journal cannot go into (here: one that is not there, which stops root too).
   MessageCapture cap;
-  EXPECT_FALSE(gvJournalFile("ro/x.dgn", "ro"));
-  EXPECT_TRUE(cap.has("run journal")) << cap.text();
-  std::filesystem::permissions("ro", std::filesystem::perms::owner_all);
+  EXPECT_FALSE(gvJournalFile("gone/x.dgn", "gone"));
+  EXPECT_TRUE(cap.has("Unable to write the run journal")) << cap.text();
+  EXPECT_TRUE(cap.has("No such file or directory")) << cap.text();
 }
 
 }  // namespace

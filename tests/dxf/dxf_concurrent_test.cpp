@@ -9,14 +9,22 @@ using DxfConcurrent = DxfWorkspace;
 
 TEST_F(DxfConcurrent, TwoImportsAtOnceKeepBothCoveragesTables) {
   const std::string answers = "roads arcs\\nwells points textannotations\\nend\\ny\\n";
-  auto one = [&](const std::string& cov) {
-    return "printf '" + answers + "' | '" + binPath("gavexec") + "' --session s" + cov + " dxfimport '" +
-           fixture("two_layers.dxf") + "' " + cov + " > " + cov + ".out 2>&1; echo $? > " + cov + ".rc";
-  };
+  // Each import in a subshell of its own session, both started at once.
+  std::string both;
+  for (const std::string cov : {"a", "b"}) {
+    both += "(printf '";
+    both += answers;
+    both += "' | '";
+    both += binPath("gavexec");
+    both += "' --session s" + cov + " dxfimport '";
+    both += fixture("two_layers.dxf");
+    both += "' " + cov + " > " + cov + ".out 2>&1; echo $? > " + cov + ".rc) & ";
+  }
+  both += "wait";
   for (int round = 0; round < 20; ++round) {
     for (const char* p : {"a", "b", "tablo"}) std::filesystem::remove_all(dir_ / p);
-    Outcome both = runShell("(" + one("a") + ") & (" + one("b") + ") & wait", dir_);
-    ASSERT_EQ(both.exit, 0) << both.output;
+    Outcome ran = runShell(both, dir_);
+    ASSERT_EQ(ran.exit, 0) << ran.output;
     for (const std::string cov : {"a", "b"}) {
       std::string up = cov == "a" ? "A" : "B", other = cov == "a" ? "B" : "A";
       Outcome rc = runShell("cat " + cov + ".rc " + cov + ".out", dir_);
