@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -77,6 +78,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
+    if (!it->is_directory() && !it->is_regular_file()) continue;  // a pipe the test made
     s[rel] = it->is_directory() ? std::string("<dir>") : bytesOf(it->path());
   }
   return s;
@@ -281,6 +283,49 @@ TEST_F(Keep, AFailedExportLeavesTheExistingFile) {
   EXPECT_TRUE(debris().empty());
 }
 
+// Bad input and an existing output, for each of the seven commands: the run fails and leaves
+// every file as it was, the existing coverage included.
+TEST_F(Keep, BadInputOrAnExistingOutputLeavesEverything) {
+  useFixtures("med", 5000, true);
+  writeLines(dir_ / "junk.dxf", {"  0", "SECTION", "  2", "ENTITIES", "  0", "LINE", "  8"});
+  writeLines(dir_ / "junk.dgn", {"not a design file"});
+  writeLines(dir_ / "junk.dlg", {"not a DLG file"});
+  writeLines(dir_ / "junk.js", {"not a VDX header"});
+  struct Case {
+    std::vector<std::string> args;
+    const char* input;
+  };
+  const Case cases[] = {
+      {{"dxfimport", "junk.dxf", "c1"}, kLayers},
+      {{"dxfimport", "med.dxf", "med"}, kLayers},
+      {{"dxfdescribe", "junk.dxf"}, ""},
+      {{"igdsimport", "junk.dgn", "c2"}, kLayers},
+      {{"igdsimport", "med.dgn", "med"}, kLayers},
+      {{"igdsexport", "med", "k.dgn", "0", "2", "junk.dgn"}, ""},
+      {{"dlgconvert", "2", "2", "junk.dlg", "c3"}, ""},
+      {{"dlgconvert", "2", "2", "med.dlg", "med"}, ""},
+      {{"dlgconvert", "1", "p.dlg", "nosuchcover"}, ""},
+      {{"dimeconvert", "2", "c4", "nosuch.dime"}, ""},
+      {{"dimeconvert", "2", "med", "med.dime"}, ""},
+      {{"dimeconvert", "1", "nosuchcover", "d.dime"}, ""},
+      {{"vdxconvert", "VDX", "junk.js", "nws"}, ""},
+      {{"vdxconvert", "VDX", "med.meds", "medws"}, ""},
+      {{"vdxconvert", "COVER", "nosuchworkspace", "v.out"}, ""},
+  };
+  writeLines(dir_ / "k.dgn", {"precious"});
+  writeLines(dir_ / "p.dlg", {"precious"});
+  writeLines(dir_ / "d.dime", {"precious"});
+  writeLines(dir_ / "out.menus", {"precious"});
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    auto before = snapshot(dir_);
+    RunResult r = gavexec(c.args, c.input);
+    EXPECT_NE(r.exit, 0) << what << "\n" << r.output;
+    expectNothingLost(before, what);
+  }
+}
+
 // An export refuses a name inside a coverage or TABLO directory, and vdxconvert VDX any existing
 // path as its new workspace, before it writes anything.
 TEST_F(Keep, OutputNamesInsideTheWorkspacesOwnFilesAreRefused) {
@@ -327,8 +372,12 @@ TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
       {"INT", "dxfimport big.dxf sig < answers", "sig"},
       {"HUP", "igdsimport big.dgn sig < answers", "sig"},
       {"TERM", "igdsexport big k.dgn", "k.dgn"},
+      // Waiting at the layer prompt, the coverage already made.
+      {"TERM", "dxfimport big.dxf wait 0<> hold", "wait"},
   };
   writeLines(dir_ / "answers", {"$rest", "y"});
+  // A pipe opened for reading and writing never ends: the read of the layer prompt blocks.
+  ASSERT_EQ(::mkfifo((dir_ / "hold").c_str(), 0600), 0);
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.signal) + " " + c.command);
     auto before = snapshot(dir_);
@@ -344,8 +393,8 @@ TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
     EXPECT_TRUE(has(out, "rc=2")) << out << run;
     EXPECT_TRUE(has(run, std::string("Command interrupted by SIG") + c.signal)) << run;
     expectNothingLost(before, c.command);
-    if (std::string(c.made) == "sig") {
-      EXPECT_FALSE(fs::exists(dir_ / "sig"));
+    if (std::string(c.made) != "k.dgn") {
+      EXPECT_FALSE(fs::exists(dir_ / c.made));
     }
   }
   // The rerun is not blocked by anything the interrupted runs left.
@@ -360,7 +409,7 @@ TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
 // adopts nothing. For each of the seven commands, killed as soon as its journal is written.
 TEST_F(Keep, AKilledRunIsUndoneByTheNextCommand) {
   useFixtures("mid", 40000, true);
-  int runs = 0;
+  int runs = 0, killed = 0;
   for (const Conversion& c : conversions()) {
     SCOPED_TRACE(c.what);
     writeLines(dir_ / "in.txt", {"$rest", "y"});
@@ -378,9 +427,11 @@ TEST_F(Keep, AKilledRunIsUndoneByTheNextCommand) {
     if (!has(out, "rc=3")) {
       // Finished before the kill: nothing to undo, but the run must have succeeded.
       EXPECT_TRUE(has(out, "rc=0")) << out << run;
+      std::printf("%s finished before the kill\n", c.what);
       fs::remove_all(dir_ / c.output);
       continue;
     }
+    ++killed;
     EXPECT_EQ(bytesOf(dir_ / "k.dgn"), "precious\n");
     fs::path made = dir_ / c.output;
     if (fs::is_directory(made) && fs::exists(made / "arc.adf")) {
@@ -405,6 +456,7 @@ TEST_F(Keep, AKilledRunIsUndoneByTheNextCommand) {
     EXPECT_TRUE(debris().empty()) << debris().front();
     fs::remove_all(dir_ / c.output);
   }
+  EXPECT_GT(killed, 0) << "every run finished before its kill";
 }
 
 // A file size limit: every command that writes fails with a message and leaves nothing lost.
