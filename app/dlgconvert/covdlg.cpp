@@ -4,11 +4,13 @@
 #include <string>
 
 #include "app/dlgconvert/dlgconvert.h"
+#include "app/dlgconvert/internal.h"
 #include "base/afile/afile.h"
 #include "platform/gvbase/exportfile.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/names.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -68,6 +70,18 @@ void commitDlg(int32_t unit, CText dlgFile) {
   MESCHR(Field::of(std::strerror(err)));
   ERROR(Field::of("Unable to write DLG file %1%: %2%"));
 }
+
+// A value too wide for its field: the file, the field and the value are named.
+[[noreturn]] void abandonTooWide(int32_t unit, CText dlgFile) {
+  std::string field, value;
+  dlgTooWide(field, value);
+  ACLOSE(unit);
+  gvExportDrop(tempDlg());
+  MESCHR(Field::of(gvLowerName(gvExpandName(Field::view(dlgFile), -17))));  // the name on disk
+  MESCHR(Field::of(field));
+  MESCHR(Field::of(value));
+  ERROR(Field::of("File %1%: value %3% does not fit field %2%; DLG not written."));
+}
 }  // namespace
 
 void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText prjFile,
@@ -90,6 +104,7 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
   Chars<20> category;
   DLGHDR(cover, pointCover, prjFile, hifFile, scaleFlag, 1, xshift, yshift, unit, xf, box,
          category, status);
+  if (status == -3) abandonTooWide(unit, dlgFile);
   if (status == -2) abandonDlg(unit, " - DLG will not be written.", cover);
   if (status != 0) {
     // No box to scale by: the coverage (or the point coverage) is missing or empty. The message
@@ -113,7 +128,10 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
     int32_t h = 0, st = 0;
     TBLOAT(h, cover, 1, Field::of(""), 1, st);
     if (st == 0) TBLCLS(h);
-    if (st == 0) WARN(Field::of("in_cover has a PAT but no PAL, no area records written"));
+    if (st == 0) {
+      MESCHR(cover);
+      WARN(Field::of("%1% has a PAT but no PAL, no area records written"));
+    }
   }
   int32_t nodes = 0, highest = 0, st = 0;
   NATBLD(cover, pointCover, 1, st);
@@ -131,16 +149,22 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
     category.set(prefix.view().substr(0, 20));
   }
   int32_t lines = arcs + points;
+  if (!dlgFits("highest node number", "I6", highest) || !dlgFits("node count", "I6", nodes) ||
+      !dlgFits("area count", "I6", polygons) || !dlgFits("line count", "I6", lines))
+    abandonTooWide(unit, dlgFile);
   gvFormatWrite(unit, "(A20,I4,2(2I6,1X,3I1),2I6,3X,I1)",
                 {CText(category), 0, highest, nodes, 0, 1, 0, polygons, polygons, 0, 1, 0, lines,
                  lines, 1});
   if (nodes > 0) {
     DLGNOD(unit, cover, xf, xshift, yshift, st);
     NATDEL();
+    if (st == -3) abandonTooWide(unit, dlgFile);
     if (st != 0) abandonDlg(unit, "Write error Node attribute value overflow.", cover);
   }
   if (polygons > 0) DLGARE(cover, unit, xf, xshift, yshift, box, st);
+  if (polygons > 0 && st == -3) abandonTooWide(unit, dlgFile);
   if (lines > 0) DLGLIN(cover, pointCover, unit, xf, xshift, yshift, st);
+  if (lines > 0 && st == -3) abandonTooWide(unit, dlgFile);
   commitDlg(unit, dlgFile);
   status = 0;
 }

@@ -33,9 +33,9 @@ struct AttrSource {
 };
 // Opens the attributes of a feature class (1 polygons, 2 arcs, 3 points): the feature table
 // when it has pairs, else the code table (".PCODE", ".ACODE", ".XCODE"), with the writer's
-// warnings; h stays 0 when neither is usable.
-void openAttributes(CText cover, int32_t cls, const char* tableWord, const char* role,
-                    const char* codeSuffix, const char* classWord, AttrSource& a);
+// warnings, which name the coverage; h stays 0 when neither is usable.
+void openAttributes(CText cover, int32_t cls, const char* tableWord, const char* codeSuffix,
+                    const char* classWord, AttrSource& a);
 
 // The pair items of an open table: consecutive MAJORk and MINORk from k = 1; their count.
 int32_t dlgPairItems(int32_t h, DlgPairItems& items);
@@ -106,3 +106,14 @@ void PRJWDL(int32_t unit, int32_t refsys, int32_t& zone, int32_t units, std::spa
 void DMSUNP(double& in, double& out);
 // Removes what the run created and ends the command with the message (ERROR).
 [[noreturn]] void dlgAbandon(const char* message);
+
+// ---- Coverage to DLG: field widths ----
+// A value too wide for its DLG field would be written as asterisks and the file could not be
+// read back. These probe a value with the field's edit descriptor ("I5", "F12.2"); the first
+// value that does not fit is kept for the caller's message, which dlgTooWide hands over (true)
+// and clears.
+bool dlgFits(const char* field, const char* edit, int32_t v);
+bool dlgFits(const char* field, const char* edit, double v);
+bool dlgFitsAll(const char* field, const char* edit, std::span<const int32_t> v);
+bool dlgFitsAll(const char* field, const char* edit, std::span<const double> v);
+bool dlgTooWide(std::string& field, std::string& value);

@@ -153,32 +153,60 @@ TEST(DlgconvertRun, TextRecordLayoutsFollowTheBlankIntervals) {
   }
 }
 
-TEST(DlgconvertRun, LongNodeListsAndOverflowingNumbers) {
+TEST(DlgconvertRun, LongNodeListsContinueOnNewRecords) {
   TempDir d;
   dlgFixWorkspace(d.file("ws"));
-  // Thirteen arcs leave node 1; the fourteenth arc's end node does not fit five columns.
+  // Thirteen arcs leave node 1: its arc list takes a second record.
   std::vector<DlgFixArc> arcs;
   for (int32_t i = 1; i <= 13; ++i) arcs.push_back({i, 1, i + 1, 0, 0, {0, 0, double(i), 1}});
-  arcs.push_back({14, 2, 123456, 0, 0, {1, 1, 5, 5}});
   ASSERT_TRUE(dlgFixCover(d.file("ws/star"), arcs, {}));
-  dlgFixWrite(d.file("h.hif"), "SCALE 123456789\n");
-  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/star", "", "0", "0", "", "h.hif"}, d.path());
+  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/star"}, d.path());
   ASSERT_EQ(r.exit, 0) << r.output;
   std::vector<std::string> L = dlgFixLines(d.file("out.dlg"));
   ASSERT_GT(L.size(), 17u);
-  EXPECT_EQ(L[1].substr(52, 8), "********");
-  EXPECT_EQ(L[1].size(), 66u);
-  EXPECT_EQ(L[14].substr(24, 12), "123456    15");
+  EXPECT_EQ(L[14].substr(24, 12), "    14    14");
   EXPECT_EQ(L[15], "N    1        0.00        0.00          13           0     0");
   EXPECT_EQ(L[16], "    13    12    11    10     9     8     7     6     5     4     3     2");
   EXPECT_EQ(L[17], "     1");
-  bool found = false;
-  for (const auto& l : L) {
-    if (l.rfind("N*****", 0) != 0) continue;
-    found = true;
-    EXPECT_EQ(l, "N*****        5.00        5.00           1           0     0");
+  for (const auto& l : L) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+}
+
+// A value too wide for its DLG field would be written as asterisks and the file could not be
+// read back: the run ends with ERROR naming the file, the field and the value, and leaves no
+// DLG file.
+TEST(DlgconvertRun, ValuesTooWideForTheirFieldsFailTheRun) {
+  struct Case {
+    const char* what;
+    std::vector<DlgFixArc> arcs;
+    std::string hif;
+    std::string message;
+  } cases[] = {
+      {"node number", {{1, 1, 2, 0, 0, {0, 0, 1, 1}}, {2, 2, 123456, 0, 0, {1, 1, 5, 5}}}, "",
+       "File out.dlg: value 123456 does not fit field node number I5; DLG not written."},
+      {"highest node", {{1, 1, 1234567, 0, 0, {0, 0, 1, 1}}}, "",
+       "File out.dlg: value 1234567 does not fit field highest node number I6; DLG not written."},
+      {"scale", {{1, 1, 2, 0, 0, {0, 0, 1, 1}}}, "SCALE 123456789\n",
+       "File out.dlg: value 123456789 does not fit field scale I8; DLG not written."},
+      {"coordinate", {{1, 1, 2, 0, 0, {0, 0, 2.5e9, 1}}}, "",
+       "File out.dlg: value 2500000000.000 does not fit field node x F12.2; DLG not written."},
+      {"vertex", {{1, 1, 2, 0, 0, {0, 0, 10, -3e8, 1, 1}}}, "",
+       "File out.dlg: value -300000000.000 does not fit field line coordinate F12.2; DLG not "
+       "written."},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    dlgFixWorkspace(d.file("ws"));
+    ASSERT_TRUE(dlgFixCover(d.file("ws/cov"), c.arcs, {})) << c.what;
+    std::vector<std::string> args = {"dlgconvert", "1", "out.dlg", "ws/cov"};
+    if (!c.hif.empty()) {
+      dlgFixWrite(d.file("h.hif"), c.hif);
+      args = {"dlgconvert", "1", "out.dlg", "ws/cov", "", "0", "0", "", "h.hif"};
+    }
+    RunResult r = gavexec(args, d.path());
+    EXPECT_EQ(r.exit, 1) << c.what << "\n" << r.output;
+    EXPECT_TRUE(has(r.output, c.message)) << c.what << "\n" << r.output;
+    EXPECT_FALSE(fs::exists(d.file("out.dlg"))) << c.what;
   }
-  EXPECT_TRUE(found);
 }
 
 TEST(DlgconvertRun, HeaderInformationErrorsStopTheDlg) {
@@ -238,6 +266,52 @@ TEST(DlgconvertRun, MissingCoverageWritesNoDlg) {
   EXPECT_EQ(p.exit, 1) << p.output;
   EXPECT_TRUE(has(p.output, "Unable to read the boundary of ws/nopts; DLG not written.")) << p.output;
   EXPECT_FALSE(fs::exists(d.file("out.dlg")));
+}
+
+// Node tables follow the nodes present, not the largest number: a coverage whose node numbers
+// run to 1.5 thousand million converts with one node record per node.
+TEST(DlgconvertRun, VeryLargeNodeNumbersNeedNoTableOfThatSize) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  ASSERT_TRUE(dlgFixCover(d.file("ws/far"), {{1, 1, 1500000000, 0, 0, {0, 0, 1000, 250}},
+                                             {2, 1500000000, 7, 0, 0, {1000, 250, 2000, 500}}},
+                          {}));
+  // The node tables are built without running out of memory; the number itself cannot be
+  // written in a DLG, which the run then says.
+  RunResult r = gavexec({"dlgconvert", "1", "far.dlg", "ws/far"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "File far.dlg: value 1500000000 does not fit field highest node number "
+                            "I6; DLG not written."))
+      << r.output;
+  EXPECT_FALSE(fs::exists(d.file("far.dlg")));
+  // Sparse node numbers that fit: only the nodes present are written.
+  ASSERT_TRUE(dlgFixCover(d.file("ws/sparse"), {{1, 1, 99999, 0, 0, {0, 0, 1000, 250}},
+                                                {2, 99999, 7, 0, 0, {1000, 250, 2000, 500}}},
+                          {}));
+  RunResult s = gavexec({"dlgconvert", "1", "sparse.dlg", "ws/sparse"}, d.path());
+  ASSERT_EQ(s.exit, 0) << s.output;
+  int nodes = 0, lines = 0;
+  for (const std::string& l : dlgFixLines(d.file("sparse.dlg"))) {
+    if (l.rfind("N", 0) == 0 && l.rfind("NW", 0) != 0 && l.rfind("NE", 0) != 0) ++nodes;
+    if (l.rfind("L", 0) == 0) ++lines;
+  }
+  EXPECT_EQ(nodes, 3) << dlgFixRead(d.file("sparse.dlg"));
+  EXPECT_EQ(lines, 2);
+}
+
+// The warnings about a coverage's tables name that coverage.
+TEST(DlgconvertRun, TableWarningsNameTheCoverage) {
+  TempDir d;
+  twoArcs(d);
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/roads"), 1, 1, {{1, 2}}));  // a PAT, and no PAL
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/roads"), 4, 0, {{}, {}, {}}));  // a NAT without pairs
+  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/roads"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  for (const char* m : {"ws/roads has a PAT but no PAL, no area records written",
+                        "NAT file for ws/roads lacks proper MAJOR/MINOR pairs.",
+                        "AAT file for ws/roads does not exist or cannot be opened."})
+    EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
+  EXPECT_FALSE(has(r.output, "in_cover")) << r.output;
 }
 
 TEST(DlgconvertRun, UnwritableDlgFileIsFatal) {
@@ -356,6 +430,8 @@ TEST(DlgconvertRun, FormatMismatchIsDetectedAndNothingCreated) {
   RunResult r = gavexec({"dlgconvert", "2", "1", "opt.dlg", "ws/std"}, d.path());
   EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_TRUE(has(r.output, "DLG OPTIONAL format file detected.")) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "Error: opt.dlg is not a DLG file in standard format.")) << r.output;
+  EXPECT_FALSE(hasLine(r.output, "Error: ")) << "no error without its text";
   EXPECT_FALSE(fs::exists(d.file("ws/std")));
   RunResult m = gavexec({"dlgconvert", "2", "2", "missing.dlg", "ws/x"}, d.path());
   EXPECT_EQ(m.exit, 2) << m.output;
@@ -393,8 +469,9 @@ std::string standardFile() {
   add(rec("(4(A2,2I6))", {"SW", 0, 0, "NW", 0, 100, "NE", 100, 100, "SE", 100, 0}));
   add(rec("(I6)", {2}));
   add(rec("(2(A20,3(6X,I6)))", {pad("HYDROGRAPHY", 20), 1, 0, 1, pad("ROADS AND TRAILS", 20), 2, 0, 1}));
-  // HYDROGRAPHY: one node, one line of 2 vertices.
-  add(rec("(A2,4I6)", {"N ", 1, 10, 10, 0}));
+  // HYDROGRAPHY: one node, one line of 2 vertices. The node's y ends in a nonzero digit, which
+  // a count read one column too far left would take as pairs to skip.
+  add(rec("(A2,4I6)", {"N ", 1, 10, 13, 0}));
   add(rec("(A2,7I6)", {"L ", 1, 1, 1, 0, 0, 2, 1}));
   add(rec("(12(2I6))", {10, 10, 20, 20}));
   add(rec("(24I6)", {50, 412}));
@@ -409,6 +486,59 @@ std::string standardFile() {
   return all;
 }
 }  // namespace
+
+// An optional-format file (80 columns, line ends) of two categories whose skipped values end
+// in nonzero digits in the columns just before each count.
+std::string optionalFile() {
+  std::string all = "QUOR    DLG DATA - CHARACTER FORMAT - 05-08-92 VERSION\n";
+  all += rec("(A40,1X,A10,A1,I8,3X,A3)", {pad("OPTIONAL MAP", 40), pad("1992", 10), " ", 24000, "F07"});
+  all += rec("(A50)", {pad("", 50)});
+  all += rec("(4I6,D18.11,4I6,2I3)", {3, 1, 11, 2, 2.54, 4, 0, 4, 2, 0, 0});
+  for (int i = 0; i < 5; ++i) all += rec("(3D24.15)", {0.0, 0.0, 0.0});
+  all += rec("(4D18.11)", {1.0, 0.0, 0.0, 0.0});
+  all += rec("(A2,4X,2F12.6,6X,2F12.2)", {"SW", 0.0, 0.0, 0.0, 0.0});
+  all += rec("(A2,4X,2F12.6,6X,2F12.2)", {"NW", 0.0, 0.0, 0.0, 50.0});
+  all += rec("(A2,4X,2F12.6,6X,2F12.2)", {"NE", 0.0, 0.0, 40.0, 50.0});
+  all += rec("(A2,4X,2F12.6,6X,2F12.2)", {"SE", 0.0, 0.0, 40.0, 0.0});
+  const char* cat = "(A20,I4,2(2I6,1X,3I1),2I6,3X,I1)";
+  all += rec(cat, {pad("HYDROGRAPHY", 20), 0, 1, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1});
+  all += rec(cat, {pad("ROADS AND TRAILS", 20), 0, 2, 2, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1});
+  // HYDROGRAPHY: a node with a line list and a pair, a line of two vertices with a pair.
+  all += rec("(A1,I5,2F12.2,6X,I6,6X,2I6)", {"N", 1, 10.11, 12.34, 1, 1, 0});
+  all += rec("(12I6)", {1});
+  all += rec("(6(2I6))", {50, 1});
+  all += rec("(A1,I5,4I6,12X,3I6)", {"L", 1, 1, 1, 0, 7, 2, 1, 0});
+  all += rec("(3(2F12.2))", {10.11, 12.34, 20.57, 22.89});
+  all += rec("(6(2I6))", {50, 412});
+  // ROADS AND TRAILS: two nodes and a line of three vertices with a pair.
+  all += rec("(A1,I5,2F12.2,6X,I6,6X,2I6)", {"N", 1, 1.11, 2.23, 1, 0, 0});
+  all += rec("(12I6)", {1});
+  all += rec("(A1,I5,2F12.2,6X,I6,6X,2I6)", {"N", 2, 30.33, 40.47, 1, 0, 0});
+  all += rec("(12I6)", {-1});
+  all += rec("(A1,I5,4I6,12X,3I6)", {"L", 1, 1, 2, 0, 0, 3, 1, 0});
+  all += rec("(3(2F12.2))", {1.11, 2.23, 15.5, 20.25, 30.33, 40.47});
+  all += rec("(6(2I6))", {170, 201});
+  return all;
+}
+
+// Each category of a two-category optional file converts: the first by a blank argument, the
+// second past the first's records.
+TEST(DlgconvertRun, OptionalFormatEveryCategoryConverts) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  dlgFixWrite(d.file("opt.dlg"), optionalFile());
+  RunResult h = gavexec({"dlgconvert", "2", "2", "opt.dlg", "ws/hydro"}, d.path());
+  ASSERT_EQ(h.exit, 0) << h.output;
+  EXPECT_TRUE(has(h.output, "Converting Category HYDROGRAPHY from Map OPTIONAL MAP.")) << h.output;
+  std::string c = dump(d, "ws/hydro");
+  EXPECT_TRUE(has(c, "arc 1 id 1 nodes 1 1 polygons 0 7 points 2\n    10.11 12.34\n    20.57 22.89\n")) << c;
+  RunResult r = gavexec({"dlgconvert", "2", "2", "opt.dlg", "ws/roads", "", "", "0", "0", "0", "roads"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Converting Category ROADS AND TRAILS from Map OPTIONAL MAP.")) << r.output;
+  c = dump(d, "ws/roads");
+  EXPECT_TRUE(has(c, "arc 1 id 1 nodes 1 2 polygons 0 0 points 3\n    1.11 2.23\n    15.5 20.25\n    30.33 40.47\n")) << c;
+  EXPECT_TRUE(has(c, "ROADS-ID=1 MAJOR1=170 MINOR1=201")) << c;
+}
 
 TEST(DlgconvertRun, StandardFormatAndCategoryByItsFirstFourCharacters) {
   TempDir d;
@@ -661,7 +791,7 @@ TEST(DlgconvertRun, IslandAreasCodeTablesAndPointsComeBackAsTheSameRecords) {
   RunResult w = gavexec({"dlgconvert", "1", "out.dlg", "ws/isl", "ws/pts"}, d.path());
   ASSERT_EQ(w.exit, 0) << w.output;
   // Pairs come from the code tables the reader made (ISL.PCODE, ISL.ACODE, PTS.XCODE).
-  EXPECT_TRUE(has(w.output, "PAT file for in_cover does not exist or cannot be opened.")) << w.output;
+  EXPECT_TRUE(has(w.output, "PAT file for ws/isl does not exist or cannot be opened.")) << w.output;
   for (const char* cls : {"Polygon", "Arc", "Point"})
     EXPECT_FALSE(has(w.output, std::string(cls) + " attributes cannot be written")) << w.output;
   auto areasAndLines = [](const std::vector<std::string>& v) {
