@@ -66,7 +66,9 @@ void install(int sig, void (*fn)(int)) {
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = fn;
   sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // no SA_RESTART: a blocked terminal read returns so the run can end
+  // No SA_RESTART: a blocked terminal read returns so the run can end. The watchdog may go off
+  // again inside its own handler, should the end it started there hang.
+  sa.sa_flags = sig == SIGALRM ? SA_NODEFER : 0;
   ::sigaction(sig, &sa, nullptr);
 }
 }  // namespace
