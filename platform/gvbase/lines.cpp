@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "platform/gvbase/calltab.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/resets.h"
 
 namespace {
@@ -66,6 +67,7 @@ void gvTerminalRead(Text line, int32_t& status) {
     // answer a line.
     bool piped = ::isatty(STDIN_FILENO) == 0;
     if (!std::getline(std::cin, text)) {
+      gvSignalCheck();  // a signal cut the read short: the run ends for it, not for end of input
       Field::blank(line);
       if (piped && !p.empty()) endPromptLine({});
       status = 1;
