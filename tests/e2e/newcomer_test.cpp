@@ -64,10 +64,10 @@ TEST(NewcomerMessages, PipedAnswersAreWrittenAfterTheirPromptsOneALine) {
   RunResult r = withInput({"dxfimport", std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf", "sites"},
                           d.path(), "roads arcs\nwells points textannotations\nend\ny\n");
   ASSERT_EQ(r.exit, 0) << r.output;
-  for (const char* line : {"Enter the 1st layer and options roads arcs",
-                           "Enter the 2nd layer and options wells points textannotations",
-                           "Enter the 3rd layer and options end",
-                           "Do you wish to use the above layers and options (Y/N)? y"})
+  for (const char* line : {"Enter the 1st layer and options: roads arcs",
+                           "Enter the 2nd layer and options: wells points textannotations",
+                           "Enter the 3rd layer and options: end",
+                           "Do you wish to use the above layers and options (Y/N): y"})
     EXPECT_TRUE(hasLine(r.output, line)) << line << "\n" << r.output;
 
   // An input of the export that cannot be opened: the seed design file.
@@ -81,6 +81,6 @@ TEST(NewcomerMessages, PipedAnswersAreWrittenAfterTheirPromptsOneALine) {
   r = withInput({"dxfimport", std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf", "sites"},
                 e.path(), "roads arcs\n");
   EXPECT_NE(r.exit, 0) << r.output;
-  EXPECT_TRUE(hasLine(r.output, "Enter the 1st layer and options roads arcs")) << r.output;
-  EXPECT_TRUE(hasLine(r.output, "Enter the 2nd layer and options ")) << r.output;  // its prompt ends in a blank
+  EXPECT_TRUE(hasLine(r.output, "Enter the 1st layer and options: roads arcs")) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "Enter the 2nd layer and options: ")) << r.output;
 }
