@@ -75,6 +75,7 @@ TEST(NewcomerMessages, PipedAnswersAreWrittenAfterTheirPromptsOneALine) {
   EXPECT_NE(x.exit, 0) << x.output;
   EXPECT_TRUE(has(x.output, "Cannot open input IGDS seed file nothere.dgn\nError: No such file or directory\n"))
       << x.output;
+  EXPECT_FALSE(fs::exists(d.path() / "out.dgn")) << "a failed export leaves no design file";
 
   // Input that runs dry after a prompt still ends the prompt's line.
   TempDir e;
