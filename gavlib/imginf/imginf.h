@@ -231,3 +231,64 @@ int32_t bilWriteColorMap(const char* path, std::span<const unsigned char> red,
                          std::span<const unsigned char> green, std::span<const unsigned char> blue,
                          int32_t first, int32_t last);
 int32_t bilWriteStats(const char* path, const BilStatistics& stats);
+
+// ---- TIFF files ----
+
+enum : uint16_t { kTifByte = 1, kTifAscii = 2, kTifShort = 3, kTifLong = 4, kTifRational = 5,
+                  kTifDouble = 12 };
+
+// One 12-byte directory entry, in the machine's order; a SHORT of count 1 holds its value as
+// the number. raw keeps the value field as the file stores it (two SHORTs held in the entry).
+struct TiffEntry {
+  uint16_t tag, type;
+  uint32_t count, value;
+  unsigned char raw[4];
+};
+struct TiffDirectory {
+  uint32_t offset;
+  uint16_t capacity, count;
+  uint32_t next;
+  TiffEntry* entries;  // capacity entries
+};
+struct TiffHandle {
+  uint16_t magic;       // 0xBABE while valid
+  uint16_t hostOrder;   // 0x4949 or 0x4D4D
+  uint16_t writing;
+  std::FILE* file;
+  int32_t writeFlag;
+  uint32_t endOffset;
+  const TiffDirectory* lastDirectory;
+  uint16_t lastTag;
+  int32_t lastIndex;
+  uint16_t fileOrder, fileMagic;
+  uint32_t firstDirectory;
+  TiffDirectory* directories[32];
+};
+
+// Opens a TIFF on an open stream (mode 0 read, 1 write); null on a short header or another magic.
+TiffHandle* tifOpen(std::FILE* file, uint16_t hostOrder, uint16_t magic, int32_t mode);
+// Reads the next directory into memory; null when none can be read.
+TiffDirectory* tifReadDirectory(TiffHandle* h, uint16_t& count);
+// A new empty directory of the given capacity in the next free slot, marking the handle for
+// writing at close; null when no slot or memory is left.
+TiffDirectory* tifNewDirectory(TiffHandle* h, uint16_t capacity);
+int32_t tifReadTag(TiffHandle* h, const TiffDirectory* d, uint16_t tag, uint32_t& count, uint32_t& value);
+int32_t tifGetEntry(TiffHandle* h, const TiffDirectory* d, int32_t index, uint16_t& tag, uint16_t& type,
+                    uint32_t& count, uint32_t& value);
+// Reads field data: mode 0 count and value, 2 elements in the machine's order, 3 raw bytes in
+// sequence, 5 strip data. The buffer bounds every read.
+int32_t tifGetField(TiffHandle* h, const TiffDirectory* d, uint16_t tag, int32_t index,
+                    std::span<unsigned char> buffer, int32_t count, int32_t mode);
+int32_t tifSetTag(TiffHandle* h, TiffDirectory* d, uint16_t tag, uint16_t type, uint32_t count, uint32_t value);
+int32_t tifPutField(TiffHandle* h, TiffDirectory* d, uint16_t tag, uint16_t type, int32_t index,
+                    std::span<const unsigned char> data, int32_t count, int32_t mode);
+// Reserves bytes for field data: the offset reserved, or -1 for an invalid handle.
+int64_t tifAllocSpace(TiffHandle* h, uint32_t bytes);
+// Writes the header and directories when marked for writing, frees all; 1, or 0 for a bad handle.
+int32_t tifClose(TiffHandle* h, int32_t closeStream);
+void tifFree(TiffHandle* h);
+int32_t tifNeedsSwap(const TiffHandle* h);
+// Byte size of a field type (0 for an unknown type).
+int32_t tifTypeSize(uint16_t type);
+// Zeroed memory of the byte count rounded up to whole 4-byte words.
+void* imgCallocWords(std::size_t bytes);
