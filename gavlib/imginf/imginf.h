@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -292,3 +293,27 @@ int32_t tifNeedsSwap(const TiffHandle* h);
 int32_t tifTypeSize(uint16_t type);
 // Zeroed memory of the byte count rounded up to whole 4-byte words.
 void* imgCallocWords(std::size_t bytes);
+
+// ---- GRASS cell headers ----
+
+struct GrassCellHeader {
+  int32_t format = 0, compressed = -1, rows = 0, cols = 0, proj = -1, zone = -1;
+  double ewRes = 0, nsRes = 0, north = 0, south = 0, east = 0, west = 0;
+};
+// Reads a cell header from its start: nullopt on success, else the error text (the offending
+// line for a line error).
+std::optional<std::string> grassReadCellhd(std::FILE* file, GrassCellHeader& header);
+// Checks and completes the region; nullopt, or the error text.
+std::optional<std::string> grassAdjustRegion(GrassCellHeader& header, bool rowsGiven, bool colsGiven);
+int32_t grassScanNorthing(const char* text, double& value, int32_t proj);
+int32_t grassScanEasting(const char* text, double& value, int32_t proj);
+int32_t grassScanResolution(const char* text, double& value, int32_t proj);
+// Degrees-minutes-seconds text with a hemisphere letter of the pair ("sn", "we"); limit 0 for none.
+int32_t grassScanDms(const char* text, const char* letters, double& value, int32_t limit);
+std::string grassFormatLatitude(double value);
+std::string grassFormatLongitude(double value);
+std::string grassFormatDmsResolution(double value);
+std::string grassFormatFixed(double value);
+// Writes a cell header file at the path; box is west, south, east, north. 1, or -1.
+int32_t grassWriteCellhd(const char* path, int32_t proj, int32_t zone, const std::array<double, 4>& box,
+                         double ewRes, double nsRes, int32_t format, int32_t compressed);
