@@ -317,3 +317,81 @@ std::string grassFormatFixed(double value);
 // Writes a cell header file at the path; box is west, south, east, north. 1, or -1.
 int32_t grassWriteCellhd(const char* path, int32_t proj, int32_t zone, const std::array<double, 4>& box,
                          double ewRes, double nsRes, int32_t format, int32_t compressed);
+
+// ---- GRASS raster maps ----
+
+struct GrassReclass {
+  char name[30] = {};
+  char mapset[30] = {};
+  int32_t type = 0;  // 1 reclass, 0 not, -1 bad reclass header
+  int32_t num = 0, min = 0, max = 0;
+  std::vector<int32_t> table;
+};
+struct GrassRange {
+  int32_t nmin = 0, nmax = 0, pmin = 0, pmax = 0;
+};
+
+// The location directory in which every GRASS file is looked for (process-wide).
+void grassSetPrefix(const char* prefix);
+const std::string& grassPrefix();
+// Splits ".../location/mapset/cell/map"; 0, or -1 when the path is not of that form.
+int32_t grassSplitMapName(const char* path, std::string& prefix, std::string& name, std::string& mapset);
+// prefix/mapset/element/name.
+std::string grassPath(const char* element, const char* name, const char* mapset);
+int32_t grassReadReclass(const char* name, const char* mapset, GrassReclass& reclass);
+void grassFreeReclass(GrassReclass& reclass);
+// The cell header of a map, following one reclass; 1, or -1 after a message.
+int32_t grassGetCellhd(const char* name, const char* mapset, GrassCellHeader& header);
+int32_t grassReadCellhdByPath(const char* path, GrassCellHeader& header);
+int32_t grassReadRange(const char* name, const char* mapset, GrassRange& range);
+void* G_malloc(std::size_t size);
+void* G_calloc(std::size_t count, std::size_t size);
+void* G_realloc(void* block, std::size_t size);
+void grassStrip(char* text);
+void grassZero(void* block, std::size_t bytes);
+void grassCopy(void* to, const void* from, std::size_t bytes);
+void imgInform(const char* text);
+[[noreturn]] void imgFatal(const char* text);
+
+// ---- GRASS colour tables ----
+
+struct GrassColorRule {
+  int32_t low;
+  unsigned char lr, lg, lb;
+  int32_t high;
+  unsigned char hr, hg, hb;
+};
+struct GrassColorSet {
+  std::vector<GrassColorRule> rules;  // oldest first; the newest rule decides
+  std::vector<unsigned char> red, grn, blu, set;
+  unsigned char zr = 0, zg = 0, zb = 0;
+  unsigned char zeroSet = 0;
+  int32_t nalloc = 0;
+  int32_t active = 0;
+  int32_t min = 0, max = -1;
+};
+struct GrassColors {
+  int32_t version = 0;
+  int32_t shift = 0;
+  int32_t invert = 0;
+  GrassColorSet fixed, modular;
+  int32_t cmin = 0, cmax = -1;
+};
+
+// 1 read, 0 the map has no colour table, -1 unreadable.
+int32_t grassReadColors(const char* name, const char* mapset, GrassColors& colors);
+// -2 no file, -1 empty or bad, 1 current format, 0 older format.
+int32_t grassReadColorFile(const char* element, const char* name, const char* mapset, GrassColors& colors);
+// Writes the "colr" file from a palette whose index 1 is the colour of the first category.
+int32_t grassWriteColors(const char* name, const char* mapset, std::span<const unsigned char> red,
+                         std::span<const unsigned char> green, std::span<const unsigned char> blue,
+                         int32_t first, int32_t last);
+// Colours of the categories; set[i] is 1 where a colour was found (else white).
+void grassLookupColors(std::span<const int32_t> cats, std::span<unsigned char> red, std::span<unsigned char> grn,
+                       std::span<unsigned char> blu, std::span<unsigned char> set, int32_t count,
+                       GrassColors& colors);
+void grassAddColorRule(int32_t cat1, int32_t r1, int32_t g1, int32_t b1, int32_t cat2, int32_t r2, int32_t g2,
+                       int32_t b2, GrassColorSet& set, int32_t version, int32_t& cmin, int32_t& cmax);
+int32_t grassInsertColor(int32_t cat, int32_t r, int32_t g, int32_t b, GrassColorSet& set);
+void grassInitColors(GrassColors& colors);
+void grassFreeColors(GrassColors& colors);
