@@ -58,7 +58,7 @@ void BM_PolygonBuild(benchmark::State& state) {
   char tmpl[] = "/tmp/crepal_benchXXXXXX";
   fs::path dir = ::mkdtemp(tmpl);
   fs::current_path(dir);
-  gvSetMessageHook([](Severity, const std::string&) {});
+  gvSetLineSink([](Severity, const std::string&) {});
   writeGrid("grid", k);
   std::vector<int32_t> work(200000);
   for (auto _ : state) COVPAL(Field::of("grid"), work, static_cast<int32_t>(work.size()));
@@ -69,7 +69,7 @@ void BM_PolygonBuild(benchmark::State& state) {
   struct rusage ru {};
   ::getrusage(RUSAGE_SELF, &ru);
   state.counters["peak_rss_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
-  gvSetMessageHook(nullptr);
+  gvSetLineSink(nullptr);
   gvfeatReset();
   fs::current_path(old);
   fs::remove_all(dir);

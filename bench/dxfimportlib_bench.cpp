@@ -55,7 +55,7 @@ void BM_DxfImport(benchmark::State& state) {
   fs::path dir = ::mkdtemp(tmpl);
   fs::current_path(dir);
   writeDrawing("drawing.dxf", static_cast<int>(state.range(0)));
-  gvSetMessageHook([](Severity, const std::string&) {});
+  gvSetLineSink([](Severity, const std::string&) {});
   int run = 0;
   for (auto _ : state) {
     std::string cover = "cover" + std::to_string(run++);
@@ -72,7 +72,7 @@ void BM_DxfImport(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
   state.SetComplexityN(state.range(0));
-  gvSetMessageHook(nullptr);
+  gvSetLineSink(nullptr);
   fs::current_path(old);
   fs::remove_all(dir);
 }

@@ -10,6 +10,7 @@
 #include "gavlib/append/parsers.h"
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/resets.h"
 #include "project/projectsys/projectsys.h"
 #include "tests/support/gavtest.h"
 
@@ -19,18 +20,14 @@ namespace {
 class DlgLines : public ::testing::Test {
  protected:
   void SetUp() override {
-    gvLinesReset();
-    lntReset();
-    prsReset();
-    prjcmnReset();
+    gvResetProcessState();
     dlgReset();
     DLGVOC();
   }
   void TearDown() override {
     dlgReset();
     prjSetCmsRoutine(nullptr);
-    lntReset();
-    prsReset();
+    gvResetProcessState();
   }
   std::string file(const std::string& name, const std::string& text) {
     std::string p = dir_.file(name);

@@ -2,13 +2,13 @@
 // line types of a DXF drawing. One argument: the drawing.
 #include "app/dxfdescribe/describe.h"
 #include "gavlib/aexit/aexit.h"
-#include "gavlib/standins/standins.h"
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/session.h"
 #include "process/argsys/argsys.h"
+#include "zml/zml/startup.h"
 
 int main() {
-  AENTER(interpreterStandins());
+  AENTER(interpreterSteps());
   DXINIT();
   MESIAM(Field::of("DXFDESCRIBE"));
   ARGRCV();

@@ -17,6 +17,7 @@
 #include "gavlib/lintrp/lintrp.h"
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/dump.h"
 #include "tests/support/gavtest.h"
@@ -39,18 +40,14 @@ class ConvTest : public ::testing::Test {
     char tmpl[] = "/tmp/dxfimport_testXXXXXX";
     dir_ = ::mkdtemp(tmpl);
     fs::current_path(dir_);
-    gvfeatReset();
-    lntReset();
-    prsReset();
-    gvLinesReset();
+    gvResetProcessState();
     DXINIT();
     dxfLayersClose();
     DXFLYT.reset();
     dxfVocabulary();
   }
   void TearDown() override {
-    gvfeatReset();
-    gvLinesReset();
+    gvResetProcessState();
     fs::current_path(old_);
     fs::remove_all(dir_);
   }

@@ -10,6 +10,7 @@
 #include "gavlib/lintrp/lintrp.h"
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/resets.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -17,9 +18,7 @@ namespace {
 class LayersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    lntReset();
-    prsReset();
-    gvLinesReset();
+    gvResetProcessState();
     dxfLayersClose();
     DXFLYT.reset();
     DXFENT.reset();

@@ -2,13 +2,13 @@
 // Arguments, in stream order: drawing, coverage, width of DXF-TEXT, width of DXF-ATTRIB.
 #include "app/dxfimport/dxfimport.h"
 #include "gavlib/aexit/aexit.h"
-#include "gavlib/standins/standins.h"
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/session.h"
 #include "process/argsys/argsys.h"
+#include "zml/zml/startup.h"
 
 int main() {
-  AENTER(interpreterStandins());
+  AENTER(interpreterSteps());
   DXINIT();
   MESIAM(Field::of("DXFIMPORT"));
   ARGRCV();

@@ -4,14 +4,14 @@
 #include "app/igdsimport/igdsimport.h"
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/aplib/annsys/annsys.h"
-#include "gavlib/standins/standins.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvfeat/tablo.h"
 #include "process/argsys/argsys.h"
+#include "zml/zml/startup.h"
 
 int main() {
-  AENTER(interpreterStandins());
+  AENTER(interpreterSteps());
   ANNINI();
   igdsReset();
   MESIAM(Field::of("IGDSIMPORT"));

@@ -33,7 +33,7 @@ void vdxEnd(int32_t& status) {
 
 void VDXCONVERT() {
   AENTER();
-  CALL_SetCall(BASE_Call(kBaseEndHandler), kBaseEndHandler, gvAsCall(&vdxEnd));
+  CALL_SetBase<kBaseEndHandler>(&vdxEnd);
   // The feature library writes and reads coverage projection files through these call-backs.
   int32_t registered = 0;
   PRJRGS(registered);

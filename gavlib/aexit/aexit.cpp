@@ -27,8 +27,6 @@
 namespace {
 constexpr int32_t kVersionQuery = 12;
 
-void registerBase(int32_t id, CallFn fn) { CALL_SetCall(BASE_Call(id), id, fn); }
-void registerFeat(int32_t id, CallFn fn) { CALL_SetCall(FEAT_Call(id), id, fn); }
 
 void versionCheck() {
   Chars<64> libs, mine;
@@ -117,20 +115,20 @@ void AENTER(const InterpreterSteps& interpreter) { enter(&interpreter); }
 void AEXVER(Text version) { Field::set(version, "7.1.2"); }
 
 int32_t REGBCB() {
-  registerBase(kBaseEndHandler, gvAsCall(&AEXIT));
-  registerBase(kBaseCommandLine, gvAsCall(&CLIMSG));
-  registerFeat(kFeatTableName, gvAsCall(&DBINAM));
-  registerFeat(kFeatSelValue, gvAsCall(&VALSEL));
-  registerFeat(kFeatSelState, gvAsCall(&SELSTA));
-  registerFeat(kFeatSelSet, gvAsCall(&SELCB4));
+  CALL_SetBase<kBaseEndHandler>(&AEXIT);
+  CALL_SetBase<kBaseCommandLine>(&CLIMSG);
+  CALL_SetFeat<kFeatTableName>(&DBINAM);
+  CALL_SetFeat<kFeatSelValue>(&VALSEL);
+  CALL_SetFeat<kFeatSelState>(&SELSTA);
+  CALL_SetFeat<kFeatSelSet>(&SELCB4);
   return 0;
 }
 
 void REGFCB() {
-  for (const auto& link : dbmsLinkRoutines()) registerFeat(link.id, gvAsCall(link.fn));
-  registerFeat(kFeatDummy3, gvAsCall(&DUMF63));
-  registerFeat(kFeatDummy4, gvAsCall(&DUMF64));
-  registerBase(kBaseDbEvent, gvAsCall(&CsaCheckForCallback));
+  for (const auto& link : dbmsLinkRoutines()) gvSetFeatDbLink(link.id, link.fn);
+  CALL_SetFeat<kFeatDummy3>(&DUMF63);
+  CALL_SetFeat<kFeatDummy4>(&DUMF64);
+  CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
 }
 
 void AEXZML() { argcmn().zmlState = 1; }

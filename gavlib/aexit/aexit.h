@@ -4,14 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "gavlib/aexit/interpreter_steps.h"
 #include "platform/gvbase/field.h"
-
-// The start-up steps that only the commands carrying the interpreter run: registering its
-// base-library call-backs (after BASEINIT) and its table initialisers (before CPINI).
-struct InterpreterSteps {
-  void (*registerCallbacks)(int32_t& status);
-  void (*tableInitialisers)();
-};
 
 // Start-up of a command without the interpreter, and of one that carries it.
 void AENTER();

@@ -18,6 +18,7 @@
 #include "platform/gvfeat/session.h"
 #include "process/argsys/argsys.h"
 #include "tests/support/gavtest.h"
+#include "zml/zml/startup.h"
 
 namespace {
 std::vector<int32_t> ids(CallTable* t) {
@@ -42,6 +43,14 @@ struct Started {
   ~Started() { gvCallReset(); }
 };
 }  // namespace
+
+// Each routine start-up registers has its slot's declared signature; a swap would not compile.
+static_assert(SlotAccepts<FeatCalls, kFeatSelValue, decltype(&VALSEL)>);
+static_assert(!SlotAccepts<FeatCalls, kFeatSelState, decltype(&VALSEL)>);
+static_assert(!SlotAccepts<FeatCalls, kFeatDummy3, decltype(&DUMF64)>);
+static_assert(SlotAccepts<FeatCalls, kFeatDbFirst, FeatCbDbLink>);
+static_assert(!SlotAccepts<FeatCalls, kFeatDbLast + 3, FeatCbDbLink>);
+static_assert(!SlotAccepts<BaseCalls, kBaseCommandLine, decltype(&AEXIT)>);
 
 TEST(Startup, RegistersEveryIdInOrderWithItsRoutine) {
   Started s;
@@ -95,7 +104,7 @@ TEST(Startup, InterpreterCommandsRunTheirSteps) {
   AENTER(steps);
   EXPECT_EQ(registered, 1);
   EXPECT_EQ(tables, 1);
-  AENTER(interpreterStandins());
+  AENTER(interpreterSteps());
   gvCallReset();
 }
 
@@ -265,8 +274,8 @@ TEST(End, DisconnectsTheInterApplicationLinkOnlyForGav) {
       argcmn().baseName.set(d.file("cmd"));
       disconnects = 0;
       open = isOpen;
-      CALL_SetCall(BASE_Call(73), 73, gvAsCall(+[]() -> int32_t { return open; }));
-      CALL_SetCall(BASE_Call(74), 74, gvAsCall(+[] { ++disconnects; }));
+      CALL_SetBase<kBaseIacOpen>([]() -> int32_t { return open; });
+      CALL_SetBase<kBaseIacDisconnect>([] { ++disconnects; });
       MESIAM(Field::of(who));
       int32_t st = 1;
       AEXIT(st);

@@ -9,6 +9,7 @@
 
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/tokens.h"
 
@@ -243,3 +244,4 @@ void PRSCLK() { prs().pending = false; }
 void PRSBAK() { prs().pending = true; }
 
 void prsReset() { prs() = PrsState(); }
+GAV_REGISTER_RESET("prscmn", prsReset);

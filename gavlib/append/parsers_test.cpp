@@ -7,6 +7,7 @@
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/resets.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -17,16 +18,11 @@ const VocWord kWords[] = {{"ALL", 126},      {"ANNOKEEP", 8064}, {"ANNOTEXT", 16
 class Parsers : public ::testing::Test {
  protected:
   void SetUp() override {
-    gvCallReset();
-    gvLinesReset();
-    lntReset();
-    prsReset();
+    gvResetProcessState();
     lntSetVocabulary(1, kWords);
   }
   void TearDown() override {
-    prsReset();
-    lntReset();
-    gvLinesReset();
+    gvResetProcessState();
   }
   MessageCapture cap;
   // The one message written since the last call, or "" when none.

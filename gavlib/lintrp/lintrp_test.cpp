@@ -11,6 +11,7 @@
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/resets.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -59,15 +60,11 @@ std::vector<Tok> tokensOf(int32_t firstMode = 0) {
 class Lintrp : public ::testing::Test {
  protected:
   void SetUp() override {
-    gvCallReset();
-    gvLinesReset();
-    lntReset();
+    gvResetProcessState();
     lntSetVocabulary(1, kIgdsWords);
   }
   void TearDown() override {
-    lntReset();
-    gvLinesReset();
-    gvCallReset();
+    gvResetProcessState();
   }
 };
 
@@ -260,8 +257,8 @@ void interpLine2(Text line, int32_t& status) {
 TEST_F(Lintrp, SecondVocabularyReadsThroughRdline2) {
   static const VocWord proj[] = {{"UNITS", 2}};
   lntSetVocabulary(2, proj);
-  CALL_SetTyped(BASE_Call(kBaseRdline), kBaseRdline, &interpLine);
-  CALL_SetTyped(BASE_Call(kBaseRdline2), kBaseRdline2, &interpLine2);
+  CALL_SetBase<kBaseRdline>(&interpLine);
+  CALL_SetBase<kBaseRdline2>(&interpLine2);
   gReads1 = gReads2 = 0;
   EXPECT_EQ(next(0).kind, 126);
   LNTVOC(-2);

@@ -7,6 +7,7 @@
 
 #include "gavlib/lintrp/lntstate.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/tokens.h"
 
@@ -192,6 +193,7 @@ void lntReset() {
   if (L.cmdOpen && L.cmdUnit != 0) LNTCLS();
   L = LntState();
 }
+GAV_REGISTER_RESET("line interpreter", lntReset);
 
 void lntSetLine(CText text) {
   LntState& L = lnt();

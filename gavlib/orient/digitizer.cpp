@@ -7,6 +7,7 @@
 
 #include "gavlib/orient/orient.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 
 namespace {
 struct DgtCommon {
@@ -68,6 +69,7 @@ void dgtReset() {
   dgtcmn() = DgtCommon{};
   dgtcmn().reader = keep;
 }
+GAV_REGISTER_RESET("dgtcmn", dgtReset);
 
 void dgSetPointReader(DgPointReader reader) { dgtcmn().reader = reader; }
 

@@ -1,44 +1,10 @@
 // The stand-ins answer as the real routines do in a command where nothing of their
-// subsystem is in use: no call-backs, no selection, an empty command line.
+// subsystem is in use: no selection, an empty command line.
 #include "gavlib/standins/standins.h"
 
 #include <string>
 
 #include "platform/gvbase/messages.h"
-
-namespace {
-void interpreterTables() {
-  SMGBD();
-  SM2BD();
-  FMBD();
-  ZMLBD();
-  KYBD();
-  DIRBD();
-  FUNBD();
-  KFILBD();
-  PGTBD();
-  SRCBD();
-  UFLBD();
-}
-}  // namespace
-
-void ZMLRGS(int32_t& status) { status = 0; }
-void SMGBD() {}
-void SM2BD() {}
-void FMBD() {}
-void ZMLBD() {}
-void KYBD() {}
-void DIRBD() {}
-void FUNBD() {}
-void KFILBD() {}
-void PGTBD() {}
-void SRCBD() {}
-void UFLBD() {}
-
-const InterpreterSteps& interpreterStandins() {
-  static const InterpreterSteps steps{&ZMLRGS, &interpreterTables};
-  return steps;
-}
 
 int32_t VALSEL(int32_t&) { return 0; }
 void SELSTA(int32_t&) {}

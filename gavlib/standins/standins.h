@@ -1,29 +1,10 @@
 // Stand-ins for routines of subsystems not built yet that start-up registers or calls: the
-// interpreter's registration and table initialisers, the selection and command-line
-// call-backs, the display layer's error box and the two empty feature entries. Each later
-// subsystem moves its routines out of here into its own module.
+// selection and command-line call-backs, the display layer's error box and the two empty
+// feature entries. Each later subsystem moves its routines out of here into its own module.
 #pragma once
 #include <cstdint>
 
-#include "gavlib/aexit/aexit.h"
 #include "platform/gvbase/field.h"
-
-// Interpreter start-up: registers its base-library call-backs (none yet); status 0.
-void ZMLRGS(int32_t& status);
-// The interpreter's table initialisers, in the order start-up calls them.
-void SMGBD();
-void SM2BD();
-void FMBD();
-void ZMLBD();
-void KYBD();
-void DIRBD();
-void FUNBD();
-void KFILBD();
-void PGTBD();
-void SRCBD();
-void UFLBD();
-// ZMLRGS and the eleven initialisers, for AENTER of the commands that carry the interpreter.
-const InterpreterSteps& interpreterStandins();
 
 // Feature call-backs 2 to 4: no selection is in force.
 int32_t VALSEL(int32_t& option);

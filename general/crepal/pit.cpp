@@ -10,6 +10,7 @@
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/virtfile.h"
 
 namespace {
@@ -85,6 +86,7 @@ void PITCRE(int32_t& current, CText cov, const int32_t& code, int32_t& status) {
     s.chan[2] = s.chan[1];
   }
 }
+GAV_REGISTER_RESET("pit", pitReset);
 
 void PITOPN(int32_t& current, CText cov, const int32_t& code, int32_t& status) {
   checkCode(code, 1, "PITOPN");

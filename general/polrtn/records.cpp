@@ -11,6 +11,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/recfile.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
@@ -36,6 +37,7 @@ void recReset() {
   if (rs().entries) MEMDEL(rs().entries);
   rs().reset();
 }
+GAV_REGISTER_RESET("polygon records", recReset);
 
 void RECINI(CText, CText, CText outcov, const int32_t& labelMode, const int32_t& xrefMode,
             const int32_t& statMode, const int32_t& labnumMode) {

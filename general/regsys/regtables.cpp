@@ -9,6 +9,7 @@
 #include "general/regsys/regsys.h"
 #include "general/regsys/regstate.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
 
@@ -42,6 +43,7 @@ void regReset() {
   rt.reset();
   regionState() = RegionState{};
 }
+GAV_REGISTER_RESET("region tables", regReset);
 
 void REG_SETID() { rt.alwaysId = true; }
 void REG_SETCMP(CText name) { Field::set(regionState().componentName, Field::view(name)); }

@@ -10,6 +10,7 @@
 
 #include "gavlib/orient/orient.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 
 namespace {
 
@@ -204,3 +205,4 @@ void TRNSIZ(double& value) { value *= trn.yScale <= trn.xScale ? trn.yScale : tr
 TrnDerived trnDerived() { return TrnDerived{trn.rotation, trn.xScale, trn.yScale}; }
 
 void trnReset() { trn = TrnCoefficients{}; }
+GAV_REGISTER_RESET("trncmn", trnReset);

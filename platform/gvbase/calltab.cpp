@@ -1,6 +1,8 @@
 // Call tables kept by family; the registration order is kept so that it can be checked.
 #include "platform/gvbase/calltab.h"
 
+#include "platform/gvbase/resets.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -54,3 +56,4 @@ void gvCallReset() {
     t->order.clear();
   }
 }
+GAV_REGISTER_RESET("call tables", gvCallReset);

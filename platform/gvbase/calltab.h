@@ -1,8 +1,10 @@
 // Numbered call-back tables of the outside libraries. A routine is stored under an id with
-// CALL_SetCall and fetched with CALL_GetCall; each id's signature is fixed below, once.
+// CALL_SetCall and fetched with CALL_GetCall; each id's signature is fixed once, in
+// callslots.h, and CALL_SetBase/CALL_GetBase (and the other families') use it.
 #pragma once
 #include <cstdint>
 #include <span>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,35 +24,58 @@ std::vector<std::pair<int32_t, CallFn>> gvCallOrder(CallTable* table);
 // Empties every table (start-up and tests).
 void gvCallReset();
 
-template <class F>
-void CALL_SetTyped(CallTable* table, int32_t id, F fn) {
-  CALL_SetCall(table, id, reinterpret_cast<CallFn>(fn));
+// Typed slots. CallSlot<Family, Id>::type is the one signature of a slot (callslots.h and
+// the feature library's session.h); a routine of another type, or a slot without a declared
+// signature, does not compile.
+template <class Family, int32_t Id>
+struct CallSlot;
+template <class Family, int32_t Id>
+using SlotFn = typename CallSlot<Family, Id>::type;
+template <class Family, int32_t Id, class F>
+concept SlotAccepts =
+    requires { typename CallSlot<Family, Id>::type; } && std::is_convertible_v<F, SlotFn<Family, Id>>;
+
+struct BaseCalls {
+  static CallTable* table(int32_t id) { return BASE_Call(id); }
+};
+struct ProjectCalls {
+  static CallTable* table(int32_t id) { return PROJECT_Call(id); }
+};
+
+template <class Family, int32_t Id, class F>
+  requires SlotAccepts<Family, Id, F>
+void CALL_SetSlot(F fn) {
+  SlotFn<Family, Id> typed = fn;
+  CALL_SetCall(Family::table(Id), Id, reinterpret_cast<CallFn>(typed));
 }
-template <class F>
-F CALL_GetTyped(CallTable* table, int32_t id) {
-  return reinterpret_cast<F>(CALL_GetCall(table, id));
+// The routine registered under the slot, or null.
+template <class Family, int32_t Id>
+SlotFn<Family, Id> CALL_GetSlot() {
+  return reinterpret_cast<SlotFn<Family, Id>>(CALL_GetCall(Family::table(Id), Id));
 }
+template <int32_t Id, class F>
+  requires SlotAccepts<BaseCalls, Id, F>
+void CALL_SetBase(F fn) {
+  CALL_SetSlot<BaseCalls, Id>(fn);
+}
+template <int32_t Id>
+SlotFn<BaseCalls, Id> CALL_GetBase() {
+  return CALL_GetSlot<BaseCalls, Id>();
+}
+template <int32_t Id, class F>
+  requires SlotAccepts<ProjectCalls, Id, F>
+void CALL_SetProject(F fn) {
+  CALL_SetSlot<ProjectCalls, Id>(fn);
+}
+template <int32_t Id>
+SlotFn<ProjectCalls, Id> CALL_GetProject() {
+  return CALL_GetSlot<ProjectCalls, Id>();
+}
+
+// A routine as the untyped entry a table stores (for comparing what a slot holds).
 template <class F>
 CallFn gvAsCall(F fn) {
   return reinterpret_cast<CallFn>(fn);
 }
 
-// Base-library ids and their signatures.
-constexpr int32_t kBaseRdline = 16;        // RDLINE(line field, status)
-constexpr int32_t kBaseZmlPrompt = 17;     // ZMLPRM(text, length)
-constexpr int32_t kBaseZmlChs = 35;        // ZMLCHS(variable, field, length)
-constexpr int32_t kBaseZmlSend = 36;       // ZMLSND(force flag)
-constexpr int32_t kBaseZmlReceive = 37;    // ZMLRCV()
-constexpr int32_t kBaseSpjSet = 38;        // SPJSET
-constexpr int32_t kBaseEndHandler = 65;    // AEXIT(status)
-constexpr int32_t kBaseRdline2 = 77;       // RDLINE2(line field, status)
-constexpr int32_t kBaseDbEvent = 78;       // CsaCheckForCallback()
-constexpr int32_t kBaseCommandLine = 79;   // CLIMSG(1024-character field)
-
-using BaseCbLine = void (*)(std::span<char> line, int32_t& status);
-using BaseCbPrompt = void (*)(std::span<const char> text, int32_t& length);
-using BaseCbChs = void (*)(int32_t& variable, std::span<char> field, int32_t& length);
-using BaseCbSend = void (*)(int32_t& force);
-using BaseCbNoArgs = void (*)();
-using BaseCbEndHandler = void (*)(int32_t& status);
-using BaseCbCommandLine = void (*)(std::span<char> line);
+#include "platform/gvbase/callslots.h"

@@ -30,7 +30,7 @@ void gvProcessEnd(int code) {
 }
 
 void AEXEND(int32_t status) {
-  auto handler = CALL_GetTyped<BaseCbEndHandler>(BASE_Call(kBaseEndHandler), kBaseEndHandler);
+  auto handler = CALL_GetBase<kBaseEndHandler>();
   if (handler && !inEndHandler()) {
     inEndHandler() = true;
     int32_t s = status;

@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "platform/gvbase/calltab.h"
+#include "platform/gvbase/resets.h"
 
 namespace {
 struct LineState {
@@ -29,11 +30,6 @@ std::string shownPrompt() {
   std::string p(s.prompt.data(), static_cast<std::size_t>(std::clamp(s.promptLength, 0, 128)));
   if (s.zmlStyle && !p.empty()) p += ": ";
   return p;
-}
-
-template <class Fn>
-Fn registered(int32_t id) {
-  return CALL_GetTyped<Fn>(BASE_Call(id), id);
 }
 }  // namespace
 
@@ -64,7 +60,7 @@ void gvTerminalRead(Text line, int32_t& status) {
 }
 
 void RDLINE(Text line, int32_t& status) {
-  if (auto fn = registered<BaseCbLine>(kBaseRdline)) {
+  if (auto fn = CALL_GetBase<kBaseRdline>()) {
     fn(line, status);
     return;
   }
@@ -72,7 +68,7 @@ void RDLINE(Text line, int32_t& status) {
 }
 
 void RDLINE2(Text line, int32_t& status) {
-  if (auto fn = registered<BaseCbLine>(kBaseRdline2)) {
+  if (auto fn = CALL_GetBase<kBaseRdline2>()) {
     fn(line, status);
     return;
   }
@@ -90,7 +86,7 @@ void PRMSTR(CText text, int32_t length) {
 }
 
 void ZMLPRM(CText text, int32_t& length) {
-  if (auto fn = registered<BaseCbPrompt>(kBaseZmlPrompt)) {
+  if (auto fn = CALL_GetBase<kBaseZmlPrompt>()) {
     fn(text, length);
     return;
   }
@@ -102,7 +98,7 @@ void ZMLPRM(CText text, int32_t& length) {
 }
 
 void ZMLCHS(int32_t& variable, Text field, int32_t& length) {
-  if (auto fn = registered<BaseCbChs>(kBaseZmlChs)) {
+  if (auto fn = CALL_GetBase<kBaseZmlChs>()) {
     fn(variable, field, length);
     return;
   }
@@ -120,7 +116,7 @@ void YESNO(CText question, int32_t& yes, int32_t& status) {
   Chars<128> savedPrompt = s.prompt;
   int32_t savedLength = s.promptLength;
   bool savedStyle = s.zmlStyle;
-  bool interp = registered<BaseCbPrompt>(kBaseZmlPrompt) != nullptr;
+  bool interp = CALL_GetBase<kBaseZmlPrompt>() != nullptr;
   Chars<128> zmlSaved;
   if (interp) {
     int32_t var = 5003, n = 0;
@@ -180,5 +176,6 @@ void gvLinesReset() {
   s.promptLength = 0;
   s.zmlStyle = false;
 }
+GAV_REGISTER_RESET("terminal lines", gvLinesReset);
 
 const std::vector<std::string>& gvPromptsShown() { return st().shown; }

@@ -7,18 +7,17 @@
 #include <sstream>
 
 #include "platform/gvbase/calltab.h"
+#include "platform/gvbase/resets.h"
 #include "tests/support/gavtest.h"
 
 namespace {
 class Lines : public ::testing::Test {
  protected:
   void SetUp() override {
-    gvCallReset();
-    gvLinesReset();
+    gvResetProcessState();
   }
   void TearDown() override {
-    gvCallReset();
-    gvLinesReset();
+    gvResetProcessState();
   }
 };
 
@@ -72,8 +71,8 @@ TEST_F(Lines, LongLineIsCutToTheField) {
 
 TEST_F(Lines, RegisteredCallBacksAnswerInsteadOfTheTerminal) {
   gvLineQueue({"terminal"});
-  CALL_SetTyped(BASE_Call(kBaseRdline), kBaseRdline, &fakeRdline);
-  CALL_SetTyped(BASE_Call(kBaseRdline2), kBaseRdline2, &fakeRdline2);
+  CALL_SetBase<kBaseRdline>(&fakeRdline);
+  CALL_SetBase<kBaseRdline2>(&fakeRdline2);
   Chars<32> line;
   int32_t st = 1;
   gCalls = 0;
@@ -133,8 +132,8 @@ TEST_F(Lines, ZmlPromptIsReadBackAsVariable5003) {
 }
 
 TEST_F(Lines, ZmlEntriesDispatchToTheInterpreter) {
-  CALL_SetTyped(BASE_Call(kBaseZmlPrompt), kBaseZmlPrompt, &fakeZmlprm);
-  CALL_SetTyped(BASE_Call(kBaseZmlChs), kBaseZmlChs, &fakeZmlchs);
+  CALL_SetBase<kBaseZmlPrompt>(&fakeZmlprm);
+  CALL_SetBase<kBaseZmlChs>(&fakeZmlchs);
   int32_t n = 0;
   ZMLPRM(Field::of("Debug"), n);
   EXPECT_EQ(gZmlPrompt.substr(0, 5), "Debug");

@@ -2,6 +2,8 @@
 // stored contiguously, reclen words each; a deleted channel's slot is reused.
 #include "platform/gvbase/memchan.h"
 
+#include "platform/gvbase/resets.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -94,3 +96,4 @@ void MEMXOPENCHANNEL(int32_t& channel, CText, const int32_t&, const int32_t&, co
 }
 
 void memReset() { channels().clear(); }
+GAV_REGISTER_RESET("memory channels", memReset);

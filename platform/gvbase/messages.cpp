@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "platform/gvbase/end.h"
 
@@ -12,7 +13,7 @@ struct MessageState {
   std::vector<std::string> queue;
   std::vector<std::string> trail;
   int32_t offLevel = 0;
-  MessageHook hook;
+  LineSink sink;
 };
 MessageState& ms() {
   static MessageState s;
@@ -106,13 +107,17 @@ std::string gvFillTemplate(std::string_view templ) {
 
 const std::vector<std::string>& gvRoutineTrail() { return ms().trail; }
 
-void gvSetMessageHook(MessageHook hook) { ms().hook = std::move(hook); }
+LineSink gvSetLineSink(LineSink sink) { return std::exchange(ms().sink, std::move(sink)); }
 
 void gvEmitLine(Severity sev, const std::string& line) {
-  if (ms().hook) {
-    ms().hook(sev, line);
+  if (ms().sink) {
+    ms().sink(sev, line);
     return;
   }
+  gvTerminalLine(sev, line);
+}
+
+void gvTerminalLine(Severity sev, const std::string& line) {
   const char* prefix = "";
   switch (sev) {
     case Severity::Warn: prefix = "Warning: "; break;

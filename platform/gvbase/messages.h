@@ -54,8 +54,15 @@ std::string gvFillTemplate(std::string_view templ);
 // The last routine names given to MESRTN, most recent last.
 const std::vector<std::string>& gvRoutineTrail();
 
-// Tests capture messages here: every issued line goes to the hook instead of the terminal.
-using MessageHook = std::function<void(Severity, const std::string&)>;
-void gvSetMessageHook(MessageHook hook);
-// Writes one line of output as the terminal shows it (or to the hook).
+// Every line a command shows (messages, terminal lines, reports) goes to one sink: the
+// terminal unless another is installed. The interpreter (echo, watch files, &MESSAGES), the
+// paging window, the display class and tests take lines over by installing a sink; the one
+// installed before is returned, so the taker can pass lines on to it and put it back.
+using LineSink = std::function<void(Severity, const std::string&)>;
+// Installs the sink (an empty one means the terminal) and returns the one it replaces.
+LineSink gvSetLineSink(LineSink sink);
+// The terminal sink: the severity's prefix ("Warning: ", "Error: ", "Fatal: ") and the line on
+// standard output.
+void gvTerminalLine(Severity sev, const std::string& line);
+// Sends one line to the installed sink.
 void gvEmitLine(Severity sev, const std::string& line);

@@ -39,8 +39,7 @@ TEST(Messages, NumbersAndLineBreaks) {
 TEST(Messages, ErrorAndFatalEndThroughTheHandler) {
   static int32_t seen = 0;
   gvCallReset();
-  CALL_SetTyped(BASE_Call(kBaseEndHandler), kBaseEndHandler,
-                static_cast<BaseCbEndHandler>([](int32_t& s) { seen = s; }));
+  CALL_SetBase<kBaseEndHandler>(static_cast<BaseCbEndHandler>([](int32_t& s) { seen = s; }));
   MessageCapture cap;
   EXPECT_EQ(endCode([] { ERROR("bad"); }), 0);
   EXPECT_EQ(seen, 2);

@@ -11,7 +11,7 @@ Chars<32>& kept() {
 }  // namespace
 
 void ZMLPRG(CText name) {
-  if (auto fn = CALL_GetTyped<BaseCbSetProgram>(BASE_Call(kBaseZmlSetProgram), kBaseZmlSetProgram)) {
+  if (auto fn = CALL_GetBase<kBaseZmlSetProgram>()) {
     fn(name);
     return;
   }
@@ -19,7 +19,7 @@ void ZMLPRG(CText name) {
 }
 
 void ZMLGPR(Text name) {
-  if (auto fn = CALL_GetTyped<BaseCbGetProgram>(BASE_Call(kBaseZmlGetProgram), kBaseZmlGetProgram)) {
+  if (auto fn = CALL_GetBase<kBaseZmlGetProgram>()) {
     fn(name);
     return;
   }

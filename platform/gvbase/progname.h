@@ -6,11 +6,6 @@
 
 #include "platform/gvbase/field.h"
 
-constexpr int32_t kBaseZmlSetProgram = 27;  // ZMLPRG(text)
-constexpr int32_t kBaseZmlGetProgram = 28;  // ZMLGPR(field, 32 characters)
-using BaseCbSetProgram = void (*)(std::span<const char> text);
-using BaseCbGetProgram = void (*)(std::span<char> field);
-
 // Sets the program name (32 characters at most).
 void ZMLPRG(CText name);
 // The program name into the field.

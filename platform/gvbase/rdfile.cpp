@@ -11,7 +11,7 @@
 namespace {
 struct Source {
   int32_t unit;
-  CallFn line1, line2;
+  BaseCbLine line1, line2;
 };
 std::vector<Source>& sources() {
   static std::vector<Source> s;
@@ -43,10 +43,9 @@ void RDFILE(CText name, const int32_t&, int32_t& status) {
     status = -1;
     return;
   }
-  sources().push_back({unit, CALL_GetCall(BASE_Call(kBaseRdline), kBaseRdline),
-                       CALL_GetCall(BASE_Call(kBaseRdline2), kBaseRdline2)});
-  CALL_SetTyped(BASE_Call(kBaseRdline), kBaseRdline, &fromFile);
-  CALL_SetTyped(BASE_Call(kBaseRdline2), kBaseRdline2, &fromFile);
+  sources().push_back({unit, CALL_GetBase<kBaseRdline>(), CALL_GetBase<kBaseRdline2>()});
+  CALL_SetBase<kBaseRdline>(&fromFile);
+  CALL_SetBase<kBaseRdline2>(&fromFile);
   status = 0;
 }
 
@@ -56,6 +55,6 @@ void RDZML() {
   sources().pop_back();
   gvUnitClose(s.unit);
   LUNGIV(s.unit);
-  CALL_SetCall(BASE_Call(kBaseRdline), kBaseRdline, s.line1);
-  CALL_SetCall(BASE_Call(kBaseRdline2), kBaseRdline2, s.line2);
+  CALL_SetBase<kBaseRdline>(s.line1);
+  CALL_SetBase<kBaseRdline2>(s.line2);
 }

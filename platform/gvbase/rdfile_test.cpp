@@ -10,6 +10,7 @@
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/rdfile.h"
+#include "platform/gvbase/resets.h"
 
 namespace {
 int g_registeredReads = 0;
@@ -30,8 +31,7 @@ std::string read2(bool second = false) {
 }
 
 TEST(LineSourceFile, ReadsTheFileThenRestores) {
-  gvCallReset();
-  gvLinesReset();
+  gvResetProcessState();
   auto dir = std::filesystem::temp_directory_path() / ("rdfile_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "a.txt") << "one\ntwo\n";
@@ -42,7 +42,7 @@ TEST(LineSourceFile, ReadsTheFileThenRestores) {
   gvLineQueue({"typed"});
   EXPECT_EQ(read2(), "typed");
 
-  CALL_SetTyped(BASE_Call(kBaseRdline), kBaseRdline, &registered);
+  CALL_SetBase<kBaseRdline>(&registered);
   RDFILE(Field::of((dir / "a.txt").string()), 0, st);
   ASSERT_EQ(st, 0);
   EXPECT_EQ(read2(), "one");
@@ -57,7 +57,6 @@ TEST(LineSourceFile, ReadsTheFileThenRestores) {
   EXPECT_EQ(g_registeredReads, 1);
   RDZML();  // nothing left to close
   std::filesystem::remove_all(dir);
-  gvCallReset();
-  gvLinesReset();
+  gvResetProcessState();
 }
 }  // namespace

@@ -6,12 +6,11 @@
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/text.h"
 
 namespace {
-constexpr int32_t kBaseIacOpen = 73;
-constexpr int32_t kBaseIacDisconnect = 74;
 constexpr const char* kLibraryVersion = "7.1.2";
 constexpr std::size_t kMaxText = 1024;
 
@@ -50,6 +49,10 @@ SessionState& gvSession() {
   static SessionState s;
   return s;
 }
+namespace {
+void sessionReset() { gvSession().reset(); }
+GAV_REGISTER_RESET("session state", sessionReset);
+}  // namespace
 
 void BASEINIT(int32_t& status) {
   gvSession().reset();
@@ -74,13 +77,12 @@ void MESWHO(Text name, int32_t& length) {
 }
 
 int32_t QIACOPEN() {
-  using Fn = int32_t (*)();
-  auto fn = CALL_GetTyped<Fn>(BASE_Call(kBaseIacOpen), kBaseIacOpen);
+  auto fn = CALL_GetBase<kBaseIacOpen>();
   return fn ? fn() : 0;
 }
 
 void GVSRVR_DISCONNECT() {
-  auto fn = CALL_GetTyped<BaseCbNoArgs>(BASE_Call(kBaseIacDisconnect), kBaseIacDisconnect);
+  auto fn = CALL_GetBase<kBaseIacDisconnect>();
   if (fn) fn();
 }
 
@@ -184,7 +186,7 @@ void CPGRCV() {
 }
 
 void ZMLSND(int32_t force) {
-  auto fn = CALL_GetTyped<BaseCbSend>(BASE_Call(kBaseZmlSend), kBaseZmlSend);
+  auto fn = CALL_GetBase<kBaseZmlSend>();
   std::vector<int32_t> inside;
   if (fn) {
     gvStreamCaptureBegin();
@@ -202,7 +204,7 @@ void ZMLRCV() {
   int32_t st;
   SREAD(1, n, st);
   if (st != 0 || n < 0 || gvStreamLimitBegin(n) != 0) damaged("ZMLRCV");
-  auto fn = CALL_GetTyped<BaseCbNoArgs>(BASE_Call(kBaseZmlReceive), kBaseZmlReceive);
+  auto fn = CALL_GetBase<kBaseZmlReceive>();
   // An empty frame: no environment yet, the interpreter starts fresh.
   if (fn && n > 0) fn();
   gvStreamLimitEnd();

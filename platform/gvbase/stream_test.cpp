@@ -111,7 +111,7 @@ TEST(Stream, ZmlFrameCarriesItsLengthAndKeepsTheStreamInStep) {
   SSETFIL(Field::of(p));
   SCREAT(st);
   ZMLSND(0);  // no interpreter: an empty frame
-  CALL_SetTyped(BASE_Call(kBaseZmlSend), kBaseZmlSend, &sendInside);
+  CALL_SetBase<kBaseZmlSend>(&sendInside);
   ZMLSND(0);
   SWRITE(1, int32_t{77});
   SCLOSE();
@@ -120,7 +120,7 @@ TEST(Stream, ZmlFrameCarriesItsLengthAndKeepsTheStreamInStep) {
   ASSERT_EQ(gvWordFileRead(p, all), 0);
   EXPECT_EQ(all, (std::vector<int32_t>{0, 3, 10, 20, 30, 77}));
 
-  CALL_SetTyped(BASE_Call(kBaseZmlReceive), kBaseZmlReceive, &receiveTwo);
+  CALL_SetBase<kBaseZmlReceive>(&receiveTwo);
   SSETFIL(Field::of(p));
   SOPEN(st);
   received.clear();

@@ -12,6 +12,7 @@
 
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
@@ -578,3 +579,4 @@ void gvfeatReset() {
   g_set = Settings();
   g_endStatus = 1;
 }
+GAV_REGISTER_RESET("feature library", gvfeatReset);

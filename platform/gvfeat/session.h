@@ -54,3 +54,32 @@ using FeatCbSelSet = void (*)(CText table, CText directory, CText user, int32_t&
 using FeatCbDbLink = void (*)(int32_t& status, Text message);
 using FeatCbDummy3 = void (*)(int32_t&, int32_t&, int32_t&);
 using FeatCbDummy4 = void (*)(int32_t&, int32_t&, int32_t&, int32_t&);
+
+// The feature family of typed slots (calltab.h): one declared signature per id.
+struct FeatCalls {
+  static CallTable* table(int32_t id) { return FEAT_Call(id); }
+};
+GAV_CALL_SLOT(FeatCalls, kFeatTableName, FeatCbTableName);
+GAV_CALL_SLOT(FeatCalls, kFeatSelValue, FeatCbSelValue);
+GAV_CALL_SLOT(FeatCalls, kFeatSelState, FeatCbSelState);
+GAV_CALL_SLOT(FeatCalls, kFeatSelSet, FeatCbSelSet);
+template <int32_t Id>
+  requires(Id >= kFeatDbFirst && Id <= kFeatDbLast)
+struct CallSlot<FeatCalls, Id> {
+  using type = FeatCbDbLink;
+};
+GAV_CALL_SLOT(FeatCalls, kFeatDummy3, FeatCbDummy3);
+GAV_CALL_SLOT(FeatCalls, kFeatDummy4, FeatCbDummy4);
+template <int32_t Id, class F>
+  requires SlotAccepts<FeatCalls, Id, F>
+void CALL_SetFeat(F fn) {
+  CALL_SetSlot<FeatCalls, Id>(fn);
+}
+template <int32_t Id>
+SlotFn<FeatCalls, Id> CALL_GetFeat() {
+  return CALL_GetSlot<FeatCalls, Id>();
+}
+// A database-link routine under a slot chosen at run time; an id outside 5..62 is ignored.
+inline void gvSetFeatDbLink(int32_t id, FeatCbDbLink fn) {
+  if (id >= kFeatDbFirst && id <= kFeatDbLast) CALL_SetCall(FEAT_Call(id), id, gvAsCall(fn));
+}

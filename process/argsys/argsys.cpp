@@ -11,6 +11,7 @@
 #include "gavlib/aexit/aexit.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/terminal.h"
@@ -47,6 +48,10 @@ ArgCommon& argcmn() {
   static ArgCommon a;
   return a;
 }
+namespace {
+void argcmnReset() { argcmn().reset(); }
+GAV_REGISTER_RESET("argcmn", argcmnReset);
+}  // namespace
 
 void ARGRCV() {
   auto& a = argcmn();

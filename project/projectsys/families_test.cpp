@@ -16,6 +16,7 @@
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/prjcall.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/units.h"
 #include "project/projectsys/projectsys.h"
 #include "tests/support/gavtest.h"
@@ -34,10 +35,7 @@ class Families : public ::testing::Test {
     PRJ_SET_CMD1(0);
   }
   static void reset() {
-    gvLinesReset();
-    lntReset();
-    prsReset();
-    prjcmnReset();
+    gvResetProcessState();
     lntSetVocabulary(1, kViews);
   }
   // Asks the family from the answer lines.

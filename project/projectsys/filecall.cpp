@@ -11,7 +11,7 @@ void PRJCL0(Text coverage, int32_t& nameKind, int32_t& flip, double& xshift, dou
             double& densifyDistance, int32_t& generalizeFlag, double& generalizeDistance,
             int32_t& datum, int32_t& status) {
   status = 0;
-  auto reader = CALL_GetTyped<ProjectFileCall>(PROJECT_Call(kProjectReader), kProjectReader);
+  auto reader = CALL_GetProject<kProjectReader>();
   if (!reader) {
     projection = kPrjUnknown;
     return;
@@ -28,7 +28,7 @@ void PRJCL1(Text coverage, int32_t& nameKind, int32_t& flip, double& xshift, dou
             double& densifyDistance, int32_t& generalizeFlag, double& generalizeDistance,
             int32_t& datum, int32_t& status) {
   status = 0;
-  auto writer = CALL_GetTyped<ProjectFileCall>(PROJECT_Call(kProjectWriter), kProjectWriter);
+  auto writer = CALL_GetProject<kProjectWriter>();
   if (!writer) return;
   writer(coverage, nameKind, flip, xshift, yshift, quadrant, projection, zone, units, unitsFactor,
          zunits, zunitsFactor, zunitsName, spheroid, parameters, format, densifyFlag,

@@ -16,6 +16,7 @@
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/prjcall.h"
 #include "platform/gvbase/progname.h"
+#include "platform/gvbase/resets.h"
 #include "project/projectsys/projectsys.h"
 #include "tests/support/gavtest.h"
 
@@ -39,10 +40,7 @@ class Parser : public ::testing::Test {
     PRJ_SET_CMD1(0);
   }
   static void reset() {
-    gvLinesReset();
-    lntReset();
-    prsReset();
-    prjcmnReset();
+    gvResetProcessState();
     PRJVOC();
   }
   static int32_t parse(Def& d, std::vector<std::string> lines, int32_t mode = 0) {

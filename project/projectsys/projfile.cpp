@@ -247,10 +247,10 @@ void PRJRDR(Text coverage, int32_t& nameKind, int32_t& flip, double& xshift, dou
 }
 
 int32_t PRJREG() {
-  CALL_SetTyped(PROJECT_Call(kProjectWriter), kProjectWriter, &PRJCRE);
-  CALL_SetTyped(PROJECT_Call(kProjectReader), kProjectReader, &PRJRDR);
-  CALL_SetTyped(PROJECT_Call(kProjectWriter2), kProjectWriter2, &PRJCRE);
-  CALL_SetTyped(PROJECT_Call(kProjectReader2), kProjectReader2, &PRJRDR);
+  CALL_SetProject<kProjectWriter>(&PRJCRE);
+  CALL_SetProject<kProjectReader>(&PRJRDR);
+  CALL_SetProject<kProjectWriter2>(&PRJCRE);
+  CALL_SetProject<kProjectReader2>(&PRJRDR);
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/prjcall.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvfeat/coverage.h"
 #include "project/projectsys/projectsys.h"
 #include "tests/support/gavtest.h"
@@ -35,11 +36,7 @@ struct Def {
 class ProjectionFile : public ::testing::Test {
  protected:
   void SetUp() override {
-    gvLinesReset();
-    lntReset();
-    prsReset();
-    prjcmnReset();
-    gvCallReset();
+    gvResetProcessState();
     PRJVOC();
     dir_ = fs::temp_directory_path() / ("prjfile_" + std::to_string(::getpid()));
     fs::remove_all(dir_);
@@ -51,9 +48,7 @@ class ProjectionFile : public ::testing::Test {
   }
   void TearDown() override {
     fs::remove_all(dir_);
-    gvCallReset();
-    lntReset();
-    gvLinesReset();
+    gvResetProcessState();
   }
   void write(Def& d) {
     PRJCRE(cover_, d.nameKind, d.flip, d.xshift, d.yshift, d.quadrant, d.projection, d.zone,

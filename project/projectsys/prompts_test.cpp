@@ -12,6 +12,7 @@
 #include "gavlib/append/parsers.h"
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/units.h"
 #include "project/projectsys/projectsys.h"
 #include "tests/support/gavtest.h"
@@ -27,15 +28,11 @@ std::string pad(std::string s, std::size_t n) {
 class Prompts : public ::testing::Test {
  protected:
   void SetUp() override {
-    gvLinesReset();
-    lntReset();
-    prsReset();
+    gvResetProcessState();
     describe(kDesc);
   }
   void TearDown() override {
-    lntReset();
-    prsReset();
-    gvLinesReset();
+    gvResetProcessState();
   }
   // The family sets the prompt to the parameter's description.
   static void describe(const std::string& d) {

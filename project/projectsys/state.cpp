@@ -7,6 +7,7 @@
 #include "gavlib/orient/orient.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/prjcall.h"
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
 #include "project/projectsys/projectsys.h"
 
@@ -114,6 +115,7 @@ void PRJINI(const int32_t& flip, const double& xshift, const double& yshift,
   }
   for (int i = 0; i < 6; ++i) s.reverse[i / 3][i % 3] = rev[i];
 }
+GAV_REGISTER_RESET("prjcmn", prjcmnReset);
 
 void PRJCUR(int32_t& side) { side = prjcmn().current; }
 

@@ -7,6 +7,7 @@
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/prjcall.h"
+#include "platform/gvbase/resets.h"
 #include "project/projectsys/projectsys.h"
 #include "tests/support/gavtest.h"
 
@@ -32,13 +33,11 @@ int32_t store(const Side& s, int32_t iopt) {
 class ProjectionState : public ::testing::Test {
  protected:
   void SetUp() override {
-    prjcmnReset();
-    gvCallReset();
+    gvResetProcessState();
     PRJ_SET_CMD1(0);
   }
   void TearDown() override {
-    prjcmnReset();
-    gvCallReset();
+    gvResetProcessState();
   }
 };
 
@@ -346,8 +345,8 @@ TEST_F(ProjectionState, FileCallsWithoutCallBacks) {
 
 TEST_F(ProjectionState, FileCallsReachRegisteredRoutines) {
   seen = {};
-  CALL_SetTyped(PROJECT_Call(kProjectReader), kProjectReader, &fakeReader);
-  CALL_SetTyped(PROJECT_Call(kProjectWriter), kProjectWriter, &fakeWriter);
+  CALL_SetProject<kProjectReader>(&fakeReader);
+  CALL_SetProject<kProjectWriter>(&fakeWriter);
   CallArgs a;
   a.read();
   EXPECT_EQ(seen.reads, 1);

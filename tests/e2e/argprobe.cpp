@@ -9,11 +9,11 @@
 #include <string>
 
 #include "gavlib/aexit/aexit.h"
-#include "gavlib/standins/standins.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvfeat/session.h"
 #include "process/argsys/argsys.h"
+#include "zml/zml/startup.h"
 
 namespace {
 void printState() {
@@ -39,7 +39,7 @@ int main() {
   const char* zml = std::getenv("GAV_PROBE_ZML");
   bool interp = zml && std::string(zml) == "1";
   if (interp)
-    AENTER(interpreterStandins());
+    AENTER(interpreterSteps());
   else
     AENTER();
   MESIAM("ARGPROBE");

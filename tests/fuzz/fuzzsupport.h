@@ -18,7 +18,7 @@ namespace fuzz {
 // Once per process: throwing ends, silent messages, a fresh working directory, GAVHOME.
 inline void start() {
   gvSetEndThrows(true);
-  gvSetMessageHook([](Severity, const std::string&) {});
+  gvSetLineSink([](Severity, const std::string&) {});
   std::string t = (std::filesystem::temp_directory_path() / "gavfuzz-XXXXXX").string();
   if (::mkdtemp(t.data())) std::filesystem::current_path(t);
   if (!std::getenv("GAVHOME")) ::setenv("GAVHOME", GAV_SOURCE_DIR "/share", 1);

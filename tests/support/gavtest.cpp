@@ -10,9 +10,10 @@
 #include <stdexcept>
 
 MessageCapture::MessageCapture() {
-  gvSetMessageHook([this](Severity s, const std::string& t) { lines_.emplace_back(s, t); });
+  previous_ =
+      gvSetLineSink([this](Severity s, const std::string& t) { lines_.emplace_back(s, t); });
 }
-MessageCapture::~MessageCapture() { gvSetMessageHook(nullptr); }
+MessageCapture::~MessageCapture() { gvSetLineSink(std::move(previous_)); }
 
 std::string MessageCapture::text() const {
   std::string out;

@@ -8,7 +8,8 @@
 #include "platform/gvbase/end.h"
 #include "platform/gvbase/messages.h"
 
-// Captures every message line while it lives; the terminal sees nothing.
+// Captures every line shown while it lives (it is the line sink); the sink it replaced gets
+// nothing and is put back at its end.
 class MessageCapture {
  public:
   MessageCapture();
@@ -22,6 +23,7 @@ class MessageCapture {
 
  private:
   std::vector<std::pair<Severity, std::string>> lines_;
+  LineSink previous_;
 };
 
 // Runs f and returns the code it ended the process with, or -1 when it returned.

@@ -1,0 +1,24 @@
+// The interpreter's part of command start-up: registering its base-library call-backs and
+// its eleven table initialisers. Until the interpreter's modules land these do nothing (no
+// call-backs, nothing to clear); each module fills its own initialiser here as it arrives.
+#pragma once
+#include <cstdint>
+
+#include "gavlib/aexit/interpreter_steps.h"
+
+// Registers the interpreter's base-library call-backs; status 0.
+void ZMLRGS(int32_t& status);
+// The table initialisers, in the order start-up calls them.
+void SMGBD();
+void SM2BD();
+void FMBD();
+void ZMLBD();
+void KYBD();
+void DIRBD();
+void FUNBD();
+void KFILBD();
+void PGTBD();
+void SRCBD();
+void UFLBD();
+// ZMLRGS and the eleven initialisers, for AENTER of the commands that carry the interpreter.
+const InterpreterSteps& interpreterSteps();
