@@ -101,7 +101,9 @@ TEST(GrassCellHeaders, Scanners) {
   for (auto& c : cases) {
     double v = -999;
     EXPECT_EQ(grassScanDms(c.text, c.letters, v, c.limit), c.ok) << c.text;
-    if (c.ok) EXPECT_NEAR(v, c.value, 1e-12) << c.text;
+    if (c.ok) {
+      EXPECT_NEAR(v, c.value, 1e-12) << c.text;
+    }
   }
   double v;
   EXPECT_EQ(grassScanDms(std::string(120, '1').c_str(), "sn", v, 0), 0);

@@ -10,11 +10,14 @@
 #include "platform/gvbase/ctext.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
+#include "platform/gvbase/resets.h"
 
 namespace {
 struct GrassState {
   std::string prefix;
 } grass;
+void grassReset() { grass = GrassState{}; }
+GAV_REGISTER_RESET("GRASS location prefix", grassReset);
 
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 File openRead(const std::string& p) { return File(std::fopen(p.c_str(), "r"), std::fclose); }

@@ -76,7 +76,9 @@ TEST(TiffFiles, GdalFilesInBothByteOrders) {
       ASSERT_TRUE(dumped.count(tag)) << tag;
       EXPECT_EQ(type, dumped[tag].type) << tag;
       EXPECT_EQ(count, dumped[tag].count) << tag;
-      if (count == 1 && (type == 3 || type == 4)) EXPECT_EQ(value, dumped[tag].values[0]) << order << " " << tag;
+      if (count == 1 && (type == 3 || type == 4)) {
+        EXPECT_EQ(value, dumped[tag].values[0]) << order << " " << tag;
+      }
     }
     uint16_t tag, type;
     uint32_t count, value;

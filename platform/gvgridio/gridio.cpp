@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/gvbase/resets.h"
+
 namespace {
 constexpr int kSlots = 16;
 
@@ -31,6 +33,15 @@ bool hasDescriptor(const char* name, const char* leaf) {
 
 std::array<std::FILE*, kSlots> svfFiles{};
 std::array<std::optional<LatticeValues>, kSlots> lattices{};
+
+void gridioReset() {
+  for (std::FILE*& f : svfFiles) {
+    if (f) std::fclose(f);
+    f = nullptr;
+  }
+  for (auto& l : lattices) l.reset();
+}
+GAV_REGISTER_RESET("grid library handles", gridioReset);
 
 std::FILE* svfAt(int32_t h) { return h >= 0 && h < kSlots ? svfFiles[std::size_t(h)] : nullptr; }
 
