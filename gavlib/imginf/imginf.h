@@ -395,3 +395,4 @@ void grassAddColorRule(int32_t cat1, int32_t r1, int32_t g1, int32_t b1, int32_t
 int32_t grassInsertColor(int32_t cat, int32_t r, int32_t g, int32_t b, GrassColorSet& set);
 void grassInitColors(GrassColors& colors);
 void grassFreeColors(GrassColors& colors);
+#include "gavlib/imginf/nitf.h"
