@@ -2,6 +2,7 @@
 // subheaders, mask tables, the writer, and rows of image segment 0 (uncompressed or JPEG).
 // Part of the image library; included by imginf.h. Routines answer 0 or -1.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -19,11 +20,11 @@ void nitfBlank(std::array<char, N>& t) {
   t.fill(' ');
   t[N - 1] = '\0';
 }
-// Sets a text field to the given text (cut to the width, the rest left as NUL).
+// Sets a text field as NITF stores it: left-justified, blank-padded (or cut) to the width.
 template <std::size_t N>
 void nitfSetText(std::array<char, N>& t, const std::string& s) {
-  t.fill('\0');
-  s.copy(t.data(), N - 1);
+  nitfBlank(t);
+  s.copy(t.data(), std::min(s.size(), N - 1));
 }
 
 enum NitfSegmentKind : int32_t { kNitfImage = 1, kNitfSymbol, kNitfLabel, kNitfText, kNitfDes, kNitfRes };

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -220,9 +221,10 @@ TEST(NitfFiles, WriterCases) {
   ASSERT_EQ(nitfReadFile(p.c_str(), "wb", &h), 0);
   nitfSetText(h.fhdr, "NITF02.00");
   h.clevel = 3;
-  nitfSetText(h.ftitle, std::string(30, 't'));
+  // Texts shorter than their fields come out right-aligned.
+  std::strcpy(h.ftitle.data(), std::string(30, 't').c_str());
   nitfSetText(h.fsdwng, "999998");
-  nitfSetText(h.fsdevt, "event");
+  std::strcpy(h.fsdevt.data(), "event");
   h.fsclas = 'U';
   h.encryp = '0';
   ASSERT_EQ(nitfWriteFileHeader(&h), 0);
