@@ -17,17 +17,6 @@ using nitffix::pad;
 
 namespace {
 void writeRaw(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-std::string capture(const std::string& cmd) {
-  std::string out;
-  if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
 std::string str(const char* p) { return std::string(p); }
 
 // Reads the file and image 0; false when either fails.
@@ -132,7 +121,9 @@ TEST(NitfFiles, ReaderCases) {
     writeRaw(p, nitffix::build(f, i, data, std::string(c.what) == "NUMI 000"));
     Opened o(p);
     EXPECT_EQ(o.file, c.file) << c.what;
-    if (c.file == 0) EXPECT_EQ(o.image, c.image) << c.what;
+    if (c.file == 0) {
+      EXPECT_EQ(o.image, c.image) << c.what;
+    }
     EXPECT_EQ(o.file == 0, o.h.file != nullptr) << c.what;  // a failed open leaves no file open
   }
   {

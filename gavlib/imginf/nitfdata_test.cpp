@@ -197,7 +197,9 @@ TEST(NitfImageData, UncompressedRowsEqualGdal) {
     // rows are checked against the packed values only.
     bool compare = gdal && !(l.nbpp == 12 && l.bands > 1);
     std::vector<uint32_t> g = compare ? gdalSamples(t, p, l.nbpp) : std::vector<uint32_t>{};
-    if (compare) ASSERT_EQ(g.size(), std::size_t(l.rows * l.cols * l.bands)) << c.what;
+    if (compare) {
+      ASSERT_EQ(g.size(), std::size_t(l.rows * l.cols * l.bands)) << c.what;
+    }
     std::vector<unsigned char> row(3 * std::size_t(l.cols) * (l.nbpp > 8 ? 2 : 1));
     for (int r = 0; r < l.rows; ++r) {
       ASSERT_EQ(nitfReadRow(&img.h, &img.s, c.sel, r, row), 0) << c.what << " row " << r;
@@ -295,7 +297,9 @@ TEST(NitfImageData, PaletteErrorsAndUnsupportedCodes) {
     MessageCapture cap;
     nitfSetText(img.s.ic, c.ic);
     EXPECT_EQ(nitfReadRow(&img.h, &img.s, one, 0, row), -1) << c.ic;
-    if (c.message) EXPECT_TRUE(cap.has(c.message)) << c.ic;
+    if (c.message) {
+      EXPECT_TRUE(cap.has(c.message)) << c.ic;
+    }
     else EXPECT_TRUE(cap.lines().empty()) << c.ic;
   }
 }
@@ -381,7 +385,9 @@ TEST(NitfImageData, JpegOneBlockAndRawCopyOfFourBlocks) {
       ASSERT_EQ(nitfReadRow(&img.h, &img.s, sel, r, row), 0);
       for (int c = 0; c < 24; ++c) {
         EXPECT_NEAR(row[std::size_t(c)], smooth(0, r, c), 6) << r << "," << c;
-        if (!g.empty()) EXPECT_NEAR(row[std::size_t(c)], int(g[std::size_t(r * 24 + c)]), 2) << r << "," << c;
+        if (!g.empty()) {
+          EXPECT_NEAR(row[std::size_t(c)], int(g[std::size_t(r * 24 + c)]), 2) << r << "," << c;
+        }
       }
     }
   }
@@ -413,7 +419,9 @@ TEST(NitfImageData, JpegOneBlockAndRawCopyOfFourBlocks) {
       for (int c = 0; c < 30; ++c) {
         int b = 2 - p2;
         EXPECT_NEAR(row[std::size_t(p2 * 30 + c)], smooth(b, r, c), 12) << r << "," << c;
-        if (!g.empty()) EXPECT_NEAR(row[std::size_t(p2 * 30 + c)], int(g[std::size_t((b * 28 + r) * 30 + c)]), 2);
+        if (!g.empty()) {
+          EXPECT_NEAR(row[std::size_t(p2 * 30 + c)], int(g[std::size_t((b * 28 + r) * 30 + c)]), 2);
+        }
       }
   }
   std::fclose(rf);
