@@ -144,6 +144,11 @@ TEST(GrassColours, RulesLookupsAndFormats) {
   put(loc / "m/colr/frac", {"title", "0 0 0", "0.5 1.0 0.25"});
   ASSERT_EQ(grassReadColors("frac", "m", c), 1);
   EXPECT_EQ(look(c, 1), (Rgb{128, 255, 64, 1}));
+  put(loc / "m/colr/far", {"#2147483647", "0", "1", "2"});  // the third category would pass 2^31
+  EXPECT_EQ(grassReadColors("far", "m", c), -1);
+  put(loc / "m/colr/huge", {"title", "0 0 0", "1e30 -5 nan"});
+  ASSERT_EQ(grassReadColors("huge", "m", c), 1);
+  EXPECT_EQ(look(c, 1), (Rgb{255, 0, 0, 1}));
 
   // Older-format categories inserted downwards keep their colours.
   GrassColorSet s;

@@ -1,6 +1,7 @@
 // GRASS colour tables: rules over category ranges (current format, fixed and modular sets)
 // or one colour per category (older format), with lookup arrays built for small ranges.
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -169,7 +170,8 @@ int32_t readOld(std::FILE* f, GrassColors& t) {
   if (line[0] == '#') {
     long first;
     if (std::sscanf(line + 1, "%ld", &first) != 1) return -1;
-    long cat = 0;
+    if (first < INT32_MIN || first > INT32_MAX) return -1;
+    long long cat = 0;
     bool zero = true;
     while (std::fgets(line, sizeof line, f)) {
       int v[3];
@@ -181,6 +183,7 @@ int32_t readOld(std::FILE* f, GrassColors& t) {
       }
       if (n == 1) v[1] = v[2] = v[0];
       else if (n == 2) v[2] = v[1];
+      if (cat > INT32_MAX) return -1;  // categories run past the 32-bit range
       int32_t c = zero ? 0 : int32_t(cat);
       grassInsertColor(c, v[0], v[1], v[2], t.fixed);
       widenTable(t, c);
@@ -193,7 +196,11 @@ int32_t readOld(std::FILE* f, GrassColors& t) {
   while (std::fgets(line, sizeof line, f)) {
     float r, g, b;
     if (std::sscanf(line, "%f %f %f", &r, &g, &b) != 3) return -1;
-    auto comp = [](float x) { return std::min(int32_t(x * 256), 255); };
+    // Fractions times 256, truncated and limited to 0..255 before any conversion to an integer.
+    auto comp = [](float x) {
+      float v = x * 256;
+      return !(v > 0) ? 0 : v >= 255 ? 255 : int32_t(v);
+    };
     grassInsertColor(cat, comp(r), comp(g), comp(b), t.fixed);
     widenTable(t, cat);
     ++cat;
