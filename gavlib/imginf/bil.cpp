@@ -10,6 +10,7 @@
 #include "platform/gvbase/ctext.h"
 
 namespace {
+constexpr int32_t kMaxColourEntries = 1 << 24;
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 File openFile(const std::string& p, const char* mode) { return File(std::fopen(p.c_str(), mode), std::fclose); }
 
@@ -103,6 +104,9 @@ int32_t bilReadColorMap(const char* path, std::vector<unsigned char>& red, std::
     hi = std::max(hi, e.value);
   }
   if (entries.empty()) return -1;
+  // The map is a dense table from the lowest to the highest value; a span wider than any
+  // 24-bit image needs is taken as damage rather than allocated.
+  if (hi - lo >= kMaxColourEntries) return -1;
   std::size_t n = std::size_t(hi - lo) + 1;
   try {
     red.assign(n, 30);

@@ -53,6 +53,8 @@ TEST(BilCompanions, ColourMapAndStatistics) {
   EXPECT_EQ(hi, 5);
   EXPECT_EQ(r, (std::vector<unsigned char>{255, 30, 30, 0}));
   EXPECT_EQ(b, (std::vector<unsigned char>{0, 30, 30, 255}));
+  writeLines(tmp.file("image.clr"), {"0 1 2 3", "2000000000 1 2 3"});
+  EXPECT_EQ(bilReadColorMap(img.c_str(), r, g, b, lo, hi), -1);  // no 2-gigabyte table
   writeLines(tmp.file("image.clr"), {"# nothing"});
   EXPECT_EQ(bilReadColorMap(img.c_str(), r, g, b, lo, hi), -1);
 

@@ -491,6 +491,14 @@ TEST(NitfImageData, DamagedJpegBlockFailsWithAMessage) {
   EXPECT_TRUE(started < 0 || failed > 0 || cap.has("Corrupt JPEG")) << cap.text();
   EXPECT_FALSE(cap.lines().empty());
 
+  // A stream larger than its block is refused before decoding.
+  writeNitf(t.file("big.ntf"), subheader(Layout{8, 8, 1, 8, 'B', 1, 1, 8, 8, "C3", "MONO", "00.0"}), block);
+  Image big(t.file("big.ntf"));
+  ASSERT_TRUE(big.ok);
+  cap.clear();
+  EXPECT_EQ(nitfJpegStart(&big.h, &big.s), -1);
+  EXPECT_TRUE(cap.has("JPEG block larger than the image's block size"));
+
   // Garbage where the stream should start fails at once, with libjpeg's reason.
   writeNitf(t.file("junk.ntf"), subheader(l), std::string(64, 'j'));
   Image junk(t.file("junk.ntf"));

@@ -127,6 +127,16 @@ int32_t nitfJpegNextBlock(NitfFileHeader* h, NitfImageSubheader* s) {
     jpeg.started = false;
   }
   jpeg_read_header(&jpeg.cinfo, TRUE);
+  // A block's stream is at most the block's size; a larger one is damage, and decoding it
+  // would take memory by the stream's word.
+  if ((s->nppbh > 0 && jpeg.cinfo.image_width > JDIMENSION(s->nppbh)) ||
+      (s->nppbv > 0 && jpeg.cinfo.image_height > JDIMENSION(s->nppbv))) {
+    informC("JPEG block larger than the image's block size");
+    jpeg_destroy_decompress(&jpeg.cinfo);
+    jpeg.created = jpeg.started = false;
+    jpeg.row = nullptr;
+    return -1;
+  }
   if (std::strncmp(s->irep.data(), "RGB", 3) == 0) jpeg.cinfo.jpeg_color_space = JCS_RGB;
   else if (std::strncmp(s->irep.data(), "MONO", 4) == 0) jpeg.cinfo.jpeg_color_space = JCS_GRAYSCALE;
   else if (std::strncmp(s->irep.data(), "YCbCr601", 8) == 0) jpeg.cinfo.jpeg_color_space = JCS_YCbCr;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "gavlib/imginf/imginf.h"
 #include "tests/fuzz/fuzzsupport.h"
 
@@ -91,6 +93,55 @@ void writeSeeds() {
     std::fwrite("0123456789abcdef", 1, 16, h.file);
     nitfCloseFile(&h);
     fuzz::seed("nitf", std::string(1, char(1)) + fileText("seed.ntf"));
+  }
+  // The same image as one JPEG block ("C3").
+  if (nitfReadFile("seed3.ntf", "wb+", &h) == 0) {
+    jpeg_compress_struct c;
+    jpeg_error_mgr e;
+    c.err = jpeg_std_error(&e);
+    jpeg_create_compress(&c);
+    unsigned char* mem = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &mem, &size);
+    c.image_width = c.image_height = 8;
+    c.input_components = 1;
+    c.in_color_space = JCS_GRAYSCALE;
+    jpeg_set_defaults(&c);
+    jpeg_start_compress(&c, TRUE);
+    JSAMPLE line[8] = {10, 20, 30, 40, 50, 60, 70, 80};
+    for (int y = 0; y < 8; ++y) {
+      JSAMPROW rp = line;
+      jpeg_write_scanlines(&c, &rp, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string block(reinterpret_cast<char*>(mem), size);
+    jpeg_destroy_compress(&c);
+    std::free(mem);
+    NitfImageSubheader s;
+    nitfClearImageHeader(&s);
+    nitfSetText(h.fhdr, "NITF02.00");
+    h.tables[0].count = 1;
+    h.tables[0].subheaderLength = {0};
+    h.tables[0].dataLength = {int32_t(block.size())};
+    nitfWriteFileHeader(&h);
+    h.hl = int32_t(std::ftell(h.file));
+    s.nrows = s.ncols = 8;
+    s.icords = 'N';
+    nitfSetText(s.ic, "C3");
+    nitfSetText(s.comrat, "00.0");
+    nitfSetText(s.irep, "MONO");
+    s.nbands = 1;
+    s.imode = 'B';
+    s.nbpr = s.nbpc = 1;
+    s.nppbh = s.nppbv = 8;
+    s.nbpp = 8;
+    nitfWriteImageHeader(0, &h, &s);
+    h.tables[0].subheaderLength = {int32_t(std::ftell(h.file) - h.hl)};
+    nitfWriteFileHeader(&h);
+    nitfWriteImageHeader(0, &h, &s);
+    std::fwrite(block.data(), 1, block.size(), h.file);
+    nitfCloseFile(&h);
+    fuzz::seed("nitf_c3", std::string(1, char(1)) + fileText("seed3.ntf"));
   }
   if (std::FILE* f = std::fopen("seed.tif", "wb+")) {
     TiffHandle* t = tifOpen(f, 0x4949, 42, 1);
