@@ -57,7 +57,7 @@ void DLGARE(CText cover, int32_t unit, const DlgOutputTransform& xf, double xshi
   LABOPN(labH, cover, 1, 0, st);
   if (st != 0) labH = 0;
   AttrSource attr;
-  openAttributes(cover, 1, "PAT", "in_cover", ".PCODE", "Polygon", attr);
+  openAttributes(cover, 1, "PAT", ".PCODE", "Polygon", attr);
   std::vector<double> crossings(15000);
   for (;;) {
     int32_t poly = 0;

@@ -16,7 +16,7 @@ namespace {
 
 // Opens a table with pairs, warning as the writer does when it is missing or has none.
 bool openWithPairs(const std::string& name, CText dir, CText user, const char* word,
-                   const char* role, AttrSource& a) {
+                   const std::string& role, AttrSource& a) {
   int32_t h = 0, count = 0, reclen = 0, st = 0;
   TBLOPN(Field::of(name), dir, user, 1, h, count, reclen, st);
   if (st != 0) {
@@ -68,8 +68,10 @@ void readKeys(const std::string& prefix, AttrSource& a) {
 }  // namespace
 
 // ATTOPN: the first table of the class with pairs, else the code table.
-void openAttributes(CText cover, int32_t cls, const char* tableWord, const char* role,
-                    const char* codeSuffix, const char* classWord, AttrSource& a) {
+void openAttributes(CText cover, int32_t cls, const char* tableWord, const char* codeSuffix,
+                    const char* classWord, AttrSource& a) {
+  // The warnings name the coverage whose table is missing.
+  const std::string role = Field::str(cover);
   Chars<128> dir;
   Chars<8> user;
   Chars<32> prefix;

@@ -78,7 +78,10 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
     int32_t h = 0, st = 0;
     TBLOAT(h, cover, 1, Field::of(""), 1, st);
     if (st == 0) TBLCLS(h);
-    if (st == 0) WARN(Field::of("in_cover has a PAT but no PAL, no area records written"));
+    if (st == 0) {
+      MESCHR(cover);
+      WARN(Field::of("%1% has a PAT but no PAL, no area records written"));
+    }
   }
   int32_t nodes = 0, highest = 0, st = 0;
   NATBLD(cover, pointCover, 1, st);

@@ -106,7 +106,9 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
     DLG_CLOSEC(s.channel);
     INFORM(Field::of(format == 1 ? "DLG OPTIONAL format file detected."
                                  : "DLG STANDARD format file detected."));
-    ERROR(Field::of(" "));
+    MESCHR(dlgFile);
+    ERROR(Field::of(format == 1 ? "%1% is not a DLG file in standard format."
+                                : "%1% is not a DLG file in optional format."));
   }
   if (st != 0) {
     MESCHR(dlgFile);

@@ -109,28 +109,30 @@ void skipCategory(int32_t format, const Category& c) {
       std::string rec;
       skipRead(rec);
       if (rec[0] != k.letter) dlgAbandon("Wrong record type encountered.");
+      // Every count format starts with the record's type letter (A1): the columns follow it.
       std::array<int32_t, 4> n{};
+      Chars<1> type;
       int32_t fs = kFmtOk;
       if (format == 1) {
         if (k.letter == 'L') {
-          fs = gvFormatReadText(rec, "(31X,2I6)", {n[0], n[1]});
+          fs = gvFormatReadText(rec, "(A1,31X,2I6)", {Text(type), n[0], n[1]});
           if (fs == kFmtOk && nonNegative({n[0], n[1]})) {
             skipRecords(n[0], 12);
             skipRecords(n[1], 12);
           }
         } else {
-          fs = gvFormatReadText(rec, "(19X,I6)", {n[0]});
+          fs = gvFormatReadText(rec, "(A1,19X,I6)", {Text(type), n[0]});
           if (fs == kFmtOk && nonNegative({n[0]})) skipRecords(n[0], 12);
         }
       } else if (k.letter == 'N') {
-        fs = gvFormatReadText(rec, "(29X,2I6,6X,I6)", {n[0], n[1], n[2]});
+        fs = gvFormatReadText(rec, "(A1,29X,2I6,6X,I6)", {Text(type), n[0], n[1], n[2]});
         if (fs == kFmtOk && nonNegative({n[0], n[1], n[2]})) {
           skipRecords(n[0], 12);
           skipRecords(n[1], 12);
           skipRecords(n[2], 6);
         }
       } else if (k.letter == 'A') {
-        fs = gvFormatReadText(rec, "(29X,4I6)", {n[0], n[1], n[2], n[3]});
+        fs = gvFormatReadText(rec, "(A1,29X,4I6)", {Text(type), n[0], n[1], n[2], n[3]});
         if (fs == kFmtOk && nonNegative({n[0], n[1], n[2], n[3]})) {
           skipRecords(n[0], 12);
           skipRecords(n[1], 12);
@@ -138,7 +140,7 @@ void skipCategory(int32_t format, const Category& c) {
           skipRecords(n[3], 6);
         }
       } else {
-        fs = gvFormatReadText(rec, "(41X,2I6)", {n[0], n[1]});
+        fs = gvFormatReadText(rec, "(A1,41X,2I6)", {Text(type), n[0], n[1]});
         if (fs == kFmtOk && nonNegative({n[0], n[1]})) {
           skipRecords(n[0], 3);
           skipRecords(n[1], 6);

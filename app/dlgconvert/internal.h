@@ -33,9 +33,9 @@ struct AttrSource {
 };
 // Opens the attributes of a feature class (1 polygons, 2 arcs, 3 points): the feature table
 // when it has pairs, else the code table (".PCODE", ".ACODE", ".XCODE"), with the writer's
-// warnings; h stays 0 when neither is usable.
-void openAttributes(CText cover, int32_t cls, const char* tableWord, const char* role,
-                    const char* codeSuffix, const char* classWord, AttrSource& a);
+// warnings, which name the coverage; h stays 0 when neither is usable.
+void openAttributes(CText cover, int32_t cls, const char* tableWord, const char* codeSuffix,
+                    const char* classWord, AttrSource& a);
 
 // The pair items of an open table: consecutive MAJORk and MINORk from k = 1; their count.
 int32_t dlgPairItems(int32_t h, DlgPairItems& items);

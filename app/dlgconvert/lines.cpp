@@ -30,7 +30,7 @@ void DLGLIN(CText cover, CText pointCover, int32_t unit, const DlgOutputTransfor
   if (st == 0) {
     ARCREC(h, arcs);
     AttrSource attr;
-    openAttributes(cover, 2, "AAT", "in_cover", ".ACODE", "Arc", attr);
+    openAttributes(cover, 2, "AAT", ".ACODE", "Arc", attr);
     for (;;) {
       int32_t recno = 0;
       ArcRecord a;
@@ -52,7 +52,7 @@ void DLGLIN(CText cover, CText pointCover, int32_t unit, const DlgOutputTransfor
   if (st != 0) return;
   LABREC(lh, n);
   AttrSource attr;
-  openAttributes(pointCover, 3, "PAT", "point_cover", ".XCODE", "Point", attr);
+  openAttributes(pointCover, 3, "PAT", ".XCODE", "Point", attr);
   std::vector<int32_t> order = dlgPointOrder();
   if (order.empty())
     for (int32_t r = 1; r <= n; ++r) order.push_back(r);
@@ -63,7 +63,7 @@ void DLGLIN(CText cover, CText pointCover, int32_t unit, const DlgOutputTransfor
     if (st != 0) break;
     double x = xf.scale * (l.x + xshift) + xf.xoff;
     double y = xf.scale * (l.y + yshift) + xf.yoff;
-    int32_t node = highest + r - n;
+    int32_t node = highest - (n - r);  // never past the highest, which fits
     std::vector<int32_t> pairs =
         dlgRecordPairs(attr.h, attr.record(order[static_cast<std::size_t>(r - 1)], l.id), attr.items);
     writeLine(unit, arcs + r, node, node, 0, 0, {x, y, x, y}, pairs);

@@ -1,7 +1,10 @@
 // Node tables: for each node the head of a list threaded through the arcs that meet it, so the
 // N record can list every line at the node. Lists are signed: negative where an arc leaves a
-// node at its from end, positive where it arrives; tables grow to any node or arc number.
+// node at its from end, positive where it arrives. Nodes are kept by number in a map, so a
+// coverage's node numbers may be as large as they like: memory follows the nodes present.
 #include <cmath>
+#include <limits>
+#include <map>
 #include <string>
 
 #include "app/dlgconvert/dlgconvert.h"
@@ -14,9 +17,9 @@
 
 namespace {
 struct NodeTables {
-  std::vector<int32_t> head;               // by node number
-  std::vector<std::array<int32_t, 2>> next;  // by arc number: at the from end, at the to end
-  std::vector<std::array<double, 2>> xy;   // by node number
+  std::map<int32_t, int32_t> head;               // by node number
+  std::vector<std::array<int32_t, 2>> next;        // by arc number: at the from end, at the to end
+  std::map<int32_t, std::array<double, 2>> xy;    // by node number
   int32_t nodes = 0, highest = 0;
   std::vector<int32_t> order;              // rank r to label number
 };
@@ -77,9 +80,9 @@ int32_t dlgPairItems(int32_t h, std::vector<std::array<TblItem, 2>>& items) {
 
 void NATINT() {
   NodeTables& t = nat();
-  t.head.assign(1, 0);
+  t.head.clear();
   t.next.assign(1, {0, 0});
-  t.xy.assign(1, {0, 0});
+  t.xy.clear();
   t.nodes = t.highest = 0;
 }
 
@@ -101,13 +104,13 @@ void NATADD(int32_t arc, int32_t from, int32_t to, int32_t& status) {
     return;
   }
   NodeTables& t = nat();
-  if (at(t.head, from) == 0) ++t.nodes;
-  if (to != from && at(t.head, to) == 0) ++t.nodes;
+  if (t.head[from] == 0) ++t.nodes;
+  if (to != from && t.head[to] == 0) ++t.nodes;
   t.highest = std::max({t.highest, from, to});
-  at(t.next, arc)[0] = at(t.head, from);
-  at(t.head, from) = -arc;
-  at(t.next, arc)[1] = at(t.head, to);
-  at(t.head, to) = arc;
+  at(t.next, arc)[0] = t.head[from];
+  t.head[from] = -arc;
+  at(t.next, arc)[1] = t.head[to];
+  t.head[to] = arc;
   status = 0;
 }
 
@@ -140,8 +143,8 @@ void NATBLD(CText cover, CText pointCover, int32_t /*option*/, int32_t& status) 
       }
       lastArc = recno;
       if (a.npts() > 0) {
-        at(t.xy, a.from) = {a.xy[0], a.xy[1]};
-        at(t.xy, a.to) = {a.xy[a.xy.size() - 2], a.xy[a.xy.size() - 1]};
+        t.xy[a.from] = {a.xy[0], a.xy[1]};
+        t.xy[a.to] = {a.xy[a.xy.size() - 2], a.xy[a.xy.size() - 1]};
       }
     }
     ARCCLS(h);
@@ -160,13 +163,19 @@ void NATBLD(CText cover, CText pointCover, int32_t /*option*/, int32_t& status) 
       LabelRecord l;
       LABRD(lh, recno, l, st);
       if (st != 0) break;
+      // A point's node number follows the highest node: past the 32-bit range there is none.
+      if (base > std::numeric_limits<int32_t>::max() - i) {
+        LABCLS(lh);
+        status = -2;
+        return;
+      }
       NATADD(lastArc + i, base + i, base + i, st);
       if (st != 0) {
         LABCLS(lh);
         status = -2;
         return;
       }
-      at(t.xy, base + i) = {l.x, l.y};
+      t.xy[base + i] = {l.x, l.y};
     }
     LABCLS(lh);
   }
@@ -176,8 +185,9 @@ void NATBLD(CText cover, CText pointCover, int32_t /*option*/, int32_t& status) 
 std::vector<int32_t> dlgNodeList(int32_t node) {
   NodeTables& t = nat();
   std::vector<int32_t> list;
-  if (node <= 0 || static_cast<std::size_t>(node) >= t.head.size()) return list;
-  int32_t s = t.head[static_cast<std::size_t>(node)];
+  auto found = t.head.find(node);
+  if (node <= 0 || found == t.head.end()) return list;
+  int32_t s = found->second;
   // Every arc appears at most twice in one node's list; the bound stops a broken chain.
   std::size_t bound = 2 * t.next.size() + 2;
   while (s != 0 && list.size() < bound) {
@@ -200,16 +210,16 @@ void DLGNOD(int32_t unit, CText cover, const DlgOutputTransform& xf, double xshi
     WARN(Field::of("Node attribute file does not exist or cannot be opened. "));
     WARN(Field::of("Node attributes cannot be written."));
   } else if (pairItems(h, items) == 0) {
-    WARN(Field::of("NAT file for in_cover lacks proper MAJOR/MINOR pairs."));
+    MESCHR(cover);
+    WARN(Field::of("NAT file for %1% lacks proper MAJOR/MINOR pairs."));
     WARN(Field::of("Node attributes cannot be written."));
     TBLCLS(h);
     h = 0;
   }
   NodeTables& t = nat();
-  int32_t highest = NATVAL(2);
-  for (int32_t node = 1; node <= highest; ++node) {
-    if (static_cast<std::size_t>(node) >= t.head.size() || t.head[static_cast<std::size_t>(node)] == 0)
-      continue;
+  // Nodes in ascending number, only those present.
+  for (const auto& [node, first] : t.head) {
+    if (node <= 0 || first == 0) continue;
     std::vector<int32_t> list = dlgNodeList(node);
     for (int32_t v : list) {
       if (v < -99999) {
@@ -220,7 +230,7 @@ void DLGNOD(int32_t unit, CText cover, const DlgOutputTransform& xf, double xshi
       }
     }
     std::vector<int32_t> pairs = dlgRecordPairs(h, node, items);
-    const auto& p = at(t.xy, node);
+    const std::array<double, 2> p = t.xy.count(node) ? t.xy.at(node) : std::array<double, 2>{0, 0};
     double x = xf.scale * (p[0] + xshift) + xf.xoff;
     double y = xf.scale * (p[1] + yshift) + xf.yoff;
     gvFormatWrite(unit, "(A1,I5,2F12.2,6X,I6,6X,2I6)",

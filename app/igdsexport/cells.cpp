@@ -37,7 +37,7 @@ void transformRange() {
   int32_t st = 0;
   UORXY(o.xlow, o.ylow, st);
   UORXY(o.xhigh, o.yhigh, st);
-  igx.rng = {std::floor(o.xlow), std::floor(o.ylow), std::ceil(o.xhigh), std::ceil(o.yhigh), 0, 0};
+  igx.rng = igxOutward(o.xlow, o.ylow, o.xhigh, o.yhigh, 0);
   RNGENC();
 }
 
@@ -57,8 +57,8 @@ bool vertices(int32_t first, int32_t count, int32_t length, bool rotate, int32_t
     UORXY(x, y, status);
     if (status != 0) return false;
     // Nearest design unit: the moved vertex must not drift by the rounding of the transform.
-    igxPutPair(w, igxTrunc32(std::round(x)));
-    igxPutPair(w + 2, igxTrunc32(std::round(y)));
+    igxPutPair(w, igxNearest32(x));
+    igxPutPair(w + 2, igxNearest32(y));
   }
   return true;
 }
@@ -99,7 +99,7 @@ void TRANEL(double angle, int32_t length, int32_t& status) {
     case 15:
       transformRange();
       ok = length >= 36 && vaxOrigin(29, status);
-      if (ok) igxPutPair(27, igxTrunc32(angle * 360000));
+      if (ok) igxPutPair(27, igxNearest32(angle * 360000));
       break;
     case 16: transformRange(); ok = length >= 40 && vaxOrigin(33, status); break;
     case 17: transformRange(); ok = vertices(26, 1, length, false, status); break;
@@ -210,8 +210,8 @@ void IGDSWL(int32_t unit, int32_t cellUnit, int32_t cls, std::span<double> x, st
   double px = x[0], py = y[0];
   UORXY(px, py, status);
   if (status != 0) return;
-  igxPutPair(43, igxTrunc32(px));
-  igxPutPair(45, igxTrunc32(py));
+  igxPutPair(43, igxNearest32(px));
+  igxPutPair(45, igxNearest32(py));
   for (int32_t n = 23; n <= 26; ++n) igx.eb(n) = 0;
   int32_t lv = std::clamp(level, 1, 63) - 1;
   igx.eb(23 + lv / 16) = static_cast<uint16_t>(igx.eb(23 + lv / 16) | (1u << (lv % 16)));
@@ -240,7 +240,7 @@ void IGDSWL(int32_t unit, int32_t cellUnit, int32_t cls, std::span<double> x, st
   UORXY(r.xlow, r.ylow, status);
   if (status == 0) UORXY(r.xhigh, r.yhigh, status);
   if (status != 0) return;
-  igx.rng = {std::floor(r.xlow), std::floor(r.ylow), std::ceil(r.xhigh), std::ceil(r.yhigh), 0, 0};
+  igx.rng = igxOutward(r.xlow, r.ylow, r.xhigh, r.yhigh, 0);
   RNGENC();
   if (library) CELRDG();
   int32_t libFollow = igx.eb(2);

@@ -97,10 +97,9 @@ void CGSOLV(CurveParts& c, int32_t& complete) {
       else if (c.kC && c.kD && std::sin(c.D / 2) != 0) c.R = std::fabs(c.C / std::sin(c.D / 2)) / 2, c.kR = true;
       else if (c.kC && c.kT && c.T != 0 && std::fabs(c.C / (2 * c.T)) <= 1) c.R = c.T / std::tan(std::acos(c.C / (2 * c.T))), c.kR = true;
     }
-    if (!c.kL && c.kD && c.kR) {
-      if (c.D < 0) c.D += kTwoPi;
-      c.L = std::fabs(c.D * c.R), c.kL = true;
-    }
+    // The length of the short arc; the signed delta itself is kept, so that a right turn
+    // stays the short arc on its own side of the chord.
+    if (!c.kL && c.kD && c.kR) c.L = std::fabs(c.D * c.R), c.kL = true;
     if (!c.kT && c.kD && c.kR) c.T = c.R * std::tan(c.D / 2), c.kT = true;
     if (!c.kC) {
       if (c.kD && c.kR) c.C = 2 * c.R * std::sin(c.D / 2), c.kC = true;
@@ -176,7 +175,8 @@ void IGDSWC(int32_t unit, int32_t& status) {
     MESRTN(Field::of("IGDSWC"));
     FATAL(Field::of("Oops! Expected a TRAVEDIT curve (IGDSWC)"));
   }
-  if (c.side == -1 && c.D > 0) c.D = -c.D;
+  // The side gives the turn: left counter-clockwise, right clockwise, whatever the delta's sign.
+  c.D = c.side * std::fabs(c.D);
   double xc = 0, yc = 0, cr = 0;
   int32_t cst = 0;
   CGCENT(v.x[0], v.y[0], v.x[n - 1], v.y[n - 1], c.D, cr, xc, yc, cst);
@@ -200,7 +200,7 @@ void IGDSWC(int32_t unit, int32_t& status) {
   UORXY(xl, yl, status);
   if (status == 0) UORXY(xh, yh, status);
   if (status != 0) return;
-  igx.rng = {std::floor(xl), std::floor(yl), std::ceil(xh), std::ceil(yh), z, z};
+  igx.rng = igxOutward(xl, yl, xh, yh, z);
   RNGENC();
   double a = 0, dist = 0;
   CGINV(xc, yc, v.x[0], v.y[0], a, dist);

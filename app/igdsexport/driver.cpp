@@ -110,8 +110,9 @@ void badcnv(int32_t cls) {
 void SUMARY(int32_t cls, int32_t count) {
   if (count <= 0) return;
   if (cls > 7) FATAL(Field::of("Invalid FTYPE parameter (SUMARY)"));
-  MESINT(count);
+  // %1% is the class, %2% the count: "From 2 POINT features: ".
   MESCHR(cls >= 5 ? Field::of("ARC") : Field::of(Field::view(igxClassName(cls))));
+  MESINT(count);
   INFORM(Field::of("From %2% %1% features: "));
   auto line = [](int32_t kind, int32_t counter) {
     MESCHR(igxKindName(kind));

@@ -35,6 +35,21 @@ int32_t igxTrunc32(double v) {
   return static_cast<int32_t>(std::trunc(std::clamp(v, kMin32, kMax32)));
 }
 
+int32_t igxNearest32(double v) { return igxTrunc32(std::round(v)); }
+
+namespace {
+// Products of master values and the units per master unit are off a whole unit by a few ulps.
+double snapWhole(double v) {
+  double r = std::round(v);
+  return std::fabs(v - r) <= 1e-6 * std::max(1.0, std::fabs(v) / 1e6) ? r : v;
+}
+}  // namespace
+
+RangeBox igxOutward(double xl, double yl, double xh, double yh, double z) {
+  return {std::floor(snapWhole(xl)), std::floor(snapWhole(yl)), std::ceil(snapWhole(xh)),
+          std::ceil(snapWhole(yh)), z, z};
+}
+
 void ENCHDR(int32_t complex) {
   ElementState& s = igx.es;
   int32_t type = s.type == 20 ? 12 : s.type;
@@ -85,8 +100,9 @@ int32_t RNGWRD(double value) {
   // Callers pass values that fit 32 bits; anything else is pinned to the edge of the range.
   if (!(value >= kMin32)) value = kMin32;
   if (value > kMax32) value = kMax32;
+  value = std::round(value);
   double flipped = value >= 0 ? value - 2147483648.0 : value + 2147483648.0;
-  return static_cast<int32_t>(std::trunc(flipped));
+  return static_cast<int32_t>(flipped);
 }
 
 void RNGENC() {

@@ -114,6 +114,12 @@ void igxPutPair(int32_t n, int32_t v);
 int32_t igxGetPair(int32_t n);
 // A double truncated to the 32-bit range, 0 when it is not finite.
 int32_t igxTrunc32(double v);
+// A design-unit value to the nearest whole unit (32-bit range, 0 when not finite): a master
+// value times the units per master unit is a whole unit but for floating-point error.
+int32_t igxNearest32(double v);
+// A range in whole design units outward from the given corners, a corner within rounding
+// error of a whole unit taken as that unit; z is stored as given.
+RangeBox igxOutward(double xl, double yl, double xh, double yh, double z);
 // The text of one item of a table record of reclen bytes; empty for a missing or unreadable item.
 std::string igxItemText(CText rec, int32_t reclen, const TblItem& it);
 // A double as four VAX D-floating words (machine order).
@@ -215,7 +221,9 @@ void IGDSAR(int32_t feature, int32_t& userId, int32_t cls, int32_t srcUnit, int3
 void IGDSPG(int32_t cls, int32_t feature, CText item, double& value, Text text, int32_t& status);
 // Closes the symbology table and the linkage file.
 void SYMCLS();
-// Builds the temporary linkage file from .DMRS, .STDDB and .USER in ACODE mode.
+// Builds the temporary linkage file from .DMRS, .STDDB and .USER in ACODE mode. Status
+// kLinkRefused when the hash table refused a record: the conversion must not go on without it.
+constexpr int32_t kLinkRefused = -5;
 void ALKTMP(CText cover, int32_t& built, int32_t& status);
 // Linkage words the current feature's elements carry.
 int32_t ALKLEN();

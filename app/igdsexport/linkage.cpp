@@ -3,6 +3,7 @@
 // An element never grows beyond 768 words: a longer linkage is cut.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -59,9 +60,15 @@ TblItem lookup(int32_t h, const char* name) {
   return it;
 }
 
-void store(int32_t hash, LinkRec& r) {
+// Files the record; false after the message when the table refuses it, so that no feature's
+// linkage is dropped without a word.
+bool store(int32_t hash, LinkRec& r) {
   int32_t found = 0, st = 0;
   HSHFUN(hash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 0, found, st);
+  if (st == 0) return true;
+  MESINT(r.id);
+  NONFTL(Field::of("Unable to store the attribute linkage of user-ID %1% in the hash table"));
+  return false;
 }
 
 // Appends words to the record; false once it would hold more than 64 words (reported once).
@@ -83,16 +90,16 @@ int32_t hexValue(const std::string& s) {
   return static_cast<int32_t>(v);
 }
 
-// The three loaders: kind 1 .DMRS, 2 .STDDB, 3 .USER.
-void load(int32_t h, const Loader& l, int32_t kind) {
-  if (h == 0) return;
+// The three loaders: kind 1 .DMRS, 2 .STDDB, 3 .USER. False when a record was refused.
+bool load(int32_t h, const Loader& l, int32_t kind) {
+  if (h == 0) return true;
   TblItem header = lookup(h, "HEADER"), entity = lookup(h, "ENTITY"), occur = lookup(h, "OCCUR");
   TblItem primary = lookup(h, "PRIMARY-ID"), secondary = lookup(h, "SECONDARY-ID");
   TblItem mslink = lookup(h, "MSLINK"), linkId = lookup(h, "LINK-ID");
   TblItem block = lookup(h, "FOUR_WDBLK");
   const TblItem& idItem = l.idItem;
   LinkRec rec;
-  bool have = false, overflow = false;
+  bool have = false, overflow = false, refused = false;
   int32_t lastId = 0, lastLink = 0, wanted = 0;
   // A .USER record holds as many words as its header word gives, whatever the rows hold.
   auto put = [&] {
@@ -105,7 +112,7 @@ void load(int32_t h, const Loader& l, int32_t kind) {
       }
       rec.count = wanted;
     }
-    store(l.hash, rec);
+    if (!refused && !store(l.hash, rec)) refused = true;
   };
   Row row;
   for (int32_t n = 1;; ++n) {
@@ -144,6 +151,7 @@ void load(int32_t h, const Loader& l, int32_t kind) {
     }
   }
   put();
+  return !refused;
 }
 
 // Opens one linkage table: handle 0 when there is none to use; -2 without the id item.
@@ -194,12 +202,14 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
                         "USER: Coverage USER-ID item doesnt exist"};
   std::array<int32_t, 3> h{};
   bool any = false;
+  int64_t rows = 0;  // the linkage rows present: no more records than these are filed
   for (int k = 0; k < 3; ++k) {
     int32_t count = 0, st = 0;
     ALKOPN(Chars<64>(prefix.str() + suffix[k]), dir, user, h[static_cast<std::size_t>(k)], count,
            idName, st);
     if (st == -2) NONFTL(Field::of(msg[k]));
     any = any || h[static_cast<std::size_t>(k)] != 0;
+    if (h[static_cast<std::size_t>(k)] != 0) rows += std::max(count, 0);
   }
   auto closeTables = [&h] {
     for (int32_t x : h)
@@ -210,7 +220,9 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
   int32_t linkHash = 0, st = 0;
   Chars<128> scratch;
   SCRNAM(scratch);
-  HSHOPN(scratch, 128, 5, 4, kRecBytes, 50000, linkHash, st);
+  // Sized by the rows present: a fixed size would refuse every feature past it.
+  const int32_t linkEntries = static_cast<int32_t>(std::clamp<int64_t>(rows, 1, INT32_MAX));
+  HSHOPN(scratch, 128, 5, 4, kRecBytes, linkEntries, linkHash, st);
   int32_t unit = -1;
   auto fail = [&] {
     built = 0;
@@ -243,7 +255,12 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
     l.hash = linkHash;
     int32_t f = 0;
     TBLEXI(th - 1, idName, l.idItem, f);
-    load(th - 1, l, k + 1);
+    if (!load(th - 1, l, k + 1)) {
+      status = kLinkRefused;
+      fail();
+      finish();
+      return;
+    }
   }
   // The temporary file: a scratch name with the extension ALINK.
   Chars<128> tdir, tname, joined;
@@ -262,7 +279,9 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
     return;
   }
   SCRNAM(scratch);
-  HSHOPN(scratch, 128, 1, 4, 8, 50000, igs.offsetHash, st);
+  // One offset per .ACODE row at most.
+  const int32_t offsetEntries = std::max({igs.records, TBLINF(igs.table, 6), 1});
+  HSHOPN(scratch, 128, 1, 4, 8, offsetEntries, igs.offsetHash, st);
   if (st != 0) {
     igs.offsetHash = 0;
     MESINT(st);
@@ -321,6 +340,14 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
     std::array<int32_t, 2> o{id, next - 1};
     int32_t f2 = 0, s2 = 0;
     HSHFUN(igs.offsetHash, std::span<char>(reinterpret_cast<char*>(o.data()), 8), 0, f2, s2);
+    if (s2 != 0) {
+      MESINT(id);
+      NONFTL(Field::of("Unable to store the attribute linkage of user-ID %1% in the hash table"));
+      status = kLinkRefused;
+      fail();
+      finish();
+      return;
+    }
     next += n + 1;
     ++written;
   }
@@ -406,6 +433,8 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
     std::copy_n(igs.srcLink.begin(), n, igx.eb.w.begin() + length);
     length += n;
     added = n;
+    // Readers take the words after the element as linkage only with this bit set.
+    igx.eb(17) = static_cast<uint16_t>(igx.eb(17) | 0x0800);
   }
 }
 

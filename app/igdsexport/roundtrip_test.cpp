@@ -33,8 +33,8 @@ struct Expect {
 
 constexpr double kUpm = 100;  // the installed seeds: 100 design units to the master unit
 
-// What the writer stores for a master coordinate: design units truncated toward zero.
-double stored(double v) { return std::trunc(v * kUpm) / kUpm; }
+// What the writer stores for a master coordinate: the nearest design unit.
+double stored(double v) { return std::round(v * kUpm) / kUpm; }
 
 class Export {
  public:
@@ -130,6 +130,9 @@ std::string writeSample(Export& e) {
   e.feature(3, 5, 1, 12.5, {{10, 20, 0}, {30.01, 40.99, 0}, {-5.5, -6.25, 0}}, ENCLIN);
   e.feature(4, 6, 3, -3.75, wave(150, 500000.3, 4999999.7), ENCLST);
   e.feature(11, 7, 4, 0, wave(10, 100, 200), ENCCRV);
+  // Whole design units that a master value times 100 misses by an ulp (1.14 * 100 is
+  // 113.99999999999999): each must come back as written.
+  e.feature(4, 9, 5, 2.01, {{1.14, 0.29, 0}, {0.57, 2.01, 0}, {-1.14, -0.57, 0}, {4.35, 8.2, 0}}, ENCLST);
   e.chain(8, {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}}, {{2, 0, 0}, {3, -1, 0}, {4, 0, 0}});
   return e.finish();
 }

@@ -140,6 +140,11 @@ void acodeMode(CText cover, int32_t& status) {
   if (!igs.linkOpen) {
     int32_t built = 0, st = 0;
     ALKTMP(cover, built, st);
+    // A refused record would leave features without their linkage: the conversion stops.
+    if (st == kLinkRefused) {
+      status = -1;
+      return;
+    }
     if (built == 1 && st == 0) openLinkFile(igs.tempName.str(), true);
   }
   igs.zItem = item(h, "IGDS-ZVALUE", igs.zval);

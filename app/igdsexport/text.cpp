@@ -55,7 +55,7 @@ bool encodeRange(int32_t& status) {
   if (status == 0 && igx.dim3) UORZ(z, status);
   if (status != 0) return false;
   // Whole design units outward so that the range holds the element.
-  igx.rng = {std::floor(r.xlow), std::floor(r.ylow), std::ceil(r.xhigh), std::ceil(r.yhigh), z, z};
+  igx.rng = igxOutward(r.xlow, r.ylow, r.xhigh, r.yhigh, z);
   RNGENC();
   igx.rng = keep;
   return true;
@@ -63,7 +63,8 @@ bool encodeRange(int32_t& status) {
 
 void multipliers(int32_t n, double size) {
   if (size != 0) {
-    int32_t m = igxTrunc32(igx.units.upm() * size / 6 * 1000);
+    // Nearest, as for coordinates: the product of a stored size and the units misses by an ulp.
+    int32_t m = igxNearest32(igx.units.upm() * size / 6 * 1000);
     igxPutPair(n, m);
     igxPutPair(n + 2, m);
   } else {
@@ -75,7 +76,8 @@ void multipliers(int32_t n, double size) {
 // Rotation words from word n; returns the next word.
 int32_t rotation(int32_t n, double angle) {
   if (!igx.dim3) {
-    igxPutPair(n, igxTrunc32(angle * 360000));
+    // Nearest 1/360000 degree: a stored angle times 360000 misses the whole value by an ulp.
+    igxPutPair(n, igxNearest32(angle * 360000));
     return n + 2;
   }
   double a = angle;
@@ -93,13 +95,13 @@ int32_t rotation(int32_t n, double angle) {
 bool origin(int32_t n, double x, double y, int32_t& status) {
   UORXY(x, y, status);
   if (status != 0) return false;
-  igxPutPair(n, igxTrunc32(x));
-  igxPutPair(n + 2, igxTrunc32(y));
+  igxPutPair(n, igxNearest32(x));
+  igxPutPair(n + 2, igxNearest32(y));
   if (igx.dim3) {
     double z = igx.es.z;
     UORZ(z, status);
     if (status != 0) return false;
-    igxPutPair(n + 4, igxTrunc32(z));
+    igxPutPair(n + 4, igxNearest32(z));
   }
   return true;
 }

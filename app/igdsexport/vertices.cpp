@@ -39,11 +39,11 @@ int32_t vertexCount() { return std::clamp(igx.vl.n, 0, kMaxVertices); }
 
 // Writes a converted point at word n (x, y, then z in 3-D); returns the next word.
 int32_t putPoint(int32_t n, double x, double y, double z, Box* box) {
-  auto xi = static_cast<int32_t>(std::trunc(x));
-  auto yi = static_cast<int32_t>(std::trunc(y));
+  int32_t xi = igxNearest32(x);
+  int32_t yi = igxNearest32(y);
   igxPutPair(n, xi);
   igxPutPair(n + 2, yi);
-  if (igx.dim3) igxPutPair(n + 4, static_cast<int32_t>(std::trunc(z)));
+  if (igx.dim3) igxPutPair(n + 4, igxNearest32(z));
   if (box) box->add(xi, yi);
   return n + pointWords();
 }
@@ -55,7 +55,7 @@ bool featureZ(double& z, int32_t& status) {
   if (!igx.dim3) return true;
   z = igx.es.z;
   UORZ(z, status);
-  z = std::trunc(z);
+  z = std::round(z);
   return status == 0;
 }
 
@@ -200,7 +200,7 @@ void ENCCPX(int32_t unit, int32_t type, int32_t& status) {
   double z = 0;
   if (!featureZ(z, status)) return;
   // Whole design units outward, so that the header's range holds its components.
-  igx.rng = {std::floor(r.xlow), std::floor(r.ylow), std::ceil(r.xhigh), std::ceil(r.yhigh), z, z};
+  igx.rng = igxOutward(r.xlow, r.ylow, r.xhigh, r.yhigh, z);
   RNGENC();
   igx.eb(17) = static_cast<uint16_t>(igx.eb(17) | 0x0800);
   igx.eb(19) = static_cast<uint16_t>(igx.cpxWords);

@@ -310,11 +310,15 @@ TEST(VertexWriters, RangeHoldsFractionalVertices) {
   out.run(ENCLST, 4, status);
   auto el = out.finish();
   ASSERT_EQ(el.size(), 1u);
-  EXPECT_EQ(at32(el[0], 20), 10);
-  EXPECT_EQ(at32(el[0], 22), -3);
-  EXPECT_EQ(range(el[0], 3) ^ 0x80000000u, 10u);
-  EXPECT_EQ(int32_t(range(el[0], 5) ^ 0x80000000u), -3);
+  // Each vertex goes to the nearest design unit; the range is that of the stored vertices.
+  EXPECT_EQ(at32(el[0], 20), 11);
+  EXPECT_EQ(at32(el[0], 22), -4);
+  EXPECT_EQ(at32(el[0], 24), 20);
+  EXPECT_EQ(at32(el[0], 26), -1);
+  EXPECT_EQ(range(el[0], 3) ^ 0x80000000u, 11u);
+  EXPECT_EQ(int32_t(range(el[0], 5) ^ 0x80000000u), -4);
   EXPECT_EQ(range(el[0], 9) ^ 0x80000000u, 20u);
+  EXPECT_EQ(int32_t(range(el[0], 11) ^ 0x80000000u), -1);
 }
 
 TEST(VertexWriters, ComplexHeaders) {

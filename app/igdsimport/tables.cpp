@@ -98,7 +98,8 @@ void ATTACD(CText cover, int32_t& status) {
   std::vector<ItemSpec> wanted = {
       {key, kTblBin, 4, 5, -1},          {"IGDS-LAYER", kTblChar, 16, 16, -1},
       {"IGDS-TYPE", kTblInt, 3, 3, -1},  {"IGDS-LEVEL", kTblInt, 2, 2, -1},
-      {"IGDS-GGNO", kTblInt, 5, 5, -1},  {"IGDS-CLASS", kTblInt, 1, 1, -1},
+      // The class has 4 bits: two characters hold classes 10 to 15.
+      {"IGDS-GGNO", kTblInt, 5, 5, -1},  {"IGDS-CLASS", kTblInt, 2, 2, -1},
       {"IGDS-PROPS", kTblChar, 8, 8, -1}, {"IGDS-COLOR", kTblInt, 3, 3, -1},
       {"IGDS-STYLE", kTblInt, 1, 1, -1}, {"IGDS-WEIGHT", kTblInt, 2, 2, -1},
   };

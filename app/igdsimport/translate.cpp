@@ -236,7 +236,8 @@ void text(Run& r) {
     if (igdsopt.annotext) ANNLEV(igdsrd.level);
     if (igdsopt.annokeep) ANNLEV(-r.id);
     std::array<double, 2> pt{x, y};
-    ANNWRT(r.id, count, Field::of(chars), count, pt, t.font, t.angle, t.height, 1.5f, t.position);
+    // The annotation stands at the text origin (lower left), so its position is always 1.
+    ANNWRT(r.id, count, Field::of(chars), count, pt, t.font, t.angle, t.height, 1.5f, 1);
   }
   std::array<double, 2> j{};
   TXTJUS(x, y, j[0], j[1], count, t.angle, t.height, t.position);

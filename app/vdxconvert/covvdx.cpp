@@ -3,6 +3,7 @@
 // shifted by the lower-left corner of the border arc and divided by 1000.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 #include <vector>
@@ -165,11 +166,24 @@ bool readRow(CodeTable& t, int32_t k, LabelRow& row) {
 // Table coordinates of a map point.
 double table(double v, double origin) { return (v - origin) / 1000.0; }
 
+// A file's name as it is on disk: expanded, its own component lower-cased, as ACREAT makes it.
+std::string diskName(const std::string& path) {
+  return gvLowerName(gvExpandName(path, kUserFileCode));
+}
+
+// One value's field of a record: its name for messages and its edit descriptor.
+struct Column {
+  const char* name;
+  const char* edit;  // "(F7.3)", "(I5)", ...
+};
+
 struct Writer {
   VdxFileSet set;
   double x0 = 0, y0 = 0;
   Opened open;
   std::vector<double> xy = std::vector<double>(2 * kMaxPoints);
+
+  std::vector<std::string> written;  // the files this run created, as on disk
 
   bool create(const std::string& path) {
     int32_t st = 0;
@@ -179,7 +193,47 @@ struct Writer {
       inform(" Cannot create file %1%.", path);
       return false;
     }
+    written.push_back(diskName(path));
     return true;
+  }
+  // A value too wide for its field would be written as asterisks and the set could not be
+  // read back: false after naming the file, the field and the value.
+  bool fits(const std::string& path, const Column& c, double v) {
+    int64_t before = gvFormatOverflows();
+    std::string probe;
+    gvFormatString(probe, c.edit, {v});
+    if (gvFormatOverflows() == before) return true;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    tooWide(path, c, text);
+    return false;
+  }
+  bool fits(const std::string& path, const Column& c, int32_t v) {
+    int64_t before = gvFormatOverflows();
+    std::string probe;
+    gvFormatString(probe, c.edit, {v});
+    if (gvFormatOverflows() == before) return true;
+    tooWide(path, c, std::to_string(v));
+    return false;
+  }
+  void tooWide(const std::string& path, const Column& c, const std::string& value) {
+    MESCHR(Field::of(diskName(path)));
+    MESCHR(Field::of(std::string(c.name) + " " + c.edit));
+    MESCHR(Field::of(value));
+    INFORM(Field::of(" File %1%: value %3% does not fit field %2%."));
+  }
+  // Removes every file this run wrote: a set that stopped part way is not left to be read.
+  void discard() {
+    open.closeAll();
+    for (const std::string& f : written) {
+      int32_t st = 0;
+      ADELET(Field::of(f), st);
+    }
+    written.clear();
+  }
+  bool tooWideFail() {
+    discard();
+    return false;
   }
   bool write(const std::string& path, std::string_view format, FormatOutList values) {
     if (gvFormatWrite(open.unit, format, values) == kFmtOk) return true;
@@ -191,15 +245,18 @@ struct Writer {
     inform(" Cannot write into file %1%.", path);
     return false;
   }
-  // The points of an arc in table coordinates, five to a line.
-  bool writePoints(const std::string& path, std::string_view format, int32_t n) {
+  // The points of an arc in table coordinates, five to a line; each must fit `edit`. False
+  // after the failure's message, with everything closed.
+  bool writePoints(const std::string& path, std::string_view format, const char* edit, int32_t n) {
     std::vector<double> t(2 * static_cast<std::size_t>(n));
     for (std::size_t i = 0; i < t.size(); i += 2) {
       t[i] = table(xy[i], x0);
       t[i + 1] = table(xy[i + 1], y0);
+      if (!fits(path, {"x", edit}, t[i]) || !fits(path, {"y", edit}, t[i + 1])) return tooWideFail();
     }
     FormatOut pts{std::span<const double>(t)};
-    return write(path, format, std::span<const FormatOut>(&pts, 1));
+    if (!write(path, format, std::span<const FormatOut>(&pts, 1))) return fail();
+    return true;
   }
 
   // The VDX direction reads a layer's ".C" arc file before its ".L": a ".C" left from an
@@ -267,11 +324,9 @@ bool Writer::border(const std::string& borderCov) {
   open.cover = false;
   std::string path = set.border();
   if (!create(path)) return false;
-  int64_t before = gvFormatOverflows();
-  if (!write(path, "(I5)", {n}) || !writePoints(path, "(10F8.3)", n)) return fail();
+  if (!write(path, "(I5)", {n})) return fail();
+  if (!writePoints(path, "(10F8.3)", "(F8.3)", n)) return false;
   open.closeUnit();
-  if (gvFormatOverflows() != before)
-    inform(" Warning: values that do not fit their columns are written as asterisks in file %1%.", path);
   return true;
 }
 
@@ -298,10 +353,10 @@ bool Writer::layer(const std::string& path, const std::string& name) {
   // Arc file.
   std::string arcFile = set.arcs(name, 'L');
   if (!create(arcFile)) return fail();
+  if (!fits(arcFile, {"number of arcs", "(I5)"}, narcs)) return tooWideFail();
   if (!write(arcFile, "(I5,I6,I4)", {narcs, 0, 0})) return fail();
   if (!removeStaleArcs(name)) return fail();
   if (!openCodeTable(cov, "ACODE", " Label records will not be created.", open.table)) return fail();
-  int64_t before = gvFormatOverflows();
   for (int32_t k = 1; k <= narcs; ++k) {
     int32_t id = 0, n = 0;
     GETLIN(id, n, xy, st);
@@ -314,10 +369,19 @@ bool Writer::layer(const std::string& path, const std::string& name) {
     if (labels && !readRow(open.table, k, row)) return fail();
     bool marked = labels && truncated(row.v[4]) != 0;
     const char* mark = marked ? "LC" : "  ";
+    if (!fits(arcFile, {"arc number", "(I6)"}, k) || !fits(arcFile, {"number of points", "(I5)"}, n))
+      return tooWideFail();
+    if (marked && !(fits(arcFile, {"XLABEL", "(F6.2)"}, row.v[0]) &&
+                    fits(arcFile, {"YLABEL", "(F6.2)"}, row.v[1]) &&
+                    fits(arcFile, {"SIZE", "(F6.2)"}, row.v[2]) &&
+                    fits(arcFile, {"ANGLE", "(F6.2)"}, row.v[3]) &&
+                    fits(arcFile, {"SZLBL", "(I3)"}, truncated(row.v[4])) &&
+                    fits(arcFile, {"IFONTF", "(I1)"}, truncated(row.v[5]))))
+      return tooWideFail();
     if (!write(arcFile, "(I6,I4,3I5,F5.2,A2,F10.2,6F7.3)",
                {k, 1, n, 0, 0, 0.0, mark, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0}))
       return fail();
-    if (!writePoints(arcFile, "(6X,10F7.3)", n)) return fail();
+    if (!writePoints(arcFile, "(6X,10F7.3)", "(F7.3)", n)) return false;
     if (marked && !write(arcFile, "(6X,4F6.2,I3,I1,A)",
                          {row.v[0], row.v[1], row.v[2], row.v[3], truncated(row.v[4]),
                           truncated(row.v[5]), std::string_view(row.text)}))
@@ -325,8 +389,6 @@ bool Writer::layer(const std::string& path, const std::string& name) {
   }
   open.closeUnit();
   open.table.close();
-  if (gvFormatOverflows() != before)
-    inform(" Warning: values that do not fit their columns are written as asterisks in file %1%.", arcFile);
 
   // Label file.
   int32_t nlabels = 0;
@@ -345,8 +407,8 @@ bool Writer::layer(const std::string& path, const std::string& name) {
   if (nlabels > 0 && open.table.complete) {
     std::string labFile = set.labels(name);
     if (!create(labFile)) return fail();
+    if (!fits(labFile, {"number of labels", "(I5)"}, nlabels)) return tooWideFail();
     if (!write(labFile, "(I5,I6,I4)", {nlabels, 0, 0})) return fail();
-    before = gvFormatOverflows();
     for (int32_t k = 1; k <= nlabels; ++k) {
       int32_t id = 0;
       std::array<double, 2> pt{};
@@ -357,14 +419,20 @@ bool Writer::layer(const std::string& path, const std::string& name) {
       }
       LabelRow row;
       if (!readRow(open.table, k, row)) return fail();
+      if (!(fits(labFile, {"label number", "(I6)"}, k) && fits(labFile, {"label id", "(I5)"}, id) &&
+            fits(labFile, {"x", "(F6.3)"}, table(pt[0], x0)) &&
+            fits(labFile, {"y", "(F6.3)"}, table(pt[1], y0)) &&
+            fits(labFile, {"SIZE", "(F6.2)"}, row.v[2]) &&
+            fits(labFile, {"ANGLE", "(F6.2)"}, row.v[3]) &&
+            fits(labFile, {"SZLBL", "(I2)"}, truncated(row.v[4])) &&
+            fits(labFile, {"IFONTF", "(I1)"}, truncated(row.v[5]))))
+        return tooWideFail();
       if (!write(labFile, "(I6,I5,2F6.3,2F6.2,I2,I1,A)",
                  {k, id, table(pt[0], x0), table(pt[1], y0), row.v[2], row.v[3], truncated(row.v[4]),
                   truncated(row.v[5]), std::string_view(row.text)}))
         return fail();
     }
     open.closeUnit();
-    if (gvFormatOverflows() != before)
-      inform(" Warning: values that do not fit their columns are written as asterisks in file %1%.", labFile);
   }
   open.closeAll();
   return true;

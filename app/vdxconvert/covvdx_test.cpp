@@ -17,7 +17,7 @@ void buildWorkspace(const std::string& ws) { ASSERT_TRUE(vdxFixSample(ws)); }
 
 }  // namespace
 
-TEST(Covvdx, WritesTheFileSetWithShiftsMarksAndOverflow) {
+TEST(Covvdx, WritesTheFileSetWithShiftsAndMarks) {
   TempDir tmp;
   fs::path root = tmp.path();
   fs::create_directories(root / "out");
@@ -37,8 +37,48 @@ TEST(Covvdx, WritesTheFileSetWithShiftsMarksAndOverflow) {
                         " Warning: TABLO file RIVERS.PCODE does not exist.",
                         " A-file for this coverage will not be created.", " Converting coverage roadsmain..."})
     EXPECT_TRUE(cap.has(m)) << m;
-  EXPECT_TRUE(cap.has("asterisks in file " + (root / "out" / "abc.roadsm.L").string()));
-  EXPECT_TRUE(cap.has("asterisks in file " + (root / "out" / "abc.roadsm.A").string()));
+  EXPECT_FALSE(cap.has("does not fit")) << cap.text();
+}
+
+// A value too wide for its field would be written as asterisks, which no reader takes back:
+// the run fails naming the file as it is on disk, the field and the value, and removes every
+// file it wrote.
+TEST(Covvdx, AValueTooWideForItsFieldFailsAndRemovesTheSet) {
+  struct Case {
+    const char* what;
+    VdxFixCover cover;
+    std::string message;
+  };
+  std::vector<VdxFixRow> rows{{1.5, 2.25, 0.12, 45, 3, 1, "MAIN ST"}};
+  std::vector<Case> cases{
+      {"projected coordinates without a border", {"UTM", {{1, {500000, 4000000, 500100, 4000100}}}, {}, {}, {}},
+       " File <out>/abc.utm.l: value 4000.000 does not fit field y (F7.3)."},
+      {"a label point too far", {"ROADS", {{1, {0, 0, 10, 10}}}, {{4, 5000, 150000}}, {}, rows},
+       " File <out>/abc.roads.a: value 150.000 does not fit field y (F6.3)."},
+      {"a label size too wide in the arc file",
+       {"ROADS", {{1, {0, 0, 10, 10}}}, {}, std::vector<VdxFixRow>{{1, 2, 1234.5, 0, 2, 1, "BIG"}}, {}},
+       " File <out>/abc.roads.l: value 1234.500 does not fit field SIZE (F6.2)."},
+      {"a font number of two digits", {"ROADS", {{1, {0, 0, 10, 10}}}, {{4, 5, 5}}, {}, std::vector<VdxFixRow>{{1, 2, 1, 0, 2, 12, "F"}}},
+       " File <out>/abc.roads.a: value 12 does not fit field IFONTF (I1)."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    fs::path out = tmp.path() / "out";
+    fs::create_directories(out);
+    std::string ws = tmp.file("ws");
+    vdxFixWorkspace(ws);
+    ASSERT_TRUE(vdxFixCover(ws, {"FIRST", {{1, {0, 0, 10, 10}}}, {}, {}, {}}));
+    ASSERT_TRUE(vdxFixCover(ws, c.cover));
+    MessageCapture cap;
+    int32_t st = 9;
+    COVVDX(Field::of(ws), Field::of((out / "any.abc").string()), st);
+    EXPECT_EQ(st, -1);
+    std::string m = c.message;
+    m.replace(m.find("<out>"), 5, out.string());
+    EXPECT_TRUE(cap.has(m)) << m << "\n" << cap.text();
+    EXPECT_TRUE(fs::is_empty(out)) << "the files written before the failure are removed";
+  }
 }
 
 TEST(Covvdx, WithoutBorderCoordinatesAreOnlyDivided) {

@@ -2,6 +2,7 @@
 // little-endian bytes by the code's binary kind. An end of file at a code byte is the clean end;
 // anywhere else the file was cut inside a group.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -60,6 +61,12 @@ int32_t binaryRead(Channel& ch, Group& g) {
       if (!readBytes(ch, reinterpret_cast<char*>(b), 8)) return cut();
       uint64_t bits = static_cast<uint64_t>(le(b, 4)) | (static_cast<uint64_t>(le(b + 4, 4)) << 32);
       std::memcpy(&g.real, &bits, 8);
+      // As in the text form: a NaN or an infinity is no coordinate, and would pass every
+      // range test downstream.
+      if (!std::isfinite(g.real)) {
+        ch.fault = kDxMalformed;
+        return -1;
+      }
       return 0;
     }
     case Kind::Int2:

@@ -3,6 +3,8 @@
 #include "general/dxfile/dxfile.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 #include <unistd.h>
 
 #include <cstring>
@@ -340,6 +342,8 @@ TEST_F(DxfileTest, DamagedInputStopsWithItsFault) {
       {"binary cut in a text", bin.substr(0, 26), 0, kDxTruncated},
       {"binary cut after escape", bin + "\xff", 2, kDxTruncated},
       {"binary clean end", bin, 2, kDxEnd},
+      {"binary nan", binaryForm({{0, V::Text, "SECTION"}, {10, V::Real, "", std::nan("")}}), 1, kDxMalformed},
+      {"binary infinity", binaryForm({{0, V::Text, "SECTION"}, {20, V::Real, "", -HUGE_VAL}}), 1, kDxMalformed},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -149,6 +149,7 @@ void meschrC(const char* text) {
   else ms().queue.emplace_back();
 }
 void mesdblC(double value, int32_t decimals) { MESDBL(value, decimals); }
+void mesrlC(float value, int32_t decimals) { ms().queue.push_back(formatFixed(value, decimals)); }
 void messubC(const char* templ, char* out, int32_t outlen) {
   if (!out || outlen <= 0) return;
   std::string s = gvFillTemplate(templ ? templ : "");
@@ -160,4 +161,14 @@ void informC(const char* templ) { INFORM(Field::of(templ)); }
 void warnC(const char* templ) { WARN(Field::of(templ)); }
 void nonftlC(const char* templ) { NONFTL(Field::of(templ)); }
 void errorC(const char* templ) { ERROR(Field::of(templ)); }
-void fatalC(const char* templ) { FATAL(Field::of(templ)); }
+namespace {
+bool& fatalReturns() {
+  static bool on = false;
+  return on;
+}
+}  // namespace
+void gvSetFatalReturns(bool on) { fatalReturns() = on; }
+void fatalC(const char* templ) {
+  if (!fatalReturns()) FATAL(Field::of(templ));
+  issue(Severity::Fatal, Field::of(templ));
+}

@@ -42,12 +42,16 @@ void mesrtnC(const char* routine);
 void mesintC(int32_t value);
 void meschrC(const char* text);
 void mesdblC(double value, int32_t decimals);
+void mesrlC(float value, int32_t decimals);
 void messubC(const char* templ, char* out, int32_t outlen);
 void informC(const char* templ);
 void warnC(const char* templ);
 void nonftlC(const char* templ);
 [[noreturn]] void errorC(const char* templ);
-[[noreturn]] void fatalC(const char* templ);
+// fatalC ends the command like FATAL, except after gvSetFatalReturns(true) (unit tests of
+// callers that must go on when a fatal report comes back), when it returns after the message.
+void fatalC(const char* templ);
+void gvSetFatalReturns(bool on);
 
 // The filled template (without issuing it); "/&" is kept as it stands.
 std::string gvFillTemplate(std::string_view templ);

@@ -60,6 +60,21 @@ std::string pitStaSorted(std::string_view n) { return inCoverage(n, "pit2sta.tmp
 std::string pitLabSorted(std::string_view n) { return inCoverage(n, "pit2lab.tmp"); }
 std::string pitArcSorted(std::string_view n) { return inCoverage(n, "pit2arc.tmp"); }
 
+// A TIN data set is a directory named like a coverage (as it exists, else with its own
+// component lower-cased); its files carry fixed names, one per code, with the two naming
+// generations apart.
+std::string tinDir(std::string_view n) { return coverageDir(fullPath(n)); }
+template <const char* Leaf>
+std::string inTin(std::string_view n) {
+  return n.empty() ? std::string() : tinDir(n) + "/" + Leaf;
+}
+constexpr char kTinHeader[] = "tinhdr.adf", kTinMask[] = "tinmsk.adf", kTinNodes[] = "tinxy.adf",
+               kTinZ[] = "tinz.adf", kTinTriNodes[] = "tinnod.adf", kTinTriEdges[] = "tinedg.adf",
+               kTinHull[] = "tinhul.adf";
+constexpr char kOldHeader[] = "hdr.tin", kOldMask[] = "msk.tin", kOldNodes[] = "xy.tin",
+               kOldZ[] = "z.tin", kOldTriNodes[] = "nod.tin", kOldTriEdges[] = "edg.tin",
+               kOldHull[] = "hul.tin";
+
 std::string trimmed(std::string_view name) {
   std::size_t b = name.find_first_not_of(' ');
   std::string_view n = b == std::string_view::npos ? std::string_view() : name.substr(b);
@@ -101,6 +116,20 @@ const NameRule kRules[] = {
     {46, pointIndex},    // a coverage's point index
     {47, arcIndex},      // a coverage's arc index
     {48, polygonIndex},  // a coverage's polygon index
+    {75, inTin<kTinHeader>},    // TIN header, mask, nodes, z values, triangle nodes,
+    {74, inTin<kTinMask>},      // triangle edges and hull list
+    {51, inTin<kTinNodes>},
+    {52, inTin<kTinZ>},
+    {53, inTin<kTinTriNodes>},
+    {54, inTin<kTinTriEdges>},
+    {55, inTin<kTinHull>},
+    {88, inTin<kOldHeader>},    // the same files of a version-60000 TIN
+    {87, inTin<kOldMask>},
+    {81, inTin<kOldNodes>},
+    {82, inTin<kOldZ>},
+    {83, inTin<kOldTriNodes>},
+    {84, inTin<kOldTriEdges>},
+    {85, inTin<kOldHull>},
 };
 }  // namespace
 

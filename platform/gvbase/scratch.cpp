@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -18,4 +19,11 @@ void SCRNAM(Text name) {
     path = dir + "/gavscr" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + ".tmp";
   } while (std::filesystem::exists(path, ec));
   Field::set(name, path);
+}
+
+void scrnamC(char* name, int32_t namelen) {
+  if (!name || namelen <= 0) return;
+  Chars<128> f;
+  SCRNAM(f);
+  std::snprintf(name, static_cast<std::size_t>(namelen), "%s", f.str().c_str());
 }

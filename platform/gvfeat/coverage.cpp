@@ -16,6 +16,7 @@
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
+#include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/tablo.h"
 
 namespace gvfeat {
@@ -33,7 +34,11 @@ std::vector<std::unique_ptr<Open>> g_open;
 bool has(const std::string& dir, const char* name) { return fileExists(dir + "/" + name); }
 }  // namespace
 
-std::string covOf(CText name) { return gvCoverageDir(trimmed(name)); }
+std::string covOf(CText name) {
+  std::string dir = gvCoverageDir(trimmed(name));
+  if (!dir.empty()) journalTouch(workspaceOf(dir));
+  return dir;
+}
 
 bool isCoverage(const std::string& covdir) {
   if (covdir.empty() || !dirExists(covdir)) return false;
@@ -119,12 +124,16 @@ bool closeFeat(int32_t h) {
   Open* o = handleOf(h);
   if (!o) return false;
   bool ok = true;
-  if (o->write && o->dirty) ok = saveFeatFile(o->f);
+  if (o->write && o->dirty) {
+    DirLock lock(o->cov, "COVCLS");
+    ok = saveFeatFile(o->f);
+  }
   g_open[static_cast<std::size_t>(h - 1)].reset();
   return ok;
 }
 
 void closeAllFeat(bool write) {
+  // Every file is tried; a failure is reported by the write and marks the run failed.
   for (std::size_t i = 0; i < g_open.size(); ++i)
     if (g_open[i]) {
       if (write) closeFeat(static_cast<int32_t>(i + 1));
@@ -140,6 +149,7 @@ bool names83() { return g_set.names83; }
 struct Current {
   std::string dir;
   bool write = false;
+  std::unique_ptr<DirLock> lock;  // held while the coverage is written
   int32_t arcs = 0, labs = 0, anno = 0;
 };
 Current g_cur;
@@ -195,6 +205,67 @@ std::string gvSubclassFile(const std::string& covdir, std::string_view sub, std:
   return covdir + "/" + (s.empty() ? e + ".adf" : s + "." + e);
 }
 
+namespace gvfeat {
+// A coverage name that would give tables of another coverage's or of no clear name is refused,
+// before anything is made, with a message: true when refused.
+bool coverNameRefused(const std::string& dir, const char* routine) {
+  std::string base = std::filesystem::path(dir).filename().string();
+  std::string ws = workspaceOf(dir);
+  std::string why;
+  if (base.empty()) {
+    why = "it is empty";
+  } else if (lower(base) == "tablo" || tabloIsDirectory(ws)) {
+    why = "it is the name of the workspace's TABLO directory";
+  } else if (base.front() == '.' || base.back() == '.' || base.find("..") != std::string::npos) {
+    why = "a dot at its start or end, or two dots together, make its table names ambiguous";
+  } else {
+    // A dotted part that reads as a table suffix ("roads.aat") would make its table names
+    // ("ROADS.AAT.PAT") read as tables of another coverage.
+    std::size_t at = base.find('.');
+    while (at != std::string::npos && why.empty()) {
+      std::size_t next = base.find('.', at + 1);
+      if (isTableSuffix(base.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1)))
+        why = "the part after a dot reads as a table suffix, which makes its table names ambiguous";
+      at = next;
+    }
+  }
+  // Table names are 32 characters: the prefix, a dot and the longest suffix must fit.
+  std::size_t longest = 32 - 1 - longestTableSuffix();
+  if (why.empty() && base.size() > longest) {
+    MESRTN(Field::of(routine));
+    MESCHR(Field::of(base));
+    MESINT(static_cast<int32_t>(longest));
+    NONFTL(Field::of("Coverage name %1% is too long for the names of its tables: the longest name allowed is %2% characters"));
+    return true;
+  }
+  if (why.empty()) return false;
+  MESRTN(Field::of(routine));
+  MESCHR(Field::of(base));
+  MESCHR(Field::of(why));
+  NONFTL(Field::of("Coverage name %1% is refused: %2%"));
+  return true;
+}
+
+// Tables of the name that no coverage owns (a run killed before its journal was kept, a
+// directory removed by hand) are not taken over by a new coverage: true when refused. Tables of
+// a dead run's journal are gone before this is asked (covOf recovers the workspace).
+bool orphanTablesRefused(const std::string& dir, const char* routine) {
+  std::string tdir = workspaceOf(dir) + "/tablo";
+  if (!tabloIsDirectory(tdir)) return false;
+  bool ok = true;
+  std::string prefix = prefixOf(dir), names;
+  for (const std::string& n : gvTableList(tdir, &ok))
+    if (isTableOf(n, prefix)) names += (names.empty() ? "" : ", ") + n;
+  if (!ok) return true;  // a damaged directory: reported
+  if (names.empty()) return false;
+  MESRTN(Field::of(routine));
+  MESCHR(Field::of(std::filesystem::path(dir).filename().string()));
+  MESCHR(Field::of(names));
+  NONFTL(Field::of("Coverage %1% is not created: tables %2% of that name belong to no coverage (remove them, or choose another name)"));
+  return true;
+}
+}  // namespace gvfeat
+
 void gvfeatSet83(bool on) { setNames83(on); }
 
 void C32BIT() { g_set.precision = 1; }
@@ -206,15 +277,27 @@ void CCREAT(CText name, int32_t& status) {
     status = -2;
     return;
   }
+  // Two commands creating one coverage at once: the second finds the first's, never half of it.
+  DirLock wsLock(workspaceOf(dir), "CCREAT");
   if (isCoverage(dir)) {
     status = -1;
     return;
   }
-  std::error_code ec;
-  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec)) {
+  if (coverNameRefused(dir, "CCREAT") || orphanTablesRefused(dir, "CCREAT")) {
     status = -2;
     return;
   }
+  bool made = !dirExists(dir);
+  if (!journalCoverage(dir, made)) {
+    status = -2;
+    return;
+  }
+  std::error_code ec;
+  if (made && !std::filesystem::create_directory(dir, ec)) {
+    status = -2;
+    return;
+  }
+  DirLock lock(dir, "CCREAT");
   FeatFile tic;
   tic.kind = "TIC ";
   tic.precision = g_set.precision;
@@ -242,6 +325,7 @@ void COVCRE(CText name, int32_t& status) {
   }
   g_cur.dir = dir;
   g_cur.write = true;
+  g_cur.lock = std::make_unique<DirLock>(dir, "COVCRE");
   Chars<128> cov(dir);
   int32_t st = 0;
   ARCEXI(cov, st);
@@ -314,6 +398,10 @@ void CCOPY(CText from, CText to, int32_t& status) {
     status = -2;
     return;
   }
+  if (coverNameRefused(b, "CCOPY") || orphanTablesRefused(b, "CCOPY") || !journalCoverage(b, true)) {
+    status = -3;
+    return;
+  }
   if (!copyTree(a, b)) {
     removeTree(b);
     status = -3;
@@ -334,6 +422,10 @@ void CRENAM(CText from, CText to, int32_t& status) {
   }
   if (b.empty() || dirExists(b)) {
     status = -2;
+    return;
+  }
+  if (coverNameRefused(b, "CRENAM") || orphanTablesRefused(b, "CRENAM") || !journalCoverage(b, true)) {
+    status = -3;
     return;
   }
   if (g_cur.dir == a) closeCurrent();
@@ -545,11 +637,14 @@ void PUTTXT(const int32_t& id, const int32_t& nchars, CText text, const int32_t&
   ANNWT(h, rec, r);
 }
 
-void gvfeatCloseAll() {
+bool gvfeatCloseAll() {
   closeCurrent();
   closeAllFeat(true);
   tabloCloseAll();
+  return !writeFailed();
 }
+
+bool gvfeatFailed() { return writeFailed(); }
 
 namespace {
 int32_t g_endStatus = 1;
@@ -557,15 +652,19 @@ int32_t g_endStatus = 1;
 
 void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
 
-void gvfeatEnd() {
+bool gvfeatEnd() {
+  bool ok = true;
   if (g_endStatus == 1) {
-    gvfeatCloseAll();
-    return;
+    ok = gvfeatCloseAll();
+  } else {
+    g_cur = Current();
+    closeAllFeat(false);
+    tabloReset();
+    g_endStatus = 1;
   }
-  g_cur = Current();
-  closeAllFeat(false);
-  tabloReset();
-  g_endStatus = 1;
+  // The run is over, in success or in its failure path: its journal goes.
+  gvJournalEnd();
+  return ok;
 }
 
 // Each TABLO directory's name format is read from the directory on every open, so nothing is
@@ -576,6 +675,8 @@ void gvfeatReset() {
   g_cur = Current();
   closeAllFeat(false);
   tabloReset();
+  journalReset();
+  clearWriteFailure();
   g_set = Settings();
   g_endStatus = 1;
 }

@@ -104,12 +104,18 @@ void GENARC(const double& start, const double& end, const double& radius, const 
 // Settings and state of the library (start-up, tests).
 void gvfeatSet83(bool on);   // the base library's 8.3 switch: on gives the NEW names (default)
 void RESETTABLO83();         // forgets the name format found in each TABLO directory
-void gvfeatCloseAll();       // writes and closes every open file and table (TBLEND)
+// Writes and closes every open file and table (TBLEND): false when a write failed in the run.
+bool gvfeatCloseAll();
+// True when a write or close of a feature file or table failed in this run (each failure was
+// reported with the system's reason): the command must fail, though COVCLS and TBLCLS return
+// no status.
+bool gvfeatFailed();
 // The end status of the command (1 normal, 2 error, 3 fatal), for the end handler to give before
 // FEATEND. FEATEND writes what is still open after a normal end; after an error end it drops it,
 // so a failed command leaves no feature file or table with only part of its features.
 void gvfeatEndStatus(int32_t status);
-void gvfeatEnd();            // what FEATEND does with the files and tables still open
+// What FEATEND does with the files and tables still open; false when a write of the run failed.
+bool gvfeatEnd();
 void gvfeatReset();          // drops every open file without writing (start-up and tests)
 
 // The coverage directory that a name resolves to (the directory as it exists, else the name with

@@ -10,6 +10,7 @@
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/internal.h"
+#include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/store.h"
 #include "platform/gvfeat/tablo.h"
 
@@ -114,6 +115,11 @@ int gvDumpCoverage(const std::string& path, std::string& out) {
   CEXIST(cov, ex);
   if (!ex) {
     out = "no coverage " + path + "\n";
+    return -1;
+  }
+  // A coverage still in a run journal is being made, or was left half made by a dead run.
+  if (gvJournalPending(dir)) {
+    out = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
     return -1;
   }
   int32_t type = 0;
@@ -292,6 +298,11 @@ int gvDumpGeoJson(const std::string& path, std::string& out) {
   CEXIST(cov, ex);
   if (!ex) {
     out = "no coverage " + path + "\n";
+    return -1;
+  }
+  // A coverage still in a run journal is being made, or was left half made by a dead run.
+  if (gvJournalPending(dir)) {
+    out = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
     return -1;
   }
   Chars<128> tdir;

@@ -5,6 +5,7 @@
 
 #include "platform/gvfeat/dump.h"
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/testdir.h"
 #include "tests/support/gavtest.h"
@@ -139,6 +140,7 @@ TEST_F(Dump, GeoJsonReadsWithOgrinfo) {
     GTEST_SKIP() << "ogrinfo (Debian gdal-bin) is not installed; the GeoJSON check is skipped";
   std::string gvdump = std::string(GAV_BINARY_DIR) + "/bin/gvdump";
   ASSERT_TRUE(std::filesystem::exists(gvdump)) << gvdump;
+  gvJournalEnd();  // the run that made the sample is over: another process may read it now
   ASSERT_EQ(std::system((gvdump + " geojson SAMPLE > sample.geojson").c_str()), 0);
   std::string info = run("ogrinfo -ro -al -q sample.geojson 2>&1");
   EXPECT_NE(info.find("LINESTRING (0 0,10 0,10 5)"), std::string::npos) << info;

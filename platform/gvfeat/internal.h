@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace gvfeat {
@@ -17,6 +18,12 @@ void closeCurrent();
 // case and sorted; the blank subclass is "" (the plain "pal" file is the polygons, not a region).
 std::vector<std::string> listSubclasses(const std::string& covdir, const std::string& ext);
 
+// The tables of a coverage are exactly "<prefix>.<suffix>" with a suffix of the system's list
+// (tablo.cpp): true when the name is one of the prefix's tables.
+bool isTableSuffix(std::string_view suffix);
+bool isTableOf(const std::string& name, const std::string& prefix);
+std::size_t longestTableSuffix();  // of the fixed suffixes (".ACODE": 5)
+
 // TABLO directory upkeep (tablo.cpp).
 bool tabloIsDirectory(const std::string& dir);
 bool tabloEnsure(const std::string& dir);
@@ -29,5 +36,16 @@ void tabloCloseAll();
 // when they do not exist yet): false when they cannot be written.
 bool refreshTicBnd(const std::string& covdir, bool create);
 void tabloReset();
+// Erases a table when its live entry still has that name and data file number (journal
+// recovery): true when it was erased.
+bool dropTableEntry(const std::string& dir, const std::string& name, int32_t number);
+
+// The run journal (journal.cpp): records what is about to be created, false (reported) when the
+// journal cannot be written; madeDir false for a coverage made in a directory that existed.
+bool journalCoverage(const std::string& covdir, bool madeDir);
+bool journalTable(const std::string& tablodir, const std::string& name, int32_t number);
+// Recovers the dead runs of a workspace the first time this run touches it.
+void journalTouch(const std::string& workspace);
+void journalReset();
 
 }  // namespace gvfeat

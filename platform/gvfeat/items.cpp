@@ -11,8 +11,7 @@
 
 using namespace gvfeat;
 
-namespace {
-bool widthFits(int32_t type, int32_t width) {
+bool gvfeat::itemWidthFits(int32_t type, int32_t width) {
   switch (type) {
     case kTblDate: return width == 8;
     case kTblChar: return width >= 1 && width <= 4096;
@@ -23,6 +22,9 @@ bool widthFits(int32_t type, int32_t width) {
     default: return false;
   }
 }
+
+namespace {
+bool widthFits(int32_t type, int32_t width) { return itemWidthFits(type, width); }
 
 // Right-justifies s in the field; false (field of '*') when it does not fit.
 bool putDigits(char* f, int32_t w, const std::string& s) {
@@ -37,7 +39,7 @@ bool putDigits(char* f, int32_t w, const std::string& s) {
 
 std::string fixed(double v, int32_t dec) {
   char b[64];
-  std::snprintf(b, sizeof b, "%.*f", std::max<int32_t>(dec, 0), v);
+  std::snprintf(b, sizeof b, "%.*f", std::clamp<int32_t>(dec, 0, kMaxDecimals), v);
   return b;
 }
 }  // namespace
@@ -52,7 +54,8 @@ void TBLADI(const int32_t& h, const int32_t& redef, CText name, CText alt1, CTex
     return;
   }
   std::string n = upper(trimmed(name));
-  if (n.empty() || n.size() > 16 || !widthFits(type, width)) {
+  if (n.empty() || n.size() > 16 || !widthFits(type, width) || outWidth < 0 ||
+      outWidth > kMaxOutWidth || decimals < -1 || decimals > kMaxDecimals) {
     status = -2;
     return;
   }
@@ -218,7 +221,7 @@ void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value
       return;
   }
   std::string s = fixed(value, item.type == kTblBin ? 0 : item.decimals);
-  int32_t ow = item.outWidth > 0 ? item.outWidth : w;
+  int32_t ow = std::min<int32_t>(item.outWidth > 0 ? item.outWidth : w, static_cast<int32_t>(text.size()));
   std::string out(static_cast<std::size_t>(std::max<int32_t>(ow - static_cast<int32_t>(s.size()), 0)), ' ');
   Field::set(text, out + s);
 }

@@ -38,8 +38,7 @@ void FEATEND(int32_t& status) {
   endHooks().clear();
   for (auto h : hooks) h();
   // Open feature files and tables are written and put in place (dropped after an error end).
-  gvfeatEnd();
-  status = 0;
+  status = gvfeatEnd() ? 0 : -1;
 }
 
 void MIXINT() {}

@@ -6,7 +6,8 @@
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/field.h"
 
-// Starts the feature library (status 0) and ends it: runs the end hooks (status 0).
+// Starts the feature library (status 0) and ends it: runs the end hooks and writes what is still
+// open (status 0; -1 when a write or close of the run failed, each failure reported).
 void FEATINIT(int32_t& status);
 void FEATEND(int32_t& status);
 // Resets the feature library's mixed-mode state at start-up.

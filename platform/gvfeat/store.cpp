@@ -3,14 +3,20 @@
 #include "platform/gvfeat/store.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <utility>
 
 #include "platform/gvbase/messages.h"
 
@@ -34,23 +40,52 @@ bool readWhole(const std::string& path, Bytes& data) {
   return static_cast<bool>(in) || n == 0;
 }
 
+namespace {
+bool g_writeFailed = false;
+}
+
+void noteWriteFailure() { g_writeFailed = true; }
+bool writeFailed() { return g_writeFailed; }
+void clearWriteFailure() { g_writeFailed = false; }
+
 bool writeAtomic(const std::string& path, const Bytes& data) {
+  // A file size limit ends a write with an error, reported here, instead of killing the
+  // process halfway through a command.
+  static bool once = (std::signal(SIGXFSZ, SIG_IGN), true);
+  (void)once;
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    if (!data.empty()) out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      ::unlink(tmp.c_str());
-      return false;
-    }
-  }
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-    ::unlink(tmp.c_str());
+  auto fail = [&](int err, bool made) {
+    if (made) ::unlink(tmp.c_str());
+    MESRTN(Field::of("WRITE"));
+    MESCHR(Field::of(path));
+    MESCHR(Field::of(std::strerror(err)));
+    NONFTL(Field::of("Unable to write %1% (%2%)"));
+    noteWriteFailure();
     return false;
+  };
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail(errno, false);
+  const uint8_t* p = data.data();
+  std::size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      int err = n < 0 ? errno : ENOSPC;
+      ::close(fd);
+      return fail(err, true);
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
   }
+  // On disk before it replaces the old file, so a power loss leaves one or the other.
+  if (::fdatasync(fd) != 0) {
+    int err = errno;
+    ::close(fd);
+    return fail(err, true);
+  }
+  if (::close(fd) != 0) return fail(errno, true);
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno, true);
   return true;
 }
 
@@ -165,6 +200,65 @@ std::string trimmed(CText f) {
   std::string_view v = Field::view(f);
   std::size_t b = v.find_first_not_of(' ');
   return b == std::string_view::npos ? std::string() : std::string(v.substr(b));
+}
+
+namespace {
+struct Held {
+  int fd = -1;
+  int depth = 0;
+};
+std::map<std::pair<unsigned long long, unsigned long long>, Held>& heldLocks() {
+  static std::map<std::pair<unsigned long long, unsigned long long>, Held> m;
+  static pid_t of = ::getpid();
+  if (of != ::getpid()) {  // a forked child holds none of its parent's locks
+    of = ::getpid();
+    for (auto& [k, h] : m) ::close(h.fd);
+    m.clear();
+  }
+  return m;
+}
+}  // namespace
+
+DirLock::DirLock(const std::string& dir, const char* routine) {
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  dev_ = st.st_dev, ino_ = st.st_ino;
+  auto& m = heldLocks();
+  auto it = m.find({dev_, ino_});
+  if (it != m.end()) {
+    ++it->second.depth;
+    counted_ = true;
+    return;
+  }
+  int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // A short wait passes silently; a longer one is announced once, then waited out.
+  bool locked = false;
+  for (int i = 0; i < 50 && !locked; ++i) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) locked = true;
+    else if (errno != EWOULDBLOCK && errno != EINTR) break;
+    else ::usleep(20000);
+  }
+  if (!locked && errno == EWOULDBLOCK) {
+    MESRTN(Field::of(routine));
+    MESCHR(Field::of(dir));
+    INFORM(Field::of("Waiting for another command to finish with %1%..."));
+    while (::flock(fd, LOCK_EX) != 0)
+      if (errno != EINTR) break;
+  }
+  m[{dev_, ino_}] = Held{fd, 1};
+  counted_ = true;
+}
+
+DirLock::~DirLock() {
+  if (!counted_) return;
+  auto& m = heldLocks();
+  auto it = m.find({dev_, ino_});
+  if (it == m.end()) return;
+  if (--it->second.depth == 0) {
+    ::close(it->second.fd);
+    m.erase(it);
+  }
 }
 
 void reportDamage(const char* routine, const std::string& path, const std::string& why) {

@@ -117,8 +117,14 @@ struct FeatFile {
 bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f, std::string& why);
 // Writes the file under a temporary name beside it, then renames it into place.
 bool saveFeatFile(const FeatFile& f);
-// Writes bytes to path through a temporary name and rename.
+// Writes bytes to path through a temporary name, on disk, then renamed into place. A failure
+// (a full disk, a file size limit, a failed close) is reported with the system's reason
+// (NONFTL), leaves the old file as it was, marks the run failed and gives false.
 bool writeAtomic(const std::string& path, const Bytes& data);
+// The run's write failures: any failed write or close of a feature file or table marks it.
+void noteWriteFailure();
+bool writeFailed();
+void clearWriteFailure();
 // Reads a whole file; false when it cannot be read.
 bool readWhole(const std::string& path, Bytes& data);
 
@@ -132,6 +138,22 @@ std::vector<std::string> listDir(const std::string& dir);  // names, sorted, wit
 std::string upper(std::string_view s);
 std::string lower(std::string_view s);
 std::string trimmed(CText f);
+
+// An advisory lock (flock) on a directory, held while the object lives, so that two commands
+// never change one TABLO directory or write one coverage at once. A second command waits, saying
+// so after a second. Locks of one directory nest within a process. A directory that cannot be
+// opened or locked (missing, or a file system without locks) is used without the lock.
+class DirLock {
+ public:
+  DirLock(const std::string& dir, const char* routine);
+  ~DirLock();
+  DirLock(const DirLock&) = delete;
+  DirLock& operator=(const DirLock&) = delete;
+
+ private:
+  unsigned long long dev_ = 0, ino_ = 0;
+  bool counted_ = false;
+};
 
 // Reports a damaged file: NONFTL "File %1% is damaged (%2%)" naming the routine; no end.
 void reportDamage(const char* routine, const std::string& path, const std::string& why);

@@ -20,6 +20,13 @@ std::string field(const char* p, std::size_t n) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
 }
+// A name of printable characters (blanks only where allowed: inside alternate names).
+bool printable(const std::string& s, bool mayBeEmpty) {
+  if (s.empty()) return mayBeEmpty;
+  for (char c : s)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e) return false;
+  return true;
+}
 void setField(char* p, std::size_t n, const std::string& s) {
   for (std::size_t i = 0; i < n; ++i) p[i] = i < s.size() ? s[i] : ' ';
 }
@@ -54,13 +61,32 @@ bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
     e.name = field(e.raw.data(), 32);
     e.user = field(e.raw.data() + 40, 8);
     std::string num = field(e.raw.data() + 35, d.old ? 3 : 4);
+    std::string rec = " in record " + std::to_string(at / kDirRec + 1);
+    if (e.raw[63] != 0 && e.raw[63] != 1) {
+      reportDamage(routine, d.dirFile(), "bad free mark" + rec);
+      return false;
+    }
     if (!e.free) {
       bool digits = !num.empty() && num.find_first_not_of("0123456789") == std::string::npos;
       if (!digits || std::memcmp(e.raw.data() + 32, "GAV", 3) != 0) {
-        reportDamage(routine, d.dirFile(), "bad data-file field in record " + std::to_string(at / kDirRec + 1));
+        reportDamage(routine, d.dirFile(), "bad data-file field" + rec);
         return false;
       }
       e.number = std::stoi(num);
+      bool ext = e.raw[78] == 'X' && e.raw[79] == 'X', plain = e.raw[78] == ' ' && e.raw[79] == ' ';
+      if (!printable(e.name, false) || !printable(e.user, true)) {
+        reportDamage(routine, d.dirFile(), "bad table name or user" + rec);
+        return false;
+      }
+      if ((e.raw[71] != 0 && e.raw[71] != 1) || (!ext && !plain)) {
+        reportDamage(routine, d.dirFile(), "bad marks" + rec);
+        return false;
+      }
+      for (const DirEntry& o : d.entries)
+        if (!o.free && o.number == e.number) {
+          reportDamage(routine, d.dirFile(), "data file shared by two tables" + rec);
+          return false;
+        }
     }
     d.entries.push_back(e);
   }
@@ -123,6 +149,27 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
     it.name = text(16), it.alt1 = text(16), it.alt2 = text(16);
     it.type = g.i32(), it.width = g.i32(), it.outWidth = g.i32(), it.decimals = g.i32();
     it.start = g.i32(), it.redefined = g.i32();
+    // Every field in its range: a damaged width or decimals would size buffers beyond reason.
+    if (!printable(it.name, false) || !printable(it.alt1, true) || !printable(it.alt2, true)) {
+      why = "item " + std::to_string(i + 1) + " has a bad name";
+      return false;
+    }
+    if (!itemWidthFits(it.type, it.width)) {
+      why = "item " + it.name + " has a bad type or width";
+      return false;
+    }
+    if (it.outWidth < 0 || it.outWidth > kMaxOutWidth) {
+      why = "item " + it.name + " has a bad output width";
+      return false;
+    }
+    if (it.decimals < -1 || it.decimals > kMaxDecimals) {
+      why = "item " + it.name + " has bad decimals";
+      return false;
+    }
+    if (it.redefined != 0 && it.redefined != 1) {
+      why = "item " + it.name + " has a bad redefined flag";
+      return false;
+    }
     if (it.start < 1 || it.width < 1 || static_cast<int64_t>(it.start) - 1 + it.width > reclen) {
       why = "item " + it.name + " lies outside the record";
       return false;

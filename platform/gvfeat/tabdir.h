@@ -11,6 +11,9 @@
 namespace gvfeat {
 
 constexpr std::size_t kDirRec = 380;
+// The ranges of an item's fields: the storage width by type, output width, decimals (-1: none).
+constexpr int32_t kMaxOutWidth = 4096, kMaxDecimals = 32;
+bool itemWidthFits(int32_t type, int32_t width);
 
 struct DirEntry {
   std::string name, user;

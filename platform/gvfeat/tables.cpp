@@ -33,6 +33,7 @@ bool isClassTable(const std::string& name, const std::string& prefix) {
 }
 // Renames a table within its directory: 0, -1 no such table, -2 the new name exists or failed.
 int renameTable(const std::string& dir, const std::string& from, const std::string& to) {
+  DirLock lock(dir, "TBLRST");
   TabloDir d;
   if (!readTabloDir(dir, d, "TBLRST")) return -2;
   int i = findEntry(d, from, "GAV");
@@ -137,7 +138,7 @@ void TBLMAT(CText prefix, CText dir, CText, const int32_t& capacity, Text names,
   auto list = gvTableList(d, &ok);
   if (!ok) return status = -1, void();
   for (const std::string& n : list) {
-    if (!(n.size() > p.size() && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.')) continue;
+    if (!isTableOf(n, p)) continue;
     std::size_t at = static_cast<std::size_t>(count) * 32;
     if (count >= capacity || at + 32 > names.size() || static_cast<std::size_t>(count) >= flags.size()) break;
     Field::set(names.subspan(at, 32), n);
@@ -149,7 +150,8 @@ void TBLMAT(CText prefix, CText dir, CText, const int32_t& capacity, Text names,
 
 void CPYNAM(CText name, CText prefix, Text newName) {
   std::string n = trimmed(name);
-  std::size_t dot = n.find('.');
+  // The suffix follows the last dot: a prefix may hold dots of its own ("ROADS.V2.AAT").
+  std::size_t dot = n.rfind('.');
   Field::set(newName, trimmed(prefix) + (dot == std::string::npos ? std::string() : n.substr(dot)));
 }
 

@@ -66,6 +66,7 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
   e.user = user;
   e.number = slot;
   path = d.dataFile(e.number);
+  if (!journalTable(d.dir, e.name, e.number)) return false;
   return writeTableData(path, t) && writeTabloDir(d);
 }
 }  // namespace
@@ -101,7 +102,10 @@ bool tabloIsDirectory(const std::string& dir) {
 bool tabloEnsure(const std::string& dir) {
   std::error_code ec;
   // Only the TABLO directory itself is made: a workspace that does not exist is not invented.
-  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec)) return false;
+  // Another command may make it at the same moment: that is no failure.
+  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec) && !dirExists(dir)) return false;
+  if (tabloIsDirectory(dir)) return true;
+  DirLock lock(dir, "TBLDEF");
   if (tabloIsDirectory(dir)) return true;
   TabloDir d;
   d.dir = dir;
@@ -109,13 +113,41 @@ bool tabloEnsure(const std::string& dir) {
   return writeTabloDir(d);
 }
 
-static bool hasPrefix(const std::string& name, const std::string& prefix) {
-  std::string n = upper(name), p = upper(prefix);
-  return n.size() > p.size() && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.';
+namespace {
+// The suffixes of a coverage's tables: the library's own, the converters' code and linkage
+// tables, and the families of subclass and scratch tables that a subclass name follows.
+const char* const kSuffixes[] = {"PAT",   "AAT",   "NAT",   "TIC",   "BND",  "ADD",  "PFF", "CNT",
+                                 "ACODE", "PCODE", "NCODE", "XCODE", "DMRS", "STDDB", "USER"};
+const char* const kFamilies[] = {"TAT", "SEC", "RAT", "PAT", "$SCR"};
+}  // namespace
+
+bool isTableSuffix(std::string_view suffix) {
+  std::string s = upper(suffix);
+  if (s.empty() || s.find('.') != std::string::npos) return false;
+  for (const char* f : kSuffixes)
+    if (s == f) return true;
+  for (const char* f : kFamilies)
+    if (s.starts_with(f)) return true;
+  return false;
 }
+
+std::size_t longestTableSuffix() {
+  std::size_t n = 0;
+  for (const char* f : kSuffixes) n = std::max(n, std::string_view(f).size());
+  return n;
+}
+
+bool isTableOf(const std::string& name, const std::string& prefix) {
+  std::string n = upper(name), p = upper(prefix);
+  return n.size() > p.size() + 1 && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.' &&
+         isTableSuffix(std::string_view(n).substr(p.size() + 1));
+}
+
+static bool hasPrefix(const std::string& name, const std::string& prefix) { return isTableOf(name, prefix); }
 
 void tabloDropPrefix(const std::string& dir, const std::string& prefix) {
   TabloDir d;
+  DirLock lock(dir, "KLTABLO");
   if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "KLTABLO")) return;
   bool changed = false;
   for (auto& e : d.entries)
@@ -149,6 +181,7 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
     }
     std::string name = toPrefix + e.name.substr(fromPrefix.size());
     TabloDir b;
+    DirLock lock(toDir, "CCOPY");
     if (!readTabloDir(toDir, b, "CCOPY")) return false;
     int old = findEntry(b, name, e.user);
     std::string path;
@@ -161,6 +194,19 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
   }
   if (move && ok) tabloDropPrefix(fromDir, fromPrefix);
   return ok;
+}
+
+bool dropTableEntry(const std::string& dir, const std::string& name, int32_t number) {
+  TabloDir d;
+  DirLock lock(dir, "JOURNAL");
+  if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "JOURNAL")) return false;
+  for (auto& e : d.entries)
+    if (!e.free && e.number == number && upper(e.name) == upper(name)) {
+      removeFile(d.dataFile(e.number));
+      e.free = true;
+      return writeTabloDir(d);
+    }
+  return false;
 }
 
 void tabloCloseAll() {
@@ -177,8 +223,14 @@ std::string gvTabloDir(std::string_view dirv) {
   std::string d(dirv);
   while (!d.empty() && d.back() == ' ') d.pop_back();
   if (d.empty()) d.push_back('.');
-  if (tabloIsDirectory(d)) return d;
-  if (dirExists(d + "/tablo")) return d + "/tablo";
+  if (tabloIsDirectory(d)) {
+    journalTouch(std::filesystem::path(d).parent_path().string());
+    return d;
+  }
+  if (dirExists(d + "/tablo")) {
+    journalTouch(d);
+    return d + "/tablo";
+  }
   return d;
 }
 
@@ -252,6 +304,9 @@ void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h,
     status = -2;
     return;
   }
+  // The directory is read again under the lock, and the number taken, so two commands defining
+  // tables at once never lose an entry or share a data file.
+  DirLock lock(dir, "TBLDEF");
   TabloDir d;
   if (!readTabloDir(dir, d, "TBLDEF")) {
     status = -2;
@@ -412,6 +467,7 @@ void TBLEXF(CText name, CText dirf, CText user, int32_t& status) {
 
 void TBLERS(CText name, CText dirf, CText user, const int32_t&, int32_t& status) {
   std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
+  DirLock lock(dir, "TBLERS");
   TabloDir d;
   if (!readTabloDir(dir, d, "TBLERS")) {
     status = -2;
@@ -475,6 +531,7 @@ void TBLXTN(const int32_t& h, CText path, int32_t& status) {
   OpenTable* t = tableOf(h);
   std::string p = trimmed(path);
   if (!t || !t->write || p.empty()) return status = -1, void();
+  DirLock lock(t->dir, "TBLXTN");
   TabloDir d;
   if (!readTabloDir(t->dir, d, "TBLXTN")) return status = -2, void();
   int i = findEntry(d, t->name, t->user);

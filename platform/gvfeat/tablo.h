@@ -104,7 +104,7 @@ void TBLRAT(CText cov, CText scratchSub, CText cov2, CText sub, const int32_t& k
 // each (1 for the feature-class tables that copies handle apart: PAT, AAT, NAT, TAT, region PAT).
 void TBLMAT(CText prefix, CText dir, CText user, const int32_t& capacity, Text names,
             std::span<int32_t> flags, int32_t& count, int32_t& status);
-// A table name with its prefix (the part before the first ".") exchanged.
+// A table name with its prefix (the part before the last ".") exchanged.
 void CPYNAM(CText name, CText prefix, Text newName);
 // A temporary table name ("$TMPn") not used in the directory.
 void TBLTMP(CText dir, CText user, Text name);

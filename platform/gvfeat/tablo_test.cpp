@@ -221,6 +221,16 @@ TEST_F(Tablo, OldNamesWhenTheSwitchIsOff) {
   EXPECT_FALSE(std::filesystem::exists("tablo/gav.dir"));
 }
 
+// Overwrites bytes of a file in place: a little-endian i32, or one byte.
+void pokeByte(const char* path, std::streamoff at, char v) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  f.seekp(at);
+  f.write(&v, 1);
+}
+void poke(const char* path, std::streamoff at, int32_t v) {
+  for (int i = 0; i < 4; ++i) pokeByte(path, at + i, static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xff));
+}
+
 TEST_F(Tablo, DamagedTablesAreRefused) {
   int32_t st = 0;
   int32_t h = defineAll("DMG");
@@ -249,6 +259,19 @@ TEST_F(Tablo, DamagedTablesAreRefused) {
          f.write(&c, 1);
        }},
       {"directory cut", [&] { std::filesystem::resize_file("tablo/gav.dir", 379); }},
+      // Every field of an item and of a directory record is checked against its range.
+      {"decimals 1128879107", [&] { poke("tablo/gav0000.dat", 24 + 60, 1128879107); }},
+      {"decimals 2147483647", [&] { poke("tablo/gav0000.dat", 24 + 60, 2147483647); }},
+      {"output width 10^9", [&] { poke("tablo/gav0000.dat", 24 + 56, 1000000000); }},
+      {"negative output width", [&] { poke("tablo/gav0000.dat", 24 + 56, -3); }},
+      {"unknown type", [&] { poke("tablo/gav0000.dat", 24 + 48, 9); }},
+      {"redefined flag 7", [&] { poke("tablo/gav0000.dat", 24 + 68, 7); }},
+      {"start 0", [&] { poke("tablo/gav0000.dat", 24 + 64, 0); }},
+      {"name with a control character", [&] { pokeByte("tablo/gav0000.dat", 24 + 1, 7); }},
+      {"free mark 5", [&] { pokeByte("tablo/gav.dir", 63, 5); }},
+      {"index mark 9", [&] { pokeByte("tablo/gav.dir", 71, 9); }},
+      {"external mark half set", [&] { pokeByte("tablo/gav.dir", 78, 'X'); }},
+      {"table name with a control character", [&] { pokeByte("tablo/gav.dir", 1, 2); }},
   };
   std::vector<char> keep(size);
   { std::ifstream f("tablo/gav0000.dat", std::ios::binary); f.read(keep.data(), static_cast<std::streamsize>(size)); }
@@ -264,6 +287,32 @@ TEST_F(Tablo, DamagedTablesAreRefused) {
     EXPECT_EQ(st, -2) << c.what;
     EXPECT_TRUE(cap.has("is damaged")) << c.what;
   }
+}
+
+TEST_F(Tablo, ItemFieldsOutOfRangeAreRefusedAndNeverSizeABuffer) {
+  int32_t h = 0, st = 0;
+  TBLDEF(Field::of("R"), Field::of("."), Field::of("GAV"), 0, h, st);
+  ASSERT_EQ(st, 0);
+  struct Case {
+    int32_t type, width, out, dec, want;
+  } cases[] = {{kTblNum, 10, 12, 3, 0},         {kTblNum, 10, 12, 1128879107, -2},
+               {kTblNum, 10, 1000000000, 2, -2}, {kTblFloat, 8, 18, -5, -2},
+               {kTblChar, 4097, 0, -1, -2},      {kTblBin, 3, 0, 0, -2}};
+  int n = 0;
+  for (const auto& c : cases) {
+    std::string name = "I" + std::to_string(++n);
+    TBLADI(h, 0, Field::of(name), Field::of(""), Field::of(""), c.type, c.width, c.out, c.dec, 4, 0,
+           -1, -1, -1, -1, 0, st);
+    EXPECT_EQ(st, c.want) << name;
+  }
+  // A description made by hand with absurd fields decodes within the text given.
+  TblItem it{1, 8, kTblFloat, 2147483647, 1000000000, 1};
+  std::vector<char> row(8, '\0');
+  double v = 0;
+  Chars<40> text;
+  TBLDEC(CText(row.data(), row.size()), 8, it, v, text, st);
+  EXPECT_EQ(st, 0);
+  TBLCLS(h);
 }
 
 TEST_F(Tablo, NamesOfACoverage) {

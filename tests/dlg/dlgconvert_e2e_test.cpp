@@ -240,6 +240,40 @@ TEST(DlgconvertRun, MissingCoverageWritesNoDlg) {
   EXPECT_FALSE(fs::exists(d.file("out.dlg")));
 }
 
+// Node tables follow the nodes present, not the largest number: a coverage whose node numbers
+// run to 1.5 thousand million converts with one node record per node.
+TEST(DlgconvertRun, VeryLargeNodeNumbersNeedNoTableOfThatSize) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  ASSERT_TRUE(dlgFixCover(d.file("ws/far"), {{1, 1, 1500000000, 0, 0, {0, 0, 1000, 250}},
+                                             {2, 1500000000, 7, 0, 0, {1000, 250, 2000, 500}}},
+                          {}));
+  RunResult r = gavexec({"dlgconvert", "1", "far.dlg", "ws/far"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  int nodes = 0, lines = 0;
+  for (const std::string& l : dlgFixLines(d.file("far.dlg"))) {
+    if (l.rfind("N", 0) == 0 && l.rfind("NW", 0) != 0 && l.rfind("NE", 0) != 0) ++nodes;
+    if (l.rfind("L", 0) == 0) ++lines;
+  }
+  EXPECT_EQ(nodes, 3) << dlgFixRead(d.file("far.dlg"));
+  EXPECT_EQ(lines, 2);
+}
+
+// The warnings about a coverage's tables name that coverage.
+TEST(DlgconvertRun, TableWarningsNameTheCoverage) {
+  TempDir d;
+  twoArcs(d);
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/roads"), 1, 1, {{1, 2}}));  // a PAT, and no PAL
+  ASSERT_TRUE(dlgFixPairTable(d.file("ws/roads"), 4, 0, {{}, {}, {}}));  // a NAT without pairs
+  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/roads"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  for (const char* m : {"ws/roads has a PAT but no PAL, no area records written",
+                        "NAT file for ws/roads lacks proper MAJOR/MINOR pairs.",
+                        "AAT file for ws/roads does not exist or cannot be opened."})
+    EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
+  EXPECT_FALSE(has(r.output, "in_cover")) << r.output;
+}
+
 TEST(DlgconvertRun, UnwritableDlgFileIsFatal) {
   TempDir d;
   twoArcs(d);
@@ -356,6 +390,8 @@ TEST(DlgconvertRun, FormatMismatchIsDetectedAndNothingCreated) {
   RunResult r = gavexec({"dlgconvert", "2", "1", "opt.dlg", "ws/std"}, d.path());
   EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_TRUE(has(r.output, "DLG OPTIONAL format file detected.")) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "Error: opt.dlg is not a DLG file in standard format.")) << r.output;
+  EXPECT_FALSE(hasLine(r.output, "Error: ")) << "no error without its text";
   EXPECT_FALSE(fs::exists(d.file("ws/std")));
   RunResult m = gavexec({"dlgconvert", "2", "2", "missing.dlg", "ws/x"}, d.path());
   EXPECT_EQ(m.exit, 2) << m.output;
@@ -393,8 +429,9 @@ std::string standardFile() {
   add(rec("(4(A2,2I6))", {"SW", 0, 0, "NW", 0, 100, "NE", 100, 100, "SE", 100, 0}));
   add(rec("(I6)", {2}));
   add(rec("(2(A20,3(6X,I6)))", {pad("HYDROGRAPHY", 20), 1, 0, 1, pad("ROADS AND TRAILS", 20), 2, 0, 1}));
-  // HYDROGRAPHY: one node, one line of 2 vertices.
-  add(rec("(A2,4I6)", {"N ", 1, 10, 10, 0}));
+  // HYDROGRAPHY: one node, one line of 2 vertices. The node's y ends in a nonzero digit, which
+  // a count read one column too far left would take as pairs to skip.
+  add(rec("(A2,4I6)", {"N ", 1, 10, 13, 0}));
   add(rec("(A2,7I6)", {"L ", 1, 1, 1, 0, 0, 2, 1}));
   add(rec("(12(2I6))", {10, 10, 20, 20}));
   add(rec("(24I6)", {50, 412}));
@@ -409,6 +446,59 @@ std::string standardFile() {
   return all;
 }
 }  // namespace
+
+// An optional-format file (80 columns, line ends) of two categories whose skipped values end
+// in nonzero digits in the columns just before each count.
+std::string optionalFile() {
+  std::string all = "QUOR    DLG DATA - CHARACTER FORMAT - 05-08-92 VERSION\n";
+  all += rec("(A40,1X,A10,A1,I8,3X,A3)", {pad("OPTIONAL MAP", 40), pad("1992", 10), " ", 24000, "F07"});
+  all += rec("(A50)", {pad("", 50)});
+  all += rec("(4I6,D18.11,4I6,2I3)", {3, 1, 11, 2, 2.54, 4, 0, 4, 2, 0, 0});
+  for (int i = 0; i < 5; ++i) all += rec("(3D24.15)", {0.0, 0.0, 0.0});
+  all += rec("(4D18.11)", {1.0, 0.0, 0.0, 0.0});
+  all += rec("(A2,4X,2F12.6,6X,2F12.2)", {"SW", 0.0, 0.0, 0.0, 0.0});
+  all += rec("(A2,4X,2F12.6,6X,2F12.2)", {"NW", 0.0, 0.0, 0.0, 50.0});
+  all += rec("(A2,4X,2F12.6,6X,2F12.2)", {"NE", 0.0, 0.0, 40.0, 50.0});
+  all += rec("(A2,4X,2F12.6,6X,2F12.2)", {"SE", 0.0, 0.0, 40.0, 0.0});
+  const char* cat = "(A20,I4,2(2I6,1X,3I1),2I6,3X,I1)";
+  all += rec(cat, {pad("HYDROGRAPHY", 20), 0, 1, 1, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1});
+  all += rec(cat, {pad("ROADS AND TRAILS", 20), 0, 2, 2, 0, 1, 0, 0, 0, 0, 1, 0, 1, 1, 1});
+  // HYDROGRAPHY: a node with a line list and a pair, a line of two vertices with a pair.
+  all += rec("(A1,I5,2F12.2,6X,I6,6X,2I6)", {"N", 1, 10.11, 12.34, 1, 1, 0});
+  all += rec("(12I6)", {1});
+  all += rec("(6(2I6))", {50, 1});
+  all += rec("(A1,I5,4I6,12X,3I6)", {"L", 1, 1, 1, 0, 7, 2, 1, 0});
+  all += rec("(3(2F12.2))", {10.11, 12.34, 20.57, 22.89});
+  all += rec("(6(2I6))", {50, 412});
+  // ROADS AND TRAILS: two nodes and a line of three vertices with a pair.
+  all += rec("(A1,I5,2F12.2,6X,I6,6X,2I6)", {"N", 1, 1.11, 2.23, 1, 0, 0});
+  all += rec("(12I6)", {1});
+  all += rec("(A1,I5,2F12.2,6X,I6,6X,2I6)", {"N", 2, 30.33, 40.47, 1, 0, 0});
+  all += rec("(12I6)", {-1});
+  all += rec("(A1,I5,4I6,12X,3I6)", {"L", 1, 1, 2, 0, 0, 3, 1, 0});
+  all += rec("(3(2F12.2))", {1.11, 2.23, 15.5, 20.25, 30.33, 40.47});
+  all += rec("(6(2I6))", {170, 201});
+  return all;
+}
+
+// Each category of a two-category optional file converts: the first by a blank argument, the
+// second past the first's records.
+TEST(DlgconvertRun, OptionalFormatEveryCategoryConverts) {
+  TempDir d;
+  dlgFixWorkspace(d.file("ws"));
+  dlgFixWrite(d.file("opt.dlg"), optionalFile());
+  RunResult h = gavexec({"dlgconvert", "2", "2", "opt.dlg", "ws/hydro"}, d.path());
+  ASSERT_EQ(h.exit, 0) << h.output;
+  EXPECT_TRUE(has(h.output, "Converting Category HYDROGRAPHY from Map OPTIONAL MAP.")) << h.output;
+  std::string c = dump(d, "ws/hydro");
+  EXPECT_TRUE(has(c, "arc 1 id 1 nodes 1 1 polygons 0 7 points 2\n    10.11 12.34\n    20.57 22.89\n")) << c;
+  RunResult r = gavexec({"dlgconvert", "2", "2", "opt.dlg", "ws/roads", "", "", "0", "0", "0", "roads"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Converting Category ROADS AND TRAILS from Map OPTIONAL MAP.")) << r.output;
+  c = dump(d, "ws/roads");
+  EXPECT_TRUE(has(c, "arc 1 id 1 nodes 1 2 polygons 0 0 points 3\n    1.11 2.23\n    15.5 20.25\n    30.33 40.47\n")) << c;
+  EXPECT_TRUE(has(c, "ROADS-ID=1 MAJOR1=170 MINOR1=201")) << c;
+}
 
 TEST(DlgconvertRun, StandardFormatAndCategoryByItsFirstFourCharacters) {
   TempDir d;
@@ -661,7 +751,7 @@ TEST(DlgconvertRun, IslandAreasCodeTablesAndPointsComeBackAsTheSameRecords) {
   RunResult w = gavexec({"dlgconvert", "1", "out.dlg", "ws/isl", "ws/pts"}, d.path());
   ASSERT_EQ(w.exit, 0) << w.output;
   // Pairs come from the code tables the reader made (ISL.PCODE, ISL.ACODE, PTS.XCODE).
-  EXPECT_TRUE(has(w.output, "PAT file for in_cover does not exist or cannot be opened.")) << w.output;
+  EXPECT_TRUE(has(w.output, "PAT file for ws/isl does not exist or cannot be opened.")) << w.output;
   for (const char* cls : {"Polygon", "Arc", "Point"})
     EXPECT_FALSE(has(w.output, std::string(cls) + " attributes cannot be written")) << w.output;
   auto areasAndLines = [](const std::vector<std::string>& v) {
@@ -721,7 +811,9 @@ TEST(DlgconvertRun, ProjectionFileLinesFollowTheHeader) {
     std::string text;
     for (const auto& l : L) text += l + "\n";
     dlgFixWrite(d.file("p.dlg"), text);
+    // A coverage removed by hand leaves its tables, which a new one does not adopt: both go.
     fs::remove_all(d.file("ws/p"));
+    fs::remove_all(d.file("ws/tablo"));
     RunResult r = gavexec({"dlgconvert", "2", "2", "p.dlg", "ws/p"}, d.path());
     ASSERT_EQ(r.exit, 0) << c.name << "\n" << r.output;
     std::vector<std::string> prj = dlgFixLines(d.file("ws/p/prj.adf"));

@@ -2,6 +2,7 @@
 // layer answers typed on standard input, the result read back with gvdump.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -115,6 +116,28 @@ TEST_F(DxfE2E, BinaryDrawings) {
   Outcome cov = gvdump({"coverage", "bincov"});
   EXPECT_NE(cov.output.find("points 2\n    1.5 2.5\n    3.5 4.5"), std::string::npos)
       << cov.output;
+
+  // A NaN or infinite real is refused in the binary form as in the text form: the run fails
+  // and leaves no coverage, with the same message in both.
+  const double kNan = std::nan(""), kInf = HUGE_VAL;
+  for (double bad : {kNan, kInf, -kInf}) {
+    std::string head = bin.substr(0, 22);
+    bin = head;
+    text(0, "SECTION"), text(2, "ENTITIES"), text(0, "LINE"), text(8, "ROADS");
+    real(10, 1.5), real(20, bad), real(11, 3.5), real(21, 4.5);
+    text(0, "ENDSEC"), text(0, "EOF");
+    std::ofstream(dir_ / "nan.dxf", std::ios::binary) << bin;
+    Outcome n = gavexec({"dxfimport", "nan.dxf", "nancov"}, "$rest\ny\n");
+    EXPECT_EQ(n.exit, 1) << n.output;
+    EXPECT_NE(n.output.find("a group that cannot be read near byte"), std::string::npos) << n.output;
+    EXPECT_FALSE(exists("nancov"));
+  }
+  std::ofstream(dir_ / "nan_text.dxf") << "  0\nSECTION\n  2\nENTITIES\n  0\nLINE\n  8\nROADS\n"
+                                          " 10\n1.5\n 20\nnan\n 11\n3.5\n 21\n4.5\n  0\nENDSEC\n  0\nEOF\n";
+  Outcome t = gavexec({"dxfimport", "nan_text.dxf", "nancov"}, "$rest\ny\n");
+  EXPECT_EQ(t.exit, 1) << t.output;
+  EXPECT_NE(t.output.find("a group that cannot be read near line"), std::string::npos) << t.output;
+  EXPECT_FALSE(exists("nancov"));
 
   std::string r13 = "AutoCAD Binary DXF\r\n\x1a";
   r13 += std::string(3, '\0') + "SECTION";

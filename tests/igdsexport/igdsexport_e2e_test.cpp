@@ -94,15 +94,16 @@ DesignFile sample() {
   return d;
 }
 
-// One ogrinfo feature as a line of its fields and geometry; a complex chain is taken as its
-// components, which the coverage keeps as separate arcs.
-std::vector<std::string> features(const std::string& info) {
+// One ogrinfo feature as a line of its fields and geometry. With chains true a complex chain
+// is given as what igdsexport writes for it: the coverage keeps its components as separate
+// arcs, each written as a line string, so a complex chain does not come back as one element.
+std::vector<std::string> features(const std::string& info, bool chains = false) {
   std::vector<std::string> out;
   std::istringstream in(info);
   std::string line, cur, type, rest;
   auto flush = [&] {
     if (cur.empty()) return;
-    if (type == "12") {
+    if (type == "12" && chains) {
       std::size_t a = cur.find("MULTILINESTRING ((");
       std::string head = cur.substr(0, a), geo = cur.substr(a + 18);
       head.replace(head.find("Type=12"), 7, "Type=4");
@@ -154,7 +155,9 @@ TEST_F(IgdsExport, RoundTripReadsTheSameWithOgrinfo) {
   lib.add(lib.header(units()));
   lib.add(lib.libraryCell("OAK", {lib.line({-1000, -1000}, {1000, 1000}).lv(9)}));
   write(lib, "lib.cel");
-  std::vector<std::string> want = features(ogrinfo("in.dgn"));
+  // The input's complex chain is expected as its two components written as line strings.
+  ASSERT_TRUE(has(ogrinfo("in.dgn"), "Type (Integer) = 12"));
+  std::vector<std::string> want = features(ogrinfo("in.dgn"), true);
   ASSERT_EQ(want.size(), 6u);
   // SOURCE mode: the source design file is the seed and gives the cell.
   Outcome r = gavexec("igdsexport", {"cov", "src.dgn", "0", "3", "in.dgn", "2", " ", "NONE",
@@ -177,9 +180,9 @@ TEST_F(IgdsExport, RoundTripReadsTheSameWithOgrinfo) {
     return has(f, "Type=3 Level=9") && has(f, "LINESTRING (7 8,9 10)");
   }));
   // The summary and progress lines.
-  for (const char* m : {"Processing coverage ANNOTATION....", "From ANNO 1 features:",
+  for (const char* m : {"Processing coverage ANNOTATION....", "From 1 ANNO features:",
                         "   1          TEXT IGDS elements placed", "Processing coverage POINTS....",
-                        "   1          CELL IGDS elements placed", "From ARC 4 features:",
+                        "   1          CELL IGDS elements placed", "From 4 ARC features:",
                         "   1          LINE IGDS elements placed",
                         "   3          LINESTRING IGDS elements placed"})
     EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
@@ -228,6 +231,75 @@ TEST_F(IgdsExport, DefaultsAndArgumentRules) {
     for (const std::string& m : c.lines) EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
     EXPECT_EQ(fs::exists(dir_ / c.args[1]), c.written) << c.args[1];
   }
+}
+
+// A design file that GDAL wrote on the bundled seed (100 units to the master unit, so most
+// coordinates are hundredths such as 1.13, whose product with 100 falls an ulp short of the
+// whole unit), imported and exported with itself as the seed, reads back with every vertex,
+// level, colour and text as GDAL wrote them. Its shape comes back as a line string of its ring.
+TEST_F(IgdsExport, Ogr2ogrDesignFileComesBackUnchanged) {
+  if (!fs::exists("/usr/bin/ogrinfo") || !fs::exists("/usr/bin/ogr2ogr"))
+    GTEST_SKIP() << "ogr2ogr and ogrinfo (gdal-bin) are not installed";
+  std::ofstream(dir_ / "in.csv") << R"csv(WKT,Level,OGR_STYLE
+"POINT (1.14 2.29)",5,"LABEL(t:""HELLO"",s:1.5g)"
+"LINESTRING (0.57 0.29,2.01 1.14,10.07 3.33,-4.35 -0.29)",7,
+"POLYGON ((0.11 0.13,4.17 0.13,4.17 3.71,0.11 0.13))",9,
+"POINT (7.77 8.81)",11,
+)csv";
+  Outcome made = runBin("/usr/bin/ogr2ogr", {"-f", "DGN", "in.dgn", "in.csv", "-oo",
+                                             "GEOM_POSSIBLE_NAMES=WKT", "-dsco",
+                                             "SEED=" + seed2d()}, dir_);
+  ASSERT_EQ(made.exit, 0) << made.output;
+  std::vector<std::string> want = features(ogrinfo("in.dgn"));
+  ASSERT_EQ(want.size(), 4u);
+  ASSERT_TRUE(has(ogrinfo("in.dgn"), "POINT (1.13 2.29)")) << ogrinfo("in.dgn");
+  import("in.dgn", "cov");
+  Outcome r = gavexec("igdsexport", {"cov", "back.dgn", "0", "3", "in.dgn", "2", " ", "NONE",
+                                     "FEATURES ANNO POINT 2-ARC N-ARC"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::vector<std::string> got = features(ogrinfo("back.dgn"));
+  ASSERT_EQ(got.size(), want.size()) << r.output;
+  for (std::string f : want) {
+    std::size_t ring = f.find("POLYGON ((");
+    if (ring != std::string::npos) {
+      std::size_t end = f.find("))", ring);
+      f = f.substr(0, ring) + "LINESTRING (" + f.substr(ring + 10, end - ring - 10) + ")" +
+          f.substr(end + 2);
+      f.replace(f.find("Type=6 "), 7, "Type=4 ");
+    }
+    EXPECT_TRUE(std::find(got.begin(), got.end(), f) != got.end())
+        << f << "\n" << ogrinfo("back.dgn");
+  }
+  // The text's style, its size among it, as GDAL reads it.
+  auto label = [](const std::string& info) {
+    std::size_t a = info.find("Style = LABEL(");
+    return a == std::string::npos ? std::string() : info.substr(a, info.find('\n', a) - a);
+  };
+  EXPECT_NE(label(ogrinfo("in.dgn")), "");
+  EXPECT_EQ(label(ogrinfo("back.dgn")), label(ogrinfo("in.dgn")));
+}
+
+// Every element class (4 bits, 0 to 15) is kept in IGDS-CLASS and written back from it.
+TEST_F(IgdsExport, ElementClassesUpToFifteenComeBack) {
+  DesignFile d;
+  d.add(d.header(units()));
+  const std::vector<int> classes{0, 1, 9, 10, 12, 15};
+  for (std::size_t i = 0; i < classes.size(); ++i)
+    d.add(d.line({0, 1000.0 * double(i)}, {2000, 1000.0 * double(i)}).lv(int(i) + 1).cls(classes[i]));
+  import(write(d, "classes.dgn"), "cls");
+  std::string acode = runBin("gvdump", {"table", "tablo", "CLS.ACODE"}, dir_).output;
+  for (std::size_t i = 0; i < classes.size(); ++i) {
+    std::string m = "IGDS-LEVEL=" + std::to_string(i + 1) + " IGDS-GGNO=0 IGDS-CLASS=" +
+                    std::to_string(classes[i]) + " ";
+    EXPECT_TRUE(has(acode, m)) << m << "\n" << acode;
+  }
+  Outcome r = gavexec("igdsexport", {"cls", "cls.dgn", "0", "2", seed2d()});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::map<int, int> byLevel;
+  for (const Elem& e : elements((dir_ / "cls.dgn").string()))
+    if (e.type == 3) byLevel[e.w[0] & 0x3F] = e.w[16] & 0x0F;
+  ASSERT_EQ(byLevel.size(), classes.size()) << r.output;
+  for (std::size_t i = 0; i < classes.size(); ++i) EXPECT_EQ(byLevel[int(i) + 1], classes[i]);
 }
 
 // A shape comes back as a line string over the same closed ring with its symbology: no class
@@ -339,6 +411,89 @@ ArcRecord arcOf(int32_t id, std::vector<double> xy) {
   return a;
 }
 
+// A VAX D-floating value from four element words.
+double vaxValue(const Words& w, std::size_t at) {
+  int exp = (w[at] >> 7) & 0xFF;
+  if (exp == 0) return 0;
+  uint64_t m = (uint64_t((w[at] & 0x7F) | 0x80) << 48) | (uint64_t(w[at + 1]) << 32) |
+               (uint64_t(w[at + 2]) << 16) | w[at + 3];
+  double v = std::ldexp(double(m), exp - 128 - 56);
+  return (w[at] & 0x8000) ? -v : v;
+}
+
+// A curve given by radius with chord or delta becomes the short arc on the side that SIDE
+// names, whatever the sign of the delta: each arc runs through the coverage's own vertices.
+TEST_F(IgdsExport, CurvesTurnToTheirSideTheShortWay) {
+  const double c = std::sqrt(0.5) * 100;
+  const std::vector<double> ccw{100, 0, c, c, 0, 100}, cw{0, 100, c, c, 100, 0};
+  struct Case {
+    const char* what;
+    std::vector<double> xy;
+    std::vector<std::string> items;  // ANGLE DISTANCE RADIUS DELTA TANGENT ARCLENGTH SIDE
+  };
+  const std::vector<Case> cases{
+      {"left, chord and radius", ccw, {"135", "141.4213562", "100", "", "", "", "L"}},
+      {"right, chord and radius", cw, {"135", "141.4213562", "100", "", "", "", "R"}},
+      {"left, negative delta", ccw, {"", "", "100", "-90", "", "", "L"}},
+      {"right, negative delta", cw, {"", "", "100", "-90", "", "", "R"}},
+      {"left, positive delta", ccw, {"", "", "100", "90", "", "", "L"}},
+      {"right, positive delta", cw, {"", "", "100", "90", "", "", "R"}},
+  };
+  {
+    CoverBuilder b(dir_);
+    int32_t st = 0, h = 0, rec = 0;
+    CCREAT(Field::of("turns"), st);
+    ARCCRE(h, Field::of("turns"), 2, 0, st);
+    std::vector<std::vector<std::string>> rows;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      ARCWT(h, rec = 0, arcOf(int32_t(i + 1), cases[i].xy));
+      rows.push_back(cases[i].items);
+    }
+    gvFeatClose(h);
+    charTable("turns", 2, {"ANGLE", "DISTANCE", "RADIUS", "DELTA", "TANGENT", "ARCLENGTH", "SIDE"},
+              rows);
+  }
+  Outcome r = gavexec("igdsexport", {"turns", "turns.dgn", "0", "1", seed2d()});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::vector<const Elem*> arcs;
+  std::vector<Elem> el = elements((dir_ / "turns.dgn").string());
+  for (const Elem& e : el)
+    if (e.type == 16) arcs.push_back(&e);
+  ASSERT_EQ(arcs.size(), cases.size()) << r.output;
+  auto i32 = [](const Elem& e, int n) { return int32_t(uint32_t(e.w[n - 1]) << 16 | e.w[n]); };
+  // The coverage's vertices relative to the circle's centre (0, 0), in design units.
+  const double upm = 100;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    const Elem& e = *arcs[i];
+    double start = i32(e, 19) / 360000.0 * M_PI / 180, sweep = i32(e, 21) / 360000.0 * M_PI / 180;
+    double radius = vaxValue(e.w, 22);
+    double xc = vaxValue(e.w, 32), yc = vaxValue(e.w, 36);
+    EXPECT_NEAR(radius, 100 * upm, 0.01);
+    EXPECT_NEAR(std::fabs(sweep), M_PI / 2, 1e-5) << "the short way";
+    // The arc's ends and middle are the coverage's end vertices and middle vertex.
+    auto at = [&](double a) { return std::pair{xc + radius * std::cos(a), yc + radius * std::sin(a)}; };
+    auto [sx, sy] = at(start);
+    auto [ex, ey] = at(start + sweep);
+    auto [mx, my] = at(start + sweep / 2);
+    const std::vector<double>& v = cases[i].xy;
+    // The design file's origin from the range's low corner, which is the master point (0, 0)
+    // for every case; the centre must be that point too.
+    double ox = double(int32_t(uint32_t(i32(e, 3)) ^ 0x80000000u));
+    double oy = double(int32_t(uint32_t(i32(e, 5)) ^ 0x80000000u));
+    EXPECT_NEAR(xc, ox, 0.01);
+    EXPECT_NEAR(yc, oy, 0.01);
+    bool forward = std::hypot(sx - (ox + v[0] * upm), sy - (oy + v[1] * upm)) < 1;
+    bool backward = std::hypot(sx - (ox + v[4] * upm), sy - (oy + v[5] * upm)) < 1;
+    EXPECT_TRUE(forward || backward) << sx << " " << sy;
+    const double* end = forward ? &v[4] : &v[0];
+    EXPECT_NEAR(ex, ox + end[0] * upm, 1);
+    EXPECT_NEAR(ey, oy + end[1] * upm, 1);
+    EXPECT_NEAR(mx, ox + v[2] * upm, 1);
+    EXPECT_NEAR(my, oy + v[3] * upm, 1);
+  }
+}
+
 // An arc outside the design file's 32-bit range is skipped with the warning lines; the arcs
 // before and after it are written and the run ends normally.
 TEST_F(IgdsExport, OutOfRangeArcIsSkippedWithTheWarning) {
@@ -358,7 +513,7 @@ TEST_F(IgdsExport, OutOfRangeArcIsSkippedWithTheWarning) {
   for (const char* m : {"1 features skipped due to invalid coordinates.",
                         "IGDS coordinate values must be between -2147483648 and 2147483647.",
                         "Modify working units and/or global origin in seed design file.",
-                        "From ARC 3 features:", "   1          LINE IGDS elements placed",
+                        "From 3 ARC features:", "   1          LINE IGDS elements placed",
                         "   1          LINESTRING IGDS elements placed"})
     EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
   std::vector<Elem> el = elements((dir_ / "far.dgn").string());
@@ -410,7 +565,7 @@ TEST_F(IgdsExport, PolygonsWithIslandsBecomeOneComplexShapePerRing) {
   Outcome r = gavexec("igdsexport", {"poly", "poly.dgn", "0", "1", seed2d(), "2", " ", "NONE",
                                      "FEATURES POLY ELEMENTS COMPLEXSHAPE"});
   ASSERT_EQ(r.exit, 0) << r.output;
-  for (const char* m : {"Processing coverage POLYGONS....", "From POLY 3 features:",
+  for (const char* m : {"Processing coverage POLYGONS....", "From 3 POLY features:",
                         "   3          COMPLEXSHAPE IGDS elements placed"})
     EXPECT_TRUE(has(r.output, m)) << m << "\n" << r.output;
   std::vector<Elem> el = elements((dir_ / "poly.dgn").string());
@@ -596,24 +751,86 @@ TEST_F(IgdsExport, LinkagesFromTheWordFileOrRebuiltFromTheTables) {
                         c.layers);
     ASSERT_EQ(r.exit, 0) << r.output;
     ASSERT_EQ(fs::exists(dir_ / (cov + ".alink")), c.wordFile) << r.output;
-    r = gavexec("igdsexport", {cov, cov + ".dgn", "0", "2", "links.dgn"});
-    ASSERT_EQ(r.exit, 0) << r.output;
-    std::vector<Words> lines;
-    for (const Elem& e : elements((dir_ / (cov + ".dgn")).string()))
-      if (e.type == 3) lines.push_back(e.w);
-    ASSERT_EQ(lines.size(), 3u) << cov;
-    // A line is 26 words; the linkage words follow, and the linkage bit is set.
-    auto tail = [](const Words& w) { return Words(w.begin() + 26, w.end()); };
-    std::map<int, Words> byLevel;
-    for (const Words& w : lines) byLevel[w[0] & 0x3F] = tail(w);
-    EXPECT_EQ(byLevel[2], data) << cov;
-    EXPECT_EQ(byLevel[3], dmrs) << cov;
-    EXPECT_TRUE(byLevel[4].empty()) << cov;
-    for (const Words& w : lines) EXPECT_EQ((w[16] & 0x0800) != 0, w.size() > 26) << cov;
+    // ACODE mode, and SOURCE mode, which copies the source element's linkage words.
+    for (const char* mode : {"2", "3"}) {
+      SCOPED_TRACE(std::string(cov) + " mode " + mode);
+      std::string out = cov + mode + ".dgn";
+      r = gavexec("igdsexport", {cov, out, "0", mode, "links.dgn"});
+      ASSERT_EQ(r.exit, 0) << r.output;
+      std::vector<Words> lines;
+      for (const Elem& e : elements((dir_ / out).string()))
+        if (e.type == 3) lines.push_back(e.w);
+      ASSERT_EQ(lines.size(), 3u);
+      // A line is 26 words; the linkage words follow, and the linkage bit is set.
+      auto tail = [](const Words& w) { return Words(w.begin() + 26, w.end()); };
+      std::map<int, Words> byLevel;
+      for (const Words& w : lines) byLevel[w[0] & 0x3F] = tail(w);
+      EXPECT_EQ(byLevel[2], data);
+      EXPECT_EQ(byLevel[3], dmrs);
+      EXPECT_TRUE(byLevel[4].empty());
+      for (const Words& w : lines) EXPECT_EQ((w[16] & 0x0800) != 0, w.size() > 26);
+    }
     for (const auto& f : fs::directory_iterator(dir_))
       EXPECT_NE(f.path().extension(), ".ALINK") << "temporary linkage file left: " << f.path();
   }
   ::unsetenv("TMPDIR");
+}
+
+// More linked features than any fixed hash table size: every element keeps its own linkage.
+TEST_F(IgdsExport, EveryFeatureKeepsItsLinkagePastFiftyThousand) {
+  constexpr int kFeatures = 60000;
+  DesignFile d;
+  d.add(d.header(units()));
+  for (int i = 0; i < kFeatures; ++i) {
+    Words dmrs = {0x0001, uint16_t(5 + i % 7), uint16_t(i & 0xFFFF), uint16_t(i >> 16)};
+    d.add(d.line({0, double(i % 1000)}, {100, double(i % 1000)}).lv(2).link(dmrs));
+  }
+  write(d, "many.dgn");
+  ::setenv("TMPDIR", dir_.c_str(), 1);
+  Outcome r = gavexec("igdsimport", {"many.dgn", "many", "1", "-1000000", "-1000000", "1000000",
+                                     "1000000", "1", "20"},
+                      "$rest item\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  ASSERT_FALSE(fs::exists(dir_ / "many.alink")) << "the linkages are in the tables";
+  r = gavexec("igdsexport", {"many", "many.dgn.out", "0", "2", "many.dgn"});
+  ::unsetenv("TMPDIR");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  int lines = 0, linked = 0;
+  for (const Elem& e : elements((dir_ / "many.dgn.out").string())) {
+    if (e.type != 3) continue;
+    ++lines;
+    if (e.w.size() != 30 || (e.w[16] & 0x0800) == 0) continue;
+    // The user-ID of the element is its line number: its linkage carries that number.
+    int id = lines - 1;
+    Words want = {0x0001, uint16_t(5 + id % 7), uint16_t(id & 0xFFFF), uint16_t(id >> 16)};
+    if (Words(e.w.begin() + 26, e.w.end()) == want) ++linked;
+  }
+  EXPECT_EQ(lines, kFeatures);
+  EXPECT_EQ(linked, kFeatures);
+}
+
+// A text's size and rotation come back in the units they were given: multipliers and angles
+// whose master value times the units falls an ulp short of the whole value keep it.
+TEST_F(IgdsExport, TextSizesAndRotationsComeBackExactly) {
+  DesignFile d;
+  d.add(d.header(units()));
+  const std::vector<int32_t> sizes{1000, 1003, 1007, 1019, 1084};
+  const std::vector<int32_t> turns{0, 27, 49, 95, 4500000};  // 1/360000 degree
+  for (std::size_t i = 0; i < sizes.size(); ++i)
+    d.add(d.text({1000.0 * double(i), 0}, "T", sizes[i], turns[i] / 360000.0).lv(int(i) + 1));
+  import(write(d, "sizes.dgn"), "sizes");
+  Outcome r = gavexec("igdsexport", {"sizes", "back.dgn", "0", "3", "sizes.dgn", "2", " ", "NONE",
+                                     "FEATURES ANNO"});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  auto i32 = [](const Elem& e, int n) { return int32_t(uint32_t(e.w[n - 1]) << 16 | e.w[n]); };
+  std::map<int, std::pair<int32_t, int32_t>> byLevel;
+  for (const Elem& e : elements((dir_ / "back.dgn").string()))
+    if (e.type == 17) byLevel[e.w[0] & 0x3F] = {i32(e, 20), i32(e, 24)};
+  ASSERT_EQ(byLevel.size(), sizes.size()) << r.output;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    EXPECT_EQ(byLevel[int(i) + 1].first, sizes[i]) << i;
+    EXPECT_EQ(byLevel[int(i) + 1].second, turns[i]) << i;
+  }
 }
 
 TEST_F(IgdsExport, AnnotationAsTextNodes) {

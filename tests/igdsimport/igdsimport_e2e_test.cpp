@@ -402,7 +402,8 @@ TEST_F(IgdsImport, TextsAndTextNodes) {
   Outcome cov = gvdump({"coverage", "text"});
   for (const char* m :
        {"annotation IGDS 2",
-        "id 1 level 4 symbol 3 position 9 size 1.5 0.006 0 text \"ABCDEFGHIJKLMNOPQRST\"",
+        // The annotation stands at the text origin, position 1, whatever the justification.
+        "id 1 level 4 symbol 3 position 1 size 1.5 0.006 0 text \"ABCDEFGHIJKLMNOPQRST\"",
         "id 2 level -2 symbol 0",  // ANNOKEEP: the level is minus the id
         // The justification point of position 9: 20 characters of 0.006 at 0.875, one height up.
         "label 1 id 1 polygon 0 at 1.105 1.006",

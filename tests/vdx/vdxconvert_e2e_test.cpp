@@ -52,6 +52,18 @@ TEST(VdxconvertRun, FailuresEndWithErrors) {
   EXPECT_NE(r.output.find("ERRORS during conversion."), std::string::npos) << r.output;
   EXPECT_FALSE(hasLine(r.output, "Conversion was successful.")) << r.output;
 
+  // Projected coordinates without a BORDER coverage do not fit the arc file's fields: an error
+  // naming the file, the field and the value, and no part of the set is left.
+  vdxFixWorkspace(d.file("utm"));
+  ASSERT_TRUE(vdxFixCover(d.file("utm"), {"ROADS", {{1, {500000, 4000000, 500100, 4000100}}}, {}, {}, {}}));
+  fs::create_directories(d.path() / "utmout");
+  r = gavexec({"vdxconvert", "COVER", "utm", "utmout/any.abc"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "utmout/abc.roads.l: value 4000.000 does not fit field y (F7.3).")) << r.output;
+  EXPECT_NE(r.output.find("ERRORS during conversion."), std::string::npos) << r.output;
+  EXPECT_FALSE(hasLine(r.output, "Conversion was successful.")) << r.output;
+  EXPECT_TRUE(fs::is_empty(d.path() / "utmout"));
+
   r = gavexec({"vdxconvert", "COVER"}, d.path());
   EXPECT_NE(r.exit, 0);
 }

@@ -79,9 +79,9 @@ bool vdxFixCover(const std::string& ws, const VdxFixCover& cover) {
 bool vdxFixSample(const std::string& ws) {
   vdxFixWorkspace(ws);
   VdxFixCover roads{"ROADSMAIN",
-                    {{7, {1500, 2500, 2500, 3500, 1001500, 2000}},
+                    {{7, {1500, 2500, 2500, 3500, 101500, 2000}},
                      {9, {1000, 2000, 2000, 2000, 3000, 2000, 4000, 2000, 5000, 2000, 6000, 3000}}},
-                    {{11, 1500, 2600}, {12, 3000, 200000}},
+                    {{11, 1500, 2600}, {12, 3000, 20000}},
                     std::vector<VdxFixRow>{{1.5, 2.25, 0.12, 45, 3, 1, "MAIN ST"}, {0, 0, 0, 0, 0, 0, "IGNORED"}},
                     std::vector<VdxFixRow>{{0.5, 0.6, 0.25, 90, 2, 3, "LABEL ONE"}, {2, 198, 0.1, 0, 1, 0, "TWO"}}};
   return vdxFixCover(ws, {"BORDER", {{1, {1000, 2000, 11000, 2000, 11000, 9000, 1000, 9000, 1000, 2000}}}, {}, {}, {}}) &&

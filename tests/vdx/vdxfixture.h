@@ -32,8 +32,9 @@ void vdxFixWorkspace(const std::string& ws);
 // Adds a coverage to the workspace; false when the feature library refused a step.
 bool vdxFixCover(const std::string& ws, const VdxFixCover& cover);
 // The sample workspace whose file set is kept under tests/vdx/expected/covvdx: BORDER with its
-// lower-left corner at (1000, 2000); ROADSMAIN with code tables, a point that falls 1000 table
-// units to the right and a label 198 table units up; RIVERS without tables. False as above.
+// lower-left corner at (1000, 2000); ROADSMAIN with code tables, a point 100.5 table units to
+// the right and a label 18 table units up (the widest its fields hold); RIVERS without tables.
+// False as above.
 bool vdxFixSample(const std::string& ws);
 // Cuts the data file of the workspace's TABLO table (e.g. "ROADSMAIN.ACODE") to 5 bytes, as an
 // interrupted copy leaves it; false when the table or its data file is not found.

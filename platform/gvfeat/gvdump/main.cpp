@@ -5,10 +5,13 @@
 #include <string>
 
 #include "platform/gvfeat/dump.h"
+#include "platform/gvfeat/journal.h"
 
 int main(int argc, char** argv) {
   std::string out;
   int rc = -1;
+  // Only reading: a dead run's coverage is reported incomplete, not removed.
+  gvJournalSetRecovery(false);
   if (argc == 3 && std::strcmp(argv[1], "coverage") == 0) rc = gvDumpCoverage(argv[2], out);
   else if (argc == 4 && std::strcmp(argv[1], "table") == 0) rc = gvDumpTable(argv[2], argv[3], out);
   else if (argc == 3 && std::strcmp(argv[1], "geojson") == 0) rc = gvDumpGeoJson(argv[2], out);

@@ -1,0 +1,84 @@
+// Test helper: a TinState over the channels of a data set's files, opened without the open
+// routine so that record access can be tested on its own.
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "gavlib/tinio/tin.h"
+#include "platform/gvbase/filechan.h"
+#include "platform/gvbase/heap.h"
+
+// A scratch TIN (no files) from explicit records, edge references included, so that damaged
+// and contradictory TINs can be made.
+struct ScratchTin {
+  TinState s;
+  ScratchTin(const std::vector<TinPoint>& nodes, const std::vector<std::array<int32_t, 3>>& tri,
+             const std::vector<std::array<int32_t, 3>>& edges) {
+    TIN_InitState(&s);
+    s.openMode = 0;
+    s.nodeChannel = MEM_OpenChannel("", 0, 16);
+    s.zChannel = MEM_OpenChannel("", 0, 4);
+    s.triangleNodeChannel = MEM_OpenChannel("", 0, 12);
+    s.triangleEdgeChannel = MEM_OpenChannel("", 0, 12);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      TinPoint p = nodes[i];
+      float z = static_cast<float>(i + 1);
+      TIN_WriteNode(&s, static_cast<int32_t>(i + 1), &p);
+      TIN_WriteZ(&s, static_cast<int32_t>(i + 1), &z);
+    }
+    for (std::size_t t = 0; t < tri.size(); ++t) {
+      std::array<int32_t, 3> n = tri[t], e = edges[t];
+      TIN_WriteTriangleNodes(&s, static_cast<int32_t>(t + 1), n.data());
+      TIN_WriteTriangleEdges(&s, static_cast<int32_t>(t + 1), e.data());
+    }
+    s.nodeCount = static_cast<int32_t>(nodes.size());
+    s.triangleCount = static_cast<int32_t>(tri.size());
+    s.locateCursor = TIN_NewCursor(&s);
+    s.traceCursor = TIN_NewCursor(&s);
+  }
+  ~ScratchTin() {
+    for (MemChannel* c : {s.nodeChannel, s.zChannel, s.triangleNodeChannel, s.triangleEdgeChannel,
+                          s.maskChannel})
+      if (c) MEM_CloseChannel(c, 2);
+    TIN_FreeCursor(s.locateCursor);
+    TIN_FreeCursor(s.traceCursor);
+  }
+  TinState* get() { return &s; }
+};
+
+struct ChannelTin {
+  TinState s;
+  explicit ChannelTin(const std::string& dir, bool old = false, int32_t mode = 2) {
+    TIN_InitState(&s);
+    s.path = GV_StrDup(dir.c_str());
+    s.openMode = mode;
+    auto open = [&](int32_t later, int32_t older, int32_t size) {
+      char p[4096];
+      TIN_FilePath(dir.c_str(), old ? older : later, p, sizeof p);
+      return MEM_OpenChannel(p, mode, size);
+    };
+    s.headerChannel = open(kTinCodeHeader, kTinOldHeader, 96);
+    s.nodeChannel = open(kTinCodeNodes, kTinOldNodes, 16);
+    s.zChannel = open(kTinCodeZ, kTinOldZ, 4);
+    s.triangleNodeChannel = open(kTinCodeTriNodes, kTinOldTriNodes, 12);
+    s.triangleEdgeChannel = open(kTinCodeTriEdges, kTinOldTriEdges, 12);
+    s.hullChannel = open(kTinCodeHull, kTinOldHull, 4);
+    if (s.headerChannel) TIN_ReadHeader(&s);
+    s.locateCursor = TIN_NewCursor(&s);
+    s.traceCursor = TIN_NewCursor(&s);
+  }
+  ~ChannelTin() {
+    int32_t m = s.openMode == 2 ? 2 : 3;
+    for (MemChannel* c : {s.headerChannel, s.nodeChannel, s.zChannel, s.triangleNodeChannel,
+                          s.triangleEdgeChannel, s.hullChannel, s.maskChannel, s.selectionChannel,
+                          s.pairChannel})
+      if (c) MEM_CloseChannel(c, m);
+    GV_Free(s.path);
+    TIN_FreeBattery(s.battery);
+    TIN_FreeCursor(s.locateCursor);
+    TIN_FreeCursor(s.traceCursor);
+  }
+  TinState* operator->() { return &s; }
+  TinState* get() { return &s; }
+};

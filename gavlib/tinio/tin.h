@@ -1,0 +1,285 @@
+// The TIN library: one open TIN is a TinState over memory channels of its data set's
+// big-endian files (docs/tin.md). Routines report their own failures and return a status or
+// none; record accessors do not check record numbers, their callers keep them in range.
+#pragma once
+#include <cstdint>
+
+struct MemChannel;
+struct TinState;
+struct TinCursor;
+struct TinBattery;
+
+struct TinPoint {
+  double x, y;
+};
+// A triangle and one of its edges (1-3), or a node index; triangle 0 for none.
+struct TinEdge {
+  int32_t triangle, edge;
+};
+
+using TinReadNodeFn = int32_t (*)(TinState*, int32_t node, TinPoint* point);
+using TinWriteNodeFn = int32_t (*)(TinState*, int32_t node, TinPoint* point);
+using TinReadZFn = int32_t (*)(TinState*, int32_t node, float* z);
+using TinWriteZFn = int32_t (*)(TinState*, int32_t node, float* z);
+using TinLocateFn = TinCursor* (*)(TinState*, const TinPoint* point);
+using TinTransformFn = TinPoint (*)(const TinPoint* point);
+using TinChangedFn = int32_t (*)(TinState*, int32_t number);
+using TinPlaneZFn = float (*)(TinCursor*);
+using TinEdgeLegalFn = int32_t (*)(TinState*, int32_t triangle, int32_t edge);
+
+// The version words of the header.
+constexpr int32_t kTinVersionCurrent = 70001;
+constexpr int32_t kTinVersion61 = 60100;
+constexpr int32_t kTinVersion60 = 60000;
+// The no-data z: the most negative 32-bit float.
+constexpr float kTinNoDataZ = -3.4028235e38f;
+
+// Name codes of the data set's files, later generation and that of version 60000.
+enum TinFileCode : int32_t {
+  kTinCodeHeader = 75, kTinCodeMask = 74, kTinCodeNodes = 51, kTinCodeZ = 52,
+  kTinCodeTriNodes = 53, kTinCodeTriEdges = 54, kTinCodeHull = 55,
+  kTinOldHeader = 88, kTinOldMask = 87, kTinOldNodes = 81, kTinOldZ = 82,
+  kTinOldTriNodes = 83, kTinOldTriEdges = 84, kTinOldHull = 85,
+};
+
+struct TinState {
+  MemChannel* headerChannel;
+  MemChannel* nodeChannel;
+  char* path;
+  MemChannel* triangleNodeChannel;
+  MemChannel* triangleEdgeChannel;
+  MemChannel* hullChannel;
+  MemChannel* maskChannel;
+  MemChannel* selectionChannel;
+  MemChannel* pairChannel;
+  TinReadNodeFn readNode;
+  TinWriteNodeFn writeNode;
+  TinLocateFn locate;
+  TinCursor* locateCursor;
+  TinCursor* traceCursor;
+  void* crossingList;
+  TinBattery* battery;
+  TinTransformFn writeTransform;
+  TinTransformFn readTransform;
+  TinChangedFn triangleChanged;
+  TinChangedFn zChanged;
+  MemChannel* zChannel;
+  const char* zName;  // "nodz", or zNameCopy after open option 5
+  char* zNameCopy;
+  TinReadZFn readZ;
+  TinWriteZFn writeZ;
+  TinPlaneZFn planeZ;
+  void* pendingTail;
+  void* pendingHead;
+  void* edgeQueueHead;
+  void* edgeQueueTail;
+  double extent[4];  // xMin, yMin, xMax, yMax
+  float noDataZ;
+  float zFactor;
+  float auxValue;
+  float zMin, zMax;
+  int32_t nodeCount, triangleCount;
+  int32_t dataNodeCount, dataTriangleCount;
+  int32_t hullNodeCount, boundaryRecordCount;
+  int32_t auxWord;
+  int32_t batterySize;
+  int32_t version;
+  int32_t fileVersion;
+  TinEdgeLegalFn edgeIsLegal;
+  int32_t constrained;
+  float storedTolerance;
+  float tolerance;
+  int32_t option8Word;
+  char* option14Text;
+  int32_t openMode;
+  int32_t flipCount;
+  uint8_t insertInData;
+  uint8_t processingLine;
+  // Set when the open brought an older data set up to the current record conventions; the
+  // data is then written as the current version.
+  uint8_t upgraded;
+};
+
+// ---- State and header (state.cpp) ----
+// Sets every default of the state; 1.
+int32_t TIN_InitState(TinState* s);
+// 60000 (old file names), 60100 (later file names) or 70001 (new data set), kept in
+// fileVersion; -1 after the report "Tin %1% doesn't exist." or when the directory cannot be made.
+int32_t TIN_ProbeVersion(TinState* s);
+// Writes the state's header fields as record 1 of headerChannel; the put's status.
+int32_t TINHDW(TinState* s);
+// Fills the state's header fields from record 1 of headerChannel; the get's status.
+int32_t TIN_ReadHeader(TinState* s);
+// The header's version word for a version, and the version a word stands for.
+int32_t TIN_VersionWord(int32_t version);
+int32_t TIN_WordVersion(int32_t word);
+// The path of a data set's file by name code (the directory for 0) into buf of size n.
+void TIN_FilePath(const char* name, int32_t code, char* buf, int32_t n);
+
+// ---- Record access and header items (records.cpp) ----
+int32_t TIN_ReadNode(TinState* s, int32_t node, TinPoint* p);
+int32_t TIN_WriteNode(TinState* s, int32_t node, TinPoint* p);
+int32_t TIN_ReadZ(TinState* s, int32_t node, float* z);
+int32_t TIN_WriteZ(TinState* s, int32_t node, float* z);
+// writeZ, then zChanged (state, node) when set; the write's status.
+int32_t TIN_WriteZNotify(TinState* s, int32_t node, float* z);
+int32_t tinReadNodePlain(TinState* s, int32_t node, TinPoint* p);
+int32_t tinWriteNodePlain(TinState* s, int32_t node, TinPoint* p);
+int32_t tinReadNodeTransformed(TinState* s, int32_t node, TinPoint* p);
+int32_t tinWriteNodeTransformed(TinState* s, int32_t node, TinPoint* p);
+int32_t tinReadZRaw(TinState* s, int32_t node, float* z);
+int32_t tinWriteZRaw(TinState* s, int32_t node, float* z);
+int32_t tinReadZScaled(TinState* s, int32_t node, float* z);
+int32_t tinWriteZScaled(TinState* s, int32_t node, float* z);
+int32_t TIN_ReadTriangleNodes(TinState* s, int32_t t, int32_t nodes[3]);
+int32_t TIN_WriteTriangleNodes(TinState* s, int32_t t, int32_t nodes[3]);
+int32_t TIN_ReadTriangleEdges(TinState* s, int32_t t, int32_t edges[3]);
+int32_t TIN_WriteTriangleEdges(TinState* s, int32_t t, int32_t edges[3]);
+int32_t TIN_ReadHull(TinState* s, int32_t n, int32_t* word);
+int32_t TIN_WriteHull(TinState* s, int32_t n, int32_t* word);
+// (0, 0) and status 0 while there is no pair channel.
+int32_t TIN_ReadPair(TinState* s, int32_t n, int32_t pair[2]);
+int32_t TIN_WritePair(TinState* s, int32_t n, int32_t pair[2]);
+// True when the TIN has no mask or triangle t's mask bit is clear.
+bool TIN_TriangleActive(TinState* s, int32_t t);
+// Sets (flag != 0) or clears the mask bit of t, calling triangleChanged on a real change.
+int32_t TIN_SetMask(TinState* s, int32_t t, int32_t flag);
+int32_t TIN_SelectTriangle(TinState* s, int32_t t);
+int32_t TIN_UnselectTriangle(TinState* s, int32_t t);
+int32_t TIN_TriangleSelected(TinState* s, int32_t t);
+// Header items by type 0-11 (see docs/tin.md); other types do nothing. Both give 1.
+int32_t TIN_GetItem(TinState* s, int32_t type, void* value);
+int32_t TIN_SetItem(TinState* s, int32_t type, const void* value);
+
+// ---- Adjacency and edge references (adjacency.cpp) ----
+constexpr int32_t kTinSoftBase = 0x40000000;
+// Decodes a stored edge reference into (triangle, edge); triangle 0 for no neighbour.
+TinEdge TIN_DecodeEdgeRef(int32_t ref);
+// The neighbour kind of a reference: 1 plain or no neighbour, 3 hard, 4 soft.
+int32_t TIN_EdgeRefKind(int32_t ref);
+TinEdge TIN_Neighbor(TinState* s, int32_t t, int32_t e);
+TinEdge TIN_NeighborKind(TinState* s, int32_t t, int32_t e, int32_t* kind);
+TinEdge TIN_DataNeighbor(TinState* s, int32_t t, int32_t e);
+TinEdge TIN_RotateStep(TinState* s, int32_t t, int32_t e);
+TinEdge TIN_RotateStepBack(TinState* s, int32_t t, int32_t e);
+// (last triangle, its hull edge) around node e of t; (0, 0) when a full turn meets no hull.
+TinEdge TIN_RotateToHull(TinState* s, int32_t t, int32_t e);
+TinEdge TIN_RotateToHullBack(TinState* s, int32_t t, int32_t e);
+int32_t TIN_Exists(const char* name);
+bool TIN_IsNoDataZ(TinState* s, float z);
+float TIN_NoDataZ(TinState* s);
+inline int32_t tinNextEdge(int32_t e) { return e % 3 + 1; }
+inline int32_t tinPrevEdge(int32_t e) { return (e + 1) % 3 + 1; }
+
+// ---- Plane vectors and point lists (vectors.cpp) ----
+struct TinVec2 {
+  double x, y;
+};
+struct TinVec3 {
+  double x, y, z;
+};
+struct TinLinePoint {
+  double x, y;
+  float z;
+};
+struct TinPointEntry {
+  TinPointEntry* prev;
+  TinPointEntry* next;
+  TinLinePoint point;
+  int32_t tag;
+};
+struct TinPointList {
+  TinPointEntry* first;
+  TinPointEntry* last;
+  int32_t count;
+};
+TinVec2 vecSub2(TinVec2 a, TinVec2 b);
+double vecCross2(TinVec2 a, TinVec2 b);
+double vecDot2(TinVec2 a, TinVec2 b);
+TinVec2 vecScale2(TinVec2 v, double length);
+TinVec3 vecSub3(const TinLinePoint& p, const TinLinePoint& q);
+double vecDot3(TinVec3 a, TinVec3 b);
+TinVec3 vecCross3(TinVec3 a, TinVec3 b);
+TinVec3 vecScale3(TinVec3 v, double length);
+TinPointEntry* pointListPushFront(TinPointList* list, int32_t tag, const TinLinePoint& p);
+TinPointEntry* pointListPushBack(TinPointList* list, int32_t tag, const TinLinePoint& p);
+TinPointEntry* pointListPopFront(TinPointList* list);
+TinPointEntry* pointListPopBack(TinPointList* list);
+
+// ---- Walking cursor (cursor.cpp) ----
+using TinCursorHook = void (*)(TinCursor*);
+using TinStepHook = int32_t (*)(TinCursor*, int32_t* status, double w1, double w3, double w2,
+                                int32_t fromVertex, int32_t toVertex);
+
+// A cursor remembers one triangle and a position in it; weights are kept in the order
+// (node 1, node 3, node 2).
+struct TinCursor {
+  TinState* tin;
+  double box[4];
+  TinPoint vertex1, vertex2, vertex3;
+  TinVec2 edge12, edge23, edge31;
+  TinPoint start;
+  TinPoint target;
+  double weight1, weight3, weight2;
+  double posWeight1, posWeight3, posWeight2;
+  double tolerance1, tolerance3, tolerance2;
+  double determinant;
+  TinCursorHook beforeHook;
+  TinStepHook stepHook;
+  TinCursorHook afterHook;
+  float z1, z2, z3;
+  float zAtTarget;
+  int32_t previousTriangle;
+  int32_t triangle;
+  int32_t node1, node2, node3;
+  int32_t nextTriangle;
+  int32_t hullEdge;
+  int32_t vertexHit;
+  int32_t onEdge;
+  int32_t positionEdge;
+  int32_t neighbourKind;
+  uint8_t refresh;
+  uint8_t masked;
+  uint8_t outside;
+  uint8_t loaded;
+  uint8_t noDataVertex;
+};
+
+// A new cursor of the TIN (none when memory is exhausted); its first walk starts at the
+// centroid of triangle 1.
+TinCursor* TIN_NewCursor(TinState* s);
+int32_t TIN_FreeCursor(TinCursor* c);
+// Walks the cursor to the point: 0 when the walk ended (a step hook may end it earlier).
+int32_t TIN_MoveCursor(TinCursor* c, TinPoint p);
+TinCursor* TIN_Locate(TinState* s, TinPoint p);
+TinCursor* TIN_LocateWalk(TinState* s, const TinPoint* p);
+TinCursor* TIN_TraceSegment(TinState* s, TinPoint start, TinPoint end);
+void TIN_SetTraceHooks(TinState* s, TinCursorHook before, TinStepHook step, TinCursorHook after);
+void TIN_TakeTraceHooks(TinState* s, TinCursorHook* before, TinStepHook* step, TinCursorHook* after);
+// Places the cursor at its start point; 0, or -1 for no cursor.
+int32_t TIN_RelocateCursor(TinCursor* c);
+int32_t TIN_ResolveEdgeHit(TinCursor* c, int32_t edge);
+void TIN_CheckTrack(TinCursor* c, double a1, double a3, double a2, int32_t track);
+// True when a triangle around node index v (1-3) of the cursor's triangle is not masked.
+bool TIN_ActiveAroundVertex(TinCursor* c, int32_t v);
+// The z at the cursor's target (no-data outside the TIN), kept in zAtTarget.
+float TIN_CursorPlaneZ(TinCursor* c);
+
+// ---- Search index (battery.cpp) ----
+struct TinBattery {
+  double x0, width, y0, height;
+  double scaleX, scaleY;
+  TinCursor** cells;  // rows x columns inner cells, then the eight outer ones
+  int32_t rows, columns;
+  int32_t outerCells[8];
+};
+TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p);
+// 0, -2 invalid extent (reported when the TIN has triangles), -3 no memory.
+int32_t TIN_CreateBattery(TinState* s);
+int32_t TIN_SeedBattery(TinState* s);
+int32_t TIN_FreeBattery(TinBattery* b);
+// The cell number and cursor for a point.
+int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p);
+TinCursor* TIN_BatteryCell(TinBattery* b, TinPoint p);
+int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32_t b);
+int32_t TIN_InvalidateAllCursors(TinState* s);

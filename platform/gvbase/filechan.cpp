@@ -1,0 +1,182 @@
+// File-bound memory channels. Records live in one byte string per channel; the file is read
+// whole when the channel opens and replaced whole when a changed channel is kept.
+#include "platform/gvbase/filechan.h"
+
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/gvbase/replacefile.h"
+#include "platform/gvbase/vwords.h"
+
+struct MemChannel {
+  std::string name;
+  int32_t mode = 0;
+  int32_t size = 0;  // bytes of one record
+  int32_t unit = 0;  // word-file unit, 0 for none
+  int32_t firstWord = 0;
+  bool bound = false;
+  bool dirty = false;
+  bool existed = false;
+  std::string bytes;
+};
+
+namespace {
+// Channels are at most this large; a put beyond is refused rather than allocated.
+constexpr int64_t kMaxBytes = int64_t{1} << 31;
+
+int64_t recordCount(const MemChannel* c) {
+  return static_cast<int64_t>(c->bytes.size()) / c->size;
+}
+
+int32_t grow(MemChannel* c, int64_t records) {
+  int64_t bytes = records * c->size;
+  if (bytes > kMaxBytes) return -2;
+  try {
+    c->bytes.resize(static_cast<std::size_t>(bytes), '\0');
+  } catch (const std::bad_alloc&) {
+    return -2;
+  }
+  return 0;
+}
+}  // namespace
+
+MemChannel* MEM_OpenChannel(const char* name, int32_t mode, int32_t recordSize) {
+  if (recordSize <= 0 || mode < 0 || mode > 4) return nullptr;
+  auto* c = new (std::nothrow) MemChannel;
+  if (!c) return nullptr;
+  c->name = name ? name : "";
+  c->mode = mode;
+  c->size = recordSize;
+  if (c->name.empty() || mode == 0) return c;
+  c->bound = true;
+  c->existed = VexistC(c->name.c_str()) == 1;
+  bool load = mode == 2 || mode == 3 || (mode == 4 && c->existed);
+  if ((mode == 2 || mode == 3) && !c->existed) {
+    delete c;
+    return nullptr;
+  }
+  if (load && (gvReadWholeFile(c->name, c->bytes) != 0 || c->bytes.size() % recordSize != 0)) {
+    delete c;
+    return nullptr;
+  }
+  return c;
+}
+
+int32_t MEM_Get(MemChannel* c, int32_t n, void* buffer, int32_t) {
+  if (!c || !buffer) return -1;
+  if (n < 1 || n > recordCount(c)) {
+    std::memset(buffer, 0, static_cast<std::size_t>(c->size));
+    return -1;
+  }
+  std::memcpy(buffer, c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size,
+              static_cast<std::size_t>(c->size));
+  return 0;
+}
+
+int32_t MEM_Put(MemChannel* c, int32_t n, const void* buffer, int32_t) {
+  if (!c || !buffer || n < 1) return -1;
+  if (n > recordCount(c))
+    if (int32_t s = grow(c, n); s != 0) return s;
+  std::memcpy(c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size, buffer,
+              static_cast<std::size_t>(c->size));
+  c->dirty = true;
+  return 0;
+}
+
+int32_t MEM_ReSizeChannel(MemChannel* c, int32_t count) {
+  if (!c || count < 0) return -1;
+  if (count == recordCount(c)) return 0;
+  c->dirty = true;
+  return grow(c, count);
+}
+
+int32_t MEM_SaveChannel(MemChannel* c, const char* name, int32_t) {
+  if (!c || !name || !*name) return -1;
+  if (gvReplaceFile(name, c->bytes.data(), c->bytes.size()) != 0) return -1;
+  if (c->bound && c->unit == 0 && c->name == name) c->dirty = false, c->existed = true;
+  return 0;
+}
+
+int32_t MEM_CloseChannel(MemChannel* c, int32_t mode) {
+  if (!c) return -1;
+  int32_t status = 0;
+  if (mode == 3 && c->bound) {
+    if (c->unit != 0) {
+      if (c->mode == 3 && c->dirty) status = MEM_SaveVrecord(c, c->unit, c->firstWord) < 0 ? -1 : 0;
+    } else if (c->mode == 1 || ((c->mode == 3 || c->mode == 4) && (c->dirty || !c->existed))) {
+      // A new channel replaces whatever file was there, changed or not.
+      status = gvReplaceFile(c->name, c->bytes.data(), c->bytes.size()) == 0 ? 0 : -1;
+    }
+  }
+  delete c;
+  return status;
+}
+
+const char* MEM_ChannelName(const MemChannel* c) { return c ? c->name.c_str() : ""; }
+int32_t MEM_ChannelUnit(const MemChannel* c) { return c ? c->unit : 0; }
+int64_t MEM_ChannelBytes(const MemChannel* c) {
+  return c ? static_cast<int64_t>(c->bytes.size()) : 0;
+}
+bool MEM_ChannelBound(const MemChannel* c) { return c && c->bound; }
+int32_t MEM_ChannelCount(const MemChannel* c) {
+  return c ? static_cast<int32_t>(recordCount(c)) : 0;
+}
+
+namespace {
+int32_t changeBit(MemChannel* c, int32_t bit, bool on) {
+  if (!c || bit < 1 || c->size != 4) return -1;
+  int32_t wordNo = (bit - 1) / 32 + 1;
+  uint32_t w = 0;
+  MEM_Get(c, wordNo, &w, 0);  // a word never stored reads as 0
+  uint32_t mask = uint32_t{1} << ((bit - 1) % 32);
+  w = on ? (w | mask) : (w & ~mask);
+  return MEM_Put(c, wordNo, &w, 0);
+}
+}  // namespace
+
+int32_t MEM_SetBit(MemChannel* c, int32_t bit) { return changeBit(c, bit, true); }
+int32_t MEM_ReSetBit(MemChannel* c, int32_t bit) {
+  if (!c || bit < 1) return -1;
+  if ((bit - 1) / 32 + 1 > recordCount(c)) return 0;  // a bit never set stays clear
+  return changeBit(c, bit, false);
+}
+int32_t MEM_GetBit(MemChannel* c, int32_t bit) {
+  if (!c || bit < 1 || c->size != 4) return 0;
+  uint32_t w = 0;
+  if (MEM_Get(c, (bit - 1) / 32 + 1, &w, 0) != 0) return 0;
+  return (w >> ((bit - 1) % 32)) & 1u;
+}
+
+MemChannel* MEM_OpenVrecord(int32_t unit, int32_t firstWord, int32_t mode, int32_t recordSize) {
+  int32_t words = VnwrdC(unit);
+  if (words < 0 || firstWord < 1 || recordSize <= 0 || recordSize % 4 != 0) return nullptr;
+  auto* c = new (std::nothrow) MemChannel;
+  if (!c) return nullptr;
+  c->name = gvWordUnitPath(unit);
+  c->mode = mode;
+  c->size = recordSize;
+  c->unit = unit;
+  c->firstWord = firstWord;
+  c->bound = true;
+  c->existed = true;
+  int32_t n = std::max(0, words - (firstWord - 1));
+  n -= n % (recordSize / 4);  // whole records only
+  c->bytes.resize(static_cast<std::size_t>(n) * 4);
+  if (n > 0 && VreadrC(unit, firstWord, reinterpret_cast<int32_t*>(c->bytes.data()), n) != n) {
+    delete c;
+    return nullptr;
+  }
+  return c;
+}
+
+int32_t MEM_SaveVrecord(MemChannel* c, int32_t unit, int32_t firstWord) {
+  if (!c || firstWord < 1) return -1;
+  int32_t n = static_cast<int32_t>(c->bytes.size() / 4);
+  std::string copy = c->bytes;  // word-aligned buffer for the write
+  int32_t s = VwritrC(unit, firstWord, reinterpret_cast<const int32_t*>(copy.data()), n);
+  if (s < 0) return s;
+  if (VtruncC(unit, firstWord - 1 + n) != 0) return -1;
+  if (c->unit == unit) c->dirty = false;
+  return 0;
+}

@@ -1,0 +1,50 @@
+// Memory channels of the lower-case family: numbered records (from 1) of a fixed size in bytes,
+// held in memory and bound to a file or to a word file. A channel file holds record n at byte
+// (n - 1) x size with no framing; records are kept as the caller stores them (no conversion).
+#pragma once
+#include <cstdint>
+
+struct MemChannel;
+
+// Opens a channel of records of recordSize bytes over the file name. Modes: 0 no file (empty),
+// 1 new (empty; the file is written at close), 2 read (the file must exist; never written),
+// 3 update (the file must exist; written back at close), 4 update or create. An empty or
+// missing name gives an anonymous channel whatever the mode. None when the file is missing
+// for 2 or 3, unreadable, or not a whole number of records long.
+MemChannel* MEM_OpenChannel(const char* name, int32_t mode, int32_t recordSize);
+// Copies record n into buffer (recordSize bytes): 0, or -1 for no channel or a record that
+// does not exist (the buffer is then zero-filled).
+int32_t MEM_Get(MemChannel* channel, int32_t n, void* buffer, int32_t flags);
+// Stores record n from buffer, extending the channel with zero records as needed: 0, -1 for no
+// channel or n < 1, -2 when memory is exhausted.
+int32_t MEM_Put(MemChannel* channel, int32_t n, const void* buffer, int32_t flags);
+// Sets the number of records (new ones zero): 0, or -1 / -2 as for MEM_Put.
+int32_t MEM_ReSizeChannel(MemChannel* channel, int32_t count);
+// Writes every record to the file name (replaced whole; mode 1 or 4): 0, or -1.
+int32_t MEM_SaveChannel(MemChannel* channel, const char* name, int32_t mode);
+// Releases the channel. Mode 3 first writes a file-bound channel opened with mode 1 (always),
+// 3 or 4 (when changed or new) back to its file (a word-file channel of mode 3 from its first
+// word on); mode 2 discards. 0, or -1 when the write failed (the channel is released all the
+// same).
+int32_t MEM_CloseChannel(MemChannel* channel, int32_t mode);
+// Properties: the file name ("" anonymous), the word-file unit (0 none), the size in bytes,
+// whether it is bound to a file or word file, its record count.
+const char* MEM_ChannelName(const MemChannel* channel);
+int32_t MEM_ChannelUnit(const MemChannel* channel);
+int64_t MEM_ChannelBytes(const MemChannel* channel);
+bool MEM_ChannelBound(const MemChannel* channel);
+int32_t MEM_ChannelCount(const MemChannel* channel);
+
+// Bit channels: bit b (from 1) is bit (b - 1) mod 32 of native word (b - 1) / 32 + 1 of a
+// channel of 4-byte words. Set and reset give 0 or a put's status; get gives 0 or 1 (0 for
+// a word never stored).
+int32_t MEM_SetBit(MemChannel* channel, int32_t bit);
+int32_t MEM_ReSetBit(MemChannel* channel, int32_t bit);
+int32_t MEM_GetBit(MemChannel* channel, int32_t bit);
+
+// Binds a channel of recordSize-byte records to the words of an open word-file unit from word
+// firstWord on (loaded now). Mode 3 writes them back on a close with 3; other modes never do.
+MemChannel* MEM_OpenVrecord(int32_t unit, int32_t firstWord, int32_t mode, int32_t recordSize);
+// Writes the channel's records into the unit from word firstWord on and cuts the file after
+// them: 0, or the word file's negative status.
+int32_t MEM_SaveVrecord(MemChannel* channel, int32_t unit, int32_t firstWord);

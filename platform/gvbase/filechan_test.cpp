@@ -1,0 +1,213 @@
+// File-bound memory channels, bit channels, word files and the big-endian swap routines.
+#include "platform/gvbase/filechan.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include "platform/gvbase/bigendian.h"
+#include "platform/gvbase/cfiles.h"
+#include "platform/gvbase/names.h"
+#include "platform/gvbase/vwords.h"
+#include "tests/support/gavtest.h"
+
+namespace {
+void writeBytes(const std::string& p, const std::string& b) {
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << b;
+}
+int32_t rec(MemChannel* c, int32_t n) {
+  int32_t v = -1;
+  MEM_Get(c, n, &v, 0);
+  return v;
+}
+}  // namespace
+
+TEST(FileChannel, ModesLoadAndKeepAsTheyShould) {
+  TempDir tmp;
+  std::string f = tmp.file("ch.dat");
+  int32_t one = 1, two = 2;
+  // 1: new, written at close 3 with record n at (n - 1) x size.
+  MemChannel* c = MEM_OpenChannel(f.c_str(), 1, 4);
+  ASSERT_TRUE(c);
+  EXPECT_TRUE(MEM_ChannelBound(c));
+  EXPECT_EQ(MEM_Put(c, 2, &two, 0), 0);  // record 1 comes into being as zeros
+  EXPECT_EQ(MEM_ChannelCount(c), 2);
+  EXPECT_EQ(MEM_ChannelBytes(c), 8);
+  EXPECT_STREQ(MEM_ChannelName(c), f.c_str());
+  EXPECT_EQ(MEM_CloseChannel(c, 3), 0);
+  EXPECT_EQ(fileBytes(f), std::string("\0\0\0\0\2\0\0\0", 8));
+  // 2: read; changes are never written.
+  c = MEM_OpenChannel(f.c_str(), 2, 4);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(rec(c, 2), 2);
+  MEM_Put(c, 1, &one, 0);
+  MEM_CloseChannel(c, 3);
+  EXPECT_EQ(fileBytes(f).substr(0, 4), std::string(4, '\0'));
+  // 3: update, kept by close 3 and discarded by close 2.
+  c = MEM_OpenChannel(f.c_str(), 3, 4);
+  MEM_Put(c, 1, &one, 0);
+  MEM_CloseChannel(c, 2);
+  EXPECT_EQ(fileBytes(f).substr(0, 4), std::string(4, '\0'));
+  c = MEM_OpenChannel(f.c_str(), 3, 4);
+  MEM_Put(c, 1, &one, 0);
+  EXPECT_EQ(MEM_ReSizeChannel(c, 1), 0);
+  MEM_CloseChannel(c, 3);
+  EXPECT_EQ(fileBytes(f), std::string("\1\0\0\0", 4));
+  // 4: update or create.
+  std::string g = tmp.file("new.dat");
+  c = MEM_OpenChannel(g.c_str(), 4, 8);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(MEM_ChannelCount(c), 0);
+  MEM_CloseChannel(c, 3);
+  EXPECT_EQ(VexistC(g.c_str()), 1);  // created even though empty
+  // 0: no file behind it.
+  c = MEM_OpenChannel(tmp.file("none").c_str(), 0, 4);
+  ASSERT_TRUE(c);
+  EXPECT_FALSE(MEM_ChannelBound(c));
+  MEM_Put(c, 1, &one, 0);
+  MEM_CloseChannel(c, 3);
+  EXPECT_EQ(VexistC(tmp.file("none").c_str()), 0);
+}
+
+TEST(FileChannel, RefusesWhatItCannotHold) {
+  TempDir tmp;
+  std::string f = tmp.file("odd.dat");
+  writeBytes(f, "12345");  // not a whole number of 4-byte records
+  EXPECT_EQ(MEM_OpenChannel(f.c_str(), 2, 4), nullptr);
+  EXPECT_EQ(MEM_OpenChannel(tmp.file("missing").c_str(), 2, 4), nullptr);
+  EXPECT_EQ(MEM_OpenChannel(tmp.file("missing").c_str(), 3, 4), nullptr);
+  EXPECT_EQ(MEM_OpenChannel(tmp.path().string().c_str(), 2, 4), nullptr);  // a directory
+  MemChannel* c = MEM_OpenChannel("", 2, 4);  // anonymous whatever the mode
+  ASSERT_TRUE(c);
+  int32_t v = 7;
+  EXPECT_EQ(MEM_Get(c, 1, &v, 0), -1);
+  EXPECT_EQ(v, 0);  // a record that does not exist reads as zeros
+  EXPECT_EQ(MEM_Put(c, 0, &v, 0), -1);
+  EXPECT_EQ(MEM_Put(c, 0x7FFFFFFF, &v, 0), -2);  // 8 GB: refused, not allocated
+  EXPECT_EQ(MEM_ReSizeChannel(c, 0x7FFFFFFF), -2);
+  EXPECT_EQ(MEM_ChannelCount(c), 0);
+  MEM_CloseChannel(c, 2);
+}
+
+TEST(FileChannel, SaveWritesEveryRecordElsewhere) {
+  TempDir tmp;
+  MemChannel* c = MEM_OpenChannel("", 0, 4);
+  for (int32_t i = 1; i <= 3; ++i) MEM_Put(c, i, &i, 0);
+  EXPECT_EQ(MEM_SaveChannel(c, tmp.file("s.dat").c_str(), 4), 0);
+  EXPECT_EQ(fileBytes(tmp.file("s.dat")).size(), 12u);
+  EXPECT_EQ(MEM_SaveChannel(c, tmp.file("no/such/dir").c_str(), 4), -1);
+  MEM_CloseChannel(c, 2);
+}
+
+TEST(FileChannel, BitsSetResetAndGet) {
+  MemChannel* c = MEM_OpenChannel("sel", 0, 4);
+  EXPECT_EQ(MEM_GetBit(c, 40), 0);
+  EXPECT_EQ(MEM_ReSetBit(c, 40), 0);
+  EXPECT_EQ(MEM_ChannelCount(c), 0);  // resetting a bit never set stores nothing
+  MEM_SetBit(c, 1);
+  MEM_SetBit(c, 32);
+  MEM_SetBit(c, 33);
+  EXPECT_EQ(MEM_ChannelCount(c), 2);
+  uint32_t w = 0;
+  MEM_Get(c, 1, &w, 0);
+  EXPECT_EQ(w, 0x80000001u);
+  EXPECT_EQ(MEM_GetBit(c, 33), 1);
+  MEM_ReSetBit(c, 33);
+  EXPECT_EQ(MEM_GetBit(c, 33), 0);
+  EXPECT_EQ(MEM_GetBit(c, 32), 1);
+  MEM_CloseChannel(c, 2);
+}
+
+TEST(VWordFile, WordsByNumberAndAChannelBoundFromAWord) {
+  TempDir tmp;
+  std::string f = tmp.file("w.dat");
+  int32_t u = VcreatC(f.c_str(), 0, 2, 1, 2, 0);
+  ASSERT_GT(u, 0);
+  int32_t head = 9, words[3] = {1, 2, 3};
+  EXPECT_EQ(VwritrC(u, 2, words, 3), 0);
+  EXPECT_EQ(VwritrC(u, 1, &head, 1), 0);
+  EXPECT_EQ(VwritrC(u, 0, &head, 1), -3);
+  EXPECT_EQ(VcloseC(u), 0);
+  EXPECT_EQ(fileBytes(f).size(), 16u);
+  int32_t n = 0, flags = 0;
+  u = VopenC(f.c_str(), n, 1, 2, flags);
+  ASSERT_GT(u, 0);
+  EXPECT_EQ(n, 4);
+  EXPECT_EQ(VwritrC(u, 1, &head, 1), -5);  // opened for reading
+  MemChannel* c = MEM_OpenVrecord(u, 2, 2, 4);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(MEM_ChannelCount(c), 3);
+  EXPECT_EQ(rec(c, 3), 3);
+  EXPECT_EQ(MEM_ChannelUnit(c), u);
+  EXPECT_TRUE(MEM_ChannelBound(c));
+  MEM_CloseChannel(c, 2);
+  VcloseC(u);
+  // Update: the channel is cut to two words and saved back from word 2; the file is cut too.
+  u = VopenC(f.c_str(), n, 2, 2, flags);
+  c = MEM_OpenVrecord(u, 2, 3, 4);
+  MEM_ReSizeChannel(c, 1);
+  EXPECT_EQ(MEM_SaveVrecord(c, u, 2), 0);
+  MEM_CloseChannel(c, 2);
+  EXPECT_EQ(VcloseC(u), 0);
+  EXPECT_EQ(fileBytes(f), std::string("\x09\0\0\0\x01\0\0\0", 8));
+  EXPECT_EQ(VopenC(tmp.file("none").c_str(), n, 1, 2, flags), 0);
+  writeBytes(tmp.file("odd"), "123");
+  EXPECT_LT(VopenC(tmp.file("odd").c_str(), n, 1, 2, flags), 0);
+  EXPECT_EQ(VdeletC(f.c_str()), 0);
+  EXPECT_EQ(VexistC(f.c_str()), 0);
+  EXPECT_EQ(VdeletC(f.c_str()), -1);
+}
+
+TEST(BigEndian, SwapRoutinesGiveFileOrder) {
+  int32_t i = 70001;
+  SWI4NB(i);
+  unsigned char b[8];
+  std::memcpy(b, &i, 4);
+  EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{0x00, 0x01, 0x11, 0x71}));
+  SWI4BN(i);
+  EXPECT_EQ(i, 70001);
+  float f = 6.1f;
+  SWR4NB(f);
+  std::memcpy(b, &f, 4);
+  EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{0x40, 0xC3, 0x33, 0x33}));
+  float z = -3.4028235e38f;  // the no-data z survives as a bit pattern
+  SWR4NG(z);
+  std::memcpy(b, &z, 4);
+  EXPECT_EQ(std::vector<int>(b, b + 4), (std::vector<int>{0xFF, 0x7F, 0xFF, 0xFF}));
+  SWR4GN(z);
+  EXPECT_EQ(z, -3.4028235e38f);
+  double d[2] = {1.0, -2.0};
+  SWD8NB(d, 1);  // only the first
+  std::memcpy(b, &d[0], 8);
+  EXPECT_EQ(b[0], 0x3F);
+  EXPECT_EQ(b[1], 0xF0);
+  EXPECT_EQ(d[1], -2.0);
+  SWD8BN(std::span<double>(d, 1), 5);  // a count beyond the buffer stops at its end
+  EXPECT_EQ(d[0], 1.0);
+}
+
+TEST(TinNames, EveryCodeIsItsOwnFileAndTheGenerationsApart) {
+  TempDir tmp;
+  std::string dir = tmp.file("MyTin");
+  std::set<std::string> seen;
+  for (int32_t code : {51, 52, 53, 54, 55, 74, 75, 81, 82, 83, 84, 85, 87, 88}) {
+    std::string p = gvExpandName(dir, code);
+    EXPECT_EQ(p.rfind(tmp.file("mytin") + "/", 0), 0u) << code;  // a new data set: lower-cased
+    EXPECT_TRUE(seen.insert(p).second) << code;
+  }
+  std::filesystem::create_directory(dir);  // an existing data set keeps its case
+  EXPECT_EQ(gvExpandName(dir, 75).rfind(dir + "/", 0), 0u);
+  char folded[512];
+  std::snprintf(folded, sizeof folded, "%s", dir.c_str());
+  chrflwC(folded);
+  EXPECT_EQ(std::string(folded), dir);
+  std::snprintf(folded, sizeof folded, "%s", tmp.file("Other").c_str());
+  chrflwC(folded);
+  EXPECT_EQ(std::string(folded), tmp.file("other"));
+  EXPECT_EQ(dexistC(dir.c_str()), 1);
+  EXPECT_EQ(dcreatC(dir.c_str()), -1);
+  EXPECT_EQ(mexistC(tmp.file("nothing").c_str()), 0);
+}

@@ -1,0 +1,36 @@
+// The run journal of a workspace. Before a run creates a coverage, a table or an output file it
+// records it in a journal file of the workspace ("gavrun.PID.jnl", one per run, holding the run's
+// process id), and the journal is removed when the run ends, after a success and in the failure
+// path (FEATEND does it). What no handler can catch (a kill, a crash, power loss) leaves the
+// journal behind: the next command that uses the workspace finds that its run is no longer alive,
+// removes what that run created (and only that), says so in one line and goes on. A coverage
+// still named in a journal, of a live or a dead run, is not complete.
+//
+// The feature library journals its own coverages and tables. Commands journal the files they
+// export: call gvJournalFile with the temporary name before creating it (and with the final name
+// too when no file of that name existed before the run), then write, rename and end as usual.
+#pragma once
+#include <string>
+
+// Records an output file the run is about to create, in the journal of the workspace (the
+// current directory by default). Call before creating the file. False, with a NONFTL message
+// naming the journal and the system's reason, when the journal cannot be written: the caller
+// must not create the file then, and fails the run.
+bool gvJournalFile(const std::string& path, const std::string& workspace = ".");
+
+// Removes every journal this run wrote (what it created stays). FEATEND calls it at the end of
+// every run; a command does not need to.
+void gvJournalEnd();
+
+// Removes what dead runs recorded in the journals of the workspace, and their journals, with one
+// INFORM line per run. The feature library does this the first time a run touches a workspace;
+// a command may call it earlier. Journals of live runs are left alone.
+void gvJournalRecover(const std::string& workspace = ".");
+
+// True when the coverage directory is named in a journal of another run in its workspace (live
+// or dead): it is then being made, or was left half made, and is not complete.
+bool gvJournalPending(const std::string& covdir);
+
+// Whether touching a workspace recovers its dead runs (on by default; gvdump, which only reads,
+// turns it off so that it reports a dead run's coverage as incomplete instead of removing it).
+void gvJournalSetRecovery(bool on);

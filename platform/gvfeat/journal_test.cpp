@@ -1,0 +1,175 @@
+// The run journal: what a run creates is recorded before it is made; the journal goes at the end
+// of the run; a dead run's coverage, tables and files are removed by the next run (and only
+// they), a live run's are left alone, and both read as incomplete meanwhile.
+#include "platform/gvfeat/journal.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/testdir.h"
+#include "tests/support/gavtest.h"
+
+namespace {
+using Journal = FeatTest;
+
+int journals() {
+  int n = 0;
+  for (auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string().rfind("gavrun.", 0) == 0) ++n;
+  return n;
+}
+
+// A run in a child process: a coverage with an arc, an attribute table with a row and an
+// exported file. It then either ends (end true) or dies without ending, as after a kill; with a
+// pipe it waits, alive, until the pipe is closed.
+pid_t childRun(const char* cover, bool end, int waitFd = -1, int otherFd = -1) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid != 0) return pid;
+  if (otherFd >= 0) ::close(otherFd);
+  gvfeatReset();
+  int32_t st = 0, h = 0;
+  COVCRE(Field::of(cover), st);
+  std::vector<double> xy{0, 0, 1, 1};
+  PUTLIN(1, 2, xy);
+  COVCLS(Field::of(cover));
+  TBLCAT(h, Field::of(cover), 2, Field::of(""), 0, st);
+  TBLADI(h, 0, Field::of("LEN"), Field::of(""), Field::of(""), kTblBin, 4, 8, 0, 0, 0, 0, 0, 0, 0, 0, st);
+  TBLCLS(h);
+  std::string out = std::string(cover) + ".dgn";
+  gvJournalFile(out);
+  std::ofstream(out) << "export";
+  if (waitFd >= 0) {
+    char c;
+    while (::read(waitFd, &c, 1) > 0) {
+    }
+  }
+  if (end) gvfeatEnd();
+  ::_exit(0);
+}
+
+void reap(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+}
+
+TEST_F(Journal, AFinishedRunLeavesNoJournalAndItsCoverageIsComplete) {
+  reap(childRun("done", true));
+  EXPECT_EQ(journals(), 0);
+  int32_t ex = 0, st = 0;
+  CEXIST(Field::of("done"), ex);
+  EXPECT_EQ(ex, 1);
+  EXPECT_FALSE(gvJournalPending("done"));
+  TBLEXF(Field::of("DONE.AAT"), Field::of("tablo"), Field::of("GAV"), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(std::filesystem::exists("done.dgn"));
+}
+
+TEST_F(Journal, ADeadRunsCoverageTablesAndFilesAreRemovedAndOnlyThey) {
+  // A finished run's coverage of the workspace, and a file of the user's, must stay.
+  reap(childRun("keep", true));
+  std::ofstream("notes.txt") << "mine";
+  reap(childRun("dead", false));
+  EXPECT_EQ(journals(), 1);
+  EXPECT_TRUE(gvJournalPending("dead"));
+  // A write of the dead run cut short in the TABLO directory.
+  std::string cut;
+  for (auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string().rfind("gavrun.", 0) == 0) cut = e.path().filename().string();
+  cut = "tablo/gav.dir.tmp" + cut.substr(7, cut.find('.', 7) - 7);
+  std::ofstream(cut) << "half";
+  EXPECT_FALSE(gvJournalPending("keep"));
+
+  gvJournalSetRecovery(false);  // as gvdump reads: nothing is removed
+  int32_t ex = 0;
+  CEXIST(Field::of("dead"), ex);
+  EXPECT_EQ(ex, 1);
+  gvJournalSetRecovery(true);
+
+  MessageCapture cap;
+  CEXIST(Field::of("other"), ex);  // any use of the workspace recovers it
+  ASSERT_EQ(cap.lines().size(), 1u) << cap.text();
+  EXPECT_TRUE(cap.has("interrupted run")) << cap.text();
+  EXPECT_TRUE(cap.has("DEAD.AAT")) << cap.text();
+  EXPECT_EQ(journals(), 0);
+  CEXIST(Field::of("dead"), ex);
+  EXPECT_EQ(ex, 0);
+  EXPECT_FALSE(std::filesystem::exists("dead"));
+  EXPECT_FALSE(std::filesystem::exists("dead.dgn"));
+  std::vector<std::string> want{"KEEP.AAT"};
+  EXPECT_EQ(gvTableList("tablo"), want);
+  CEXIST(Field::of("keep"), ex);
+  EXPECT_EQ(ex, 1);
+  EXPECT_TRUE(std::filesystem::exists("keep.dgn"));
+  EXPECT_TRUE(std::filesystem::exists("notes.txt"));
+  EXPECT_FALSE(std::filesystem::exists(cut)) << cut;
+
+  // Reported once: the next use finds nothing more to do.
+  cap.clear();
+  gvfeatReset();
+  CEXIST(Field::of("other"), ex);
+  EXPECT_TRUE(cap.lines().empty()) << cap.text();
+}
+
+TEST_F(Journal, GvdumpCallsADeadRunsCoverageIncompleteAndRemovesNothing) {
+  reap(childRun("dead", false));
+  std::string gvdump = std::string(GAV_BINARY_DIR) + "/bin/gvdump";
+  ASSERT_TRUE(std::filesystem::exists(gvdump)) << gvdump;
+  for (const char* form : {"coverage", "geojson"}) {
+    std::string cmd = gvdump + " " + form + " dead > out.txt 2>&1";
+    EXPECT_EQ(WEXITSTATUS(std::system(cmd.c_str())), 1) << form;
+    EXPECT_NE(fileBytes("out.txt").find("incomplete coverage dead"), std::string::npos) << fileBytes("out.txt");
+  }
+  EXPECT_EQ(journals(), 1);
+  EXPECT_TRUE(std::filesystem::exists("dead/arc.adf"));
+}
+
+TEST_F(Journal, ALiveRunIsLeftAloneAndReadsAsIncomplete) {
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  pid_t pid = childRun("live", false, fds[0], fds[1]);
+  ::close(fds[0]);
+  // Wait until the child has written its exported file, its last step.
+  for (int i = 0; i < 500 && !std::filesystem::exists("live.dgn"); ++i) ::usleep(10000);
+  ::usleep(50000);
+  MessageCapture cap;
+  int32_t ex = 0;
+  CEXIST(Field::of("live"), ex);
+  EXPECT_EQ(ex, 1);
+  EXPECT_TRUE(gvJournalPending("live"));
+  EXPECT_TRUE(cap.lines().empty()) << cap.text();
+  ::close(fds[1]);
+  reap(pid);
+  // Now dead without having ended: the next run removes it.
+  gvfeatReset();
+  CEXIST(Field::of("live"), ex);
+  EXPECT_EQ(ex, 0);
+}
+
+TEST_F(Journal, ACoverageMadeInAnExistingDirectoryLosesOnlyItsFeatureFiles) {
+  std::filesystem::create_directory("plain");
+  std::ofstream("plain/readme") << "user's";
+  reap(childRun("plain", false));
+  int32_t ex = 0;
+  CEXIST(Field::of("plain"), ex);  // recovers
+  EXPECT_EQ(ex, 0);
+  EXPECT_TRUE(std::filesystem::exists("plain/readme"));
+  EXPECT_FALSE(std::filesystem::exists("plain/arc.adf"));
+}
+
+TEST_F(Journal, AJournalThatCannotBeWrittenRefusesTheCreation) {
+  // A workspace the journal cannot go into (here: one that is not there, which stops root too).
+  MessageCapture cap;
+  EXPECT_FALSE(gvJournalFile("gone/x.dgn", "gone"));
+  EXPECT_TRUE(cap.has("Unable to write the run journal")) << cap.text();
+  EXPECT_TRUE(cap.has("No such file or directory")) << cap.text();
+}
+
+}  // namespace
