@@ -351,7 +351,9 @@ void grassStrip(char* text);
 void grassZero(void* block, std::size_t bytes);
 void grassCopy(void* to, const void* from, std::size_t bytes);
 void imgInform(const char* text);
-[[noreturn]] void imgFatal(const char* text);
+// Issues a fatal message, which ends the command (in tests it may return; G_malloc and its kin
+// then give null).
+void imgFatal(const char* text);
 
 // ---- GRASS colour tables ----
 
