@@ -475,21 +475,35 @@ TEST(NitfImageData, JpegTablesFromComrat) {
 TEST(NitfImageData, DamagedJpegBlockFailsWithAMessage) {
   TempDir t;
   std::string block = jpegBlock(16, 16, 1, smooth);
-  std::string cut = block.substr(0, block.size() / 3);
-  for (std::size_t i = 200; i < cut.size(); i += 7) cut[i] = char(0xff);
   Layout l{16, 16, 1, 8, 'B', 1, 1, 16, 16, "C3", "MONO", "00.0"};
-  writeNitf(t.file("bad.ntf"), subheader(l), cut);
+  BandSelection sel;
+  std::vector<unsigned char> row(48);
+  MessageCapture cap;
+
+  // A cut stream decodes what it holds: libjpeg warns, the reads go on.
+  std::size_t sos = block.find("\xff\xda");
+  ASSERT_NE(sos, std::string::npos);
+  writeNitf(t.file("cut.ntf"), subheader(l), block.substr(0, sos + (block.size() - sos) / 2));
+  {
+    Image cut(t.file("cut.ntf"));
+    ASSERT_TRUE(cut.ok);
+    ASSERT_EQ(nitfJpegStart(&cut.h, &cut.s), 0);
+    for (int r = 0; r < 16; ++r) EXPECT_EQ(nitfReadRow(&cut.h, &cut.s, sel, r, row), 0);
+    EXPECT_TRUE(cap.has("Premature end of JPEG file")) << cap.text();
+  }
+
+  // A frame header of 12-bit precision is a fatal libjpeg error: the read fails with its reason.
+  std::string bad = block;
+  std::size_t sof = bad.find("\xff\xc0");
+  ASSERT_NE(sof, std::string::npos);
+  bad[sof + 4] = 12;
+  writeNitf(t.file("bad.ntf"), subheader(l), bad);
   Image img(t.file("bad.ntf"));
   ASSERT_TRUE(img.ok);
-  MessageCapture cap;
-  int started = nitfJpegStart(&img.h, &img.s);
-  std::vector<unsigned char> row(48);
-  BandSelection sel;
-  int failed = 0;
-  if (started == 0)
-    for (int r = 0; r < 16; ++r) failed += nitfReadRow(&img.h, &img.s, sel, r, row) < 0;
-  EXPECT_TRUE(started < 0 || failed > 0 || cap.has("Corrupt JPEG")) << cap.text();
-  EXPECT_FALSE(cap.lines().empty());
+  cap.clear();
+  EXPECT_EQ(nitfJpegStart(&img.h, &img.s), -1);
+  EXPECT_TRUE(cap.has("JPEG decompression failed: Unsupported JPEG data precision 12")) << cap.text();
+  EXPECT_EQ(nitfReadRow(&img.h, &img.s, sel, 0, row), -1);
 
   // A stream larger than its block is refused before decoding.
   writeNitf(t.file("big.ntf"), subheader(Layout{8, 8, 1, 8, 'B', 1, 1, 8, 8, "C3", "MONO", "00.0"}), block);
