@@ -1,5 +1,6 @@
 // Rows of NITF image segment 0: uncompressed samples of 1 to 16 bits in the three interleave
 // modes, palette expansion of "RGB/LUT" images, and the dispatch on the compression code.
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <vector>
@@ -48,6 +49,9 @@ int32_t nitfReadUncompressedRow(NitfFileHeader* h, NitfImageSubheader* s, const 
   for (int32_t c = 0; c < s->nbpr; ++c) {
     uint64_t n = uint64_t(r) / bv * uint64_t(s->nbpr) + uint64_t(c);
     int64_t w64 = c == s->nbpr - 1 ? int64_t(ncols) - int64_t(c) * int64_t(bh) : int64_t(bh);
+    // A header whose blocks reach past NCOLS before the last block column delivers no more
+    // than NCOLS columns.
+    w64 = std::min<int64_t>(w64, int64_t(ncols) - int64_t(c) * int64_t(bh));
     if (w64 <= 0) continue;
     uint64_t w = std::min<uint64_t>(uint64_t(w64), bh);
     for (int32_t i = 0; i < sel.count; ++i) {

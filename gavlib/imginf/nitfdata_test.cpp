@@ -289,6 +289,15 @@ TEST(NitfImageData, PaletteErrorsAndUnsupportedCodes) {
   EXPECT_EQ(nitfReadRow(&img.h, &img.s, one, 2, row), -1);
   EXPECT_EQ(nitfReadRow(&img.h, &img.s, bad, 0, row), -1);
   EXPECT_EQ(nitfReadRow(&img.h, &img.s, one, 4, row), -1);
+  // Blocks that reach past NCOLS before the last block column fill no more than NCOLS columns.
+  img.s.nbpr = 3;
+  img.s.nppbh = 3;
+  img.s.nppbv = 1;
+  img.s.nbpc = 4;
+  std::vector<unsigned char> exact(4);
+  EXPECT_EQ(nitfReadRow(&img.h, &img.s, one, 0, exact), 0);
+  img.s.nbpr = img.s.nbpc = 1;
+  img.s.nppbh = img.s.nppbv = 4;
   struct { const char* ic; const char* message; } codes[] = {
       {"C1", "BI-LEVEL Compression is not supported!"}, {"C2", "ARIDPCM Compression is not supported!"},
       {"C4", "Vector Quantization Compression not supported!"}, {"M4", "Vector Quantization Compression not supported!"},
