@@ -36,6 +36,12 @@ bool scanPlain(const char* t, double& v) {
   v = std::strtod(t, &end);
   return end != t && restBlank(end) && std::isfinite(v);
 }
+// -180 to 180 by whole turns of 360, taken at once so that any finite value ends.
+double intoLongitudeRange(double v) {
+  if (v > 180) v -= 360 * std::ceil((v - 180) / 360);
+  if (v < -180) v += 360 * std::ceil((-180 - v) / 360);
+  return v;
+}
 // Digits at p: their value and count; 0 digits means none.
 int digits(const char*& p, long& value) {
   int n = 0;
@@ -95,8 +101,7 @@ int32_t grassScanEasting(const char* text, double& value, int32_t proj) {
   if (proj != 3) return scanPlain(text, value) ? 1 : 0;
   if (grassScanDms(text, "we", value, 180)) return 1;
   if (!scanPlain(text, value)) return 0;
-  while (value > 180) value -= 360;
-  while (value < -180) value += 360;
+  value = intoLongitudeRange(value);
   return 1;
 }
 
@@ -114,7 +119,8 @@ std::optional<std::string> grassAdjustRegion(GrassCellHeader& h, bool rowsGiven,
   if (h.proj == 3) {
     if (h.north > 90) return std::string("Illegal latitude for North");
     if (h.south < -90) return std::string("Illegal latitude for South");
-    while (h.east <= h.west) h.east += 360;
+    // Whole turns of 360 added at once: the same as adding one at a time, and bounded.
+    if (h.east <= h.west) h.east += 360 * (std::floor((h.west - h.east) / 360) + 1);
   }
   if (h.north <= h.south)
     return std::string(h.proj == 3 ? "North must be north of South" : "North must be larger than South");
@@ -219,6 +225,7 @@ std::string trimZeros(std::string s) {
 }
 std::string dms(double value, char letter) {
   double a = std::fabs(value);
+  if (!(a < 1e9)) return grassFormatFixed(value);  // no angle; beyond whole degrees as integers
   int d = 0, m = 0;
   double s = 0;
   if (a != 0) {
@@ -252,8 +259,7 @@ std::string grassFormatFixed(double value) {
 }
 std::string grassFormatLatitude(double v) { return dms(v, v >= 0 ? 'N' : 'S'); }
 std::string grassFormatLongitude(double v) {
-  while (v > 180) v -= 360;
-  while (v < -180) v += 360;
+  v = intoLongitudeRange(v);
   return dms(v, v >= 0 ? 'E' : 'W');
 }
 std::string grassFormatDmsResolution(double v) { return dms(v, 0); }

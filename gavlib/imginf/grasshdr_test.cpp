@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -112,6 +113,12 @@ TEST(GrassCellHeaders, Scanners) {
   EXPECT_EQ(grassScanResolution("0", v, 3), 0);
   EXPECT_EQ(grassScanEasting("190", v, 3), 1);
   EXPECT_DOUBLE_EQ(v, -170);
+  EXPECT_EQ(grassScanEasting("540", v, 3), 1);
+  EXPECT_DOUBLE_EQ(v, 180);
+  EXPECT_EQ(grassScanEasting("-900", v, 3), 1);
+  EXPECT_DOUBLE_EQ(v, -180);
+  EXPECT_EQ(grassScanEasting(("5" + std::string(100, '2')).c_str(), v, 3), 1);  // ends, however large
+  EXPECT_LE(std::fabs(v), 180 + 1e-6);
   EXPECT_EQ(grassScanEasting("190", v, 1), 1);
   EXPECT_DOUBLE_EQ(v, 190);
   EXPECT_EQ(grassScanNorthing("12x", v, 1), 0);
@@ -140,5 +147,6 @@ TEST(GrassCellHeaders, Writer) {
   EXPECT_EQ(h.rows, 112);
   EXPECT_EQ(h.cols, 91);
   EXPECT_DOUBLE_EQ(h.north, 45.5);
+  EXPECT_EQ(grassFormatLatitude(1e300).substr(0, 3), "100");  // no angle text for such a value
   EXPECT_EQ(grassWriteCellhd((t.path() / "no/such/dir").c_str(), 1, 0, {0, 0, 1, 1}, 1, 1, 0, 0), -1);
 }
