@@ -7,7 +7,7 @@
 #include <string>
 
 #include "gavlib/imginf/imginf.h"
-#include "platform/gvbase/ctext.h"
+#include "platform/gvbase/casefold.h"
 
 namespace {
 constexpr int32_t kMaxColourEntries = 1 << 24;

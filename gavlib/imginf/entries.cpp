@@ -3,7 +3,6 @@
 #include <string>
 
 #include "gavlib/imginf/imginf.h"
-#include "platform/gvbase/ctext.h"
 #include "platform/gvbase/text.h"
 
 namespace {
@@ -18,7 +17,7 @@ void imgIdentifyF(CText name, int32_t length, Text path, int32_t& type, int32_t&
   std::string n(Field::view(name.first(std::min<std::size_t>(name.size(), std::size_t(std::max(length, 0))))));
   std::string found;
   status = imgIdentifyName(n.c_str(), found, type) == 1 ? 0 : -1;
-  cee2f77(found.c_str(), path);
+  Field::set(path, found);
 }
 
 void IMGIDN(int32_t& type, CText name, Text path, int32_t& status) {
@@ -38,7 +37,7 @@ void IMGFMT(CText name, int32_t length, Text format, int32_t& exists, int32_t& s
   std::string n(Field::view(name.first(std::min<std::size_t>(name.size(), std::size_t(std::max(length, 0))))));
   std::string f;
   exists = imgFormatName(n.c_str(), f) ? 1 : 0;
-  cee2f77(f.c_str(), format);
+  Field::set(format, f);
 }
 
 void IMGEXI(CText name, Text format, int32_t& exists) {

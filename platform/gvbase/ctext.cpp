@@ -25,12 +25,10 @@ bool nameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c 
 void chrcasC(char* text) {
   for (; text && *text; ++text) *text = static_cast<char>(std::toupper(static_cast<unsigned char>(*text)));
 }
-void chrfcsC(char* text) { chrcasC(text); }
 void chrlowC(char* text) {
   for (; text && *text; ++text) *text = static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
 }
 
-void cee2f77(const char* text, Text field) { Field::set(field, text ? std::string_view(text) : std::string_view()); }
 
 int32_t part2full(const char* name, char* out, int32_t outlen) {
   std::string n = name ? name : "";

@@ -6,12 +6,10 @@
 
 #include "platform/gvbase/field.h"
 
-// Upper-case (chrcasC, chrfcsC) or lower-case (chrlowC) a NUL-terminated text in place.
+// Upper-case (chrcasC) or lower-case (chrlowC) a NUL-terminated text in place; chrfcsC is in
+// casefold.h.
 void chrcasC(char* text);
-void chrfcsC(char* text);
 void chrlowC(char* text);
-// Copies a NUL-terminated text into a blank-padded field (cut to the field).
-void cee2f77(const char* text, Text field);
 // The full path of a name: relative names are taken from the current directory. The result is
 // cut to outlen - 1 characters; returns the length written, -1 when it did not fit.
 int32_t part2full(const char* name, char* out, int32_t outlen);
