@@ -296,3 +296,58 @@ std::string dbiValueText(int32_t area, int32_t c) {
   if (t == 7 || t == 8 || t == 17) return std::to_string(csa::get32(seg(), v));
   return csa::getText(seg(), v, col.stride);
 }
+
+// The insert block of an area (request 5): the capacity the server wrote, and the rows the
+// command has stored and sends.
+namespace {
+constexpr std::size_t kFirstInsert = 74, kInsertCapacity = 76, kInsertCount = 78, kInsertBlock = 80;
+
+// The insert block as an offset when it and every buffer it names for the capacity lie inside
+// the segment, else -1.
+long long insertBlock(int32_t area) {
+  if (!okArea(area)) return -1;
+  int32_t addr = csa::get32(seg(), areaAt(area) + kInsertBlock);
+  if (addr == 0) return -1;
+  long long block = ownOffset(area, addr);
+  int16_t cap = csa::get16(seg(), areaAt(area) + kInsertCapacity);
+  if (block < 0 || !inside(block, 8) || cap < 1) return -1;
+  int16_t n = csa::get16(seg(), static_cast<std::size_t>(block));
+  if (n < 0 || !inside(block, 8 + 52LL * n)) return -1;
+  for (int c = 0; c < n; ++c) {
+    std::size_t r = static_cast<std::size_t>(block) + 8 + 52 * static_cast<std::size_t>(c);
+    int16_t type = csa::get16(seg(), r + 32), width = csa::get16(seg(), r + 34);
+    long long buf = ownOffset(area, csa::get32(seg(), r + 36));
+    long long nul = ownOffset(area, csa::get32(seg(), r + 40));
+    if (strideOf(type, width) == 0 || !inside(buf, static_cast<long long>(strideOf(type, width)) * cap) ||
+        !inside(nul, 2LL * cap))
+      return -1;
+  }
+  return block;
+}
+}  // namespace
+
+int32_t dbiInsertCapacity(int32_t area) {
+  return insertBlock(area) >= 0 ? csa::get16(seg(), areaAt(area) + kInsertCapacity) : 0;
+}
+int32_t dbiInsertCount(int32_t area) { return okArea(area) ? csa::get16(seg(), areaAt(area) + kInsertCount) : 0; }
+void dbiSetInsertRows(int32_t area, int32_t first, int32_t count) {
+  if (!okArea(area)) return;
+  csa::put16(seg(), areaAt(area) + kFirstInsert, static_cast<int16_t>(first));
+  csa::put16(seg(), areaAt(area) + kInsertCount, static_cast<int16_t>(count));
+}
+int32_t dbiInsertColumnCount(int32_t area) {
+  long long block = insertBlock(area);
+  return block < 0 ? 0 : csa::get16(seg(), static_cast<std::size_t>(block));
+}
+bool dbiInsertColumn(int32_t area, int32_t c, CsaColumnView& col) {
+  if (c < 0 || c >= dbiInsertColumnCount(area)) return false;
+  std::size_t r = static_cast<std::size_t>(insertBlock(area)) + 8 + 52 * static_cast<std::size_t>(c);
+  col.name = csa::getText(seg(), r, 32);
+  col.type = csa::get16(seg(), r + 32);
+  col.width = csa::get16(seg(), r + 34);
+  col.buffer = static_cast<std::size_t>(ownOffset(area, csa::get32(seg(), r + 36)));
+  col.nulls = static_cast<std::size_t>(ownOffset(area, csa::get32(seg(), r + 40)));
+  col.stride = strideOf(col.type, col.width);
+  return true;
+}
+unsigned char* dbiSegment() { return seg(); }

@@ -63,3 +63,14 @@ int32_t dbiColumnCount(int32_t area, bool namedOnly);
 bool dbiColumn(int32_t area, int32_t c, CsaColumnView& column);
 // The current row's value of column c as text (reals with %g, dates as yyyymmdd), or "NULL".
 std::string dbiValueText(int32_t area, int32_t c);
+
+// The insert block (request 5): rows its buffers hold (0 when the area has no block inside the
+// segment), the rows stored so far, and its columns; dbiSetInsertRows sets the first row and
+// the number of rows to insert.
+int32_t dbiInsertCapacity(int32_t area);
+int32_t dbiInsertCount(int32_t area);
+void dbiSetInsertRows(int32_t area, int32_t first, int32_t count);
+int32_t dbiInsertColumnCount(int32_t area);
+bool dbiInsertColumn(int32_t area, int32_t c, CsaColumnView& column);
+// This process's view of the segment (nullptr before the first connect).
+unsigned char* dbiSegment();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -16,7 +17,8 @@
 namespace {
 // Statement area fields.
 constexpr std::size_t kKind = 0, kUpdatable = 8, kParamBlock = 32, kCurrentRow = 38, kRowsHeld = 42,
-                      kResultBlock = 44, kInsertBlock = 80, kBlobBlock = 84, kText = 88;
+                      kResultBlock = 44, kInsertBlock = 80, kBlobBlock = 84, kText = 88,
+                      kFirstInsert = 74, kInsertCapacity = 76, kInsertCount = 78;
 constexpr std::size_t kTextSize = 32680;
 constexpr std::size_t kColumnSize = 52;
 constexpr int kMaxRows = 500;
@@ -204,9 +206,31 @@ Answer Statements::control(const std::string& text, int area, bool& handled) {
   return ok();
 }
 
+// Appends a statement text to the file GAV_DBSERVER_LOG names, one line each.
+static void logStatement(const std::string& text) {
+  const char* path = std::getenv("GAV_DBSERVER_LOG");
+  if (!path || !*path) return;
+  if (std::FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s\n", text.c_str());
+    std::fclose(f);
+  }
+}
+
+// A create statement's storage clause (a quoted text after the column list) has no meaning
+// for SQLite: it is dropped; the declared types stay.
+static std::string withoutStorageClause(const std::string& body) {
+  if (words(body).rfind("create table", 0) != 0) return body;
+  std::size_t close = body.rfind(')');
+  if (close == std::string::npos) return body;
+  std::string rest = trim(body.substr(close + 1));
+  if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'') return body.substr(0, close + 1);
+  return body;
+}
+
 Answer Statements::execute(unsigned char* seg, int area) {
   std::size_t at = csa::areaOffset(area);
   std::string text = csa::getText(seg, at + kText, kTextSize);
+  logStatement(text);
   end(area);
   csa::put32(seg, at + kKind, 0);
   csa::put32(seg, at + kUpdatable, 0);
@@ -220,7 +244,7 @@ Answer Statements::execute(unsigned char* seg, int area) {
   std::string body = trim(text);
   // A bracketed statement other than a control runs its inside as it stands.
   if (body.size() >= 2 && body.front() == '[' && body.back() == ']') body = body.substr(1, body.size() - 2);
-  std::string sql = sqliteText(body);
+  std::string sql = sqliteText(withoutStorageClause(body));
   sqlite3* db = db_.handle();
   sqlite3_stmt* st = nullptr;
   const char* tail = nullptr;
@@ -324,6 +348,10 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
     }
     csa::put32(seg, at + kParamBlock, static_cast<int32_t>(block));
     pos = p;
+    if (s.kind == 511 && words(sqlite3_sql(st)).rfind("insert", 0) == 0) {
+      Answer a = insertBlock(seg, s, sqlite3_sql(st), pos, limit, at);
+      if (a.status < 0) return a;
+    }
   }
   int nc = sqlite3_column_count(st);
   if (nc == 0) return ok();
@@ -353,6 +381,7 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
                          ? limit - block - header - 16 * static_cast<std::size_t>(nc)
                          : 0;
   int rows = static_cast<int>(std::min<std::size_t>(room / perRow, kMaxRows));
+  if (db_.fetchRows > 0) rows = std::min(rows, db_.fetchRows);
   if (rows < 1) return failed("Statement result does not fit the statement area");
   csa::put16(seg, block, static_cast<int16_t>(nc));
   csa::put16(seg, block + 2, static_cast<int16_t>(s.named));
@@ -460,4 +489,149 @@ Answer Statements::fetch(unsigned char* seg, int area) {
   csa::put16(seg, at + kCurrentRow, 0);
   csa::put16(seg, at + kRowsHeld, static_cast<int16_t>(rows));
   return Answer{s.done ? 100 : 101, std::to_string(rows) + " row(s)"};
+}
+
+// The insert block of an insert statement: one column per parameter, typed by the declared
+// type of the table's column of that name (text of 256 when the table has none), with room for
+// as many rows as fit the area (at most 500, or the connection's cap).
+Answer Statements::insertBlock(unsigned char* seg, Slot& s, const std::string& sql, std::size_t& pos,
+                               std::size_t limit, std::size_t at) {
+  sqlite3* db = db_.handle();
+  std::string w = words(sql);
+  std::size_t into = w.find("into ");
+  std::string table;
+  if (into != std::string::npos) {
+    // The table name: the first word after "into" in the text as given (case kept).
+    std::size_t k = lower(sql).find("into");
+    std::size_t b = sql.find_first_not_of(" \t\n", k + 4);
+    std::size_t e = b == std::string::npos ? b : sql.find_first_of(" \t\n(", b);
+    if (b != std::string::npos) table = sql.substr(b, e == std::string::npos ? std::string::npos : e - b);
+  }
+  struct Decl {
+    std::string type;
+    bool notNull;
+  };
+  std::vector<std::pair<std::string, Decl>> decls;
+  if (!table.empty()) {
+    sqlite3_stmt* info = nullptr;
+    std::string q = "SELECT name, type, \"notnull\" FROM pragma_table_info(?1)";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &info, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(info, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(info) == SQLITE_ROW) {
+        const char* n = reinterpret_cast<const char*>(sqlite3_column_text(info, 0));
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+        decls.push_back({lower(n ? n : ""), Decl{t ? t : "", sqlite3_column_int(info, 2) != 0}});
+      }
+    }
+    sqlite3_finalize(info);
+  }
+  int np = sqlite3_bind_parameter_count(s.stmt);
+  std::vector<Col> cols;
+  std::vector<std::string> names;
+  std::size_t perRow = 0;
+  for (int i = 0; i < np; ++i) {
+    const char* n = sqlite3_bind_parameter_name(s.stmt, i + 1);
+    std::string name = n && *n ? std::string(n + 1) : "P" + std::to_string(i + 1);
+    ColumnType t{10, 256};
+    bool nullable = true;
+    for (const auto& d : decls)
+      if (d.first == lower(name)) {
+        t = columnTypeOf(d.second.type.c_str());
+        nullable = !d.second.notNull;
+      }
+    if (t.code == 11) t = ColumnType{10, 256};
+    std::size_t stride = (t.code == 2 || t.code == 3 || t.code == 4) ? 8 : static_cast<std::size_t>(t.width);
+    cols.push_back(Col{static_cast<int16_t>(nullable ? -t.code : t.code), t.width, stride, 0, 0});
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    names.push_back(name);
+    perRow += stride + 2;
+  }
+  std::size_t block = pos;
+  std::size_t header = 8 + kColumnSize * static_cast<std::size_t>(np);
+  std::size_t slack = 16 * static_cast<std::size_t>(np) + 8;
+  std::size_t room = limit > block + header + slack ? limit - block - header - slack : 0;
+  int rows = static_cast<int>(std::min<std::size_t>(perRow ? room / perRow : 0, kMaxRows));
+  if (db_.insertRows > 0) rows = std::min(rows, db_.insertRows);
+  if (rows < 1) return failed("Insert rows do not fit the statement area");
+  csa::put16(seg, block, static_cast<int16_t>(np));
+  csa::put16(seg, block + 2, static_cast<int16_t>(np));
+  std::size_t p = align8(block + header);
+  for (int c = 0; c < np; ++c) {
+    Col& col = cols[static_cast<std::size_t>(c)];
+    col.buf = p;
+    std::memset(seg + p, 0, col.stride * static_cast<std::size_t>(rows));
+    p = align8(p + col.stride * static_cast<std::size_t>(rows));
+    col.nul = p;
+    // Until a value is stored every row of a nullable column is null.
+    for (int r = 0; r < rows; ++r) csa::put16(seg, p + 2 * static_cast<std::size_t>(r), -1);
+    p = align8(p + 2 * static_cast<std::size_t>(rows));
+    std::size_t rec = block + 8 + kColumnSize * static_cast<std::size_t>(c);
+    std::memset(seg + rec, 0, kColumnSize);
+    csa::putText(seg, rec, 32, names[static_cast<std::size_t>(c)]);
+    csa::put16(seg, rec + 32, col.code);
+    csa::put16(seg, rec + 34, col.width);
+    csa::put32(seg, rec + 36, static_cast<int32_t>(col.buf));
+    csa::put32(seg, rec + 40, static_cast<int32_t>(col.nul));
+  }
+  s.ins = cols;
+  s.insRows = rows;
+  csa::put32(seg, at + kInsertBlock, static_cast<int32_t>(block));
+  csa::put16(seg, at + kInsertCapacity, static_cast<int16_t>(rows));
+  pos = p;
+  return ok();
+}
+
+Answer Statements::insert(unsigned char* seg, int area) {
+  Slot& s = slots_[static_cast<std::size_t>(area)];
+  if (!s.stmt || s.ins.empty()) return failed("No insert statement is open in area " + std::to_string(area));
+  std::size_t at = csa::areaOffset(area);
+  int first = csa::get16(seg, at + kFirstInsert), count = csa::get16(seg, at + kInsertCount);
+  if (first < 0 || count < 0 || first + count > s.insRows)
+    return failed("Insert rows " + std::to_string(first) + ".." + std::to_string(first + count) + " outside the insert buffers");
+  sqlite3* db = db_.handle();
+  // Under autocommit a load's batches form one transaction, ended by its commit or rollback,
+  // so a failed batch never leaves the earlier ones committed.
+  if (sqlite3_get_autocommit(db) && !exec(db, "BEGIN")) return sqlFailed(db);
+  for (int r = first; r < first + count; ++r) {
+    sqlite3_reset(s.stmt);
+    sqlite3_clear_bindings(s.stmt);
+    for (std::size_t c = 0; c < s.ins.size(); ++c) {
+      const Col& col = s.ins[c];
+      int i = static_cast<int>(c) + 1;
+      std::size_t v = col.buf + col.stride * static_cast<std::size_t>(r);
+      std::size_t n = col.nul + 2 * static_cast<std::size_t>(r);
+      if (col.code < 0 && csa::get16(seg, n) < 0) {
+        sqlite3_bind_null(s.stmt, i);
+        continue;
+      }
+      int code = col.code < 0 ? -col.code : col.code;
+      if (code == 1) {
+        double d;
+        std::memcpy(&d, seg + v, 8);
+        long ymd = static_cast<long>(d);
+        char b[64];
+        std::snprintf(b, sizeof b, "%04ld-%02ld-%02ld", ymd / 10000, ymd / 100 % 100, ymd % 100);
+        sqlite3_bind_text(s.stmt, i, b, -1, SQLITE_TRANSIENT);
+      } else if (code >= 2 && code <= 6) {
+        double d;
+        std::memcpy(&d, seg + v, 8);
+        sqlite3_bind_double(s.stmt, i, d);
+      } else if (code == 7 || code == 8 || code == 17) {
+        sqlite3_bind_int(s.stmt, i, csa::get32(seg, v));
+      } else {
+        std::string t = csa::getText(seg, v, col.stride);
+        sqlite3_bind_text(s.stmt, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+      }
+    }
+    if (sqlite3_step(s.stmt) != SQLITE_DONE) {
+      Answer a = sqlFailed(db);
+      sqlite3_reset(s.stmt);
+      return a;
+    }
+  }
+  sqlite3_reset(s.stmt);
+  // The buffers start again with every nullable value null.
+  for (const Col& col : s.ins)
+    for (int r = 0; r < s.insRows; ++r) csa::put16(seg, col.nul + 2 * static_cast<std::size_t>(r), -1);
+  return Answer{0, std::to_string(count) + " row(s) inserted"};
 }

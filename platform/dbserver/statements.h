@@ -29,6 +29,8 @@ class Statements {
   Answer execute(unsigned char* seg, int area);
   Answer fetch(unsigned char* seg, int area);
   Answer end(int area);
+  // Request 5: inserts the rows first .. first + count - 1 of the insert block.
+  Answer insert(unsigned char* seg, int area);
   // Finalises every open statement; the number that were open.
   int dropAll();
 
@@ -49,10 +51,13 @@ class Statements {
     int named = 0;          // columns the statement names (the row id may follow)
     bool pending = false;   // a stepped row not yet delivered
     bool done = false;      // the last row was delivered
+    std::vector<Col> ins;   // the insert block's columns, in parameter order
+    int insRows = 0;        // rows the insert buffers hold
   };
   Answer control(const std::string& text, int area, bool& handled);
   Answer layout(unsigned char* seg, int area, Slot& s, std::size_t textEnd);
   Answer bindParameters(unsigned char* seg, int area, Slot& s);
+  Answer insertBlock(unsigned char* seg, Slot& s, const std::string& sql, std::size_t& pos, std::size_t limit, std::size_t at);
   SqliteBackend& db_;
   std::array<Slot, 10> slots_{};
 };
