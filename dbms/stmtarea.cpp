@@ -195,54 +195,6 @@ CsaResult dbi_idescC(int32_t area, int32_t column, char* name, int32_t d[5]) {
   return csaResult(0, "%s", "");
 }
 
-CsaResult dbi_inextC(int32_t area) {
-  if (!valid(area)) return csaResult(-1, "Scan cursor is no longer valid.");
-  StatementRecord& rec = gRecords[area];
-  rec.cursorState = 1002;
-  rec.pending = 0;
-  if (rec.fetchStatus == -101) {
-    nonftlC("End of Selected set reached");
-    return csaResult(100, "End of Selected set reached");
-  }
-  std::size_t at = areaAt(area);
-  int16_t cur = static_cast<int16_t>(csa::get16(seg(), at + kCurrentRow) + 1);
-  if (rec.fetchStatus == -100) cur = 0;
-  csa::put16(seg(), at + kCurrentRow, cur);
-  if (cur >= csa::get16(seg(), at + kRowsHeld) || rec.fetchStatus == -100) {
-    if (rec.fetchStatus == 100) {
-      csa::put16(seg(), at + kCurrentRow, static_cast<int16_t>(cur - 1));
-      rec.fetchStatus = -101;
-      return csaResult(100, "End of Selected set reached");
-    }
-    CsaResult r = dbi_ifetchC(area, rec.fetchStatus == -100 ? -1 : 0);
-    if (r.status == 100) {
-      if (csa::get16(seg(), at + kRowsHeld) > 0) {
-        rec.fetchStatus = 100;
-      } else {
-        rec.fetchStatus = -101;
-        return csaResult(100, "End of Selected set reached");
-      }
-    } else if (r.status == 101) {
-      rec.fetchStatus = 101;
-    } else {
-      rec.fetchStatus = -101;
-      return r;
-    }
-  }
-  return csaResult(0, "%s", "");
-}
-
-void dbi_icloseC(int32_t area) {
-  if (!valid(area)) return;
-  StatementRecord& rec = gRecords[area];
-  // The server holds the statement from its execute on, fetched or not: always end it.
-  dbi_iendC(area);
-  dbi_ifreeC(area);
-  rec.blobFetched = 0;
-  rec.cursorState = 1005;
-  rec.pending = 0;
-}
-
 void dbiFreeDatabaseAreas(const char* database) {
   if (!csaView()) return;
   for (int32_t a = 0; a < csa::kAreas; ++a) {
@@ -351,3 +303,20 @@ bool dbiInsertColumn(int32_t area, int32_t c, CsaColumnView& col) {
   return true;
 }
 unsigned char* dbiSegment() { return seg(); }
+
+bool dbiValid(int32_t area) { return valid(area); }
+int16_t dbiField16(int32_t area, std::size_t offset) {
+  return okArea(area) && offset + 2 <= csa::kAreaSize ? csa::get16(seg(), areaAt(area) + offset) : 0;
+}
+void dbiSetField16(int32_t area, std::size_t offset, int32_t value) {
+  if (okArea(area) && offset + 2 <= csa::kAreaSize) csa::put16(seg(), areaAt(area) + offset, static_cast<int16_t>(value));
+}
+long long dbiBlobBlock(int32_t area) {
+  if (!okArea(area)) return -1;
+  int32_t addr = csa::get32(seg(), areaAt(area) + 84);
+  if (addr == 0) return -1;
+  long long block = ownOffset(area, addr);
+  if (block < 0 || !inside(block, 6)) return -1;
+  int16_t n = csa::get16(seg(), static_cast<std::size_t>(block));
+  return n >= 0 && inside(block, 6 + 136LL * n) ? block : -1;
+}
