@@ -3,6 +3,8 @@
 // left empty, a cursor reset and a cursor made invalid by a commit.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "dbms/stmtarea.h"
@@ -151,4 +153,61 @@ TEST_F(Cursors, ReadOnlyEmptyAndDroppedCursors) {
   EXPECT_EQ(std::string(dbi_inextC(b).message), "Scan cursor is no longer valid.");
   EXPECT_EQ(dbiRecord(b).cursorState, 1005);
   EXPECT_EQ(std::string(dbi_iblankC(a).message), "Scan cursor is no longer valid.");
+}
+
+namespace {
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+}  // namespace
+
+TEST_F(Cursors, BlobFilesAreDeliveredAndRemovedWhenTheCursorMovesOn) {
+  run("create table pics(id integer, img byteblob)");
+  run("insert into pics values(1, x'414243')");
+  run("insert into pics values(2, x'44454647')");
+  run("insert into pics values(3, x'48')");
+  int32_t a = open("select id, img from pics order by id");
+  ASSERT_GE(a, 0);
+  CsaColumnView img;
+  ASSERT_TRUE(dbiColumn(a, 1, img));
+  EXPECT_EQ(std::abs(img.type), 13);
+
+  // Row 1: the blob arrives as a file of the server's scratch directory, gone when the cursor
+  // moves on.
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  EXPECT_EQ(dbiValueText(a, 1), "");
+  ASSERT_EQ(dbi_igetblobC(a).status, 0);
+  std::string first = dbiValueText(a, 1);
+  EXPECT_NE(first.find("/blob0.byb"), std::string::npos) << first;
+  EXPECT_EQ(slurp(first), "ABC");
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  EXPECT_FALSE(fs::exists(first));
+
+  // Row 2: a new file name stored into the column replaces the value; the delivered file goes,
+  // the stored one stays and its data reaches the table with the update.
+  ASSERT_EQ(dbi_igetblobC(a).status, 0);
+  std::string delivered = dbiValueText(a, 1);
+  EXPECT_EQ(slurp(delivered), "DEFG");
+  std::ofstream("mine.byb", std::ios::binary) << "XYZ";
+  std::string mine = (fs::current_path() / "mine.byb").string();
+  ASSERT_EQ(dbi_isetblobC(a, 1, dbiCurrentRow(a), mine.c_str()).status, 0);
+  EXPECT_FALSE(fs::exists(delivered));
+  EXPECT_EQ(dbi_isetblobC(a, 1, dbiCurrentRow(a), nullptr).status, -1);
+  dbiRecord(a).pending = 1;
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  EXPECT_TRUE(fs::exists(mine));
+
+  // Row 3: a value naming a file outside the locator's directory is never removed.
+  ASSERT_EQ(dbi_igetblobC(a).status, 0);
+  std::string third = dbiValueText(a, 1);
+  std::ofstream("keep.byb") << "k";
+  std::string keep = (fs::current_path() / "keep.byb").string();
+  csa::putText(dbiSegment(), img.buffer + img.stride * static_cast<std::size_t>(dbiCurrentRow(a)), img.stride, keep);
+  EXPECT_EQ(dbi_inextC(a).status, 100);
+  EXPECT_TRUE(fs::exists(keep));
+  fs::remove(third);
+  dbi_icloseC(a);
+  EXPECT_EQ(table().size() > 0, true);
+  EXPECT_EQ(runSqlite("parcels.sqlite", "select id, hex(img) from pics order by id"), "1|414243\n2|58595A\n3|48\n");
 }
