@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,7 +65,9 @@ TEST_F(Blobs, ChannelsTransfersAndLengths) {
   char msg[1024] = {};
   int32_t ch[11], st = 0;
   for (int i = 0; i < 10; ++i) {
-    blobcrC(ch[i], ("f" + std::to_string(i)).c_str(), 1, st, msg);
+    char name[8];
+    std::snprintf(name, sizeof name, "f%d", i);
+    blobcrC(ch[i], name, 1, st, msg);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(ch[i], i);
   }

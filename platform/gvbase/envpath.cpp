@@ -72,8 +72,11 @@ int32_t part2full(const char* path, char* full, std::size_t size) {
     i = e + 1;
   }
   std::string out;
-  for (const auto& c : parts) out += "/" + c;
-  if (out.empty()) out = "/";
+  for (const auto& c : parts) {
+    out.push_back('/');
+    out.append(c);
+  }
+  if (out.empty()) out.push_back('/');
   if (out.size() >= size) return -1;
   std::memcpy(full, out.c_str(), out.size() + 1);
   return 0;

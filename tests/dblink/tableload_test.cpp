@@ -62,7 +62,8 @@ class TableLoad : public Link {
     std::vector<int32_t> statuses;
     const std::array<int32_t, 5> area{1, 8, 6, -1, 18}, name{2, 20, 2, -1, 20}, cd{3, 4, 3, -1, 5};
     for (int r = 1; r <= n; ++r) {
-      std::string nm = "P" + std::to_string(r);
+      std::string nm = std::to_string(r);
+      nm.insert(nm.begin(), 'P');
       DBITIV(id, 1, area, r * 1.5, Field::of(""));
       DBITIV(id, 2, name, 0.0, Field::of(nm));
       DBITIV(id, 3, cd, code(r), Field::of(""));
