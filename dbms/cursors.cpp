@@ -405,3 +405,8 @@ void dbi_icloseC(int32_t area) {
   rec.blobFetched = 0;
   settle(rec, kClosed);
 }
+
+bool dbiRowDefined(int32_t area) { return rowDefined(area); }
+bool dbiNotAtEnd(int32_t area) {
+  return dbiValid(area) && !(dbiRecord(area).fetchStatus == -101 && dbiRecord(area).cursorState != kNewRow);
+}

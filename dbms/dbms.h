@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "dbms/csa.h"
+#include "dbms/keyed.h"
+#include "dbms/tableload.h"
 #include "platform/gvbase/field.h"
 
 // Feature call-back 1: splits "table@owner@database" into its parts (blank when absent);
@@ -32,7 +34,8 @@ void DBICTL(CText database, int32_t& type, int32_t& option, int32_t& status);
 CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
 
 // The entries 16..62 of the generic signature, in the order in which DBMSREG registers them
-// (table creation and loading, 22-30 and 45, are typed: tableload.h).
+// (table creation and loading, 22-30 and 45, are typed: tableload.h; keyed cursors, 46-48 and
+// 52-59: keyed.h).
 #define GAV_DBMS_LINK(X) \
   X(16, DBIQOP) \
   X(17, DBIQCD) \
@@ -54,20 +57,9 @@ CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
   X(42, DBIDCL) \
   X(43, DBIDBI) \
   X(44, DBILTB) \
-  X(46, DBICOP) \
-  X(47, DBICCL) \
-  X(48, DBICQO) \
   X(49, DBICCH) \
   X(50, DBICSR) \
   X(51, DBICRG) \
-  X(52, DBICFT) \
-  X(53, DBICNX) \
-  X(54, DBICWR) \
-  X(55, DBICDL) \
-  X(56, DBICAD) \
-  X(57, DBICGV) \
-  X(58, DBICPV) \
-  X(59, DBICEN) \
   X(62, DBIVOP) \
   X(61, DBIVGT) \
   X(60, DBIVCL)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dbms/dbms.h"
+#include "dbms/keyed.h"
 #include "dbms/tableload.h"
 #include "platform/gvfeat/session.h"
 
@@ -46,6 +47,17 @@ void DBMSREG() {
       case kFeatDbInsertRow: CALL_SetFeat<kFeatDbInsertRow>(&DBITIX); break;
       case kFeatDbLoadEnd: CALL_SetFeat<kFeatDbLoadEnd>(&DBITLE); break;
       case kFeatDbDropTable: CALL_SetFeat<kFeatDbDropTable>(&DBIDRP); break;
+      case kFeatDbKeyOpen: CALL_SetFeat<kFeatDbKeyOpen>(&DBICOP); break;
+      case kFeatDbKeyColumn: CALL_SetFeat<kFeatDbKeyColumn>(&DBICCL); break;
+      case kFeatDbKeyQuery: CALL_SetFeat<kFeatDbKeyQuery>(&DBICQO); break;
+      case kFeatDbKeyFind: CALL_SetFeat<kFeatDbKeyFind>(&DBICFT); break;
+      case kFeatDbKeyNext: CALL_SetFeat<kFeatDbKeyNext>(&DBICNX); break;
+      case kFeatDbKeyWrite: CALL_SetFeat<kFeatDbKeyWrite>(&DBICWR); break;
+      case kFeatDbKeyDelete: CALL_SetFeat<kFeatDbKeyDelete>(&DBICDL); break;
+      case kFeatDbKeyAdd: CALL_SetFeat<kFeatDbKeyAdd>(&DBICAD); break;
+      case kFeatDbKeyGet: CALL_SetFeat<kFeatDbKeyGet>(&DBICGV); break;
+      case kFeatDbKeyPut: CALL_SetFeat<kFeatDbKeyPut>(&DBICPV); break;
+      case kFeatDbKeyEnd: CALL_SetFeat<kFeatDbKeyEnd>(&DBICEN); break;
       default: break;
     }
   };

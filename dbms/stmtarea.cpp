@@ -320,3 +320,23 @@ long long dbiBlobBlock(int32_t area) {
   int16_t n = csa::get16(seg(), static_cast<std::size_t>(block));
   return n >= 0 && inside(block, 6 + 136LL * n) ? block : -1;
 }
+
+bool dbiParamColumn(int32_t area, int32_t c, CsaColumnView& col) {
+  if (!okArea(area)) return false;
+  int32_t addr = csa::get32(seg(), areaAt(area) + 32);
+  if (addr == 0) return false;
+  long long block = ownOffset(area, addr);
+  if (block < 0 || !inside(block, 8)) return false;
+  int16_t n = csa::get16(seg(), static_cast<std::size_t>(block));
+  if (c < 0 || c >= n || !inside(block, 8 + 52LL * n)) return false;
+  std::size_t r = static_cast<std::size_t>(block) + 8 + 52 * static_cast<std::size_t>(c);
+  long long buf = ownOffset(area, csa::get32(seg(), r + 36)), nul = ownOffset(area, csa::get32(seg(), r + 40));
+  if (!inside(buf, 256) || !inside(nul, 2)) return false;
+  col.name = csa::getText(seg(), r, 32);
+  col.type = csa::get16(seg(), r + 32);
+  col.width = csa::get16(seg(), r + 34);
+  col.buffer = static_cast<std::size_t>(buf);
+  col.nulls = static_cast<std::size_t>(nul);
+  col.stride = strideOf(col.type, col.width);
+  return true;
+}

@@ -97,3 +97,8 @@ int16_t dbiField16(int32_t area, std::size_t offset);
 void dbiSetField16(int32_t area, std::size_t offset, int32_t value);
 // The blob block as an offset of the view when it and its entries lie inside the segment, else -1.
 long long dbiBlobBlock(int32_t area);
+// Column c of the parameter block (its value buffer holds 256 bytes), false when absent.
+bool dbiParamColumn(int32_t area, int32_t c, CsaColumnView& column);
+// The rows-defined test of a cursor (a new row, or a current row below the rows held).
+bool dbiRowDefined(int32_t area);
+bool dbiNotAtEnd(int32_t area);

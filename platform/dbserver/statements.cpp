@@ -363,7 +363,18 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
       const char* n = sqlite3_bind_parameter_name(st, i + 1);
       std::string name = n && *n ? std::string(n + 1) : "P" + std::to_string(i + 1);
       for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      Col col{-10, kParamWidth, static_cast<std::size_t>(kParamWidth), p, p + kParamWidth};
+      // A parameter named after a column of the select ("... where K = ?K") takes that
+      // column's declared type; any other is a text of 256.
+      ColumnType t{10, kParamWidth};
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const char* o = sqlite3_column_origin_name(st, c);
+        if (o && lower(o) == lower(name)) {
+          t = columnTypeOf(sqlite3_column_decltype(st, c));
+          if (t.code == 11 || t.width > kParamWidth) t = ColumnType{10, kParamWidth};
+          break;
+        }
+      }
+      Col col{static_cast<int16_t>(-t.code), t.width, static_cast<std::size_t>(kParamWidth), p, p + kParamWidth};
       std::memset(seg + p, 0, kParamWidth + 2);
       csa::put16(seg, col.nul, -1);
       record(block, i, name, col.code, col.width, col.buf, col.nul);
@@ -494,10 +505,24 @@ Answer Statements::bindParameters(unsigned char* seg, int, Slot& s) {
   sqlite3_clear_bindings(s.stmt);
   int i = 1;
   for (const Col& p : s.params) {
+    int code = std::abs(p.code);
     if (csa::get16(seg, p.nul) < 0) {
       sqlite3_bind_null(s.stmt, i);
+    } else if (code == 1) {
+      double d;
+      std::memcpy(&d, seg + p.buf, 8);
+      long ymd = static_cast<long>(d);
+      char b[64];
+      std::snprintf(b, sizeof b, "%04ld-%02ld-%02ld", ymd / 10000, ymd / 100 % 100, ymd % 100);
+      sqlite3_bind_text(s.stmt, i, b, -1, SQLITE_TRANSIENT);
+    } else if (code >= 2 && code <= 6) {
+      double d;
+      std::memcpy(&d, seg + p.buf, 8);
+      sqlite3_bind_double(s.stmt, i, d);
+    } else if (code == 7 || code == 8 || code == 17) {
+      sqlite3_bind_int(s.stmt, i, csa::get32(seg, p.buf));
     } else {
-      std::string v = csa::getText(seg, p.buf, static_cast<std::size_t>(p.width));
+      std::string v = csa::getText(seg, p.buf, static_cast<std::size_t>(kParamWidth));
       sqlite3_bind_text(s.stmt, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
     ++i;

@@ -63,6 +63,17 @@ constexpr int32_t kFeatDbInsertValue = 28;    // DBITIV
 constexpr int32_t kFeatDbInsertRow = 29;      // DBITIX
 constexpr int32_t kFeatDbLoadEnd = 30;        // DBITLE
 constexpr int32_t kFeatDbDropTable = 45;      // DBIDRP
+constexpr int32_t kFeatDbKeyOpen = 46;        // DBICOP
+constexpr int32_t kFeatDbKeyColumn = 47;      // DBICCL
+constexpr int32_t kFeatDbKeyQuery = 48;       // DBICQO
+constexpr int32_t kFeatDbKeyFind = 52;        // DBICFT
+constexpr int32_t kFeatDbKeyNext = 53;        // DBICNX
+constexpr int32_t kFeatDbKeyWrite = 54;       // DBICWR
+constexpr int32_t kFeatDbKeyDelete = 55;      // DBICDL
+constexpr int32_t kFeatDbKeyAdd = 56;         // DBICAD
+constexpr int32_t kFeatDbKeyGet = 57;         // DBICGV
+constexpr int32_t kFeatDbKeyPut = 58;         // DBICPV
+constexpr int32_t kFeatDbKeyEnd = 59;         // DBICEN
 constexpr int32_t kFeatDbLast = 62;
 constexpr int32_t kFeatDummy3 = 63;     // DUMF63
 constexpr int32_t kFeatDummy4 = 64;     // DUMF64
@@ -100,6 +111,18 @@ using FeatCbDbInsertValue = void (*)(const int32_t& id, const int32_t& column, s
                                      const double& value, CText text);
 using FeatCbDbIdStatus = void (*)(const int32_t& id, int32_t& status);            // DBITIX, DBITLE
 using FeatCbDbDropTable = int32_t (*)(CText database, CText table, int32_t& status);
+// Keyed cursors (46-48, 52-59).
+using FeatCbDbKeyOpen = void (*)(int32_t& id, CText database, CText table, CText key, const int32_t& kind,
+                                 const int32_t& mode, CText where, int32_t& status);
+using FeatCbDbKeyColumn = void (*)(const int32_t& id, CText name, std::span<int32_t> words, int32_t& status);
+using FeatCbDbKeyQuery = void (*)(const int32_t& id, const int32_t& option, Text text, int32_t& status);
+using FeatCbDbKeyFind = void (*)(const double& key, const int32_t& id, int32_t& status, CText textKey);
+using FeatCbDbKeyAdd = void (*)(const int32_t& id, const double& key, CText textKey, int32_t& status);
+using FeatCbDbKeyGet = void (*)(double& value, const int32_t& id, const int32_t& column, int32_t& status,
+                                Text text);
+using FeatCbDbKeyPut = void (*)(const double& value, const int32_t& id, const int32_t& column,
+                                int32_t& status, CText text);
+using FeatCbDbKeyEnd = void (*)(const int32_t& id);
 using FeatCbDummy3 = void (*)(int32_t&, int32_t&, int32_t&);
 using FeatCbDummy4 = void (*)(int32_t&, int32_t&, int32_t&, int32_t&);
 
@@ -132,10 +155,22 @@ GAV_CALL_SLOT(FeatCalls, kFeatDbInsertValue, FeatCbDbInsertValue);
 GAV_CALL_SLOT(FeatCalls, kFeatDbInsertRow, FeatCbDbIdStatus);
 GAV_CALL_SLOT(FeatCalls, kFeatDbLoadEnd, FeatCbDbIdStatus);
 GAV_CALL_SLOT(FeatCalls, kFeatDbDropTable, FeatCbDbDropTable);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyOpen, FeatCbDbKeyOpen);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyColumn, FeatCbDbKeyColumn);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyQuery, FeatCbDbKeyQuery);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyFind, FeatCbDbKeyFind);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyNext, FeatCbDbIdStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyWrite, FeatCbDbIdStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyDelete, FeatCbDbIdStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyAdd, FeatCbDbKeyAdd);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyGet, FeatCbDbKeyGet);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyPut, FeatCbDbKeyPut);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyEnd, FeatCbDbKeyEnd);
 // The entries of the link not typed above: the generic (status, message) signature.
 constexpr bool featDbGeneric(int32_t id) {
   return id >= kFeatDbEntries && id <= kFeatDbLast && !(id >= kFeatDbTableBegin && id <= kFeatDbLoadEnd) &&
-         id != kFeatDbDropTable;
+         id != kFeatDbDropTable && !(id >= kFeatDbKeyOpen && id <= kFeatDbKeyQuery) &&
+         !(id >= kFeatDbKeyFind && id <= kFeatDbKeyEnd);
 }
 template <int32_t Id>
   requires(featDbGeneric(Id))

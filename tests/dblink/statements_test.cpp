@@ -219,7 +219,11 @@ TEST_F(Statements, EveryIdReachesItsRoutineThroughTheCallTable) {
       {14, gvAsCall(&DBICTA)},   {15, gvAsCall(&DBICTL)},         {22, gvAsCall(&DBITBG)},
       {23, gvAsCall(&DBITCO)},   {24, gvAsCall(&DBITEN)},         {25, gvAsCall(&DBITCR)},
       {26, gvAsCall(&DBITDR)},   {27, gvAsCall(&DBITIP)},         {28, gvAsCall(&DBITIV)},
-      {29, gvAsCall(&DBITIX)},   {30, gvAsCall(&DBITLE)},         {45, gvAsCall(&DBIDRP)}};
+      {29, gvAsCall(&DBITIX)},   {30, gvAsCall(&DBITLE)},         {45, gvAsCall(&DBIDRP)},
+      {46, gvAsCall(&DBICOP)},   {47, gvAsCall(&DBICCL)},         {48, gvAsCall(&DBICQO)},
+      {52, gvAsCall(&DBICFT)},   {53, gvAsCall(&DBICNX)},         {54, gvAsCall(&DBICWR)},
+      {55, gvAsCall(&DBICDL)},   {56, gvAsCall(&DBICAD)},         {57, gvAsCall(&DBICGV)},
+      {58, gvAsCall(&DBICPV)},   {59, gvAsCall(&DBICEN)}};
   std::vector<int32_t> seen;
   for (const auto& [id, fn] : ids) {
     EXPECT_EQ(CALL_GetCall(FEAT_Call(id), id), fn) << id;
