@@ -126,9 +126,12 @@ int32_t load(TinEdgeCursor* e, bool full) {
 }
 
 TinEdgeCursor* newCursor(TinState* s, int32_t t, int32_t k) {
-  // Zeroed, so that a cursor tested before any load never reads an undefined byte.
-  auto* e = static_cast<TinEdgeCursor*>(GV_Calloc(1, sizeof(TinEdgeCursor)));
+  auto* e = static_cast<TinEdgeCursor*>(GV_Alloc(sizeof(TinEdgeCursor)));
   if (!e) return nullptr;
+  // The bytes that a test or flip may read before a load sets them.
+  e->flags = 0;
+  e->flippable = e->legal = e->constrained = 0;
+  e->neighbour = 0;
   e->tin = s;
   e->triangle = t;
   e->edge = k;
