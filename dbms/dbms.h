@@ -1,29 +1,38 @@
-// The external-database link as the commands see it. No database server is reachable in
-// this build: every routine of the link answers "not connected". The table name resolver is
-// real. The subsystem of the database link replaces this module.
+// The external-database link as the feature library reaches it: the numbered call-backs that
+// every command registers. The transport (servers, segment, calls) is in csa.h, the statement
+// areas in stmtarea.h; the entries from id 16 on answer "not connected" until their layers
+// are built.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "dbms/csa.h"
 #include "platform/gvbase/field.h"
 
 // Feature call-back 1: splits "table@owner@database" into its parts (blank when absent);
 // status 0, -1 for more than three parts or a part longer than its field.
 void DBINAM(CText name, Text table, Text owner, Text database, int32_t& status);
-// Base call-back 78: polls for a pending server event (there are none).
-void CsaCheckForCallback();
 
-// The link routines in the order in which REGFCB registers them: feature id and entry.
+// Feature call-backs 8-15: connect, disconnect, commit and rollback, control verbs.
+// DBICON(count texts of 320 characters, count, status): database name, server program,
+// then the connection text's lines; a failure is shown (non-fatal) and its status handed back.
+void DBICON(CText texts, int32_t& count, int32_t& status);
+// Disconnects the database; its statement areas are freed. Failures are shown.
+void DBIDIS(CText database);
+// "commit work" / "rollback work" on every connected database (a database skipped for want
+// of a free area, and a failed commit or rollback, are shown as non-fatal).
+void DBICMA();
+void DBIRBA();
+// "rollback work" / "commit work" on one database: 0, -1 not connected, or the failure.
+void DBIRBK(CText database, int32_t& status);
+void DBICMT(CText database, int32_t& status);
+// Control verbs: type 1 disconnect action (option 0 commit, 1 rollback), 2 and 3 accepted.
+void DBICTA(int32_t& type, int32_t& option, int32_t& status);
+void DBICTL(CText database, int32_t& type, int32_t& option, int32_t& status);
+CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
+
+// The entries 16..62 in the order in which DBMSREG registers them: feature id and entry.
 #define GAV_DBMS_LINK(X) \
-  X(5, CsaInitCb) \
-  X(6, CsaAttachParent) \
-  X(7, CsaShutdownCb) \
-  X(8, DBICON) \
-  X(11, DBIRBA) \
-  X(12, DBIRBK) \
-  X(13, DBICMT) \
-  X(14, DBICTA) \
-  X(15, DBICTL) \
   X(16, DBIQOP) \
   X(17, DBIQCD) \
   X(18, DBIQBL) \
@@ -70,9 +79,7 @@ void CsaCheckForCallback();
   X(59, DBICEN) \
   X(62, DBIVOP) \
   X(61, DBIVGT) \
-  X(60, DBIVCL) \
-  X(10, DBICMA) \
-  X(9, DBIDIS)
+  X(60, DBIVCL)
 
 #define GAV_DBMS_DECLARE(id, name) void name(int32_t& status, Text message);
 GAV_DBMS_LINK(GAV_DBMS_DECLARE)
@@ -83,5 +90,7 @@ struct DbmsLink {
   void (*fn)(int32_t& status, Text message);
   const char* name;
 };
-// The link routines with their ids, in registration order.
+// The entries 16..62 with their ids, in registration order.
 const std::vector<DbmsLink>& dbmsLinkRoutines();
+// Registers the link with the feature library: 5, 6, 7, 8, 11..59, 62, 61, 60, 10, 9.
+void DBMSREG();

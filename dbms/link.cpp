@@ -1,8 +1,10 @@
-// Every routine of the database link answers that no database is connected: status -1 and
-// the message, so the feature library reports a table in an external database as missing.
+// The feature call-backs of the link. The entries from id 16 on answer that no
+// database is connected (status -1 and the message), so the feature library reports a table
+// in an external database as missing until those layers are built.
 #include <string>
 
 #include "dbms/dbms.h"
+#include "platform/gvfeat/session.h"
 
 #define GAV_DBMS_DEFINE(id, name)                            \
   void name(int32_t& status, Text message) {                 \
@@ -19,7 +21,20 @@ const std::vector<DbmsLink>& dbmsLinkRoutines() {
   return rows;
 }
 
-void CsaCheckForCallback() {}
+void DBMSREG() {
+  CALL_SetFeat<kFeatDbInit>(&CsaInitCb);
+  CALL_SetFeat<kFeatDbParent>(&CsaAttachParent);
+  CALL_SetFeat<kFeatDbShutdown>(&CsaShutdownCb);
+  CALL_SetFeat<kFeatDbConnect>(&DBICON);
+  CALL_SetFeat<kFeatDbRollbackAll>(&DBIRBA);
+  CALL_SetFeat<kFeatDbRollback>(&DBIRBK);
+  CALL_SetFeat<kFeatDbCommit>(&DBICMT);
+  CALL_SetFeat<kFeatDbControlAll>(&DBICTA);
+  CALL_SetFeat<kFeatDbControl>(&DBICTL);
+  for (const auto& link : dbmsLinkRoutines()) gvSetFeatDbLink(link.id, link.fn);
+  CALL_SetFeat<kFeatDbCommitAll>(&DBICMA);
+  CALL_SetFeat<kFeatDbDisconnect>(&DBIDIS);
+}
 
 void DBINAM(CText name, Text table, Text owner, Text database, int32_t& status) {
   Field::blank(table);

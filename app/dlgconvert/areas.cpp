@@ -114,6 +114,13 @@ void DLGARE(CText cover, int32_t unit, const DlgOutputTransform& xf, double xshi
     std::vector<int32_t> pairs = dlgRecordPairs(attr.h, record, attr.items);
     std::vector<int32_t> list = arcH ? ringList(arcH, poly, entries) : std::vector<int32_t>{};
     int32_t zeros = static_cast<int32_t>(std::count(list.begin(), list.end(), 0));
+    if (!dlgFits("area number", "I5", poly) || !dlgFits("area x", "F12.2", x) ||
+        !dlgFits("area y", "F12.2", y) || !dlgFitsAll("area arc list", "I6", list) ||
+        !dlgFits("area arc count", "I6", static_cast<int32_t>(list.size())) ||
+        !dlgFitsAll("area attribute", "I6", pairs)) {
+      status = -3;
+      break;
+    }
     gvFormatWrite(unit, "(A1,I5,2F12.2,6I6)",
                   {"A", poly, x, y, 0, static_cast<int32_t>(list.size()), 0,
                    static_cast<int32_t>(pairs.size() / 2), 0, zeros});

@@ -1,10 +1,12 @@
 // Action 1, coverage to DLG: header, category record, then node, area and line records.
 // Counts in the category record come from the same feature files the writers read afterwards.
 #include "app/dlgconvert/dlgconvert.h"
+#include "app/dlgconvert/internal.h"
 #include "base/afile/afile.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/names.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
@@ -43,6 +45,18 @@ int32_t countPolygons(CText cover) {
   MESCHR(cover);
   ERROR(Field::of(message));
 }
+// A value too wide for its field: the file, the field and the value are named.
+[[noreturn]] void abandonTooWide(int32_t unit, CText dlgFile) {
+  std::string field, value;
+  dlgTooWide(field, value);
+  ACLOSE(unit);
+  int32_t st = 0;
+  ADELET(dlgFile, st);
+  MESCHR(Field::of(gvLowerName(gvExpandName(Field::view(dlgFile), -17))));  // the name on disk
+  MESCHR(Field::of(field));
+  MESCHR(Field::of(value));
+  ERROR(Field::of("File %1%: value %3% does not fit field %2%; DLG not written."));
+}
 }  // namespace
 
 void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText prjFile,
@@ -55,6 +69,7 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
   Chars<20> category;
   DLGHDR(cover, pointCover, prjFile, hifFile, scaleFlag, 1, xshift, yshift, unit, xf, box,
          category, status);
+  if (status == -3) abandonTooWide(unit, dlgFile);
   if (status == -2) abandonDlg(unit, dlgFile, " - DLG will not be written.", cover);
   if (status != 0) {
     // No box to scale by: the coverage (or the point coverage) is missing or empty. The message
@@ -99,16 +114,22 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
     category.set(prefix.view().substr(0, 20));
   }
   int32_t lines = arcs + points;
+  if (!dlgFits("highest node number", "I6", highest) || !dlgFits("node count", "I6", nodes) ||
+      !dlgFits("area count", "I6", polygons) || !dlgFits("line count", "I6", lines))
+    abandonTooWide(unit, dlgFile);
   gvFormatWrite(unit, "(A20,I4,2(2I6,1X,3I1),2I6,3X,I1)",
                 {CText(category), 0, highest, nodes, 0, 1, 0, polygons, polygons, 0, 1, 0, lines,
                  lines, 1});
   if (nodes > 0) {
     DLGNOD(unit, cover, xf, xshift, yshift, st);
     NATDEL();
+    if (st == -3) abandonTooWide(unit, dlgFile);
     if (st != 0) abandonDlg(unit, dlgFile, "Write error Node attribute value overflow.", cover);
   }
   if (polygons > 0) DLGARE(cover, unit, xf, xshift, yshift, box, st);
+  if (polygons > 0 && st == -3) abandonTooWide(unit, dlgFile);
   if (lines > 0) DLGLIN(cover, pointCover, unit, xf, xshift, yshift, st);
+  if (lines > 0 && st == -3) abandonTooWide(unit, dlgFile);
   ACLOSE(unit);
   status = 0;
 }

@@ -64,7 +64,8 @@ void DMSPAK(double& in, double& out);
 // flag 1 when all sixteen control-point values are 0.
 void CTLZER(const DlgControlPoints& cp, int32_t& flag);
 // Composes and writes header records 1 to 10 and the control points: 0; -1 no box (nothing
-// written); -2 the header information file failed (its messages given).
+// written); -2 the header information file failed (its messages given); -3 a value does not
+// fit its field (nothing written; dlgTooWide names it).
 void DLGHDR(CText cover, CText pointCover, CText prjFile, CText hifFile, int32_t scaleFlag,
             int32_t categories, double& xshift, double& yshift, int32_t unit,
             DlgOutputTransform& xf, std::array<double, 4>& box, Text category, int32_t& status);

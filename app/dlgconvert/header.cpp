@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/dlgconvert/dlgconvert.h"
+#include "app/dlgconvert/internal.h"
 #include "base/afile/afile.h"
 #include "platform/gvbase/dates.h"
 #include "platform/gvbase/format.h"
@@ -166,6 +167,22 @@ void DLGHDR(CText cover, CText pointCover, CText prjFile, CText hifFile, int32_t
     A = {1 / xf.scale, 0, -xf.xoff / xf.scale, -xf.yoff / xf.scale};
   }
 
+  // Nothing is written when a value of the header does not fit its field.
+  bool fits = dlgFits("scale", "I8", h.scale);
+  for (int i = 0; i < 4 && fits; ++i) {
+    double x = h.control[i][2], y = h.control[i][3];
+    if (!zero) {
+      x = xf.scale * (x + xshift) + xf.xoff;
+      y = xf.scale * (y + yshift) + xf.yoff;
+    }
+    fits = dlgFits("control point latitude", "F12.6", h.control[i][0]) &&
+           dlgFits("control point longitude", "F12.6", h.control[i][1]) &&
+           dlgFits("control point x", "F12.2", x) && dlgFits("control point y", "F12.2", y);
+  }
+  if (!fits) {
+    status = -3;
+    return;
+  }
   gvFormatWrite(unit, "(A)", {kBanner});
   gvFormatWrite(unit, "(A40,1X,A10,A1,I8,3X,A3)",
                 {CText(h.mapName), CText(h.sourceDate), CText(h.qualifier), h.scale,

@@ -106,3 +106,14 @@ void PRJWDL(int32_t unit, int32_t refsys, int32_t& zone, int32_t units, std::spa
 void DMSUNP(double& in, double& out);
 // Removes what the run created and ends the command with the message (ERROR).
 [[noreturn]] void dlgAbandon(const char* message);
+
+// ---- Coverage to DLG: field widths ----
+// A value too wide for its DLG field would be written as asterisks and the file could not be
+// read back. These probe a value with the field's edit descriptor ("I5", "F12.2"); the first
+// value that does not fit is kept for the caller's message, which dlgTooWide hands over (true)
+// and clears.
+bool dlgFits(const char* field, const char* edit, int32_t v);
+bool dlgFits(const char* field, const char* edit, double v);
+bool dlgFitsAll(const char* field, const char* edit, std::span<const int32_t> v);
+bool dlgFitsAll(const char* field, const char* edit, std::span<const double> v);
+bool dlgTooWide(std::string& field, std::string& value);

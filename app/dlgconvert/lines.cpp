@@ -12,13 +12,21 @@
 #include "platform/gvfeat/tablo.h"
 
 namespace {
-void writeLine(int32_t unit, int32_t number, int32_t from, int32_t to, int32_t left,
+// False, with nothing written, when a value does not fit its field.
+bool writeLine(int32_t unit, int32_t number, int32_t from, int32_t to, int32_t left,
                int32_t right, const std::vector<double>& xy, const std::vector<int32_t>& pairs) {
+  if (!dlgFits("line number", "I5", number) || !dlgFits("line start node", "I6", from) ||
+      !dlgFits("line end node", "I6", to) || !dlgFits("line left area", "I6", left) ||
+      !dlgFits("line right area", "I6", right) ||
+      !dlgFits("line point count", "I6", static_cast<int32_t>(xy.size() / 2)) ||
+      !dlgFitsAll("line coordinate", "F12.2", xy) || !dlgFitsAll("line attribute", "I6", pairs))
+    return false;
   gvFormatWrite(unit, "(A1,I5,4I6,12X,3I6)",
                 {"L", number, from, to, left, right, static_cast<int32_t>(xy.size() / 2),
                  static_cast<int32_t>(pairs.size() / 2), 0});
   if (!xy.empty()) gvFormatWrite(unit, "(3(2F12.2))", {std::span<const double>(xy)});
   if (!pairs.empty()) gvFormatWrite(unit, "(6(2I6))", {std::span<const int32_t>(pairs)});
+  return true;
 }
 }  // namespace
 
@@ -42,11 +50,14 @@ void DLGLIN(CText cover, CText pointCover, int32_t unit, const DlgOutputTransfor
         xy[i + 1] = xf.scale * (a.xy[i + 1] + yshift) + xf.yoff;
       }
       std::vector<int32_t> pairs = dlgRecordPairs(attr.h, attr.record(recno, a.id), attr.items);
-      writeLine(unit, recno, a.from, a.to, a.left, a.right, xy, pairs);
+      if (!writeLine(unit, recno, a.from, a.to, a.left, a.right, xy, pairs)) {
+        status = -3;
+        break;
+      }
     }
     ARCCLS(h);
   }
-  if (Field::len(pointCover) == 0) return;
+  if (status != 0 || Field::len(pointCover) == 0) return;
   int32_t lh = 0, n = 0;
   LABOPN(lh, pointCover, 1, 0, st);
   if (st != 0) return;
@@ -66,7 +77,10 @@ void DLGLIN(CText cover, CText pointCover, int32_t unit, const DlgOutputTransfor
     int32_t node = highest - (n - r);  // never past the highest, which fits
     std::vector<int32_t> pairs =
         dlgRecordPairs(attr.h, attr.record(order[static_cast<std::size_t>(r - 1)], l.id), attr.items);
-    writeLine(unit, arcs + r, node, node, 0, 0, {x, y, x, y}, pairs);
+    if (!writeLine(unit, arcs + r, node, node, 0, 0, {x, y, x, y}, pairs)) {
+      status = -3;
+      break;
+    }
   }
   LABCLS(lh);
 }

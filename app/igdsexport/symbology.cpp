@@ -303,6 +303,20 @@ void fromAcode(int32_t rec, int32_t givenId, int32_t cls, int32_t srcUnit, int32
   if (igs.zItem) e.z = r.num(igs.zval);
   igs.cpxId = r.integer(igs.cpxid);
   igs.cpxType = static_cast<int16_t>(r.integer(igs.cpxtype));
+  // A component of a complex chain or shape on level 0 (GDAL writes its components so, with
+  // colour, weight and style 0) shows its header's symbology: it takes the header's instead of
+  // becoming level 1, colour 0, when it is written as an element of its own.
+  if (e.level == 0 && igs.cpxId > 0 && (igs.cpxType == 12 || igs.cpxType == 14)) {
+    int32_t cpxRec = igs.idxChannel != 0 ? igxAcodeRecord(igs.cpxId) : igs.cpxId;
+    if (cpxRec >= 1 && cpxRec <= igs.records && cpxRec != rec) {
+      Record c;
+      readAcode(cpxRec, c);
+      e.level = c.integer(igs.level);
+      e.colour = c.integer(igs.colour);
+      e.style = c.integer(igs.style);
+      e.weight = c.integer(igs.weight);
+    }
+  }
   if (igx.sourceMode) {
     igs.srcOffset = r.integer(igs.offset);
     int32_t st = -1;

@@ -139,7 +139,12 @@ void TRNLAB(CText in, CText out, int32_t& status) {
     LABRD(hin, recno, l, st);
     if (st != 0) break;
     auto& e = l.box;
-    if (e[0] == l.x && e[2] == l.x && e[1] == l.y && e[3] == l.y) {
+    // A plain point's box repeats the point. The box is kept in double precision, while a
+    // single-precision coverage keeps the point itself rounded to a float.
+    auto same = [](double b, double v) {
+      return b == v || static_cast<float>(b) == static_cast<float>(v);
+    };
+    if (e[0] == e[2] && e[1] == e[3] && same(e[0], l.x) && same(e[1], l.y)) {
       e = {1.0, 0.0, 0.0, 0.0};
     } else {
       TRNTXT(e[0], e[1], e[2], e[3]);

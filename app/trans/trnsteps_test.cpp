@@ -37,6 +37,31 @@ class Steps : public FeatTest {
   double scale = 0, inRms = 0, outRms = 0;
 };
 
+// In a single-precision coverage a point is kept as a float and its box as the double it was
+// given: the point at 4.37, 5.11 is still a plain point, and its box becomes 1, 0, 0, 0.
+TEST_F(Steps, PlainPointOfASinglePrecisionCoverageStaysPlain) {
+  int32_t h = 0, n = 0, st = 0;
+  C32BIT();
+  CCREAT(Field::of("IN1"), st);
+  CREIFT(Field::of("IN1"), st);
+  C64BIT();
+  ASSERT_EQ(st, 0);
+  LABCRE(h, Field::of("IN1"), 1, 1, st);
+  LabelRecord plain{3, 0, 4.37, 5.11, {4.37, 5.11, 4.37, 5.11}};
+  LABWT(h, n, plain);
+  LABCLS(h);
+  TRNLAB(Field::of("IN1"), Field::of("OUT"), st);
+  EXPECT_EQ(st, 0);
+  LABOPN(h, Field::of("OUT"), 1, 1, st);
+  LabelRecord l;
+  LABRDR(h, 1, l, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_NEAR(l.x, 2 * 4.37 + 1000, 1e-4);
+  EXPECT_NEAR(l.y, 3 * 5.11 + 2000, 1e-4);
+  EXPECT_EQ(l.box, (std::array<double, 4>{1.0, 0.0, 0.0, 0.0}));
+  LABCLS(h);
+}
+
 TEST_F(Steps, ArcsLabelsLinksMoveExactly) {
   int32_t h = 0, n = 0, st = 0;
   ARCCRE(h, Field::of("IN"), 1, 1, st);

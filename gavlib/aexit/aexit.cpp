@@ -125,7 +125,7 @@ int32_t REGBCB() {
 }
 
 void REGFCB() {
-  for (const auto& link : dbmsLinkRoutines()) gvSetFeatDbLink(link.id, link.fn);
+  DBMSREG();
   CALL_SetFeat<kFeatDummy3>(&DUMF63);
   CALL_SetFeat<kFeatDummy4>(&DUMF64);
   CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);

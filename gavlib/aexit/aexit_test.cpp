@@ -48,7 +48,9 @@ struct Started {
 static_assert(SlotAccepts<FeatCalls, kFeatSelValue, decltype(&VALSEL)>);
 static_assert(!SlotAccepts<FeatCalls, kFeatSelState, decltype(&VALSEL)>);
 static_assert(!SlotAccepts<FeatCalls, kFeatDummy3, decltype(&DUMF64)>);
-static_assert(SlotAccepts<FeatCalls, kFeatDbFirst, FeatCbDbLink>);
+static_assert(SlotAccepts<FeatCalls, kFeatDbEntries, FeatCbDbLink>);
+static_assert(SlotAccepts<FeatCalls, kFeatDbShutdown, decltype(&CsaShutdownCb)>);
+static_assert(!SlotAccepts<FeatCalls, kFeatDbInit, FeatCbDbLink>);
 static_assert(!SlotAccepts<FeatCalls, kFeatDbLast + 3, FeatCbDbLink>);
 static_assert(!SlotAccepts<BaseCalls, kBaseCommandLine, decltype(&AEXIT)>);
 

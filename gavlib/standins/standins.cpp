@@ -19,3 +19,6 @@ void xlApiError(const char* source, int32_t line, const char* api, uint32_t erro
                      std::to_string(error);
   gvEmitLine(Severity::Nonfatal, text);
 }
+
+void DUMDBN(Text, int32_t&) {}
+void DUMDBA(CText, CText) {}

@@ -15,5 +15,9 @@ void CLIMSG(Text line);
 // Feature call-backs 63 and 64: empty entries.
 void DUMF63(int32_t& a, int32_t& b, int32_t& c);
 void DUMF64(int32_t& a, int32_t& b, int32_t& c, int32_t& d);
+// The map-display hooks of the database disconnect: the name of a display object bound to a
+// statement area (left as it is: none is bound in this build), and its release (no effect).
+void DUMDBN(Text name, int32_t& area);
+void DUMDBA(CText name, CText second);
 // A failed call of the display layer: reports it and goes on.
 void xlApiError(const char* source, int32_t line, const char* api, uint32_t error);

@@ -14,6 +14,10 @@ void AEXIST(CText name, int32_t& status) {
   struct stat st;
   status = ::stat(pathOf(name).c_str(), &st) == 0 ? 0 : -1;
 }
+int32_t aexistC(const char* name) {
+  struct stat st;
+  return name && ::stat(name, &st) == 0 ? 1 : 0;
+}
 void MEXIST(CText name, int32_t& status) { AEXIST(name, status); }
 void DEXIST(CText name, int32_t& status) {
   struct stat st;

@@ -6,6 +6,8 @@
 #include "platform/gvbase/field.h"
 
 void AEXIST(CText name, int32_t& status);  // 0 when a file or directory of that name exists
+// The form on a NUL-terminated name: 1 when a file or directory of that name exists, else 0.
+int32_t aexistC(const char* name);
 void MEXIST(CText name, int32_t& status);  // 0 when it exists
 void DEXIST(CText name, int32_t& status);  // 0 when it is a directory
 void ADELET(CText name, int32_t& status);  // 0 when the file was deleted

@@ -59,7 +59,15 @@ void gvTerminalRead(Text line, int32_t& status) {
   status = 0;
 }
 
+namespace {
+// The database link answers requests of the commands below this one while it waits for input.
+void pollDbEvents() {
+  if (auto fn = CALL_GetBase<kBaseDbEvent>()) fn();
+}
+}  // namespace
+
 void RDLINE(Text line, int32_t& status) {
+  pollDbEvents();
   if (auto fn = CALL_GetBase<kBaseRdline>()) {
     fn(line, status);
     return;
@@ -68,6 +76,7 @@ void RDLINE(Text line, int32_t& status) {
 }
 
 void RDLINE2(Text line, int32_t& status) {
+  pollDbEvents();
   if (auto fn = CALL_GetBase<kBaseRdline2>()) {
     fn(line, status);
     return;

@@ -1,6 +1,7 @@
 // Line input of the base library: RDLINE and RDLINE2 hand the next input line to the caller,
 // through the interpreter's call-backs (base ids 16 and 77) when registered, else from the
-// terminal after showing the current prompt. Tests script the terminal: queued lines, then end.
+// terminal after showing the current prompt. Before each read the database event poll (base
+// call-back 78) runs when registered. Tests script the terminal: queued lines, then end.
 #pragma once
 #include <cstdint>
 #include <string>

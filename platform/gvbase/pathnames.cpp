@@ -1,6 +1,7 @@
 // Path names on Linux: "/" separates components; the extension is what follows the last point
 // of the last component. Results are cut to the caller's field.
 #include "platform/gvbase/pathnames.h"
+#include <algorithm>
 
 std::string gvPathDir(std::string_view path) {
   std::size_t slash = path.rfind('/');
@@ -57,3 +58,20 @@ void ENAMES(CText path, Text name) { ENAME(name, path); }
 void EEXTSNS(CText path, Text ext) { EEXTSN(ext, path); }
 void EJOINS(CText dir, CText name, Text path) { EJOIN(path, dir, name); }
 void EEXTNDS(CText name, CText ext, Text out) { EEXTND(out, name, ext); }
+
+namespace {
+void putC(const std::string& s, char* out, int32_t outlen) {
+  if (!out || outlen <= 0) return;
+  std::size_t n = std::min<std::size_t>(s.size(), static_cast<std::size_t>(outlen - 1));
+  s.copy(out, n);
+  out[n] = '\0';
+}
+std::string_view viewC(const char* s) { return s ? std::string_view(s) : std::string_view(); }
+}  // namespace
+
+void edirC(const char* path, char* out, int32_t outlen) { putC(gvPathDir(viewC(path)), out, outlen); }
+void enameC(const char* path, char* out, int32_t outlen) { putC(nameOnly(viewC(path)), out, outlen); }
+void eextsnC(const char* path, char* out, int32_t outlen) { putC(gvPathExt(viewC(path)), out, outlen); }
+void eextndC(const char* name, const char* ext, char* out, int32_t outlen) {
+  putC(extended(viewC(name), viewC(ext)), out, outlen);
+}

@@ -2,6 +2,7 @@
 // extension, and put together again. A directory part never ends with "/" (except the root);
 // a name without a directory has a blank directory part.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,3 +30,10 @@ std::string gvPathDir(std::string_view path);
 std::string gvPathFile(std::string_view path);
 std::string gvPathExt(std::string_view path);
 std::string gvPathJoin(std::string_view dir, std::string_view name);
+
+// The forms on NUL-terminated texts: the part of `path` into `out` of `outlen` bytes (cut,
+// always NUL-terminated). eextndC appends "." and the extension to the name.
+void edirC(const char* path, char* out, int32_t outlen);
+void enameC(const char* path, char* out, int32_t outlen);
+void eextsnC(const char* path, char* out, int32_t outlen);
+void eextndC(const char* name, const char* ext, char* out, int32_t outlen);

@@ -76,6 +76,14 @@ void MESWHO(Text name, int32_t& length) {
   length = static_cast<int32_t>(std::min(bs().self.size(), name.size()));
 }
 
+void meswhoC(char* name, int32_t len) {
+  if (!name || len <= 0) return;
+  const std::string& self = bs().self;
+  std::size_t n = std::min(self.size(), static_cast<std::size_t>(len - 1));
+  self.copy(name, n);
+  name[n] = '\0';
+}
+
 int32_t QIACOPEN() {
   auto fn = CALL_GetBase<kBaseIacOpen>();
   return fn ? fn() : 0;

@@ -17,6 +17,8 @@ void BASQRY(int32_t item, Text value, int32_t& status);
 // The program's name for messages, and its query (length 0 while none was given).
 void MESIAM(CText name);
 void MESWHO(Text name, int32_t& length);
+// The same NUL-terminated, cut to `len` bytes: empty (the owner is blank) while none was given.
+void meswhoC(char* name, int32_t len);
 // The inter-application link: QIACOPEN is nonzero while it is open (base call-back 73);
 // GVSRVR_DISCONNECT runs the disconnection (base call-back 74). Both do nothing unregistered.
 int32_t QIACOPEN();

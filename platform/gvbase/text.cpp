@@ -39,6 +39,15 @@ void f772cee(char* buf, int32_t len) {
   buf[n] = '\0';
 }
 
+void cee2f77(char* buf, int32_t len) {
+  if (!buf || len <= 0) return;
+  bool ended = false;
+  for (int32_t i = 0; i < len; ++i) {
+    if (buf[i] == '\0') ended = true;
+    if (ended) buf[i] = ' ';
+  }
+}
+
 void CHRFCS(Text field) {
   for (char& c : field) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
 }

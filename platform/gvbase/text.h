@@ -17,6 +17,9 @@ void STRCH(std::span<const int32_t> words, int32_t length, Text field);
 // Turns a blank-padded field of `len` bytes into a NUL-terminated string in place (the NUL
 // goes after the significant characters, at most at position len - 1).
 void f772cee(char* buf, int32_t len);
+// The reverse: a NUL-terminated text in a buffer of `len` bytes becomes a blank-padded field
+// of that length in place.
+void cee2f77(char* buf, int32_t len);
 
 // Significant length of a field: up to its last character that is not blank (0 when blank).
 int32_t LENCHR(CText field);

@@ -8,6 +8,7 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
+#include "platform/gvbase/toplevel.h"
 #include "platform/gvfeat/coverage.h"
 
 namespace {
@@ -30,7 +31,14 @@ FeatSession& gvFeatSession() {
   return s;
 }
 
-void FEATINIT(int32_t& status) { status = 0; }
+// The database link starts with the library and ends after the files are in place.
+void FEATINIT(int32_t& status) {
+  if (auto init = CALL_GetFeat<kFeatDbInit>()) init();
+  const char* parent = gvDbParentKey();
+  if (*parent)
+    if (auto attach = CALL_GetFeat<kFeatDbParent>()) attach(Field::of(parent));
+  status = 0;
+}
 
 void FEATEND(int32_t& status) {
   // A hook may register another; run each once, in order.
@@ -39,6 +47,7 @@ void FEATEND(int32_t& status) {
   for (auto h : hooks) h();
   // Open feature files and tables are written and put in place (dropped after an error end).
   status = gvfeatEnd() ? 0 : -1;
+  if (auto shutdown = CALL_GetFeat<kFeatDbShutdown>()) shutdown();
 }
 
 void MIXINT() {}

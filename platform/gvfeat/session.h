@@ -6,8 +6,10 @@
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/field.h"
 
-// Starts the feature library (status 0) and ends it: runs the end hooks and writes what is still
-// open (status 0; -1 when a write or close of the run failed, each failure reported).
+// Starts the feature library (status 0): runs database call-back 5, then 6 with the parent key
+// of GAV_DB_PARENT_KEY when one is set. Ends it: runs the end hooks, writes what is still open,
+// then runs database call-back 7 (status 0; -1 when a write or close of the run failed, each
+// failure reported).
 void FEATINIT(int32_t& status);
 void FEATEND(int32_t& status);
 // Resets the feature library's mixed-mode state at start-up.
@@ -38,6 +40,18 @@ constexpr int32_t kFeatSelValue = 2;    // VALSEL
 constexpr int32_t kFeatSelState = 3;    // SELSTA
 constexpr int32_t kFeatSelSet = 4;      // SELCB4
 constexpr int32_t kFeatDbFirst = 5;     // 5..62: the external-database link
+constexpr int32_t kFeatDbInit = 5;      // CsaInitCb: the link's key and connect event
+constexpr int32_t kFeatDbParent = 6;    // CsaAttachParent: adopt the parent's key
+constexpr int32_t kFeatDbShutdown = 7;  // CsaShutdownCb: end the servers of the top process
+constexpr int32_t kFeatDbConnect = 8;     // DBICON
+constexpr int32_t kFeatDbDisconnect = 9;  // DBIDIS
+constexpr int32_t kFeatDbCommitAll = 10;  // DBICMA
+constexpr int32_t kFeatDbRollbackAll = 11;  // DBIRBA
+constexpr int32_t kFeatDbRollback = 12;   // DBIRBK
+constexpr int32_t kFeatDbCommit = 13;     // DBICMT
+constexpr int32_t kFeatDbControlAll = 14;  // DBICTA
+constexpr int32_t kFeatDbControl = 15;    // DBICTL
+constexpr int32_t kFeatDbEntries = 16;    // 16..62: the statement and table entries
 constexpr int32_t kFeatDbLast = 62;
 constexpr int32_t kFeatDummy3 = 63;     // DUMF63
 constexpr int32_t kFeatDummy4 = 64;     // DUMF64
@@ -53,6 +67,16 @@ using FeatCbSelState = void (*)(int32_t& word);
 using FeatCbSelSet = void (*)(CText table, CText directory, CText user, int32_t& bitset);
 // Every routine of the database link: status (negative: error) and a 1024-character message.
 using FeatCbDbLink = void (*)(int32_t& status, Text message);
+using FeatCbDbInit = void (*)();
+using FeatCbDbParent = void (*)(CText parentKey);
+using FeatCbDbShutdown = int32_t (*)();
+// DBICON(count texts of 320 characters one after another, count, status).
+using FeatCbDbConnect = void (*)(CText texts, int32_t& count, int32_t& status);
+using FeatCbDbName = void (*)(CText database);                       // DBIDIS
+using FeatCbDbAll = void (*)();                                      // DBICMA, DBIRBA
+using FeatCbDbNameStatus = void (*)(CText database, int32_t& status);  // DBIRBK, DBICMT
+using FeatCbDbControlAll = void (*)(int32_t& type, int32_t& option, int32_t& status);
+using FeatCbDbControl = void (*)(CText database, int32_t& type, int32_t& option, int32_t& status);
 using FeatCbDummy3 = void (*)(int32_t&, int32_t&, int32_t&);
 using FeatCbDummy4 = void (*)(int32_t&, int32_t&, int32_t&, int32_t&);
 
@@ -64,8 +88,19 @@ GAV_CALL_SLOT(FeatCalls, kFeatTableName, FeatCbTableName);
 GAV_CALL_SLOT(FeatCalls, kFeatSelValue, FeatCbSelValue);
 GAV_CALL_SLOT(FeatCalls, kFeatSelState, FeatCbSelState);
 GAV_CALL_SLOT(FeatCalls, kFeatSelSet, FeatCbSelSet);
+GAV_CALL_SLOT(FeatCalls, kFeatDbInit, FeatCbDbInit);
+GAV_CALL_SLOT(FeatCalls, kFeatDbParent, FeatCbDbParent);
+GAV_CALL_SLOT(FeatCalls, kFeatDbShutdown, FeatCbDbShutdown);
+GAV_CALL_SLOT(FeatCalls, kFeatDbConnect, FeatCbDbConnect);
+GAV_CALL_SLOT(FeatCalls, kFeatDbDisconnect, FeatCbDbName);
+GAV_CALL_SLOT(FeatCalls, kFeatDbCommitAll, FeatCbDbAll);
+GAV_CALL_SLOT(FeatCalls, kFeatDbRollbackAll, FeatCbDbAll);
+GAV_CALL_SLOT(FeatCalls, kFeatDbRollback, FeatCbDbNameStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbCommit, FeatCbDbNameStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbControlAll, FeatCbDbControlAll);
+GAV_CALL_SLOT(FeatCalls, kFeatDbControl, FeatCbDbControl);
 template <int32_t Id>
-  requires(Id >= kFeatDbFirst && Id <= kFeatDbLast)
+  requires(Id >= kFeatDbEntries && Id <= kFeatDbLast)
 struct CallSlot<FeatCalls, Id> {
   using type = FeatCbDbLink;
 };
@@ -80,7 +115,7 @@ template <int32_t Id>
 SlotFn<FeatCalls, Id> CALL_GetFeat() {
   return CALL_GetSlot<FeatCalls, Id>();
 }
-// A database-link routine under a slot chosen at run time; an id outside 5..62 is ignored.
+// A database-link routine under a slot chosen at run time; an id outside 16..62 is ignored.
 inline void gvSetFeatDbLink(int32_t id, FeatCbDbLink fn) {
-  if (id >= kFeatDbFirst && id <= kFeatDbLast) CALL_SetCall(FEAT_Call(id), id, gvAsCall(fn));
+  if (id >= kFeatDbEntries && id <= kFeatDbLast) CALL_SetCall(FEAT_Call(id), id, gvAsCall(fn));
 }

@@ -153,32 +153,60 @@ TEST(DlgconvertRun, TextRecordLayoutsFollowTheBlankIntervals) {
   }
 }
 
-TEST(DlgconvertRun, LongNodeListsAndOverflowingNumbers) {
+TEST(DlgconvertRun, LongNodeListsContinueOnNewRecords) {
   TempDir d;
   dlgFixWorkspace(d.file("ws"));
-  // Thirteen arcs leave node 1; the fourteenth arc's end node does not fit five columns.
+  // Thirteen arcs leave node 1: its arc list takes a second record.
   std::vector<DlgFixArc> arcs;
   for (int32_t i = 1; i <= 13; ++i) arcs.push_back({i, 1, i + 1, 0, 0, {0, 0, double(i), 1}});
-  arcs.push_back({14, 2, 123456, 0, 0, {1, 1, 5, 5}});
   ASSERT_TRUE(dlgFixCover(d.file("ws/star"), arcs, {}));
-  dlgFixWrite(d.file("h.hif"), "SCALE 123456789\n");
-  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/star", "", "0", "0", "", "h.hif"}, d.path());
+  RunResult r = gavexec({"dlgconvert", "1", "out.dlg", "ws/star"}, d.path());
   ASSERT_EQ(r.exit, 0) << r.output;
   std::vector<std::string> L = dlgFixLines(d.file("out.dlg"));
   ASSERT_GT(L.size(), 17u);
-  EXPECT_EQ(L[1].substr(52, 8), "********");
-  EXPECT_EQ(L[1].size(), 66u);
-  EXPECT_EQ(L[14].substr(24, 12), "123456    15");
+  EXPECT_EQ(L[14].substr(24, 12), "    14    14");
   EXPECT_EQ(L[15], "N    1        0.00        0.00          13           0     0");
   EXPECT_EQ(L[16], "    13    12    11    10     9     8     7     6     5     4     3     2");
   EXPECT_EQ(L[17], "     1");
-  bool found = false;
-  for (const auto& l : L) {
-    if (l.rfind("N*****", 0) != 0) continue;
-    found = true;
-    EXPECT_EQ(l, "N*****        5.00        5.00           1           0     0");
+  for (const auto& l : L) EXPECT_EQ(l.find('*'), std::string::npos) << l;
+}
+
+// A value too wide for its DLG field would be written as asterisks and the file could not be
+// read back: the run ends with ERROR naming the file, the field and the value, and leaves no
+// DLG file.
+TEST(DlgconvertRun, ValuesTooWideForTheirFieldsFailTheRun) {
+  struct Case {
+    const char* what;
+    std::vector<DlgFixArc> arcs;
+    std::string hif;
+    std::string message;
+  } cases[] = {
+      {"node number", {{1, 1, 2, 0, 0, {0, 0, 1, 1}}, {2, 2, 123456, 0, 0, {1, 1, 5, 5}}}, "",
+       "File out.dlg: value 123456 does not fit field node number I5; DLG not written."},
+      {"highest node", {{1, 1, 1234567, 0, 0, {0, 0, 1, 1}}}, "",
+       "File out.dlg: value 1234567 does not fit field highest node number I6; DLG not written."},
+      {"scale", {{1, 1, 2, 0, 0, {0, 0, 1, 1}}}, "SCALE 123456789\n",
+       "File out.dlg: value 123456789 does not fit field scale I8; DLG not written."},
+      {"coordinate", {{1, 1, 2, 0, 0, {0, 0, 2.5e9, 1}}}, "",
+       "File out.dlg: value 2500000000.000 does not fit field node x F12.2; DLG not written."},
+      {"vertex", {{1, 1, 2, 0, 0, {0, 0, 10, -3e8, 1, 1}}}, "",
+       "File out.dlg: value -300000000.000 does not fit field line coordinate F12.2; DLG not "
+       "written."},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    dlgFixWorkspace(d.file("ws"));
+    ASSERT_TRUE(dlgFixCover(d.file("ws/cov"), c.arcs, {})) << c.what;
+    std::vector<std::string> args = {"dlgconvert", "1", "out.dlg", "ws/cov"};
+    if (!c.hif.empty()) {
+      dlgFixWrite(d.file("h.hif"), c.hif);
+      args = {"dlgconvert", "1", "out.dlg", "ws/cov", "", "0", "0", "", "h.hif"};
+    }
+    RunResult r = gavexec(args, d.path());
+    EXPECT_EQ(r.exit, 1) << c.what << "\n" << r.output;
+    EXPECT_TRUE(has(r.output, c.message)) << c.what << "\n" << r.output;
+    EXPECT_FALSE(fs::exists(d.file("out.dlg"))) << c.what;
   }
-  EXPECT_TRUE(found);
 }
 
 TEST(DlgconvertRun, HeaderInformationErrorsStopTheDlg) {
@@ -248,14 +276,26 @@ TEST(DlgconvertRun, VeryLargeNodeNumbersNeedNoTableOfThatSize) {
   ASSERT_TRUE(dlgFixCover(d.file("ws/far"), {{1, 1, 1500000000, 0, 0, {0, 0, 1000, 250}},
                                              {2, 1500000000, 7, 0, 0, {1000, 250, 2000, 500}}},
                           {}));
+  // The node tables are built without running out of memory; the number itself cannot be
+  // written in a DLG, which the run then says.
   RunResult r = gavexec({"dlgconvert", "1", "far.dlg", "ws/far"}, d.path());
-  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_TRUE(has(r.output, "File far.dlg: value 1500000000 does not fit field highest node number "
+                            "I6; DLG not written."))
+      << r.output;
+  EXPECT_FALSE(fs::exists(d.file("far.dlg")));
+  // Sparse node numbers that fit: only the nodes present are written.
+  ASSERT_TRUE(dlgFixCover(d.file("ws/sparse"), {{1, 1, 99999, 0, 0, {0, 0, 1000, 250}},
+                                                {2, 99999, 7, 0, 0, {1000, 250, 2000, 500}}},
+                          {}));
+  RunResult s = gavexec({"dlgconvert", "1", "sparse.dlg", "ws/sparse"}, d.path());
+  ASSERT_EQ(s.exit, 0) << s.output;
   int nodes = 0, lines = 0;
-  for (const std::string& l : dlgFixLines(d.file("far.dlg"))) {
+  for (const std::string& l : dlgFixLines(d.file("sparse.dlg"))) {
     if (l.rfind("N", 0) == 0 && l.rfind("NW", 0) != 0 && l.rfind("NE", 0) != 0) ++nodes;
     if (l.rfind("L", 0) == 0) ++lines;
   }
-  EXPECT_EQ(nodes, 3) << dlgFixRead(d.file("far.dlg"));
+  EXPECT_EQ(nodes, 3) << dlgFixRead(d.file("sparse.dlg"));
   EXPECT_EQ(lines, 2);
 }
 

@@ -240,19 +240,27 @@ TEST_F(IgdsExport, DefaultsAndArgumentRules) {
 TEST_F(IgdsExport, Ogr2ogrDesignFileComesBackUnchanged) {
   if (!fs::exists("/usr/bin/ogrinfo") || !fs::exists("/usr/bin/ogr2ogr"))
     GTEST_SKIP() << "ogr2ogr and ogrinfo (gdal-bin) are not installed";
-  std::ofstream(dir_ / "in.csv") << R"csv(WKT,Level,OGR_STYLE
-"POINT (1.14 2.29)",5,"LABEL(t:""HELLO"",s:1.5g)"
-"LINESTRING (0.57 0.29,2.01 1.14,10.07 3.33,-4.35 -0.29)",7,
-"POLYGON ((0.11 0.13,4.17 0.13,4.17 3.71,0.11 0.13))",9,
-"POINT (7.77 8.81)",11,
-)csv";
+  // GDAL writes a line string of more than 38 vertices as a complex chain whose components carry
+  // level 0 and symbology 0; it comes back as line strings with the chain's symbology.
+  std::string chain;
+  for (int i = 0; i < 60; ++i)
+    chain += (i ? "," : "") + std::to_string(i) + ".37 " + std::to_string(100 - 3 * i) + ".01";
+  std::ofstream(dir_ / "in.csv") << R"csv(WKT,Level,ColorIndex,Weight,Style,OGR_STYLE
+"POINT (1.14 2.29)",5,3,0,0,"LABEL(t:""HELLO"",s:1.5g)"
+"POINT (-123.457 45.613)",6,12,1,0,"LABEL(t:""Right side"",s:0.75g,a:30)"
+"LINESTRING (0.57 0.29,2.01 1.14,10.07 3.33,-4.35 -0.29)",7,200,3,2,
+"POLYGON ((0.11 0.13,4.17 0.13,4.17 3.71,0.11 0.13))",9,4,2,1,
+"POINT (7.77 8.81)",11,1,0,0,
+)csv" << "\"LINESTRING (" << chain << ")\",12,5,4,3,\n";
   Outcome made = runBin("/usr/bin/ogr2ogr", {"-f", "DGN", "in.dgn", "in.csv", "-oo",
                                              "GEOM_POSSIBLE_NAMES=WKT", "-dsco",
                                              "SEED=" + seed2d()}, dir_);
   ASSERT_EQ(made.exit, 0) << made.output;
-  std::vector<std::string> want = features(ogrinfo("in.dgn"));
-  ASSERT_EQ(want.size(), 4u);
+  std::vector<std::string> want = features(ogrinfo("in.dgn"), true);
+  ASSERT_EQ(want.size(), 7u) << ogrinfo("in.dgn");
   ASSERT_TRUE(has(ogrinfo("in.dgn"), "POINT (1.13 2.29)")) << ogrinfo("in.dgn");
+  ASSERT_TRUE(has(ogrinfo("in.dgn"), "Type (Integer) = 12")) << ogrinfo("in.dgn");
+  ASSERT_TRUE(has(ogrinfo("in.dgn"), "ColorIndex (Integer) = 200")) << ogrinfo("in.dgn");
   import("in.dgn", "cov");
   Outcome r = gavexec("igdsexport", {"cov", "back.dgn", "0", "3", "in.dgn", "2", " ", "NONE",
                                      "FEATURES ANNO POINT 2-ARC N-ARC"});

@@ -1,0 +1,65 @@
+// Statement areas: the ten areas of the segment in which statements run on a server, the
+// command's own record of each, the requests 2-8, opening a statement, describing its
+// columns, and the moves of a scan cursor over its rows. An area index 0-9 is the statement
+// or cursor id handed to the feature library. Every block the server writes is checked
+// against the segment before it is read.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "dbms/csa.h"
+
+struct StatementRecord {
+  int32_t cursorState = 1005;  // 1001 opened .. 1005 closed or no longer valid
+  int32_t pending = 0;
+  int32_t fetchStatus = -100;  // -100 fetch needed, 101 more blocks, 100 last block, -101 end
+  char database[32] = {};
+  int32_t blobFetched = 0;
+};
+StatementRecord& dbiRecord(int32_t area);
+
+// A result column as the server described it (its buffers as this process's offsets).
+struct CsaColumnView {
+  std::string name;
+  int16_t type = 0;   // negative: nullable
+  int16_t width = 0;
+  std::size_t buffer = 0;
+  std::size_t nulls = 0;
+  std::size_t stride = 0;
+};
+
+// The first free area: status = 0-9, or -1 "There are no table channels available".
+CsaResult dbi_iallocC();
+void dbi_ifreeC(int32_t area);
+// Runs the text in the area on the channel's server (request 2); a 999 answer frees every
+// area of the channel (reported when another was open) and becomes 0.
+CsaResult dbi_iexecC(int32_t channel, int32_t area, const char* text);
+CsaResult dbi_ifetchC(int32_t area, int32_t option);
+CsaResult dbi_iupdateC(int32_t area);
+CsaResult dbi_iinsertC(int32_t area);
+CsaResult dbi_ideleteC(int32_t area);
+CsaResult dbi_iendC(int32_t area);
+CsaResult dbi_iblobC(int32_t area);
+// Opens a statement on the named database (folded in place): status = area, or -1, -3.
+CsaResult dbi_openC(char* database, const char* text);
+// The TABLO item of column c (name upper-cased into `name` of 32 bytes; descriptor: column,
+// width, item type, decimals, output width): 0 or -1 "Unknown Data Type".
+CsaResult dbi_idescC(int32_t area, int32_t column, char* name, int32_t descriptor[5]);
+// The next row of the cursor: 0 a row is current, 100 end of the set, negative an error.
+CsaResult dbi_inextC(int32_t area);
+// Ends the statement on the server and frees the area.
+void dbi_icloseC(int32_t area);
+// Frees the areas whose statements run on the database (its disconnect).
+void dbiFreeDatabaseAreas(const char* database);
+
+// Fields of an area (this process's view).
+int32_t dbiAreaState(int32_t area);
+int32_t dbiStatementKind(int32_t area);
+int32_t dbiUpdatable(int32_t area);
+int32_t dbiCurrentRow(int32_t area);
+int32_t dbiRowsHeld(int32_t area);
+// The result columns: count, and column c; false when the area holds none or c is outside.
+int32_t dbiColumnCount(int32_t area, bool namedOnly);
+bool dbiColumn(int32_t area, int32_t c, CsaColumnView& column);
+// The current row's value of column c as text (reals with %g, dates as yyyymmdd), or "NULL".
+std::string dbiValueText(int32_t area, int32_t c);

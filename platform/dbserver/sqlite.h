@@ -1,0 +1,42 @@
+// The server's backend on SQLite: one database file per connection. A transaction is open
+// from the connect on (the link commits or rolls back explicitly); the disconnect ends it by
+// the disconnect action.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct sqlite3;
+
+struct ConnectRequest {
+  std::string database;
+  std::string server;
+  std::string connection;  // "name=value" lines
+};
+
+struct Answer {
+  int32_t status = 0;
+  std::string message;
+};
+
+class SqliteBackend {
+ public:
+  ~SqliteBackend() { close(false); }
+  // Opens the file of the connection text's "file=" line, else "<database>.sqlite" in the
+  // current directory; "mode=ro" opens it read-only.
+  Answer open(const ConnectRequest& req);
+  // Ends the transaction by the disconnect action (when `endTransaction`) and closes the
+  // file; without it an open transaction is rolled back.
+  Answer close(bool endTransaction);
+  bool isOpen() const { return db_ != nullptr; }
+  sqlite3* handle() { return db_; }
+  // Disconnect action: true commit (the default), false rollback.
+  bool commitOnDisconnect = true;
+  // Autocommit off (the default): a transaction is always open.
+  bool autocommit = false;
+
+ private:
+  sqlite3* db_ = nullptr;
+};
+
+// The value of a "name=value" line of a connection text, or empty.
+std::string connectionValue(const std::string& text, const std::string& name);

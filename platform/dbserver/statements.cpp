@@ -1,0 +1,463 @@
+// SQLite statements in the statement areas. The server keeps the layout it wrote for each
+// area (column types, buffer offsets) in its own memory and never reads it back from the
+// segment, which the commands can write.
+#include "platform/dbserver/statements.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/dbserver/protocol.h"
+
+namespace {
+// Statement area fields.
+constexpr std::size_t kKind = 0, kUpdatable = 8, kParamBlock = 32, kCurrentRow = 38, kRowsHeld = 42,
+                      kResultBlock = 44, kInsertBlock = 80, kBlobBlock = 84, kText = 88;
+constexpr std::size_t kTextSize = 32680;
+constexpr std::size_t kColumnSize = 52;
+constexpr int kMaxRows = 500;
+constexpr int16_t kParamWidth = 256;
+
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+std::string trim(const std::string& s) {
+  std::size_t b = s.find_first_not_of(" \t\r\n");
+  if (b == std::string::npos) return std::string();
+  std::size_t e = s.find_last_not_of(" \t\r\n;");
+  return e == std::string::npos || e < b ? std::string() : s.substr(b, e - b + 1);
+}
+// Collapses runs of blanks so that control words compare as one form.
+std::string words(const std::string& s) {
+  std::string out;
+  for (char c : lower(trim(s))) {
+    bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
+    if (blank && (out.empty() || out.back() == ' ')) continue;
+    out.push_back(blank ? ' ' : c);
+  }
+  return out;
+}
+
+std::size_t align8(std::size_t v) { return (v + 7) & ~static_cast<std::size_t>(7); }
+
+Answer ok(const std::string& m = std::string()) { return Answer{0, m}; }
+Answer failed(const std::string& m) { return Answer{-1, m}; }
+Answer sqlFailed(sqlite3* db) { return failed(sqlite3_errmsg(db)); }
+
+// The position of a top-level keyword (outside quotes and parentheses), or npos.
+std::size_t findTopLevel(const std::string& text, const std::string& word) {
+  std::string l = lower(text);
+  char quote = 0;
+  int depth = 0;
+  for (std::size_t i = 0; i < l.size(); ++i) {
+    char c = l[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+      continue;
+    }
+    if (c == '\'' || c == '"') {
+      quote = c;
+      continue;
+    }
+    if (c == '(') ++depth;
+    if (c == ')') --depth;
+    if (depth != 0) continue;
+    if (l.compare(i, word.size(), word) == 0) {
+      bool before = i == 0 || !(std::isalnum(static_cast<unsigned char>(l[i - 1])) || l[i - 1] == '_');
+      std::size_t e = i + word.size();
+      bool after = e >= l.size() || !(std::isalnum(static_cast<unsigned char>(l[e])) || l[e] == '_');
+      if (before && after) return i;
+    }
+  }
+  return std::string::npos;
+}
+
+bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+// A date value as yyyymmdd: ISO text "YYYY-MM-DD...", or a number as it stands.
+double dateNumber(sqlite3_stmt* st, int c) {
+  if (sqlite3_column_type(st, c) == SQLITE_TEXT) {
+    const char* t = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+    int y = 0, m = 0, d = 0;
+    if (t && std::sscanf(t, "%d-%d-%d", &y, &m, &d) == 3) return y * 10000.0 + m * 100.0 + d;
+    return 0;
+  }
+  return sqlite3_column_double(st, c);
+}
+}  // namespace
+
+ColumnType columnTypeOf(const char* declared) {
+  std::string d = declared ? words(declared) : std::string();
+  int a = 0, b = 0;
+  std::size_t paren = d.find('(');
+  std::string base = trim(d.substr(0, paren));
+  if (paren != std::string::npos && std::sscanf(d.c_str() + paren, "(%d , %d", &a, &b) < 1) a = 0;
+  auto packed = [](int p, int s) { return static_cast<int16_t>(std::clamp(p, 1, 99) * 256 + std::clamp(s, 0, 99)); };
+  if (base == "date") return {1, 8};
+  if (base == "money") return {2, packed(a ? a : 16, paren != std::string::npos && d.find(',') != std::string::npos ? b : 2)};
+  if (base == "decimal" || base == "numeric") return {3, packed(a ? a : 16, b)};
+  if (base == "zoned") return {4, packed(a ? a : 16, b)};
+  if (base == "smallfloat" || base == "real" || base == "float") return {5, 8};
+  if (base == "double precision" || base == "double") return {6, 8};
+  if (base == "smallint") return {7, 4};
+  if (base == "integer" || base == "int") return {8, 4};
+  if (base == "char" || base == "character") return {9, static_cast<int16_t>(std::clamp(a ? a : 1, 1, 4095) + 1)};
+  if (base == "varchar" || base == "character varying")
+    return {10, static_cast<int16_t>(std::clamp(a ? a : 255, 1, 4095) + 1)};
+  if (base == "text" || base.empty()) return {10, 256};
+  if (base == "textblob") return {12, 133};
+  if (base == "byteblob" || base == "blob") return {13, 133};
+  if (base == "isodate") return {14, 11};
+  if (base == "isotime") return {15, 9};
+  if (base == "isodatetime") return {16, 20};
+  if (base == "tinyint") return {17, 4};
+  return {11, 0};
+}
+
+std::string sqliteText(const std::string& text) {
+  std::string out;
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '\'' || c == '"') {
+      quote = c;
+    } else if (c == '?' && i + 1 < text.size() &&
+               (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_')) {
+      c = ':';
+    }
+    out.push_back(c);
+  }
+  std::size_t fu = findTopLevel(out, "for");
+  while (fu != std::string::npos) {
+    std::string rest = words(out.substr(fu));
+    if (rest.rfind("for update", 0) == 0) {
+      out.resize(fu);
+      break;
+    }
+    std::size_t next = findTopLevel(out.substr(fu + 3), "for");
+    fu = next == std::string::npos ? next : fu + 3 + next;
+  }
+  return trim(out);
+}
+
+int Statements::dropAll() {
+  int n = 0;
+  for (int a = 0; a < 10; ++a)
+    if (slots_[static_cast<std::size_t>(a)].stmt) {
+      end(a);
+      ++n;
+    }
+  return n;
+}
+
+Answer Statements::end(int area) {
+  Slot& s = slots_[static_cast<std::size_t>(area)];
+  if (s.stmt) sqlite3_finalize(s.stmt);
+  s = Slot();
+  return ok();
+}
+
+Answer Statements::control(const std::string& text, int area, bool& handled) {
+  handled = true;
+  sqlite3* db = db_.handle();
+  std::string w = words(text);
+  bool inTx = !sqlite3_get_autocommit(db);
+  if (w == "[#autocommit on]") {
+    if (inTx && !exec(db, "COMMIT")) return sqlFailed(db);
+    db_.autocommit = true;
+    return ok();
+  }
+  if (w == "[#autocommit off]") {
+    if (!inTx && !exec(db, "BEGIN")) return sqlFailed(db);
+    db_.autocommit = false;
+    return ok();
+  }
+  if (w == "[#disconnect_action commit]" || w == "[#disconnect_action rollback]") {
+    db_.commitOnDisconnect = w == "[#disconnect_action commit]";
+    return ok();
+  }
+  if (w == "commit work" || w == "rollback work" || w == "commit" || w == "rollback") {
+    bool commit = w.rfind("commit", 0) == 0;
+    int dropped = dropAll();
+    (void)area;
+    if (inTx && !exec(db, commit ? "COMMIT" : "ROLLBACK")) {
+      Answer a = sqlFailed(db);
+      exec(db, "ROLLBACK");
+      if (!db_.autocommit) exec(db, "BEGIN");
+      return a;
+    }
+    if (!db_.autocommit && !exec(db, "BEGIN")) return sqlFailed(db);
+    if (dropped > 0)
+      return Answer{999, std::to_string(dropped) + " open statement(s) closed by " + (commit ? "commit" : "rollback")};
+    return ok();
+  }
+  if (w.rfind("[#", 0) == 0) return failed("Unknown control statement " + trim(text));
+  handled = false;
+  return ok();
+}
+
+Answer Statements::execute(unsigned char* seg, int area) {
+  std::size_t at = csa::areaOffset(area);
+  std::string text = csa::getText(seg, at + kText, kTextSize);
+  end(area);
+  csa::put32(seg, at + kKind, 0);
+  csa::put32(seg, at + kUpdatable, 0);
+  for (std::size_t f : {kParamBlock, kResultBlock, kInsertBlock, kBlobBlock}) csa::put32(seg, at + f, 0);
+  csa::put16(seg, at + kCurrentRow, 0);
+  csa::put16(seg, at + kRowsHeld, 0);
+  if (!db_.handle()) return failed("Database is not open");
+  bool handled = false;
+  Answer c = control(text, area, handled);
+  if (handled) return c;
+  std::string body = trim(text);
+  // A bracketed statement other than a control runs its inside as it stands.
+  if (body.size() >= 2 && body.front() == '[' && body.back() == ']') body = body.substr(1, body.size() - 2);
+  std::string sql = sqliteText(body);
+  sqlite3* db = db_.handle();
+  sqlite3_stmt* st = nullptr;
+  const char* tail = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, &tail) != SQLITE_OK) return sqlFailed(db);
+  if (!st) return ok();
+  if (tail && !trim(tail).empty()) {
+    sqlite3_finalize(st);
+    return failed("One statement at a time");
+  }
+  Slot& s = slots_[static_cast<std::size_t>(area)];
+  int ncols = sqlite3_column_count(st);
+  int nparams = sqlite3_bind_parameter_count(st);
+  if (ncols == 0 && nparams == 0) {
+    int rc;
+    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(st);
+    if (rc != SQLITE_DONE) return sqlFailed(db);
+    return ok(std::to_string(sqlite3_changes(db)) + " row(s)");
+  }
+  std::string first = words(sql).substr(0, 6);
+  s.kind = ncols > 0 ? (nparams > 0 ? 501 : 500)
+                     : (first == "insert" ? 511 : first == "update" ? 521 : first == "delete" ? 531 : 511);
+  bool updatable = false;
+  if (ncols > 0) {
+    // A select of one table is updatable: its rows are named by the row id, delivered as a
+    // column after the named ones.
+    const char* table = sqlite3_column_table_name(st, 0);
+    bool oneTable = table != nullptr;
+    for (int c = 1; c < ncols && oneTable; ++c) {
+      const char* t = sqlite3_column_table_name(st, c);
+      oneTable = t && std::strcmp(t, table) == 0;
+    }
+    std::size_t from = findTopLevel(sql, "from");
+    if (oneTable && from != std::string::npos && findTopLevel(sql, "join") == std::string::npos &&
+        findTopLevel(sql, "union") == std::string::npos && findTopLevel(sql, "group") == std::string::npos &&
+        findTopLevel(sql, "distinct") == std::string::npos) {
+      std::size_t end = sql.size();
+      for (const char* k : {"where", "order", "limit"}) end = std::min(end, findTopLevel(sql, k));
+      std::string fromList = sql.substr(from, end == std::string::npos ? std::string::npos : end - from);
+      if (fromList.find(',') == std::string::npos) {
+        std::string withId = sql.substr(0, from) + ", rowid " + sql.substr(from);
+        sqlite3_stmt* st2 = nullptr;
+        if (sqlite3_prepare_v2(db, withId.c_str(), -1, &st2, nullptr) == SQLITE_OK && st2 &&
+            sqlite3_column_count(st2) == ncols + 1) {
+          sqlite3_finalize(st);
+          st = st2;
+          updatable = true;
+        } else if (st2) {
+          sqlite3_finalize(st2);
+        }
+      }
+    }
+  }
+  s.stmt = st;
+  s.named = ncols;
+  Answer a = layout(seg, area, s, at + kText + text.size() + 1);
+  if (a.status < 0) {
+    end(area);
+    return a;
+  }
+  csa::put32(seg, at + kKind, s.kind);
+  csa::put32(seg, at + kUpdatable, updatable ? 1 : 0);
+  return ok();
+}
+
+Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t textEnd) {
+  std::size_t at = csa::areaOffset(area);
+  std::size_t limit = at + csa::kAreaSize;
+  std::size_t pos = align8(textEnd);
+  sqlite3_stmt* st = s.stmt;
+  sqlite3* db = db_.handle();
+  auto record = [&](std::size_t block, int c, const std::string& name, int16_t code, int16_t width,
+                    std::size_t buf, std::size_t nul) {
+    std::size_t r = block + 8 + kColumnSize * static_cast<std::size_t>(c);
+    std::memset(seg + r, 0, kColumnSize);
+    csa::putText(seg, r, 32, name);
+    csa::put16(seg, r + 32, code);
+    csa::put16(seg, r + 34, width);
+    csa::put32(seg, r + 36, static_cast<int32_t>(buf));
+    csa::put32(seg, r + 40, static_cast<int32_t>(nul));
+  };
+  int np = sqlite3_bind_parameter_count(st);
+  if (np > 0) {
+    std::size_t block = pos;
+    std::size_t need = 8 + kColumnSize * static_cast<std::size_t>(np) + static_cast<std::size_t>(np) * (kParamWidth + 8);
+    if (block + need > limit) return failed("Statement parameters do not fit the statement area");
+    csa::put16(seg, block, static_cast<int16_t>(np));
+    csa::put16(seg, block + 2, static_cast<int16_t>(np));
+    std::size_t p = align8(block + 8 + kColumnSize * static_cast<std::size_t>(np));
+    for (int i = 0; i < np; ++i) {
+      const char* n = sqlite3_bind_parameter_name(st, i + 1);
+      std::string name = n && *n ? std::string(n + 1) : "P" + std::to_string(i + 1);
+      for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      Col col{-10, kParamWidth, static_cast<std::size_t>(kParamWidth), p, p + kParamWidth};
+      std::memset(seg + p, 0, kParamWidth + 2);
+      csa::put16(seg, col.nul, -1);
+      record(block, i, name, col.code, col.width, col.buf, col.nul);
+      s.params.push_back(col);
+      p = align8(p + kParamWidth + 2);
+    }
+    csa::put32(seg, at + kParamBlock, static_cast<int32_t>(block));
+    pos = p;
+  }
+  int nc = sqlite3_column_count(st);
+  if (nc == 0) return ok();
+  std::size_t block = pos;
+  std::size_t header = 8 + kColumnSize * static_cast<std::size_t>(nc);
+  std::vector<Col> cols;
+  std::vector<std::string> names;
+  std::size_t perRow = 0;
+  for (int c = 0; c < nc; ++c) {
+    bool rowId = c >= s.named;
+    ColumnType t = rowId ? ColumnType{8, 4} : columnTypeOf(sqlite3_column_decltype(st, c));
+    if (t.code == 11) t = ColumnType{10, 256};
+    bool nullable = !rowId;
+    const char* table = sqlite3_column_table_name(st, c);
+    const char* origin = sqlite3_column_origin_name(st, c);
+    const char* schema = sqlite3_column_database_name(st, c);
+    int notNull = 0, pk = 0, autoinc = 0;
+    if (!rowId && table && origin &&
+        sqlite3_table_column_metadata(db, schema, table, origin, nullptr, nullptr, &notNull, &pk, &autoinc) == SQLITE_OK)
+      nullable = !notNull && !(pk && autoinc);
+    std::size_t stride = (t.code == 2 || t.code == 3 || t.code == 4) ? 8 : static_cast<std::size_t>(t.width);
+    cols.push_back(Col{static_cast<int16_t>(nullable ? -t.code : t.code), t.width, stride, 0, 0});
+    names.push_back(rowId ? std::string("ROWID") : std::string(sqlite3_column_name(st, c)));
+    perRow += stride + 2;
+  }
+  std::size_t room = limit > block + header + 16 * static_cast<std::size_t>(nc)
+                         ? limit - block - header - 16 * static_cast<std::size_t>(nc)
+                         : 0;
+  int rows = static_cast<int>(std::min<std::size_t>(room / perRow, kMaxRows));
+  if (rows < 1) return failed("Statement result does not fit the statement area");
+  csa::put16(seg, block, static_cast<int16_t>(nc));
+  csa::put16(seg, block + 2, static_cast<int16_t>(s.named));
+  std::size_t p = align8(block + header);
+  for (int c = 0; c < nc; ++c) {
+    Col& col = cols[static_cast<std::size_t>(c)];
+    col.buf = p;
+    p = align8(p + col.stride * static_cast<std::size_t>(rows));
+    col.nul = p;
+    p = align8(p + 2 * static_cast<std::size_t>(rows));
+    record(block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
+  }
+  s.cols = cols;
+  s.rows = rows;
+  csa::put32(seg, at + kResultBlock, static_cast<int32_t>(block));
+  return ok();
+}
+
+Answer Statements::bindParameters(unsigned char* seg, int, Slot& s) {
+  sqlite3_clear_bindings(s.stmt);
+  int i = 1;
+  for (const Col& p : s.params) {
+    if (csa::get16(seg, p.nul) < 0) {
+      sqlite3_bind_null(s.stmt, i);
+    } else {
+      std::string v = csa::getText(seg, p.buf, static_cast<std::size_t>(p.width));
+      sqlite3_bind_text(s.stmt, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+    }
+    ++i;
+  }
+  return ok();
+}
+
+Answer Statements::fetch(unsigned char* seg, int area) {
+  Slot& s = slots_[static_cast<std::size_t>(area)];
+  if (!s.stmt) return failed("No statement is open in area " + std::to_string(area));
+  std::size_t at = csa::areaOffset(area);
+  int32_t option = csa::get32(seg, at + 20);
+  sqlite3* db = db_.handle();
+  if (option == -1) {
+    sqlite3_reset(s.stmt);
+    bindParameters(seg, area, s);
+    s.pending = false;
+    s.done = false;
+  }
+  if (sqlite3_column_count(s.stmt) == 0) {
+    int rc;
+    while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
+    }
+    sqlite3_reset(s.stmt);
+    if (rc != SQLITE_DONE) return sqlFailed(db);
+    return Answer{100, std::to_string(sqlite3_changes(db)) + " row(s)"};
+  }
+  const std::vector<Col>& cols = s.cols;
+  int rows = 0;
+  auto fill = [&](int r) {
+    for (std::size_t c = 0; c < cols.size(); ++c) {
+      const Col& col = cols[c];
+      int ci = static_cast<int>(c);
+      std::size_t v = col.buf + col.stride * static_cast<std::size_t>(r);
+      std::size_t n = col.nul + 2 * static_cast<std::size_t>(r);
+      bool isNull = sqlite3_column_type(s.stmt, ci) == SQLITE_NULL;
+      csa::put16(seg, n, isNull ? -1 : 0);
+      std::memset(seg + v, 0, col.stride);
+      if (isNull) continue;
+      int code = col.code < 0 ? -col.code : col.code;
+      if (code == 1) {
+        double d = dateNumber(s.stmt, ci);
+        std::memcpy(seg + v, &d, 8);
+      } else if (code >= 2 && code <= 6) {
+        double d = sqlite3_column_double(s.stmt, ci);
+        std::memcpy(seg + v, &d, 8);
+      } else if (code == 7 || code == 8 || code == 17) {
+        csa::put32(seg, v, sqlite3_column_int(s.stmt, ci));
+      } else {
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, ci));
+        csa::putText(seg, v, col.stride, t ? t : "");
+      }
+    }
+  };
+  if (s.pending) {
+    fill(rows++);
+    s.pending = false;
+  }
+  while (!s.done && rows < s.rows) {
+    int rc = sqlite3_step(s.stmt);
+    if (rc == SQLITE_ROW) {
+      fill(rows++);
+    } else if (rc == SQLITE_DONE) {
+      s.done = true;
+    } else {
+      s.done = true;
+      return sqlFailed(db);
+    }
+  }
+  if (!s.done) {
+    int rc = sqlite3_step(s.stmt);
+    if (rc == SQLITE_ROW)
+      s.pending = true;
+    else if (rc == SQLITE_DONE)
+      s.done = true;
+    else
+      return sqlFailed(db);
+  }
+  csa::put16(seg, at + kCurrentRow, 0);
+  csa::put16(seg, at + kRowsHeld, static_cast<int16_t>(rows));
+  return Answer{s.done ? 100 : 101, std::to_string(rows) + " row(s)"};
+}

@@ -1,0 +1,18 @@
+// Code-page classes by name; the name is compared without case, "-" read as "_".
+#include "platform/gvbase/codepage.h"
+
+#include <cctype>
+#include <string>
+
+#include "platform/gvbase/session.h"
+
+int32_t ceucchk() {
+  std::string n;
+  for (char c : gvSession().codePage)
+    n.push_back(c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  if (n == "SJIS" || n == "SHIFT_JIS" || n == "CP932") return 22;
+  if (n == "EUCJP" || n == "EUC_JP") return 12;
+  for (const char* k : {"EUCKR", "EUC_KR", "EUCCN", "EUC_CN", "GB2312", "BIG5", "CP936", "CP949", "CP950"})
+    if (n == k) return 13;
+  return 0;
+}

@@ -1,0 +1,9 @@
+// The code-page class of the session: which double-byte rules text routines must follow.
+// Class 0 is a single-byte code page; 12 and 13 are EUC-style pages, 22 Shift-JIS.
+#pragma once
+#include <cstdint>
+
+// The class of the session's code page (the code-page section of the command environment):
+// 22 for "SJIS", "SHIFT_JIS", "CP932"; 12 for "EUCJP", "EUC_JP"; 13 for "EUCKR", "EUC_KR",
+// "EUCCN", "GB2312", "BIG5", "CP936", "CP949", "CP950"; 0 for every other page.
+int32_t ceucchk();

@@ -1,0 +1,97 @@
+// The test fixture of the database link: the test process is the top processor (message
+// owner "GAV") in a fresh directory; at its end every server and named object must be gone.
+#pragma once
+#include <signal.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dbms/dbms.h"
+#include "platform/gvbase/calltab.h"
+#include "platform/gvbase/end.h"
+#include "platform/gvbase/resets.h"
+#include "platform/gvbase/session.h"
+#include "tests/support/gavtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const std::string kServer = std::string(GAV_BINARY_DIR) + "/bin/dbserver";
+const std::string kFake = std::string(GAV_BINARY_DIR) + "/tests/dbfake";
+const std::string kChild = std::string(GAV_BINARY_DIR) + "/tests/dbchild";
+
+
+[[maybe_unused]] bool running(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(f, line)) return false;
+  std::size_t c = line.rfind(')');
+  return c != std::string::npos && c + 2 < line.size() && line[c + 2] != 'Z';
+}
+
+// The named objects of the key that exist.
+std::vector<std::string> namedObjects(int32_t key) {
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(key));
+  std::vector<std::string> found;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator("/dev/shm", ec)) {
+    std::string n = e.path().filename().string();
+    if (n == std::string("SHM_") + hex || n.rfind(std::string("sem.SEM_") + hex + "_", 0) == 0) found.push_back(n);
+  }
+  return found;
+}
+
+[[maybe_unused]] CsaResult connect(const std::string& db, const std::string& server = kServer, const std::string& conn = "") {
+  CsaRequest req;
+  CsaResult r = csaMakeRequest(db, server, conn, req);
+  return r.status < 0 ? r : dbi_iconnectC(req);
+}
+
+// The top processor: message owner "GAV", the link started; at its end every server and
+// object of its key must be gone.
+class Link : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gvResetProcessState();
+    gvSetEndThrows(true);
+    unsetenv("GAV_DB_PARENT_KEY");
+    MESIAM(Field::of("GAV"));
+    DBMSREG();
+    CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
+    CsaInit();
+    key_ = csaKey();
+  }
+  void TearDown() override {
+    for (int ch = 0; ch < 5; ++ch)
+      if (csaServerPid(ch)) pids_.push_back(csaServerPid(ch));
+    CsaShutdown();
+    for (pid_t p : pids_) EXPECT_FALSE(running(p)) << "server " << p << " left running";
+    EXPECT_TRUE(namedObjects(key_).empty()) << "named objects left";
+    gvCallReset();
+  }
+  void keep(int ch) { pids_.push_back(csaServerPid(ch)); }
+  TempDir dir_;
+  InDir in_{dir_.path()};
+  int32_t key_ = 0;
+  std::vector<pid_t> pids_;
+};
+
+// Output of the sqlite3 program on the file for the SQL.
+[[maybe_unused]] std::string runSqlite(const fs::path& file, const std::string& sql = "PRAGMA integrity_check") {
+  std::string cmd = "sqlite3 '" + file.string() + "' '" + sql + "' 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "";
+  char buf[256];
+  std::string out;
+  while (std::fgets(buf, sizeof buf, p)) out += buf;
+  pclose(p);
+  return out;
+}
+}  // namespace
