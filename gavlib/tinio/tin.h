@@ -390,3 +390,46 @@ int32_t TIN_AddNode(TinState* s, int32_t node);
 // A step hook that ends the walk after its first step.
 int32_t StopWalk(TinCursor* c, int32_t* status, double w1, double w3, double w2, int32_t fromVertex,
                  int32_t toVertex);
+
+// ---- Crossing trace (trace.cpp) ----
+// One point where a traced polyline meets the TIN: on edge `edge` from A to B (edge 1 from
+// node 1 to node 3, edge 2 from node 2 to node 1, edge 3 from node 3 to node 2), or a single
+// point (weights 1 and 0).
+struct TinCrossing {
+  TinPoint a;
+  float zA;
+  TinPoint b;
+  float zB;
+  double weightA, weightB;
+  int32_t inData;  // -1 the trace's first point, 1 in an unmasked triangle, 0 otherwise
+  int32_t inside;
+  int32_t kind;  // 0 point, 2 node, else the edge's neighbour kind
+  int32_t triangle;
+  int32_t edge;  // edge 1-3, the node number for a node, else the cursor's hull edge
+  TinCrossing* previous;
+  TinCrossing* next;
+};
+// The count's magnitude is the number of records; negative after a point outside the TIN.
+struct TinCrossingList {
+  TinCrossing* first;
+  TinCrossing* read;
+  TinCrossing* last;
+  int32_t count;
+};
+struct TinTracePoint {
+  int32_t inData, inside, kind;
+  double x, y;
+  float z;
+};
+int32_t TIN_TraceStart(TinState* s);
+int32_t TIN_TraceAddPoint(TinState* s, TinPoint p);
+int32_t TIN_TraceNextCrossing(TinState* s, TinTracePoint* out);
+int32_t TIN_TracePeekCrossing(TinState* s, TinTracePoint* out);
+int32_t TIN_TraceEnd(TinState* s);
+TinCrossing* NewCrossingRecord(TinState* s);
+int32_t TraceEnterHull(TinState* s, TinPoint o, TinPoint p);
+int32_t TraceCrossingStep(TinCursor* c, int32_t* status, double w1, double w3, double w2,
+                          int32_t fromVertex, int32_t toVertex);
+
+// ---- z at a point (zpoint.cpp) ----
+float TIN_ZAtPoint(TinState* s, TinPoint p);
