@@ -10,7 +10,9 @@
 #include "gavlib/dvisys/dvisys.h"
 #include "gavlib/evssys/evssys.h"
 #include "gavlib/evtsys/evtsys.h"
+#include "gavlib/mapsys/mapsys.h"
 #include "gavlib/secsys/secsys.h"
+#include "gavlib/selsys/selsys.h"
 #include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/end.h"
@@ -23,6 +25,7 @@
 #include "platform/gvfeat/session.h"
 #include "platform/gvres/gvres.h"
 #include "process/argsys/argsys.h"
+#include "vaultix/extnames.h"
 
 namespace {
 constexpr int32_t kVersionQuery = 12;
@@ -117,7 +120,7 @@ void AEXVER(Text version) { Field::set(version, "7.1.2"); }
 int32_t REGBCB() {
   CALL_SetBase<kBaseEndHandler>(&AEXIT);
   CALL_SetBase<kBaseCommandLine>(&CLIMSG);
-  CALL_SetFeat<kFeatTableName>(&DBINAM);
+  CALL_SetFeat<kFeatTableName>(static_cast<FeatCbTableName>(&DBINAM));
   CALL_SetFeat<kFeatSelValue>(&VALSEL);
   CALL_SetFeat<kFeatSelState>(&SELSTA);
   CALL_SetFeat<kFeatSelSet>(&SELCB4);

@@ -9,7 +9,9 @@
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/cpfile/cpfile.h"
 #include "gavlib/dvisys/dvisys.h"
+#include "gavlib/mapsys/mapsys.h"
 #include "gavlib/orient/orient.h"
+#include "gavlib/selsys/selsys.h"
 #include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/messages.h"
@@ -17,6 +19,7 @@
 #include "platform/gvbase/stream.h"
 #include "platform/gvfeat/session.h"
 #include "process/argsys/argsys.h"
+#include "vaultix/extnames.h"
 #include "tests/support/gavtest.h"
 #include "zml/zml/startup.h"
 
@@ -65,7 +68,7 @@ TEST(Startup, RegistersEveryIdInOrderWithItsRoutine) {
   EXPECT_EQ(CALL_GetCall(BASE_Call(65), 65), gvAsCall(&AEXIT));
   EXPECT_EQ(CALL_GetCall(BASE_Call(79), 79), gvAsCall(&CLIMSG));
   EXPECT_EQ(CALL_GetCall(BASE_Call(78), 78), gvAsCall(&CsaCheckForCallback));
-  EXPECT_EQ(CALL_GetCall(FEAT_Call(1), 1), gvAsCall(&DBINAM));
+  EXPECT_EQ(CALL_GetCall(FEAT_Call(1), 1), gvAsCall(static_cast<FeatCbTableName>(&DBINAM)));
   EXPECT_EQ(CALL_GetCall(FEAT_Call(2), 2), gvAsCall(&VALSEL));
   EXPECT_EQ(CALL_GetCall(FEAT_Call(3), 3), gvAsCall(&SELSTA));
   EXPECT_EQ(CALL_GetCall(FEAT_Call(4), 4), gvAsCall(&SELCB4));

@@ -7,3 +7,5 @@ EventEnvironment& evtenv() {
 }
 
 void EVTBD() { evtenv() = EventEnvironment(); }
+
+void EVTVQG(int32_t& count) { count = evtenv().count; }

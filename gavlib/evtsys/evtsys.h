@@ -24,3 +24,5 @@ EventEnvironment& evtenv();
 
 // Clears evtenv.
 void EVTBD();
+// The count word of the event environment (0 in every command here).
+void EVTVQG(int32_t& count);

@@ -4,9 +4,22 @@
 #include <cctype>
 #include <string>
 
+#include "platform/gvbase/resets.h"
 #include "platform/gvbase/session.h"
 
+namespace {
+int32_t& setClass() {
+  static int32_t c = -1;
+  return c;
+}
+void codePageReset() { setClass() = -1; }
+}  // namespace
+GAV_REGISTER_RESET("code-page class", codePageReset);
+
+void gvSetCodePageClass(int32_t cls) { setClass() = cls; }
+
 int32_t ceucchk() {
+  if (setClass() >= 0) return setClass();
   std::string n;
   for (char c : gvSession().codePage)
     n.push_back(c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));

@@ -5,5 +5,8 @@
 
 // The class of the session's code page (the code-page section of the command environment):
 // 22 for "SJIS", "SHIFT_JIS", "CP932"; 12 for "EUCJP", "EUC_JP"; 13 for "EUCKR", "EUC_KR",
-// "EUCCN", "GB2312", "BIG5", "CP936", "CP949", "CP950"; 0 for every other page.
+// "EUCCN", "GB2312", "BIG5", "CP936", "CP949", "CP950"; 0 for every other page. A class set
+// with gvSetCodePageClass takes its place (tests of the multibyte rules, classes 11 and 12).
 int32_t ceucchk();
+// Sets the class that ceucchk answers; a negative class goes back to the session's page.
+void gvSetCodePageClass(int32_t cls);

@@ -13,6 +13,7 @@ void Field::set(Text f, std::string_view s) {
 void Field::blank(Text f) { std::fill(f.begin(), f.end(), ' '); }
 
 std::size_t Field::len(CText f) {
+  if (f.empty()) return 0;  // an empty view may have no data at all
   std::size_t end = f.size();
   const void* nul = std::memchr(f.data(), '\0', f.size());
   if (nul) end = static_cast<std::size_t>(static_cast<const char*>(nul) - f.data());

@@ -84,7 +84,7 @@ void RDLINE2(Text line, int32_t& status) {
   gvTerminalRead(line, status);
 }
 
-void PRMSTR(CText text, int32_t length) {
+void gvSetShownPrompt(CText text, int32_t length) {
   auto& s = st();
   std::size_t n = length < 0 ? Field::len(text)
                              : std::min<std::size_t>(static_cast<std::size_t>(length), text.size());
@@ -92,6 +92,15 @@ void PRMSTR(CText text, int32_t length) {
   s.prompt.set(std::string_view(text.data(), n));
   s.promptLength = static_cast<int32_t>(n);
   s.zmlStyle = false;
+}
+
+void PRMSTR(CText text, int32_t length) {
+  gvSetShownPrompt(text, length);
+  // With the interpreter the command's prompt becomes its prompt, which it shows itself.
+  if (auto fn = CALL_GetBase<kBaseZmlPrompt>()) {
+    int32_t n = 0;
+    fn(text, n);
+  }
 }
 
 void ZMLPRM(CText text, int32_t& length) {
@@ -140,7 +149,8 @@ void YESNO(CText question, int32_t& yes, int32_t& status) {
   yes = 0;
   Chars<256> answer;
   for (;;) {
-    PRMSTR(Field::of(ask), static_cast<int32_t>(ask.size()));
+    if (interp) gvSetShownPrompt(Field::of(ask), static_cast<int32_t>(ask.size()));
+    else PRMSTR(Field::of(ask), static_cast<int32_t>(ask.size()));
     RDLINE(answer, status);
     if (status != 0) break;
     std::string_view a = answer.view();

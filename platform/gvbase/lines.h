@@ -21,7 +21,10 @@ void gvTerminalRead(Text line, int32_t& status);
 
 // Sets the prompt shown before the next terminal line: the first `length` characters of the
 // text (trailing blanks kept), or its significant part when length is negative; 128 at most.
+// With the interpreter registered it also becomes the interpreter's prompt (call-back 17).
 void PRMSTR(CText text, int32_t length = -1);
+// Sets only the text shown before the next terminal read (the interpreter's prompt display).
+void gvSetShownPrompt(CText text, int32_t length);
 // The prompt entry (call-back 17 when registered): length becomes the significant length of
 // the text, and when it is above 0 the text is kept as the prompt (128 characters at most).
 void ZMLPRM(CText text, int32_t& length);

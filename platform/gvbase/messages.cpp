@@ -2,17 +2,21 @@
 // consumed by the next fill; a severity routine splits the filled text at "/&" into lines.
 #include "platform/gvbase/messages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "platform/gvbase/end.h"
+#include "platform/gvbase/watch.h"
 
 namespace {
 struct MessageState {
   std::vector<std::string> queue;
   std::vector<std::string> trail;
   int32_t offLevel = 0;
+  int32_t severity = 0;
+  std::string prefix;  // MESSTR: in front of the next line
   LineSink sink;
 };
 MessageState& ms() {
@@ -30,10 +34,15 @@ std::string formatFixed(double v, int32_t decimals) {
 
 void issue(Severity sev, CText templ) {
   std::string text = gvFillTemplate(Field::view(templ));
+  if (sev == Severity::Warn) ms().severity = std::max(ms().severity, 1);
+  if (sev == Severity::Nonfatal || sev == Severity::Error || sev == Severity::Fatal)
+    ms().severity = 2;
   int32_t off = ms().offLevel;
   if ((sev == Severity::Inform && off >= 1) ||
       ((sev == Severity::Warn || sev == Severity::Nonfatal) && off >= 2))
     return;
+  text.insert(0, ms().prefix);
+  ms().prefix.clear();
   std::size_t pos = 0;
   for (;;) {
     std::size_t brk = text.find("/&", pos);
@@ -63,6 +72,26 @@ void MESFUL(CText templ, Text out) { MESSUB(templ, out); }
 void MESOFF(int32_t level) { ms().offLevel = level; }
 void MESON() { ms().offLevel = 0; }
 int32_t VALMES() { return ms().offLevel; }
+int32_t VALMES(int32_t code) {
+  switch (code) {
+    case 2: return ms().offLevel == 0 ? 1 : 0;
+    case 4: return ms().offLevel;
+    case 9: return gvWatchActive() ? 1 : -1;
+    default: return 0;
+  }
+}
+void MESSEV(int32_t& severity) { severity = ms().severity; }
+void MESSET(int32_t severity) { ms().severity = severity; }
+void MESINI() {
+  ms().queue.clear();
+  ms().offLevel = 0;
+  ms().severity = 0;
+}
+void MESSTR(CText text, int32_t length) {
+  std::size_t n = length > 0 ? std::min(text.size(), static_cast<std::size_t>(length)) : Field::len(text);
+  ms().prefix.assign(text.data(), n);
+}
+void MESFSH() { std::fflush(stdout); }
 
 std::string gvFillTemplate(std::string_view templ) {
   auto& q = ms().queue;

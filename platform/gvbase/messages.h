@@ -28,6 +28,19 @@ void MESCLR();
 void MESOFF(int32_t level);
 void MESON();
 int32_t VALMES();
+// A message setting by code: 2 one while messages are on, 3 one while messages show in windows
+// (never here), 4 the off level, 9 -1 without a watch file, else 1; 0 for other codes.
+int32_t VALMES(int32_t code);
+// The severity of the messages since the last reset (0 none, 1 warning, 2 error) and its reset.
+void MESSEV(int32_t& severity);
+void MESSET(int32_t severity);
+// Back to the start state: nothing queued, messages on, severity 0.
+void MESINI();
+// Text written in front of the next message line, without a line end of its own (the first
+// `length` characters, 0 for the significant part).
+void MESSTR(CText text, int32_t length);
+// Flushes message output still buffered on its way to the terminal.
+void MESFSH();
 
 // The severity routines issue the template with the queued values. ERROR and FATAL then end the
 // command through the end handler with status 2 and 3 and do not return.

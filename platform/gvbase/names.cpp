@@ -22,6 +22,16 @@ std::string asTyped(std::string_view n) { return std::string(n); }
 std::string afterDataSet(std::string_view n) { return gvLowerName(std::string(n)); }
 std::string dirOrCurrent(std::string_view n) { return n.empty() ? std::string(".") : std::string(n); }
 std::string inHome(std::string_view n) { return gvHome() + "/" + std::string(n); }
+// The interpreter's system directories under the installation: tool entries and start-up
+// files, each a directory of its own and a shared one.
+std::string underHome(const char* dir, std::string_view n) {
+  std::string p = gvHome() + "/" + dir;
+  return n.empty() ? p : p + "/" + std::string(n);
+}
+std::string toolDir(std::string_view n) { return underHome("gtool", n); }
+std::string toolCommonDir(std::string_view n) { return underHome("gtool/common", n); }
+std::string startupDir(std::string_view n) { return underHome("startup", n); }
+std::string startupCommonDir(std::string_view n) { return underHome("startup/common", n); }
 // A data set or workspace: the full path, relative names taken from the current directory.
 std::string fullPath(std::string_view n) {
   std::error_code ec;
@@ -102,9 +112,15 @@ const NameRule kRules[] = {
     {-17, asTyped},      // a text file named by the user
     {-5, afterDataSet},  // a file named after a data set (the linkage word file)
     {-8, dirOrCurrent},  // a directory; blank is the current directory
+    {-32, toolDir},           // the interpreter's tool entries (GTOOL path)
+    {-16, toolCommonDir},     // tool entries shared by every program
+    {-33, startupDir},        // the interpreter's start-up files
+    {-22, startupCommonDir},  // start-up files shared by every program
     {-36, inHome},       // installation data (datums file, templates)
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
+    {-6, inHome},        // installation directories: "vaultix", the database definitions
     {0, fullPath},       // a workspace or data set, as a full path
+    {-4, fullPath},      // a file or directory of any kind, as a full path
     {12, scratchRecords},  // a coverage's fixed-record scratch file
     {18, patData},         // a coverage's polygon attribute data
     {58, pitStaUnsorted},  // polygon build scratch files

@@ -3,6 +3,7 @@
 #include "platform/gvbase/session.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/messages.h"

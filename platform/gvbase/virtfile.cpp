@@ -135,6 +135,13 @@ void VREADR(const int32_t& handle, const int32_t& recno, std::span<float> data, 
   for (int32_t i = 0; i < count; ++i) data[static_cast<std::size_t>(i)] = std::bit_cast<float>(w[static_cast<std::size_t>(i)]);
 }
 
+int32_t VRECLN(const int32_t& handle, const int32_t& recno) {
+  VFile* f = fileOf(handle);
+  if (!f || recno < 1 || static_cast<std::size_t>(recno) > f->recs.size() || !f->recs[static_cast<std::size_t>(recno - 1)])
+    return 0;
+  return static_cast<int32_t>(f->recs[static_cast<std::size_t>(recno - 1)]->size());
+}
+
 void VREAD(const int32_t& handle, int32_t& recno, std::span<int32_t> data, int32_t& count, int32_t& status) {
   count = 0;
   VFile* f = fileOf(handle);

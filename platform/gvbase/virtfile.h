@@ -23,6 +23,8 @@ void VWRITE(const int32_t& handle, int32_t& recno, std::span<const int32_t> data
 // handle; -2 no such record (never written).
 void VREADR(const int32_t& handle, const int32_t& recno, std::span<int32_t> data, int32_t& count, int32_t& status);
 void VREADR(const int32_t& handle, const int32_t& recno, std::span<float> data, int32_t& count, int32_t& status);
+// Number of words in record recno (0 when there is none or the handle is bad).
+int32_t VRECLN(const int32_t& handle, const int32_t& recno);
 // Reads the next written record after the last one read: 0, or -1 at the end.
 void VREAD(const int32_t& handle, int32_t& recno, std::span<int32_t> data, int32_t& count, int32_t& status);
 // The next VREAD starts at record 1 again.

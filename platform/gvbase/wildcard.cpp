@@ -18,3 +18,14 @@ bool gvWildMatch(const std::string& p, const std::string& n) {
   while (i < p.size() && p[i] == '*') ++i;
   return i == p.size();
 }
+
+int32_t chrmwdC(const char* pattern, const char* name) {
+  return gvWildMatch(pattern ? pattern : "", name ? name : "") ? 0 : 1;
+}
+
+int32_t chrvwdC(const char* text) {
+  if (!text) return 1;
+  for (const char* p = text; *p; ++p)
+    if (*p == '*' || *p == '?') return 0;
+  return 1;
+}

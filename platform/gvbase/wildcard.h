@@ -5,3 +5,9 @@
 
 // True when the name matches the pattern.
 bool gvWildMatch(const std::string& pattern, const std::string& name);
+
+// The base library's NUL-terminated forms: chrmwdC answers 0 when the name matches the
+// pattern, else 1; chrvwdC answers 0 when the text holds a wild-card character ("*" or "?"),
+// else 1.
+int32_t chrmwdC(const char* pattern, const char* name);
+int32_t chrvwdC(const char* text);

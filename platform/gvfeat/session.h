@@ -56,9 +56,11 @@ constexpr int32_t kFeatDbLast = 62;
 constexpr int32_t kFeatDummy3 = 63;     // DUMF63
 constexpr int32_t kFeatDummy4 = 64;     // DUMF64
 
-// DBINAM(name, table, owner, database, status): splits "table@owner@database".
-using FeatCbTableName = void (*)(CText name, Text table, Text owner, Text database,
-                                 int32_t& status);
+// DBINAM(external name, TABLO directory out, user out, table out, database out, owner out,
+// sub-directory out, status): resolves "database@owner@dir!user!table"; 0, or -1 when the
+// name is not external or not resolvable.
+using FeatCbTableName = void (*)(CText name, Text dir, Text user, Text table, Text database,
+                                 Text owner, Text sub, int32_t& status);
 // VALSEL(option): the value of the current selection for the option code.
 using FeatCbSelValue = int32_t (*)(int32_t& option);
 // SELSTA(state word).

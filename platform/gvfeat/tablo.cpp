@@ -11,6 +11,7 @@
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
+#include "platform/gvfeat/session.h"
 #include "platform/gvfeat/tabdir.h"
 
 namespace gvfeat {
@@ -278,6 +279,28 @@ void TBLCOV(CText prefix, const int32_t& cls, CText sub, Text name) {
 
 void TBLPTH(CText path, Text dir, Text user, Text table, int32_t& status) {
   std::string p = trimmed(path);
+  // A name with "@" is an external table name: the archive client resolves it (call-back 1).
+  if (p.find('@') != std::string::npos) {
+    if (auto resolve = CALL_GetFeat<kFeatTableName>()) {
+      Chars<128> d;
+      Chars<32> t, db, owner, sub;
+      Chars<8> u;
+      int32_t st = -1;
+      resolve(Field::of(p), d, u, t, db, owner, sub, st);
+      if (st == 0) {
+        Field::set(dir, d.view());
+        Field::set(user, upper(std::string(u.view())));
+        Field::set(table, t.view());
+        status = 0;
+        return;
+      }
+    }
+    Field::blank(dir);
+    Field::blank(user);
+    Field::blank(table);
+    status = -1;
+    return;
+  }
   std::string d = ".", u = "GAV", t;
   std::size_t b1 = p.find('!');
   if (b1 != std::string::npos) {

@@ -71,6 +71,15 @@ void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value
             int32_t& status);
 // 0 when the table exists, -1 when it does not.
 void TBLEXF(CText name, CText dir, CText user, int32_t& status);
+// TBLEXF for NUL-terminated texts: its status.
+int32_t tblexfC(const char* name, const char* dir, const char* user);
+// Reports NONFTL "Cannot open %1%" for a table that could not be opened.
+void CANTMS(CText table);
+// The directory file of the TABLO directory that a directory field gives, for existence tests.
+void TBLBD0(CText dir, CText user, Text file);
+// The archive directory and database of an external table name ("db@owner@dir!user!table",
+// resolved through feature call-back 1): 0, or -1 when it is not one.
+void VX_TBLPTH_F(CText name, Text path, Text database, int32_t& status);
 // Erases a table (mode not used): 0; -1 no such table; -2 failed.
 void TBLERS(CText name, CText dir, CText user, const int32_t& mode, int32_t& status);
 // Information on an open table: 2 record length, 6 record count, 3 item count; (0, 16) the

@@ -598,3 +598,16 @@ TEST_F(IgdsImport, DesignFileWrittenByOgr2ogr) {
 }
 
 }  // namespace
+
+TEST_F(IgdsImport, LayerTableAnsweredThroughTheInterpreter) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.line({1000, 2000}, {3000, 4000}).lv(3));
+  // Two statements on one line: the layer answer and the confirmation.
+  Outcome r = gavexec({write(d, "zml.dgn"), "zmlcov"}, "$rest; y\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "1 elements placed:")) << r.output;
+  EXPECT_TRUE(has(r.output, ": ")) << r.output;
+  Outcome cov = gvdump({"coverage", "zmlcov"});
+  EXPECT_TRUE(has(cov.output, "arc 1 id 1 nodes 0 0 polygons 0 0 points 2")) << cov.output;
+}

@@ -1,34 +1,36 @@
-// The interpreter's start-up steps. Empty until the interpreter's tables exist.
+// The interpreter's start-up steps: its call-back registration and the eleven table
+// initialisers in the order start-up runs them. Each initialiser lives with its module.
 #include "zml/zml/startup.h"
 
+#include "zml/fmmenu/fmmenu.h"
+#include "zml/kymenu/kymenu.h"
+#include "zml/sm2sys/sm2sys.h"
+#include "zml/smgsys/smgsys.h"
+#include "zml/zml/callset.h"
+
 namespace {
+struct Initialiser {
+  const char* name;
+  void (*run)();
+};
+// In the order the commands with the interpreter have always run them.
+constexpr Initialiser kInitialisers[] = {
+    {"SMGBD", &SMGBD}, {"SM2BD", &SM2BD},   {"FMBD", &FMBD},     {"ZMLBD", &ZMLBD},
+    {"KYBD", &KYBD},   {"DIRBD", &DIRBD},   {"FUNBD", &FUNBD},   {"KFILBD", &KFILBD},
+    {"PGTBD", &PGTBD}, {"SRCBD", &SRCBD},   {"UFLBD", &UFLBD},
+};
 void tableInitialisers() {
-  SMGBD();
-  SM2BD();
-  FMBD();
-  ZMLBD();
-  KYBD();
-  DIRBD();
-  FUNBD();
-  KFILBD();
-  PGTBD();
-  SRCBD();
-  UFLBD();
+  for (const auto& i : kInitialisers) i.run();
 }
 }  // namespace
 
-void ZMLRGS(int32_t& status) { status = 0; }
-void SMGBD() {}
-void SM2BD() {}
-void FMBD() {}
-void ZMLBD() {}
-void KYBD() {}
-void DIRBD() {}
-void FUNBD() {}
-void KFILBD() {}
-void PGTBD() {}
-void SRCBD() {}
-void UFLBD() {}
+std::vector<std::string> interpreterInitialiserNames() {
+  std::vector<std::string> names;
+  for (const auto& i : kInitialisers) names.emplace_back(i.name);
+  return names;
+}
+
+void ZMLRGS(int32_t& status) { status = ZMLREG(); }
 
 const InterpreterSteps& interpreterSteps() {
   static const InterpreterSteps steps{&ZMLRGS, &tableInitialisers};

@@ -3,6 +3,8 @@
 // call-backs, nothing to clear); each module fills its own initialiser here as it arrives.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gavlib/aexit/interpreter_steps.h"
 
@@ -20,5 +22,7 @@ void KFILBD();
 void PGTBD();
 void SRCBD();
 void UFLBD();
+// The initialisers' names in the order start-up runs them.
+std::vector<std::string> interpreterInitialiserNames();
 // ZMLRGS and the eleven initialisers, for AENTER of the commands that carry the interpreter.
 const InterpreterSteps& interpreterSteps();

@@ -1,0 +1,211 @@
+// Map libraries made through the feature library under a test GAVHOME: the table of libraries,
+// a library's layers, the layer walk and archive library paths.
+#include "gavlib/mllsys/mllsys.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/gvbase/resets.h"
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/tablo.h"
+#include "tests/support/gavtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void addRows(const std::string& dir, const char* name, const char* user,
+             const std::vector<std::pair<const char*, int32_t>>& cols,
+             const std::vector<std::vector<std::string>>& rows) {
+  fs::create_directories(dir);
+  int32_t h = 0, st = 0;
+  TBLDEF(Field::of(name), Field::of(dir), Field::of(user), 0, h, st);
+  ASSERT_EQ(st, 0) << dir;
+  for (const auto& [col, width] : cols)
+    TBLADI(h, 0, Field::of(col), Field::of(""), Field::of(""), kTblChar, width, width, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  int32_t reclen = TBLINF(h, 2);
+  std::vector<char> row(static_cast<std::size_t>(reclen));
+  int32_t rec = 0;
+  for (const auto& r : rows) {
+    TBLIBF(h, row, reclen, st);
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+      TblItem it;
+      int32_t ex = 0;
+      TBLEXI(h, Field::of(cols[k].first), it, ex);
+      TBLENC(it, 0, Field::of(r[k]), static_cast<int32_t>(r[k].size()), reclen, row, st);
+    }
+    TBLPUT(h, ++rec, CText(row.data(), row.size()), st);
+  }
+  TBLCLS(h);
+}
+
+// A coverage with the given feature classes present, each with its attribute table.
+void coverage(const std::string& path, std::initializer_list<int32_t> classes) {
+  int32_t st = 0;
+  CCREAT(Field::of(path), st);
+  ASSERT_EQ(st, 0) << path;
+  for (int32_t cls : classes) {
+    std::ofstream(gvCoverageFile(path, cls == 1 ? "lab" : cls == 2 ? "arc" : "pal")) << "";
+    int32_t h = 0;
+    TBLCAT(h, Field::of(path), cls, Field::of(" "), 0, st);
+    if (st == 0) {
+      TBLADI(h, 0, Field::of("AREA"), Field::of(""), Field::of(""), kTblFloat, 8, 12, 3, 4, 0, -1, -1, -1, -1, 0, st);
+      TBLCLS(h);
+    }
+  }
+}
+
+struct MllTest : ::testing::Test {
+  TempDir home;
+  std::string oldHome, lib;
+  void SetUp() override {
+    gvResetProcessState();
+    gvfeatReset();
+    gvSetEndThrows(true);
+    if (const char* h = getenv("GAVHOME")) oldHome = h;
+    setenv("GAVHOME", home.path().c_str(), 1);
+    lib = home.file("libs/roads");
+    // A library is a workspace: its tables live in its TABLO directory.
+    fs::create_directories(lib + "/tablo");
+  }
+  void TearDown() override {
+    MLLEND();
+    if (oldHome.empty()) unsetenv("GAVHOME");
+    else setenv("GAVHOME", oldHome.c_str(), 1);
+    gvfeatReset();
+    gvResetProcessState();
+  }
+  void libraries() {
+    addRows(home.file("tablo"), "LIBRARIES", "GAV", {{"NAME", 32}, {"LOCATION", 128}},
+            {{"Parcels", home.file("libs/parcels")}, {"roads", lib}});
+  }
+  void layers() {
+    addRows(lib, "layers", "gav", {{"NAME", 16}, {"COVERAGE", 32}},
+            {{"MAIN", "main"}, {"MAIN-ROADS", "MAIN-COV"}, {"POINTS", "pts"}, {"EMPTY", "none"}});
+    coverage(lib + "/main", {1, 3});
+    coverage(lib + "/main_cov", {2});
+    coverage(lib + "/pts", {3});
+  }
+};
+
+TEST_F(MllTest, LibrariesIgnoreCase) {
+  libraries();
+  Chars<128> path;
+  int32_t st = 9;
+  LDREAD(Field::of("parcels"), path, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(path.str(), home.file("libs/parcels"));
+  LDREAD(Field::of("ROADS"), path, st);
+  EXPECT_EQ(st, 0);
+  LDREAD(Field::of("rivers"), path, st);
+  EXPECT_EQ(st, -2);
+  fs::remove_all(home.file("tablo"));
+  MessageCapture cap;
+  LDREAD(Field::of("roads"), path, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has("Cannot open LIBRARIES")) << cap.text();
+}
+
+TEST_F(MllTest, IllegalOpenCodeIsFatal) {
+  int32_t h = 0, n = 0, t = 0, st = 0;
+  MessageCapture cap;
+  EXPECT_EQ(endCode([&] { MLOPEN(Field::of(lib), 3, h, n, t, st); }), 0);
+  EXPECT_TRUE(cap.has("Illegal code"));
+}
+
+TEST_F(MllTest, LayerWalk) {
+  layers();
+  Chars<16> names[3] = {Chars<16>("points"), Chars<16>("MAIN_ROADS"), Chars<16>("main")};
+  std::string wanted;
+  for (auto& n : names) wanted += std::string(n.data(), 16);
+  int32_t st = 0;
+  MLLSTA(Field::of(lib), Field::of(wanted), 16, 3, st);
+  ASSERT_EQ(st, 0);
+  struct Row {
+    std::string layer, coverage;
+    int32_t code;
+  };
+  std::vector<Row> got;
+  for (;;) {
+    Chars<16> layer;
+    Chars<32> cov;
+    int32_t code = -1, end = 0;
+    MLLNXT(layer, cov, code, end);
+    if (end) break;
+    got.push_back({layer.str(), cov.str(), code});
+  }
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[0].layer + "|" + got[0].coverage, "MAIN|main");
+  EXPECT_EQ(got[0].code, 5) << "classes 1 and 3";
+  EXPECT_EQ(got[1].layer + "|" + got[1].coverage, "main_roads|main_cov") << "a host-form match";
+  EXPECT_EQ(got[1].code, 2);
+  EXPECT_EQ(got[2].code, 1);
+  // An empty wanted list ends at once; a second start closes the first walk's table.
+  MLLSTA(Field::of(lib), Field::of(""), 16, 0, st);
+  MLLSTA(Field::of(lib), Field::of(""), 16, 0, st);
+  Chars<16> layer;
+  Chars<32> cov;
+  int32_t code = 0, end = 0;
+  MLLNXT(layer, cov, code, end);
+  EXPECT_EQ(end, 1);
+  MLLEND();
+}
+
+TEST_F(MllTest, TooManyWantedNames) {
+  layers();
+  std::string wanted;
+  for (int i = 0; i < 500; ++i) {
+    char name[17];
+    std::snprintf(name, sizeof name, "X%-15d", i);
+    wanted.append(name, 16);
+  }
+  wanted += std::string(Chars<16>("MAIN").data(), 16);
+  MessageCapture cap;
+  int32_t st = 0;
+  MLLSTA(Field::of(lib), Field::of(wanted), 16, 501, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(cap.has("501 layers exceeds the allowed maximum of 500"));
+  EXPECT_TRUE(cap.has("Only the first 500 will be processed"));
+  Chars<16> layer;
+  Chars<32> cov;
+  int32_t code = 0, end = 0;
+  MLLNXT(layer, cov, code, end);
+  EXPECT_EQ(end, 1) << "the 501st name is never matched";
+}
+
+TEST_F(MllTest, ArchiveLibraryPaths) {
+  fs::create_directories(home.path() / "vaultix");
+  writeLines(home.path() / "vaultix" / "landdb", {"LOCATION /archive/land", "NODE n", "DATABASE# 4"});
+  char path[256];
+  struct Case {
+    const char* name;
+    int32_t status;
+    const char* path;
+  } cases[] = {
+      {"landdb.parcels", 0, "/archive/land/parcels"}, {".LandDB.Parcels", 0, "/archive/land/parcels"},
+      {"landdb.a.b", 0, "/archive/land/a.b"},          {"landdb", -1, ""},
+      {"other.parcels", -2, ""},                       {"landdb.", -1, ""},
+      {"landdb.../etc", -1, ""},                        {"landdb./etc", -1, ""},        {"landdb.a/../../b", -1, ""},
+  };
+  for (const Case& c : cases) {
+    path[0] = '\0';
+    EXPECT_EQ(vx_library_path(c.name, path, 256), c.status) << c.name;
+    if (c.status == 0) {
+      EXPECT_STREQ(path, c.path);
+    }
+  }
+  Chars<64> out("unchanged");
+  int32_t st = 0;
+  VXLBPT(Field::of("landdb"), out, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(out.str(), "unchanged");
+  int32_t z = 5;
+  ZERINT(z);
+  EXPECT_EQ(z, 0);
+}
+
+}  // namespace

@@ -1,0 +1,72 @@
+// Clock and counters from the C library and the process's resource usage.
+#include "platform/gvbase/osclock.h"
+
+#include <sys/resource.h>
+#include <sys/time.h>
+
+#include <cstdio>
+#include <ctime>
+#include <optional>
+
+#include "platform/gvbase/resets.h"
+
+namespace {
+struct Fixed {
+  int32_t hour, minute, second, hundredths;
+};
+std::optional<Fixed>& fixedClock() {
+  static std::optional<Fixed> f;
+  return f;
+}
+}  // namespace
+GAV_REGISTER_RESET("clock", gvClockReal);
+
+void gvSetClock(int32_t hour, int32_t minute, int32_t second, int32_t hundredths) {
+  fixedClock() = Fixed{hour, minute, second, hundredths};
+}
+void gvClockReal() { fixedClock().reset(); }
+
+void OSTIME(std::array<int32_t, 10>& v, Text text) {
+  std::tm tm{};
+  int32_t hundredths = 0;
+  if (auto& f = fixedClock()) {
+    tm.tm_year = 100;
+    tm.tm_mon = 0;
+    tm.tm_mday = 1;
+    tm.tm_hour = f->hour;
+    tm.tm_min = f->minute;
+    tm.tm_sec = f->second;
+    tm.tm_wday = 6;
+    tm.tm_yday = 0;
+    hundredths = f->hundredths;
+  } else {
+    timeval now{};
+    gettimeofday(&now, nullptr);
+    time_t secs = now.tv_sec;
+    localtime_r(&secs, &tm);
+    hundredths = static_cast<int32_t>(now.tv_usec / 10000);
+  }
+  v = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+       hundredths, ((tm.tm_hour * 60 + tm.tm_min) * 60 + tm.tm_sec) * 100 + hundredths,
+       tm.tm_wday, tm.tm_yday + 1};
+  if (!text.empty()) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", v[0], v[1], v[2], v[3], v[4],
+                  v[5]);
+    Field::set(text, buf);
+  }
+}
+
+void OSCPU(double& seconds) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  seconds = static_cast<double>(ru.ru_utime.tv_sec + ru.ru_stime.tv_sec) +
+            static_cast<double>(ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+void OSDIO(double& count, int32_t& decimals) {
+  rusage ru{};
+  getrusage(RUSAGE_SELF, &ru);
+  count = static_cast<double>(ru.ru_inblock + ru.ru_oublock);
+  decimals = 0;
+}

@@ -1,0 +1,14 @@
+// The interpreter's terminal reads go through the one terminal reader of the base library, so
+// that scripted tests and the real terminal behave alike.
+#include "platform/gvbase/ttread.h"
+
+#include "platform/gvbase/lines.h"
+
+void PRMZML(CText text, int32_t length) {
+  gvSetShownPrompt(text, length > 0 ? length : -1);
+}
+
+void TTREAD(Text line, int32_t& length, int32_t& status) {
+  gvTerminalRead(line, status);
+  length = status == 0 ? static_cast<int32_t>(Field::len(line)) : 0;
+}

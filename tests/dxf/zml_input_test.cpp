@@ -1,0 +1,46 @@
+// dxfimport's prompts answered through the interpreter: the prompt shown with ": ", command
+// repetitions and statements in the typed answers, directives run before the command sees a
+// line, and the end of standard input.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/dxf/dxfrun.h"
+
+namespace {
+
+class DxfZml : public DxfWorkspace {};
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST_F(DxfZml, TypedAnswersGoThroughTheInterpreter) {
+  // A name that is no ZML variable is read from the environment.
+  setenv("GAV_ZML_KIND", "points", 1);
+  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "sites"},
+                      "(!roads!) arcs; wells %GAV_ZML_KIND%\n&nosuch\nend\ny\n");
+  unsetenv("GAV_ZML_KIND");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("Enter the 1st layer and options: "), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("ZML ERROR - Unrecognized directive :  &nosuch"), std::string::npos);
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("2 Labels written."), std::string::npos);
+  Outcome cov = gvdump({"coverage", "sites"});
+  EXPECT_NE(cov.output.find("label 1 id 1 polygon 0 at 20 30"), std::string::npos) << cov.output;
+}
+
+TEST_F(DxfZml, EndOfInputAtTheLayerPromptEnds) {
+  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "cut"}, "roads arcs\n");
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_NE(r.output.find("End of input at the layer prompt"), std::string::npos) << r.output;
+  // The end-of-input text is delivered once; the prompt after it is the last one.
+  EXPECT_EQ(count(r.output, "QUIT"), 1u) << r.output;
+  EXPECT_LE(count(r.output, "layer and options: "), 3u) << r.output;
+  EXPECT_FALSE(exists("cut"));
+}
+
+}  // namespace

@@ -1,0 +1,248 @@
+// Block state on the directive stack: values pushed in a fixed order per block kind, texts as
+// string handles, popped in exact reverse order.
+#include "zml/zml/blocks.h"
+
+#include <bit>
+#include <cstring>
+#include <string>
+
+#include "platform/gvbase/messages.h"
+#include "zml/zml/records.h"
+#include "zml/zml/stacks.h"
+#include "zml/zml/strpool.h"
+#include "zml/zml/symbols.h"
+#include "zml/zml/zmlmsg.h"
+
+namespace {
+int32_t& dirstk() { return srcrec().i.dirstk; }
+void push(int32_t v) { STKPSH(dirstk(), v); }
+int32_t pop() {
+  int32_t v = 0;
+  STKPOP(dirstk(), v);
+  return v;
+}
+void pushDouble(double d) {
+  auto bits = std::bit_cast<uint64_t>(d);
+  push(static_cast<int32_t>(bits & 0xffffffffu));
+  push(static_cast<int32_t>(bits >> 32));
+}
+double popDouble() {
+  auto hi = static_cast<uint32_t>(pop());
+  auto lo = static_cast<uint32_t>(pop());
+  return std::bit_cast<double>((static_cast<uint64_t>(hi) << 32) | lo);
+}
+template <std::size_t N>
+void pushText(const Chars<N>& t, int32_t len) {
+  if (len != 0) push(strcre(CText(t.c.data(), std::min<std::size_t>(N, static_cast<std::size_t>(len)))));
+  push(len);
+}
+template <std::size_t N>
+void popText(Chars<N>& t, int32_t& len) {
+  len = pop();
+  if (len != 0) {
+    int32_t h = pop(), got = 0;
+    strget(h, t, got);
+    strrel(h);
+  } else {
+    t.set("");
+  }
+}
+}  // namespace
+
+void ZMLDPS() {
+  auto& c = zmlcmn();
+  auto& i = c.ints;
+  const char* name = "nothing";
+  switch (i.blockKind) {
+    case 5:
+      push(i.returnPos);
+      pushDouble(i.loopStart);
+      pushDouble(i.loopEnd);
+      pushDouble(i.loopIncrement);
+      push(i.whileFlag);
+      push(i.untilFlag);
+      pushText(c.text.condition, i.conditionLength);
+      pushText(c.text.listText, i.listLength);
+      pushText(c.text.indexVar, i.indexVarLength);
+      push(i.listPos);
+      push(i.loopKind);
+      name = "DO";
+      break;
+    case 12:
+    case 7:
+      push(i.ifJustRan);
+      push(i.elseJustRan);
+      push(i.partDone);
+      push(i.conditionFalse);
+      name = "IF";
+      break;
+    case 23:
+      push(i.selectJustRan);
+      push(i.selectValue);
+      push(i.clauseJustRan);
+      push(i.clausePending);
+      push(i.clauseMatched);
+      name = "SELECT";
+      break;
+    case 3:
+      if (zmltrc()(kTrGen)) {
+        MESINT(i.returnPos);
+        MESINT(srcrec().i.qhndlr);
+        zmlmsgC(kZmlTrace, "pushed rtnpos: %1% handler: %2%");
+      }
+      push(i.returnPos);
+      push(srcrec().i.qhndlr);
+      name = "CALL";
+      break;
+    default:
+      break;
+  }
+  push(i.partDone);
+  push(i.routineCall);
+  push(i.blockKind);
+  i.partDone = 0;
+  if (zmltrc()(kTrGen)) {
+    meschrC(name);
+    zmlmsgC(kZmlTrace, "Pushed directive %1%");
+  }
+  i.changed = 1;
+}
+
+void ZMLDPP() {
+  auto& c = zmlcmn();
+  auto& i = c.ints;
+  if (dirstk() == 0) {
+    i.blockKind = i.partDone = i.routineCall = 0;
+  } else {
+    i.blockKind = pop();
+    i.routineCall = pop();
+    i.partDone = pop();
+    switch (i.blockKind) {
+      case 5:
+        i.loopKind = pop();
+        i.listPos = pop();
+        popText(c.text.indexVar, i.indexVarLength);
+        popText(c.text.listText, i.listLength);
+        popText(c.text.condition, i.conditionLength);
+        i.untilFlag = pop();
+        i.whileFlag = pop();
+        i.loopIncrement = popDouble();
+        i.loopEnd = popDouble();
+        i.loopStart = popDouble();
+        i.returnPos = pop();
+        break;
+      case 12:
+      case 7:
+        i.conditionFalse = pop();
+        i.partDone = pop();
+        i.elseJustRan = pop();
+        i.ifJustRan = pop();
+        break;
+      case 23:
+        i.clauseMatched = pop();
+        i.clausePending = pop();
+        i.clauseJustRan = pop();
+        i.selectValue = pop();
+        i.selectJustRan = pop();
+        break;
+      case 3:
+        srcrec().i.qhndlr = pop();
+        i.returnPos = pop();
+        break;
+      default:
+        break;
+    }
+  }
+  if (zmltrc()(kTrGen)) {
+    MESINT(i.blockKind);
+    zmlmsgC(kZmlTrace, "Popped to current directive %1%");
+  }
+  i.changed = 1;
+}
+
+void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status) {
+  status = 0;
+  if (n <= 0) return;
+  std::string l(line.data(), static_cast<std::size_t>(std::min<int32_t>(n, static_cast<int32_t>(line.size()))));
+  for (;;) {
+    std::size_t open = l.find('\'');
+    if (open == std::string::npos) break;
+    std::size_t close = open + 1;
+    for (;; ++close) {
+      close = l.find('\'', close);
+      if (close == std::string::npos) break;
+      if (close + 1 < l.size() && l[close + 1] == '\'') {
+        ++close;
+        continue;
+      }
+      break;
+    }
+    if (close == std::string::npos) {
+      if (allow == 1) break;
+      zmlmsgC(kZmlError, "Unclosed quoted string");
+      status = -1;
+      break;
+    }
+    Chars<16> sym;
+    int32_t symLen = 0, h = 0;
+    symmrs(sym, symLen, h);
+    strput(h, CText(l.data() + open, close - open + 1));
+    l.replace(open, close - open + 1, std::string(sym.data(), 8));
+  }
+  if (l.size() > line.size()) {
+    zmlmsgC(kZmlError, "Error storing quoted string");
+    status = -1;
+    return;
+  }
+  Field::set(line, l);
+  n = static_cast<int32_t>(l.size());
+}
+
+void ZMLRRV(Text line, int32_t& n, const int32_t& release, int32_t& status) {
+  status = 0;
+  if (n <= 0) return;
+  std::string l(line.data(), static_cast<std::size_t>(std::min<int32_t>(n, static_cast<int32_t>(line.size()))));
+  std::size_t k = 0;
+  for (;;) {
+    std::size_t at = l.find("$$$", k);
+    if (at == std::string::npos || at + 8 > l.size()) break;
+    int32_t h = 0;
+    symrsv(CText(l.data() + at, 8), 8, h);
+    if (h == 0) {
+      k = at + 1;
+      continue;
+    }
+    std::string sym = l.substr(at, 8);
+    std::string text = strtext(h);
+    if (release == 1 && l.find(sym, at + 8) == std::string::npos) strrel(h);
+    l.replace(at, 8, text);
+    k = at + (text.empty() ? 0 : text.size());
+  }
+  if (l.size() > line.size()) {
+    zmlmsgC(kZmlError, "Error restoring quoted string");
+    status = -1;
+    return;
+  }
+  Field::set(line, l);
+  n = static_cast<int32_t>(l.size());
+}
+
+void KOPEN(int32_t& unit, const int32_t& parent, CText, int32_t& encoding, int32_t& status) {
+  if (parent < 0 || parent > 24) zmlmsgC(kZmlFatal, "Invalid PARLUN (KOPEN)");
+  unit = 0;
+  encoding = 0;
+  status = -2;
+}
+
+void KSKIP(const int32_t& unit, const int32_t&, int32_t& status) {
+  if (unit < 1 || unit > 24) zmlmsgC(kZmlFatal, "Invalid LUN (KSKIP)");
+  if (kfltab().unit[static_cast<std::size_t>(unit - 1)] == 0) zmlmsgC(kZmlFatal, "Unit closed (KSKIP)");
+  status = -1;
+}
+
+void KCLOSE(const int32_t& unit) {
+  if (unit < 1 || unit > 24) zmlmsgC(kZmlFatal, "Invalid LUN (KCLOSE)");
+  auto& open = kfltab().unit[static_cast<std::size_t>(unit - 1)];
+  if (open == 0) zmlmsgC(kZmlFatal, "Unit already closed (KCLOSE)");
+  open = 0;
+}

@@ -1,0 +1,205 @@
+// The call-back set. Slots whose routines come with later parts of the interactive layer
+// answer "nothing there"; the environment slots 36 and 37 behave as the base library does
+// without an interpreter (an empty frame out, a received frame skipped).
+#include "zml/zml/callset.h"
+
+#include <string>
+
+#include "gavlib/append/parsers.h"
+#include "platform/gvbase/calltab.h"
+#include "platform/gvbase/display.h"
+#include "platform/gvbase/messages.h"
+#include "zml/zml/hooks.h"
+#include "zml/zml/pipeline.h"
+#include "zml/zml/records.h"
+#include "zml/zml/runctl.h"
+#include "zml/zml/sources.h"
+#include "zml/zml/threads.h"
+
+namespace zml {
+namespace {
+// The command's services for a suspended directive. This system has no digitizer, and its
+// locator routines give their fixed answers.
+void serve(int32_t request) {
+  int32_t system = 0, source = 0, key = 0, st = 0;
+  double x = 0, y = 0;
+  switch (request) {
+    case 1: {
+      Chars<1024> keyword, answer;
+      FLTTXT(1, keyword, st);
+      APSHOW(answer, keyword, st);
+      FLTTXT(2, st == 0 ? Text(answer) : Text(keyword), st);
+      break;
+    }
+    case 2: {
+      FLTPNT(1, system, source, x, y, key, st);
+      int32_t one = 1;
+      if (source == -12) st = -27;  // a digitizer source without a digitizer
+      else if (source == -109 && LOCDMG(one) == 0) st = -55;
+      else LOCDMD(system, source, x, y, key, st);
+      FLTPNT(2, system, source, x, y, key, st);
+      break;
+    }
+    case 3:
+      FLTPNT(1, system, source, x, y, key, st);
+      PRSPSH(x, y, key, st);
+      FLTPNT(2, system, source, x, y, key, st);
+      break;
+    case 4:
+      PRSCLR();
+      break;
+    case 5:
+      FLTPNT(1, system, source, x, y, key, st);
+      PRSLXY(x, y, key);
+      FLTPNT(2, system, source, x, y, key, st);
+      break;
+    case 6: {
+      int32_t zero = 0, none = -1;
+      FLTNUM(2, zero, none);
+      break;
+    }
+    default:
+      break;
+  }
+}
+}  // namespace
+
+void RDLINE(Text line, int32_t& status) {
+  if (!zmlcmn().prompt.initialised) ZMLINI();
+  CMCLOS();
+  CMOPEN();
+  int32_t request = 0;
+  do {
+    TTDISP();
+    if (request != 0) serve(request);
+    ZMLRDX(line, request);
+    CMCLOS();
+    CMOPEN();
+  } while (request != 0);
+  status = 0;
+  if (srcTerminalReadFailed()) {
+    Field::blank(line);
+    status = 1;
+  }
+}
+void RDLINE2(Text line, int32_t& status) { RDLINE(line, status); }
+
+void ZMLPRM(CText text, int32_t& length) {
+  auto& p = zmlcmn().prompt;
+  length = static_cast<int32_t>(std::min<std::size_t>(Field::len(text), 128));
+  p.promptLength = length;
+  if (length != 0) p.prompt.set(Field::view(text));
+}
+
+void ZMLPRG(CText name) { zmlcmn().prompt.program.set(Field::view(name)); }
+void ZMLGPR(Text name) { Field::set(name, zmlcmn().prompt.program.view()); }
+void ZMLCHS(int32_t& number, Text field, int32_t& length) { ZMLCHR(number, field, length); }
+}  // namespace zml
+
+void ZMLQIT() {
+  ZMLQT2(1);
+  MESQIT();
+  P23QIT();
+}
+
+namespace {
+void nothingWithName(CText) {}
+void toolNotFound(CText, int32_t& status) { status = -1; }
+void findFile(CText name, int32_t& kind, Text path) { ZMLFND(path, name, kind); }
+void runFile(CText name, CText args, int32_t& status) {
+  std::string path = SRCFND(name, 1);
+  if (path.empty()) {
+    status = -1;
+    return;
+  }
+  srcRunFile(Field::of(path), status);
+  if (status == 0) {
+    zmlcmn().text.runArgs.set(Field::view(args));
+    zmlcmn().ints.runArgLength = static_cast<int32_t>(zmlcmn().text.runArgs.len());
+  }
+}
+void noProjection(CText, int32_t&, int32_t& status) { status = 0; }
+void listEntry(char* text, int32_t, int32_t len) {
+  if (text && len > 0) text[0] = '\0';
+}
+void listClear() {}
+int32_t pause(CText, int32_t&) { return 0; }
+int32_t timerHook(int32_t) { return 0; }
+void noKey(char* key, int32_t* second) {
+  if (key) *key = '\0';
+  if (second) *second = 0;
+}
+int32_t linkClosed() { return 0; }
+void noLink() {}
+
+// The environment is not carried yet: the sender writes nothing into its frame and the
+// receiver leaves a received frame unread, which is what the base library does without them.
+void sendNothing(int32_t&) {}
+void receiveNothing() {}
+
+constexpr int32_t kOrder[] = {16, 77, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 56, 27, 28, 29, 30,
+                              31, 32, 33, 34, 59, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 57, 58, 46,
+                              47, 48, 49, 50, 51, 52, 53, 54, 55, 60, 61, 62, 66, 75, 73, 74, 64};
+}  // namespace
+
+const int32_t* zmlSlotOrder(int32_t& count) {
+  count = static_cast<int32_t>(sizeof kOrder / sizeof kOrder[0]);
+  return kOrder;
+}
+
+int32_t ZMLREG() {
+  CALL_SetBase<kBaseRdline>(&zml::RDLINE);
+  CALL_SetBase<kBaseRdline2>(&zml::RDLINE2);
+  CALL_SetBase<kBaseZmlPrompt>(&zml::ZMLPRM);
+  CALL_SetBase<kBaseZmlStartup>(&nothingWithName);
+  CALL_SetBase<kBaseZmlCacheLine>(&ZMLLIN);
+  CALL_SetBase<kBaseZmlTool>(&toolNotFound);
+  CALL_SetBase<kBaseZmlCheck>(&ZMLCHK);
+  CALL_SetBase<kBaseZmlTtyPush>(&ZMLTTD);
+  CALL_SetBase<kBaseZmlTtyPop>(&ZMLTTX);
+  CALL_SetBase<kBaseZmlNoTty>(&ZMLNTT);
+  CALL_SetBase<kBaseZmlQuit>(&ZMLQIT);
+  CALL_SetBase<kBaseZmlInit>(&ZMLINI);
+  CALL_SetBase<kBaseZmlShowPrompt>(&ZMLDPR);
+  CALL_SetBase<kBaseZmlSetProgram>(&zml::ZMLPRG);
+  CALL_SetBase<kBaseZmlGetProgram>(&zml::ZMLGPR);
+  CALL_SetBase<kBaseZmlListTools>(&nothingWithName);
+  CALL_SetBase<kBaseZmlPushPrompt>(&ZMLSPR);
+  CALL_SetBase<kBaseZmlPopPrompt>(&ZMLRPR);
+  CALL_SetBase<kBaseZmlEofText>(&ZMLEOF);
+  CALL_SetBase<kBaseFindFile>(&findFile);
+  CALL_SetBase<kBaseThreadId>(&THRID);
+  CALL_SetBase<kBaseZmlFile>(&runFile);
+  CALL_SetBase<kBaseZmlChs>(&zml::ZMLCHS);
+  CALL_SetBase<kBaseZmlSend>(&sendNothing);
+  CALL_SetBase<kBaseZmlReceive>(&receiveNothing);
+  CALL_SetBase<kBaseSpjSet>(&noProjection);
+  CALL_SetBase<kBaseZmlReset>(&ZMLRST);
+  CALL_SetBase<kBaseZmlMsgRestore>(&ZMLMRS);
+  CALL_SetBase<kBaseZmlMsgOff>(&ZMLMOF);
+  CALL_SetBase<kBaseSmgReset>(&SMGRST);
+  CALL_SetBase<kBaseSmgFile>(&SMGFIL);
+  CALL_SetBase<kBaseSmgText>(&SMGTXT);
+  CALL_SetBase<kBaseSmgTextEnd>(&SMGTXE);
+  CALL_SetBase<kBaseSmgHigh>(&SMGHIH);
+  CALL_SetBase<kBaseSmgLow>(&SMGLOW);
+  CALL_SetBase<kBaseSmgSetPage>(&SMGWEE);
+  CALL_SetBase<kBaseSmgPage>(&SMGBIG);
+  CALL_SetBase<kBaseSmgTextOpen>(&SMGTXI);
+  CALL_SetBase<kBaseZmlValSmg>(&ZML_VALSMG);
+  CALL_SetBase<kBaseSmgCheck>(&SMGCHK);
+  CALL_SetBase<kBaseZmlEnd>(&ZMLEND);
+  CALL_SetBase<kBaseZmlTty>(&ZMLTTY);
+  CALL_SetBase<kBaseZmlInt>(&ZML_ZMLINT);
+  CALL_SetBase<kBaseZmlLog>(&ZML_ZMLLOG);
+  CALL_SetBase<kBaseQuery>(&FUNQRY);
+  CALL_SetBase<kBaseListGet>(&listEntry);
+  CALL_SetBase<kBaseListClear>(&listClear);
+  CALL_SetBase<kBasePause>(&pause);
+  CALL_SetBase<kBaseTimerHook>(&timerHook);
+  CALL_SetBase<kBaseKeyStroke>(&noKey);
+  CALL_SetBase<kBaseIacOpen>(&linkClosed);
+  CALL_SetBase<kBaseIacDisconnect>(&noLink);
+  CALL_SetBase<kBaseWatchCoord>(&ZMLWCO);
+  return 0;
+}

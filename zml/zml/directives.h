@@ -1,0 +1,24 @@
+// Directive dispatch: the first token of a statement that begins with "&" is looked up in
+// DIRTAB and the handler of its code runs. The handlers come with their directives; until
+// then each is a stand-in that records its call. "&TRACE&" and "&KFILE&" are hidden words.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gvbase/field.h"
+
+// Runs the directive whose token is in the token field: status 0 when a directive ran, -1 for
+// an unrecognised or ambiguous one.
+void ZMLDIR(int32_t& status);
+// The "&TRACE&" directive: module switches from the rest of the statement.
+void ZMLTRC();
+// Switches ZML file caching off (0) or on, with its information message.
+void KSET(const int32_t& on);
+// The stand-in handlers' calls, oldest first ("ADSET", "ADLSTV 3", ...) (tests).
+std::vector<std::string>& zmlHandlerCalls();
+// A handler that suspends: called with the fault flag clear it sets the flag, the request code
+// and its resume state; called again (with the flag set) it clears the flag. Tests install one
+// under a directive code to follow the fault protocol.
+using DirectiveHandler = void (*)(int32_t& status);
+void zmlSetHandler(int32_t code, DirectiveHandler handler);

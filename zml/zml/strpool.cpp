@@ -1,0 +1,218 @@
+// The pool grows in memory, keeping every handle's number and text and the free list's order
+// (increasing). It writes no dump file: that would put every variable value on disk in clear.
+#include "zml/zml/strpool.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
+#include "platform/gvbase/streamc.h"
+#include "zml/zml/zmlmsg.h"
+
+namespace {
+bool inUse(int32_t h) {
+  auto& p = strpool();
+  return h > 0 && h < static_cast<int32_t>(p.entries.size()) &&
+         p.entries[static_cast<std::size_t>(h)].next == -2;
+}
+StringEntry* entry(int32_t h) {
+  auto& p = strpool();
+  if (h <= 0 || h >= static_cast<int32_t>(p.entries.size())) return nullptr;
+  return &p.entries[static_cast<std::size_t>(h)];
+}
+// The free list from the highest index down to 1, so that it runs in increasing order.
+void rebuildFreeList() {
+  auto& p = strpool();
+  p.freeHead = -1;
+  for (int32_t h = static_cast<int32_t>(p.entries.size()) - 1; h >= 1; --h) {
+    auto& e = p.entries[static_cast<std::size_t>(h)];
+    if (e.next == -2) continue;
+    e.next = p.freeHead;
+    p.freeHead = h;
+  }
+}
+void grow() {
+  auto& p = strpool();
+  auto size = static_cast<int32_t>(p.entries.size());
+  int32_t grown = std::min<int32_t>(static_cast<int32_t>(size * 1.6), StringPool::kMaxSize);
+  if (grown <= size) zmlmsgC(kZmlFatal, "Not enough memory for string pool");
+  p.entries.resize(static_cast<std::size_t>(grown));
+  rebuildFreeList();
+}
+[[noreturn]] void damaged() {
+  mesrtnC("strrcv");
+  FATAL(Field::of("Cannot read from string environment file"));
+}
+}  // namespace
+
+StringPool& strpool() {
+  static StringPool p;
+  return p;
+}
+GAV_REGISTER_RESET("string pool", strfre);
+
+void strini() {
+  auto& p = strpool();
+  p.entries.assign(StringPool::kStartSize, StringEntry());
+  p.entries[0].next = -2;  // entry 0 is never handed out
+  rebuildFreeList();
+}
+
+void strfre() {
+  auto& p = strpool();
+  p.entries.clear();
+  p.entries.shrink_to_fit();
+  p.freeHead = -1;
+}
+
+void strnew(int32_t& handle) {
+  auto& p = strpool();
+  if (p.entries.empty()) strini();
+  if (p.freeHead < 0) grow();
+  handle = p.freeHead;
+  auto& e = p.entries[static_cast<std::size_t>(handle)];
+  p.freeHead = e.next;
+  e.next = -2;
+  e.text.clear();
+  e.hasText = false;
+}
+
+int32_t strput(const int32_t& handle, CText text) {
+  StringEntry* e = entry(handle);
+  if (!e) return 0;
+  e->text.assign(text.data(), text.size());
+  e->hasText = true;
+  return static_cast<int32_t>(text.size());
+}
+
+int32_t strcre(CText text) {
+  int32_t h = 0;
+  strnew(h);
+  strput(h, text);
+  return h;
+}
+
+void strget(const int32_t& handle, Text field, int32_t& length) {
+  Field::blank(field);
+  length = 0;
+  if (!inUse(handle)) return;
+  const auto& t = entry(handle)->text;
+  std::size_t n = std::min(field.size(), t.size());
+  std::memcpy(field.data(), t.data(), n);
+  length = static_cast<int32_t>(n);
+}
+
+int32_t strlng(const int32_t& handle) {
+  return inUse(handle) ? static_cast<int32_t>(entry(handle)->text.size()) : 0;
+}
+
+void strcph(const int32_t& source, const int32_t& target) {
+  if (source == target) return;
+  StringEntry* s = entry(source);
+  StringEntry* t = entry(target);
+  if (!s || !t) return;
+  t->text = s->text;
+  t->hasText = true;
+}
+
+int32_t strapp(const int32_t& source, const int32_t& target) {
+  StringEntry* s = entry(source);
+  StringEntry* t = entry(target);
+  if (!t) return 0;
+  if (s) t->text += std::string(s->text);  // a copy: source and target may be one entry
+  t->hasText = true;
+  return static_cast<int32_t>(t->text.size());
+}
+
+void strblk(const int32_t& handle) {
+  if (StringEntry* e = entry(handle)) {
+    e->text = " ";
+    e->hasText = true;
+  }
+}
+
+int32_t strqbl(const int32_t& handle) {
+  if (handle == 0) return 1;
+  StringEntry* e = entry(handle);
+  if (!e || !e->hasText) {
+    informC("Empty string passed to strqbl()");
+    return 0;
+  }
+  return e->text.empty() || e->text[0] == ' ' ? 1 : 0;
+}
+
+void strrel(const int32_t& handle) {
+  if (!inUse(handle)) {
+    informC("Attempt to release an unallocated string handle.");
+    return;
+  }
+  auto& p = strpool();
+  StringEntry* e = entry(handle);
+  e->text.clear();
+  e->text.shrink_to_fit();
+  e->hasText = false;
+  e->next = p.freeHead;
+  p.freeHead = handle;
+}
+
+std::string strtext(int32_t handle) { return inUse(handle) ? entry(handle)->text : std::string(); }
+
+void strsnd() {
+  auto& p = strpool();
+  int32_t size = static_cast<int32_t>(p.entries.size());
+  int32_t count = 0;
+  for (int32_t h = 1; h < size; ++h)
+    if (inUse(h)) ++count;
+  swriteC(&size, 1);
+  swriteC(&count, 1);
+  for (int32_t h = 1; h < size; ++h) {
+    if (!inUse(h)) continue;
+    const std::string& t = entry(h)->text;
+    int32_t len = static_cast<int32_t>(t.size());
+    std::vector<int32_t> words(static_cast<std::size_t>(len / 4 + 1), 0);
+    std::memcpy(words.data(), t.data(), t.size());
+    swriteC(&h, 1);
+    swriteC(&len, 1);
+    swriteC(words.data(), static_cast<int32_t>(words.size()));
+  }
+}
+
+void strrcv() {
+  strfre();
+  auto& p = strpool();
+  int32_t size = 0, count = 0;
+  if (sreadC(&size, 1) != 0 || sreadC(&count, 1) != 0) damaged();
+  if (size < 1 || size > StringPool::kMaxSize || count < 0 || count >= size) damaged();
+  p.entries.assign(static_cast<std::size_t>(size), StringEntry());
+  p.entries[0].next = -2;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t h = 0, len = 0;
+    if (sreadC(&h, 1) != 0 || sreadC(&len, 1) != 0) damaged();
+    if (h < 1 || h >= size || inUse(h) || len < 0 || len > (1 << 24)) damaged();
+    std::vector<int32_t> words(static_cast<std::size_t>(len / 4 + 1));
+    if (sreadC(words.data(), static_cast<int32_t>(words.size())) != 0) damaged();
+    auto& e = p.entries[static_cast<std::size_t>(h)];
+    e.text.assign(reinterpret_cast<const char*>(words.data()), static_cast<std::size_t>(len));
+    e.hasText = true;
+    e.next = -2;
+  }
+  rebuildFreeList();
+}
+
+void strdmp() {
+  auto& p = strpool();
+  if (p.entries.empty()) {
+    informC("The string pool is not initialized.");
+    return;
+  }
+  bool any = false;
+  for (int32_t h = 1; h < static_cast<int32_t>(p.entries.size()); ++h) {
+    if (!inUse(h)) continue;
+    any = true;
+    MESINT(h);
+    meschrC(entry(h)->text.c_str());
+    zmlmsgC(kZmlTrace, "Entry %1% has string %2%");
+  }
+  if (!any) zmlmsgC(kZmlTrace, "There are no strings allocated");
+}

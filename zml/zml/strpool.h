@@ -1,0 +1,56 @@
+// The string pool: every text of unbounded lifetime (variable values, parked quoted strings,
+// source and menu names) is an entry known by its handle, a small integer that fits into the
+// word tables and survives the environment transfer. Handle 0 means no string.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gvbase/field.h"
+
+struct StringEntry {  // strentry
+  std::string text;
+  bool hasText = false;  // false: no text (a new or released entry)
+  int32_t next = -1;     // next free entry while free, -1 ends the free list, -2 in use
+};
+struct StringPool {
+  static constexpr int32_t kStartSize = 2000;
+  // Reserved symbols carry the handle in five digits, so no handle may exceed 99999.
+  static constexpr int32_t kMaxSize = 100000;
+  std::vector<StringEntry> entries;  // size() is the pool size
+  int32_t freeHead = -1;
+};
+StringPool& strpool();
+
+// Creates the pool (freeing one that exists): 2000 entries, free list 1, 2, ..., 1999.
+void strini();
+// Frees every text and the pool.
+void strfre();
+// A new handle in use with no text; the pool grows by 1.6 when no entry is free.
+void strnew(int32_t& handle);
+// Stores a copy of the text in the handle; returns its length.
+int32_t strput(const int32_t& handle, CText text);
+// strnew then strput; returns the handle.
+int32_t strcre(CText text);
+// Copies min(capacity, length) characters into the blank-filled field; length 0 for a handle
+// not in use.
+void strget(const int32_t& handle, Text field, int32_t& length);
+// The text length (0 for handle 0 or a handle not in use).
+int32_t strlng(const int32_t& handle);
+// The text of the source handle into the target (nothing when they are the same).
+void strcph(const int32_t& source, const int32_t& target);
+// Appends the source's text to the target's; returns the new length.
+int32_t strapp(const int32_t& source, const int32_t& target);
+// The text becomes one blank.
+void strblk(const int32_t& handle);
+// 1 when the text counts as blank (handle 0, empty, or a first character blank), else 0.
+int32_t strqbl(const int32_t& handle);
+// Releases the handle: it is the next one handed out.
+void strrel(const int32_t& handle);
+// The pool to and from the ZML environment section.
+void strsnd();
+void strrcv();
+// Trace dump.
+void strdmp();
+// The text of a handle as a string (empty when not in use).
+std::string strtext(int32_t handle);

@@ -1,0 +1,123 @@
+// The string pool: handle order, growth in memory, texts, blank tests and the environment.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/gavtest.h"
+#include "zml/zml/strpool.h"
+#include "platform/gvbase/stream.h"
+#include "zml/zml/testutil.h"
+
+TEST(StringPool, HandlesComeInOrderAndReleasedOnesFirst) {
+  zmlTestStart();
+  int32_t a = 0, b = 0, c = 0;
+  strnew(a);
+  strnew(b);
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  strrel(a);
+  strnew(c);
+  EXPECT_EQ(c, 1);
+  MessageCapture cap;
+  strrel(a);
+  strrel(a);
+  EXPECT_TRUE(cap.has("Attempt to release an unallocated string handle."));
+  strnew(c);
+  EXPECT_EQ(c, 1);  // the free list stayed intact
+}
+
+TEST(StringPool, GrowsInMemoryKeepingEveryText) {
+  TempDir d;
+  InDir in(d.path());
+  zmlTestStart();
+  for (int32_t i = 1; i < 2000; ++i) {
+    std::string t = "v" + std::to_string(i);
+    ASSERT_EQ(strcre(Field::of(t)), i);
+  }
+  int32_t h = 0;
+  strnew(h);
+  EXPECT_EQ(h, 2000);
+  EXPECT_EQ(strpool().entries.size(), 3200u);
+  for (int32_t i = 1; i < 2000; ++i) ASSERT_EQ(strtext(i), "v" + std::to_string(i));
+  EXPECT_TRUE(std::filesystem::is_empty(d.path()));
+  strnew(h);
+  EXPECT_EQ(h, 2001);
+}
+
+TEST(StringPool, StopsAtTheLastFiveDigitHandle) {
+  zmlTestStart();
+  int32_t h = 0;
+  for (int32_t i = 1; i <= 99999; ++i) strnew(h);
+  EXPECT_EQ(h, 99999);
+  MessageCapture cap;
+  EXPECT_EQ(endCode([&] { strnew(h); }), 0);
+  EXPECT_TRUE(cap.has("Not enough memory for string pool"));
+}
+
+TEST(StringPool, TextOperations) {
+  zmlTestStart();
+  int32_t h = strcre(Field::of("abcdef"));
+  Chars<4> f;
+  int32_t len = 0;
+  strget(h, f, len);
+  EXPECT_EQ(len, 4);
+  EXPECT_EQ(f.str(), "abcd");
+  int32_t g = strcre(Field::of("XY"));
+  EXPECT_EQ(strapp(g, h), 8);
+  EXPECT_EQ(strtext(h), "abcdefXY");
+  strcph(g, h);
+  EXPECT_EQ(strtext(h), "XY");
+  EXPECT_EQ(strlng(h), 2);
+  EXPECT_EQ(strlng(0), 0);
+  EXPECT_EQ(strqbl(0), 1);
+  EXPECT_EQ(strqbl(h), 0);
+  strblk(h);
+  EXPECT_EQ(strtext(h), " ");
+  EXPECT_EQ(strqbl(h), 1);
+  int32_t n = 0;
+  strnew(n);
+  MessageCapture cap;
+  EXPECT_EQ(strqbl(n), 0);
+  EXPECT_TRUE(cap.has("Empty string passed to strqbl()"));
+  strrel(n);
+  strget(n, f, len);
+  EXPECT_EQ(len, 0);
+}
+
+TEST(StringPool, ReceivedPoolKeepsHandlesAndFreeOrder) {
+  TempDir d;
+  zmlTestStart();
+  for (int32_t i = 1; i <= 9; ++i) strcre(Field::of("t" + std::to_string(i)));
+  for (int32_t i : {1, 2, 3, 4, 6, 7, 8}) strrel(i);
+  strput(5, Field::of("five"));
+  zmlStreamRoundTrip(d.file("pool.sfile"), strsnd, [] {
+    strfre();
+    strrcv();
+  });
+  EXPECT_EQ(strtext(5), "five");
+  EXPECT_EQ(strtext(9), "t9");
+  std::vector<int32_t> got;
+  for (int i = 0; i < 8; ++i) {
+    int32_t h = 0;
+    strnew(h);
+    got.push_back(h);
+  }
+  EXPECT_EQ(got, (std::vector<int32_t>{1, 2, 3, 4, 6, 7, 8, 10}));
+}
+
+TEST(StringPool, DamagedEnvironmentIsFatal) {
+  TempDir d;
+  zmlTestStart();
+  MessageCapture cap;
+  int code = endCode([&] {
+    zmlStreamRoundTrip(
+        d.file("bad.sfile"),
+        [] {
+          int32_t w[] = {2000, 1, 5000, 3};  // a handle beyond the pool
+          SWRITE(4, std::span<const int32_t>(w));
+        },
+        strrcv);
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(cap.has("Cannot read from string environment file"));
+}

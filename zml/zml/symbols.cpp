@@ -1,0 +1,501 @@
+// Variables and scopes. A scope shared by several holders lives until the last releases it,
+// and only the most recent scope can go: an older one stays even when its count reaches 0.
+#include "zml/zml/symbols.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gavlib/standins/progvars.h"
+#include "platform/gvbase/casefold.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
+#include "platform/gvbase/session.h"
+#include "platform/gvbase/streamc.h"
+#include "platform/gvbase/wildcard.h"
+#include "zml/zml/describevars.h"
+#include "zml/zml/strpool.h"
+#include "zml/zml/zmlmsg.h"
+
+namespace {
+std::string upper(CText name) {
+  std::string s(Field::view(name));
+  std::size_t b = s.find_first_not_of(' ');
+  s = b == std::string::npos ? std::string() : s.substr(b);
+  chrfcsC(s.data());
+  return s;
+}
+std::string programName() {
+  char buf[64];
+  meswhoC(buf, sizeof buf);
+  return buf;
+}
+bool isProgram(const std::string& n) { return !n.empty() && n[0] == ':'; }
+bool isGlobal(const std::string& n) { return !n.empty() && n[0] == '.'; }
+HashTable* tableFor(const std::string& n) {
+  auto& s = symstore();
+  if (isGlobal(n)) return s.global;
+  return s.current ? s.current->table : nullptr;
+}
+std::string padded(const std::string& s, std::size_t w) {
+  std::string r = s;
+  if (r.size() < w) r.append(w - r.size(), ' ');
+  return r;
+}
+void variableLine(const char* name, const std::string& v) {
+  std::string n = padded(name, 32);
+  if (v.size() >= 44) {
+    meschrC(n.c_str());
+    informC("  %1%");
+    meschrC(v.c_str());
+    informC("    %1%");
+  } else {
+    meschrC(n.c_str());
+    meschrC(v.c_str());
+    informC("  %1%  %2%");
+  }
+}
+void listTable(HashTable* t, const char* none) {
+  HashCursor c;
+  if (!t || !hshfst(t, &c)) {
+    informC(none);
+    return;
+  }
+  do variableLine(c.name, strtext(c.value));
+  while (hshnxt(t, &c));
+}
+void dropEntries(HashTable* t) {
+  if (!t) return;
+  for (auto& b : t->bucket) {
+    for (HashNode* h = b; h;) {
+      HashNode* hn = h->next;
+      delete h;
+      h = hn;
+    }
+    b = nullptr;
+  }
+}
+void freeScopes(bool releaseHandles) {
+  auto& s = symstore();
+  for (ScopeNode* n = s.head; n;) {
+    ScopeNode* next = n->next;
+    if (!releaseHandles) dropEntries(n->table);
+    hshfre(n->table);
+    delete n;
+    n = next;
+  }
+  s.head = s.current = nullptr;
+}
+void sendTable(HashTable* t) {
+  int32_t count = hshcnt(t);
+  swriteC(&count, 1);
+  HashCursor c;
+  if (!t || !hshfst(t, &c)) return;
+  do {
+    int32_t len = static_cast<int32_t>(std::strlen(c.name));
+    std::vector<int32_t> words(static_cast<std::size_t>(len / 4 + 1), 0);
+    std::memcpy(words.data(), c.name, static_cast<std::size_t>(len));
+    swriteC(&c.value, 1);
+    swriteC(&len, 1);
+    swriteC(words.data(), static_cast<int32_t>(words.size()));
+  } while (hshnxt(t, &c));
+}
+// Frees every table and scope without releasing the values' handles.
+void dropTables() {
+  auto& s = symstore();
+  freeScopes(false);
+  dropEntries(s.global);
+  hshfre(s.global);
+  s.global = nullptr;
+}
+[[noreturn]] void unreadable() {
+  mesrtnC("symrcv");
+  FATAL(Field::of("Cannot read from symbol environment file"));
+}
+void readWord(int32_t& w) {
+  if (sreadC(&w, 1) != 0) unreadable();
+}
+// Reads a table; the entries keep their order of the sender's scan, newest first in a bucket
+// coming last, so each bucket is rebuilt in reverse.
+HashTable* receiveTable() {
+  int32_t count = 0;
+  readWord(count);
+  if (count < 0 || count > 1000000) unreadable();
+  std::vector<std::pair<std::string, int32_t>> entries;
+  for (int32_t i = 0; i < count; ++i) {
+    int32_t handle = 0, len = 0;
+    readWord(handle);
+    readWord(len);
+    if (len < 0 || len > 4096) unreadable();
+    std::vector<int32_t> words(static_cast<std::size_t>(len / 4 + 1));
+    if (sreadC(words.data(), static_cast<int32_t>(words.size())) != 0) unreadable();
+    entries.emplace_back(std::string(reinterpret_cast<const char*>(words.data()),
+                                     static_cast<std::size_t>(len)),
+                         handle);
+  }
+  HashTable* t = hshnew();
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (hshadd(t, it->first.c_str()) < 0) continue;
+    hshfnd(t, it->first.c_str())->value = it->second;
+  }
+  return t;
+}
+}  // namespace
+
+SymbolStore& symstore() {
+  static SymbolStore s;
+  return s;
+}
+namespace {
+// The tables go without releasing their handles: the string pool has its own reset.
+void symstoreReset() {
+  dropTables();
+  symstore().nextId = 1;
+}
+}  // namespace
+GAV_REGISTER_RESET("symbol tables", symstoreReset);
+
+void symini() {
+  symfre();
+  auto& s = symstore();
+  s.nextId = 1;
+  s.global = hshnew();
+}
+
+void symhdl(CText name, int32_t& handle) {
+  handle = 0;
+  std::string n = upper(name);
+  if (isProgram(n)) {
+    DUMPV1(Field::of(n), handle);
+    return;
+  }
+  if (HashNode* e = hshfnd(tableFor(n), n.c_str())) handle = e->value;
+}
+
+int32_t symset(CText name, CText value) {
+  std::string n = upper(name);
+  if (isProgram(n)) {
+    meschrC(n.c_str());
+    if (n == ":PROGRAM") {
+      zmlmsgC(kZmlWarning, "Program variable %1% is read-only");
+      return 0;
+    }
+    int32_t h = 0;
+    DUMPV1(Field::of(n), h);
+    if (h == 0) {
+      zmlmsgC(kZmlWarning, "Program variable %1% does not exist");
+      return 0;
+    }
+    MESCLR();
+    DUMPV3(Field::of(n), value);
+    return static_cast<int32_t>(value.size());
+  }
+  int32_t h = 0;
+  symhdl(Field::of(n), h);
+  if (h == 0) {
+    HashTable* t = tableFor(n);
+    if (!t || hshadd(t, n.c_str()) < 0) return -1;
+    strnew(h);
+    hshfnd(t, n.c_str())->value = h;
+  }
+  return strput(h, value);
+}
+
+void symget(CText name, Text value, int32_t& length, int32_t& found) {
+  std::string n = upper(name);
+  Field::blank(value);
+  length = 0;
+  found = 0;
+  if (n == ":PROGRAM") {
+    std::string p = programName();
+    Field::set(value, p);
+    length = static_cast<int32_t>(std::min(p.size(), value.size()));
+    found = 1;
+    return;
+  }
+  int32_t h = 0;
+  symhdl(Field::of(n), h);
+  if (isProgram(n)) {
+    if (h != 0) {
+      DUMPV2(h, value, length);
+      found = 1;
+    }
+    return;
+  }
+  if (h == 0) {
+    ZMLGCM(Field::of(n), value, length, found);
+    return;
+  }
+  strget(h, value, length);
+  found = 1;
+}
+
+void symdel(CText name, int32_t& status) {
+  std::string n = upper(name);
+  status = 0;
+  if (isProgram(n)) {
+    zmlmsgC(kZmlWarning, "Cannot delete program symbols");
+    status = -1;
+    return;
+  }
+  HashTable* t = tableFor(n);
+  if (!t) return;
+  if (chrvwdC(n.c_str()) != 0) {
+    if (HashNode* e = hshfnd(t, n.c_str())) {
+      strrel(e->value);
+      hshdel(t, n.c_str());
+    }
+    return;
+  }
+  WildNode* list = hshwld(t, n.c_str());
+  std::vector<std::string> names;
+  for (WildNode* w = list; w; w = w->next) {
+    strrel(w->value);
+    names.emplace_back(w->name);
+  }
+  hshwfr(list);
+  for (const auto& nm : names) hshdel(t, nm.c_str());
+}
+
+void symscp(const int32_t& code) {
+  auto& s = symstore();
+  if (code > 0) {
+    for (ScopeNode* n = s.head; n; n = n->next)
+      if (n->id == code) s.current = n;
+    return;
+  }
+  switch (code) {
+    case 0: {
+      auto* n = new ScopeNode();
+      n->table = hshnew();
+      n->refs = 1;
+      n->id = s.nextId++;
+      n->next = s.head;
+      s.head = s.current = n;
+      break;
+    }
+    case -1:
+      if (s.current) ++s.current->refs;
+      break;
+    case -2: {
+      ScopeNode* c = s.current;
+      if (!c) break;
+      --c->refs;
+      if (c->refs > 0 || c != s.head) break;
+      hshfre(c->table);
+      s.head = s.current = c->next;
+      delete c;
+      break;
+    }
+    case -4:
+      hshclr(s.global);
+      break;
+    default:
+      break;
+  }
+}
+
+void symsid(int32_t& id) { id = symstore().current ? symstore().current->id : 0; }
+void symnlc(int32_t& count) {
+  count = symstore().current ? hshcnt(symstore().current->table) : 0;
+}
+void symngl(int32_t& count) { count = hshcnt(symstore().global); }
+
+void SYMLST(const int32_t& type) {
+  auto& s = symstore();
+  switch (type) {
+    case 1:
+      informC("Local:");
+      listTable(s.current ? s.current->table : nullptr, "   No local variables defined");
+      break;
+    case 2:
+      informC("Global:");
+      listTable(s.global, "   No global variables defined");
+      break;
+    case 3:
+      informC("Program:");
+      variableLine(":PROGRAM", programName());
+      DUMPV4();
+      break;
+    default:
+      zmlmsgC(kZmlFatal, "invalid symbol type (SYMLST)");
+  }
+}
+
+void symlsv(CText name) {
+  std::string n = upper(name);
+  if (n == "*") {
+    for (int32_t t : {1, 2, 3}) SYMLST(t);
+    return;
+  }
+  if (n == ".*") return SYMLST(2);
+  if (n == ":*") return SYMLST(3);
+  std::string p = programName();
+  if (chrvwdC(n.c_str()) != 0) {
+    int32_t len = 0, found = 0;
+    Chars<1024> v;
+    symget(Field::of(n), v, len, found);
+    const char* kind = isProgram(n) ? "Program:" : isGlobal(n) ? "Global: " : "Local:  ";
+    meschrC(kind);
+    meschrC(padded(n, 32).c_str());
+    meschrC(found ? std::string(v.data(), static_cast<std::size_t>(len)).c_str()
+                  : "undefined variable");
+    informC("%1%  %2%  %3%");
+    return;
+  }
+  if (isProgram(n)) {
+    if (chrmwdC(n.c_str(), ":PROGRAM") == 0) {
+      meschrC("Program:");
+      meschrC(padded(":PROGRAM", 32).c_str());
+      meschrC(p.c_str());
+      informC("%1%  %2%  %3%");
+    }
+    DUMPV5(Field::of(n));
+    return;
+  }
+  const char* templ = isGlobal(n) ? "Global:   %1%  %2%" : "Local:    %1%  %2%";
+  WildNode* list = hshwld(tableFor(n), n.c_str());
+  if (!list) {
+    meschrC(padded(n, 32).c_str());
+    meschrC("undefined variable");
+    informC(templ);
+    return;
+  }
+  for (WildNode* w = list; w; w = w->next) {
+    meschrC(padded(w->name, 32).c_str());
+    meschrC(strtext(w->value).c_str());
+    informC(templ);
+  }
+  hshwfr(list);
+}
+
+void symfil(const int32_t& type, CText pattern, CText templ, CText file) {
+  std::string fname(Field::view(file));
+  std::FILE* f = nullptr;
+  if (!fname.empty()) {
+    f = std::fopen(fname.c_str(), "a+");
+    if (!f) {
+      meschrC(fname.c_str());
+      zmlmsgC(kZmlWarning, "Cannot open file %1%");
+      return;
+    }
+  }
+  std::string pat = upper(pattern);
+  std::string tpl(Field::view(templ));
+  auto& s = symstore();
+  HashTable* local = s.current ? s.current->table : nullptr;
+  std::vector<std::pair<HashTable*, std::string>> passes;
+  if (pat.empty()) {
+    if (type == 1) passes.emplace_back(local, "*");
+    else if (type == 2) passes.emplace_back(s.global, ".*");
+    else if (type >= 3) {
+      passes.emplace_back(s.global, ".*");
+      passes.emplace_back(local, "*");
+    }
+  } else {
+    passes.emplace_back(isGlobal(pat) ? s.global : local, pat);
+  }
+  for (auto& [table, p] : passes) {
+    WildNode* list = hshwld(table, p.c_str());
+    for (WildNode* w = list; w; w = w->next) {
+      std::string v = strtext(w->value);
+      meschrC(w->name);
+      meschrC(v.empty() ? " " : v.c_str());
+      char line[1025];
+      messubC(tpl.c_str(), line, sizeof line);
+      if (f) {
+        std::fputs(line, f);
+        std::fputc('\n', f);
+      } else {
+        informC(line);
+      }
+    }
+    hshwfr(list);
+  }
+  if (f) std::fclose(f);
+}
+
+void symdmp() {
+  auto& s = symstore();
+  zmlmsgC(kZmlTrace, "\nDumping global symbols\n");
+  if (!hshdmp(s.global)) zmlmsgC(kZmlTrace, "   No global variables defined");
+  zmlmsgC(kZmlTrace, "Dumping local symbols\n");
+  for (ScopeNode* n = s.head; n; n = n->next) {
+    zmlmsgC(kZmlTrace, "contents of a hash table\n");
+    if (!hshdmp(n->table)) zmlmsgC(kZmlTrace, "   No local variables defined");
+  }
+}
+
+void symmrs(Text name, int32_t& length, int32_t& handle) {
+  strnew(handle);
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "$$$%05d", handle);
+  Field::set(name, buf);
+  length = 8;
+}
+
+void symrsv(CText name, const int32_t& length, int32_t& handle) {
+  handle = 0;
+  if (length != 8 || name.size() < 8) return;
+  if (name[0] != '$' || name[1] != '$' || name[2] != '$') return;
+  int32_t v = 0;
+  for (std::size_t i = 3; i < 8; ++i) {
+    if (name[i] < '0' || name[i] > '9') return;
+    v = v * 10 + (name[i] - '0');
+  }
+  handle = v;
+}
+
+void symsnd() {
+  auto& s = symstore();
+  int32_t id = 0;
+  symsid(id);
+  swriteC(&s.nextId, 1);
+  swriteC(&id, 1);
+  sendTable(s.global);
+  int32_t scopes = 0;
+  for (ScopeNode* n = s.head; n; n = n->next) ++scopes;
+  swriteC(&scopes, 1);
+  for (ScopeNode* n = s.head; n; n = n->next) {
+    swriteC(&n->refs, 1);
+    swriteC(&n->id, 1);
+    sendTable(n->table);
+  }
+}
+
+void symrcv() {
+  // The string pool arrives in its own section after this one and replaces the whole pool,
+  // so the entries are dropped here without releasing their handles.
+  auto& s = symstore();
+  dropTables();
+  int32_t counter = 0, currentId = 0, scopes = 0;
+  readWord(counter);
+  readWord(currentId);
+  s.nextId = counter;
+  s.global = receiveTable();
+  readWord(scopes);
+  if (scopes < 0 || scopes > 100000) unreadable();
+  ScopeNode** tail = &s.head;
+  for (int32_t i = 0; i < scopes; ++i) {
+    int32_t refs = 0, id = 0;
+    readWord(refs);
+    readWord(id);
+    HashTable* table = receiveTable();
+    auto* n = new ScopeNode();
+    n->refs = refs;
+    n->id = id;
+    n->table = table;
+    *tail = n;
+    tail = &n->next;
+  }
+  s.current = nullptr;
+  if (currentId > 0) symscp(currentId);
+}
+
+void symfre() {
+  auto& s = symstore();
+  freeScopes(true);
+  hshfre(s.global);
+  s.global = nullptr;
+}

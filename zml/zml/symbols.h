@@ -1,0 +1,55 @@
+// ZML variables: one global table (names starting with "."), a stack of local scopes (one per
+// running program or thread) and the read-only program variables (":"; only ":PROGRAM" here).
+// Names are upper-cased before any use; values are string-pool handles.
+#pragma once
+#include <cstdint>
+
+#include "platform/gvbase/field.h"
+#include "zml/zml/nametab.h"
+
+struct ScopeNode {  // scopenode
+  HashTable* table = nullptr;
+  ScopeNode* next = nullptr;  // the next older scope
+  int32_t refs = 0;
+  int32_t id = 0;
+};
+struct SymbolStore {
+  HashTable* global = nullptr;
+  ScopeNode* head = nullptr;     // the most recent scope
+  ScopeNode* current = nullptr;  // the scope in use
+  int32_t nextId = 1;
+};
+SymbolStore& symstore();
+
+// Start: the id counter 1, an empty global table and no scope.
+void symini();
+// Sets the variable; the stored length, or -1 when no table takes it.
+int32_t symset(CText name, CText value);
+// The value blank-padded into the field, its length and whether the variable exists.
+void symget(CText name, Text value, int32_t& length, int32_t& found);
+// The value handle of a global or local variable; 0 when it does not exist.
+void symhdl(CText name, int32_t& handle);
+// Deletes a variable or every variable a wild-card pattern matches; status -1 for a program
+// variable, else 0.
+void symdel(CText name, int32_t& status);
+// Scope control: id > 0 selects that scope; 0 opens a new one; -1 shares the current one;
+// -2 releases it; -4 clears the global table; other codes do nothing.
+void symscp(const int32_t& code);
+void symsid(int32_t& id);
+void symnlc(int32_t& count);
+void symngl(int32_t& count);
+// Listings: type 1 local, 2 global, 3 program; symlsv by name or pattern; symfil fills a line
+// template per variable into a file (appended) or onto the terminal.
+void SYMLST(const int32_t& type);
+void symlsv(CText name);
+void symfil(const int32_t& type, CText pattern, CText templ, CText file);
+void symdmp();
+// A new string-pool handle and its reserved symbol "$$$nnnnn" (length 8).
+void symmrs(Text name, int32_t& length, int32_t& handle);
+// The handle of a reserved symbol, else 0.
+void symrsv(CText name, const int32_t& length, int32_t& handle);
+// The store to and from the ZML environment section.
+void symsnd();
+void symrcv();
+// Frees the global table, every scope and its table.
+void symfre();

@@ -1,0 +1,162 @@
+// Raw line input of the current source: the terminal with its history, ZML and watch files,
+// the command cache. Terminal lines are recorded in the watch file and every delivered line
+// has its quoted strings parked before the statement reader sees it.
+#include <string>
+
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
+#include "platform/gvbase/ttread.h"
+#include "platform/gvbase/units.h"
+#include "platform/gvbase/watch.h"
+#include "zml/zml/blocks.h"
+#include "zml/zml/records.h"
+#include "zml/zml/runctl.h"
+#include "zml/zml/sources.h"
+#include "zml/zml/zmlmsg.h"
+
+namespace {
+struct Pending {
+  Chars<1024> text;
+  bool pending = false;
+  bool lastWasIac = false;
+  bool atEnd = false;       // the terminal's end was met and its text delivered
+  bool readFailed = false;  // met again: the line entry reports a failed read
+};
+Pending& pend() {
+  static Pending p;
+  return p;
+}
+void pendingReset() { pend() = Pending(); }
+
+void setLine(Text line, int32_t& length, std::string_view text) {
+  Field::set(line, text);
+  length = static_cast<int32_t>(Field::len(line));
+}
+int32_t endPath(Text line, int32_t& length) {
+  setLine(line, length, "&RETURN");
+  return 1;
+}
+int32_t lostPath(Text line, int32_t& length) {
+  zmlmsgC(kZmlError, "Input source lost, executing &STOP directive");
+  SRCSTP();
+  MESSET(0);
+  return endPath(line, length);
+}
+void finish(Text line, int32_t& length) {
+  auto& p = pend();
+  p.lastWasIac = false;
+  if (p.pending) {
+    // The request's own thread comes with the inter-application link; the command is taken
+    // as typed.
+    p.pending = false;
+    p.lastWasIac = true;
+  }
+  const auto& r = srcrec().i;
+  const auto& z = zmlcmn().ints;
+  if (gvWatchActive() && !z.watchCommands && !r.filenc) {
+    std::string l(line.data(), static_cast<std::size_t>(length));
+    if (r.qmenu || r.qalpha) ECHLIN(Field::of(l.empty() ? "|>><<|" : "|>> " + l + " <<|"), 0);
+    else if (r.filtyp == 1) ECHLIN(Field::of(l.empty() ? "|><|" : "|> " + l + " <|"), 0);
+  }
+  int32_t st = 0;
+  ZMLCRV(line, length, 1, st);
+}
+}  // namespace
+GAV_REGISTER_RESET("terminal pending input", pendingReset);
+
+bool srcTerminalAtEndAgain() { return pend().readFailed; }
+
+bool srcTerminalReadFailed() {
+  bool f = pend().readFailed;
+  pend().readFailed = false;
+  return f;
+}
+
+void SRCBUF(CText text) {
+  pend().text.set(Field::view(text));
+  pend().pending = true;
+}
+
+void SRCRDL(Text line, int32_t& length, int32_t& status) {
+  status = 0;
+  auto& s = srcrec();
+  auto& r = s.i;
+  if (r.qmenu || r.qalpha) {
+    // Menu picks come with the menus; until then a menu source cannot deliver.
+    zmlmsgC(kZmlError, "Unable to get input from menu");
+    status = lostPath(line, length);
+    return;
+  }
+  switch (r.filtyp) {
+    case 1: {
+      auto& p = pend();
+      for (;;) {
+        if (!p.lastWasIac) {
+          ZMLDPR();
+        }
+        int32_t st = 0;
+        TTREAD(line, length, st);
+        if (st != 0) {
+          // The end-of-input text is delivered once; at the end again the line entry reports
+          // a failed read, so a prompt that takes the text as an answer cannot ask for ever.
+          const auto& pr = zmlcmn().prompt;
+          setLine(line, length, std::string_view(pr.eofText.c.data(), static_cast<std::size_t>(std::clamp(pr.eofLength, 0, 128))));
+          if (p.atEnd) {
+            p.readFailed = true;
+          } else {
+            MESCHR(line, length);
+            INFORM(Field::of("%1%"));
+          }
+          p.atEnd = true;
+          break;
+        }
+        p.atEnd = false;
+        if (p.pending) {
+          setLine(line, length, p.text.view());
+          break;
+        }
+        if (SRCHST(line, length) == 0) break;
+      }
+      break;
+    }
+    case 2: {
+      std::string rec;
+      int rc = gvUnitRead(r.fillun, rec);
+      if (rc == 1) {
+        status = endPath(line, length);
+        return;
+      }
+      if (rc != 0) {
+        MESINT(rc);
+        zmlmsgC(kZmlError, "Cannot read file, I/O status code %1%");
+        status = lostPath(line, length);
+        return;
+      }
+      setLine(line, length, rec);
+      break;
+    }
+    case 3: {
+      int32_t st = 0, flag = 0;
+      SRCRDW(r.fillun, flag, line, length, st);
+      if (st != 0) {
+        status = endPath(line, length);
+        return;
+      }
+      break;
+    }
+    case 30: {
+      int32_t st = 0;
+      SRCRDC(line, length, st);
+      if (st != 0) {
+        status = endPath(line, length);
+        return;
+      }
+      length = static_cast<int32_t>(Field::len(line));
+      break;
+    }
+    default:
+      status = lostPath(line, length);
+      return;
+  }
+  finish(line, length);
+}

@@ -1,0 +1,12 @@
+// Shared set-up of the interpreter's unit tests: fresh records, pool, stacks and variables.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/gvbase/field.h"
+
+// Resets the interpreter's records, messages and terminal script; starts the string pool,
+// the value stacks and the variables with one open scope.
+void zmlTestStart();
+// Writes words to a stream file and opens it for reading again.
+void zmlStreamRoundTrip(const std::string& path, void (*send)(), void (*receive)());

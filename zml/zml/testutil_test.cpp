@@ -1,0 +1,42 @@
+// Test set-up helpers (compiled into the module's test program only).
+#include <gtest/gtest.h>
+
+#include "platform/gvbase/lines.h"
+#include "platform/gvbase/memchan.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
+#include "platform/gvbase/session.h"
+#include "platform/gvbase/stream.h"
+#include "platform/gvbase/watch.h"
+#include "zml/smgsys/smgsys.h"
+#include "zml/zml/records.h"
+#include "zml/zml/stacks.h"
+#include "zml/zml/strpool.h"
+#include "zml/zml/symbols.h"
+#include "zml/zml/startup.h"
+#include "zml/zml/testutil.h"
+
+void zmlTestStart() {
+  gvResetProcessState();
+  interpreterSteps().tableInitialisers();
+  MESINI();
+  strini();
+  STKINI();
+  symini();
+  symscp(0);
+  MESIAM(Field::of("DXFIMPORT"));
+}
+
+void zmlStreamRoundTrip(const std::string& path, void (*send)(), void (*receive)()) {
+  int32_t st = 0;
+  SSETFIL(Field::of(path));
+  SCREAT(st);
+  ASSERT_EQ(st, 0);
+  send();
+  SCLOSE();
+  SSETFIL(Field::of(path));
+  SOPEN(st);
+  ASSERT_EQ(st, 0);
+  receive();
+  SCLOSE();
+}

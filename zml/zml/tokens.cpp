@@ -1,0 +1,111 @@
+// A table-driven scanner: seven character classes, ten states. An unclosed quote turns quote
+// recognition off for the rest of the line, so the quote and what follows read as a word.
+#include "zml/zml/tokens.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kNext[10][7] = {
+    {3, 4, 2, 1, 5, 8, 9},      // 0 start
+    {9, 9, 9, 1, 9, 9, 9},      // 1 blanks
+    {9, 9, 2, 9, 9, 9, 9},      // 2 word
+    {9, 9, 9, 9, 9, 9, 10},     // 3 after open mark
+    {9, 9, 9, 9, 9, 9, 9},      // 4 after close mark
+    {7, 7, 7, 7, 6, 7, 10},     // 5 quoted string begun
+    {9, 9, 9, 9, 7, 9, 9},      // 6 quote inside string
+    {7, 7, 7, 7, 6, 7, 10},     // 7 inside string
+    {9, 9, 9, 9, 9, 8, 9},      // 8 commas
+    {9, 9, 9, 9, 9, 9, 9},      // 9 stop
+};
+int classOf(std::string_view line, int32_t pos, int32_t quoteMode) {
+  if (pos >= static_cast<int32_t>(line.size())) return 6;
+  char c = line[static_cast<std::size_t>(pos)];
+  switch (c) {
+    case '\1': return 0;
+    case '\2': return 1;
+    case ' ':
+    case '\t': return 3;
+    case '\'': return quoteMode == 1 ? 4 : 2;
+    case ',': return 5;
+    case '\0': return 6;
+    default: return 2;
+  }
+}
+}  // namespace
+
+void tokscn(std::string_view line, TokenRecord& rec, bool keepQuotes, bool unquote) {
+  rec.kind = kTokEnd;
+  rec.text.clear();
+  rec.error = 0;
+  int state = 0;
+  std::size_t quoteLen = 0;
+  int32_t quotePos = -1;
+  for (;;) {
+    int cls = classOf(line, rec.position, rec.quoteMode);
+    int next = kNext[state][cls];
+    if (next == 9) {
+      if (unquote && cls != 6) {
+        state = 0;
+        quotePos = -1;
+        continue;
+      }
+      return;
+    }
+    if (next == 10) {
+      if (quotePos < 0) {  // an open mark directly before the end
+        rec.error = -102;
+        return;
+      }
+      rec.quoteMode = 2;
+      rec.text.resize(quoteLen);
+      rec.position = quotePos;
+      quotePos = -1;
+      rec.kind = kTokWord;
+      state = 2;
+      continue;  // the quote is read again, now as an ordinary character
+    }
+    char c = line[static_cast<std::size_t>(rec.position)];
+    switch (next) {
+      case 1: rec.text += c; rec.kind = kTokBlanks; break;
+      case 2: rec.text += c; rec.kind = kTokWord; break;
+      case 8: rec.text += ','; rec.kind = kTokCommas; break;
+      case 3: rec.text = "\1"; rec.kind = kTokOpen; break;
+      case 4: rec.text = "\2"; rec.kind = kTokClose; break;
+      case 5:
+        quoteLen = rec.text.size();
+        quotePos = rec.position;
+        rec.kind = kTokWord;
+        if (keepQuotes) rec.text += c;
+        break;
+      case 6:
+        if (keepQuotes) rec.text += c;
+        break;
+      case 7: rec.text += c; break;
+      default: break;
+    }
+    ++rec.position;
+    state = next;
+  }
+}
+
+void TOKNXT(CText line, const int32_t& n, int32_t& pos, Text token, int32_t& length,
+            int32_t& status) {
+  std::string_view l(line.data(), std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(n, 0))));
+  TokenRecord rec;
+  rec.position = std::max(pos - 1, 0);
+  for (;;) {
+    tokscn(l, rec, true, false);
+    if (rec.kind == kTokBlanks || rec.kind == kTokCommas) continue;
+    break;
+  }
+  pos = rec.position + 1;
+  Field::blank(token);
+  length = 0;
+  if (rec.kind == kTokEnd) {
+    status = 1;
+    return;
+  }
+  Field::set(token, rec.text);
+  length = static_cast<int32_t>(std::min(rec.text.size(), token.size()));
+  status = rec.text.size() > token.size() ? 5 : 2;
+}
