@@ -149,6 +149,17 @@ int32_t AddTinPoint(const double& x, const double& y, const float& z, int32_t& n
   return node;
 }
 int32_t AddTinNode(const int32_t& node) { return TIN_AddNode(cur(), node); }
+int32_t AddTinLine(const double& x1, const double& y1, const float& z1, const double& x2,
+                   const double& y2, const float& z2, const int32_t& code, const int32_t& zFlag,
+                   int32_t& node1, int32_t& node2) {
+  TinLineDescriptor d{code, 0, TinLineFlags(code, zFlag)};
+  return TIN_AddLine(cur(), TinLinePoint{x1, y1, z1}, TinLinePoint{x2, y2, z2}, d, &node1, &node2);
+}
+int32_t AddTinLineNodes(const int32_t& node1, const int32_t& node2, const int32_t& code,
+                        const int32_t& zFlag) {
+  TinLineDescriptor d{code, 0, TinLineFlags(code, zFlag)};
+  return TIN_AddLineNodes(cur(), d, node1, node2);
+}
 void TinNeighbor(const int32_t& t, const int32_t& e, int32_t& tOut, int32_t& eOut) {
   TinEdge n = TIN_Neighbor(cur(), t, e);
   tOut = n.triangle, eOut = n.edge;

@@ -134,6 +134,12 @@ TEST_F(TinEngine, ZWalksPointsAndNeighboursThroughTheEntries) {
   EXPECT_EQ(AddTinPoint(6, 2, 5.0f, node), 5);
   EXPECT_EQ(node, 5);
   EXPECT_EQ(CurrentTin()->triangleCount, 4);
+  int32_t n1 = 0, n2 = 0;
+  ConstrainTin();
+  EXPECT_EQ(AddTinLine(1, 1, 1.0f, 9, 8, 2.0f, 128, 0, n1, n2), 1);
+  EXPECT_EQ(n1, 7);
+  EXPECT_EQ(n2, 6);
+  EXPECT_EQ(AddTinLineNodes(n1, 3, 1, 0), 1);
   int32_t tn = 0, en = 0;
   TinNeighbor(1, 3, tn, en);
   EXPECT_GT(tn, 0);

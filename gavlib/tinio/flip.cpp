@@ -188,7 +188,7 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
 
 int32_t RenameQueuedEdge(TinState* s, int32_t t, int32_t k, int32_t t2, int32_t k2) {
   renameIn(s->edgeQueueHead, t, k, t2, k2);
-  if (s->processingLine && s->lineWork) renameIn(s->lineWork->first, t, k, t2, k2);
+  if (s->lineWork) renameIn(s->lineWork->first, t, k, t2, k2);  // a breakline is being inserted
   return 0;
 }
 

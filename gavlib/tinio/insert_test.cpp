@@ -492,3 +492,134 @@ TEST(TinInsert, TwentyThousandRandomPointsMakeTheDelaunayTriangulation) {
   if (rc != 0 && out.empty()) GTEST_SKIP() << "python3 is not installed";
   EXPECT_EQ(out, "same " + std::to_string(2 * (n + 4) - 6) + "\n");
 }
+
+namespace {
+Mesh gridMesh(int32_t side) {
+  std::vector<TinPoint> n;
+  for (int32_t j = 0; j < side; ++j)
+    for (int32_t i = 0; i < side; ++i) n.push_back({double(i), double(j) * 1.1});
+  auto id = [&](int32_t i, int32_t j) { return j * side + i + 1; };
+  std::vector<Tri> t;
+  for (int32_t j = 0; j + 1 < side; ++j)
+    for (int32_t i = 0; i + 1 < side; ++i) {
+      t.push_back({id(i, j), id(i, j + 1), id(i + 1, j)});
+      t.push_back({id(i, j + 1), id(i + 1, j + 1), id(i + 1, j)});
+    }
+  return Mesh(n, t);
+}
+// Whether nodes a and b are joined by an edge of the given kind (3 hard, 4 soft) on both sides.
+bool markedEdge(TinState* s, int32_t a, int32_t b, int32_t kind) {
+  for (int32_t t = 1; t <= s->triangleCount; ++t) {
+    Tri n = nodesOf(s, t), r = refsOf(s, t);
+    for (int32_t k = 1; k <= 3; ++k) {
+      int32_t p = n[(k + 1) % 3], q = n[k - 1];
+      if ((p == a && q == b) || (p == b && q == a)) {
+        if (TIN_EdgeRefKind(r[k - 1]) != kind) return false;
+        TinEdge o = TIN_DecodeEdgeRef(r[k - 1]);
+        return o.triangle == 0 || TIN_EdgeRefKind(refsOf(s, o.triangle)[o.edge - 1]) == kind;
+      }
+    }
+  }
+  return false;
+}
+// Edges that fail the legality test and carry no breakline form.
+int32_t illegalUnmarked(TinState* s) {
+  int32_t bad = 0;
+  for (int32_t t = 1; t <= s->triangleCount; ++t)
+    for (int32_t k = 1; k <= 3; ++k) {
+      if (refsOf(s, t)[k - 1] < 0) continue;
+      TinEdgeCursor e{};
+      e.tin = s, e.triangle = t, e.edge = k, e.needsLoad = 1;
+      if (!TIN_EdgeIsLegal(&e)) ++bad;
+    }
+  return bad;
+}
+}  // namespace
+
+TEST(TinLine, AConstrainedSegmentAcrossSeveralEdgesIsOneMarkedEdge) {
+  Mesh m = gridMesh(6);
+  TinState* s = m.get();
+  s->constrained = 1;
+  int32_t a = 0, b = 0;
+  TinLineDescriptor hard{1, 0, 1};
+  EXPECT_EQ(TIN_AddLine(s, {0.5, 0.3, 9}, {4.4, 4.7, 9}, hard, &a, &b), 1);
+  EXPECT_GT(a, 36);
+  EXPECT_GT(b, 36);
+  EXPECT_EQ(checkTopology(s), "");
+  EXPECT_TRUE(markedEdge(s, a, b, 3));
+  EXPECT_EQ(illegalUnmarked(s), 0);
+  EXPECT_EQ(s->lineWork, nullptr);
+  EXPECT_EQ(s->edgeQueueHead, nullptr);
+  // A soft line crossing the hard one: a node at the crossing, both halves soft.
+  TinLineDescriptor soft{1, 0, 0};
+  int32_t c = 0, d = 0;
+  EXPECT_EQ(TIN_AddLine(s, {0.2, 4.5, 1}, {4.6, 0.4, 1}, soft, &c, &d), 1);
+  EXPECT_EQ(checkTopology(s), "");
+  EXPECT_EQ(s->nodeCount, 36 + 5);  // four ends and the crossing
+  EXPECT_EQ(illegalUnmarked(s), 0);
+  int32_t x = 41;  // the crossing node joins both lines
+  EXPECT_TRUE(markedEdge(s, a, x, 3));
+  EXPECT_TRUE(markedEdge(s, x, b, 3));
+  EXPECT_TRUE(markedEdge(s, c, x, 4));
+  EXPECT_TRUE(markedEdge(s, x, d, 4));
+  // Through an existing node: the node becomes a segment end.
+  int32_t e = 0, f = 0;
+  EXPECT_EQ(TIN_AddLine(s, {0.5, 3.3, 0}, {3.5, 3.3, 0}, soft, &e, &f), 1);
+  EXPECT_EQ(checkTopology(s), "");
+  // Ends on one node.
+  EXPECT_EQ(TIN_AddLineNodes(s, soft, 8, 8), 1);
+  // Hull codes by line code for a line along the hull.
+  struct Code {
+    int32_t code, marker;
+  } codes[] = {{2, kTinSoftHull}, {128, kTinHardHull}, {5, 0}};
+  for (const Code& k : codes) {
+    Mesh h = gridMesh(3);
+    h.s.constrained = 1;
+    TinLineDescriptor dsc{k.code, 0, k.code >= 127 ? 1 : 0};
+    EXPECT_EQ(TIN_AddLineNodes(h.get(), dsc, 1, 2), 1);
+    int32_t found = 0;
+    for (int32_t t = 1; t <= h.s.triangleCount; ++t) {
+      Tri n = nodesOf(h.get(), t), r = refsOf(h.get(), t);
+      for (int32_t q = 1; q <= 3; ++q)
+        if ((n[(q + 1) % 3] == 1 && n[q - 1] == 2) || (n[(q + 1) % 3] == 2 && n[q - 1] == 1))
+          found = r[q - 1], q = 4;
+    }
+    EXPECT_EQ(found, k.marker) << k.code;
+  }
+}
+
+TEST(TinLine, ConformingLinesEndDelaunayAndAwkwardLinesEndCleanly) {
+  for (int32_t mode : {0, 1}) {
+    TempDir tmp;
+    TinState* s = squareTin(tmp.file("m"), 1);
+    ASSERT_TRUE(s);
+    s->constrained = mode;
+    std::mt19937_64 rng(3 + mode);
+    std::uniform_real_distribution<double> ux(0.0, 10.5), uy(0.0, 10.0);
+    for (int32_t i = 0; i < 200; ++i) TIN_AddPoint(s, {ux(rng), uy(rng), 1});
+    // Random lines, then a line along the hull, one collinear with an earlier line, one
+    // touching it at its end and one nearly parallel to it.
+    std::vector<std::array<double, 4>> lines;
+    for (int32_t i = 0; i < 25; ++i) lines.push_back({ux(rng), uy(rng), ux(rng), uy(rng)});
+    lines.push_back({0, 0, 0, 10});
+    lines.push_back({1, 1, 9, 9});
+    lines.push_back({3, 3, 7, 7});
+    lines.push_back({9, 9, 10, 2});
+    lines.push_back({1, 1.0001, 9, 9.0002});
+    int32_t done = 0;
+    for (const auto& l : lines) {
+      int32_t a = 0, b = 0;
+      TinLineDescriptor d{1, 0, (done % 2) ? 1 : 0};
+      done += TIN_AddLine(s, {l[0], l[1], 2}, {l[2], l[3], 3}, d, &a, &b);
+      ASSERT_EQ(checkTopology(s), "") << mode << " line " << done;
+    }
+    EXPECT_GE(done, 25) << mode;  // a clean failure is allowed for the awkward ones
+    if (mode == 0) EXPECT_EQ(illegalEdges(s), 0);
+    else EXPECT_EQ(illegalUnmarked(s), 0);
+    int32_t marked = 0;
+    for (int32_t t = 1; t <= s->triangleCount; ++t)
+      for (int32_t r : refsOf(s, t)) marked += r < 0;
+    EXPECT_GT(marked, 50);
+    TIN_CloseTin(s);
+  }
+}

@@ -433,3 +433,16 @@ int32_t TraceCrossingStep(TinCursor* c, int32_t* status, double w1, double w3, d
 
 // ---- z at a point (zpoint.cpp) ----
 float TIN_ZAtPoint(TinState* s, TinPoint p);
+
+// ---- Breakline insertion (line.cpp) ----
+// Descriptor words: 1 the line code, 2 unused, 3 flag bits (1 hard, 2 z of added points from
+// the surface, 8 constant z, 16 and 32 hull-code variants).
+struct TinLineDescriptor {
+  int32_t code;
+  int32_t unused;
+  int32_t flags;
+};
+// 1 when the line is in the TIN; 0 after the warnings when a piece could not be inserted.
+int32_t TIN_AddLine(TinState* s, const TinLinePoint& p1, const TinLinePoint& p2,
+                    const TinLineDescriptor& d, int32_t* startNode, int32_t* endNode);
+int32_t TIN_AddLineNodes(TinState* s, const TinLineDescriptor& d, int32_t nodeA, int32_t nodeB);

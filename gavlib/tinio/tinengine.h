@@ -38,6 +38,13 @@ void ReadTinPair(int32_t pair[2], const int32_t& number);
 void WriteTinPair(const int32_t pair[2], const int32_t& number);
 int32_t AddTinPoint(const double& x, const double& y, const float& z, int32_t& node);
 int32_t AddTinNode(const int32_t& node);
+// Breaklines: the line code and z flag make the descriptor (TinLineFlags); the result of the
+// insertion (1, or 0 when a piece could not be inserted).
+int32_t AddTinLine(const double& x1, const double& y1, const float& z1, const double& x2,
+                   const double& y2, const float& z2, const int32_t& code, const int32_t& zFlag,
+                   int32_t& node1, int32_t& node2);
+int32_t AddTinLineNodes(const int32_t& node1, const int32_t& node2, const int32_t& code,
+                        const int32_t& zFlag);
 void TinNeighbor(const int32_t& t, const int32_t& e, int32_t& tOut, int32_t& eOut);
 void TinDataNeighbor(const int32_t& t, const int32_t& e, int32_t& tOut, int32_t& eOut);
 void QueueTinEdge(const int32_t& triangle, const int32_t& edge);
