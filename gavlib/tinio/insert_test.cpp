@@ -623,3 +623,38 @@ TEST(TinLine, ConformingLinesEndDelaunayAndAwkwardLinesEndCleanly) {
     TIN_CloseTin(s);
   }
 }
+
+TEST(TinLine, ConstantZAndTheZOfACrossing) {
+  Mesh m = gridMesh(6);
+  TinState* s = m.get();
+  s->constrained = 1;
+  // Flag 8: the line through the nodes of row 2 gives them the z of its start.
+  TinLineDescriptor flat{1, 0, 1 | 8};
+  int32_t a = 0, b = 0;
+  EXPECT_EQ(TIN_AddLine(s, {0.5, 2.2, 7}, {4.5, 2.2, 7}, flat, &a, &b), 1);
+  for (int32_t node : {14, 15, 16, 17}) {
+    float z = 0;
+    TIN_ReadZ(s, node, &z);
+    EXPECT_EQ(z, 7.0f) << node;
+  }
+  EXPECT_TRUE(markedEdge(s, 15, 16, 3));
+  // A hard line with z across the (hard) row line: the crossing takes the line's z.
+  TinLineDescriptor hard{1, 0, 1};
+  int32_t c = 0, d = 0;
+  EXPECT_EQ(TIN_AddLine(s, {2.5, 0.5, 1}, {2.5, 4.5, 5}, hard, &c, &d), 1);
+  EXPECT_EQ(checkTopology(s), "");
+  int32_t x = s->nodeCount;  // the crossing, inserted last
+  TinPoint p;
+  TIN_ReadNode(s, x, &p);
+  EXPECT_NEAR(p.x, 2.5, 1e-9);
+  EXPECT_NEAR(p.y, 2.2, 1e-9);
+  float z = 0;
+  TIN_ReadZ(s, x, &z);
+  EXPECT_NEAR(z, 1 + (2.2 - 0.5) / 4.0 * 4, 1e-4);
+  // A soft line without z (flag 1 clear) across it: interpolated on the crossed hard edge.
+  TinLineDescriptor soft{1, 0, 0};
+  int32_t e = 0, f = 0;
+  EXPECT_EQ(TIN_AddLine(s, {1.5, 1.5, kTinNoDataZ}, {3.5, 3.0, kTinNoDataZ}, soft, &e, &f), 1);
+  EXPECT_EQ(checkTopology(s), "");
+  EXPECT_EQ(illegalUnmarked(s), 0);
+}
