@@ -658,3 +658,22 @@ TEST(TinLine, ConstantZAndTheZOfACrossing) {
   EXPECT_EQ(checkTopology(s), "");
   EXPECT_EQ(illegalUnmarked(s), 0);
 }
+
+TEST(TinLine, AConformingLineAddsItsFirstPointAtThreeQuartersForALateCircleExit) {
+  Mesh m = square();  // node 1 (0,0) to node 3 (10,10) crosses the diagonal 2-4
+  TinState* s = m.get();
+  s->constrained = 0;
+  TinLineDescriptor hard{1, 0, 1};
+  EXPECT_EQ(TIN_AddLineNodes(s, hard, 1, 3), 1);
+  ASSERT_GE(s->nodeCount, 5);
+  TinPoint p;
+  TIN_ReadNode(s, 5, &p);
+  EXPECT_NEAR(p.x, 7.5, 1e-9);  // the circle of 1, 2, 4 is left at node 3: 0.9 -> 0.75
+  EXPECT_NEAR(p.y, 7.5, 1e-9);
+  float z = 0;
+  TIN_ReadZ(s, 5, &z);
+  EXPECT_NEAR(z, 1 + 0.75 * (3 - 1), 1e-5);  // the line's z
+  EXPECT_EQ(checkTopology(s), "");
+  EXPECT_EQ(illegalEdges(s), 0);
+  EXPECT_TRUE(markedEdge(s, 1, 5, 3) || s->nodeCount > 5);
+}

@@ -223,6 +223,168 @@ int32_t markLineEdge(TinCursor* c, int32_t*, double w1, double w3, double, int32
   return 1;
 }
 
+
+// ---- Conforming mode: points are added where the line leaves the circle of an edge ----
+double circleExitParameter(double px, double py, double qx, double qy) {
+  const double dx = L.dx, dy = L.dy;
+  return ((px * px + py * py) * cross2(dx, dy, qx, qy) + (qx * qx + qy * qy) * cross2(px, py, dx, dy)) /
+         (cross2(px, py, qx, qy) * (dx * dx + dy * dy));
+}
+// Which end of a crossed edge (P = A - START, Q = B - START) lies on the line: 1 A, 2 B, 0 none.
+int32_t edgeEndOnLine(double px, double py, double qx, double qy) {
+  auto cosine = [](double ux, double uy, double vx, double vy) {
+    TinVec2 u = vecScale2({ux, uy}, 1.0), v = vecScale2({vx, vy}, 1.0);
+    return vecDot2(u, v);
+  };
+  double ca = cosine(px, py, L.dx - px, L.dy - py), cb = cosine(qx, qy, L.dx - qx, L.dy - qy);
+  bool fa = ca > 0.9999995, fb = cb > 0.9999995;
+  if (fa && fb) {
+    if (ca > cb) fb = false;
+    else fa = false;
+  }
+  return fb ? 2 : fa ? 1 : 0;
+}
+// The z of an added point at STOP; surface from the cursor (its target at STOP).
+float addedPointZ(TinCursor* surface) {
+  if (L.hasZ && (L.d.flags & 8)) return L.start.z;
+  if (L.hasZ && !(L.d.flags & 2)) return static_cast<float>(L.start.z + L.tau * L.dz);
+  TinState* s = L.s;
+  float z1 = zOf(s, surface->node1), z2 = zOf(s, surface->node2), z3 = zOf(s, surface->node3);
+  float z = (z1 == s->noDataZ || z2 == s->noDataZ || z3 == s->noDataZ)
+                ? s->noDataZ
+                : static_cast<float>(surface->weight1 * z1 + surface->weight3 * z3 +
+                                     surface->weight2 * z2);
+  surface->zAtTarget = z;
+  return z;
+}
+
+int32_t gatherPointsToAdd(TinCursor* c, int32_t* status, double w1, double w3, double w2,
+                          int32_t fromVertex, int32_t toVertex) {
+  TinState* s = L.s;
+  if (fromVertex != 0 && fromVertex == toVertex) return 1;
+  if (c->loaded) {
+    c->loaded = 0;
+    c->z1 = zOf(s, c->node1), c->z2 = zOf(s, c->node2), c->z3 = zOf(s, c->node3);
+    c->noDataVertex = c->z1 == s->noDataZ || c->z2 == s->noDataZ || c->z3 == s->noDataZ;
+  }
+  if (*status == 0) {
+    if (toVertex != 0) {
+      reachVertex(c, status, toVertex);
+    } else {
+      L.reached = 0;
+      L.stop.x = c->target.x, L.stop.y = c->target.y;
+      L.tau = lineParam(L.stop.x, L.stop.y);
+      L.stop.z = addedPointZ(c);
+    }
+    return 0;
+  }
+  const int32_t k = -*status;
+  if (toVertex != 0) {
+    if (nodeOf(c, toVertex) == L.curNode) return 1;
+    c->vertexHit = toVertex;
+    reachVertex(c, status, toVertex);
+    double v[4] = {0, 0, 0, 0};
+    v[toVertex] = 1;
+    setWeights(c, v[1], v[2], v[3]);
+    return 0;
+  }
+  const double w[4] = {0, w1, w2, w3};
+  int32_t a, b;
+  edgeEnds(k, a, b);
+  const TinPoint pa = vertexOf(c, a), pb = vertexOf(c, b);
+  int32_t end = edgeEndOnLine(pa.x - L.start.x, pa.y - L.start.y, pb.x - L.start.x, pb.y - L.start.y);
+  int32_t at = end == 2 ? b : end == 1 ? a : 0;
+  auto vertexStop = [&](int32_t i) {
+    c->vertexHit = i;
+    reachVertex(c, status, i);
+    double v[4] = {0, 0, 0, 0};
+    v[i] = 1;
+    setWeights(c, v[1], v[2], v[3]);
+    c->hullEdge = 0;
+  };
+  if (at) {
+    if (nodeOf(c, at) == L.curNode) return 1;
+    vertexStop(at);
+    return 0;
+  }
+  const double cx = w[a] * pa.x + w[b] * pb.x, cy = w[a] * pa.y + w[b] * pb.y;
+  TinEdgeCursor* e = TIN_QueueEdge(s, c->triangle, k);
+  if (!e) {
+    mesrtnC("GatherPointsToAdd");
+    fatalC("Out of memory");
+    return 0;
+  }
+  TIN_DequeueEdge(s);
+  TIN_LoadEdgeCursor(e);
+  const bool constrained = e->constrained;
+  TIN_FreeEdgeCursor(e);
+  if (constrained) {
+    c->onEdge = k;
+    setWeights(c, w1, w2, w3);
+    *status = 0;
+    L.stop.x = cx, L.stop.y = cy;
+    float za = zOf(s, nodeOf(c, a)), zb = zOf(s, nodeOf(c, b));
+    double t = lineParam(cx, cy);
+    if (L.d.flags & 8) L.stop.z = L.start.z;
+    else if (za != s->noDataZ && zb != s->noDataZ)
+      L.stop.z = ((L.d.flags & 1) && L.hasZ) ? static_cast<float>(L.start.z + t * L.dz)
+                                             : static_cast<float>(w[a] * za + w[b] * zb);
+    else L.stop.z = L.hasZ ? static_cast<float>(L.start.z + t * L.dz) : s->noDataZ;
+    stopAt(c, {cx, cy});
+    L.reached = -1;
+    return 0;
+  }
+  if (L.tau != 0) return 0;  // a later ordinary crossing of this walk
+  double tau = circleExitParameter(pa.x - L.start.x, pa.y - L.start.y, pb.x - L.start.x,
+                                   pb.y - L.start.y);
+  L.tau = 0.9 * tau;
+  if (L.tau >= 0.81) L.tau = 0.75;
+  const double crossingParam = lineParam(cx, cy);
+  L.stop.x = L.start.x + L.tau * L.dx;
+  L.stop.y = L.start.y + L.tau * L.dy;
+  c->target = {L.stop.x, L.stop.y};
+  L.stop.z = addedPointZ(TIN_Locate(s, {L.stop.x, L.stop.y}));
+  L.reached = 0;
+  if (L.tau > crossingParam) return 0;  // on towards STOP
+  const TinPoint& t = c->target;
+  double s1 = c->edge23.x * (t.y - c->vertex3.y) - c->edge23.y * (t.x - c->vertex3.x);
+  double s2 = c->edge31.x * (t.y - c->vertex3.y) - c->edge31.y * (t.x - c->vertex3.x);
+  double s3 = c->edge12.x * (t.y - c->vertex2.y) - c->edge12.y * (t.x - c->vertex2.x);
+  const double t1 = c->tolerance1, t2 = c->tolerance2, t3 = c->tolerance3;
+  int32_t vertex = 0, edgeAt = 0;
+  if (s1 <= t1) vertex = k == 3 ? 0 : k == 2 ? 2 : 3, edgeAt = k == 3 ? 3 : 0;
+  else if (s3 <= t3) vertex = k == 3 ? 2 : k == 2 ? 0 : 1, edgeAt = k == 2 ? 2 : 0;
+  else if (s2 <= t2) vertex = k == 3 ? 3 : k == 2 ? 1 : 0, edgeAt = k == 1 ? 1 : 0;
+  else if (s1 >= 1 - t1) vertex = 1;
+  else if (s3 >= 1 - t3) vertex = 3;
+  else if (s2 >= 1 - t2) vertex = 2;
+  if (vertex) {
+    vertexStop(vertex);
+  } else if (edgeAt) {
+    L.stop.x = cx, L.stop.y = cy;
+    c->onEdge = edgeAt;
+    setWeights(c, w1, w2, w3);
+  } else {
+    setWeights(c, s1, s2, s3);
+  }
+  c->hullEdge = 0;
+  *status = 0;
+  stopAt(c, {L.stop.x, L.stop.y});
+  return 0;
+}
+
+int32_t gatherPointsToAddSnap(TinCursor* c, int32_t* status, double w1, double w3, double w2,
+                              int32_t fromVertex, int32_t toVertex) {
+  if (w1 > 0.99999) *status = 0, w3 = w2 = 0, w1 = 1, toVertex = 1;
+  else if (w3 > 0.99999) *status = 0, w1 = w2 = 0, w3 = 1, toVertex = 3;
+  else if (w2 > 0.99999) *status = 0, w1 = w3 = 0, w2 = 1, toVertex = 2;
+  return gatherPointsToAdd(c, status, w1, w3, w2, fromVertex, toVertex);
+}
+void startGatherWalk(TinCursor* c) {
+  L.tau = 0;
+  TIN_RelocateCursor(c);
+}
+
 void walk(const TinLinePoint& a, const TinLinePoint& b) {
   L.reached = 0;
   L.stop = b;
@@ -306,14 +468,17 @@ int32_t join(TinState* s, int32_t endNode, TinPoint lineA, TinPoint lineB) {
   if (!s->lineWork) return 0;
   L.failed = false;
   bool ok = true;
-  const TinStepHook walkHook = collectLineStops, retryHook = collectLineStopsSnap;
+  const bool conforming = s->constrained == 0;
+  const TinStepHook walkHook = conforming ? gatherPointsToAdd : collectLineStops;
+  const TinStepHook retryHook = conforming ? gatherPointsToAddSnap : collectLineStopsSnap;
+  const TinCursorHook before = conforming ? startGatherWalk : relocateAtStart;
   int64_t pieces = 0;
   while (L.curNode != endNode) {
     if (++pieces > 4 * static_cast<int64_t>(s->nodeCount) + 16) {
       ok = false;
       break;
     }
-    TIN_SetTraceHooks(s, relocateAtStart, walkHook, nullptr);
+    TIN_SetTraceHooks(s, before, walkHook, nullptr);
     setDir(L.end);
     L.tgt = L.end, L.segEnd = L.end, L.tgtNode = endNode;
     walk(L.start, L.tgt);
@@ -324,11 +489,11 @@ int32_t join(TinState* s, int32_t endNode, TinPoint lineA, TinPoint lineB) {
       if (L.reached != L.tgtNode && L.reached > 0) {
         retry = true;
         L.segEnd = L.tgt, L.tgt = L.stop, L.tgtNode = L.reached;
-        TIN_SetTraceHooks(s, relocateAtStart, walkHook, nullptr);
+        TIN_SetTraceHooks(s, before, walkHook, nullptr);
         walk(L.start, L.tgt);
       } else if (retry && L.reached > 0) {
         retry = false;
-        TIN_SetTraceHooks(s, relocateAtStart, retryHook, nullptr);
+        TIN_SetTraceHooks(s, before, retryHook, nullptr);
         walk(L.start, L.tgt);
       } else {
         warnC("Numerical problems with adding line:");
