@@ -6,6 +6,7 @@
 
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/heap.h"
+#include "platform/gvbase/messages.h"
 
 namespace {
 double cross(TinVec2 u, TinVec2 v) { return u.x * v.y - u.y * v.x; }
@@ -65,7 +66,10 @@ void queueSplit(TinEdgeCursor* e) {
                   za == s->noDataZ || zb == s->noDataZ
                       ? s->noDataZ
                       : static_cast<float>(w * za + (1 - w) * zb)};
-  QueuePendingPoint(s, pt);  // a point that cannot be queued leaves the edge as it is
+  if (!QueuePendingPoint(s, pt)) {  // the edge stays as it is, unsplit
+    mesrtnC("TIN_FlipEdge");
+    nonftlC("Out of memory: a split point of a constrained edge is lost.");
+  }
 }
 
 // Moves the hard or soft form of the flipped edge onto the two edges of the degenerate side.

@@ -166,9 +166,16 @@ int32_t collectLineStopsSnap(TinCursor* c, int32_t* status, double w1, double w3
   return collectLineStops(c, status, w1, w3, w2, fromVertex, toVertex);
 }
 
+// A crossed edge that cannot be queued would leave the segment unforced: the entry fails.
+void lostEdge() {
+  mesrtnC("TIN_AddLine");
+  nonftlC("Out of memory: a crossed edge of the line is lost.");
+  L.failed = true;
+}
+
 int32_t queueCrossedEdge(TinCursor* c, int32_t* status, double, double, double, int32_t,
                          int32_t toVertex) {
-  if (*status != 0 && toVertex == 0) TIN_QueueEdge(L.s, c->triangle, -*status);
+  if (*status != 0 && toVertex == 0 && !TIN_QueueEdge(L.s, c->triangle, -*status)) lostEdge();
   return 0;
 }
 
@@ -415,8 +422,9 @@ int32_t swapCrossedEdges(TinState* s) {
     if (TIN_EdgeIsFlippable(e)) {
       bool off = diagonalOffLine(e);
       TIN_FlipEdge(e, 0);
-      if (off) TIN_EdgeListAppend(s->lineWork, s, e->triangle, e->edge);
-      else TIN_QueueEdge(s, e->triangle, e->edge);
+      bool kept = off ? TIN_EdgeListAppend(s->lineWork, s, e->triangle, e->edge) != nullptr
+                      : TIN_QueueEdge(s, e->triangle, e->edge) != nullptr;
+      if (!kept) lostEdge();
     } else if (s->edgeQueueHead) {
       TinEdgeCursor* f = s->edgeQueueHead;
       if (f->triangle == e->triangle && f->edge == e->edge) {
@@ -425,7 +433,7 @@ int32_t swapCrossedEdges(TinState* s) {
         emptyQueue(s);
         return 1;
       }
-      TIN_QueueEdge(s, e->triangle, e->edge);
+      if (!TIN_QueueEdge(s, e->triangle, e->edge)) lostEdge();
     }
     TIN_FreeEdgeCursor(e);
   }
