@@ -157,7 +157,8 @@ float colorDistHue(const ColorHsv& q, const ColorHsv& e) { return 360 * hueTerm(
 void cmykToRgb(int32_t c, int32_t m, int32_t y, int32_t k, int32_t& r, int32_t& g, int32_t& b) {
   auto channel = [k](int32_t ink) {
     int32_t a = std::max(std::max(ink, 0), std::max(k, 0));
-    int32_t v = static_cast<int32_t>((32000 - a) / 125.4902 + 0.0001);
+    // Single-precision divisor and addend, as the conversion has always used them.
+    int32_t v = static_cast<int32_t>(static_cast<float>(32000 - a) / 125.49019622802734f + 0.0001f);
     return std::clamp(v, 0, 255);
   };
   r = channel(c);

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "graphics/win32/driver/colortable.h"
+#include "graphics/win32/driver/palette.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/text.h"
 
@@ -82,20 +82,5 @@ int grEnvCrosshairColor() {
   // A name the colour file lacks (or no colour file) gives white, as an unset variable does.
   ColorSpec spec = colorSpecFrom(ColorValues{-1, 0, 0, 0, 0, 0});
   colorFindByName(v->c_str(), 0, spec);
-  return static_cast<int>(grColorSpecToPixel(spec));
-}
-
-uint32_t grColorSpecToPixel(const ColorSpec& spec) {
-  ColorValues v = colorSpecValues(spec);
-  int32_t r, g, b;
-  if (v.kind < 0) {
-    cmykToRgb(v.cyan, v.magenta, v.yellow, v.black, r, g, b);
-    if (!colorTableActive()) return static_cast<uint32_t>(r + 256 * g + 65536 * b);
-    float d;
-    int32_t i = colorNearest(r, g, b, d);
-    if (i < 0) i = colorAllocate(r, g, b);
-    return static_cast<uint32_t>(i) + 0x1000000u;
-  }
-  colorGet(v.kind, r, g, b);
-  return static_cast<uint32_t>(r + 256 * g + 65536 * b) + 0x2000000u;
+  return static_cast<int>(grColourValue(spec));
 }

@@ -20,7 +20,3 @@ int grEnvWindowStats();      // "GAVWINDOWSTATS": off gives 0, else 1
 int grEnvSetEmbeddedCanvasColor(int colour);
 // Marks the display as embedded in a host, whose canvas colour then holds (off by default).
 void grEnvSetEmbedded(bool on);
-
-// The colour value of a spec: an ink colour as R + 256 G + 65536 B (or, with an active colour
-// table, its nearest entry + 0x1000000); a device index as its default colour + 0x2000000.
-uint32_t grColorSpecToPixel(const ColorSpec& spec);
