@@ -1,5 +1,6 @@
 #include "dbms/tableload.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,7 @@ namespace {
 struct Definition {
   std::string create, insert, values;
   bool tooLong = false;  // a column or clause would have passed the largest text
+  bool badName = false;  // the table or a column name is no plain name
 };
 Definition gDef;
 int32_t gInsertChannel[csa::kAreas];
@@ -35,6 +37,20 @@ std::string text(CText f, std::size_t max) {
 void informText(const char* m) {
   if (m && *m) informC(m);
 }
+
+// Names go into the statement texts unquoted: only plain names are taken (letters, digits,
+// "_", "$", "#", "@", bytes of multibyte characters; a table may have one inner ".").
+bool plainName(const std::string& n, bool dotted) {
+  if (n.empty() || n.size() > 128) return false;
+  int dots = 0;
+  for (std::size_t i = 0; i < n.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(n[i]);
+    if (c == '.' && dotted && i > 0 && i + 1 < n.size() && ++dots == 1) continue;
+    if (c < 0x80 && !std::isalnum(c) && c != '_' && c != '$' && c != '#' && c != '@') return false;
+  }
+  return true;
+}
+constexpr const char* kBadName = "Table or column name refused: not a plain name";
 
 // Appends to one of the texts unless that would pass the largest text.
 void append(std::string& to, const std::string& s) {
@@ -130,6 +146,7 @@ const char* dbiInsertText() { return gDef.insert.c_str(); }
 void DBITBG(CText table) {
   std::string t = text(table, 32);
   gDef = Definition();
+  gDef.badName = !plainName(t, true);
   gDef.create = "create table " + t + " (";
   gDef.insert = "insert into  " + t + " (";
   gDef.values = " values(";
@@ -138,6 +155,7 @@ void DBITBG(CText table) {
 void DBITCO(CText item, const int32_t& type, const int32_t& width, const int32_t& decimals, CText dbmsName,
             CText typeText, CText extra) {
   std::string col = columnName(text(item, 32), text(dbmsName, 32));
+  if (!plainName(col, false)) gDef.badName = true;
   append(gDef.create, clauseOf(col, type, width, decimals, text(typeText, 32), text(extra, 320)));
   append(gDef.insert, col + ",");
   append(gDef.values, "?" + col + ",");
@@ -159,7 +177,8 @@ void DBITEN(CText storage) {
 void DBITCR(CText database, int32_t& status) {
   CsaResult r;
   int32_t ch = channelOf(database, r);
-  if (ch >= 0 && gDef.tooLong) r = csaResult(-1, "Table definition is longer than %zu characters", kDefinitionText);
+  if (ch >= 0 && gDef.badName) r = csaResult(-1, "%s", kBadName);
+  else if (ch >= 0 && gDef.tooLong) r = csaResult(-1, "Table definition is longer than %zu characters", kDefinitionText);
   else if (ch >= 0) {
     r = runOn(ch, "[#autocommit on]");
     if (r.status >= 0) r = runOn(ch, gDef.create.c_str());
@@ -171,7 +190,8 @@ void DBITCR(CText database, int32_t& status) {
 void DBITDR(CText database, CText table) {
   CsaResult r;
   int32_t ch = channelOf(database, r);
-  if (ch >= 0) {
+  if (ch >= 0 && !plainName(text(table, 128), true)) r = csaResult(-1, "%s", kBadName);
+  else if (ch >= 0) {
     std::string drop = "[drop table " + text(table, 128) + "]";
     r = runOn(ch, drop.c_str());
     if (r.status >= 0) r = runOn(ch, "[#autocommit off]");
@@ -183,7 +203,9 @@ void DBITIP(int32_t& id, CText database, int32_t& status) {
   id = 0;
   CsaResult r;
   int32_t ch = channelOf(database, r);
-  if (ch >= 0 && gDef.tooLong) {
+  if (ch >= 0 && gDef.badName) {
+    r = csaResult(-1, "%s", kBadName);
+  } else if (ch >= 0 && gDef.tooLong) {
     r = csaResult(-1, "Table definition is longer than %zu characters", kDefinitionText);
   } else if (ch >= 0) {
     r = dbi_iallocC();
@@ -341,7 +363,7 @@ int32_t DBIDRP(CText database, CText table, int32_t& status) {
   char name[33];
   std::snprintf(name, sizeof name, "%s", text(database, 32).c_str());
   std::string drop = "[drop table " + text(table, 128) + "]";
-  CsaResult r = dbi_openC(name, drop.c_str());
+  CsaResult r = plainName(text(table, 128), true) ? dbi_openC(name, drop.c_str()) : csaResult(-1, "%s", kBadName);
   if (r.status < 0) {
     nonftlC(r.message);
     status = -1;

@@ -164,6 +164,33 @@ TEST_F(TableLoad, ColumnNamesAndTheStorageClauseReachTheDatabase) {
   EXPECT_EQ(DBIDRP(Field::of("parcels"), Field::of("ELEV"), st), -1);
 }
 
+TEST_F(TableLoad, NamesThatAreNoPlainNamesAreRefusedBeforeAnythingIsSent) {
+  // A table of a unicode name is made; names that would change the statement are refused.
+  define("PARC\xC3\x89L", {{"AREA", 6, 8, -1}});
+  int32_t st = -1, id = -1;
+  DBITCR(Field::of("parcels"), st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(runSqlite("parcels.sqlite", "select count(*) from sqlite_master where name = \"PARC\xC3\x89L\""), "1\n");
+  const char* tables[] = {"T (A integer) --", "T\"X", "O'BRIEN", "T;DROP", ".T"};
+  for (const char* t : tables) {
+    MessageCapture cap;
+    define(t, {{"AREA", 6, 8, -1}});
+    DBITCR(Field::of("parcels"), st);
+    EXPECT_EQ(st, -1) << t;
+    DBITIP(id, Field::of("parcels"), st);
+    EXPECT_LT(st, 0) << t;
+    EXPECT_TRUE(cap.has("Table or column name refused")) << t << cap.text();
+    EXPECT_EQ(DBIDRP(Field::of("parcels"), Field::of(t), st), -1) << t;
+  }
+  // A column's own database name is checked as well.
+  MessageCapture cap;
+  define("GOOD", {{"AREA", 6, 8, -1, "A integer, B"}});
+  DBITCR(Field::of("parcels"), st);
+  EXPECT_EQ(st, -1);
+  DBITDR(Field::of("parcels"), Field::of("PARC\xC3\x89L, X"));
+  EXPECT_EQ(runSqlite("parcels.sqlite", "select count(*) from sqlite_master"), "1\n");
+}
+
 TEST_F(TableLoad, ALoadThatLosesABatchIsRolledBackWhole) {
   // The second batch holds a row that the table refuses.
   define("PARCELS", {{"AREA", 6, 8, -1}, {"NAME", 2, 20, -1}, {"CODE", 3, 4, -1, "", "integer", "check (CODE <> 150)"}});
