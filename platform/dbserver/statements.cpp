@@ -3,6 +3,7 @@
 // segment, which the commands can write.
 #include "platform/dbserver/statements.h"
 
+#include <cstdint>
 #include <sqlite3.h>
 
 #include <algorithm>
@@ -554,6 +555,9 @@ Answer Statements::fetch(unsigned char* seg, int area) {
   }
   const std::vector<Col>& cols = s.cols;
   int rows = 0;
+  // A 4-byte integer column cannot hold a larger value: the fetch fails rather than deliver a
+  // cut one (a cut row id would also let an update or delete reach another row).
+  std::string tooBig;
   auto fill = [&](int r) {
     for (std::size_t c = 0; c < cols.size(); ++c) {
       const Col& col = cols[c];
@@ -572,7 +576,14 @@ Answer Statements::fetch(unsigned char* seg, int area) {
         double d = sqlite3_column_double(s.stmt, ci);
         std::memcpy(seg + v, &d, 8);
       } else if (code == 7 || code == 8 || code == 17) {
-        csa::put32(seg, v, sqlite3_column_int(s.stmt, ci));
+        sqlite3_int64 i = sqlite3_column_int64(s.stmt, ci);
+        if (i < INT32_MIN || i > INT32_MAX) {
+          if (tooBig.empty())
+            tooBig = "Value " + std::to_string(i) + " of column " + std::to_string(ci + 1) +
+                     (ci >= s.named ? " (row id)" : "") + " does not fit a 4-byte integer";
+          continue;
+        }
+        csa::put32(seg, v, static_cast<int32_t>(i));
       } else if (code == 12 || code == 13) {
         // The data stays with the server until request 8 delivers it as a file.
         for (std::size_t e = 0; e < s.blobCols.size(); ++e)
@@ -600,6 +611,11 @@ Answer Statements::fetch(unsigned char* seg, int area) {
       s.done = true;
       return sqlFailed(db);
     }
+  }
+  if (!tooBig.empty()) {
+    s.done = true;
+    s.pending = false;
+    return failed(tooBig);
   }
   if (!s.done) {
     int rc = sqlite3_step(s.stmt);

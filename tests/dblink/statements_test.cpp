@@ -106,6 +106,27 @@ TEST_F(Statements, DescribesRealColumnsAsTabloItems) {
   dbi_icloseC(a);
 }
 
+TEST_F(Statements, IntegersBeyondFourBytesFailTheFetchInsteadOfBeingCut) {
+  // A user column and a row id (an integer primary key) past the 4-byte range.
+  run("create table big(pin integer primary key, n integer)");
+  run("insert into big values (7, 1), (8, 4294967297)");
+  int32_t a = open("select n from big order by pin");
+  ASSERT_GE(a, 0) << last_;
+  CsaResult r = dbi_inextC(a);
+  EXPECT_LT(r.status, 0) << r.message;
+  EXPECT_NE(std::string(r.message).find("4294967297 of column 1 does not fit a 4-byte integer"), std::string::npos)
+      << r.message;
+  dbi_icloseC(a);
+  run("update big set n = 2 where pin = 8");
+  run("insert into big values (5000000007, 3)");
+  int32_t u = open("select n from big where pin > 7 for update of n");
+  ASSERT_GE(u, 0) << last_;
+  r = dbi_inextC(u);
+  EXPECT_LT(r.status, 0) << r.message;
+  EXPECT_NE(std::string(r.message).find("(row id)"), std::string::npos) << r.message;
+  dbi_icloseC(u);
+}
+
 TEST_F(Statements, RowsComeInBlocksWithNullsParametersAndRowIds) {
   run("create table r(id integer, name varchar(10), born date)");
   run("insert into r values (1, 'one', '1997-03-05'), (2, NULL, NULL)");
