@@ -63,13 +63,14 @@ std::optional<VxDatabase> readFile(std::ifstream& in, const std::string& name) {
     bool hasValue = static_cast<bool>(words >> value);
     switch (keyOf(first)) {
       case kLocation:
-        if (haveLoc || !hasValue) return std::nullopt;
-        db.location = value.substr(0, 255);
+        // A longer location would name another directory once cut: the file is refused.
+        if (haveLoc || !hasValue || value.size() > 255) return std::nullopt;
+        db.location = value;
         haveLoc = true;
         break;
       case kNode:
-        if (haveNode || !hasValue) return std::nullopt;
-        db.node = value.substr(0, 65);
+        if (haveNode || !hasValue || value.size() > 65) return std::nullopt;
+        db.node = value;
         haveNode = true;
         break;
       case kNumber: {

@@ -74,6 +74,10 @@ TEST_F(VaultixTest, DefinitionFiles) {
       {{"LOCATION /a", "NODE n", "DATABASE# 5", "TIMEOUT soon"}, false, "", "", 0, 0, 0},
       {{"LOCATION", "NODE n", "DATABASE# 5"}, false, "", "", 0, 0, 0},
       {{"LOCATION /a", "NODE n", "DATABASE# 5", "COLOUR red"}, false, "", "", 0, 0, 0},
+      // A location or node too long to keep whole is refused, never cut.
+      {{"LOCATION /" + std::string(255, 'a'), "NODE n", "DATABASE# 5"}, false, "", "", 0, 0, 0},
+      {{"LOCATION " + std::string(255, 'a'), "NODE n", "DATABASE# 5"}, true, std::string(255, 'a'), "n", 5, 2, 0},
+      {{"LOCATION /a", "NODE " + std::string(66, 'n'), "DATABASE# 5"}, false, "", "", 0, 0, 0},
   };
   int k = 0;
   for (const Case& c : cases) {

@@ -231,6 +231,11 @@ int32_t vx_library_path(const char* name, char* path, int32_t pathlen) {
   auto rec = vx_dbfind(db.c_str());
   if (!rec) return -2;
   std::string p = rec->location + "/" + lib;
+  // A cut path would name another directory: a path that does not fit is -3.
+  if (path && pathlen > 0 && p.size() >= static_cast<std::size_t>(pathlen)) {
+    path[0] = '\0';
+    return -3;
+  }
   if (path && pathlen > 0) {
     std::size_t k = std::min<std::size_t>(p.size(), static_cast<std::size_t>(pathlen - 1));
     std::memcpy(path, p.data(), k);

@@ -191,6 +191,10 @@ TEST_F(MllTest, ArchiveLibraryPaths) {
       {"other.parcels", -2, ""},                       {"landdb.", -1, ""},
       {"landdb.../etc", -1, ""},                        {"landdb./etc", -1, ""},        {"landdb.a/../../b", -1, ""},
   };
+  // A path that does not fit is refused, never cut to another directory's name.
+  EXPECT_EQ(vx_library_path("landdb.parcels", path, 21), -3);
+  EXPECT_STREQ(path, "");
+  EXPECT_EQ(vx_library_path("landdb.parcels", path, 22), 0);
   for (const Case& c : cases) {
     path[0] = '\0';
     EXPECT_EQ(vx_library_path(c.name, path, 256), c.status) << c.name;

@@ -194,7 +194,13 @@ int32_t vx_layer_path(const char* name, char* path, int32_t pathlen) {
         mllSafePart(target.data(), std::strlen(target.data())))
       layer = target.data();
   }
-  copyOut(rec->location + "/" + lib + "/" + layer, path, pathlen);
+  // A cut path would name another directory: a path that does not fit is -3.
+  std::string p = rec->location + "/" + lib + "/" + layer;
+  if (path && pathlen > 0 && p.size() >= static_cast<std::size_t>(pathlen)) {
+    path[0] = '\0';
+    return -3;
+  }
+  copyOut(p, path, pathlen);
   return 0;
 }
 

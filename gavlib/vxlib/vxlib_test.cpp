@@ -117,6 +117,10 @@ TEST_F(VxlibTest, DatabaseAndLayerLookups) {
   EXPECT_EQ(vx_layer_path(".landdb.parcels.a.b", path, 256), 0);
   EXPECT_EQ(std::string(path), loc + "/parcels/a.b");
   EXPECT_EQ(vx_layer_path("other.parcels.a", path, 256), -2);
+  // A path that does not fit is refused, never cut to another directory's name.
+  EXPECT_EQ(vx_layer_path(".landdb.parcels.a.b", path, static_cast<int32_t>(loc.size() + 12)), -3);
+  EXPECT_STREQ(path, "");
+  EXPECT_EQ(vx_layer_path(".landdb.parcels.a.b", path, static_cast<int32_t>(loc.size() + 13)), 0);
   for (const char* bad : {"landdb.parcels.../x", "landdb.../x.a", "landdb.parcels./x", "landdb..a"})
     EXPECT_EQ(vx_layer_path(bad, path, 256), -1) << bad;
   Chars<8> target("t");
