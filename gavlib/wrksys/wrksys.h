@@ -20,3 +20,17 @@ void WRKCRE(CText name, int32_t& status);
 void WRKSET(CText name, int32_t& status);
 // The current directory.
 void WRKGET(Text name);
+// Copies a workspace and settles the copy's file-name format against the 8.3 switch: 0; -1 the
+// source is no workspace; -2 the target is a workspace or an existing directory; -3 the copy
+// failed; -4 the externalling or the format conversion failed (or the conversion was refused).
+void WRKCPY(CText from, CText to, int32_t& status);
+// Renames a workspace: 0; -1 a refusal or a failed rename; else the externalling's status.
+void WRKRNM(CText from, CText to, int32_t& status);
+// Externals one coverage with the command text logged: 0; -1 no such data set; -10 the TABLO
+// registration failed.
+void EXTCMD(CText name, CText command, int32_t& status);
+// EXTCMD with the command text "external " and the name.
+void EXTERNL(CText name, int32_t& status);
+// Externals every data set of the workspace (depth first, coverage directories not searched),
+// in batches of at most 199; the status of the last one externalled at the end, 0 for none.
+void externalAll(CText workspace, int32_t& status);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <vector>
 
+#include "platform/gvbase/names83.h"
 #include "platform/gvfeat/coverage.h"
 #include "tests/support/gavtest.h"
 
@@ -97,4 +98,82 @@ TEST(Wrksys, CreatesRefusesAndMakesCurrent) {
   WRKSET(before, st);
   WRKCRE(Field::of(tmp.file("no/parent")), st);
   EXPECT_NE(st, 0);
+}
+
+TEST(Wrksys, CopySettlesTheFormatAndRefusesExistingTargets) {
+  TempDir tmp;
+  fs::path ws = makeWorkspace(tmp.path() / "ws");
+  fs::create_directories(tmp.path() / "taken");
+  MessageCapture cap;
+  int32_t st = 9;
+  WRKCPY(Field::of(ws.string()), Field::of((tmp.path() / "taken").string()), st);
+  EXPECT_EQ(st, -2);
+  EXPECT_TRUE(fs::is_empty(tmp.path() / "taken"));
+  WRKCPY(Field::of((tmp.path() / "nows").string()), Field::of((tmp.path() / "c0").string()), st);
+  EXPECT_EQ(st, -1);
+
+  // The switch agrees with the source: a plain copy, every coverage externalled and logged.
+  gvSetNames83(true);
+  WRKCPY(Field::of(ws.string()), Field::of((tmp.path() / "c1").string()), st);
+  ASSERT_EQ(st, 0) << cap.text();
+  EXPECT_TRUE(fs::exists(tmp.path() / "c1" / "tablo" / "gav.dir"));
+  std::string log = fileBytes(tmp.path() / "c1" / "roads" / "log");
+  ASSERT_GE(log.size(), 28u);
+  EXPECT_EQ(log.substr(12, 16), "   0     0     0");
+  EXPECT_NE(log.find("externalall\n"), std::string::npos);
+
+  // The switch off: the copy is converted to PRE-7.0 names.
+  gvSetNames83(false);
+  WRKCPY(Field::of(ws.string()), Field::of((tmp.path() / "c2").string()), st);
+  EXPECT_EQ(st, 0) << cap.text();
+  EXPECT_TRUE(fs::exists(tmp.path() / "c2" / "tablo" / "gavdr9")) << cap.text();
+  EXPECT_FALSE(fs::exists(tmp.path() / "c2" / "tablo" / "gav.dir"));
+  RESET83();
+  EXPECT_TRUE(fs::exists(ws / "tablo" / "gav.dir"));  // the source is untouched
+
+  // Rename onto a free name, then back onto a taken one.
+  WRKRNM(Field::of((tmp.path() / "c1").string()), Field::of((tmp.path() / "moved").string()), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(fs::exists(tmp.path() / "moved" / "roads"));
+  WRKRNM(Field::of((tmp.path() / "moved").string()), Field::of((tmp.path() / "taken").string()), st);
+  EXPECT_EQ(st, -1);
+}
+
+TEST(Wrksys, SetsPlainAndMissingDirectories) {
+  TempDir tmp;
+  fs::create_directories(tmp.path() / "plain");
+  InDir here(tmp.path());
+  int32_t st = 9;
+  WRKSET(Field::of((tmp.path() / "plain").string()), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(fs::current_path(), tmp.path() / "plain");
+  WRKSET(Field::of((tmp.path() / "missing").string()), st);
+  EXPECT_EQ(st, -2);
+}
+
+TEST(Wrksys, ExternalsEveryCoverageButNotInsideCoverages) {
+  TempDir tmp;
+  fs::path ws = tmp.path() / "ws";
+  int32_t st = 0;
+  CREIFT(Field::of((ws / "DUMMY").string()), st);
+  fs::create_directories(ws / "group");
+  for (int i = 0; i < 450; ++i) {
+    fs::path c = (i % 2 ? ws / "group" : ws) / ("c" + std::to_string(i));
+    CCREAT(Field::of(c.string()), st);
+    ASSERT_EQ(st, 0);
+  }
+  // A coverage directory inside a coverage is not a data set of the walk.
+  CCREAT(Field::of((ws / "c0" / "inner").string()), st);
+  MessageCapture cap;
+  externalAll(Field::of(ws.string()), st);
+  EXPECT_EQ(st, 0);
+  int externalled = 0;
+  for (const auto& [sev, line] : cap.lines()) externalled += line.find("Externalled geo_dataset") != std::string::npos;
+  EXPECT_EQ(externalled, 450);
+  EXPECT_FALSE(fs::exists(ws / "c0" / "inner" / "log"));
+  EXPECT_TRUE(fs::exists(ws / "group" / "c1" / "log"));
+
+  EXTCMD(Field::of((ws / "none").string()), Field::of("x"), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has("does not exist"));
 }
