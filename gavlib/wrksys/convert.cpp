@@ -18,6 +18,8 @@
 #include <system_error>
 #include <vector>
 
+#include "gavlib/imginf/imginf.h"
+#include "gavlib/imginf/worldnames.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/writeaccess.h"
 #include "platform/gvfeat/store.h"
@@ -387,6 +389,22 @@ bool cvwTabloDir(bool toNew, const std::string& ws, const std::string& tablo) {
   return true;
 }
 
+// An image's world file takes the other format's name: the 8.3 form (image.tfw) in a NEW
+// workspace, the long form (image.tifw) in a PRE-7.0 one.
+void convertWorldFile(bool toNew, const std::string& file) {
+  std::string format;
+  if (!imgFormatName(file.c_str(), format)) return;
+  std::string from, to;
+  if (toNew) {
+    if (worldFileNew(file, from) != 1) return;
+    worldFile83(file, to);
+  } else {
+    if (worldFile83(file, from) != 1) return;
+    worldFileNew(file, to);
+  }
+  renameOrSay(from, to);
+}
+
 int cvwConvert(bool toNew, const std::string& ws, const Found& f) {
   say("INFO : Beginning conversion of \"%1%\"", ws);
   std::vector<std::string> names;
@@ -394,6 +412,10 @@ int cvwConvert(bool toNew, const std::string& ws, const Found& f) {
   bool grid = false;
   for (const std::string& n : names) {
     std::string sub = join(ws, n);
+    if (isFile(sub)) {
+      convertWorldFile(toNew, sub);
+      continue;
+    }
     if (!isDir(sub)) continue;
     const char* hdr = toNew ? "hdr" : "hdr.adf";
     if (exists(join(sub, hdr))) grid = true;

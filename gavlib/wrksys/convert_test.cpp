@@ -264,3 +264,27 @@ TEST(Convert, InterruptLetsTheConversionFinishButAnswersMinusOne) {
   EXPECT_TRUE(fs::exists(ws / "roads" / "tic.adf"));
   EXPECT_TRUE(fs::exists(ws / "tablo" / "gav.dir"));
 }
+
+TEST(Convert, WorldFilesOfImagesFollowTheFormat) {
+  TempDir tmp;
+  fs::path ws = tmp.path() / "ws";
+  // A minimal BMP header is enough for the image library to identify the file.
+  std::string bmp(54, '\0');
+  bmp[0] = 'B';
+  bmp[1] = 'M';
+  bmp[14] = 40;
+  bmp[18] = 1;
+  bmp[22] = 1;
+  bmp[26] = 1;
+  bmp[28] = 24;
+  touch(ws / "image.bmp", bmp);
+  touch(ws / "image.bmpw", "1 0 0 -1 10 20\n");
+  writeDir(ws / "tablo" / "gavdr9", {});
+  MessageCapture cap;
+  ASSERT_EQ(CONVERTWORKSPACE(2, ws.c_str()), 0);
+  ASSERT_TRUE(cvwLastConverted()) << cap.text();
+  EXPECT_TRUE(fs::exists(ws / "image.bpw")) << cap.text();
+  EXPECT_FALSE(fs::exists(ws / "image.bmpw"));
+  ASSERT_EQ(CONVERTWORKSPACE(1, ws.c_str()), 0);
+  EXPECT_TRUE(fs::exists(ws / "image.bmpw")) << cap.text();
+}
