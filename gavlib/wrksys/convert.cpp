@@ -22,6 +22,7 @@
 #include "gavlib/imginf/worldnames.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/writeaccess.h"
+#include "platform/gvgridio/grids.h"
 #include "platform/gvfeat/store.h"
 
 namespace fs = std::filesystem;
@@ -438,8 +439,7 @@ int cvwConvert(bool toNew, const std::string& ws, const Found& f) {
   }
   for (std::size_t i = 0; i < kTabloDirs.size(); ++i)
     if (f.tablo[i] && !cvwTabloDir(toNew, ws, join(ws, kTabloDirs[i]))) return -1;
-  // The grid library keeps no catalogue of its own here, so there is nothing more to convert.
-  (void)grid;
+  if (grid) stawsconvC(ws.c_str(), toNew ? 2 : 1);
   say("INFO : Workspace \"%1%\" successfully converted...", ws);
   return 1;
 }

@@ -13,12 +13,18 @@
 #include "platform/gvbase/names.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvgridio/gridio.h"
+#include "platform/gvgridio/grids.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 constexpr int32_t kFullPath = 0;
 constexpr int kBatch = 199;
+
+bool isGridOrStack(const std::string& path) {
+  return CellLyrExists(path.c_str()) || StackExists(path.c_str());
+}
 
 bool isCoverage(const std::string& path) {
   int32_t e = 0;
@@ -48,15 +54,23 @@ void logAppend(const std::string& dataset, const std::string& command) {
 }
 
 struct Walk {
-  std::vector<std::string> covers;
+  std::vector<std::string> covers, grids;
   int32_t status = 0;
-  void flush() {
+  void flushCovers() {
     for (const std::string& c : covers) {
       int32_t st = 0;
       EXTCMD(Field::of(c), Field::of("externalall"), st);
       status = st;
     }
     covers.clear();
+  }
+  void flushGrids() {
+    for (const std::string& g : grids) {
+      int32_t st = 0;
+      EXTERNL(Field::of(g), st);
+      status = st;
+    }
+    grids.clear();
   }
   void walk(const std::string& dir) {
     std::error_code ec;
@@ -67,9 +81,12 @@ struct Walk {
     for (const std::string& s : subs) {
       if (isCoverage(s)) {
         covers.push_back(s);
-        if (static_cast<int>(covers.size()) == kBatch) flush();
+        if (static_cast<int>(covers.size()) == kBatch) flushCovers();
+      } else if (CellLyrExists(s.c_str()) || StackExists(s.c_str())) {
+        grids.push_back(s);
+        if (static_cast<int>(grids.size()) == kBatch) flushGrids();
       } else {
-        walk(s);  // grids and stacks are not kept on this platform; other directories may hold data sets
+        walk(s);  // other directories may hold further data sets
       }
     }
   }
@@ -81,23 +98,27 @@ void EXTCMD(CText name, CText command, int32_t& status) {
   Chars<128> path;
   ANAME(name, path, kFullPath);
   std::string p = path.str();
-  if (!isCoverage(p)) {
+  bool coverage = isCoverage(p);
+  if (!coverage && !isGridOrStack(p)) {
     meschrC(Field::str(name).c_str());
     nonftlC("Geo_dataset %1% does not exist");
     status = -1;
     return;
   }
   int32_t st = 0;
-  Chars<128> dir;
-  Chars<8> user;
-  Chars<32> prefix, table;
-  TBLGAV(path, dir, user, prefix);
-  TBLNAM(prefix, 5, table);
-  TBLEXF(table, dir, user, st);
-  if (st != 0) {
-    informC("No TIC or BND TABLO templates found. Generating them.");
-    BLDEXS(4, path, path, prefix, table, st);
-    if (st != 0) nonftlC("Cannot generate TIC and BND TABLO templates.");
+  // The TIC and BND templates are a coverage's own; grids and stacks have none.
+  if (coverage) {
+    Chars<128> dir;
+    Chars<8> user;
+    Chars<32> prefix, table;
+    TBLGAV(path, dir, user, prefix);
+    TBLNAM(prefix, 5, table);
+    TBLEXF(table, dir, user, st);
+    if (st != 0) {
+      informC("No TIC or BND TABLO templates found. Generating them.");
+      BLDEXS(4, path, path, prefix, table, st);
+      if (st != 0) nonftlC("Cannot generate TIC and BND TABLO templates.");
+    }
   }
   EXTABLO(path, st);
   if (st != 0) return status = -10, void();
@@ -118,6 +139,7 @@ void externalAll(CText workspace, int32_t& status) {
   ANAME(workspace, path, kFullPath);
   w.walk(path.str());
   w.status = 0;
-  w.flush();
+  w.flushCovers();
+  w.flushGrids();
   status = w.status;
 }

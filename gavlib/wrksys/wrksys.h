@@ -11,6 +11,14 @@
 // again with it. Status 0; -1 not a workspace; else the directory's open status.
 void WRKCOV(CText dir, const int32_t& maxn, int32_t& k, Text names, const int32_t& width,
             int32_t& found, int32_t& status);
+// The same protocol for TINs (in any existing directory), stacks (in a workspace) and images
+// (files or directories the image library identifies, with their format names).
+void WRKTIN(CText dir, const int32_t& maxn, int32_t& k, Text names, const int32_t& width,
+            int32_t& found, int32_t& status);
+void WRKSTK(CText dir, const int32_t& maxn, int32_t& k, Text names, const int32_t& width,
+            int32_t& found, int32_t& status);
+void WRKIMG(CText dir, const int32_t& maxn, int32_t& k, Text names, const int32_t& width, Text formats,
+            const int32_t& fwidth, int32_t& found, int32_t& status);
 // Deletes a workspace with everything in it: 0; -1 not a workspace; else the deletion's status.
 void WRKDEL(CText name, int32_t& status);
 // Creates a workspace (the directory when missing, and its TABLO directory): 0; -1 it is a

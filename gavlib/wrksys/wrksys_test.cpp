@@ -177,3 +177,47 @@ TEST(Wrksys, ExternalsEveryCoverageButNotInsideCoverages) {
   EXPECT_EQ(st, -1);
   EXPECT_TRUE(cap.has("does not exist"));
 }
+
+TEST(Wrksys, ListsTinsImagesAndExternalsGrids) {
+  TempDir tmp;
+  fs::path ws = makeWorkspace(tmp.path() / "ws");
+  fs::create_directories(ws / "surf");
+  std::ofstream(ws / "surf" / "tinhdr.adf") << "h";
+  fs::create_directories(ws / "old");
+  std::ofstream(ws / "old" / "hdr.tin") << "h";
+  std::string bmp(54, '\0');
+  bmp[0] = 'B', bmp[1] = 'M', bmp[14] = 40, bmp[18] = 1, bmp[22] = 1, bmp[26] = 1, bmp[28] = 24;
+  std::ofstream(ws / "pic.bmp", std::ios::binary) << bmp;
+  fs::create_directories(ws / "elev");
+  std::ofstream(ws / "elev" / "grid.hdr") << "g";
+
+  std::vector<char> names(4 * 64, ' '), formats(4 * 16, ' ');
+  auto slot = [](const std::vector<char>& a, int w, int i) {
+    return Field::str(CText(a).subspan(static_cast<std::size_t>(i * w), static_cast<std::size_t>(w)));
+  };
+  int32_t k = 1, found = 0, st = 9;
+  WRKTIN(Field::of(ws.string()), 4, k, names, 64, found, st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(found, 2);
+  EXPECT_EQ(slot(names, 64, 0), (ws / "old").string());
+  EXPECT_EQ(slot(names, 64, 1), (ws / "surf").string());
+  k = 1;
+  WRKIMG(Field::of(ws.string()), 4, k, names, 64, formats, 16, found, st);
+  ASSERT_EQ(st, 0);
+  ASSERT_GE(found, 1);
+  bool pic = false;
+  for (int i = 0; i < found; ++i)
+    if (slot(names, 64, i) == (ws / "pic.bmp").string()) pic = slot(formats, 16, i) != "UNKNOWN";
+  EXPECT_TRUE(pic);
+  k = 1;
+  WRKTIN(Field::of((ws / "missing").string()), 4, k, names, 64, found, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(found, 0);
+
+  // A grid is externalled and logged without the coverage templates.
+  MessageCapture cap;
+  EXTERNL(Field::of((ws / "elev").string()), st);
+  EXPECT_EQ(st, 0) << cap.text();
+  EXPECT_FALSE(cap.has("TIC and BND"));
+  EXPECT_NE(fileBytes(ws / "elev" / "log").find("external " + (ws / "elev").string()), std::string::npos);
+}
