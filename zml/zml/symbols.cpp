@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gavlib/standins/progvars.h"
+#include "gavlib/mapsys/mapsys.h"
 #include "platform/gvbase/casefold.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
@@ -218,7 +218,8 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
   symhdl(Field::of(n), h);
   if (isProgram(n)) {
     if (h != 0) {
-      DUMPV2(h, value, length);
+      DUMPV2(Field::of(n), value);
+      length = 0;
       found = 1;
     }
     return;
