@@ -26,6 +26,7 @@ constexpr int32_t kBatch = 200, kPathWidth = 128, kFormatWidth = 32;
 bool put(const std::string& line) {
   int32_t st = 0;
   std::string l = line.substr(0, 80);
+  while (!l.empty() && l.back() == ' ') l.pop_back();
   P23WRT(Field::of(l), l.empty() ? 1 : static_cast<int32_t>(l.size()), st);
   return st == 0;
 }
@@ -93,7 +94,8 @@ int32_t dataSets(int32_t kind, const std::string& place, const std::string& patt
         if (put("   ** NONE **")) MESBEL();
         break;
       }
-      if (status != 0) break;
+      // A full first batch followed by nothing more was sorted whole: no warning then.
+      if (status != 0 || (n > 0 && found == 0)) break;
       if (n == 0) {
         CHRSRT(names, found, kPathWidth);
       } else if (n == 1) {

@@ -8,6 +8,7 @@
 
 #include "platform/gvbase/chrsort.h"
 #include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/tablo.h"
 #include "tests/support/gavtest.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,7 @@ namespace {
 // created in reverse order so that directory order and sorted order may differ.
 fs::path workspace(const fs::path& ws, int n, const std::string& prefix = "c") {
   int32_t st = 0;
+  fs::create_directories(ws);
   CREIFT(Field::of((ws / "DUMMY").string()), st);
   for (int i = n - 1; i >= 0; --i) {
     char b[16];
@@ -69,6 +71,7 @@ TEST(Directory, ExactBatchFilterCutsAndNone) {
     EXPECT_EQ(reportLines(cap).size(), 4u + 50);
   }
   // A pattern lists only its names; the first three columns are cut at 18 characters.
+  ws = workspace(tmp.path() / "ws2", 3);
   for (const char* n : {"roads_and_highways_1", "rivers", "rail_lines_of_north", "roads_and_highways_2"}) {
     fs::create_directories(ws / n);
     std::ofstream(ws / n / "tic") << "t";
@@ -100,8 +103,11 @@ TEST(Directory, CoverageClassesAndTables) {
   TempDir tmp;
   fs::path ws = tmp.path() / "ws";
   int32_t st = 0;
+  fs::create_directories(ws);
   CREIFT(Field::of((ws / "DUMMY").string()), st);
   CCREAT(Field::of((ws / "roads").string()), st);
+  ASSERT_EQ(st, 0);
+  EXTCOV(Field::of((ws / "roads").string()), 4, st);
   ASSERT_EQ(st, 0);
   MessageCapture cap;
   DIRFEA(Field::of((ws / "roads").string()), 5, st);
@@ -115,4 +121,36 @@ TEST(Directory, CoverageClassesAndTables) {
   DIRFEA(Field::of((ws / "none").string()), 5, st);
   EXPECT_EQ(st, -1);
   EXPECT_TRUE(cap.has("Coverage " + (ws / "none").string() + " does not exist"));
+}
+
+TEST(Directory, ArchiveNamesOneALine) {
+  TempDir home;
+  std::string old = getenv("GAVHOME") ? getenv("GAVHOME") : "";
+  setenv("GAVHOME", home.path().c_str(), 1);
+  fs::create_directories(home.path() / "vaultix");
+  std::string loc = home.file("land");
+  writeLines(home.path() / "vaultix" / "landdb", {"LOCATION " + loc, "NODE n", "DATABASE# 4"});
+  // A library is a directory with a layers table.
+  for (const char* lib : {"parcels", "roads"}) {
+    fs::create_directories(loc + "/" + lib + "/tablo");
+    int32_t h = 0, st = 0;
+    TBLDEF(Field::of("layers"), Field::of(loc + "/" + lib), Field::of("gav"), 0, h, st);
+    ASSERT_EQ(st, 0);
+    TBLADI(h, 0, Field::of("NAME"), Field::of(""), Field::of(""), kTblChar, 16, 16, -1, 4, 0, -1, -1, -1, -1, 0, st);
+    TBLCLS(h);
+  }
+  MessageCapture cap;
+  int32_t st = 9;
+  DIRFEA(Field::of(" "), 8, st);
+  EXPECT_EQ(st, 0);
+  auto lines = reportLines(cap);
+  EXPECT_EQ(lines, (std::vector<std::string>{" Vaultix databases:", "-------------------------------", "landdb"}));
+  cap.clear();
+  DIRFEA(Field::of("landdb"), 9, st);
+  EXPECT_EQ(st, 0);
+  lines = reportLines(cap);
+  EXPECT_EQ(lines, (std::vector<std::string>{" Vaultix libraries for landdb", "-------------------------------",
+                                             "parcels", "roads"}));
+  if (old.empty()) unsetenv("GAVHOME");
+  else setenv("GAVHOME", old.c_str(), 1);
 }
