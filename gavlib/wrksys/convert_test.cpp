@@ -4,6 +4,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +15,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A name with a number (formatted, not concatenated: GCC 12 warns falsely on the latter).
+std::string numbered(const char* prefix, int i) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%s%d", prefix, i);
+  return b;
+}
 
 void touch(const fs::path& p, const std::string& body = "x") {
   fs::create_directories(p.parent_path());
@@ -156,7 +163,7 @@ TEST(Convert, OldWorkspaceToNewAndBack) {
 TEST(Convert, EveryFileOfALargeCoverageIsRenamed) {
   TempDir tmp;
   fs::path ws = tmp.path() / "ws";
-  for (int i = 0; i < 2000; ++i) touch(ws / "big" / ("f" + std::to_string(i)));
+  for (int i = 0; i < 2000; ++i) touch(ws / "big" / numbered("f", i));
   touch(ws / "big" / "tic");
   writeDir(ws / "tablo" / "gavdr9", {});
   MessageCapture cap;
@@ -185,7 +192,7 @@ TEST(Convert, RefusalsChangeNothing) {
       {"too many tables", 1,
        [](const fs::path& ws) {
          std::vector<std::string> recs;
-         for (int i = 0; i < 1000; ++i) recs.push_back(record("T" + std::to_string(i), i, false));
+         for (int i = 0; i < 1000; ++i) recs.push_back(record(numbered("T", i), i, false));
          recs.push_back(record("FREE", -1, false));
          writeDir(ws / "tablo" / "gav.dir", recs);
        },

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <vector>
@@ -13,6 +14,12 @@
 namespace fs = std::filesystem;
 
 namespace {
+// A name with a number (formatted, not concatenated: GCC 12 warns falsely on the latter).
+std::string numbered(const char* prefix, int i) {
+  char b[32];
+  std::snprintf(b, sizeof b, "%s%d", prefix, i);
+  return b;
+}
 // A workspace with three coverages, a plain directory and a file beside them.
 fs::path makeWorkspace(const fs::path& ws) {
   fs::create_directories(ws / "plain");
@@ -158,7 +165,7 @@ TEST(Wrksys, ExternalsEveryCoverageButNotInsideCoverages) {
   CREIFT(Field::of((ws / "DUMMY").string()), st);
   fs::create_directories(ws / "group");
   for (int i = 0; i < 450; ++i) {
-    fs::path c = (i % 2 ? ws / "group" : ws) / ("c" + std::to_string(i));
+    fs::path c = (i % 2 ? ws / "group" : ws) / numbered("c", i);
     CCREAT(Field::of(c.string()), st);
     ASSERT_EQ(st, 0);
   }

@@ -11,7 +11,7 @@
 
 void DIRMAT(CText dir, CText user, CText pattern, int32_t& status) {
   std::string d = Field::str(dir), u = gvfeat::upper(Field::str(user)), p = Field::str(pattern);
-  if (d.empty()) d = ".";
+  if (d.empty()) d.push_back('.');
   if (!gvfeat::dirExists(d)) return status = -1, void();
   gvfeat::TabloDir t;
   if (!gvfeat::readTabloDir(d, t, "DIRMAT")) return status = -2, void();
