@@ -3,12 +3,12 @@
 // workspace is externalled, in batches of at most 199 of a kind.
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gavlib/wrksys/wrksys.h"
+#include "platform/gvbase/clockvals.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvfeat/coverage.h"
@@ -19,7 +19,7 @@
 namespace fs = std::filesystem;
 
 namespace {
-constexpr int32_t kFullPath = 0;
+constexpr int32_t kFullPath = 0, kLog = 31;
 constexpr int kBatch = 199;
 
 bool isGridOrStack(const std::string& path) {
@@ -32,21 +32,14 @@ bool isCoverage(const std::string& path) {
   return e != 0;
 }
 
-// The clock's first two values: the date (yyyymmdd) and the time of day (hhmm).
-void clockValues(int& date, int& hhmm) {
-  std::time_t t = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
-  hhmm = tm.tm_hour * 100 + tm.tm_min;
-}
-
 // Appends "(I8,I4,I4,I6,I6,A)" to the data set's log; a log that cannot be written is passed over.
 void logAppend(const std::string& dataset, const std::string& command) {
-  FILE* f = std::fopen((fs::path(dataset) / "log").c_str(), "a");
+  Chars<128> log;
+  ANAME(Field::of(dataset), log, kLog);
+  FILE* f = std::fopen(log.str().c_str(), "a");
   if (!f) return;
-  int date = 0, hhmm = 0;
-  clockValues(date, hhmm);
+  int32_t date = 0, hhmm = 0, sec = 0, hund = 0;
+  GETIME(date, hhmm, sec, hund);
   std::string text = command;
   while (!text.empty() && text.back() == ' ') text.pop_back();
   std::fprintf(f, "%8d%4d%4d%6d%6d%s\n", date, hhmm, 0, 0, 0, text.c_str());
