@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <vector>
 
+#include "gavlib/wrksys/convert.h"
 #include "platform/gvbase/names83.h"
 #include "platform/gvfeat/coverage.h"
 #include "tests/support/gavtest.h"
@@ -227,4 +229,20 @@ TEST(Wrksys, ListsTinsImagesAndExternalsGrids) {
   EXPECT_EQ(st, 0) << cap.text();
   EXPECT_FALSE(cap.has("TIC and BND"));
   EXPECT_NE(fileBytes(ws / "elev" / "log").find("external " + (ws / "elev").string()), std::string::npos);
+}
+
+TEST(Wrksys, CopyWhoseConversionWasInterruptedGivesMinusFour) {
+  TempDir tmp;
+  fs::path ws = makeWorkspace(tmp.path() / "ws");
+  MessageCapture cap;
+  cvwOnBreak(SIGINT);
+  std::signal(SIGINT, SIG_DFL);
+  gvSetNames83(false);
+  int32_t st = 9;
+  WRKCPY(Field::of(ws.string()), Field::of((tmp.path() / "copy").string()), st);
+  EXPECT_EQ(st, -4);
+  // The conversion ran to its end all the same.
+  EXPECT_TRUE(fs::exists(tmp.path() / "copy" / "tablo" / "gavdr9"));
+  cvwResetBreakForTests();
+  RESET83();
 }

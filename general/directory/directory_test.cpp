@@ -114,6 +114,15 @@ TEST(Directory, CoverageClassesAndTables) {
   EXPECT_EQ(st, 0);
   EXPECT_TRUE(cap.has(" Coverage:        " + (ws / "roads").string()));
   EXPECT_TRUE(cap.has("Class         Subclass                            Attributes"));
+  std::string tic = "TIC       ";
+  tic += std::string(4 + 32 + 4, ' ');
+  EXPECT_TRUE(cap.has(tic + "Yes")) << cap.text();
+  // A class pattern after the coverage leaves the classes that do not match.
+  cap.clear();
+  DIRFEA(Field::of((ws / "roads" / "P*").string()), 5, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(cap.has(" Coverage:        " + (ws / "roads").string()));
+  EXPECT_FALSE(cap.has("TIC"));
   cap.clear();
   DIRFEA(Field::of((ws / "tablo").string()), 4, st);
   EXPECT_EQ(st, 0);
