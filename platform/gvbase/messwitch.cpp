@@ -6,12 +6,14 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/watch.h"
 
 namespace {
 
 struct Watch {
   std::string name;
   int32_t state = -1;  // -1 none, 0 suspended, 1 active
+  bool file = false;   // the suspended watch is the open watch file
 };
 Watch& watch() {
   static Watch w;
@@ -23,13 +25,10 @@ void resetWatch() { watch() = Watch(); }
 
 GAV_REGISTER_RESET("watch file", resetWatch);
 
-int32_t VALMES(int32_t code) {
-  if (code == 2) return VALMES() == 0 ? 1 : 0;
-  if (code == 9) return watch().state;
-  return VALMES();
-}
+int32_t gvWatchSwitchState() { return watch().state; }
 
 void VALMESCHR(int32_t code, Text text) {
+  if (code == 1 && gvWatchActive()) return Field::set(text, gvWatchName());
   Field::set(text, code == 1 && watch().state != -1 ? watch().name : std::string());
 }
 
@@ -44,6 +43,12 @@ void MESWAT(int32_t mode, CText name) {
   while (!n.empty() && n.front() == ' ') n.erase(n.begin());
   switch (mode) {
     case 1:
+      if (gvWatchActive()) {  // the open watch file is closed until it is resumed
+        w.name = gvWatchName();
+        w.file = true;
+        w.state = 1;
+        gvWatchClose();
+      }
       if (w.state == 1) w.state = 0;
       break;
     case 2:
@@ -53,6 +58,10 @@ void MESWAT(int32_t mode, CText name) {
     case 3:
       if (!n.empty()) w.name = n;
       if (w.state != -1 || !n.empty()) w.state = 1;
+      if (w.file && w.state == 1) {
+        w.file = false;
+        gvWatchOpen(w.name, true);
+      }
       break;
     case 4:
       w = Watch();
