@@ -5,6 +5,10 @@
 
 #include "platform/gvbase/field.h"
 
+// In namespace progvars: the map-display module has its own program-variable entries of
+// these names.
+namespace progvars {
+
 // Looks a program variable up: handle 0 (not found).
 void DUMPV1(CText name, int32_t& handle);
 // The value of a program variable: an empty text.
@@ -15,3 +19,5 @@ void DUMPV3(CText name, CText value);
 void DUMPV4();
 // Lists the program variables that match a pattern: nothing.
 void DUMPV5(CText pattern);
+
+}  // namespace progvars

@@ -38,9 +38,14 @@ void CHRDBL(double value, Text field) {
     stars(field, field.size());
     return;
   }
-  for (int p = 1; p <= 17; ++p) {
-    std::snprintf(buf, sizeof buf, "%.*g", p, value);
-    if (std::strtod(buf, nullptr) == value) break;
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    // Whole values are written without fraction digits or exponent ("10", not "1e+01").
+    std::snprintf(buf, sizeof buf, "%.0f", value == 0 ? 0.0 : value);
+  } else {
+    for (int p = 1; p <= 17; ++p) {
+      std::snprintf(buf, sizeof buf, "%.*g", p, value);
+      if (std::strtod(buf, nullptr) == value) break;
+    }
   }
   std::string s = buf;
   if (s.size() > field.size()) return stars(field, field.size());

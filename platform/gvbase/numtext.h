@@ -5,8 +5,8 @@
 
 #include "platform/gvbase/field.h"
 
-// Writes the value in free format: the shortest form that reads back as the same double,
-// left-justified; all "*" when it does not fit the field.
+// Writes the value in free format, left-justified: whole values below 1e15 as plain digits
+// ("10", "-2500"), others the shortest form that reads back as the same double; all "*" when it does not fit the field.
 void CHRDBL(double value, Text field);
 
 // The date format of the message system: six characters, the order of day, month and year

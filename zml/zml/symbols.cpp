@@ -167,7 +167,7 @@ void symhdl(CText name, int32_t& handle) {
   handle = 0;
   std::string n = upper(name);
   if (isProgram(n)) {
-    DUMPV1(Field::of(n), handle);
+    progvars::DUMPV1(Field::of(n), handle);
     return;
   }
   if (HashNode* e = hshfnd(tableFor(n), n.c_str())) handle = e->value;
@@ -182,13 +182,13 @@ int32_t symset(CText name, CText value) {
       return 0;
     }
     int32_t h = 0;
-    DUMPV1(Field::of(n), h);
+    progvars::DUMPV1(Field::of(n), h);
     if (h == 0) {
       zmlmsgC(kZmlWarning, "Program variable %1% does not exist");
       return 0;
     }
     MESCLR();
-    DUMPV3(Field::of(n), value);
+    progvars::DUMPV3(Field::of(n), value);
     return static_cast<int32_t>(value.size());
   }
   int32_t h = 0;
@@ -218,7 +218,7 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
   symhdl(Field::of(n), h);
   if (isProgram(n)) {
     if (h != 0) {
-      DUMPV2(h, value, length);
+      progvars::DUMPV2(h, value, length);
       found = 1;
     }
     return;
@@ -316,7 +316,7 @@ void SYMLST(const int32_t& type) {
     case 3:
       informC("Program:");
       variableLine(":PROGRAM", programName());
-      DUMPV4();
+      progvars::DUMPV4();
       break;
     default:
       zmlmsgC(kZmlFatal, "invalid symbol type (SYMLST)");
@@ -351,7 +351,7 @@ void symlsv(CText name) {
       meschrC(p.c_str());
       informC("%1%  %2%  %3%");
     }
-    DUMPV5(Field::of(n));
+    progvars::DUMPV5(Field::of(n));
     return;
   }
   const char* templ = isGlobal(n) ? "Global:   %1%  %2%" : "Local:    %1%  %2%";
