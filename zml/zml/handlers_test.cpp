@@ -195,3 +195,21 @@ TEST(UsageTexts, UsageAndCommands) {
     EXPECT_TRUE(cap.has("CALC"));
   }
 }
+
+TEST(NumericCalls, ThroughTheEvaluator) {
+  start({"&sv a [calc 2 + 3]", "&sv b [mod -7 3]", "&sv c [calc [round -2.5] * 2 > -7]",
+         "&sv d [ro 2.5]", "x; &if [calc %a% = 5] &then YES", "[sqrt -1]", "[mod 1 2 3]", "[exp 1000]",
+         "[calc ROADS]", "[nosuch 1]", "end"});
+  MessageCapture cap;
+  Lines got = deliverAll();
+  EXPECT_EQ(var("a"), "5");
+  EXPECT_EQ(var("b"), "-1");
+  EXPECT_EQ(var("c"), ".TRUE.");
+  EXPECT_EQ(var("d"), "3");
+  EXPECT_NE(std::find(got.begin(), got.end(), " YES"), got.end());
+  EXPECT_TRUE(cap.has("Argument  >> -1 <<  invalid, function SQRT"));
+  EXPECT_TRUE(cap.has("Invalid number of arguments, function MOD"));
+  EXPECT_TRUE(cap.has("Numeric overflow occurred during evaluation of function EXP"));
+  EXPECT_TRUE(cap.has("Character expressions are not supported"));
+  EXPECT_TRUE(cap.has("Invalid function name -- nosuch -- not found"));
+}
