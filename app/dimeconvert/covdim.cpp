@@ -2,12 +2,16 @@
 // when the coverage's address table gives the arc several. The AAT's values land in the columns
 // that the template's items of the same name give; geometry and nodes come from the arcs.
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/dimeconvert/dimeconvert.h"
 #include "base/afile/afile.h"
+#include "platform/gvbase/exportfile.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/format.h"
+#include "platform/gvbase/units.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/textclean.h"
 #include "platform/gvfeat/coverage.h"
@@ -33,10 +37,15 @@ struct CovDimRun {
   int32_t aat = 0, copy = 0, arcs = 0, unit = -1;
   Chars<32> copyName;
   bool attributes = false;
+  // The DIME file is written under this temporary name and renamed over its own name only when
+  // complete: a failed run drops it, and an existing file of the output name stays as it was.
+  std::string temp;
 
   void closeAll() {
     if (arcs) ARCCLS(arcs);
     if (unit >= 0) ACLOSE(unit);
+    if (!temp.empty()) gvExportDrop(temp);
+    temp.clear();
     if (aat) TBLCLS(aat);
     if (copy) {
       int32_t st = 0;
@@ -150,6 +159,12 @@ void placeAttributes(int32_t aat, int32_t n, const std::vector<TemplateField>& f
 
 void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
   const bool geo = mode == 1;
+  std::string path = gvExportPath(Field::view(dimefile)), why;
+  if (gvExportGuard(path, why) != 0) {
+    MESCHR(dimefile);
+    MESCHR(Field::of(why));
+    ERROR("DIME file %1% refused: %2%");
+  }
   CovDimRun run;
   TBLGAV(cover, run.dir, run.user, run.prefix);
   Chars<48> name;
@@ -264,7 +279,13 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
   }
   int32_t narcs = 0;
   if (run.arcs) ARCREC(run.arcs, narcs);
-  ACREAT(run.unit, dimefile, st);
+  int32_t isDir = -1;
+  if (!path.empty()) DEXIST(Field::of(path), isDir);
+  st = -1;
+  if (!path.empty() && isDir != 0) {
+    run.temp = gvExportTemp(path);
+    ACREAT(run.unit, Field::of(run.temp), st);
+  }
   if (st != 0) {
     run.unit = -1;
     run.closeAll();
@@ -309,7 +330,18 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
     // An arc whose pairs were all written is done; one without any gets its record as it is.
     if (first && writeRecord(run.unit, r)) ++written;
   }
+  int err = 0;
+  gvUnitFinish(run.unit, err);
+  ACLOSE(run.unit);
+  run.unit = -1;
+  if (err == 0) err = gvExportCommit(run.temp);
+  if (err == 0) run.temp.clear();
   run.closeAll();
+  if (err != 0) {
+    MESCHR(dimefile);
+    MESCHR(Field::of(std::strerror(err)));
+    ERROR("Unable to write DIME file %1%: %2%");
+  }
   MESINT(narcs);
   INFORM("/&%1% Arcs were read");
   MESINT(written);

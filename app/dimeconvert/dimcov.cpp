@@ -8,6 +8,7 @@
 #include "base/afile/afile.h"
 #include "platform/gvbase/extsort.h"
 #include "platform/gvbase/format.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/textclean.h"
@@ -71,8 +72,23 @@ void DIMWRT(int32_t&, std::span<const int32_t> record) {
   TBLPUT(s.acode, s.rows, row, st);
 }
 
+// The coverage this run made: the failure path (a signal, an error met in the libraries, a file
+// that cannot be written at the end) removes it.
+Chars<128> g_made;
+void undoCoverage() {
+  if (g_made.len() == 0) return;
+  DimeState& s = dimcmn();
+  if (s.acode) TBLCLS(s.acode);
+  s.acode = 0;
+  COVCLS(g_made);
+  int32_t st = 0;
+  CDELET(g_made, st);
+  g_made = Chars<128>();
+}
+
 // A failure after the coverage was made: nothing of this run stays behind.
 [[noreturn]] void dropAndStop(CText cover, const char* message) {
+  g_made = Chars<128>();
   DimeState& s = dimcmn();
   if (s.acode) TBLCLS(s.acode);
   s.acode = 0;
@@ -107,6 +123,8 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
     ACLOSE(s.unit);
     ERROR("ERROR Cannot create coverage");
   }
+  g_made = Chars<128>(Field::view(cover));
+  gvOnFailure(&undoCoverage);
 
   int32_t tmpl = 0, reclen = 0;
   dimeOpenTemplate(tmpl, reclen, st);

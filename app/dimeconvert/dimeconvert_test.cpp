@@ -349,10 +349,12 @@ TEST_F(Dime, PlaneModeAndAnOddThirdAddressRowWriteNoStaleRecord) {
 TEST_F(Dime, CoverageToDimeFailures) {
   makeCoverage("roads", {{1, 2, {10, 10, 20, 20}}, {1, 2, {190, 10, 20, 20}}});
   ASSERT_TRUE(dimeWriteAddresses("roads", {{1, address("1", "2", "A")}, {1, address("3", "4", "A")}}));
-  // A geographic x above 180 ends the command; the records before it stay in the file.
+  // A geographic x above 180 ends the command; the file it was writing is dropped and the one
+  // that had the output name stays as it was.
+  writeLines("out.dime", {"precious"});
   EXPECT_EQ(endCode([] { COVDIM(Field::of("out.dime"), Field::of("roads"), 1); }), kEnded);
   EXPECT_TRUE(endedWithError(cap, "Coordinate value too large to be geographic"));
-  EXPECT_EQ(dimeLines("out.dime").size(), 1u);
+  EXPECT_EQ(dimeLines("out.dime"), std::vector<std::string>{"precious"});
   for (const auto& t : tablesOf(".")) EXPECT_EQ(t.find("$TMP"), std::string::npos) << t;
   // A coordinate wider than its columns ends the command instead of writing asterisks.
   makeCoverage("wide", {{1, 2, {10, 10, 20, 20}}, {1, 2, {-1234567, 12345678, 5, 6}}});
@@ -360,9 +362,7 @@ TEST_F(Dime, CoverageToDimeFailures) {
     SCOPED_TRACE(mode);
     EXPECT_EQ(endCode([mode] { COVDIM(Field::of("wide.dime"), Field::of("wide"), mode); }), kEnded);
     EXPECT_TRUE(endedWithError(cap, "Arc 2 has a coordinate too large for a DIME record"));
-    auto wide = dimeLines("wide.dime");
-    ASSERT_EQ(wide.size(), 1u);
-    EXPECT_EQ(wide[0].find('*'), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists("wide.dime"));
   }
   // No template.
   {

@@ -1,12 +1,17 @@
 // Action 1, coverage to DLG: header, category record, then node, area and line records.
 // Counts in the category record come from the same feature files the writers read afterwards.
+#include <cstring>
+#include <string>
+
 #include "app/dlgconvert/dlgconvert.h"
 #include "app/dlgconvert/internal.h"
 #include "base/afile/afile.h"
+#include "platform/gvbase/exportfile.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
@@ -37,21 +42,41 @@ int32_t countPolygons(CText cover) {
   PALCLS(h);
   return n;
 }
-// A DLG file that cannot be completed is removed: a partial file would read as a short DLG.
-[[noreturn]] void abandonDlg(int32_t unit, CText dlgFile, const char* message, CText cover) {
+// The DLG is written under a temporary name beside the output name and renamed over it only
+// when complete, so a run that fails leaves an existing file of that name as it was.
+std::string& tempDlg() {
+  static std::string t;
+  return t;
+}
+
+// A DLG file that cannot be completed is dropped: a partial file would read as a short DLG.
+[[noreturn]] void abandonDlg(int32_t unit, const char* message, CText cover) {
   ACLOSE(unit);
-  int32_t st = 0;
-  ADELET(dlgFile, st);
+  gvExportDrop(tempDlg());
   MESCHR(cover);
   ERROR(Field::of(message));
 }
+
+// Finishes the written DLG and gives it its name; a write, flush or close failure fails the run.
+void commitDlg(int32_t unit, CText dlgFile) {
+  int err = 0;
+  gvUnitFinish(unit, err);
+  int32_t u = unit;
+  ACLOSE(u);
+  if (err == 0) err = gvExportCommit(tempDlg());
+  if (err == 0) return;
+  gvExportDrop(tempDlg());
+  MESCHR(dlgFile);
+  MESCHR(Field::of(std::strerror(err)));
+  ERROR(Field::of("Unable to write DLG file %1%: %2%"));
+}
+
 // A value too wide for its field: the file, the field and the value are named.
 [[noreturn]] void abandonTooWide(int32_t unit, CText dlgFile) {
   std::string field, value;
   dlgTooWide(field, value);
   ACLOSE(unit);
-  int32_t st = 0;
-  ADELET(dlgFile, st);
+  gvExportDrop(tempDlg());
   MESCHR(Field::of(gvLowerName(gvExpandName(Field::view(dlgFile), -17))));  // the name on disk
   MESCHR(Field::of(field));
   MESCHR(Field::of(value));
@@ -62,7 +87,17 @@ int32_t countPolygons(CText cover) {
 void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText prjFile,
             CText hifFile, int32_t scaleFlag, CText dlgFile, int32_t& status) {
   int32_t unit = 0;
-  ACREAT(unit, dlgFile, status);
+  std::string path = gvExportPath(Field::view(dlgFile)), why;
+  if (gvExportGuard(path, why) != 0) {
+    MESCHR(dlgFile);
+    MESCHR(Field::of(why));
+    ERROR(Field::of("DLG file %1% refused: %2%"));
+  }
+  int32_t d = -1;
+  DEXIST(Field::of(path), d);
+  if (path.empty() || d == 0) FATAL(Field::of("Unable to open DLG file"));
+  tempDlg() = gvExportTemp(path);
+  ACREAT(unit, Field::of(tempDlg()), status);
   if (status != 0) FATAL(Field::of("Unable to open DLG file"));
   DlgOutputTransform xf;
   std::array<double, 4> box{};
@@ -70,7 +105,7 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
   DLGHDR(cover, pointCover, prjFile, hifFile, scaleFlag, 1, xshift, yshift, unit, xf, box,
          category, status);
   if (status == -3) abandonTooWide(unit, dlgFile);
-  if (status == -2) abandonDlg(unit, dlgFile, " - DLG will not be written.", cover);
+  if (status == -2) abandonDlg(unit, " - DLG will not be written.", cover);
   if (status != 0) {
     // No box to scale by: the coverage (or the point coverage) is missing or empty. The message
     // names the one whose boundary cannot be read.
@@ -82,7 +117,7 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
       BOXGET(pointCover, b, st);
       pointAtFault = st != 0;
     }
-    abandonDlg(unit, dlgFile, "Unable to read the boundary of %1%; DLG not written.",
+    abandonDlg(unit, "Unable to read the boundary of %1%; DLG not written.",
                pointAtFault ? pointCover : cover);
   }
   int32_t arcs = countArcs(cover);
@@ -124,12 +159,12 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
     DLGNOD(unit, cover, xf, xshift, yshift, st);
     NATDEL();
     if (st == -3) abandonTooWide(unit, dlgFile);
-    if (st != 0) abandonDlg(unit, dlgFile, "Write error Node attribute value overflow.", cover);
+    if (st != 0) abandonDlg(unit, "Write error Node attribute value overflow.", cover);
   }
   if (polygons > 0) DLGARE(cover, unit, xf, xshift, yshift, box, st);
   if (polygons > 0 && st == -3) abandonTooWide(unit, dlgFile);
   if (lines > 0) DLGLIN(cover, pointCover, unit, xf, xshift, yshift, st);
   if (lines > 0 && st == -3) abandonTooWide(unit, dlgFile);
-  ACLOSE(unit);
+  commitDlg(unit, dlgFile);
   status = 0;
 }

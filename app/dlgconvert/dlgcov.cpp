@@ -1,12 +1,15 @@
 // Action 2, DLG to coverage: creates the coverages, reads the header and the selected category,
 // sets boundaries and tics and builds the code tables. A run that fails after creating coverages
 // removes them, so no coverage with only part of the category is left behind.
+#include <cstring>
 #include <string>
 
 #include "app/dlgconvert/dlgconvert.h"
 #include "app/dlgconvert/internal.h"
 #include "base/afile/afile.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 
@@ -114,6 +117,7 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
     MESCHR(dlgFile);
     FATAL(Field::of("Unable to open DLG file %1%,"));
   }
+  gvOnFailure(&removeOutputs);  // a signal ends the run through the same cleanup
   createOutput(cover, true, s.labels, &s.arcs);
   if (s.pointCover) createOutput(pointCover, false, s.pointLabels, nullptr);
   if (s.nodeCover) createOutput(nodeCover, false, s.nodeLabels, nullptr);
@@ -127,8 +131,16 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
   }
   HEADER(format, category, run().prjUnit, st);
   if (st != 0) dlgAbandon(" ");
+  int err = 0;
+  gvUnitFinish(run().prjUnit, err);
   ACLOSE(run().prjUnit);
   run().prjUnit = 0;
+  if (err != 0) {
+    MESCHR(prjPath);
+    MESCHR(Field::of(std::strerror(err)));
+    NONFTL(Field::of("Unable to write projection file %1%: %2%"));
+    dlgAbandon(" ");
+  }
   if (s.pointCover) PRJCPY(cover, pointCover, st);
 
   NODES(format);
@@ -171,5 +183,9 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
   DLG_CLOSEC(s.channel);
   if (!good) dlgAbandon("Unable to write the coverage's features.");
   ATTRBT(cover, pointCover, nodeCover);
+  // The coverages stay named for the failure path until the command ends: a table or feature
+  // file that cannot be written at the end still takes them away.
+  std::vector<Output> made = std::move(run().outputs);
   run() = Run{};
+  run().outputs = std::move(made);
 }

@@ -6,6 +6,7 @@
 
 #include "app/dxfimport/dxfimport.h"
 #include "general/dxfile/dxfile.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
@@ -171,6 +172,19 @@ void report(const char* format, int32_t value) {
   INFORM(Field::of(line));
 }
 
+// The coverage this run made: the failure path (a signal, a fatal message met on the way, a
+// table that cannot be written at the end) removes it with its tables.
+Chars<128> g_made;
+void undoCoverage() {
+  if (g_made.len() == 0) return;
+  Chars<128> cover = g_made;
+  g_made = Chars<128>();
+  COVCLS(cover);
+  dxfTablesClose(cover, true, true);
+  int32_t st = 0;
+  CDELET(cover, st);
+}
+
 void finish(CText file, CText cover, const Run& run, bool damaged) {
   DxfConversion& c = DXFCNV;
   DXCLOS(run.channel);
@@ -178,6 +192,7 @@ void finish(CText file, CText cover, const Run& run, bool damaged) {
   dxfBlocksClose();
   dxfLayersClose();
   if (damaged) {
+    g_made = Chars<128>();
     // Nothing of a damaged drawing is kept: the coverage would read as a complete conversion.
     dxfTablesClose(cover, true, true);
     int32_t st = 0;
@@ -205,6 +220,7 @@ void finish(CText file, CText cover, const Run& run, bool damaged) {
   dxfTablesClose(cover, c.arcs == 0, c.labels == 0);
   if (c.arcs == 0 && c.annos == 0 && c.labels == 0) {
     NONFTL("No features, killing coverage...");
+    g_made = Chars<128>();
     int32_t st = 0;
     CDELET(cover, st);
     return;
@@ -291,6 +307,8 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
     MESCHR(cover);
     FATAL("Unable to create coverage %1%.");
   }
+  g_made = Chars<128>(Field::view(cover));
+  gvOnFailure(&undoCoverage);
   COVCLA(cover, Field::of("DXF"));
   BOXEMP(c.box);
   DXMINI();

@@ -2,12 +2,16 @@
 // tics, label points, polygons and arcs, writes each feature's elements and finishes the file.
 // A complex element, text node or cell whose components fail midway is marked deleted whole.
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "app/igdsexport/igdsexport.h"
 #include "platform/gvbase/byteorder.h"
+#include "platform/gvbase/exportfile.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/wordfile.h"
@@ -587,6 +591,15 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
   igs.srcFound = false;
   igs.highGG = 0;
   igs.cpxProps = Chars<8>("00000100");
+  std::string why;
+  if (gvExportGuard(Field::str(design), why) != 0) {
+    MESCHR(design);
+    MESCHR(Field::of(why));
+    NONFTL(Field::of("Output IGDS file %1% refused: %2%"));
+    return;
+  }
+  // An interrupted or failed run leaves neither its linkage file nor its design file behind.
+  gvOnFailure(&igxLinkCleanup);
   int32_t exists = 0;
   CEXIST(cover, exists);
   if (!exists) {
@@ -631,11 +644,13 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
   igx.outUnit = d.out;
   int32_t headerPos = -1;
   SEDXFR(d.out, seed, headerPos, status);
+  // The design file is written under a temporary name: dropping it leaves an existing file of
+  // the output name as it was.
   auto fail = [&] {
     CVFCLS();
     SYMCLS();
     igxLinkCleanup();
-    IGDCLS(d.out);
+    gvWordDrop(d.out);
   };
   if (status != 0) {
     fail();
@@ -684,7 +699,18 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
   }
   WRTEOD(d.out);
   CVFCLS();
-  IGDCLS(d.out);
+  MCLOSE(d.out, st);
+  if (st != 0) {
+    MESCHR(design);
+    MESCHR(Field::of(std::strerror(errno)));
+    NONFTL(Field::of("Cannot write output IGDS file %1%: %2%"));
+    status = -1;
+    if (igx.cellLib && d.cell >= 0) IGDCLS(d.cell);
+    if (igx.sourceMode && d.src >= 0) IGDCLS(d.src);
+    SYMCLS();
+    igxLinkCleanup();
+    return;
+  }
   if (igx.cellLib && d.cell >= 0) IGDCLS(d.cell);
   if (igx.sourceMode && d.src >= 0) IGDCLS(d.src);
   if (igs.idxChannel) MEMDEL(igs.idxChannel), igs.idxChannel = 0;

@@ -10,6 +10,7 @@
 #include "app/igdsimport/igdsimport.h"
 #include "gavlib/aplib/annsys/annsys.h"
 #include "platform/gvbase/byteorder.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/wordfile.h"
@@ -483,9 +484,27 @@ void dimensionCheck(int32_t unit, CText design) {
 }
 }  // namespace
 
+namespace {
+// The run under way, for the failure path: a signal or an error met outside this file undoes
+// what the run made.
+Run* g_run = nullptr;
+std::string g_done;  // a coverage finished by the run, which a failure at the end removes
+void undoRun() {
+  if (g_run) abandon(*g_run);
+  g_run = nullptr;
+  if (g_done.empty()) return;
+  int32_t st = 0;
+  CDELET(Field::of(g_done), st);
+  if (!igdslnk.name.empty()) MDELET(Field::of(igdslnk.name), st);
+  g_done.clear();
+}
+}  // namespace
+
 void IGDSCOV(CText design, CText cover) {
   MESRTN("IGDSCOV");
   Run r;
+  g_run = &r;
+  gvOnFailure(&undoRun);
   r.design = Field::str(design);
   r.cover = Field::str(cover);
   igdscnt = IgdsCounts{};
@@ -542,6 +561,8 @@ void IGDSCOV(CText design, CText cover) {
     translate(r);
   }
   finish(r);
+  g_run = nullptr;
+  if (r.covered) g_done = r.cover;
 }
 
 void igdsReset() {

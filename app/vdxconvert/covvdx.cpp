@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -11,12 +12,14 @@
 #include "app/vdxconvert/vdxconvert.h"
 #include "base/afile/afile.h"
 #include "gavlib/wrksys/wrksys.h"
+#include "platform/gvbase/exportfile.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/text.h"
+#include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
@@ -177,24 +180,73 @@ struct Column {
   const char* edit;  // "(F7.3)", "(I5)", ...
 };
 
+// Every file of the set is written under a temporary name beside its own; the set takes its
+// names only when all of it is complete, so a failed run leaves an existing set as it was.
 struct Writer {
   VdxFileSet set;
   double x0 = 0, y0 = 0;
   Opened open;
   std::vector<double> xy = std::vector<double>(2 * kMaxPoints);
-
-  std::vector<std::string> written;  // the files this run created, as on disk
+  std::vector<std::string> temps;   // written and finished, waiting for the set's end
+  std::vector<std::string> stale;   // old ".C" files that the set's end removes
+  std::string current, currentPath;  // the temporary file open on the unit, and its own name
 
   bool create(const std::string& path) {
-    int32_t st = 0;
-    ACREAT(open.unit, Field::of(path), st);
+    int32_t st = -1, dir = -1;
+    std::string final = gvExportPath(path);
+    if (!final.empty()) DEXIST(Field::of(final), dir);
+    if (!final.empty() && dir != 0) {
+      current = gvExportTemp(final);
+      currentPath = path;
+      ACREAT(open.unit, Field::of(current), st);
+    }
     if (st != 0) {
       open.unit = -1;
+      if (!current.empty()) gvExportDrop(current);
+      current.clear();
       inform(" Cannot create file %1%.", path);
       return false;
     }
-    written.push_back(diskName(path));
     return true;
+  }
+  // Flushes and closes the file being written: false after the message when any write of it,
+  // its flush or its close failed.
+  bool finish() {
+    int err = 0;
+    gvUnitFinish(open.unit, err);
+    open.closeUnit();
+    temps.push_back(current);
+    current.clear();
+    if (err == 0) return true;
+    inform(" Cannot write into file %1%: %2%.", currentPath, std::strerror(err));
+    return false;
+  }
+  // Gives every file of the set its name, after removing the stale ".C" files; false after the
+  // message.
+  bool commit() {
+    for (const std::string& p : stale) {
+      int32_t st = 0;
+      ADELET(Field::of(p), st);
+      if (st != 0) {
+        inform(" Cannot delete file %1%.", p);
+        return false;
+      }
+    }
+    for (const std::string& t : temps) {
+      int err = gvExportCommit(t);
+      if (err == 0) continue;
+      inform(" Cannot rename file %1%: %2%.", t, std::strerror(err));
+      return false;
+    }
+    temps.clear();
+    return true;
+  }
+  void drop() {
+    open.closeAll();
+    if (!current.empty()) gvExportDrop(current);
+    current.clear();
+    for (const std::string& t : temps) gvExportDrop(t);
+    temps.clear();
   }
   // A value too wide for its field would be written as asterisks and the set could not be
   // read back: false after naming the file, the field and the value.
@@ -222,15 +274,9 @@ struct Writer {
     MESCHR(Field::of(value));
     INFORM(Field::of(" File %1%: value %3% does not fit field %2%."));
   }
-  // Removes every file this run wrote: a set that stopped part way is not left to be read.
-  void discard() {
-    open.closeAll();
-    for (const std::string& f : written) {
-      int32_t st = 0;
-      ADELET(Field::of(f), st);
-    }
-    written.clear();
-  }
+  // Drops every file this run wrote: a set that stopped part way is not left to be read, and
+  // the files that had those names stay as they were.
+  void discard() { drop(); }
   bool tooWideFail() {
     discard();
     return false;
@@ -261,19 +307,15 @@ struct Writer {
 
   // The VDX direction reads a layer's ".C" arc file before its ".L": a ".C" left from an
   // earlier set in this directory would be taken instead of the ".L" written now. Both names
-  // that reading tries (lower-cased, then as given) are removed; false after the message.
+  // that reading tries (lower-cased, then as given) are removed when the set is complete.
   bool removeStaleArcs(const std::string& name) {
     std::string typed = gvExpandName(set.arcs(name, 'C'), kUserFileCode);
     for (const std::string& p : {gvLowerName(typed), typed}) {
-      int32_t exists = 0, dir = 0, st = 0;
+      int32_t exists = 0, dir = 0;
       MEXIST(Field::of(p), exists);
       DEXIST(Field::of(p), dir);
       if (exists != 0 || dir == 0) continue;
-      ADELET(Field::of(p), st);
-      if (st != 0) {
-        inform(" Cannot delete file %1%.", p);
-        return false;
-      }
+      if (std::find(stale.begin(), stale.end(), p) == stale.end()) stale.push_back(p);
     }
     return true;
   }
@@ -294,8 +336,7 @@ bool Writer::layerList(const std::vector<std::string>& layers) {
   if (!write(path, "(I5)", {static_cast<int32_t>(layers.size())})) return fail();
   for (const std::string& l : layers)
     if (!write(path, "(A)", {std::string_view(l)})) return fail();
-  open.closeUnit();
-  return true;
+  return finish() || fail();
 }
 
 bool Writer::border(const std::string& borderCov) {
@@ -326,7 +367,7 @@ bool Writer::border(const std::string& borderCov) {
   if (!create(path)) return false;
   if (!write(path, "(I5)", {n})) return fail();
   if (!writePoints(path, "(10F8.3)", "(F8.3)", n)) return false;
-  open.closeUnit();
+  if (!finish()) return fail();
   return true;
 }
 
@@ -387,7 +428,7 @@ bool Writer::layer(const std::string& path, const std::string& name) {
                           truncated(row.v[5]), std::string_view(row.text)}))
       return fail();
   }
-  open.closeUnit();
+  if (!finish()) return fail();
   open.table.close();
 
   // Label file.
@@ -432,7 +473,7 @@ bool Writer::layer(const std::string& path, const std::string& name) {
                   truncated(row.v[5]), std::string_view(row.text)}))
         return fail();
     }
-    open.closeUnit();
+    if (!finish()) return fail();
   }
   open.closeAll();
   return true;
@@ -440,8 +481,28 @@ bool Writer::layer(const std::string& path, const std::string& name) {
 
 }  // namespace
 
+namespace {
+bool writeSet(Writer& w, CText workspace);
+}  // namespace
+
 void COVVDX(CText workspace, CText vdxfile, int32_t& status) {
   status = -1;
+  Writer w;
+  w.set = VdxFileSet::of(vdxfile);
+  std::string why;
+  if (gvExportGuard(gvExportPath(w.set.menus()), why) != 0) {
+    inform(" VDX file set %1% refused: %2%.", Field::view(vdxfile), why);
+    return;
+  }
+  if (writeSet(w, workspace) && w.commit()) {
+    status = 0;
+    return;
+  }
+  w.drop();
+}
+
+namespace {
+bool writeSet(Writer& w, CText workspace) {
   // Every coverage of the workspace, listed a hundred at a time.
   std::vector<std::string> covers;
   std::vector<char> slots(static_cast<std::size_t>(kListSlots * kNameWidth));
@@ -451,15 +512,12 @@ void COVVDX(CText workspace, CText vdxfile, int32_t& status) {
     WRKCOV(workspace, kListSlots, k, slots, kNameWidth, found, st);
     if (st != 0) {
       inform(" Cannot open workspace %1%.", Field::view(workspace));
-      return;
+      return false;
     }
     for (int32_t i = 0; i < found; ++i)
       covers.push_back(Field::str(CText(slots).subspan(static_cast<std::size_t>(i * kNameWidth), kNameWidth)));
     if (found < kListSlots) break;
   }
-
-  Writer w;
-  w.set = VdxFileSet::of(vdxfile);
 
   // The layers: every coverage but BORDER, under its own name.
   std::vector<std::string> paths, layers;
@@ -478,23 +536,24 @@ void COVVDX(CText workspace, CText vdxfile, int32_t& status) {
       MESCHR(Field::of(layers[i]));
       MESCHR(Field::of(vdxLayer6(layers[i])));
       INFORM(Field::of(" Coverages %1% and %2% would both be written to the files of layer %3%."));
-      return;
+      return false;
     }
   }
 
-  if (!w.layerList(layers)) return;
+  if (!w.layerList(layers)) return false;
 
   std::string borderCov = gvPathJoin(Field::view(workspace), "BORDER");
   int32_t hasBorder = 0;
   CEXIST(Field::of(borderCov), hasBorder);
   if (hasBorder) {
-    if (!w.border(borderCov)) return;
+    if (!w.border(borderCov)) return false;
   } else {
     inform(" Warning: Coverage %1% does not exist.", borderCov);
     inform(" File %1% will not be created.", w.set.border());
   }
 
   for (std::size_t i = 0; i < layers.size(); ++i)
-    if (!w.layer(paths[i], layers[i])) return;
-  status = 0;
+    if (!w.layer(paths[i], layers[i])) return false;
+  return true;
 }
+}  // namespace

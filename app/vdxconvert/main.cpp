@@ -4,6 +4,7 @@
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/wrksys/wrksys.h"
 #include "platform/gvbase/calltab.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
@@ -46,19 +47,28 @@ void VDXCONVERT() {
   int32_t status = 0;
   bool toCoverages = vdxDirectionIsVdx(direction);
   if (toCoverages) {
-    // Only a workspace directory that this run brings into being is removed after a failure;
-    // one that existed before (even as a plain directory) may hold the user's files.
+    // The new workspace must not exist in any form: building inside a plain directory or a
+    // coverage would mix the conversion with the user's files, and a failure would remove them.
     ANAME(second, cleanup.workspace, 0);
     WRKGET(cleanup.initial);
-    int32_t missing = 0;
+    int32_t missing = 0, noFile = 0;
     DEXIST(cleanup.workspace, missing);
-    cleanup.armed = missing != 0;
+    MEXIST(cleanup.workspace, noFile);
+    if (missing == 0 || noFile == 0) {
+      MESCHR(second);
+      INFORM(Field::of(" Cannot create workspace %1%."));
+      MESCHR(second);
+      INFORM(Field::of(" %1% already exists; the workspace is built only under a new name."));
+      ERROR(Field::of("ERRORS during conversion."));
+    }
+    cleanup.armed = true;
+    // Armed until the end: a table that cannot be written at the end fails the run too.
+    gvOnFailure(&removeWorkspace);
     VDXCOV(first, second, status);
   } else {
     COVVDX(first, second, status);
   }
   if (status == 0) {
-    cleanup.armed = false;
     INFORM(Field::of("Conversion was successful."));
   } else {
     removeWorkspace();

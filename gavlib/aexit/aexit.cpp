@@ -16,12 +16,15 @@
 #include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/end.h"
+#include "platform/gvbase/exportfile.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/terminal.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/session.h"
 #include "platform/gvres/gvres.h"
 #include "process/argsys/argsys.h"
@@ -30,6 +33,10 @@
 namespace {
 constexpr int32_t kVersionQuery = 12;
 
+
+// Exported files are recorded in the run's journal of the workspace (the current directory, where
+// gavexec starts the command) before they are created.
+bool journalExport(const std::string& path) { return gvJournalFile(path); }
 
 void versionCheck() {
   Chars<64> libs, mine;
@@ -51,6 +58,8 @@ void versionCheck() {
 
 void enter(const InterpreterSteps* interpreter) {
   int32_t st;
+  gvSignalsCatch();
+  gvExportJournal(&journalExport);
   GV_DLL_LINK();
   BASEINIT(st);
   if (interpreter && interpreter->registerCallbacks) interpreter->registerCallbacks(st);
@@ -142,6 +151,23 @@ void AEXNRM() {
 }
 
 void AEXIT(int32_t& status) {
+  gvSignalsHold();
+  int32_t st = 0;
+  bool ended = false;
+  if (status == 1) {
+    // What is still open is written before the status is: a write that fails at the last
+    // flush (a full disk) fails the run instead of ending it "AOK".
+    gvfeatEndStatus(1);
+    FEATEND(st);
+    ended = true;
+    if (st != 0 || gvfeatFailed()) {
+      NONFTL(Field::of("The run's feature files and tables could not all be written."));
+      status = 2;
+    }
+  }
+  // A failed run undoes what it made before its status is written, so that whoever reads the
+  // status finds the workspace as it was.
+  if (status != 1) gvFailureRun();
   if (QIACOPEN() != 0) {
     Chars<128> who;
     int32_t len;
@@ -151,8 +177,9 @@ void AEXIT(int32_t& status) {
   if (argcmn().reply == 1) writeReply(status);
   if (status == 3) TRACEBACK();
   // After an error end the feature files still open hold only part of their features: drop them.
-  gvfeatEndStatus(status);
-  int32_t st;
-  FEATEND(st);
+  if (!ended) {
+    gvfeatEndStatus(status);
+    FEATEND(st);
+  }
   if (status != 1) EXIT(0);
 }

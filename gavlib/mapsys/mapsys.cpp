@@ -122,7 +122,7 @@ void DUMPV1(CText, int32_t& status) { status = 0; }
 void DUMPV2(CText, Text value) { Field::blank(value); }
 void DUMPV3(CText, CText) {}
 void DUMPV4() {}
-void DUMPV5(int32_t&) {}
+void DUMPV5(CText) {}
 void DUMEXV(CText, const int32_t&, int32_t&) {}
 
 void DUMANE(CText, const int32_t&) {}

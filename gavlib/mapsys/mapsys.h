@@ -105,7 +105,7 @@ void DUMPV1(CText name, int32_t& status);
 void DUMPV2(CText name, Text value);
 void DUMPV3(CText name, CText value);
 void DUMPV4();
-void DUMPV5(int32_t& a);
+void DUMPV5(CText pattern);
 // The caller's exists flag stays as it was.
 void DUMEXV(CText name, const int32_t& length, int32_t& exists);
 

@@ -127,12 +127,13 @@ TEST_F(VxlibTest, DatabaseAndLayerLookups) {
 }
 
 TEST_F(VxlibTest, MessageSwitchDoesNotNest) {
-  MESWAT(2, Field::of("watch.log"));
+  std::string watchFile = home.file("watch.log");
+  MESWAT(2, Field::of(watchFile));
   MESSAG(1);  // restore before any silencing: nothing
   EXPECT_EQ(VALMES(2), 1);
   MESSAG(0);
   EXPECT_EQ(VALMES(2), 0);
-  EXPECT_EQ(VALMES(9), 0) << "the watch file is suspended";
+  EXPECT_EQ(VALMES(9), -1) << "the watch file is closed while messages are off";
   {
     MessageCapture cap;
     informC("quiet");
@@ -142,9 +143,9 @@ TEST_F(VxlibTest, MessageSwitchDoesNotNest) {
   messagC(7);
   EXPECT_EQ(VALMES(2), 1);
   EXPECT_EQ(VALMES(9), 1);
-  Chars<32> name;
+  Chars<256> name;
   VALMESCHR(1, name);
-  EXPECT_EQ(name.str(), "watch.log");
+  EXPECT_EQ(name.str(), watchFile);
   messagC(1);
   EXPECT_EQ(VALMES(2), 1);
   // A user's partial silencing survives a quiet operation.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/gavexec/statecheck.h"
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/text.h"
@@ -26,7 +27,10 @@ namespace fs = std::filesystem;
 
 namespace {
 constexpr int kSections = 7;
-constexpr std::size_t kBaseNameMax = 128;
+// The command reads its IPC file names into a 128-character field: the base name with the
+// longest of its suffixes must fit, or the command would open a cut name.
+constexpr std::size_t kIpcNameMax = 128;
+constexpr std::size_t kBaseNameMax = kIpcNameMax - sizeof(".status") + 1;
 
 void say(const std::string& s) { std::fprintf(stderr, "gavexec: %s\n", s.c_str()); }
 
@@ -133,22 +137,42 @@ bool encodeArgument(char kind, const std::string& text, std::vector<int32_t>& wo
   }
 }
 
+namespace {
+// A state that the commands would refuse is renamed beside itself, so the next command starts
+// afresh instead of failing for ever, and the user can still look at it.
+void setAside(const std::string& path, const std::string& what) {
+  std::string aside = path + ".refused";
+  std::error_code ec;
+  fs::rename(path, aside, ec);
+  if (ec)
+    say(what + "; it could not be set aside (" + ec.message() + "); starting afresh");
+  else
+    say(what + "; it was set aside as " + aside + "; starting afresh");
+}
+}  // namespace
+
 SessionWords loadSession(const std::string& dir) {
   SessionWords s;
   std::vector<int32_t> w;
   std::string env = dir + "/env.state", interp = dir + "/zml.state";
   std::size_t pos = 0;
-  if (gvWordFileRead(env, w) == 0 && skipSections(w, pos) && pos == w.size()) {
+  std::string why;
+  bool read = gvWordFileRead(env, w) == 0;
+  if (read && skipSections(w, pos) && pos == w.size() && stateValuesValid(w, why)) {
     s.env = w;
   } else {
-    if (fs::exists(env)) say("the session's command environment is damaged; starting afresh");
+    if (fs::exists(env)) {
+      setAside(env, why.empty() ? "the session's command environment is damaged"
+                                : "the session's command environment holds a " + why +
+                                      " that commands refuse");
+    }
     s.env = startEnv();
   }
   pos = 0;
   if (gvWordFileRead(interp, w) == 0 && skipFrames(w, pos, 2) && pos == w.size()) {
     s.interp = w;
   } else {
-    if (fs::exists(interp)) say("the session's ZML environment is damaged; starting afresh");
+    if (fs::exists(interp)) setAside(interp, "the session's ZML environment is damaged");
     s.interp = {0, 0};
   }
   return s;
@@ -283,12 +307,18 @@ int runInvocation(const Invocation& inv) {
     if (result == kExitAok && ::stat(sfile.c_str(), &now) == 0 && !sameFile(now, written)) {
       std::vector<int32_t> reply;
       SessionWords next = state;
-      if (gvWordFileRead(sfile, reply) == 0 && splitReply(reply, inv.interpreter, next)) {
-        if (gvWordFileWrite(inv.sessionDir + "/env.state", next.env) != 0 ||
-            (inv.interpreter && gvWordFileWrite(inv.sessionDir + "/zml.state", next.interp) != 0))
-          say("cannot save the session state in " + inv.sessionDir);
-      } else {
+      std::string why;
+      bool whole = gvWordFileRead(sfile, reply) == 0 && splitReply(reply, inv.interpreter, next);
+      if (!whole) {
         say("the reply of " + inv.label + " is damaged; the session state is kept");
+      } else if (!stateValuesValid(next.env, why)) {
+        // Kept, it would make every later command end "Cannot read session state".
+        say("the reply of " + inv.label + " holds a " + why +
+            " that commands refuse; the session state is kept");
+      } else if (gvWordFileWrite(inv.sessionDir + "/env.state", next.env) != 0 ||
+                 (inv.interpreter &&
+                  gvWordFileWrite(inv.sessionDir + "/zml.state", next.interp) != 0)) {
+        say("cannot save the session state in " + inv.sessionDir);
       }
     }
   } else {

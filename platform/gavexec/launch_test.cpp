@@ -2,10 +2,15 @@
 // session state.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
+#include <filesystem>
 
 #include "platform/gavexec/commands.h"
 #include "platform/gavexec/launch.h"
+#include "platform/gavexec/statecheck.h"
+#include "platform/gvbase/stream.h"
 #include "platform/gvbase/session.h"
 
 TEST(GavexecArgs, EncodesEachKind) {
@@ -107,4 +112,72 @@ TEST(GavexecCommands, TheSevenAreKnown) {
     for (const auto& a : t->args) EXPECT_NE(std::string("tird").find(a.kind), std::string::npos);
   }
   EXPECT_EQ(findCommand("tablo"), nullptr);
+}
+
+namespace {
+// A command environment of seven sections with the given contents.
+std::vector<int32_t> envOf(const std::vector<std::vector<int32_t>>& sections) {
+  std::vector<int32_t> env;
+  for (int32_t tag = 1; tag <= 7; ++tag) {
+    const auto& w = sections[static_cast<std::size_t>(tag - 1)];
+    env.push_back(tag);
+    env.push_back(static_cast<int32_t>(w.size()));
+    env.insert(env.end(), w.begin(), w.end());
+  }
+  return env;
+}
+std::vector<int32_t> text(const std::string& s) {
+  std::vector<int32_t> w;
+  gvPackText(s, w);
+  return w;
+}
+}  // namespace
+
+TEST(GavexecState, ValuesAreCheckedAsTheReceiversCheckThem) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<int32_t>> sections;
+    bool ok;
+  };
+  std::vector<int32_t> log{1};
+  auto logText = text("run.log");
+  log.insert(log.end(), logText.begin(), logText.end());
+  const Case cases[] = {
+      {"empty sections", {{}, {}, {}, {}, {}, {}, {}}, true},
+      {"messages off", {{2}, text("/ws"), text("roads"), {1, 2, 3}, {0}, log, text("1252")}, true},
+      {"message level 5", {{5}, {}, {}, {}, {}, {}, {}}, false},
+      {"message level -1", {{-1}, {}, {}, {}, {}, {}, {}}, false},
+      {"two message words", {{0, 0}, {}, {}, {}, {}, {}, {}}, false},
+      {"workspace text cut", {{}, {7, 0x6161}, {}, {}, {}, {}, {}}, false},
+      {"coverage too long", {{}, {}, text(std::string(129, 'c')), {}, {}, {}, {}}, false},
+      {"coverage of 128", {{}, {}, text(std::string(128, 'c')), {}, {}, {}, {}}, true},
+      {"two ISP words", {{}, {}, {}, {}, {0, 1}, {}, {}}, false},
+      {"log without its text", {{}, {}, {}, {}, {}, {1}, {}}, false},
+      {"code page with words left", {{}, {}, {}, {}, {}, {}, {0, 0x20202020, 9}}, false},
+  };
+  for (const Case& c : cases) {
+    std::string why;
+    EXPECT_EQ(stateValuesValid(envOf(c.sections), why), c.ok) << c.what;
+    if (!c.ok) {
+      EXPECT_FALSE(why.empty()) << c.what;
+    }
+  }
+}
+
+TEST(GavexecState, ARefusedStateIsSetAsideAndTheNextStartsAfresh) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::temp_directory_path() / ("gavexec-state-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::string env = (dir / "env.state").string();
+  ASSERT_EQ(gvWordFileWrite(env, envOf({{5}, {}, {}, {}, {}, {}, {}})), 0);
+  SessionWords s = loadSession(dir.string());
+  EXPECT_EQ(s.env, envOf({{}, {}, {}, {}, {}, {}, {}}));
+  EXPECT_FALSE(fs::exists(env));
+  EXPECT_TRUE(fs::exists(env + ".refused"));
+  // A state the commands accept is taken as it stands.
+  auto good = envOf({{1}, {}, {}, {}, {}, {}, {}});
+  ASSERT_EQ(gvWordFileWrite(env, good), 0);
+  EXPECT_EQ(loadSession(dir.string()).env, good);
+  EXPECT_TRUE(fs::exists(env));
+  fs::remove_all(dir);
 }

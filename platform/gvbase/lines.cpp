@@ -9,6 +9,7 @@
 #include <iostream>
 
 #include "platform/gvbase/calltab.h"
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/resets.h"
 
 namespace {
@@ -50,6 +51,7 @@ void gvTerminalRead(Text line, int32_t& status) {
     std::fputs(p.c_str(), stdout);
     std::fflush(stdout);
     if (!std::getline(std::cin, text)) {
+      gvSignalCheck();  // a signal cut the read short: the run ends for it, not for end of input
       Field::blank(line);
       status = 1;
       return;

@@ -1,7 +1,6 @@
 // Message templates and severities. Placeholder values are queued by MESINT/MESCHR/MESDBL and
 // consumed by the next fill; a severity routine splits the filled text at "/&" into lines.
 #include "platform/gvbase/messages.h"
-#include "platform/gvbase/messwitch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -77,7 +76,7 @@ int32_t VALMES(int32_t code) {
   switch (code) {
     case 2: return ms().offLevel == 0 ? 1 : 0;
     case 4: return ms().offLevel;
-    case 9: return gvWatchActive() ? 1 : gvWatchSwitchState();
+    case 9: return gvWatchActive() ? 1 : -1;
     default: return 0;
   }
 }

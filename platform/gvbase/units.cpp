@@ -2,9 +2,14 @@
 // can return to the one before.
 #include "platform/gvbase/units.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <map>
 #include <vector>
+
+#include "platform/gvbase/failpath.h"
 
 namespace {
 constexpr int32_t kFirstUnit = 10;
@@ -14,6 +19,7 @@ struct Unit {
   std::FILE* fp = nullptr;
   std::string path;
   bool writing = false;
+  int error = 0;  // the first write failure's errno: sticky, so a later check still sees it
   std::vector<long> starts;  // offsets of the records read so far
 };
 
@@ -68,6 +74,7 @@ int gvUnitOpen(int32_t unit, const std::string& path, UnitOpen how) {
 }
 
 int gvUnitRead(int32_t unit, std::string& record) {
+  gvSignalCheck();
   Unit* u = find(unit);
   if (!u) return -1;
   long start = std::ftell(u->fp);
@@ -84,12 +91,34 @@ int gvUnitRead(int32_t unit, std::string& record) {
 }
 
 int gvUnitWrite(int32_t unit, std::string_view record) {
+  gvSignalCheck();
   Unit* u = find(unit);
   if (!u || !u->writing) return -1;
+  if (u->error != 0) return -1;
   std::fseek(u->fp, 0, SEEK_CUR);  // a read may have preceded (append mode)
-  if (std::fwrite(record.data(), 1, record.size(), u->fp) != record.size()) return -1;
-  if (std::fputc('\n', u->fp) == EOF) return -1;
+  errno = 0;
+  if (std::fwrite(record.data(), 1, record.size(), u->fp) != record.size() ||
+      std::fputc('\n', u->fp) == EOF) {
+    u->error = errno != 0 ? errno : EIO;
+    return -1;
+  }
   return 0;
+}
+
+int gvUnitFinish(int32_t unit, int& error) {
+  error = 0;
+  Unit* u = find(unit);
+  if (!u || !u->writing) {
+    error = EBADF;
+    return -1;
+  }
+  if (u->error == 0) {
+    errno = 0;
+    if (std::fflush(u->fp) != 0 || std::ferror(u->fp)) u->error = errno != 0 ? errno : EIO;
+  }
+  if (u->error == 0 && ::fsync(::fileno(u->fp)) != 0 && errno != EINVAL) u->error = errno;
+  error = u->error;
+  return error == 0 ? 0 : -1;
 }
 
 void gvUnitRewind(int32_t unit) {
@@ -117,11 +146,13 @@ void gvUnitBackspace(int32_t unit) {
   }
 }
 
-void gvUnitClose(int32_t unit) {
+int gvUnitClose(int32_t unit) {
   auto it = pool().open.find(unit);
-  if (it == pool().open.end()) return;
-  std::fclose(it->second.fp);
+  if (it == pool().open.end()) return -1;
+  bool failed = it->second.error != 0;
+  if (std::fclose(it->second.fp) != 0) failed = true;
   pool().open.erase(it);
+  return failed ? -1 : 0;
 }
 
 bool gvUnitIsOpen(int32_t unit) { return find(unit) != nullptr; }

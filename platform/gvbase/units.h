@@ -16,13 +16,18 @@ void LUNGIV(int32_t unit);
 int gvUnitOpen(int32_t unit, const std::string& path, UnitOpen how);
 // Reads the next record: 0 read, 1 end of file, -1 error (unit not open or not readable).
 int gvUnitRead(int32_t unit, std::string& record);
-// Writes one record: 0 or -1.
+// Writes one record: 0 or -1. A failed write (a full disk, a file size limit) marks the unit,
+// and every later write and the unit's finish fail too.
 int gvUnitWrite(int32_t unit, std::string_view record);
+// Flushes a unit open for writing to the disk: 0, or -1 with the errno of the first failure of
+// any write of the unit in `error`. An exported file is finished with it before it is renamed.
+int gvUnitFinish(int32_t unit, int& error);
 void gvUnitRewind(int32_t unit);
 // Steps back one record: the next read gives the record just read again; after end of file
 // the next write follows the last record.
 void gvUnitBackspace(int32_t unit);
-void gvUnitClose(int32_t unit);
+// Closes the unit: 0, or -1 when the unit was not open, a write failed or the close did.
+int gvUnitClose(int32_t unit);
 bool gvUnitIsOpen(int32_t unit);
 // The path of the file open on the unit (empty when none).
 std::string gvUnitName(int32_t unit);

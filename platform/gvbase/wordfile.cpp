@@ -14,6 +14,9 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gvbase/exportfile.h"
+#include "platform/gvbase/failpath.h"
+
 namespace {
 constexpr int32_t kUnits = 64;
 
@@ -77,6 +80,7 @@ int32_t moveBytes(WordUnit& w, int32_t direction, void* mem, std::size_t nbytes,
 // the 16-bit values on this little-endian host (conversion is left to SWI2LN/SWI2NL).
 void transfer(int32_t unit, int32_t word, int32_t direction, void* mem, std::size_t capWords,
               int32_t count, int32_t& status) {
+  gvSignalCheck();
   WordUnit* w = find(unit);
   if (!w) {
     status = kWfNoUnit;
@@ -144,9 +148,13 @@ void MCREAT(int32_t& unit, CText name, int32_t& status) {
     std::atexit(removePending);
     files().cleanupRegistered = true;
   }
-  static uint32_t serial = 0;
-  std::string tmp = path + ".~" + std::to_string(::getpid()) + "." + std::to_string(++serial);
+  std::string tmp = gvExportTemp(path);
+  if (tmp.empty()) {
+    status = kWfNoFile;
+    return;
+  }
   openUnit(unit, path, O_RDWR | O_CREAT | O_TRUNC, true, tmp, status);
+  if (status != 0) gvExportDrop(tmp);
 }
 
 void MXFER(int32_t unit, int32_t word, int32_t direction, std::span<uint16_t> buffer,
@@ -176,16 +184,28 @@ void MCLOSE(int32_t unit, int32_t& status) {
     status = kWfNoUnit;
     return;
   }
-  status = ::close(w->fd) == 0 ? 0 : kWfIoError;
+  // A created file reaches the disk before it takes its name, so the name never means a
+  // file that a power loss can leave short.
+  status = 0;
+  if (!w->tmpName.empty() && ::fsync(w->fd) != 0 && errno != EINVAL) status = kWfIoError;
+  if (::close(w->fd) != 0) status = kWfIoError;
   if (!w->tmpName.empty()) {
-    if (status == 0 && std::rename(w->tmpName.c_str(), w->name.c_str()) != 0) status = kWfNoFile;
-    if (status != 0) ::unlink(w->tmpName.c_str());
+    if (status == 0 && gvExportCommit(w->tmpName) != 0) status = kWfNoFile;
+    if (status != 0) gvExportDrop(w->tmpName);
   }
   *w = WordUnit{};
 }
 void MCLOSE(int32_t unit) {
   int32_t status = 0;
   MCLOSE(unit, status);
+}
+
+void gvWordDrop(int32_t unit) {
+  WordUnit* w = find(unit);
+  if (!w) return;
+  ::close(w->fd);
+  if (!w->tmpName.empty()) gvExportDrop(w->tmpName);
+  *w = WordUnit{};
 }
 
 void MDELET(CText name, int32_t& status) {

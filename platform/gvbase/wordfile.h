@@ -36,6 +36,8 @@ void MREWND(int32_t unit);
 // Closes the unit; a created file takes its name now. The status form tells whether that worked.
 void MCLOSE(int32_t unit);
 void MCLOSE(int32_t unit, int32_t& status);
+// Closes the unit; a created file is removed and whatever had its name stays as it was.
+void gvWordDrop(int32_t unit);
 // Deletes the file of that name: 0, or -2 when it cannot be deleted.
 void MDELET(CText name, int32_t& status);
 // The length of the open file in whole words.

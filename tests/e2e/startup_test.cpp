@@ -238,3 +238,55 @@ TEST(Gavexec, LongSessionPathsGoRelativeToTheWorkspace) {
   EXPECT_EQ(r.exit, 64) << r.output;
   EXPECT_NE(r.output.find("too long"), std::string::npos) << r.output;
 }
+
+// Around the longest IPC base name that the command's name field takes with its ".status"
+// suffix: each run either works or is refused before anything starts, never leaving a stray
+// file behind or a command without its arguments.
+TEST(Gavexec, IpcNamesThatWouldBeCutAreRefused) {
+  TempDir d;
+  for (std::size_t n = 100; n <= 125; ++n) {
+    SCOPED_TRACE(n);
+    // A session directory given relative to the workspace, far from a short absolute path.
+    fs::path ws = d.path() / std::string(140, 'a') / std::to_string(n);
+    fs::create_directories(ws);
+    std::string session = std::string(n - 2, 's');
+    auto r = runProgram(binPath("gavexec"),
+                        {"--session", session, "--program", binPath("argprobe"), "--types", "t,i",
+                         "i/", "9"},
+                        ws);
+    if (r.exit == 0) {
+      EXPECT_TRUE(hasLine(r.output, "i=9")) << r.output;
+    } else {
+      EXPECT_EQ(r.exit, 64) << r.output;
+      EXPECT_NE(r.output.find("too long"), std::string::npos) << r.output;
+    }
+    std::vector<std::string> left;
+    if (fs::exists(ws / session))
+      for (const auto& e : fs::directory_iterator(ws / session)) left.push_back(e.path().filename());
+    for (const auto& f : left) EXPECT_TRUE(f == "env.state" || f == "zml.state") << f;
+  }
+}
+
+// A session state whose sections are whole but hold a value out of range is set aside by
+// the next command, which runs with a fresh state; the state after it is sound again.
+TEST(Gavexec, AStateTheCommandsRefuseIsSetAside) {
+  TempDir d;
+  fs::create_directories(d.path() / ".gav");
+  std::vector<int32_t> env;
+  for (int32_t tag = 1; tag <= 7; ++tag) {
+    env.push_back(tag);
+    env.push_back(tag == 1 ? 1 : 0);
+    if (tag == 1) env.push_back(5);  // message level 5
+  }
+  ASSERT_EQ(gvWordFileWrite((d.path() / ".gav" / "env.state").string(), env), 0);
+  for (int run = 0; run < 2; ++run) {
+    auto r = runProgram(binPath("gavexec"),
+                        {"--session", ".gav", "--program", binPath("argprobe"), "--types", "t,i",
+                         "i/", "9"},
+                        d.path());
+    EXPECT_EQ(r.exit, 0) << run << r.output;
+    EXPECT_TRUE(hasLine(r.output, "i=9")) << r.output;
+    EXPECT_EQ(r.output.find("set aside") != std::string::npos, run == 0) << r.output;
+  }
+  EXPECT_TRUE(fs::exists(d.path() / ".gav" / "env.state.refused"));
+}

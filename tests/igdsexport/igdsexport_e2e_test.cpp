@@ -215,15 +215,16 @@ TEST_F(IgdsExport, DefaultsAndArgumentRules) {
        1,
        {"Seed design file " + seed2d() + " is two-dimensional; the output is three-dimensional",
         "Conversion failed"},
-       true},
+       false},
       {{"cov", "c3.dgn", "0", "2", seed3d(), "2"},
        1,
        {"Seed design file " + seed3d() + " is three-dimensional; the output is two-dimensional",
         "Conversion failed"},
-       true},
+       false},
       {{"cov", "d.dgn", "0", "1", seed2d(), "2", " ", "none"}, 0, {"Processing coverage ARCS...."}, true},
       {{"nocov", "e.dgn"}, 1, {"Input coverage nocov does not exist", "Conversion failed"}, false},
-      {{"cov", "f.dgn", "0", "2", "missing.dgn"}, 1, {"Conversion failed"}, true},
+      // A failed run leaves no design file: one half made would read as complete.
+      {{"cov", "f.dgn", "0", "2", "missing.dgn"}, 1, {"Conversion failed"}, false},
   };
   for (const Case& c : cases) {
     r = gavexec("igdsexport", c.args);

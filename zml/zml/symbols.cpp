@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "gavlib/standins/progvars.h"
+#include "gavlib/mapsys/mapsys.h"
 #include "platform/gvbase/casefold.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
@@ -167,7 +167,7 @@ void symhdl(CText name, int32_t& handle) {
   handle = 0;
   std::string n = upper(name);
   if (isProgram(n)) {
-    progvars::DUMPV1(Field::of(n), handle);
+    DUMPV1(Field::of(n), handle);
     return;
   }
   if (HashNode* e = hshfnd(tableFor(n), n.c_str())) handle = e->value;
@@ -182,13 +182,13 @@ int32_t symset(CText name, CText value) {
       return 0;
     }
     int32_t h = 0;
-    progvars::DUMPV1(Field::of(n), h);
+    DUMPV1(Field::of(n), h);
     if (h == 0) {
       zmlmsgC(kZmlWarning, "Program variable %1% does not exist");
       return 0;
     }
     MESCLR();
-    progvars::DUMPV3(Field::of(n), value);
+    DUMPV3(Field::of(n), value);
     return static_cast<int32_t>(value.size());
   }
   int32_t h = 0;
@@ -218,7 +218,8 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
   symhdl(Field::of(n), h);
   if (isProgram(n)) {
     if (h != 0) {
-      progvars::DUMPV2(h, value, length);
+      DUMPV2(Field::of(n), value);
+      length = 0;
       found = 1;
     }
     return;
@@ -316,7 +317,7 @@ void SYMLST(const int32_t& type) {
     case 3:
       informC("Program:");
       variableLine(":PROGRAM", programName());
-      progvars::DUMPV4();
+      DUMPV4();
       break;
     default:
       zmlmsgC(kZmlFatal, "invalid symbol type (SYMLST)");
@@ -351,7 +352,7 @@ void symlsv(CText name) {
       meschrC(p.c_str());
       informC("%1%  %2%  %3%");
     }
-    progvars::DUMPV5(Field::of(n));
+    DUMPV5(Field::of(n));
     return;
   }
   const char* templ = isGlobal(n) ? "Global:   %1%  %2%" : "Local:    %1%  %2%";

@@ -1,0 +1,506 @@
+// Nothing lost: a run of any of the seven commands that fails (bad input, an existing or a
+// guarded output, a signal, a kill, a full disk) leaves every file that was there before byte for
+// byte the same and nothing new that reads as complete; a successful export still replaces.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e.h"
+#include "tests/support/gavtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr const char* kLayers = "$rest\ny\n";  // every layer of a drawing, at dxfimport's prompt
+
+// A drawing of n short lines on one layer, in rows of a thousand.
+void writeDrawing(const fs::path& path, int n) {
+  std::ofstream out(path);
+  out << "  0\nSECTION\n  2\nENTITIES\n";
+  for (int i = 0; i < n; ++i)
+    out << "  0\nLINE\n  8\nROADS\n 10\n" << i % 1000 << "\n 20\n" << i / 1000 << "\n 30\n0.0\n 11\n"
+        << i % 1000 + 0.5 << "\n 21\n" << i / 1000 + 0.5 << "\n 31\n0.0\n";
+  out << "  0\nENDSEC\n  0\nEOF\n";
+}
+
+std::string bytesOf(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::string s;
+  std::error_code ec;
+  auto n = fs::file_size(p, ec);
+  if (ec) return s;
+  s.resize(n);
+  in.read(s.data(), static_cast<std::streamsize>(n));
+  return s;
+}
+
+std::string fmt(const char* f, auto... v) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, f, v...);
+  return buf;
+}
+
+// The control file of a VDX set: UTM zone 17, metres, four control points that map table
+// coordinates 0..10 by 0..8 to 0..10000 by 0..8000.
+void writeVdxControl(const fs::path& path) {
+  std::vector<std::string> h = {"VDX KEEP SET", std::string(47, ' ') + fmt("%3d", 1) + std::string(11, ' ') + fmt("%3d", 0), "", ""};
+  for (int i = 0; i < 3; ++i) {
+    std::string l(10, ' ');
+    for (int k = 0; k < 5; ++k) l += fmt("%15.4f", 0.0);
+    h.push_back(l);
+  }
+  h.push_back(std::string(10, ' ') + fmt("%5d", 17) + std::string(10, ' ') + fmt("%5d", 2));
+  h.push_back(std::string(47, ' ') + fmt("%3d", 4));
+  h.insert(h.end(), {"", "", ""});
+  for (auto [x, y] : std::vector<std::pair<double, double>>{{0, 0}, {10, 0}, {10, 8}, {0, 8}}) {
+    h.push_back(std::string(7, ' ') + fmt("%8.3f%8.3f", x, y) + std::string(31, ' ') + fmt("%19.8f", x * 1000));
+    h.push_back(std::string(54, ' ') + fmt("%19.8f", y * 1000));
+  }
+  writeLines(path, h);
+}
+
+// Every file under dir with its bytes, the session directory left out.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> s;
+  for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
+       ++it) {
+    std::string rel = fs::relative(it->path(), dir).string();
+    if (rel.rfind(".gav", 0) == 0) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
+    if (!it->is_directory() && !it->is_regular_file()) continue;  // a pipe the test made
+    s[rel] = it->is_directory() ? std::string("<dir>") : bytesOf(it->path());
+  }
+  return s;
+}
+
+// A TABLO directory file keeps the records of tables a failed run made and dropped as free
+// records at its end; every record before them must be as it was.
+std::string comparable(const std::string& name, std::string bytes) {
+  constexpr std::size_t kRecord = 380, kFreeMark = 63;
+  if (fs::path(name).filename() != "gav.dir") return bytes;
+  while (bytes.size() >= kRecord && bytes.size() % kRecord == 0 &&
+         bytes[bytes.size() - kRecord + kFreeMark] == 1)
+    bytes.resize(bytes.size() - kRecord);
+  return bytes;
+}
+
+std::string bash(const std::string& script, const fs::path& dir) {
+  return runProgram("/bin/bash", {"-c", script}, dir).output;
+}
+
+// The shared inputs, made once per size by the commands themselves: a workspace with a coverage
+// of n arcs named by the size ("med", "mid", "big"), a workspace "<p>ws" holding one coverage for
+// the VDX direction, and the design, DLG, DIME and VDX files exported from them.
+struct FixtureSet {
+  fs::path dir;
+  bool ok = false;
+};
+FixtureSet& fixtureSet(const std::string& p) {
+  static std::map<std::string, FixtureSet> sets;
+  return sets[p];
+}
+void makeFixtures(const std::string& p, int n, bool full) {
+  FixtureSet& f = fixtureSet(p);
+  if (!f.dir.empty()) return;
+  char tmpl[] = "/tmp/keep_fixXXXXXX";
+  f.dir = ::mkdtemp(tmpl);
+  writeDrawing(f.dir / (p + ".dxf"), n);
+  auto run = [&](std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {"--session", (f.dir / ".gav").string()});
+    RunResult r = runBin("gavexec", args, f.dir, input);
+    if (r.exit != 0) ADD_FAILURE() << r.output;
+    return r.exit == 0;
+  };
+  f.ok = run({"dxfimport", p + ".dxf", p}, kLayers) && run({"igdsexport", p, p + ".dgn"});
+  if (!full || !f.ok) return;
+  fs::create_directories(f.dir / (p + "ws"));
+  f.ok = run({"--workspace", p + "ws", "dxfimport", "../" + p + ".dxf", "layer"}, kLayers) &&
+         run({"dlgconvert", "1", p + ".dlg", p}) && run({"dimeconvert", "1", p, p + ".dime"}) &&
+         run({"vdxconvert", "COVER", p + "ws", p + "." + p + "s"});
+  // The way back reads a control file and a border beside the layer files.
+  writeVdxControl(f.dir / (p + "." + p + "s"));
+  writeLines(f.dir / (p + "s.border"),
+             {fmt("%5d", 5), "   0.000   0.000  10.000   0.000  10.000   8.000   0.000   8.000   0.000   0.000"});
+}
+
+class Keep : public ::testing::Test {
+ protected:
+  static void TearDownTestSuite() {
+    for (const char* p : {"med", "mid", "big"}) {
+      if (!fixtureSet(p).dir.empty()) fs::remove_all(fixtureSet(p).dir);
+      fixtureSet(p) = FixtureSet();
+    }
+  }
+  void SetUp() override {
+    char tmpl[] = "/tmp/keep_e2eXXXXXX";
+    dir_ = ::mkdtemp(tmpl);
+  }
+  // A fixture set into the test's workspace.
+  void useFixtures(const std::string& p, int n, bool full) {
+    makeFixtures(p, n, full);
+    ASSERT_TRUE(fixtureSet(p).ok);
+    for (const auto& e : fs::directory_iterator(fixtureSet(p).dir))
+      if (e.path().filename() != ".gav")
+        fs::copy(e.path(), dir_ / e.path().filename(), fs::copy_options::recursive);
+  }
+  void TearDown() override {
+    ::umount2((dir_ / "small").c_str(), 0);
+    fs::remove_all(dir_);
+  }
+
+  RunResult gavexec(std::vector<std::string> args, const std::string& input = "") {
+    args.insert(args.begin(), {"--session", (dir_ / ".gav").string()});
+    return runBin("gavexec", args, dir_, input);
+  }
+  // The files that a run left under a temporary or journal name anywhere in the workspace.
+  std::vector<std::string> debris() {
+    std::vector<std::string> left;
+    for (const auto& [name, bytes] : snapshot(dir_))
+      if (name.find(".~") != std::string::npos || name.find(".jnl") != std::string::npos)
+        left.push_back(name);
+    return left;
+  }
+  // What a failed run may leave: every file that was there as it was, and nothing new that
+  // gvdump reads as a complete coverage.
+  void expectNothingLost(const std::map<std::string, std::string>& before, const std::string& what) {
+    SCOPED_TRACE(what);
+    auto after = snapshot(dir_);
+    for (const auto& [name, bytes] : before) {
+      auto it = after.find(name);
+      if (it == after.end()) {
+        ADD_FAILURE() << name << " is gone";
+        continue;
+      }
+      EXPECT_TRUE(comparable(name, it->second) == comparable(name, bytes)) << name << " was changed";
+    }
+    for (const auto& [name, bytes] : after) {
+      if (before.count(name)) continue;
+      fs::path p(name);
+      std::string parent = p.parent_path().string();
+      if (parent != "" && parent != "small") continue;  // inside something new, checked there
+      if (p.filename() == "tablo") continue;
+      if (bytes != "<dir>") {
+        ADD_FAILURE() << name << " is a new file";
+        continue;
+      }
+      RunResult d = runBin("gvdump", {"coverage", name}, dir_);
+      EXPECT_NE(d.exit, 0) << name << " reads as a complete coverage\n" << d.output;
+    }
+    EXPECT_TRUE(debris().empty()) << debris().front();
+  }
+  fs::path dir_;
+};
+
+// The seven commands, each in a run that writes more than a small disk holds. {out} stands for
+// the directory the outputs go to.
+struct Conversion {
+  const char* what;
+  std::vector<std::string> args;
+  const char* input;
+  const char* output;  // the exported file, or the coverage or workspace made
+};
+std::vector<Conversion> conversions() {
+  return {
+      {"dxfimport", {"dxfimport", "{p}.dxf", "{out}/c1"}, kLayers, "c1"},
+      {"igdsimport", {"igdsimport", "{p}.dgn", "{out}/c2"}, kLayers, "c2"},
+      {"igdsexport", {"igdsexport", "{p}", "{out}/k.dgn"}, "", "k.dgn"},
+      {"dlgconvert 1", {"dlgconvert", "1", "{out}/p.dlg", "{p}"}, "", "p.dlg"},
+      {"dlgconvert 2", {"dlgconvert", "2", "2", "{p}.dlg", "{out}/c3"}, "", "c3"},
+      {"dimeconvert 1", {"dimeconvert", "1", "{p}", "{out}/d.dime"}, "", "d.dime"},
+      {"dimeconvert 2", {"dimeconvert", "2", "{out}/c4", "{p}.dime"}, "", "c4"},
+      {"vdxconvert COVER", {"vdxconvert", "COVER", "{p}ws", "{out}/v.out"}, "", "out.menus"},
+      {"vdxconvert VDX", {"vdxconvert", "VDX", "{p}.{p}s", "{out}/nws"}, "", "nws"},
+  };
+}
+std::vector<std::string> placed(std::vector<std::string> args, const std::string& out,
+                                const std::string& p = "med") {
+  for (auto& a : args) {
+    for (std::size_t at; (at = a.find("{out}")) != std::string::npos;) a.replace(at, 5, out);
+    for (std::size_t at; (at = a.find("{p}")) != std::string::npos;) a.replace(at, 3, p);
+  }
+  return args;
+}
+}  // namespace
+
+// Each conversion of the full-disk tests works where there is room, so that their failures
+// come from the disk alone.
+TEST_F(Keep, EveryConversionWorksWithRoom) {
+  useFixtures("med", 5000, true);
+  fs::create_directories(dir_ / "out");
+  for (const Conversion& c : conversions()) {
+    RunResult r = gavexec(placed(c.args, "out"), c.input);
+    EXPECT_EQ(r.exit, 0) << c.what << "\n" << r.output;
+    EXPECT_TRUE(fs::exists(dir_ / "out" / c.output)) << c.what;
+  }
+  EXPECT_TRUE(debris().empty()) << debris().front();
+}
+
+// A failed export leaves the file that had its name as it was; a successful one replaces it.
+TEST_F(Keep, AFailedExportLeavesTheExistingFile) {
+  useFixtures("med", 5000, true);
+  writeLines(dir_ / "junk.dgn", {"not a design file"});
+  struct Case {
+    std::vector<std::string> args;
+    const char* output;
+  };
+  const Case failures[] = {
+      {{"igdsexport", "med", "k.dgn", "0", "2", "junk.dgn"}, "k.dgn"},
+      {{"igdsexport", "nosuchcover", "k.dgn"}, "k.dgn"},
+      {{"igdsexport", "med", "k.dgn", "0", "2", std::string(GAV_SOURCE_DIR) + "/share/seed3d.dgn", "2"}, "k.dgn"},
+      {{"dlgconvert", "1", "p.dlg", "nosuchcover"}, "p.dlg"},
+      {{"dlgconvert", "1", "p.dlg", "med", " ", "0", "0", "nosuch.prj"}, "p.dlg"},
+      {{"dimeconvert", "1", "nosuchcover", "d.dime"}, "d.dime"},
+      {{"vdxconvert", "COVER", "nosuchworkspace", "v.set"}, "set.menus"},
+  };
+  for (const Case& c : failures) {
+    writeLines(dir_ / c.output, {"precious"});
+    auto before = snapshot(dir_);
+    RunResult r = gavexec(c.args);
+    EXPECT_NE(r.exit, 0) << c.args[0] << " " << c.args[1] << "\n" << r.output;
+    expectNothingLost(before, c.args[0] + " " + c.args[1] + " " + c.args[2]);
+  }
+  for (const Case& c : {Case{{"igdsexport", "med", "k.dgn"}, "k.dgn"},
+                        Case{{"dlgconvert", "1", "p.dlg", "med"}, "p.dlg"},
+                        Case{{"dimeconvert", "1", "med", "d.dime"}, "d.dime"},
+                        Case{{"vdxconvert", "COVER", "medws", "v.set"}, "set.menus"}}) {
+    writeLines(dir_ / c.output, {"precious"});
+    RunResult r = gavexec(c.args);
+    EXPECT_EQ(r.exit, 0) << r.output;
+    EXPECT_NE(bytesOf(dir_ / c.output), "precious\n") << c.output;
+    EXPECT_GT(fs::file_size(dir_ / c.output), 0u) << c.output;
+  }
+  EXPECT_TRUE(debris().empty());
+}
+
+// Bad input and an existing output, for each of the seven commands: the run fails and leaves
+// every file as it was, the existing coverage included.
+TEST_F(Keep, BadInputOrAnExistingOutputLeavesEverything) {
+  useFixtures("med", 5000, true);
+  writeLines(dir_ / "junk.dxf", {"  0", "SECTION", "  2", "ENTITIES", "  0", "LINE", "  8"});
+  writeLines(dir_ / "junk.dgn", {"not a design file"});
+  writeLines(dir_ / "junk.dlg", {"not a DLG file"});
+  writeLines(dir_ / "junk.js", {"not a VDX header"});
+  struct Case {
+    std::vector<std::string> args;
+    const char* input;
+  };
+  const Case cases[] = {
+      {{"dxfimport", "junk.dxf", "c1"}, kLayers},
+      {{"dxfimport", "med.dxf", "med"}, kLayers},
+      {{"dxfdescribe", "junk.dxf"}, ""},
+      {{"igdsimport", "junk.dgn", "c2"}, kLayers},
+      {{"igdsimport", "med.dgn", "med"}, kLayers},
+      {{"igdsexport", "med", "k.dgn", "0", "2", "junk.dgn"}, ""},
+      {{"dlgconvert", "2", "2", "junk.dlg", "c3"}, ""},
+      {{"dlgconvert", "2", "2", "med.dlg", "med"}, ""},
+      {{"dlgconvert", "1", "p.dlg", "nosuchcover"}, ""},
+      {{"dimeconvert", "2", "c4", "nosuch.dime"}, ""},
+      {{"dimeconvert", "2", "med", "med.dime"}, ""},
+      {{"dimeconvert", "1", "nosuchcover", "d.dime"}, ""},
+      {{"vdxconvert", "VDX", "junk.js", "nws"}, ""},
+      {{"vdxconvert", "VDX", "med.meds", "medws"}, ""},
+      {{"vdxconvert", "COVER", "nosuchworkspace", "v.out"}, ""},
+  };
+  writeLines(dir_ / "k.dgn", {"precious"});
+  writeLines(dir_ / "p.dlg", {"precious"});
+  writeLines(dir_ / "d.dime", {"precious"});
+  writeLines(dir_ / "out.menus", {"precious"});
+  for (const Case& c : cases) {
+    std::string what;
+    for (const std::string& a : c.args) what += a + " ";
+    auto before = snapshot(dir_);
+    RunResult r = gavexec(c.args, c.input);
+    EXPECT_NE(r.exit, 0) << what << "\n" << r.output;
+    expectNothingLost(before, what);
+  }
+}
+
+// An export refuses a name inside a coverage or TABLO directory, and vdxconvert VDX any existing
+// path as its new workspace, before it writes anything.
+TEST_F(Keep, OutputNamesInsideTheWorkspacesOwnFilesAreRefused) {
+  useFixtures("med", 5000, true);
+  fs::create_directories(dir_ / "plain");
+  writeLines(dir_ / "plain" / "notes.txt", {"mine"});
+  writeLines(dir_ / "afile", {"mine"});
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"dlgconvert", "1", "tablo/gav.dir", "med"}, "lies inside the TABLO directory"},
+      {{"dlgconvert", "1", "med/x.dlg", "med"}, "lies inside the coverage directory"},
+      {{"igdsexport", "med", "med/arc.adf"}, "lies inside the coverage directory"},
+      {{"igdsexport", "med", "tablo/x.dgn"}, "lies inside the TABLO directory"},
+      {{"dimeconvert", "1", "med", "tablo/gav.dir"}, "lies inside the TABLO directory"},
+      {{"vdxconvert", "COVER", "medws", "medws/layer/v.set"}, "lies inside the coverage directory"},
+      {{"vdxconvert", "VDX", "med.meds", "plain"}, "plain already exists"},
+      {{"vdxconvert", "VDX", "med.meds", "med"}, "med already exists"},
+      {{"vdxconvert", "VDX", "med.meds", "afile"}, "afile already exists"},
+  };
+  for (const Case& c : cases) {
+    auto before = snapshot(dir_);
+    RunResult r = gavexec(c.args);
+    EXPECT_EQ(r.exit, 1) << r.output;
+    EXPECT_TRUE(has(r.output, c.message)) << c.message << "\n" << r.output;
+    EXPECT_EQ(snapshot(dir_), before) << c.args[0] << " " << c.args[2];
+  }
+}
+
+// SIGINT, SIGTERM and SIGHUP end a command FATAL with its own message, through its failure
+// path: nothing it made is left, and an existing output stays as it was.
+TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
+  struct Case {
+    const char* signal;
+    std::string command;  // what follows "gavexec --session .gav"
+    const char* made;
+  };
+  useFixtures("big", 200000, false);
+  writeLines(dir_ / "k.dgn", {"precious"});
+  const Case cases[] = {
+      {"TERM", "dxfimport big.dxf sig < answers", "sig"},
+      {"INT", "dxfimport big.dxf sig < answers", "sig"},
+      {"HUP", "igdsimport big.dgn sig < answers", "sig"},
+      {"TERM", "igdsexport big k.dgn", "k.dgn"},
+      // Waiting at the layer prompt, the coverage already made.
+      {"TERM", "dxfimport big.dxf wait 0<> hold", "wait"},
+  };
+  writeLines(dir_ / "answers", {"$rest", "y"});
+  // A pipe opened for reading and writing never ends: the read of the layer prompt blocks.
+  ASSERT_EQ(::mkfifo((dir_ / "hold").c_str(), 0600), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.signal) + " " + c.command);
+    auto before = snapshot(dir_);
+    // Job control gives the background job its own process group and keeps SIGINT deliverable.
+    std::string out = bash("set -m; " + binPath("gavexec") + " --session .gav " + c.command +
+                               " > run.out 2>&1 & G=$!; C=; "
+                               "for i in $(seq 200); do C=$(cat /proc/$G/task/$G/children 2>/dev/null); "
+                               "[ -n \"$C\" ] && break; sleep 0.05; done; sleep 1.5; "
+                               "kill -" + c.signal + " $C; wait $G; echo rc=$?",
+                           dir_);
+    std::string run = fileBytes(dir_ / "run.out");
+    fs::remove(dir_ / "run.out");
+    EXPECT_TRUE(has(out, "rc=2")) << out << run;
+    EXPECT_TRUE(has(run, std::string("Command interrupted by SIG") + c.signal)) << run;
+    expectNothingLost(before, c.command);
+    if (std::string(c.made) != "k.dgn") {
+      EXPECT_FALSE(fs::exists(dir_ / c.made));
+    }
+  }
+  // The rerun is not blocked by anything the interrupted runs left.
+  writeDrawing(dir_ / "small.dxf", 20);
+  RunResult r = gavexec({"dxfimport", "small.dxf", "sig"}, kLayers);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "Unable to")) << r.output;
+}
+
+// SIGKILL, which no handler catches, leaves the run's journal: gvdump calls a half-made coverage
+// incomplete, and the next command removes what the dead run made, so the rerun works and
+// adopts nothing. For each of the seven commands, killed as soon as its journal is written.
+TEST_F(Keep, AKilledRunIsUndoneByTheNextCommand) {
+  useFixtures("mid", 40000, true);
+  int runs = 0, killed = 0;
+  for (const Conversion& c : conversions()) {
+    SCOPED_TRACE(c.what);
+    writeLines(dir_ / "in.txt", {"$rest", "y"});
+    std::string line = binPath("gavexec") + " --session .gav";
+    for (const std::string& a : placed(c.args, ".", "mid")) line += " '" + a + "'";
+    writeLines(dir_ / "k.dgn", {"precious"});
+    auto before = snapshot(dir_);
+    std::string out = bash("set -m; " + line + " < in.txt > run.out 2>&1 & G=$!; C=; "
+                           "for i in $(seq 2000); do C=$(cat /proc/$G/task/$G/children 2>/dev/null); "
+                           "[ -n \"$C\" ] && ls gavrun.*.jnl >/dev/null 2>&1 && break; sleep 0.01; done; "
+                           "sleep 0.2; kill -KILL $C; wait $G; echo rc=$?",
+                           dir_);
+    std::string run = bytesOf(dir_ / "run.out");
+    fs::remove(dir_ / "run.out");
+    if (!has(out, "rc=3")) {
+      // Finished before the kill: nothing to undo, but the run must have succeeded.
+      EXPECT_TRUE(has(out, "rc=0")) << out << run;
+      std::printf("%s finished before the kill\n", c.what);
+      fs::remove_all(dir_ / c.output);
+      continue;
+    }
+    ++killed;
+    EXPECT_EQ(bytesOf(dir_ / "k.dgn"), "precious\n");
+    fs::path made = dir_ / c.output;
+    if (fs::is_directory(made) && fs::exists(made / "arc.adf")) {
+      RunResult d = runBin("gvdump", {"coverage", c.output}, dir_);
+      EXPECT_NE(d.exit, 0) << d.output;
+    }
+    // The next command in the workspace clears what the dead run left.
+    writeDrawing(dir_ / "tiny.dxf", 3);
+    std::string tiny = "tiny" + std::to_string(++runs);
+    RunResult r = gavexec({"dxfimport", "tiny.dxf", tiny}, kLayers);
+    EXPECT_EQ(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "interrupted run")) << r.output;
+    before = snapshot(dir_);
+    RunResult again = gavexec(placed(c.args, ".", "mid"), c.input);
+    EXPECT_EQ(again.exit, 0) << again.output;
+    EXPECT_FALSE(has(again.output, "Unable to")) << again.output;
+    auto after = snapshot(dir_);
+    for (const auto& [name, bytes] : before) {
+      if (name.rfind("tablo", 0) == 0 || name == std::string(c.output)) continue;  // replaced
+      EXPECT_TRUE(after[name] == bytes) << name;
+    }
+    EXPECT_TRUE(debris().empty()) << debris().front();
+    fs::remove_all(dir_ / c.output);
+  }
+  EXPECT_GT(killed, 0) << "every run finished before its kill";
+}
+
+// A file size limit: every command that writes fails with a message and leaves nothing lost.
+TEST_F(Keep, AFileSizeLimitFailsEveryCommand) {
+  useFixtures("med", 5000, true);
+  for (const Conversion& c : conversions()) {
+    auto before = snapshot(dir_);
+    std::string line = binPath("gavexec") + " --session .gav";
+    for (const std::string& a : placed(c.args, ".")) line += " '" + a + "'";
+    std::string out = bash("printf '" + std::string(c.input) + "' > in.txt; ulimit -f 64; " + line +
+                               " < in.txt; echo rc=$?; rm -f in.txt",
+                           dir_);
+    EXPECT_FALSE(has(out, "rc=0")) << c.what << "\n" << out;
+    EXPECT_TRUE(has(out, "File too large") || has(out, "Unable to write") || has(out, "Cannot write") ||
+                has(out, "Cannot sort"))
+        << c.what << "\n" << out;
+    expectNothingLost(before, c.what);
+    fs::remove_all(dir_ / c.output);
+  }
+  // dxfdescribe writes nothing but its status: the limit does not touch it.
+  std::string out = bash("ulimit -f 64; " + binPath("gavexec") + " --session .gav dxfdescribe med.dxf; echo rc=$?", dir_);
+  EXPECT_TRUE(has(out, "rc=0")) << out;
+}
+
+// A full disk (a 200 KiB file system): every command that writes there fails and leaves nothing
+// lost. Mounting needs root; elsewhere the test says why it is skipped.
+TEST_F(Keep, AFullDiskFailsEveryCommand) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  useFixtures("med", 5000, true);
+  fs::create_directories(dir_ / "small");
+  std::string out = bash("mount -t tmpfs -o size=200k tmpfs small 2>&1; echo rc=$?", dir_);
+  if (!has(out, "rc=0")) GTEST_SKIP() << "cannot mount a tmpfs here: " << out;
+  for (const Conversion& c : conversions()) {
+    // The small disk holds a workspace of its own with an existing file in it.
+    writeLines(dir_ / "small" / "precious.txt", {"precious"});
+    auto before = snapshot(dir_);
+    std::vector<std::string> args = placed(c.args, "small");
+    RunResult r = gavexec(args, c.input);
+    EXPECT_NE(r.exit, 0) << c.what << "\n" << r.output;
+    EXPECT_TRUE(has(r.output, "No space left on device") || has(r.output, "Unable to write") ||
+                has(r.output, "Cannot write"))
+        << c.what << "\n" << r.output;
+    expectNothingLost(before, c.what);
+    for (const auto& e : fs::directory_iterator(dir_ / "small"))
+      if (e.path().filename() != "precious.txt" && e.path().filename() != "tablo") fs::remove_all(e.path());
+  }
+}
