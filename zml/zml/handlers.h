@@ -40,6 +40,7 @@ void ADABBR(int32_t& status);
 void ADPT(int32_t& status);
 void ADMESS(int32_t& status);
 void ADLSTV(int32_t kind, int32_t& status);
+void ADSEVE(int32_t& status);
 void ADUSAG(int32_t& status);
 void ADCOMM(int32_t& status);
 

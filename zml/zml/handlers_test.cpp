@@ -19,6 +19,7 @@
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
+#include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/testutil.h"
 
@@ -212,4 +213,32 @@ TEST(NumericCalls, ThroughTheEvaluator) {
   EXPECT_TRUE(cap.has("Numeric overflow occurred during evaluation of function EXP"));
   EXPECT_TRUE(cap.has("Character expressions are not supported"));
   EXPECT_TRUE(cap.has("Invalid function name -- nosuch -- not found"));
+}
+
+TEST(SeverityDirective, ActionsOfTheSource) {
+  start({"&severity &warning &ignore", "&severity &error &fail", "&severity &error", "&severity &ignore &fail",
+         "&severity &error &fail extra", "&severity &warning &routine handler", "end"});
+  MessageCapture cap;
+  deliverAll();
+  EXPECT_EQ(srcrec().i.wrnact, 0);
+  EXPECT_EQ(srcrec().i.erract, -1);
+  EXPECT_TRUE(cap.has("&SEVERITY <&WARNING | &ERROR> <&IGNORE | &ROUTINE <routine> | &FAIL>"));
+  EXPECT_TRUE(cap.has("&ROUTINE option invalid except when executing ZML files"));
+
+  TempDir d;
+  std::string f = d.file("sev.zml");
+  writeLines(f, {"&severity &warning &routine first", "&severity &warning &routine 'second'", "&sev &e &i", "IN"});
+  start({"end"});
+  int32_t st = 0;
+  srcRunFile(Field::of(f), st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(deliver(), "IN");
+  int32_t handle = srcrec().i.wrnact;
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(strtext(handle), "'SECOND'");
+  EXPECT_EQ(srcrec().i.erract, 0);
+  EXPECT_EQ(deliverAll(), Lines{});
+  // Back at the terminal, its own actions again.
+  EXPECT_EQ(srcrec().i.erract, -1);
+  EXPECT_EQ(srcrec().i.wrnact, 0);
 }

@@ -241,6 +241,7 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 33: return ADTYPE;
     case 35: return ADWHEN;
     case 36: return ADOTHE;
+    case 43: return ADSEVE;
     case 55: return ADUSAG;
     case 56: return ADCOMM;
     case 60: return [](int32_t& s) { ADLSTV(4, s); };
