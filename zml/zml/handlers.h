@@ -41,6 +41,12 @@ void ADPT(int32_t& status);
 void ADMESS(int32_t& status);
 void ADLSTV(int32_t kind, int32_t& status);
 void ADSEVE(int32_t& status);
+// Pushes the current source and runs the ZML file found along the ZML path with its argument
+// text (a single blank when none); status 0 or -1 when it cannot be found or opened.
+void SRCFIL(CText name, CText args, int32_t& status);
+void ADRUN(int32_t& status);
+void ADARGS(int32_t& status);
+void ADRETU(int32_t& status);
 void ADUSAG(int32_t& status);
 void ADCOMM(int32_t& status);
 

@@ -242,3 +242,25 @@ TEST(SeverityDirective, ActionsOfTheSource) {
   EXPECT_EQ(srcrec().i.erract, -1);
   EXPECT_EQ(srcrec().i.wrnact, 0);
 }
+
+TEST(RunDirective, ArgumentsAndReturn) {
+  TempDir d;
+  std::string f = d.file("layers.zml");
+  writeLines(f, {"&args first second rest:REST", "&sv .seen %first%", "&sv .two %second%", "&sv .all %rest%",
+                 "&if %first% = ROADS &then %first% ARCS", "&return &warning done here", "NOT REACHED"});
+  std::string g = d.file("noargs.zml");
+  writeLines(g, {"&args x", "&sv .xv %x%", "&args y"});
+  start({"&run " + f + " ROADS RIVERS wells 'a b'", "&run " + g, "&run nosuch", "&args z", "end"});
+  MessageCapture cap;
+  EXPECT_EQ(deliverAll(), (Lines{" ROADS ARCS"}));
+  // Each file has its own scope: the file keeps what it learns in global variables.
+  EXPECT_EQ(var(".seen"), "ROADS");
+  EXPECT_EQ(var(".two"), "RIVERS");
+  EXPECT_EQ(var(".all"), "'wells ''a b'''");
+  EXPECT_TRUE(cap.has("done here"));
+  EXPECT_EQ(var(".xv"), "' '");
+  EXPECT_TRUE(cap.has("&ARGS must be the first directive in an ZML file"));
+  EXPECT_TRUE(cap.has("Unable to run file nosuch"));
+  EXPECT_TRUE(cap.has("&ARGS is valid in ZML files only"));
+  EXPECT_EQ(srcrec().i.srcdep, 1);
+}

@@ -241,6 +241,9 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 33: return ADTYPE;
     case 35: return ADWHEN;
     case 36: return ADOTHE;
+    case 2: return ADARGS;
+    case 18: return ADRETU;
+    case 21: return ADRUN;
     case 43: return ADSEVE;
     case 55: return ADUSAG;
     case 56: return ADCOMM;
