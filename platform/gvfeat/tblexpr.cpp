@@ -140,11 +140,11 @@ class Parser {
       tok_.text = text;
       return;
     }
-    static const char* const two[] = {"**", "<=", ">=", "<>"};
-    for (const char* t : two) {
+    static constexpr std::string_view two[] = {"**", "<=", ">=", "<>"};
+    for (std::string_view t : two) {
       if (s_.substr(pos_, 2) == t) {
         tok_.kind = Token::Sym;
-        tok_.text = t;
+        tok_.text.assign(t.begin(), t.end());
         pos_ += 2;
         return;
       }
