@@ -47,6 +47,7 @@ void SRCFIL(CText name, CText args, int32_t& status);
 void ADRUN(int32_t& status);
 void ADARGS(int32_t& status);
 void ADRETU(int32_t& status);
+void ADRUNW(int32_t& status);
 void ADUSAG(int32_t& status);
 void ADCOMM(int32_t& status);
 

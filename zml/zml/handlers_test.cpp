@@ -250,9 +250,14 @@ TEST(RunDirective, ArgumentsAndReturn) {
                  "&if %first% = ROADS &then %first% ARCS", "&return &warning done here", "NOT REACHED"});
   std::string g = d.file("noargs.zml");
   writeLines(g, {"&args x", "&sv .xv %x%", "&args y"});
-  start({"&run " + f + " ROADS RIVERS wells 'a b'", "&run " + g, "&run nosuch", "&args z", "end"});
+  std::string w = d.file("replay.wat");
+  writeLines(w, {"Enter the 1st layer: |> REPLAYED <|", "a message line"});
+  start({"&run " + f + " ROADS RIVERS wells 'a b'", "&run " + g, "&run nosuch", "&args z", "&rw " + w,
+         "&rw", "&rw " + d.file("none.wat"), "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliverAll(), (Lines{" ROADS ARCS"}));
+  EXPECT_EQ(deliverAll(), (Lines{" ROADS ARCS", "REPLAYED"}));
+  EXPECT_TRUE(cap.has("&RUNWATCH <watch_file>"));
+  EXPECT_TRUE(cap.has("Unable to run ZML watch file"));
   // Each file has its own scope: the file keeps what it learns in global variables.
   EXPECT_EQ(var(".seen"), "ROADS");
   EXPECT_EQ(var(".two"), "RIVERS");

@@ -217,3 +217,23 @@ void ADRETU(int32_t& status) {
   }
   SRCRTN();
 }
+
+void ADRUNW(int32_t& status) {
+  auto& c = C();
+  status = 0;
+  int32_t pos = c.ints.tokenPos;
+  std::string file, more;
+  if (!nextToken(c.text.line, c.ints.lineLength, pos, file) || nextToken(c.text.line, c.ints.lineLength, pos, more)) {
+    ZMLUSG(22);
+    status = -1;
+    return;
+  }
+  if (file.size() > 128) file.resize(128);
+  int32_t st = 0;
+  SRCWAT(Field::of(file), st);
+  if (st != 0) {
+    meschrC(file.c_str());
+    zmlmsgC(kZmlError, "Unable to run ZML watch file %1%");
+    status = -1;
+  }
+}

@@ -244,6 +244,7 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 2: return ADARGS;
     case 18: return ADRETU;
     case 21: return ADRUN;
+    case 22: return ADRUNW;
     case 43: return ADSEVE;
     case 55: return ADUSAG;
     case 56: return ADCOMM;
