@@ -305,7 +305,17 @@ Answer Statements::execute(unsigned char* seg, int area) {
       std::size_t end = sql.size();
       for (const char* k : {"where", "order", "limit"}) end = std::min(end, findTopLevel(sql, k));
       std::string fromList = sql.substr(from, end == std::string::npos ? std::string::npos : end - from);
-      if (fromList.find(',') == std::string::npos) {
+      // A column of the table's own named "rowid" would stand for the row id: such a table
+      // is read only, so that updates and deletes cannot reach rows by that column's values.
+      bool ownRowid = false;
+      sqlite3_stmt* cols = nullptr;
+      if (sqlite3_prepare_v2(db, "SELECT 1 FROM pragma_table_info(?1) WHERE lower(name) = 'rowid'", -1, &cols,
+                             nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(cols, 1, table, -1, SQLITE_TRANSIENT);
+        ownRowid = sqlite3_step(cols) == SQLITE_ROW;
+      }
+      sqlite3_finalize(cols);
+      if (!ownRowid && fromList.find(',') == std::string::npos) {
         std::string withId = sql.substr(0, from) + ", rowid " + sql.substr(from);
         sqlite3_stmt* st2 = nullptr;
         if (sqlite3_prepare_v2(db, withId.c_str(), -1, &st2, nullptr) == SQLITE_OK && st2 &&

@@ -125,6 +125,13 @@ TEST_F(Statements, IntegersBeyondFourBytesFailTheFetchInsteadOfBeingCut) {
   EXPECT_LT(r.status, 0) << r.message;
   EXPECT_NE(std::string(r.message).find("(row id)"), std::string::npos) << r.message;
   dbi_icloseC(u);
+  // A table with its own column named rowid is read only.
+  run("create table own(rowid integer, n integer)");
+  run("insert into own values (1, 10), (1, 20)");
+  int32_t o = open("select n from own for update of n");
+  ASSERT_GE(o, 0) << last_;
+  EXPECT_EQ(dbiUpdatable(o), 0);
+  dbi_icloseC(o);
 }
 
 TEST_F(Statements, RowsComeInBlocksWithNullsParametersAndRowIds) {
