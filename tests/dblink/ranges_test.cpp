@@ -147,6 +147,21 @@ TEST_F(Ranges, NumberRangeIsBoundedAndAnsweredFromTheCache) {
   EXPECT_EQ(st, -1);
   DBICEN(id);
   for (int a = 0; a < 10; ++a) EXPECT_NE(dbiAreaState(a), 100);
+  // A counted cache sizes itself by a count of the range first.
+  id = open("n", "K", 1, 1, st);
+  ASSERT_EQ(st, 0);
+  column(id, "NAME");
+  DBICCH(id, 8, 1, 2, st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(range(id, 20, 10, "", "", h, 2), 0);
+  std::ifstream f(log_);
+  std::string l, all;
+  while (std::getline(f, l)) all += l + "\n";
+  EXPECT_NE(all.find("select count(*) from n  where K > 9.000000 and K < 21.000000\n"), std::string::npos);
+  DBICFT(20, id, st, Field::of(""));
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(text(id, 1), "p20");
+  DBICEN(id);
 }
 
 TEST_F(Ranges, TextAndDateKeysAndRefusals) {
