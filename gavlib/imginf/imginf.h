@@ -399,3 +399,4 @@ void grassInitColors(GrassColors& colors);
 void grassFreeColors(GrassColors& colors);
 #include "gavlib/imginf/nitf.h"
 #include "gavlib/imginf/rpf.h"
+#include "gavlib/imginf/adrg.h"
