@@ -9,7 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <jpeglib.h>
+
 #include "gavlib/imginf/imginf.h"
+#include "tests/nitf/nitfbuild.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -155,4 +158,82 @@ TEST(DamagedImages, TiffFieldPastTheEndFails) {
     EXPECT_EQ(tifGetField(h, d, 258, 0, buf, 3, 2), 0);
   }
   tifClose(h, 1);
+}
+
+namespace {
+// One greyscale JPEG stream of w x h pixels.
+std::string greyJpeg(int w, int h) {
+  jpeg_compress_struct c;
+  jpeg_error_mgr e;
+  c.err = jpeg_std_error(&e);
+  jpeg_create_compress(&c);
+  unsigned char* mem = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&c, &mem, &size);
+  c.image_width = JDIMENSION(w);
+  c.image_height = JDIMENSION(h);
+  c.input_components = 1;
+  c.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&c);
+  c.write_JFIF_header = FALSE;
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> line(static_cast<std::size_t>(w));
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) line[std::size_t(x)] = JSAMPLE((x * 5 + y * 3) & 0xff);
+    JSAMPROW rp = line.data();
+    jpeg_write_scanlines(&c, &rp, 1);
+  }
+  jpeg_finish_compress(&c);
+  std::string s(reinterpret_cast<char*>(mem), size);
+  jpeg_destroy_compress(&c);
+  std::free(mem);
+  return s;
+}
+
+// Opens the file, reads image 0 and all its rows: the rows read, -1 when the headers fail.
+int nitfRows(const std::string& path, int rows, int cols, bool jpeg) {
+  NitfFileHeader h;
+  NitfImageSubheader s;
+  int n = -1;
+  if (nitfReadFile(path.c_str(), "rb", &h) == 0 && nitfReadImageHeader(0, &h, &s) == 0) {
+    n = 0;
+    std::vector<unsigned char> row(std::size_t(3 * cols * 2));
+    BandSelection sel;
+    bool started = !jpeg || nitfJpegStart(&h, &s) == 0;
+    for (int r = 0; started && r < rows; ++r) {
+      if (nitfReadRow(&h, &s, sel, r, row) != 0) break;
+      ++n;
+    }
+    if (jpeg) nitfJpegEnd(&s);
+    nitfFreeImageHeader(&s);
+  }
+  nitfCloseFile(&h);
+  return n;
+}
+}  // namespace
+
+// A NITF file cut at every byte: headers fail or rows fail; no cut file delivers all its rows.
+TEST(DamagedImages, NitfCutShortNeverReadsWhole) {
+  TempDir t;
+  const int rows = 12, cols = 20;
+  std::string data;
+  for (int i = 0; i < rows * cols; ++i) data += char(i * 7);
+  struct Case { const char* what; std::string bytes; bool jpeg; };
+  nitffix::Fields image = nitffix::imageSubheader(rows, cols);
+  nitffix::Fields jimage = nitffix::imageSubheader(rows, cols);
+  jimage.set("IC", "C3").insertAfter("IC", "COMRAT", "00.0");
+  std::vector<Case> cases = {
+      {"uncompressed", nitffix::build(nitffix::fileHeader(), image, data), false},
+      {"jpeg", nitffix::build(nitffix::fileHeader(), jimage, greyJpeg(cols, rows)), true},
+  };
+  for (const Case& c : cases) {
+    std::string p = t.file("whole.ntf");
+    writeRaw(p, c.bytes);
+    ASSERT_EQ(nitfRows(p, rows, cols, c.jpeg), rows) << c.what;
+    std::string cut = t.file("cut.ntf");
+    for (std::size_t len = 0; len < c.bytes.size(); ++len) {
+      writeRaw(cut, c.bytes.substr(0, len));
+      EXPECT_LT(nitfRows(cut, rows, cols, c.jpeg), rows) << c.what << " cut at " << len;
+    }
+  }
 }
