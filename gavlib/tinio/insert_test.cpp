@@ -15,6 +15,7 @@
 #include "gavlib/tinio/testtin.h"
 #include "gavlib/tinio/tin.h"
 #include "gavlib/tinio/tinopen.h"
+#include "platform/gvbase/end.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -810,5 +811,55 @@ TEST(TinInsert, UnusualPointSetsStaySound) {
       }
     }
     TIN_CloseTin(s);
+  }
+}
+
+// A saved data set whose files are cut short or spoilt either fails to open or opens to a TIN
+// whose points are located without a crash.
+TEST(TinInsert, DamagedSavedFilesFailOrStaySafe) {
+  TempDir tmp;
+  TinState* s = squareAt(tmp.file("mem"), 0, 0);
+  ASSERT_TRUE(s);
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> u(-2.0, 12.0);
+  for (int i = 0; i < 60; ++i) ASSERT_GT(TIN_AddPoint(s, {u(rng), u(rng), float(i)}), 0);
+  std::string dir = tmp.file("saved");
+  ASSERT_EQ(TIN_WriteTin(s, dir.c_str(), nullptr, 0), 0);
+  TIN_CloseTin(s);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
+  ASSERT_GE(files.size(), 4u);
+  auto probe = [&](const std::string& what) {
+    TinState* o = TIN_OpenTin(dir.c_str(), nullptr, 0);
+    if (!o) return;
+    // A spoilt coordinate may turn a triangle inside out: that ends the command at fatal
+    // severity, with its message, which is the designed way out.
+    int ended = 0;
+    try {
+      for (int k = 0; k < 40; ++k) {
+        TinCursor* c = TIN_Locate(o, TinPoint{u(rng), u(rng)});
+        if (c && c->triangle > 0) (void)TIN_CursorPlaneZ(c);
+      }
+    } catch (const ProcessEnd& e) {
+      ended = e.code;
+    }
+    EXPECT_TRUE(ended == 0 || ended == 1) << what << " ended " << ended;
+    TIN_CloseTin(o);
+  };
+  for (const std::string& f : files) {
+    std::string whole = fileBytes(f);
+    std::vector<std::size_t> cuts = {0, 1, 4, whole.size() / 2, whole.size() - 1};
+    for (std::size_t len : cuts) {
+      if (len >= whole.size()) continue;
+      std::ofstream(f, std::ios::binary | std::ios::trunc) << whole.substr(0, len);
+      probe(f + " cut");
+    }
+    for (std::size_t at = 0; at < std::min<std::size_t>(whole.size(), 96); at += 3) {
+      std::string spoilt = whole;
+      spoilt[at] = char(0x7f);
+      std::ofstream(f, std::ios::binary | std::ios::trunc) << spoilt;
+      probe(f + " spoilt");
+    }
+    std::ofstream(f, std::ios::binary | std::ios::trunc) << whole;
   }
 }
