@@ -661,6 +661,7 @@ bool gvfeatEnd() {
     closeAllFeat(false);
     tabloReset();
     g_endStatus = 1;
+    gvJournalRestoreTablo();
   }
   // The run is over, in success or in its failure path: its journal goes.
   gvJournalEnd();
