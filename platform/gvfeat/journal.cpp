@@ -351,4 +351,9 @@ void gvJournalRestoreTablo() {
     if (original) restoreTabloDir(file, *original);
 }
 
+void gvJournalForgetTablo() {
+  ownTag();
+  js().dirsBefore.clear();
+}
+
 void gvJournalSetRecovery(bool on) { js().recovery = on; }

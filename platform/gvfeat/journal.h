@@ -40,6 +40,8 @@ bool gvJournalPending(const std::string& covdir);
 // its bytes before the run, as far as that loses nothing of another run (FEATEND does it at the
 // end of a failed run; AEXIT again when the run failed after FEATEND).
 void gvJournalRestoreTablo();
+// Forgets those bytes (a run that ended well).
+void gvJournalForgetTablo();
 
 // Whether touching a workspace recovers its dead runs (on by default; gvdump, which only reads,
 // turns it off so that it reports a dead run's coverage as incomplete instead of removing it).
