@@ -117,6 +117,7 @@ const NameRule kRules[] = {
     {-33, startupDir},        // the interpreter's start-up files
     {-22, startupCommonDir},  // start-up files shared by every program
     {-36, inHome},       // installation data (datums file, templates)
+    {-18, inHome},       // the colour file of the installation ("colorfile")
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
     {-6, inHome},        // installation directories: "vaultix", the database definitions
     {0, fullPath},       // a workspace or data set, as a full path
