@@ -14,6 +14,7 @@
 #include "platform/gvbase/failpath.h"
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/wordfile.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -662,7 +663,7 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
     if (status != 0) {
       if (status == 1) IGDCLS(d.src);
       MESCHR(seed);
-      NONFTL(Field::of("Cannot open source IGDS file %1%"));
+      NONFTL(Field::of(gvOpenReasonLine("Cannot open source IGDS file %1%", Field::view(seed))));
       fail();
       return;
     }
@@ -673,7 +674,7 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
     if (status != 0) {
       if (status == 1) IGDCLS(d.cell);
       MESCHR(cellLib);
-      NONFTL(Field::of("Cannot open cell library %1%"));
+      NONFTL(Field::of(gvOpenReasonLine("Cannot open cell library %1%", Field::view(cellLib))));
       fail();
       if (igx.sourceMode) IGDCLS(d.src);
       return;
