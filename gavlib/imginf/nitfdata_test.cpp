@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 
 #include "gavlib/imginf/imginf.h"
+#include "tests/nitf/jpegblock.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -340,39 +341,7 @@ TEST(NitfFiles, LaterVersionFromGdalIsRefused) {
 }
 
 namespace {
-// One JPEG stream of a block: w x h pixels of comps components (RGB without transform).
-std::string jpegBlock(int w, int h, int comps, const std::function<int(int, int, int)>& v, int quality = 90,
-                      const unsigned* quant = nullptr) {
-  jpeg_compress_struct c;
-  jpeg_error_mgr e;
-  c.err = jpeg_std_error(&e);
-  jpeg_create_compress(&c);
-  unsigned char* mem = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&c, &mem, &size);
-  c.image_width = JDIMENSION(w);
-  c.image_height = JDIMENSION(h);
-  c.input_components = comps;
-  c.in_color_space = comps == 3 ? JCS_RGB : JCS_GRAYSCALE;
-  jpeg_set_defaults(&c);
-  if (comps == 3) jpeg_set_colorspace(&c, JCS_RGB);
-  c.write_JFIF_header = FALSE;
-  jpeg_set_quality(&c, quality, TRUE);
-  if (quant) jpeg_add_quant_table(&c, 0, quant, 100, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> line(std::size_t(w * comps));
-  for (int y = 0; y < h; ++y) {
-    for (int x = 0; x < w; ++x)
-      for (int k = 0; k < comps; ++k) line[std::size_t(x * comps + k)] = JSAMPLE(v(k, y, x));
-    JSAMPROW rp = line.data();
-    jpeg_write_scanlines(&c, &rp, 1);
-  }
-  jpeg_finish_compress(&c);
-  std::string s(reinterpret_cast<char*>(mem), size);
-  jpeg_destroy_compress(&c);
-  std::free(mem);
-  return s;
-}
+using nitffix::jpegBlock;
 int smooth(int k, int y, int x) { return (40 + 3 * x + 2 * y + 50 * k) & 0xff; }
 }  // namespace
 
@@ -489,7 +458,8 @@ TEST(NitfImageData, DamagedJpegBlockFailsWithAMessage) {
   std::vector<unsigned char> row(48);
   MessageCapture cap;
 
-  // A cut stream decodes what it holds: libjpeg warns, the reads go on.
+  // A cut stream fails where its data ends, rather than deliver rows libjpeg made up; the
+  // rows after it fail too.
   std::size_t sos = block.find("\xff\xda");
   ASSERT_NE(sos, std::string::npos);
   writeNitf(t.file("cut.ntf"), subheader(l), block.substr(0, sos + (block.size() - sos) / 2));
@@ -497,8 +467,13 @@ TEST(NitfImageData, DamagedJpegBlockFailsWithAMessage) {
     Image cut(t.file("cut.ntf"));
     ASSERT_TRUE(cut.ok);
     ASSERT_EQ(nitfJpegStart(&cut.h, &cut.s), 0);
-    for (int r = 0; r < 16; ++r) EXPECT_EQ(nitfReadRow(&cut.h, &cut.s, sel, r, row), 0);
-    EXPECT_TRUE(cap.has("Premature end of JPEG file")) << cap.text();
+    int r = 0;
+    while (r < 16 && nitfReadRow(&cut.h, &cut.s, sel, r, row) == 0) ++r;
+    EXPECT_LT(r, 16);
+    if (r < 15) {
+      EXPECT_EQ(nitfReadRow(&cut.h, &cut.s, sel, r + 1, row), -1);
+    }
+    EXPECT_TRUE(cap.has("JPEG decompression failed: Premature end of JPEG file")) << cap.text();
   }
 
   // A frame header of 12-bit precision is a fatal libjpeg error: the read fails with its reason.
