@@ -16,6 +16,7 @@
 #include "platform/gvbase/textclean.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tabcodes.h"
 
 namespace {
 
@@ -169,7 +170,7 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
   TBLGAV(cover, run.dir, run.user, run.prefix);
   Chars<48> name;
   int32_t st = 0, count = 0, reclen = 0;
-  TBLNAM(run.prefix, 2, name);
+  TBLNAM(run.prefix, kTabArcs, name);
   TBLOPN(name, run.dir, run.user, 1, run.aat, count, reclen, st);
   run.attributes = st == 0;
   if (!run.attributes) {
@@ -226,7 +227,7 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
 
   AddressMerge merge;
   TBLGAV(cover, run.dir, run.user, run.prefix);
-  TBLNAM(run.prefix, 11, name);
+  TBLNAM(run.prefix, kTabAddress, name);
   int32_t add = 0;
   TBLOPN(name, run.dir, run.user, 1, add, count, reclen, st);
   if (st == 0) {

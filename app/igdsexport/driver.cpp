@@ -18,6 +18,7 @@
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabcodes.h"
 
 namespace {
 constexpr double kPi = 3.1415926535898, kTwoPi = 6.2831853071796;
@@ -53,11 +54,11 @@ void voidFrom(int32_t unit, int32_t pos, const std::array<int32_t, kKindCount>& 
 int32_t pieces(int32_t type, int32_t n, int32_t L, int32_t& count) {
   int32_t pw = igx.dim3 ? 6 : 4, words = 0;
   count = 0;
-  if (type == 3) {
+  if (type == kIgdsLine) {
     count = std::max(0, n - 1);
     return count * (18 + 2 * pw + L);
   }
-  if (type == 4) {
+  if (type == kIgdsLineString) {
     int32_t s = 0, e = std::min(n, 100) - 1;
     for (;;) {
       ++count;
@@ -99,9 +100,9 @@ void GETARC(int32_t n, int32_t& userId, int32_t& status) {
 }
 
 void writeVertices(int32_t type, int32_t unit, int32_t& status) {
-  if (type == 3) ENCLIN(unit, status);
-  else if (type == 4) ENCLST(unit, status);
-  else if (type == 11) ENCCRV(unit, status);
+  if (type == kIgdsLine) ENCLIN(unit, status);
+  else if (type == kIgdsLineString) ENCLST(unit, status);
+  else if (type == kIgdsCurve) ENCCRV(unit, status);
 }
 
 void badcnv(int32_t cls) {
@@ -131,7 +132,7 @@ void SUMARY(int32_t cls, int32_t count) {
     int32_t t = conv(cls);
     int32_t k = ELMIDX(t);
     if (k >= 1) {
-      int32_t c = t == 20 ? igx.counters[static_cast<std::size_t>(ELMIDX(12) - 1)] : igx.counters[static_cast<std::size_t>(k - 1)];
+      int32_t c = t == kIgdsComplexCurve ? igx.counters[static_cast<std::size_t>(ELMIDX(kIgdsComplexChain) - 1)] : igx.counters[static_cast<std::size_t>(k - 1)];
       line(k, c);
     }
   }
@@ -190,14 +191,14 @@ void CVFOPN(CText cover) {
   Chars<8> user;
   Chars<32> prefix;
   TBLGAV(cover, dir, user, prefix);
-  for (int32_t kind : {1, 2}) {
+  for (int32_t kind : {kTabPoints, kTabArcs}) {
     Chars<64> name;
     TBLNAM(prefix, kind, name);
     int32_t h = -1, count = 0, reclen = 0;
     TBLOPN(name, dir, user, 1, h, count, reclen, st);
     if (st != 0) h = -1, count = 0;
-    (kind == 1 ? igs.patTable : igs.aatTable) = h;
-    (kind == 1 ? igs.patCount : igs.aatCount) = count;
+    (kind == kTabPoints ? igs.patTable : igs.aatTable) = h;
+    (kind == kTabPoints ? igs.patCount : igs.aatCount) = count;
   }
 }
 
@@ -267,21 +268,21 @@ void pointFeature(Driver& d, int32_t cls, int32_t feature, int32_t userId, doubl
   ENCHDR(0);
   int32_t t = conv(cls);
   double size = 0;
-  if (t == 3) {
+  if (t == kIgdsLine) {
     igx.vl.n = 2;
     igx.vl.x[0] = igx.vl.x[1] = x;
     igx.vl.y[0] = igx.vl.y[1] = y;
     ENCLIN(d.out, status);
-  } else if (t == 17) {
+  } else if (t == kIgdsText) {
     std::string text = cls == kTic ? std::to_string(userId) : igs.textItem.str();
     ENCTXT(d.out, px, py, 1, Field::of(text), static_cast<int32_t>(text.size()), 0.0, size, 1, status);
-  } else if (t == 7) {
+  } else if (t == kIgdsTextNode) {
     igs.cpxId = cls == kTic ? userId : id;
     igx.cpxCount = 0;
     int32_t L = ALKLEN();
     igx.cpxWords = L + (igx.dim3 ? 24 : 16);
     ENCNOD(d.out, cls, px, py, 1, 0.0, size, status);
-  } else if (t == 2) {
+  } else if (t == kIgdsCellHeader) {
     if (d.cell < 0) {
       status = -1;
       return;
@@ -308,9 +309,9 @@ void annotation(Driver& d, const AnnoRecord& rec, int32_t& status) {
   ENCHDR(0);
   int32_t t = conv(kAnno);
   auto count = static_cast<int32_t>(std::min<std::size_t>(text.size(), 255));
-  if (t == 17) {
+  if (t == kIgdsText) {
     ENCTXT(d.out, x, y, n, Field::of(text), count, angle, size, 1, status);
-  } else if (t == 7) {
+  } else if (t == kIgdsTextNode) {
     igs.cpxId = id;
     igx.cpxCount = 1;
     int32_t L = ALKLEN();
@@ -319,12 +320,12 @@ void annotation(Driver& d, const AnnoRecord& rec, int32_t& status) {
     auto counters = igx.counters;
     ENCNOD(d.out, kAnno, x, y, n, angle, size, status);
     if (status != 0) return;
-    conv(kAnno) = 17;
+    conv(kAnno) = kIgdsText;
     int32_t id2 = id;
     IGDSAR(0, id2, kAnno, d.src, status);
     ENCHDR(1);
     ENCTXT(d.out, x, y, n, Field::of(text), count, angle, size, 0, status);
-    conv(kAnno) = 7;
+    conv(kAnno) = kIgdsTextNode;
     if (status != 0) voidFrom(d.out, pos0, counters);
   } else {
     badcnv(kAnno);
@@ -336,9 +337,9 @@ void complexOf(Driver& d, int32_t cls, int32_t feature, int32_t userId, const st
                int32_t& status) {
   int32_t ctype = conv(cls);
   auto compType = [ctype](int32_t n) {
-    if (ctype == 12) return 4;
-    if (ctype == 14) return n <= 2 ? 3 : 4;
-    return n > 2 ? 11 : 3;
+    if (ctype == kIgdsComplexChain) return kIgdsLineString;
+    if (ctype == kIgdsComplexShape) return n <= 2 ? kIgdsLine : kIgdsLineString;
+    return n > 2 ? kIgdsCurve : kIgdsLine;
   };
   int32_t L = ALKLEN();
   int32_t words = 5 + L, count = 0;
@@ -427,7 +428,7 @@ void polygon(Driver& d, int32_t& status) {
   }
   status = 0;
   int32_t t = conv(kPoly);
-  if (t == 12 || t == 20 || t == 14) {
+  if (t == kIgdsComplexChain || t == kIgdsComplexCurve || t == kIgdsComplexShape) {
     std::vector<int32_t> ring;
     for (std::size_t i = 0; i <= list.size(); ++i) {
       if (i == list.size() || list[i] == 0) {
@@ -440,13 +441,13 @@ void polygon(Driver& d, int32_t& status) {
         ring.push_back(list[i]);
       }
     }
-  } else if (t == 4 || t == 11) {
+  } else if (t == kIgdsLineString || t == kIgdsCurve) {
     for (int32_t a : list) {
       if (a == 0) continue;
       int32_t uid = 0;
       GETARC(a, uid, status);
       if (status != 0) return;
-      if (t == 11 && igx.vl.n <= 2) conv(kPoly) = 3;
+      if (t == kIgdsCurve && igx.vl.n <= 2) conv(kPoly) = kIgdsLine;
       IGDSAR(a, uid, kPoly, d.src, status);
       ENCHDR(0);
       writeVertices(conv(kPoly), d.out, status);
@@ -477,14 +478,14 @@ void arc(Driver& d, int32_t userId, int32_t& status) {
   IGDSAR(d.nArc, uid, cls, d.src, status);
   ENCHDR(0);
   int32_t t = conv(cls);
-  if (t == 3 || t == 4 || t == 11) {
+  if (t == kIgdsLine || t == kIgdsLineString || t == kIgdsCurve) {
     writeVertices(t, d.out, status);
-  } else if (t == 16 && cls == kCurve) {
+  } else if (t == kIgdsArc && cls == kCurve) {
     int32_t st = 0;
     igxCurveRecord(igs.aatTable, d.nArc, st);
     IGDSWC(d.out, status);
-  } else if (t == 12 || t == 20) {
-    int32_t comp = t == 12 ? 4 : (nv > 2 ? 11 : 3);
+  } else if (t == kIgdsComplexChain || t == kIgdsComplexCurve) {
+    int32_t comp = t == kIgdsComplexChain ? kIgdsLineString : (nv > 2 ? kIgdsCurve : kIgdsLine);
     int32_t L = ALKLEN(), c = 0;
     int32_t words = 5 + L + pieces(comp, nv, L, c);
     igx.cpxWords = std::min(words, 65535);
@@ -684,9 +685,9 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
   if (headerPos > 0) {
     int32_t pos = headerPos;
     IGDRDE(d.out, pos, st);
-    if (st == 0 && igx.curType == 9) {
-      igx.eb(1188 / 2 + 1) = static_cast<uint16_t>(igs.highGG + 1);
-      igx.eb(1286 / 2 + 1) = static_cast<uint16_t>(igx.textNode + 1);
+    if (st == 0 && igx.curType == kIgdsDesignHeader) {
+      igx.eb(kIgdsHeaderNextGroupByte / 2 + 1) = static_cast<uint16_t>(igs.highGG + 1);
+      igx.eb(kIgdsHeaderNextTextNodeByte / 2 + 1) = static_cast<uint16_t>(igx.textNode + 1);
       int32_t len = igx.eb(2) + 2;
       std::vector<uint16_t> w(igx.eb.w.begin(), igx.eb.w.begin() + len);
       for (uint16_t& x : w) SWI2NL(x);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/igdscore/acode.h"
 #include "app/igdsexport/igdsexport.h"
 #include "platform/gvbase/byteorder.h"
 #include "platform/gvbase/hashtab.h"
@@ -93,10 +94,10 @@ int32_t hexValue(const std::string& s) {
 // The three loaders: kind 1 .DMRS, 2 .STDDB, 3 .USER. False when a record was refused.
 bool load(int32_t h, const Loader& l, int32_t kind) {
   if (h == 0) return true;
-  TblItem header = lookup(h, "HEADER"), entity = lookup(h, "ENTITY"), occur = lookup(h, "OCCUR");
-  TblItem primary = lookup(h, "PRIMARY-ID"), secondary = lookup(h, "SECONDARY-ID");
-  TblItem mslink = lookup(h, "MSLINK"), linkId = lookup(h, "LINK-ID");
-  TblItem block = lookup(h, "FOUR_WDBLK");
+  TblItem header = lookup(h, kLinkHeader), entity = lookup(h, kLinkEntity), occur = lookup(h, kLinkOccur);
+  TblItem primary = lookup(h, kLinkPrimaryId), secondary = lookup(h, kLinkSecondaryId);
+  TblItem mslink = lookup(h, kLinkMslink), linkId = lookup(h, kLinkLinkId);
+  TblItem block = lookup(h, kLinkFourWordBlock);
   const TblItem& idItem = l.idItem;
   LinkRec rec;
   bool have = false, overflow = false, refused = false;
@@ -309,7 +310,7 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
     bool delivered = fnd > 0;
     while (delivered) {
       int32_t n = std::clamp(r.count, 0, kMaxRecWords);
-      for (int32_t i = 0; i < n && words.size() < static_cast<std::size_t>(kElementWords); ++i)
+      for (int32_t i = 0; i < n && words.size() < static_cast<std::size_t>(kIgdsMaxWords); ++i)
         words.push_back(r.w[static_cast<std::size_t>(i)]);
       if (fnd <= 0) break;
       r = LinkRec{};
@@ -365,15 +366,15 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
 int32_t ALKLEN() {
   if (igx.sourceMode) {
     if (!igs.srcFound) return 0;
-    int32_t w = igx.eb(2) + 2, idx = igx.eb(16);
+    int32_t w = igx.eb(2) + 2, idx = igx.eb(kIgdsAttrIndexWord);
     int32_t len = w - (idx + 16);
     if (len < 0) {
       NONFTL(Field::of("Invalid source element attribute linkage length - truncating"));
       return 0;
     }
-    if (len + w + 1 > kElementWords) {
+    if (len + w + 1 > kIgdsMaxWords) {
       NONFTL(Field::of("Invalid source element attribute linkage length - truncating"));
-      len = std::max(0, kElementWords - 1 - w);
+      len = std::max(0, kIgdsMaxWords - 1 - w);
     }
     return len;
   }
@@ -406,9 +407,9 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
     }
     SWI2LN(lw[0]);
     int32_t n = lw[0];
-    if (length + 1 + n > kElementWords) {
+    if (length + 1 + n > kIgdsMaxWords) {
       NONFTL(Field::of("Invalid attribute linkage length, truncating"));
-      n = std::max(0, kElementWords - 2 - (length + 1));
+      n = std::max(0, kIgdsMaxWords - 2 - (length + 1));
     }
     if (n == 0) return;
     auto dest = std::span<uint16_t>(igx.eb.w).subspan(static_cast<std::size_t>(length),
@@ -428,7 +429,7 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
     return;
   }
   if (igx.sourceMode && igs.srcFound) {
-    int32_t n = std::min(igs.srcLinkN, kElementWords - length);
+    int32_t n = std::min(igs.srcLinkN, kIgdsMaxWords - length);
     if (n <= 0) return;
     std::copy_n(igs.srcLink.begin(), n, igx.eb.w.begin() + length);
     length += n;
@@ -440,8 +441,8 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
 
 int32_t ALKSRC() {
   int32_t n = ALKLEN();
-  int32_t first = igx.eb(16) + 17;  // 1-based word of the attribute area
-  n = std::clamp(n, 0, std::max(0, kElementWords - first + 1));
+  int32_t first = igx.eb(kIgdsAttrIndexWord) + 17;  // 1-based word of the attribute area
+  n = std::clamp(n, 0, std::max(0, kIgdsMaxWords - first + 1));
   for (int32_t i = 0; i < n; ++i) igs.srcLink[static_cast<std::size_t>(i)] = igx.eb(first + i);
   igs.srcLinkN = n;
   return n;
