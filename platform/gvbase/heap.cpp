@@ -17,3 +17,5 @@ char* GV_StrDup(const char* text) {
   return p;
 }
 void GV_Free(void* block) { std::free(block); }
+void* CAllocate1(std::size_t count, std::size_t size) { return std::calloc(count ? count : 1, size ? size : 1); }
+void CFree1(void* block) { std::free(block); }
