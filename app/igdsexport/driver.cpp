@@ -583,6 +583,120 @@ void loop(Driver& d) {
     if (status == kOutOfRange) ++d.skipped;
   }
 }
+// What a conversion has open. release() closes exactly that, so every way out of COVIGDS goes
+// through one place; the design file, while still under its temporary name, is dropped, which
+// leaves an existing file of the output name as it was.
+struct Opened {
+  Driver d;
+  bool features = false;   // the coverage's feature files (CVFOPN)
+  bool symbology = false;  // the property tables and linkage sources (IGDSATI)
+  bool links = false;      // the linkage files of the run
+  bool design = false;     // the output design file, not yet closed
+  bool source = false;     // the source design file (SOURCE mode)
+  bool library = false;    // the cell library
+  void release() {
+    if (features) CVFCLS();
+    if (symbology) SYMCLS();
+    if (links) igxLinkCleanup();
+    if (design) gvWordDrop(d.out);
+    if (library) IGDCLS(d.cell);
+    if (source) IGDCLS(d.src);
+    features = symbology = links = design = source = library = false;
+  }
+};
+
+// The coverage, its conversion keywords, its feature files and property tables; false (with the
+// message given and everything closed) when there is nothing to convert or it cannot be read.
+bool openCoverage(Opened& o, CText cover, CText propmap, CText text, int32_t& status) {
+  int32_t exists = 0;
+  CEXIST(cover, exists);
+  if (!exists) {
+    MESCHR(cover);
+    NONFTL(Field::of("Input coverage %1% does not exist"));
+    return false;
+  }
+  int32_t st = 0;
+  CGCHK(cover, st);
+  GETCON(text, status);
+  if (status != 0) return false;
+  CVFOPN(cover);
+  o.features = true;
+  // A missing feature file only drops its class; a damaged one fails the conversion, since
+  // leaving its features out would write an incomplete design file that reads as complete.
+  if (fz.damaged) {
+    MESCHR(cover);
+    NONFTL(Field::of("Coverage %1% has a damaged feature file; nothing was converted"));
+    status = -1;
+    return false;
+  }
+  status = 0;
+  if (FTDONE()) {
+    NONFTL(Field::of("No possible features to convert"));
+    return false;
+  }
+  IGDSATI(cover, propmap, status);
+  if (status != 0) return false;
+  o.symbology = true;
+  return true;
+}
+
+// The output design file with the seed's elements, then the source design file and the cell
+// library the keywords ask for.
+bool openDesignFiles(Opened& o, CText design, CText seed, CText cellLib, int32_t& headerPos,
+                     int32_t& status) {
+  Driver& d = o.d;
+  IGDCRE(d.out, design, status);
+  if (status != 0) {
+    MESCHR(design);
+    NONFTL(Field::of("Cannot open output IGDS file %1%"));
+    return false;
+  }
+  o.links = o.design = true;
+  igx.outUnit = d.out;
+  SEDXFR(d.out, seed, headerPos, status);
+  if (status != 0) return false;
+  igx.textNode = 0;
+  if (igx.sourceMode) {
+    IGDOPN(d.src, seed, 1, status);
+    if (status != 0) {
+      if (status == 1) IGDCLS(d.src);
+      MESCHR(seed);
+      NONFTL(Field::of("Cannot open source IGDS file %1%"));
+      return false;
+    }
+    o.source = true;
+    d.cell = d.src;
+  }
+  if (igx.cellLib) {
+    IGDOPN(d.cell, cellLib, 1, status);
+    if (status != 0) {
+      if (status == 1) IGDCLS(d.cell);
+      MESCHR(cellLib);
+      NONFTL(Field::of("Cannot open cell library %1%"));
+      return false;
+    }
+    o.library = true;
+  }
+  return true;
+}
+
+// The header's next graphic group and text node numbers, once every element is written.
+void updateHeader(int32_t out, int32_t headerPos) {
+  if (headerPos <= 0) return;
+  int32_t pos = headerPos, st = 0;
+  IGDRDE(out, pos, st);
+  if (st != 0 || igx.curType != kIgdsDesignHeader) return;
+  igx.eb(kIgdsHeaderNextGroupByte / 2 + 1) = static_cast<uint16_t>(igs.highGG + 1);
+  igx.eb(kIgdsHeaderNextTextNodeByte / 2 + 1) = static_cast<uint16_t>(igx.textNode + 1);
+  int32_t len = igx.eb(2) + 2;
+  std::vector<uint16_t> w(igx.eb.w.begin(), igx.eb.w.begin() + len);
+  for (uint16_t& x : w) SWI2NL(x);
+  MXFER(out, headerPos, 1, std::span<uint16_t>(w), len, st);
+  if (st != 0) {
+    MESRTN(Field::of("IGDSW"));
+    FATAL(Field::of("Cannot write element to output IGDS file (IGDSW)"));
+  }
+}
 }  // namespace
 
 void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap, CText text,
@@ -601,122 +715,31 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
   }
   // An interrupted or failed run leaves neither its linkage file nor its design file behind.
   gvOnFailure(&igxLinkCleanup);
-  int32_t exists = 0;
-  CEXIST(cover, exists);
-  if (!exists) {
-    MESCHR(cover);
-    NONFTL(Field::of("Input coverage %1% does not exist"));
-    return;
-  }
-  int32_t st = 0;
-  CGCHK(cover, st);
-  GETCON(text, status);
-  if (status != 0) return;
-  CVFOPN(cover);
-  // A missing feature file only drops its class; a damaged one fails the conversion, since
-  // leaving its features out would write an incomplete design file that reads as complete.
-  if (fz.damaged) {
-    CVFCLS();
-    MESCHR(cover);
-    NONFTL(Field::of("Coverage %1% has a damaged feature file; nothing was converted"));
-    status = -1;
-    return;
-  }
-  status = 0;
-  if (FTDONE()) {
-    CVFCLS();
-    NONFTL(Field::of("No possible features to convert"));
-    return;
-  }
-  IGDSATI(cover, propmap, status);
-  if (status != 0) {
-    CVFCLS();
-    return;
-  }
-  Driver d;
-  IGDCRE(d.out, design, status);
-  if (status != 0) {
-    MESCHR(design);
-    NONFTL(Field::of("Cannot open output IGDS file %1%"));
-    CVFCLS();
-    SYMCLS();
-    return;
-  }
-  igx.outUnit = d.out;
+  Opened o;
+  Driver& d = o.d;
   int32_t headerPos = -1;
-  SEDXFR(d.out, seed, headerPos, status);
-  // The design file is written under a temporary name: dropping it leaves an existing file of
-  // the output name as it was.
-  auto fail = [&] {
-    CVFCLS();
-    SYMCLS();
-    igxLinkCleanup();
-    gvWordDrop(d.out);
-  };
-  if (status != 0) {
-    fail();
+  if (!openCoverage(o, cover, propmap, text, status) ||
+      !openDesignFiles(o, design, seed, cellLib, headerPos, status)) {
+    o.release();
     return;
-  }
-  igx.textNode = 0;
-  if (igx.sourceMode) {
-    IGDOPN(d.src, seed, 1, status);
-    if (status != 0) {
-      if (status == 1) IGDCLS(d.src);
-      MESCHR(seed);
-      NONFTL(Field::of("Cannot open source IGDS file %1%"));
-      fail();
-      return;
-    }
-    d.cell = d.src;
-  }
-  if (igx.cellLib) {
-    IGDOPN(d.cell, cellLib, 1, status);
-    if (status != 0) {
-      if (status == 1) IGDCLS(d.cell);
-      MESCHR(cellLib);
-      NONFTL(Field::of("Cannot open cell library %1%"));
-      fail();
-      if (igx.sourceMode) IGDCLS(d.src);
-      return;
-    }
   }
   loop(d);
-  // The header's next graphic group and text node numbers.
-  if (headerPos > 0) {
-    int32_t pos = headerPos;
-    IGDRDE(d.out, pos, st);
-    if (st == 0 && igx.curType == kIgdsDesignHeader) {
-      igx.eb(kIgdsHeaderNextGroupByte / 2 + 1) = static_cast<uint16_t>(igs.highGG + 1);
-      igx.eb(kIgdsHeaderNextTextNodeByte / 2 + 1) = static_cast<uint16_t>(igx.textNode + 1);
-      int32_t len = igx.eb(2) + 2;
-      std::vector<uint16_t> w(igx.eb.w.begin(), igx.eb.w.begin() + len);
-      for (uint16_t& x : w) SWI2NL(x);
-      MXFER(d.out, headerPos, 1, std::span<uint16_t>(w), len, st);
-      if (st != 0) {
-        MESRTN(Field::of("IGDSW"));
-        FATAL(Field::of("Cannot write element to output IGDS file (IGDSW)"));
-      }
-    }
-  }
+  updateHeader(d.out, headerPos);
   WRTEOD(d.out);
   CVFCLS();
+  o.features = o.design = false;
+  int32_t st = 0;
   MCLOSE(d.out, st);
   if (st != 0) {
     MESCHR(design);
     MESCHR(Field::of(std::strerror(errno)));
     NONFTL(Field::of("Cannot write output IGDS file %1%: %2%"));
     status = -1;
-    if (igx.cellLib && d.cell >= 0) IGDCLS(d.cell);
-    if (igx.sourceMode && d.src >= 0) IGDCLS(d.src);
-    SYMCLS();
-    igxLinkCleanup();
+    o.release();
     return;
   }
-  if (igx.cellLib && d.cell >= 0) IGDCLS(d.cell);
-  if (igx.sourceMode && d.src >= 0) IGDCLS(d.src);
   if (igs.idxChannel) MEMDEL(igs.idxChannel), igs.idxChannel = 0;
-  SYMCLS();
-  igxLinkCleanup();
+  o.release();
   if (d.skipped > 0) {
     WARN(Field::of(" "));
     MESINT(d.skipped);
