@@ -517,72 +517,108 @@ void arc(Driver& d, int32_t userId, int32_t& status) {
   }
 }
 
+// The walker of a class converts its next feature: true with the feature's status, or false
+// when it placed none this time (the class has ended, or it was only announced).
+using Walker = bool (*)(Driver&, int32_t&);
+
+bool annotationStep(Driver& d, int32_t& status) {
+  if (d.nAnno == 1) INFORM(Field::of("Processing coverage ANNOTATION...."));
+  AnnoRecord rec;
+  GETANN(rec, status);
+  if (status != 0) {
+    SUMARY(kAnno, d.nAnno);
+    conv(kAnno) = -1;
+    return false;
+  }
+  ++d.nAnno;
+  annotation(d, rec, status);
+  return true;
+}
+
+bool ticStep(Driver& d, int32_t& status) {
+  if (++d.nTic == 1) INFORM(Field::of("Processing coverage TICS...."));
+  TicRecord t;
+  int32_t st = fz.tic < 0 ? -1 : 0;
+  if (st == 0) TICRDR(fz.tic, d.nTic, t, st);
+  if (st != 0) {
+    SUMARY(kTic, d.nTic - 1);
+    conv(kTic) = -1;
+    return false;
+  }
+  pointFeature(d, kTic, d.nTic, t.id, t.x, t.y, 0, 1, status);
+  return true;
+}
+
+bool pointStep(Driver& d, int32_t& status) {
+  if (++d.nPnt == 1) INFORM(Field::of("Processing coverage POINTS...."));
+  LabelRecord l;
+  int32_t st = fz.lab < 0 ? -1 : 0;
+  if (st == 0) LABRDR(fz.lab, d.nPnt, l, st);
+  if (st != 0) {
+    SUMARY(kPoint, d.nPnt - 1);
+    conv(kPoint) = -1;
+    return false;
+  }
+  double scale = 1, rot = 0;
+  if (!(l.box[0] == l.x && l.box[1] == l.y && l.x == l.box[2] && l.y == l.box[3])) {
+    scale = l.box[0] == 0 ? 1.0 : l.box[0];
+    rot = l.box[1];
+  }
+  pointFeature(d, kPoint, d.nPnt, l.id, l.x, l.y, rot, scale, status);
+  return true;
+}
+
+bool polygonStep(Driver& d, int32_t& status) {
+  // The first step only announces the polygons.
+  if (++d.nPoly == 1) {
+    INFORM(Field::of("Processing coverage POLYGONS...."));
+    return false;
+  }
+  polygon(d, status);
+  if (status == -1) {
+    SUMARY(kPoly, d.nPoly - 1);
+    conv(kPoly) = -1;
+    return false;
+  }
+  return true;
+}
+
+bool arcStep(Driver& d, int32_t& status) {
+  if (++d.nArc == 1) INFORM(Field::of("Processing coverage ARCS...."));
+  int32_t uid = 0, st = 0;
+  GETARC(d.nArc, uid, st);
+  if (st != 0) {
+    SUMARY(kArc2, d.nArc - 1);
+    conv(kArc2) = conv(kArcN) = conv(kCurve) = -1;
+    return false;
+  }
+  arc(d, uid, status);
+  return true;
+}
+
+// The classes in the order in which they are converted; a class goes on while its conversion
+// is set. The arcs (2-ARC, N-ARC, CURVE) come last, once FTDONE says that some class is left.
+struct ClassWalker {
+  int32_t cls;
+  Walker step;
+};
+constexpr ClassWalker kWalkers[] = {
+    {kAnno, annotationStep}, {kTic, ticStep}, {kPoint, pointStep}, {kPoly, polygonStep}};
+
 void loop(Driver& d) {
   while (!FTDONE()) {
     int32_t status = 0;
-    if (conv(kAnno) != -1) {
-      if (d.nAnno == 1) INFORM(Field::of("Processing coverage ANNOTATION...."));
-      AnnoRecord rec;
-      GETANN(rec, status);
-      if (status != 0) {
-        SUMARY(kAnno, d.nAnno);
-        conv(kAnno) = -1;
-        continue;
+    Walker step = arcStep;
+    for (const ClassWalker& w : kWalkers) {
+      if (conv(w.cls) != -1) {
+        step = w.step;
+        break;
       }
-      ++d.nAnno;
-      annotation(d, rec, status);
-    } else if (conv(kTic) != -1) {
-      if (++d.nTic == 1) INFORM(Field::of("Processing coverage TICS...."));
-      TicRecord t;
-      int32_t st = fz.tic < 0 ? -1 : 0;
-      if (st == 0) TICRDR(fz.tic, d.nTic, t, st);
-      if (st != 0) {
-        SUMARY(kTic, d.nTic - 1);
-        conv(kTic) = -1;
-        continue;
-      }
-      pointFeature(d, kTic, d.nTic, t.id, t.x, t.y, 0, 1, status);
-    } else if (conv(kPoint) != -1) {
-      if (++d.nPnt == 1) INFORM(Field::of("Processing coverage POINTS...."));
-      LabelRecord l;
-      int32_t st = fz.lab < 0 ? -1 : 0;
-      if (st == 0) LABRDR(fz.lab, d.nPnt, l, st);
-      if (st != 0) {
-        SUMARY(kPoint, d.nPnt - 1);
-        conv(kPoint) = -1;
-        continue;
-      }
-      double scale = 1, rot = 0;
-      if (!(l.box[0] == l.x && l.box[1] == l.y && l.x == l.box[2] && l.y == l.box[3])) {
-        scale = l.box[0] == 0 ? 1.0 : l.box[0];
-        rot = l.box[1];
-      }
-      pointFeature(d, kPoint, d.nPnt, l.id, l.x, l.y, rot, scale, status);
-    } else if (conv(kPoly) != -1) {
-      if (++d.nPoly == 1) {
-        INFORM(Field::of("Processing coverage POLYGONS...."));
-        continue;
-      }
-      polygon(d, status);
-      if (status == -1) {
-        SUMARY(kPoly, d.nPoly - 1);
-        conv(kPoly) = -1;
-        continue;
-      }
-    } else {
-      if (++d.nArc == 1) INFORM(Field::of("Processing coverage ARCS...."));
-      int32_t uid = 0, st = 0;
-      GETARC(d.nArc, uid, st);
-      if (st != 0) {
-        SUMARY(kArc2, d.nArc - 1);
-        conv(kArc2) = conv(kArcN) = conv(kCurve) = -1;
-        continue;
-      }
-      arc(d, uid, status);
     }
-    if (status == kOutOfRange) ++d.skipped;
+    if (step(d, status) && status == kOutOfRange) ++d.skipped;
   }
 }
+
 // What a conversion has open. release() closes exactly that, so every way out of COVIGDS goes
 // through one place; the design file, while still under its temporary name, is dropped, which
 // leaves an existing file of the output name as it was.
