@@ -3,6 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <array>
 #include <map>
 #include <random>
@@ -80,3 +85,202 @@ void locate(benchmark::State& st) {
 
 // Arguments: battery size (1 none), ordered queries (0 random, 1 sorted by y).
 BENCHMARK(locate)->Args({1, 0})->Args({1, 1})->Args({2500, 0})->Args({2500, 1});
+
+// ---- Insertion of random points, and location in the TIN they make ----
+namespace {
+// Uniform random points in the unit square (0, 0) - (1000, 1000), the same for every run.
+std::vector<TinLinePoint> randomPoints(int64_t n, uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(0.0, 1000.0);
+  std::vector<TinLinePoint> pts(static_cast<std::size_t>(n));
+  for (auto& p : pts) p = {u(rng), u(rng), static_cast<float>(u(rng) / 10)};
+  return pts;
+}
+// With TIN_BENCH_POINTS set, the points are also written there (x, y float64 pairs) for the
+// comparison script.
+void dumpPoints(const std::vector<TinLinePoint>& pts, const char* suffix) {
+  const char* dir = std::getenv("TIN_BENCH_POINTS");
+  if (!dir) return;
+  std::string path = std::string(dir) + "/" + suffix;
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    for (const TinLinePoint& p : pts) {
+      double xy[2] = {p.x, p.y};
+      std::fwrite(xy, sizeof xy, 1, f);
+    }
+    std::fclose(f);
+  }
+}
+// Peak resident memory of the process in MB (VmHWM).
+double peakMegabytes() {
+  FILE* f = std::fopen("/proc/self/status", "r");
+  if (!f) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f))
+    if (std::strncmp(line, "VmHWM:", 6) == 0) kb = std::atof(line + 6);
+  std::fclose(f);
+  return kb / 1024;
+}
+// The square (-1, -1) - (1001, 1001) as two triangles, with a battery of nine cells.
+TinState* squareTin(bool battery) {
+  TinOption opt[] = {{0, 0}, {1, 0}};
+  TinState* s = TIN_OpenTin("benchsquare", opt, 2);
+  TinPoint pts[4] = {{-1, -1}, {-1, 1001}, {1001, 1001}, {1001, -1}};
+  float z = 0;
+  for (int32_t n = 1; n <= 4; ++n) {
+    TIN_WriteNode(s, n, &pts[n - 1]);
+    TIN_WriteZ(s, n, &z);
+  }
+  int32_t t1[3] = {1, 2, 4}, t2[3] = {2, 3, 4}, e1[3] = {0, 0, 4}, e2[3] = {3, 0, 0};
+  TIN_WriteTriangleNodes(s, 1, t1);
+  TIN_WriteTriangleNodes(s, 2, t2);
+  TIN_WriteTriangleEdges(s, 1, e1);
+  TIN_WriteTriangleEdges(s, 2, e2);
+  s->nodeCount = s->dataNodeCount = 4;
+  s->triangleCount = s->dataTriangleCount = 2;
+  s->extent[0] = s->extent[1] = -1;
+  s->extent[2] = s->extent[3] = 1001;
+  if (battery) {
+    s->batterySize = 9;
+    TIN_CreateBattery(s);
+    TIN_SeedBattery(s);
+  }
+  return s;
+}
+
+// Index of (x, y) along a Hilbert curve over a 65536 x 65536 grid of the square 0 - 1000.
+uint64_t hilbertIndex(double x, double y) {
+  const uint32_t n = 65536;
+  auto cell = [&](double v) {
+    double c = v / 1000.0 * n;
+    return static_cast<uint32_t>(std::clamp(c, 0.0, n - 1.0));
+  };
+  uint32_t hx = cell(x), hy = cell(y);
+  uint64_t d = 0;
+  for (uint32_t sq = n / 2; sq > 0; sq /= 2) {
+    uint32_t rx = (hx & sq) > 0, ry = (hy & sq) > 0;
+    d += static_cast<uint64_t>(sq) * sq * ((3 * rx) ^ ry);
+    if (ry == 0) {
+      if (rx == 1) hx = n - 1 - hx, hy = n - 1 - hy;
+      std::swap(hx, hy);
+    }
+  }
+  return d;
+}
+// The points in the order of the Hilbert curve: each insertion lands near the last one.
+void hilbertSort(std::vector<TinLinePoint>& pts) {
+  std::vector<std::pair<uint64_t, TinLinePoint>> keyed;
+  keyed.reserve(pts.size());
+  for (const TinLinePoint& p : pts) keyed.push_back({hilbertIndex(p.x, p.y), p});
+  std::sort(keyed.begin(), keyed.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = keyed[i].second;
+}
+
+// Inserts the points; the battery grows with the TIN, re-made at a sixteenth of the node
+// count whenever that has doubled, so that every cell's cursor stays near its cell (a cell
+// cursor seeded while the TIN had a few triangles would walk across the whole TIN).
+void insertAll(TinState* s, const std::vector<TinLinePoint>& pts) {
+  int32_t next = 64;
+  for (const TinLinePoint& p : pts) {
+    TIN_AddPoint(s, p);
+    if (s->battery && s->nodeCount >= next) {
+      s->batterySize = s->nodeCount / 16;
+      TIN_CreateBattery(s);
+      TIN_SeedBattery(s);
+      next *= 2;
+    }
+  }
+}
+
+// Arguments: points, order (0 as drawn, 1 sorted along a Hilbert curve first; the sort is
+// part of the measured time).
+void insert(benchmark::State& st) {
+  const int64_t n = st.range(0);
+  const bool sorted = st.range(1) != 0;
+  std::vector<TinLinePoint> drawn = randomPoints(n, 5);
+  dumpPoints(drawn, ("insert-" + std::to_string(n)).c_str());
+  double seconds = 0;
+  for (auto _ : st) {
+    st.PauseTiming();
+    TinState* s = squareTin(true);
+    std::vector<TinLinePoint> pts = drawn;
+    st.ResumeTiming();
+    auto t0 = std::chrono::steady_clock::now();
+    if (sorted) hilbertSort(pts);
+    insertAll(s, pts);
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    st.PauseTiming();
+    if (s->nodeCount != n + 4) st.SkipWithError("a point was not inserted");
+    TIN_CloseTin(s);
+    st.ResumeTiming();
+  }
+  st.counters["us_per_point"] = seconds * 1e6 / (static_cast<double>(n) * st.iterations());
+  st.counters["peak_MB"] = peakMegabytes();
+}
+
+// Sorted along rows of 1000 bands, alternating in x, so that each query is near the last.
+void sortSpatially(std::vector<TinPoint>& q) {
+  auto band = [](const TinPoint& p) { return static_cast<int32_t>(p.y); };
+  std::sort(q.begin(), q.end(), [&](const TinPoint& a, const TinPoint& b) {
+    int32_t ba = band(a), bb = band(b);
+    if (ba != bb) return ba < bb;
+    return (ba % 2 == 0) ? a.x < b.x : a.x > b.x;
+  });
+}
+
+void locateInserted(benchmark::State& st) {
+  const int64_t n = st.range(0), queries = st.range(3);
+  const bool battery = st.range(1) != 0, sorted = st.range(2) != 0;
+  std::vector<TinLinePoint> pts = randomPoints(n, 5);
+  hilbertSort(pts);
+  TinState* s = squareTin(true);
+  insertAll(s, pts);
+  if (battery) {
+    // For location a cell holds about two nodes: a walk from its cursor is a step or two.
+    s->batterySize = s->nodeCount / 2;
+    TIN_CreateBattery(s);
+    TIN_SeedBattery(s);
+  } else {
+    TIN_FreeBattery(s->battery);
+    s->battery = nullptr;
+    s->locate = TIN_LocateWalk;
+  }
+  std::vector<TinLinePoint> qp = randomPoints(queries, 9);
+  std::vector<TinPoint> q;
+  for (const TinLinePoint& p : qp) q.push_back({p.x, p.y});
+  dumpPoints(qp, ("queries-" + std::to_string(queries)).c_str());
+  if (sorted) sortSpatially(q);
+  int64_t found = 0;
+  double seconds = 0;
+  for (auto _ : st) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (const TinPoint& p : q) found += TIN_Locate(s, p)->triangle > 0;
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  benchmark::DoNotOptimize(found);
+  st.counters["us_per_query"] = seconds * 1e6 / (static_cast<double>(queries) * st.iterations());
+  st.counters["peak_MB"] = peakMegabytes();
+  TIN_CloseTin(s);
+}
+}  // namespace
+
+// Insertion of 100,000 and 1,000,000 points into a two-triangle square with a battery, in
+// Hilbert order and as drawn.
+BENCHMARK(insert)
+    ->Args({100000, 1})
+    ->Args({1000000, 1})
+    ->Args({100000, 0})
+    ->Args({1000000, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// Location in the TIN of 1,000,000 points; arguments: points, battery, sorted queries, queries.
+// Without a battery a random query walks across the TIN (about a thousand triangles), so that
+// case takes fewer queries; its time per query stands beside the others.
+BENCHMARK(locateInserted)
+    ->Args({1000000, 1, 0, 1000000})
+    ->Args({1000000, 1, 1, 1000000})
+    ->Args({1000000, 0, 0, 20000})
+    ->Args({1000000, 0, 1, 1000000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);

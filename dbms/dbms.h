@@ -1,12 +1,14 @@
 // The external-database link as the feature library reaches it: the numbered call-backs that
 // every command registers. The transport (servers, segment, calls) is in csa.h, the statement
-// areas in stmtarea.h; the entries from id 16 on answer "not connected" until their layers
-// are built.
+// areas in stmtarea.h, table creation and loading in tableload.h; the other entries from id 16
+// on answer "not connected" until their layers are built.
 #pragma once
 #include <cstdint>
 #include <vector>
 
 #include "dbms/csa.h"
+#include "dbms/keyed.h"
+#include "dbms/tableload.h"
 #include "platform/gvbase/field.h"
 
 // Feature call-back 1: splits "table@owner@database" into its parts (blank when absent);
@@ -31,7 +33,9 @@ void DBICTA(int32_t& type, int32_t& option, int32_t& status);
 void DBICTL(CText database, int32_t& type, int32_t& option, int32_t& status);
 CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
 
-// The entries 16..62 in the order in which DBMSREG registers them: feature id and entry.
+// The entries 16..62 of the generic signature, in the order in which DBMSREG registers them
+// (table creation and loading, 22-30 and 45, are typed: tableload.h; keyed cursors, 46-48 and
+// 52-59: keyed.h).
 #define GAV_DBMS_LINK(X) \
   X(16, DBIQOP) \
   X(17, DBIQCD) \
@@ -39,15 +43,6 @@ CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
   X(19, DBIQNX) \
   X(20, DBIQVL) \
   X(21, DBIQCL) \
-  X(22, DBITBG) \
-  X(23, DBITCO) \
-  X(24, DBITEN) \
-  X(25, DBITCR) \
-  X(26, DBITDR) \
-  X(27, DBITIP) \
-  X(28, DBITIV) \
-  X(29, DBITIX) \
-  X(30, DBITLE) \
   X(31, DBIACC) \
   X(32, DBMSEXECUTE) \
   X(33, DBIXNX) \
@@ -62,21 +57,9 @@ CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
   X(42, DBIDCL) \
   X(43, DBIDBI) \
   X(44, DBILTB) \
-  X(45, DBIDRP) \
-  X(46, DBICOP) \
-  X(47, DBICCL) \
-  X(48, DBICQO) \
   X(49, DBICCH) \
   X(50, DBICSR) \
   X(51, DBICRG) \
-  X(52, DBICFT) \
-  X(53, DBICNX) \
-  X(54, DBICWR) \
-  X(55, DBICDL) \
-  X(56, DBICAD) \
-  X(57, DBICGV) \
-  X(58, DBICPV) \
-  X(59, DBICEN) \
   X(62, DBIVOP) \
   X(61, DBIVGT) \
   X(60, DBIVCL)

@@ -195,54 +195,6 @@ CsaResult dbi_idescC(int32_t area, int32_t column, char* name, int32_t d[5]) {
   return csaResult(0, "%s", "");
 }
 
-CsaResult dbi_inextC(int32_t area) {
-  if (!valid(area)) return csaResult(-1, "Scan cursor is no longer valid.");
-  StatementRecord& rec = gRecords[area];
-  rec.cursorState = 1002;
-  rec.pending = 0;
-  if (rec.fetchStatus == -101) {
-    nonftlC("End of Selected set reached");
-    return csaResult(100, "End of Selected set reached");
-  }
-  std::size_t at = areaAt(area);
-  int16_t cur = static_cast<int16_t>(csa::get16(seg(), at + kCurrentRow) + 1);
-  if (rec.fetchStatus == -100) cur = 0;
-  csa::put16(seg(), at + kCurrentRow, cur);
-  if (cur >= csa::get16(seg(), at + kRowsHeld) || rec.fetchStatus == -100) {
-    if (rec.fetchStatus == 100) {
-      csa::put16(seg(), at + kCurrentRow, static_cast<int16_t>(cur - 1));
-      rec.fetchStatus = -101;
-      return csaResult(100, "End of Selected set reached");
-    }
-    CsaResult r = dbi_ifetchC(area, rec.fetchStatus == -100 ? -1 : 0);
-    if (r.status == 100) {
-      if (csa::get16(seg(), at + kRowsHeld) > 0) {
-        rec.fetchStatus = 100;
-      } else {
-        rec.fetchStatus = -101;
-        return csaResult(100, "End of Selected set reached");
-      }
-    } else if (r.status == 101) {
-      rec.fetchStatus = 101;
-    } else {
-      rec.fetchStatus = -101;
-      return r;
-    }
-  }
-  return csaResult(0, "%s", "");
-}
-
-void dbi_icloseC(int32_t area) {
-  if (!valid(area)) return;
-  StatementRecord& rec = gRecords[area];
-  // The server holds the statement from its execute on, fetched or not: always end it.
-  dbi_iendC(area);
-  dbi_ifreeC(area);
-  rec.blobFetched = 0;
-  rec.cursorState = 1005;
-  rec.pending = 0;
-}
-
 void dbiFreeDatabaseAreas(const char* database) {
   if (!csaView()) return;
   for (int32_t a = 0; a < csa::kAreas; ++a) {
@@ -295,4 +247,96 @@ std::string dbiValueText(int32_t area, int32_t c) {
   }
   if (t == 7 || t == 8 || t == 17) return std::to_string(csa::get32(seg(), v));
   return csa::getText(seg(), v, col.stride);
+}
+
+// The insert block of an area (request 5): the capacity the server wrote, and the rows the
+// command has stored and sends.
+namespace {
+constexpr std::size_t kFirstInsert = 74, kInsertCapacity = 76, kInsertCount = 78, kInsertBlock = 80;
+
+// The insert block as an offset when it and every buffer it names for the capacity lie inside
+// the segment, else -1.
+long long insertBlock(int32_t area) {
+  if (!okArea(area)) return -1;
+  int32_t addr = csa::get32(seg(), areaAt(area) + kInsertBlock);
+  if (addr == 0) return -1;
+  long long block = ownOffset(area, addr);
+  int16_t cap = csa::get16(seg(), areaAt(area) + kInsertCapacity);
+  if (block < 0 || !inside(block, 8) || cap < 1) return -1;
+  int16_t n = csa::get16(seg(), static_cast<std::size_t>(block));
+  if (n < 0 || !inside(block, 8 + 52LL * n)) return -1;
+  for (int c = 0; c < n; ++c) {
+    std::size_t r = static_cast<std::size_t>(block) + 8 + 52 * static_cast<std::size_t>(c);
+    int16_t type = csa::get16(seg(), r + 32), width = csa::get16(seg(), r + 34);
+    long long buf = ownOffset(area, csa::get32(seg(), r + 36));
+    long long nul = ownOffset(area, csa::get32(seg(), r + 40));
+    if (strideOf(type, width) == 0 || !inside(buf, static_cast<long long>(strideOf(type, width)) * cap) ||
+        !inside(nul, 2LL * cap))
+      return -1;
+  }
+  return block;
+}
+}  // namespace
+
+int32_t dbiInsertCapacity(int32_t area) {
+  return insertBlock(area) >= 0 ? csa::get16(seg(), areaAt(area) + kInsertCapacity) : 0;
+}
+int32_t dbiInsertCount(int32_t area) { return okArea(area) ? csa::get16(seg(), areaAt(area) + kInsertCount) : 0; }
+void dbiSetInsertRows(int32_t area, int32_t first, int32_t count) {
+  if (!okArea(area)) return;
+  csa::put16(seg(), areaAt(area) + kFirstInsert, static_cast<int16_t>(first));
+  csa::put16(seg(), areaAt(area) + kInsertCount, static_cast<int16_t>(count));
+}
+int32_t dbiInsertColumnCount(int32_t area) {
+  long long block = insertBlock(area);
+  return block < 0 ? 0 : csa::get16(seg(), static_cast<std::size_t>(block));
+}
+bool dbiInsertColumn(int32_t area, int32_t c, CsaColumnView& col) {
+  if (c < 0 || c >= dbiInsertColumnCount(area)) return false;
+  std::size_t r = static_cast<std::size_t>(insertBlock(area)) + 8 + 52 * static_cast<std::size_t>(c);
+  col.name = csa::getText(seg(), r, 32);
+  col.type = csa::get16(seg(), r + 32);
+  col.width = csa::get16(seg(), r + 34);
+  col.buffer = static_cast<std::size_t>(ownOffset(area, csa::get32(seg(), r + 36)));
+  col.nulls = static_cast<std::size_t>(ownOffset(area, csa::get32(seg(), r + 40)));
+  col.stride = strideOf(col.type, col.width);
+  return true;
+}
+unsigned char* dbiSegment() { return seg(); }
+
+bool dbiValid(int32_t area) { return valid(area); }
+int16_t dbiField16(int32_t area, std::size_t offset) {
+  return okArea(area) && offset + 2 <= csa::kAreaSize ? csa::get16(seg(), areaAt(area) + offset) : 0;
+}
+void dbiSetField16(int32_t area, std::size_t offset, int32_t value) {
+  if (okArea(area) && offset + 2 <= csa::kAreaSize) csa::put16(seg(), areaAt(area) + offset, static_cast<int16_t>(value));
+}
+long long dbiBlobBlock(int32_t area) {
+  if (!okArea(area)) return -1;
+  int32_t addr = csa::get32(seg(), areaAt(area) + 84);
+  if (addr == 0) return -1;
+  long long block = ownOffset(area, addr);
+  if (block < 0 || !inside(block, 6)) return -1;
+  int16_t n = csa::get16(seg(), static_cast<std::size_t>(block));
+  return n >= 0 && inside(block, 6 + 136LL * n) ? block : -1;
+}
+
+bool dbiParamColumn(int32_t area, int32_t c, CsaColumnView& col) {
+  if (!okArea(area)) return false;
+  int32_t addr = csa::get32(seg(), areaAt(area) + 32);
+  if (addr == 0) return false;
+  long long block = ownOffset(area, addr);
+  if (block < 0 || !inside(block, 8)) return false;
+  int16_t n = csa::get16(seg(), static_cast<std::size_t>(block));
+  if (c < 0 || c >= n || !inside(block, 8 + 52LL * n)) return false;
+  std::size_t r = static_cast<std::size_t>(block) + 8 + 52 * static_cast<std::size_t>(c);
+  long long buf = ownOffset(area, csa::get32(seg(), r + 36)), nul = ownOffset(area, csa::get32(seg(), r + 40));
+  if (!inside(buf, 256) || !inside(nul, 2)) return false;
+  col.name = csa::getText(seg(), r, 32);
+  col.type = csa::get16(seg(), r + 32);
+  col.width = csa::get16(seg(), r + 34);
+  col.buffer = static_cast<std::size_t>(buf);
+  col.nulls = static_cast<std::size_t>(nul);
+  col.stride = strideOf(col.type, col.width);
+  return true;
 }

@@ -45,8 +45,23 @@ CsaResult dbi_openC(char* database, const char* text);
 // The TABLO item of column c (name upper-cased into `name` of 32 bytes; descriptor: column,
 // width, item type, decimals, output width): 0 or -1 "Unknown Data Type".
 CsaResult dbi_idescC(int32_t area, int32_t column, char* name, int32_t descriptor[5]);
-// The next row of the cursor: 0 a row is current, 100 end of the set, negative an error.
+// Scan cursors (cursors.cpp). The next row of the cursor: 0 a row is current, 100 end of the
+// set, negative an error; refetch starts again from the first row.
 CsaResult dbi_inextC(int32_t area);
+CsaResult dbi_irefetchC(int32_t area);
+// Deletes the current row and moves on; starts a new row (blank, or a copy of the current one);
+// writes the pending update; resets to before the first row; blanks the current row.
+CsaResult dbi_idelrowC(int32_t area);
+CsaResult dbi_inewrowC(int32_t area);
+CsaResult dbi_idupC(int32_t area);
+CsaResult dbi_iwriteC(int32_t area);
+CsaResult dbi_iresetC(int32_t area);
+CsaResult dbi_iblankC(int32_t area);
+// Blob files of the current row: fetched by request 8, removed when the cursor leaves the row
+// (only files in the locator's directory), replaced by a name stored into the column.
+CsaResult dbi_igetblobC(int32_t area);
+CsaResult dbi_iblobcleanC(int32_t area);
+CsaResult dbi_isetblobC(int32_t area, int32_t column, int32_t row, const char* text);
 // Ends the statement on the server and frees the area.
 void dbi_icloseC(int32_t area);
 // Frees the areas whose statements run on the database (its disconnect).
@@ -63,3 +78,27 @@ int32_t dbiColumnCount(int32_t area, bool namedOnly);
 bool dbiColumn(int32_t area, int32_t c, CsaColumnView& column);
 // The current row's value of column c as text (reals with %g, dates as yyyymmdd), or "NULL".
 std::string dbiValueText(int32_t area, int32_t c);
+
+// The insert block (request 5): rows its buffers hold (0 when the area has no block inside the
+// segment), the rows stored so far, and its columns; dbiSetInsertRows sets the first row and
+// the number of rows to insert.
+int32_t dbiInsertCapacity(int32_t area);
+int32_t dbiInsertCount(int32_t area);
+void dbiSetInsertRows(int32_t area, int32_t first, int32_t count);
+int32_t dbiInsertColumnCount(int32_t area);
+bool dbiInsertColumn(int32_t area, int32_t c, CsaColumnView& column);
+// This process's view of the segment (nullptr before the first connect).
+unsigned char* dbiSegment();
+
+// The valid test of a cursor: the area is in use; otherwise its cursor becomes 1005.
+bool dbiValid(int32_t area);
+// A 16-bit field of the area at the offset (0 outside).
+int16_t dbiField16(int32_t area, std::size_t offset);
+void dbiSetField16(int32_t area, std::size_t offset, int32_t value);
+// The blob block as an offset of the view when it and its entries lie inside the segment, else -1.
+long long dbiBlobBlock(int32_t area);
+// Column c of the parameter block (its value buffer holds 256 bytes), false when absent.
+bool dbiParamColumn(int32_t area, int32_t c, CsaColumnView& column);
+// The rows-defined test of a cursor (a new row, or a current row below the rows held).
+bool dbiRowDefined(int32_t area);
+bool dbiNotAtEnd(int32_t area);

@@ -2,6 +2,7 @@
 // records repeating the end coordinates of another become neighbours and share its arc; every
 // kept record is stored whole in <prefix>.ACODE under the user id of its arc.
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "app/dimeconvert/dimeconvert.h"
@@ -10,6 +11,8 @@
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
+#include "platform/gvbase/names.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/textclean.h"
 #include "platform/gvbase/units.h"
@@ -108,7 +111,13 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
   s.geographic = mode == 1 ? 1 : 0;
   int32_t st = 0;
   AOPEN(s.unit, dimefile, st);
-  if (st != 0) ERROR("Cannot open DIME file");
+  if (st != 0) {
+    // The name as the opener expands it, and why it cannot be read.
+    std::string name = gvExpandName(Field::view(dimefile), -17);
+    MESCHR(Field::of(name));
+    MESCHR(Field::of(gvOpenFailure(name)));
+    ERROR("Cannot open DIME file %1%/&%2%");
+  }
 
   // A new coverage only: arcs appended to an existing one would take ids its arcs already have.
   Chars<128> dir;

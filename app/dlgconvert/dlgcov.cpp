@@ -9,6 +9,7 @@
 #include "base/afile/afile.h"
 #include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -115,7 +116,8 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
   }
   if (st != 0) {
     MESCHR(dlgFile);
-    FATAL(Field::of("Unable to open DLG file %1%,"));
+    MESCHR(Field::of(gvOpenFailure(Field::view(dlgFile))));
+    FATAL(Field::of("Unable to open DLG file %1%,/&%2%"));
   }
   gvOnFailure(&removeOutputs);  // a signal ends the run through the same cleanup
   createOutput(cover, true, s.labels, &s.arcs);

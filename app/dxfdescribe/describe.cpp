@@ -9,6 +9,7 @@
 
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/text.h"
 
@@ -93,7 +94,9 @@ void report() {
     }
     if (!line(dashes + " ----")) return;
     // A 16-character item in the 17-character field stands right-justified.
-    if (!line(row(" " + fixed("ALL LAYERS", 16), total, longest, ""))) return;
+    std::string all = " ";  // built in steps: GCC 12 warns falsely on " " + a temporary
+    all += fixed("ALL LAYERS", 16);
+    if (!line(row(all, total, longest, ""))) return;
     if (!cut) return;
     if (!line(" ") || !line(" * ") || !line("  Full LAYER names truncated in the above report ") ||
         !line(" "))
@@ -132,7 +135,8 @@ void DXFDSC(CText file) {
   DXOPEN(ch, file, st);
   if (st != 0) {
     MESCHR(file);
-    FATAL("Could not open %1%");
+    MESCHR(Field::of(gvOpenFailure(Field::view(file))));
+    FATAL("Could not open %1%/&%2%");
   }
   DxfEntity& e = DXFENT;
   int32_t code = 0, ivalue = 0;

@@ -8,6 +8,7 @@
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -280,7 +281,8 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   DXEXIS(file, release, binary, crflag, st);
   if (st != 0) {
     MESCHR(file);
-    FATAL("Error opening %1%");
+    MESCHR(Field::of(gvOpenFailure(Field::view(file))));
+    FATAL("Error opening %1%/&%2%");
   }
   if (binary && release == 13) {
     // Nothing can be converted from it: the command fails rather than ending as if it had.
@@ -293,7 +295,8 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   DXOPEN(run.channel, file, st);
   if (st != 0) {
     MESCHR(file);
-    FATAL("Could not open %1%");
+    MESCHR(Field::of(gvOpenFailure(Field::view(file))));
+    FATAL("Could not open %1%/&%2%");
   }
   c.level = 1;
   c.levels[1] = DxfLevel{};

@@ -14,6 +14,7 @@
 #include "platform/gvbase/failpath.h"
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/wordfile.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -697,7 +698,7 @@ bool openDesignFiles(Opened& o, CText design, CText seed, CText cellLib, int32_t
     if (status != 0) {
       if (status == 1) IGDCLS(d.src);
       MESCHR(seed);
-      NONFTL(Field::of("Cannot open source IGDS file %1%"));
+      NONFTL(Field::of(gvOpenReasonLine("Cannot open source IGDS file %1%", Field::view(seed))));
       return false;
     }
     o.source = true;
@@ -708,7 +709,7 @@ bool openDesignFiles(Opened& o, CText design, CText seed, CText cellLib, int32_t
     if (status != 0) {
       if (status == 1) IGDCLS(d.cell);
       MESCHR(cellLib);
-      NONFTL(Field::of("Cannot open cell library %1%"));
+      NONFTL(Field::of(gvOpenReasonLine("Cannot open cell library %1%", Field::view(cellLib))));
       return false;
     }
     o.library = true;

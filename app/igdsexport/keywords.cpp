@@ -82,7 +82,9 @@ int32_t ELMCHK(int32_t c, int32_t type, int32_t list) {
     std::string pattern;
     for (std::size_t i = 0; i < allowed.size(); ++i) {
       if (i) pattern += ',';
-      pattern += "%" + std::to_string(i + 1) + "%";
+      pattern += '%';
+      pattern += std::to_string(i + 1);
+      pattern += '%';
       MESCHR(kind(allowed[i]));
     }
     NONFTL(Field::of(pattern));

@@ -7,6 +7,7 @@
 #include "app/igdscore/igdscore.h"
 #include "platform/gvbase/byteorder.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/wordfile.h"
 
 namespace {
@@ -111,7 +112,7 @@ void SEDXFR(int32_t unit, CText seed, int32_t& headerPos, int32_t& status) {
   if (status != 0) {
     if (status == 1) IGDCLS(in);
     MESCHR(seed);
-    NONFTL(Field::of("Cannot open input IGDS seed file %1%"));
+    NONFTL(Field::of(gvOpenReasonLine("Cannot open input IGDS seed file %1%", Field::view(seed))));
     return;
   }
   MESCHR(seed);

@@ -190,8 +190,12 @@ TEST(SeedTransfer, MissingAndEmptySeedFiles) {
   SEDXFR(unit, Field::of(dir + "/none.dgn"), hp, status);
   EXPECT_LT(status, 0);
   EXPECT_EQ(hp, -1);
-  EXPECT_EQ(cap.lines().back().second, "Cannot open input IGDS seed file " + dir + "/none.dgn");
+  // A missing file: the message, then the reason on a line of its own.
+  ASSERT_GE(cap.lines().size(), 2u);
+  EXPECT_EQ(cap.lines()[cap.lines().size() - 2].second, "Cannot open input IGDS seed file " + dir + "/none.dgn");
+  EXPECT_EQ(cap.lines().back().second, "No such file or directory");
   EXPECT_EQ(cap.lines().back().first, Severity::Nonfatal);
+  // A file that opens but is no design file: the message alone.
   SEDXFR(unit, Field::of(dir + "/empty.dgn"), hp, status);
   EXPECT_EQ(status, 1);
   EXPECT_EQ(cap.lines().back().second, "Cannot open input IGDS seed file " + dir + "/empty.dgn");

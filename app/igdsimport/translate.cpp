@@ -12,6 +12,7 @@
 #include "platform/gvbase/byteorder.h"
 #include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/wordfile.h"
 #include "platform/gvfeat/coverage.h"
@@ -513,7 +514,8 @@ void IGDSCOV(CText design, CText cover) {
   MOPEN(r.unit, design, 1, st);
   if (st != 0) {
     MESCHR(design);
-    FATAL("Could not open %1%");
+    MESCHR(Field::of(gvOpenFailure(Field::view(design))));
+    FATAL("Could not open %1%/&%2%");
   }
   dimensionCheck(r.unit, design);
   igdsStartFile();

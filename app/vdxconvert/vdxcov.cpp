@@ -14,6 +14,7 @@
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
@@ -44,6 +45,14 @@ void inform(const char* text) { INFORM(Field::of(text)); }
 void inform(const char* text, std::string_view a) {
   MESCHR(Field::of(a));
   INFORM(Field::of(text));
+}
+
+// After a "Cannot open" message: the file as the opener names it and why it cannot be read.
+void whyNot(std::string_view name) {
+  std::string path = gvExpandName(name, -17);
+  MESCHR(Field::of(path));
+  MESCHR(Field::of(gvOpenFailure(path)));
+  INFORM(Field::of(" %1%: %2%"));
 }
 
 bool skip(int32_t unit) {
@@ -370,7 +379,8 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
   AOPEN(r.unit, vdxfile, st);
   if (st != 0) {
     r.unit = -1;
-    return r.fail(" Cannot open VDX-file."), void();
+    r.fail(" Cannot open VDX-file.");
+    return whyNot(Field::view(vdxfile));
   }
   if (!readHeader(r.unit, r.header)) return r.fail(" Error during reading VDX-file."), void();
   ACLOSE(r.unit);
@@ -379,7 +389,8 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
   AOPEN(r.unit, Field::of(r.set.border()), st);
   if (st != 0) {
     r.unit = -1;
-    return r.fail(" Cannot open BORDER-file."), void();
+    r.fail(" Cannot open BORDER-file.");
+    return whyNot(r.set.border());
   }
   int32_t n = 0;
   std::vector<double> border;
@@ -391,7 +402,8 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
   AOPEN(r.menus, Field::of(r.set.menus()), st);
   if (st != 0) {
     r.menus = -1;
-    return r.fail(" Cannot open MENUS-file."), void();
+    r.fail(" Cannot open MENUS-file.");
+    return whyNot(r.set.menus());
   }
 
   inform(" Creating workspace %1%...", Field::view(workspace));

@@ -1,5 +1,5 @@
 // Stand-ins for routines of subsystems not built yet that start-up registers or calls: the
-// command-line call-back and the display layer's error box.
+// command-line call-back and the database disconnect's map-display hooks.
 // Each later subsystem moves its routines out of here into its own module.
 #pragma once
 #include <cstdint>
@@ -12,5 +12,3 @@ void CLIMSG(Text line);
 // statement area (left as it is: none is bound in this build), and its release (no effect).
 void DUMDBN(Text name, int32_t& area);
 void DUMDBA(CText name, CText second);
-// A failed call of the display layer: reports it and goes on.
-void xlApiError(const char* source, int32_t line, const char* api, uint32_t error);

@@ -4,4 +4,5 @@
 void tinInstallDefaultCallbacks(TinState* s) {
   s->locate = TIN_LocateWalk;
   s->planeZ = TIN_CursorPlaneZ;
+  s->edgeIsLegal = TIN_EdgeIsLegal;
 }

@@ -1,6 +1,7 @@
 // Record access of an open TIN: every record is converted between the big-endian file form
 // and native numbers here. Record numbers are not checked (the channels refuse what does not
 // exist and give a negative status).
+#include <bit>
 #include <cstring>
 
 #include "gavlib/tinio/tin.h"
@@ -17,7 +18,30 @@ int32_t TIN_WriteZNotify(TinState* s, int32_t node, float* z) {
   return status;
 }
 
+namespace {
+// Big-endian words of a record in place, decoded without a copy through the channel.
+inline uint32_t word32(const unsigned char* p) {
+  uint32_t w;
+  std::memcpy(&w, p, 4);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap32(w);
+  return w;
+}
+inline double word64(const unsigned char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  double d;
+  std::memcpy(&d, &w, 8);
+  return d;
+}
+}  // namespace
+
 int32_t tinReadNodePlain(TinState* s, int32_t node, TinPoint* p) {
+  if (auto* r = static_cast<const unsigned char*>(MEM_RecordAt(s->nodeChannel, node))) {
+    p->x = word64(r);
+    p->y = word64(r + 8);
+    return 0;
+  }
   double d[2];
   int32_t status = MEM_Get(s->nodeChannel, node, d, 0);
   SWD8BN(d, 2);
@@ -44,6 +68,11 @@ int32_t tinWriteNodeTransformed(TinState* s, int32_t node, TinPoint* p) {
 }
 
 int32_t tinReadZRaw(TinState* s, int32_t node, float* z) {
+  if (auto* r = static_cast<const unsigned char*>(MEM_RecordAt(s->zChannel, node))) {
+    uint32_t w = word32(r);
+    std::memcpy(z, &w, 4);
+    return 0;
+  }
   int32_t status = MEM_Get(s->zChannel, node, z, 0);
   SWR4GN(*z);
   return status;
@@ -69,6 +98,10 @@ int32_t tinWriteZScaled(TinState* s, int32_t node, float* z) {
 
 namespace {
 int32_t readInts(MemChannel* c, int32_t n, int32_t* v, int32_t count) {
+  if (auto* r = static_cast<const unsigned char*>(MEM_RecordAt(c, n))) {
+    for (int32_t i = 0; i < count; ++i) v[i] = static_cast<int32_t>(word32(r + 4 * i));
+    return 0;
+  }
   int32_t status = MEM_Get(c, n, v, 0);
   SWI4BN(std::span<int32_t>(v, count), count);
   return status;

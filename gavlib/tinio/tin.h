@@ -8,6 +8,9 @@ struct MemChannel;
 struct TinState;
 struct TinCursor;
 struct TinBattery;
+struct TinEdgeCursor;
+struct TinEdgeList;
+struct TinPendingPoint;
 
 struct TinPoint {
   double x, y;
@@ -25,7 +28,8 @@ using TinLocateFn = TinCursor* (*)(TinState*, const TinPoint* point);
 using TinTransformFn = TinPoint (*)(const TinPoint* point);
 using TinChangedFn = int32_t (*)(TinState*, int32_t number);
 using TinPlaneZFn = float (*)(TinCursor*);
-using TinEdgeLegalFn = int32_t (*)(TinState*, int32_t triangle, int32_t edge);
+// The legality test of a loaded (or to be loaded) edge: 1 keep the edge, 0 flip it.
+using TinEdgeLegalFn = uint8_t (*)(TinEdgeCursor*);
 
 // The version words of the header.
 constexpr int32_t kTinVersionCurrent = 70001;
@@ -69,10 +73,13 @@ struct TinState {
   TinReadZFn readZ;
   TinWriteZFn writeZ;
   TinPlaneZFn planeZ;
-  void* pendingTail;
-  void* pendingHead;
-  void* edgeQueueHead;
-  void* edgeQueueTail;
+  struct TinPendingPoint* pendingTail;
+  struct TinPendingPoint* pendingHead;
+  TinEdgeCursor* edgeQueueHead;
+  TinEdgeCursor* edgeQueueTail;
+  // The work list of the breakline being inserted (none otherwise); its cursors are renamed
+  // by flips like those of the edge queue.
+  struct TinEdgeList* lineWork;
   double extent[4];  // xMin, yMin, xMax, yMax
   float noDataZ;
   float zFactor;
@@ -283,3 +290,159 @@ int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p);
 TinCursor* TIN_BatteryCell(TinBattery* b, TinPoint p);
 int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32_t b);
 int32_t TIN_InvalidateAllCursors(TinState* s);
+
+// ---- Edge cursor and edge queue (edgecursor.cpp) ----
+struct TinEdgePoint {
+  double x, y;
+  float z;
+};
+// The quadrilateral around edge `edge` of `triangle`: A and B its ends (nodes e and e-1), C
+// the third node of the triangle, D the far node of the neighbour across it.
+struct TinEdgeCursor {
+  TinEdgeCursor* prev;
+  TinEdgeCursor* next;
+  int32_t triangle, edge;
+  TinEdgePoint a, b, c, d;
+  TinEdgePoint wing1, wing2, wing3, wing4;
+  TinState* tin;
+  int32_t loadedTriangle;
+  int32_t neighbour;
+  int32_t wingTriangle1, wingTriangle2, wingTriangle3, wingTriangle4;
+  int32_t nodeA, nodeB, nodeC, nodeD;
+  int32_t triangleNodes[3], neighbourNodes[3], wing1Nodes[3], wing2Nodes[3];
+  int32_t triangleRefs[3], neighbourRefs[3], wing1Refs[3], wing2Refs[3];
+  int32_t slot, slotNext, slotLast;
+  int32_t nbrSlot, nbrSlotNext, nbrSlotLast;
+  int32_t wing1Slot, wing2Slot;
+  int32_t ref, refNext, refLast;
+  int32_t nbrRef, nbrRefNext, nbrRefLast;
+  int32_t wing1BackRef, wing2BackRef;
+  int32_t flags;  // bit 0: a hard breakline edge
+  uint8_t flippable;
+  uint8_t triangleInData, neighbourInData;
+  uint8_t constrained;
+  uint8_t legal;
+  uint8_t needsLoad;
+};
+struct TinEdgeList {
+  TinEdgeCursor* first;
+  TinEdgeCursor* last;
+  int32_t count;
+};
+// Edge reference forms (see docs/tin.md).
+constexpr int32_t kTinHardHull = static_cast<int32_t>(0x80000000u);
+constexpr int32_t kTinHardHull1 = static_cast<int32_t>(0x80000001u);
+constexpr int32_t kTinSoftHull = static_cast<int32_t>(0xC0000000u);
+constexpr int32_t kTinSoftHull1 = static_cast<int32_t>(0xC0000001u);
+// A hard reference or hard hull marker; a soft one or soft hull marker.
+bool tinRefIsHard(int32_t r);
+bool tinRefIsSoft(int32_t r);
+// The plain value v (>= 1) written in the form of reference r (plain, hard or soft; a hull
+// marker counts as its kind).
+int32_t tinRefInForm(int32_t r, int32_t v);
+inline int32_t tinPlainRef(int32_t t, int32_t e) { return 3 * (t - 1) + e; }
+
+int32_t TIN_LoadEdgeCursor(TinEdgeCursor* e);
+int32_t TIN_LoadEdgeCursorFull(TinEdgeCursor* e);
+TinEdgeCursor* TIN_QueueEdge(TinState* s, int32_t triangle, int32_t edge);
+TinEdgeCursor* TIN_QueueEdgeFront(TinState* s, int32_t triangle, int32_t edge);
+TinEdgeCursor* TIN_DequeueEdge(TinState* s);
+TinEdgeCursor* TIN_DequeueFirstEdge(TinState* s);
+int32_t TIN_FreeEdgeCursor(TinEdgeCursor* e);
+TinEdgeList* TIN_NewEdgeList();
+void TIN_FreeEdgeList(TinEdgeList* l);
+TinEdgeCursor* TIN_EdgeListAppend(TinEdgeList* l, TinState* s, int32_t triangle, int32_t edge);
+TinEdgeCursor* TIN_EdgeListPushFront(TinEdgeList* l, TinState* s, int32_t triangle, int32_t edge);
+TinEdgeCursor* TIN_EdgeListPopFront(TinEdgeList* l);
+TinEdgeCursor* TIN_EdgeListPopBack(TinEdgeList* l);
+
+// ---- Edge flip and split (flip.cpp) ----
+struct TinPendingPoint {
+  TinPendingPoint* towardsTail;
+  TinPendingPoint* towardsHead;
+  TinLinePoint point;
+  TinState* tin;
+};
+// 1 when not flippable; 0 when a constrained edge was kept or split; after a flip 0, or the
+// negated or of failed write statuses.
+int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings);
+int32_t RenameQueuedEdge(TinState* s, int32_t t, int32_t k, int32_t t2, int32_t k2);
+double CircleExitAlong(TinVec2 p, TinVec2 q, TinVec2 r);
+TinPendingPoint* QueuePendingPoint(TinState* s, const TinLinePoint& p);
+TinPendingPoint* QueuePendingPointAtTail(TinState* s, const TinLinePoint& p);
+TinPendingPoint* TakePendingPoint(TinState* s);
+int32_t FreePendingPoint(TinPendingPoint* p);
+
+// ---- Delaunay legalisation (legal.cpp) ----
+uint8_t TIN_EdgeIsLegal(TinEdgeCursor* e);
+uint8_t TIN_EdgeIsFlippable(TinEdgeCursor* e);
+int32_t TIN_ProcessEdgeQueue(TinState* s, uint8_t mode);
+int32_t TIN_RestoreDelaunay(TinState* s);
+int32_t InsertPendingPoints(TinState* s);
+
+// ---- Point insertion (insert.cpp) ----
+// The inserted (or the existing) node's number; 0 when a record could not be written (after
+// a message; the counts are then left as they were).
+int32_t TIN_AddPointAtCursor(TinCursor* c, const TinLinePoint& p);
+int32_t TIN_AddNodeAtCursor(TinCursor* c, int32_t node, TinPoint p);
+int32_t TIN_AddPoint(TinState* s, const TinLinePoint& p);
+int32_t TIN_AddNode(TinState* s, int32_t node);
+// A step hook that ends the walk after its first step.
+int32_t StopWalk(TinCursor* c, int32_t* status, double w1, double w3, double w2, int32_t fromVertex,
+                 int32_t toVertex);
+
+// ---- Crossing trace (trace.cpp) ----
+// One point where a traced polyline meets the TIN: on edge `edge` from A to B (edge 1 from
+// node 1 to node 3, edge 2 from node 2 to node 1, edge 3 from node 3 to node 2), or a single
+// point (weights 1 and 0).
+struct TinCrossing {
+  TinPoint a;
+  float zA;
+  TinPoint b;
+  float zB;
+  double weightA, weightB;
+  int32_t inData;  // -1 the trace's first point, 1 in an unmasked triangle, 0 otherwise
+  int32_t inside;
+  int32_t kind;  // 0 point, 2 node, else the edge's neighbour kind
+  int32_t triangle;
+  int32_t edge;  // edge 1-3, the node number for a node, else the cursor's hull edge
+  TinCrossing* previous;
+  TinCrossing* next;
+};
+// The count's magnitude is the number of records; negative after a point outside the TIN.
+struct TinCrossingList {
+  TinCrossing* first;
+  TinCrossing* read;
+  TinCrossing* last;
+  int32_t count;
+};
+struct TinTracePoint {
+  int32_t inData, inside, kind;
+  double x, y;
+  float z;
+};
+int32_t TIN_TraceStart(TinState* s);
+int32_t TIN_TraceAddPoint(TinState* s, TinPoint p);
+int32_t TIN_TraceNextCrossing(TinState* s, TinTracePoint* out);
+int32_t TIN_TracePeekCrossing(TinState* s, TinTracePoint* out);
+int32_t TIN_TraceEnd(TinState* s);
+TinCrossing* NewCrossingRecord(TinState* s);
+int32_t TraceEnterHull(TinState* s, TinPoint o, TinPoint p);
+int32_t TraceCrossingStep(TinCursor* c, int32_t* status, double w1, double w3, double w2,
+                          int32_t fromVertex, int32_t toVertex);
+
+// ---- z at a point (zpoint.cpp) ----
+float TIN_ZAtPoint(TinState* s, TinPoint p);
+
+// ---- Breakline insertion (line.cpp) ----
+// Descriptor words: 1 the line code, 2 unused, 3 flag bits (1 hard, 2 z of added points from
+// the surface, 8 constant z, 16 and 32 hull-code variants).
+struct TinLineDescriptor {
+  int32_t code;
+  int32_t unused;
+  int32_t flags;
+};
+// 1 when the line is in the TIN; 0 after the warnings when a piece could not be inserted.
+int32_t TIN_AddLine(TinState* s, const TinLinePoint& p1, const TinLinePoint& p2,
+                    const TinLineDescriptor& d, int32_t* startNode, int32_t* endNode);
+int32_t TIN_AddLineNodes(TinState* s, const TinLineDescriptor& d, int32_t nodeA, int32_t nodeB);

@@ -133,6 +133,10 @@ int dbserverMain(int argc, char** argv) {
         return 0;
       case csa::kExecute:
       case csa::kFetch:
+      case csa::kInsert:
+      case csa::kUpdate:
+      case csa::kDelete:
+      case csa::kBlob:
       case csa::kEnd: {
         int32_t area = csa::get32(s.seg, csa::kOffArea);
         if (area < 0 || area >= csa::kAreas) {
@@ -141,6 +145,14 @@ int dbserverMain(int argc, char** argv) {
           answer(s, s.statements.execute(s.seg, area));
         } else if (code == csa::kFetch) {
           answer(s, s.statements.fetch(s.seg, area));
+        } else if (code == csa::kInsert) {
+          answer(s, s.statements.insert(s.seg, area));
+        } else if (code == csa::kUpdate) {
+          answer(s, s.statements.update(s.seg, area));
+        } else if (code == csa::kDelete) {
+          answer(s, s.statements.remove(s.seg, area));
+        } else if (code == csa::kBlob) {
+          answer(s, s.statements.blob(s.seg, area));
         } else {
           answer(s, s.statements.end(area));
         }

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstdlib>
+
 #include <cctype>
 #include <sstream>
 
@@ -70,6 +72,13 @@ Answer SqliteBackend::open(const ConnectRequest& req) {
     return a;
   }
   db_ = db;
+  auto cap = [&](const char* name) {
+    std::string v = connectionValue(req.connection, name);
+    int n = v.empty() ? 0 : std::atoi(v.c_str());
+    return n > 0 ? n : 0;
+  };
+  fetchRows = cap("fetchrows");
+  insertRows = cap("insertrows");
   Answer a;
   a.message = "Connected to " + req.database + " (" + file + ")";
   return a;

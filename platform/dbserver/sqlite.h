@@ -33,6 +33,9 @@ class SqliteBackend {
   bool commitOnDisconnect = true;
   // Autocommit off (the default): a transaction is always open.
   bool autocommit = false;
+  // Caps of the rows of a fetch block and of an insert batch (connection text "fetchrows=",
+  // "insertrows="; 0 none).
+  int fetchRows = 0, insertRows = 0;
 
  private:
   sqlite3* db_ = nullptr;

@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/dbserver/protocol.h"
@@ -16,9 +19,12 @@
 namespace {
 // Statement area fields.
 constexpr std::size_t kKind = 0, kUpdatable = 8, kParamBlock = 32, kCurrentRow = 38, kRowsHeld = 42,
-                      kResultBlock = 44, kInsertBlock = 80, kBlobBlock = 84, kText = 88;
+                      kResultBlock = 44, kInsertBlock = 80, kBlobBlock = 84, kText = 88,
+                      kFirstInsert = 74, kInsertCapacity = 76, kInsertCount = 78, kUpdateRow = 50,
+                      kUpdateCount = 54, kDeleteRow = 62, kDeleteCount = 66;
 constexpr std::size_t kTextSize = 32680;
 constexpr std::size_t kColumnSize = 52;
+constexpr std::size_t kBlobEntry = 136;
 constexpr int kMaxRows = 500;
 constexpr int16_t kParamWidth = 256;
 
@@ -148,20 +154,35 @@ std::string sqliteText(const std::string& text) {
   return trim(out);
 }
 
+Statements::~Statements() {
+  dropAll();
+  if (!blobDir_.empty()) ::rmdir(blobDir_.c_str());  // only when the cursors removed their files
+}
+
 int Statements::dropAll() {
   int n = 0;
   for (int a = 0; a < 10; ++a)
     if (slots_[static_cast<std::size_t>(a)].stmt) {
-      end(a);
-      ++n;
+      if (!slots_[static_cast<std::size_t>(a)].ended) ++n;
+      drop(a);
     }
   return n;
 }
 
-Answer Statements::end(int area) {
+void Statements::drop(int area) {
   Slot& s = slots_[static_cast<std::size_t>(area)];
   if (s.stmt) sqlite3_finalize(s.stmt);
   s = Slot();
+}
+
+// Request 7 ends the cursor: the statement stays prepared, so that a first-block fetch opens
+// it again (a cursor reset), until the area runs another statement or the transaction ends.
+Answer Statements::end(int area) {
+  Slot& s = slots_[static_cast<std::size_t>(area)];
+  if (s.stmt) sqlite3_reset(s.stmt);
+  s.ended = true;
+  s.pending = false;
+  s.done = false;
   return ok();
 }
 
@@ -204,10 +225,32 @@ Answer Statements::control(const std::string& text, int area, bool& handled) {
   return ok();
 }
 
+// Appends a statement text to the file GAV_DBSERVER_LOG names, one line each.
+static void logStatement(const std::string& text) {
+  const char* path = std::getenv("GAV_DBSERVER_LOG");
+  if (!path || !*path) return;
+  if (std::FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s\n", text.c_str());
+    std::fclose(f);
+  }
+}
+
+// A create statement's storage clause (a quoted text after the column list) has no meaning
+// for SQLite: it is dropped; the declared types stay.
+static std::string withoutStorageClause(const std::string& body) {
+  if (words(body).rfind("create table", 0) != 0) return body;
+  std::size_t close = body.rfind(')');
+  if (close == std::string::npos) return body;
+  std::string rest = trim(body.substr(close + 1));
+  if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'') return body.substr(0, close + 1);
+  return body;
+}
+
 Answer Statements::execute(unsigned char* seg, int area) {
   std::size_t at = csa::areaOffset(area);
   std::string text = csa::getText(seg, at + kText, kTextSize);
-  end(area);
+  logStatement(text);
+  drop(area);
   csa::put32(seg, at + kKind, 0);
   csa::put32(seg, at + kUpdatable, 0);
   for (std::size_t f : {kParamBlock, kResultBlock, kInsertBlock, kBlobBlock}) csa::put32(seg, at + f, 0);
@@ -220,7 +263,7 @@ Answer Statements::execute(unsigned char* seg, int area) {
   std::string body = trim(text);
   // A bracketed statement other than a control runs its inside as it stands.
   if (body.size() >= 2 && body.front() == '[' && body.back() == ']') body = body.substr(1, body.size() - 2);
-  std::string sql = sqliteText(body);
+  std::string sql = sqliteText(withoutStorageClause(body));
   sqlite3* db = db_.handle();
   sqlite3_stmt* st = nullptr;
   const char* tail = nullptr;
@@ -266,9 +309,14 @@ Answer Statements::execute(unsigned char* seg, int area) {
         sqlite3_stmt* st2 = nullptr;
         if (sqlite3_prepare_v2(db, withId.c_str(), -1, &st2, nullptr) == SQLITE_OK && st2 &&
             sqlite3_column_count(st2) == ncols + 1) {
+          s.table = table;  // before the statement that owns the text is finalised
           sqlite3_finalize(st);
           st = st2;
           updatable = true;
+          for (int c = 0; c < ncols; ++c) {
+            const char* o = sqlite3_column_origin_name(st, c);
+            s.origins.push_back(o ? o : "");
+          }
         } else if (st2) {
           sqlite3_finalize(st2);
         }
@@ -279,7 +327,7 @@ Answer Statements::execute(unsigned char* seg, int area) {
   s.named = ncols;
   Answer a = layout(seg, area, s, at + kText + text.size() + 1);
   if (a.status < 0) {
-    end(area);
+    drop(area);
     return a;
   }
   csa::put32(seg, at + kKind, s.kind);
@@ -315,7 +363,18 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
       const char* n = sqlite3_bind_parameter_name(st, i + 1);
       std::string name = n && *n ? std::string(n + 1) : "P" + std::to_string(i + 1);
       for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-      Col col{-10, kParamWidth, static_cast<std::size_t>(kParamWidth), p, p + kParamWidth};
+      // A parameter named after a column of the select ("... where K = ?K") takes that
+      // column's declared type; any other is a text of 256.
+      ColumnType t{10, kParamWidth};
+      for (int c = 0; c < sqlite3_column_count(st); ++c) {
+        const char* o = sqlite3_column_origin_name(st, c);
+        if (o && lower(o) == lower(name)) {
+          t = columnTypeOf(sqlite3_column_decltype(st, c));
+          if (t.code == 11 || t.width > kParamWidth) t = ColumnType{10, kParamWidth};
+          break;
+        }
+      }
+      Col col{static_cast<int16_t>(-t.code), t.width, static_cast<std::size_t>(kParamWidth), p, p + kParamWidth};
       std::memset(seg + p, 0, kParamWidth + 2);
       csa::put16(seg, col.nul, -1);
       record(block, i, name, col.code, col.width, col.buf, col.nul);
@@ -324,6 +383,10 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
     }
     csa::put32(seg, at + kParamBlock, static_cast<int32_t>(block));
     pos = p;
+    if (s.kind == 511 && words(sqlite3_sql(st)).rfind("insert", 0) == 0) {
+      Answer a = insertBlock(seg, s, sqlite3_sql(st), pos, limit, at);
+      if (a.status < 0) return a;
+    }
   }
   int nc = sqlite3_column_count(st);
   if (nc == 0) return ok();
@@ -349,10 +412,16 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
     names.push_back(rowId ? std::string("ROWID") : std::string(sqlite3_column_name(st, c)));
     perRow += stride + 2;
   }
-  std::size_t room = limit > block + header + 16 * static_cast<std::size_t>(nc)
-                         ? limit - block - header - 16 * static_cast<std::size_t>(nc)
-                         : 0;
+  std::vector<int> blobCols;
+  for (int c = 0; c < s.named; ++c) {
+    int code = std::abs(cols[static_cast<std::size_t>(c)].code);
+    if (code == 12 || code == 13) blobCols.push_back(c);
+  }
+  std::size_t blobBytes = blobCols.empty() ? 0 : 16 + kBlobEntry * blobCols.size();
+  std::size_t reserve = header + 16 * static_cast<std::size_t>(nc) + blobBytes;
+  std::size_t room = limit > block + reserve ? limit - block - reserve : 0;
   int rows = static_cast<int>(std::min<std::size_t>(room / perRow, kMaxRows));
+  if (db_.fetchRows > 0) rows = std::min(rows, db_.fetchRows);
   if (rows < 1) return failed("Statement result does not fit the statement area");
   csa::put16(seg, block, static_cast<int16_t>(nc));
   csa::put16(seg, block + 2, static_cast<int16_t>(s.named));
@@ -368,6 +437,67 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
   s.cols = cols;
   s.rows = rows;
   csa::put32(seg, at + kResultBlock, static_cast<int32_t>(block));
+  if (!blobCols.empty()) {
+    // The blob block: one entry per blob column, its locator naming the server's scratch
+    // directory, where request 8 delivers the current row's blob data as files.
+    std::size_t b = align8(p);
+    std::memset(seg + b, 0, 6 + kBlobEntry * blobCols.size());
+    csa::put16(seg, b, static_cast<int16_t>(blobCols.size()));
+    std::string dir = blobDirectory();
+    for (std::size_t e = 0; e < blobCols.size(); ++e) {
+      std::size_t en = b + 6 + kBlobEntry * e;
+      int code = std::abs(cols[static_cast<std::size_t>(blobCols[e])].code);
+      csa::put16(seg, en, static_cast<int16_t>(blobCols[e]));
+      csa::putText(seg, en + 4, 132, dir + "\n\n" + (code == 12 ? "txb" : "byb") + "\n");
+    }
+    csa::put32(seg, at + kBlobBlock, static_cast<int32_t>(b));
+    s.blobBlock = b;
+    s.blobCols = blobCols;
+    s.blobData.assign(static_cast<std::size_t>(rows), std::vector<std::string>(blobCols.size()));
+  }
+  return ok();
+}
+
+// The scratch directory of this server's blob files ($TMPDIR or /tmp, "gavdb.<pid>"), made
+// on first use with mode 0700.
+std::string Statements::blobDirectory() {
+  if (blobDir_.empty()) {
+    const char* t = std::getenv("TMPDIR");
+    blobDir_ = std::string(t && *t ? t : "/tmp") + "/gavdb." + std::to_string(::getpid());
+    ::mkdir(blobDir_.c_str(), 0700);
+  }
+  return blobDir_;
+}
+
+// Request 8: the blob columns of the current row are written to files named after their
+// locators ("blob<n>.txb"/".byb", the first number not in use) and the names stored as the
+// columns' values; 0, or 100 when no row is current.
+Answer Statements::blob(unsigned char* seg, int area) {
+  Slot& s = slots_[static_cast<std::size_t>(area)];
+  if (!s.stmt || s.blobCols.empty()) return Answer{100, "No blob columns"};
+  std::size_t at = csa::areaOffset(area);
+  int cur = csa::get16(seg, at + kCurrentRow), held = csa::get16(seg, at + kRowsHeld);
+  if (cur < 0 || cur >= held || cur >= s.rows) return Answer{100, "No current row"};
+  for (std::size_t e = 0; e < s.blobCols.size(); ++e) {
+    const Col& col = s.cols[static_cast<std::size_t>(s.blobCols[e])];
+    if (col.code < 0 && csa::get16(seg, col.nul + 2 * static_cast<std::size_t>(cur)) < 0) continue;
+    std::string loc = csa::getText(seg, s.blobBlock + 6 + kBlobEntry * e + 4, 132);
+    std::string dir = loc.substr(0, loc.find('\n'));
+    std::string ext = std::abs(col.code) == 12 ? "txb" : "byb";
+    std::string name;
+    for (int n = 0; n < 100000; ++n) {
+      name = dir + "/blob" + std::to_string(n) + "." + ext;
+      struct stat st;
+      if (::stat(name.c_str(), &st) != 0) break;
+    }
+    const std::string& data = s.blobData[static_cast<std::size_t>(cur)][e];
+    std::FILE* f = std::fopen(name.c_str(), "wbx");
+    if (!f) return failed("Cannot create blob file " + name);
+    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+    ok = std::fclose(f) == 0 && ok;
+    if (!ok) return failed("Cannot write blob file " + name);
+    csa::putText(seg, col.buf + col.stride * static_cast<std::size_t>(cur), col.stride, name);
+  }
   return ok();
 }
 
@@ -375,10 +505,24 @@ Answer Statements::bindParameters(unsigned char* seg, int, Slot& s) {
   sqlite3_clear_bindings(s.stmt);
   int i = 1;
   for (const Col& p : s.params) {
+    int code = std::abs(p.code);
     if (csa::get16(seg, p.nul) < 0) {
       sqlite3_bind_null(s.stmt, i);
+    } else if (code == 1) {
+      double d;
+      std::memcpy(&d, seg + p.buf, 8);
+      long ymd = static_cast<long>(d);
+      char b[64];
+      std::snprintf(b, sizeof b, "%04ld-%02ld-%02ld", ymd / 10000, ymd / 100 % 100, ymd % 100);
+      sqlite3_bind_text(s.stmt, i, b, -1, SQLITE_TRANSIENT);
+    } else if (code >= 2 && code <= 6) {
+      double d;
+      std::memcpy(&d, seg + p.buf, 8);
+      sqlite3_bind_double(s.stmt, i, d);
+    } else if (code == 7 || code == 8 || code == 17) {
+      sqlite3_bind_int(s.stmt, i, csa::get32(seg, p.buf));
     } else {
-      std::string v = csa::getText(seg, p.buf, static_cast<std::size_t>(p.width));
+      std::string v = csa::getText(seg, p.buf, static_cast<std::size_t>(kParamWidth));
       sqlite3_bind_text(s.stmt, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
     ++i;
@@ -392,7 +536,9 @@ Answer Statements::fetch(unsigned char* seg, int area) {
   std::size_t at = csa::areaOffset(area);
   int32_t option = csa::get32(seg, at + 20);
   sqlite3* db = db_.handle();
+  if (s.ended && option != -1) return failed("The cursor of area " + std::to_string(area) + " is not open");
   if (option == -1) {
+    s.ended = false;
     sqlite3_reset(s.stmt);
     bindParameters(seg, area, s);
     s.pending = false;
@@ -427,6 +573,13 @@ Answer Statements::fetch(unsigned char* seg, int area) {
         std::memcpy(seg + v, &d, 8);
       } else if (code == 7 || code == 8 || code == 17) {
         csa::put32(seg, v, sqlite3_column_int(s.stmt, ci));
+      } else if (code == 12 || code == 13) {
+        // The data stays with the server until request 8 delivers it as a file.
+        for (std::size_t e = 0; e < s.blobCols.size(); ++e)
+          if (s.blobCols[e] == ci && static_cast<std::size_t>(r) < s.blobData.size()) {
+            const char* b = static_cast<const char*>(sqlite3_column_blob(s.stmt, ci));
+            s.blobData[static_cast<std::size_t>(r)][e].assign(b ? b : "", static_cast<std::size_t>(sqlite3_column_bytes(s.stmt, ci)));
+          }
       } else {
         const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, ci));
         csa::putText(seg, v, col.stride, t ? t : "");
@@ -460,4 +613,253 @@ Answer Statements::fetch(unsigned char* seg, int area) {
   csa::put16(seg, at + kCurrentRow, 0);
   csa::put16(seg, at + kRowsHeld, static_cast<int16_t>(rows));
   return Answer{s.done ? 100 : 101, std::to_string(rows) + " row(s)"};
+}
+
+// The insert block of an insert statement: one column per parameter, typed by the declared
+// type of the table's column of that name (text of 256 when the table has none), with room for
+// as many rows as fit the area (at most 500, or the connection's cap).
+Answer Statements::insertBlock(unsigned char* seg, Slot& s, const std::string& sql, std::size_t& pos,
+                               std::size_t limit, std::size_t at) {
+  sqlite3* db = db_.handle();
+  std::string w = words(sql);
+  std::size_t into = w.find("into ");
+  std::string table;
+  if (into != std::string::npos) {
+    // The table name: the first word after "into" in the text as given (case kept).
+    std::size_t k = lower(sql).find("into");
+    std::size_t b = sql.find_first_not_of(" \t\n", k + 4);
+    std::size_t e = b == std::string::npos ? b : sql.find_first_of(" \t\n(", b);
+    if (b != std::string::npos) table = sql.substr(b, e == std::string::npos ? std::string::npos : e - b);
+  }
+  struct Decl {
+    std::string type;
+    bool notNull;
+  };
+  std::vector<std::pair<std::string, Decl>> decls;
+  if (!table.empty()) {
+    sqlite3_stmt* info = nullptr;
+    std::string q = "SELECT name, type, \"notnull\" FROM pragma_table_info(?1)";
+    if (sqlite3_prepare_v2(db, q.c_str(), -1, &info, nullptr) == SQLITE_OK) {
+      sqlite3_bind_text(info, 1, table.c_str(), -1, SQLITE_TRANSIENT);
+      while (sqlite3_step(info) == SQLITE_ROW) {
+        const char* n = reinterpret_cast<const char*>(sqlite3_column_text(info, 0));
+        const char* t = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+        decls.push_back({lower(n ? n : ""), Decl{t ? t : "", sqlite3_column_int(info, 2) != 0}});
+      }
+    }
+    sqlite3_finalize(info);
+  }
+  int np = sqlite3_bind_parameter_count(s.stmt);
+  std::vector<Col> cols;
+  std::vector<std::string> names;
+  std::size_t perRow = 0;
+  for (int i = 0; i < np; ++i) {
+    const char* n = sqlite3_bind_parameter_name(s.stmt, i + 1);
+    std::string name = n && *n ? std::string(n + 1) : "P" + std::to_string(i + 1);
+    ColumnType t{10, 256};
+    bool nullable = true;
+    for (const auto& d : decls)
+      if (d.first == lower(name)) {
+        t = columnTypeOf(d.second.type.c_str());
+        nullable = !d.second.notNull;
+      }
+    if (t.code == 11) t = ColumnType{10, 256};
+    std::size_t stride = (t.code == 2 || t.code == 3 || t.code == 4) ? 8 : static_cast<std::size_t>(t.width);
+    cols.push_back(Col{static_cast<int16_t>(nullable ? -t.code : t.code), t.width, stride, 0, 0});
+    for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    names.push_back(name);
+    perRow += stride + 2;
+  }
+  std::size_t block = pos;
+  std::size_t header = 8 + kColumnSize * static_cast<std::size_t>(np);
+  std::size_t slack = 16 * static_cast<std::size_t>(np) + 8;
+  std::size_t room = limit > block + header + slack ? limit - block - header - slack : 0;
+  int rows = static_cast<int>(std::min<std::size_t>(perRow ? room / perRow : 0, kMaxRows));
+  if (db_.insertRows > 0) rows = std::min(rows, db_.insertRows);
+  if (rows < 1) return failed("Insert rows do not fit the statement area");
+  csa::put16(seg, block, static_cast<int16_t>(np));
+  csa::put16(seg, block + 2, static_cast<int16_t>(np));
+  std::size_t p = align8(block + header);
+  for (int c = 0; c < np; ++c) {
+    Col& col = cols[static_cast<std::size_t>(c)];
+    col.buf = p;
+    std::memset(seg + p, 0, col.stride * static_cast<std::size_t>(rows));
+    p = align8(p + col.stride * static_cast<std::size_t>(rows));
+    col.nul = p;
+    // Until a value is stored every row of a nullable column is null.
+    for (int r = 0; r < rows; ++r) csa::put16(seg, p + 2 * static_cast<std::size_t>(r), -1);
+    p = align8(p + 2 * static_cast<std::size_t>(rows));
+    std::size_t rec = block + 8 + kColumnSize * static_cast<std::size_t>(c);
+    std::memset(seg + rec, 0, kColumnSize);
+    csa::putText(seg, rec, 32, names[static_cast<std::size_t>(c)]);
+    csa::put16(seg, rec + 32, col.code);
+    csa::put16(seg, rec + 34, col.width);
+    csa::put32(seg, rec + 36, static_cast<int32_t>(col.buf));
+    csa::put32(seg, rec + 40, static_cast<int32_t>(col.nul));
+  }
+  s.ins = cols;
+  s.insRows = rows;
+  csa::put32(seg, at + kInsertBlock, static_cast<int32_t>(block));
+  csa::put16(seg, at + kInsertCapacity, static_cast<int16_t>(rows));
+  pos = p;
+  return ok();
+}
+
+// Binds parameters 1..n of `into` from the values of row `row` of the columns' buffers.
+Answer Statements::bindRow(unsigned char* seg, const Slot&, const std::vector<Col>& cols, std::size_t n, int row,
+                           sqlite3_stmt* into) {
+  sqlite3_reset(into);
+  sqlite3_clear_bindings(into);
+  for (std::size_t c = 0; c < n && c < cols.size(); ++c) {
+    const Col& col = cols[c];
+    int i = static_cast<int>(c) + 1;
+    std::size_t v = col.buf + col.stride * static_cast<std::size_t>(row);
+    std::size_t nul = col.nul + 2 * static_cast<std::size_t>(row);
+    if (col.code < 0 && csa::get16(seg, nul) < 0) {
+      sqlite3_bind_null(into, i);
+      continue;
+    }
+    int code = col.code < 0 ? -col.code : col.code;
+    if (code == 1) {
+      double d;
+      std::memcpy(&d, seg + v, 8);
+      long ymd = static_cast<long>(d);
+      char b[64];
+      std::snprintf(b, sizeof b, "%04ld-%02ld-%02ld", ymd / 10000, ymd / 100 % 100, ymd % 100);
+      sqlite3_bind_text(into, i, b, -1, SQLITE_TRANSIENT);
+    } else if (code >= 2 && code <= 6) {
+      double d;
+      std::memcpy(&d, seg + v, 8);
+      sqlite3_bind_double(into, i, d);
+    } else if (code == 7 || code == 8 || code == 17) {
+      sqlite3_bind_int(into, i, csa::get32(seg, v));
+    } else if (code == 12 || code == 13) {
+      // A blob value is the name of the file that holds its data; without a file it stays null
+      // (an update then keeps the stored value).
+      std::string name = csa::getText(seg, v, col.stride);
+      std::string data;
+      bool have = false;
+      if (std::FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "rb")) {
+        char b[8192];
+        std::size_t n;
+        while ((n = std::fread(b, 1, sizeof b, f)) > 0) data.append(b, n);
+        have = !std::ferror(f);
+        std::fclose(f);
+      }
+      if (have) sqlite3_bind_blob(into, i, data.data(), static_cast<int>(data.size()), SQLITE_TRANSIENT);
+      else sqlite3_bind_null(into, i);
+    } else {
+      std::string t = csa::getText(seg, v, col.stride);
+      sqlite3_bind_text(into, i, t.c_str(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+    }
+  }
+  return ok();
+}
+
+namespace {
+std::string quotedName(const std::string& n) {
+  std::string q = "\"";
+  for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return q + "\"";
+}
+// Runs a prepared change once; false with the answer on failure.
+bool stepOnce(sqlite3* db, sqlite3_stmt* st, Answer& a) {
+  int rc = sqlite3_step(st);
+  sqlite3_reset(st);
+  if (rc == SQLITE_DONE) return true;
+  a = Answer{-1, sqlite3_errmsg(db)};
+  return false;
+}
+}  // namespace
+
+Answer Statements::rowsChange(unsigned char* seg, int area, const char* what, std::size_t rowField,
+                              std::size_t countField) {
+  Slot& s = slots_[static_cast<std::size_t>(area)];
+  if (!s.stmt || s.table.empty() || s.cols.size() <= static_cast<std::size_t>(s.named))
+    return failed(std::string("Rows of area ") + std::to_string(area) + " cannot be " + what);
+  std::size_t at = csa::areaOffset(area);
+  int row = csa::get16(seg, at + rowField), count = csa::get16(seg, at + countField);
+  int held = std::max<int>(csa::get16(seg, at + kRowsHeld), s.rows);
+  if (row < 0 || count < 0 || row + count > std::min(held, s.rows)) return failed("Rows outside the row buffers");
+  sqlite3* db = db_.handle();
+  bool del = std::strcmp(what, "deleted") == 0;
+  std::string sql;
+  if (del) {
+    sql = "DELETE FROM " + quotedName(s.table) + " WHERE rowid = ?1";
+  } else {
+    sql = "UPDATE " + quotedName(s.table) + " SET ";
+    for (int c = 0; c < s.named; ++c) {
+      std::string n = quotedName(s.origins[static_cast<std::size_t>(c)]), p = "?" + std::to_string(c + 1);
+      int code = std::abs(s.cols[static_cast<std::size_t>(c)].code);
+      bool blob = code == 12 || code == 13;
+      sql += (c ? ", " : "") + n + " = " + (blob ? "coalesce(" + p + ", " + n + ")" : p);
+    }
+    sql += " WHERE rowid = ?" + std::to_string(s.named + 1);
+  }
+  sqlite3_stmt* st = nullptr;
+  if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return sqlFailed(db);
+  const Col& id = s.cols[static_cast<std::size_t>(s.named)];
+  Answer a{0, std::to_string(count) + " row(s) " + what};
+  for (int r = row; r < row + count; ++r) {
+    if (del) {
+      sqlite3_reset(st);
+      sqlite3_clear_bindings(st);
+    } else {
+      bindRow(seg, s, s.cols, static_cast<std::size_t>(s.named), r, st);
+    }
+    sqlite3_bind_int64(st, del ? 1 : s.named + 1, csa::get32(seg, id.buf + id.stride * static_cast<std::size_t>(r)));
+    if (!stepOnce(db, st, a)) break;
+  }
+  sqlite3_finalize(st);
+  return a;
+}
+
+Answer Statements::update(unsigned char* seg, int area) { return rowsChange(seg, area, "updated", kUpdateRow, kUpdateCount); }
+Answer Statements::remove(unsigned char* seg, int area) { return rowsChange(seg, area, "deleted", kDeleteRow, kDeleteCount); }
+
+Answer Statements::insert(unsigned char* seg, int area) {
+  Slot& s = slots_[static_cast<std::size_t>(area)];
+  std::size_t at = csa::areaOffset(area);
+  int first = csa::get16(seg, at + kFirstInsert), count = csa::get16(seg, at + kInsertCount);
+  sqlite3* db = db_.handle();
+  if (s.stmt && s.ins.empty() && !s.table.empty() && s.cols.size() > static_cast<std::size_t>(s.named)) {
+    // A new row of an updatable select, from its row buffers.
+    if (first < 0 || count < 0 || first + count > s.rows) return failed("Rows outside the row buffers");
+    std::string sql = "INSERT INTO " + quotedName(s.table) + " (", values;
+    for (int c = 0; c < s.named; ++c) {
+      sql += (c ? ", " : "") + quotedName(s.origins[static_cast<std::size_t>(c)]);
+      values += (c ? ", ?" : "?") + std::to_string(c + 1);
+    }
+    sql += ") VALUES (" + values + ")";
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return sqlFailed(db);
+    Answer a{0, std::to_string(count) + " row(s) inserted"};
+    const Col& id = s.cols[static_cast<std::size_t>(s.named)];
+    for (int r = first; r < first + count; ++r) {
+      bindRow(seg, s, s.cols, static_cast<std::size_t>(s.named), r, st);
+      if (!stepOnce(db, st, a)) break;
+      csa::put32(seg, id.buf + id.stride * static_cast<std::size_t>(r), static_cast<int32_t>(sqlite3_last_insert_rowid(db)));
+    }
+    sqlite3_finalize(st);
+    return a;
+  }
+  if (!s.stmt || s.ins.empty()) return failed("No insert statement is open in area " + std::to_string(area));
+  if (first < 0 || count < 0 || first + count > s.insRows)
+    return failed("Insert rows " + std::to_string(first) + ".." + std::to_string(first + count) + " outside the insert buffers");
+  // Under autocommit a load's batches form one transaction, ended by its commit or rollback,
+  // so a failed batch never leaves the earlier ones committed.
+  if (sqlite3_get_autocommit(db) && !exec(db, "BEGIN")) return sqlFailed(db);
+  for (int r = first; r < first + count; ++r) {
+    bindRow(seg, s, s.ins, s.ins.size(), r, s.stmt);
+    if (sqlite3_step(s.stmt) != SQLITE_DONE) {
+      Answer a = sqlFailed(db);
+      sqlite3_reset(s.stmt);
+      return a;
+    }
+  }
+  sqlite3_reset(s.stmt);
+  // The buffers start again with every nullable value null.
+  for (const Col& col : s.ins)
+    for (int r = 0; r < s.insRows; ++r) csa::put16(seg, col.nul + 2 * static_cast<std::size_t>(r), -1);
+  return Answer{0, std::to_string(count) + " row(s) inserted"};
 }

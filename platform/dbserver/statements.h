@@ -25,10 +25,22 @@ std::string sqliteText(const std::string& text);
 class Statements {
  public:
   explicit Statements(SqliteBackend& db) : db_(db) {}
-  ~Statements() { dropAll(); }
+  ~Statements();
   Answer execute(unsigned char* seg, int area);
   Answer fetch(unsigned char* seg, int area);
   Answer end(int area);
+  // Request 5: inserts the rows first .. first + count - 1 of the insert block, or, for an
+  // updatable select, of its row buffers (the new row ids go into the ROWID column).
+  Answer insert(unsigned char* seg, int area);
+  // Requests 4 and 6: updates (from the row buffers) and deletes rows of an updatable select
+  // by their row ids.
+  Answer update(unsigned char* seg, int area);
+  Answer remove(unsigned char* seg, int area);
+  // Request 8: the current row's blob data as files named through the blob block's locators.
+  Answer blob(unsigned char* seg, int area);
+  // The scratch directory of the blob files (made on first use); removed with the server when empty.
+  std::string blobDirectory();
+  const std::string& blobDirectoryMade() const { return blobDir_; }
   // Finalises every open statement; the number that were open.
   int dropAll();
 
@@ -49,10 +61,24 @@ class Statements {
     int named = 0;          // columns the statement names (the row id may follow)
     bool pending = false;   // a stepped row not yet delivered
     bool done = false;      // the last row was delivered
+    bool ended = false;     // request 7 ended the cursor; a first-block fetch opens it again
+    std::string table;      // an updatable select: its table and the columns' own names
+    std::vector<std::string> origins;
+    std::size_t blobBlock = 0;           // the blob block's offset, and the blob columns
+    std::vector<int> blobCols;
+    std::vector<std::vector<std::string>> blobData;  // per row of the block, per blob column
+    std::vector<Col> ins;   // the insert block's columns, in parameter order
+    int insRows = 0;        // rows the insert buffers hold
   };
+  void drop(int area);
   Answer control(const std::string& text, int area, bool& handled);
+  Answer bindRow(unsigned char* seg, const Slot& s, const std::vector<Col>& cols, std::size_t n, int row,
+                 sqlite3_stmt* into);
+  Answer rowsChange(unsigned char* seg, int area, const char* what, std::size_t rowField, std::size_t countField);
   Answer layout(unsigned char* seg, int area, Slot& s, std::size_t textEnd);
   Answer bindParameters(unsigned char* seg, int area, Slot& s);
+  Answer insertBlock(unsigned char* seg, Slot& s, const std::string& sql, std::size_t& pos, std::size_t limit, std::size_t at);
   SqliteBackend& db_;
+  std::string blobDir_;
   std::array<Slot, 10> slots_{};
 };

@@ -104,3 +104,9 @@ int32_t BITLEN(const int32_t& handle) {
 void BITFRE(const int32_t& handle) {
   if (Set* s = find(handle)) *s = Set{};
 }
+
+void BITCLR(const int32_t& handle) {
+  if (Set* s = find(handle)) s->bits.assign(s->bits.size(), false);
+}
+int32_t BITGET(const int32_t& handle, const int32_t& n) { return BITTST(handle, n); }
+void BITCLS(const int32_t& handle) { BITFRE(handle); }

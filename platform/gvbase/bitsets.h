@@ -20,3 +20,8 @@ int32_t BITTST(const int32_t& handle, const int32_t& n);
 int32_t BITLEN(const int32_t& handle);
 // Frees the set; a bad handle is ignored.
 void BITFRE(const int32_t& handle);
+// Clears every bit of the set; BITGET is BITTST, BITCLS is BITFRE (the names the TIN library
+// calls them by).
+void BITCLR(const int32_t& handle);
+int32_t BITGET(const int32_t& handle, const int32_t& n);
+void BITCLS(const int32_t& handle);

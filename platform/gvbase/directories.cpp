@@ -66,6 +66,10 @@ void DENTRY(const int32_t& handle, Text path, int32_t& kind, int32_t& status) {
   status = 0;
 }
 
+void DENTSC(const int32_t& handle, Text path, int32_t& kind, int32_t& status) {
+  DENTRY(handle, path, kind, status);
+}
+
 void DCLOSE(const int32_t& handle) { table().open.erase(handle); }
 
 void DDELET(CText dir, int32_t& status) {

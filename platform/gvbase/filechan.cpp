@@ -74,6 +74,11 @@ int32_t MEM_Get(MemChannel* c, int32_t n, void* buffer, int32_t) {
   return 0;
 }
 
+const void* MEM_RecordAt(const MemChannel* c, int32_t n) {
+  if (!c || n < 1 || n > recordCount(c)) return nullptr;
+  return c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size;
+}
+
 int32_t MEM_Put(MemChannel* c, int32_t n, const void* buffer, int32_t) {
   if (!c || !buffer || n < 1) return -1;
   if (n > recordCount(c))

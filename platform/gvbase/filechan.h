@@ -15,6 +15,9 @@ MemChannel* MEM_OpenChannel(const char* name, int32_t mode, int32_t recordSize);
 // Copies record n into buffer (recordSize bytes): 0, or -1 for no channel or a record that
 // does not exist (the buffer is then zero-filled).
 int32_t MEM_Get(MemChannel* channel, int32_t n, void* buffer, int32_t flags);
+// Record n in place (recordSize bytes), or none when it does not exist; valid until the
+// channel next changes size. For readers that decode a record without copying it.
+const void* MEM_RecordAt(const MemChannel* channel, int32_t n);
 // Stores record n from buffer, extending the channel with zero records as needed: 0, -1 for no
 // channel or n < 1, -2 when memory is exhausted.
 int32_t MEM_Put(MemChannel* channel, int32_t n, const void* buffer, int32_t flags);

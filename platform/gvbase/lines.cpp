@@ -2,11 +2,14 @@
 // of 128 characters; a prompt set by ZMLPRM is shown as the interpreter shows it, with ": ".
 #include "platform/gvbase/lines.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <deque>
 #include <iostream>
+#include <string_view>
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/failpath.h"
@@ -24,6 +27,15 @@ struct LineState {
 LineState& st() {
   static LineState s;
   return s;
+}
+
+// Writes an answer read from a pipe after its prompt and ends the line (a CR at its end is
+// not shown).
+void endPromptLine(std::string_view answer) {
+  if (!answer.empty() && answer.back() == '\r') answer.remove_suffix(1);
+  if (!answer.empty()) std::fwrite(answer.data(), 1, answer.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
 }
 
 std::string shownPrompt() {
@@ -50,12 +62,18 @@ void gvTerminalRead(Text line, int32_t& status) {
     std::string p = shownPrompt();
     std::fputs(p.c_str(), stdout);
     std::fflush(stdout);
+    // Answers piped in are not echoed by a terminal: each is written after its prompt and ends
+    // the line (so does the end of the input), so a log of the run reads one prompt and its
+    // answer a line.
+    bool piped = ::isatty(STDIN_FILENO) == 0;
     if (!std::getline(std::cin, text)) {
       gvSignalCheck();  // a signal cut the read short: the run ends for it, not for end of input
       Field::blank(line);
+      if (piped && !p.empty()) endPromptLine({});
       status = 1;
       return;
     }
+    if (piped) endPromptLine(text);
   }
   Field::set(line, text);
   status = 0;

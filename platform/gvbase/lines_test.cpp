@@ -2,6 +2,7 @@
 #include "platform/gvbase/lines.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <sstream>
@@ -191,5 +192,10 @@ TEST_F(Lines, TerminalShowsThePromptAndEndsWithANonzeroStatus) {
   EXPECT_NE(st3, 0);
   EXPECT_NE(st4, 0);
   EXPECT_EQ(line.str(), "");
-  EXPECT_EQ(shown, "Layer? Layer? Layer? Layer? ");
+  // Read from a pipe or file, each answer is written after its prompt and ends the line (also
+  // at the end of the input); a terminal echoes the answers itself.
+  if (::isatty(STDIN_FILENO))
+    EXPECT_EQ(shown, "Layer? Layer? Layer? Layer? ");
+  else
+    EXPECT_EQ(shown, "Layer? first answer\nLayer? second\nLayer? \nLayer? \n");
 }

@@ -60,6 +60,8 @@ std::string arcIndex(std::string_view n) { return inCoverage(n, "abn.adf"); }
 std::string polygonIndex(std::string_view n) { return inCoverage(n, "pbn.adf"); }
 // The coverage's fixed-record scratch file (the polygon reference records of a polygon build).
 std::string scratchRecords(std::string_view n) { return inCoverage(n, "prf.adf"); }
+// The log of a data set (coverage, grid or stack): one record a step such as an externalling.
+std::string dataSetLog(std::string_view n) { return inCoverage(n, "log"); }
 // The file that holds a coverage's polygon attribute rows.
 std::string patData(std::string_view n) { return inCoverage(n, "pat.adf"); }
 // The scratch files of a polygon build, unsorted and sorted: statistics, labels, arcs.
@@ -117,12 +119,14 @@ const NameRule kRules[] = {
     {-33, startupDir},        // the interpreter's start-up files
     {-22, startupCommonDir},  // start-up files shared by every program
     {-36, inHome},       // installation data (datums file, templates)
+    {-18, inHome},       // the colour file of the installation ("colorfile")
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME
     {-6, inHome},        // installation directories: "vaultix", the database definitions
     {0, fullPath},       // a workspace or data set, as a full path
     {-4, fullPath},      // a file or directory of any kind, as a full path
     {12, scratchRecords},  // a coverage's fixed-record scratch file
-    {18, patData},         // a coverage's polygon attribute data
+    {18, patData},
+    {31, dataSetLog},         // a coverage's polygon attribute data
     {58, pitStaUnsorted},  // polygon build scratch files
     {59, pitLabUnsorted},
     {60, pitArcUnsorted},

@@ -2,6 +2,7 @@
 // call table. The ids of the feature call-backs and their signatures are fixed here.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/field.h"
@@ -52,6 +53,27 @@ constexpr int32_t kFeatDbCommit = 13;     // DBICMT
 constexpr int32_t kFeatDbControlAll = 14;  // DBICTA
 constexpr int32_t kFeatDbControl = 15;    // DBICTL
 constexpr int32_t kFeatDbEntries = 16;    // 16..62: the statement and table entries
+constexpr int32_t kFeatDbTableBegin = 22;   // DBITBG
+constexpr int32_t kFeatDbTableColumn = 23;  // DBITCO
+constexpr int32_t kFeatDbTableEnd = 24;     // DBITEN
+constexpr int32_t kFeatDbTableCreate = 25;  // DBITCR
+constexpr int32_t kFeatDbTableDrop = 26;    // DBITDR
+constexpr int32_t kFeatDbInsertPrepare = 27;  // DBITIP
+constexpr int32_t kFeatDbInsertValue = 28;    // DBITIV
+constexpr int32_t kFeatDbInsertRow = 29;      // DBITIX
+constexpr int32_t kFeatDbLoadEnd = 30;        // DBITLE
+constexpr int32_t kFeatDbDropTable = 45;      // DBIDRP
+constexpr int32_t kFeatDbKeyOpen = 46;        // DBICOP
+constexpr int32_t kFeatDbKeyColumn = 47;      // DBICCL
+constexpr int32_t kFeatDbKeyQuery = 48;       // DBICQO
+constexpr int32_t kFeatDbKeyFind = 52;        // DBICFT
+constexpr int32_t kFeatDbKeyNext = 53;        // DBICNX
+constexpr int32_t kFeatDbKeyWrite = 54;       // DBICWR
+constexpr int32_t kFeatDbKeyDelete = 55;      // DBICDL
+constexpr int32_t kFeatDbKeyAdd = 56;         // DBICAD
+constexpr int32_t kFeatDbKeyGet = 57;         // DBICGV
+constexpr int32_t kFeatDbKeyPut = 58;         // DBICPV
+constexpr int32_t kFeatDbKeyEnd = 59;         // DBICEN
 constexpr int32_t kFeatDbLast = 62;
 constexpr int32_t kFeatDummy3 = 63;     // DUMF63
 constexpr int32_t kFeatDummy4 = 64;     // DUMF64
@@ -79,6 +101,28 @@ using FeatCbDbAll = void (*)();                                      // DBICMA, 
 using FeatCbDbNameStatus = void (*)(CText database, int32_t& status);  // DBIRBK, DBICMT
 using FeatCbDbControlAll = void (*)(int32_t& type, int32_t& option, int32_t& status);
 using FeatCbDbControl = void (*)(CText database, int32_t& type, int32_t& option, int32_t& status);
+// Table creation and loading (22-30) and the drop statement (45).
+using FeatCbDbText = void (*)(CText text);                                       // DBITBG, DBITEN
+using FeatCbDbColumn = void (*)(CText item, const int32_t& type, const int32_t& width,
+                                const int32_t& decimals, CText dbmsName, CText typeText, CText extra);
+using FeatCbDbTableDrop = void (*)(CText database, CText table);                 // DBITDR
+using FeatCbDbInsertPrepare = void (*)(int32_t& id, CText database, int32_t& status);
+using FeatCbDbInsertValue = void (*)(const int32_t& id, const int32_t& column, std::span<const int32_t> item,
+                                     const double& value, CText text);
+using FeatCbDbIdStatus = void (*)(const int32_t& id, int32_t& status);            // DBITIX, DBITLE
+using FeatCbDbDropTable = int32_t (*)(CText database, CText table, int32_t& status);
+// Keyed cursors (46-48, 52-59).
+using FeatCbDbKeyOpen = void (*)(int32_t& id, CText database, CText table, CText key, const int32_t& kind,
+                                 const int32_t& mode, CText where, int32_t& status);
+using FeatCbDbKeyColumn = void (*)(const int32_t& id, CText name, std::span<int32_t> words, int32_t& status);
+using FeatCbDbKeyQuery = void (*)(const int32_t& id, const int32_t& option, Text text, int32_t& status);
+using FeatCbDbKeyFind = void (*)(const double& key, const int32_t& id, int32_t& status, CText textKey);
+using FeatCbDbKeyAdd = void (*)(const int32_t& id, const double& key, CText textKey, int32_t& status);
+using FeatCbDbKeyGet = void (*)(double& value, const int32_t& id, const int32_t& column, int32_t& status,
+                                Text text);
+using FeatCbDbKeyPut = void (*)(const double& value, const int32_t& id, const int32_t& column,
+                                int32_t& status, CText text);
+using FeatCbDbKeyEnd = void (*)(const int32_t& id);
 using FeatCbDummy3 = void (*)(int32_t&, int32_t&, int32_t&);
 using FeatCbDummy4 = void (*)(int32_t&, int32_t&, int32_t&, int32_t&);
 
@@ -101,8 +145,35 @@ GAV_CALL_SLOT(FeatCalls, kFeatDbRollback, FeatCbDbNameStatus);
 GAV_CALL_SLOT(FeatCalls, kFeatDbCommit, FeatCbDbNameStatus);
 GAV_CALL_SLOT(FeatCalls, kFeatDbControlAll, FeatCbDbControlAll);
 GAV_CALL_SLOT(FeatCalls, kFeatDbControl, FeatCbDbControl);
+GAV_CALL_SLOT(FeatCalls, kFeatDbTableBegin, FeatCbDbText);
+GAV_CALL_SLOT(FeatCalls, kFeatDbTableColumn, FeatCbDbColumn);
+GAV_CALL_SLOT(FeatCalls, kFeatDbTableEnd, FeatCbDbText);
+GAV_CALL_SLOT(FeatCalls, kFeatDbTableCreate, FeatCbDbNameStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbTableDrop, FeatCbDbTableDrop);
+GAV_CALL_SLOT(FeatCalls, kFeatDbInsertPrepare, FeatCbDbInsertPrepare);
+GAV_CALL_SLOT(FeatCalls, kFeatDbInsertValue, FeatCbDbInsertValue);
+GAV_CALL_SLOT(FeatCalls, kFeatDbInsertRow, FeatCbDbIdStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbLoadEnd, FeatCbDbIdStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbDropTable, FeatCbDbDropTable);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyOpen, FeatCbDbKeyOpen);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyColumn, FeatCbDbKeyColumn);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyQuery, FeatCbDbKeyQuery);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyFind, FeatCbDbKeyFind);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyNext, FeatCbDbIdStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyWrite, FeatCbDbIdStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyDelete, FeatCbDbIdStatus);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyAdd, FeatCbDbKeyAdd);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyGet, FeatCbDbKeyGet);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyPut, FeatCbDbKeyPut);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyEnd, FeatCbDbKeyEnd);
+// The entries of the link not typed above: the generic (status, message) signature.
+constexpr bool featDbGeneric(int32_t id) {
+  return id >= kFeatDbEntries && id <= kFeatDbLast && !(id >= kFeatDbTableBegin && id <= kFeatDbLoadEnd) &&
+         id != kFeatDbDropTable && !(id >= kFeatDbKeyOpen && id <= kFeatDbKeyQuery) &&
+         !(id >= kFeatDbKeyFind && id <= kFeatDbKeyEnd);
+}
 template <int32_t Id>
-  requires(Id >= kFeatDbEntries && Id <= kFeatDbLast)
+  requires(featDbGeneric(Id))
 struct CallSlot<FeatCalls, Id> {
   using type = FeatCbDbLink;
 };
@@ -117,7 +188,8 @@ template <int32_t Id>
 SlotFn<FeatCalls, Id> CALL_GetFeat() {
   return CALL_GetSlot<FeatCalls, Id>();
 }
-// A database-link routine under a slot chosen at run time; an id outside 16..62 is ignored.
+// A database-link routine of the generic signature under a slot chosen at run time; an id
+// without that signature is ignored.
 inline void gvSetFeatDbLink(int32_t id, FeatCbDbLink fn) {
-  if (id >= kFeatDbEntries && id <= kFeatDbLast) CALL_SetCall(FEAT_Call(id), id, gvAsCall(fn));
+  if (featDbGeneric(id)) CALL_SetCall(FEAT_Call(id), id, gvAsCall(fn));
 }

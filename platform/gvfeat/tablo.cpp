@@ -1,6 +1,6 @@
-// TABLO tables: names, the directory upkeep and the open tables. A table opened for writing is
-// held in memory and written back by rename when it is closed, so a failed command leaves the
-// table as it was before.
+// TABLO tables: names, the directory upkeep and the open tables. An open table is held in
+// memory, read from its store when opened and written back to it when a changed table is
+// closed (for the data files by rename, so a failed command leaves the table as it was before).
 #include "platform/gvfeat/tablo.h"
 
 #include <algorithm>
@@ -13,13 +13,14 @@
 #include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/session.h"
 #include "platform/gvfeat/tabdir.h"
+#include "platform/gvfeat/tablestore.h"
 
 namespace gvfeat {
 
 namespace {
 struct OpenTable {
-  std::string dir, name, user, path;
-  std::string dataPath;  // where the rows go: the data file, or an external table's own file
+  std::string dir, name, user;
+  std::unique_ptr<TableStore> store;  // where the items and rows are read from and written to
   TableData t;
   bool write = false, dirty = false;
 };
@@ -43,9 +44,9 @@ int32_t addHandle(std::unique_ptr<OpenTable> t) {
   return static_cast<int32_t>(g_tab.size());
 }
 
-// Creates a directory entry and an empty data file; the number is the record's position.
+// Creates a directory entry and the table in its store; the number is the record's position.
 bool createEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
-                 std::string& path) {
+                 std::unique_ptr<TableStore>& store) {
   int slot = -1;
   for (std::size_t i = 0; i < d.entries.size(); ++i)
     if (d.entries[i].free) {
@@ -66,20 +67,23 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
   e.name = upper(name);
   e.user = user;
   e.number = slot;
-  path = d.dataFile(e.number);
+  std::string why;
+  store = storeOf(d, e, why);
+  if (!store) {
+    reportDamage("TBLDEF", d.dir + "!" + e.name, why);
+    return false;
+  }
   if (!journalTable(d.dir, e.name, e.number)) return false;
-  return writeTableData(path, t) && writeTabloDir(d);
+  return store->write(t) && writeTabloDir(d);
+}
+
+// Removes what holds an entry's rows (the entry itself is freed by the caller).
+void dropStore(const TabloDir& d, const DirEntry& e) {
+  std::string why;
+  if (auto s = storeOf(d, e, why)) s->remove();
+  else removeFile(d.dataFile(e.number));  // an external table whose path is gone: its holder
 }
 }  // namespace
-
-// An external table's data file holds the path of the file that holds its data.
-bool externalPath(const std::string& holder, std::string& path) {
-  Bytes b;
-  if (!readWhole(holder, b) || b.size() > 4096) return false;
-  path.assign(b.begin(), b.end());
-  while (!path.empty() && (path.back() == ' ' || path.back() == '\n' || path.back() == '\0')) path.pop_back();
-  return !path.empty();
-}
 
 OpenTable* tableOf(int32_t h) {
   if (h < 1 || static_cast<std::size_t>(h) > g_tab.size()) return nullptr;
@@ -153,7 +157,7 @@ void tabloDropPrefix(const std::string& dir, const std::string& prefix) {
   bool changed = false;
   for (auto& e : d.entries)
     if (!e.free && hasPrefix(e.name, prefix)) {
-      removeFile(d.dataFile(e.number));
+      dropStore(d, e);
       e.free = true;
       changed = true;
     }
@@ -170,8 +174,9 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
     if (e.free || !hasPrefix(e.name, fromPrefix)) continue;
     TableData t;
     std::string why;
-    if (!readTableData(a.dataFile(e.number), t, why)) {
-      reportDamage("CCOPY", a.dataFile(e.number), why);
+    auto from = storeOf(a, e, why);
+    if (!from || !from->read(t, why)) {
+      reportDamage("CCOPY", from ? from->location() : a.dataFile(e.number), why);
       ok = false;
       continue;
     }
@@ -185,12 +190,13 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
     DirLock lock(toDir, "CCOPY");
     if (!readTabloDir(toDir, b, "CCOPY")) return false;
     int old = findEntry(b, name, e.user);
-    std::string path;
+    std::unique_ptr<TableStore> to;
     if (old >= 0) {
-      path = b.dataFile(b.entries[static_cast<std::size_t>(old)].number);
-      ok = writeTableData(path, t) && ok;
+      to = storeOf(b, b.entries[static_cast<std::size_t>(old)], why);
+      if (!to) reportDamage("CCOPY", b.dir + "!" + name, why);
+      ok = to && to->write(t) && ok;
     } else {
-      ok = createEntry(b, name, e.user, t, path) && ok;
+      ok = createEntry(b, name, e.user, t, to) && ok;
     }
   }
   if (move && ok) tabloDropPrefix(fromDir, fromPrefix);
@@ -203,7 +209,7 @@ bool dropTableEntry(const std::string& dir, const std::string& name, int32_t num
   if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "JOURNAL")) return false;
   for (auto& e : d.entries)
     if (!e.free && e.number == number && upper(e.name) == upper(name)) {
-      removeFile(d.dataFile(e.number));
+      dropStore(d, e);
       e.free = true;
       return writeTabloDir(d);
     }
@@ -345,12 +351,11 @@ void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h,
     t->t.reclen = src->reclen;
     t->t.ownEnd = 0;
   }
-  if (!createEntry(d, n, u, t->t, t->path)) {
+  if (!createEntry(d, n, u, t->t, t->store)) {
     status = -2;
     return;
   }
   t->dir = dir, t->name = n, t->user = u, t->write = true, t->dirty = true;
-  t->dataPath = t->path;
   h = addHandle(std::move(t));
   status = h ? 0 : -2;
 }
@@ -371,15 +376,15 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
   }
   auto t = std::make_unique<OpenTable>();
   const DirEntry& e = d.entries[static_cast<std::size_t>(i)];
-  t->path = t->dataPath = d.dataFile(e.number);
   std::string why;
-  if (e.raw[78] == 'X' && e.raw[79] == 'X' && !externalPath(t->path, t->dataPath)) {
-    reportDamage("TBLOPN", t->path, "no path of the external data");
+  t->store = storeOf(d, e, why);
+  if (!t->store) {
+    reportDamage("TBLOPN", d.dataFile(e.number), why);
     status = -2;
     return;
   }
-  if (!readTableData(t->dataPath, t->t, why)) {
-    reportDamage("TBLOPN", t->dataPath, why);
+  if (!t->store->read(t->t, why)) {
+    reportDamage("TBLOPN", t->store->location(), why);
     status = -2;
     return;
   }
@@ -392,7 +397,7 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
 void TBLCLS(const int32_t& h) {
   OpenTable* t = tableOf(h);
   if (!t) return;
-  if (t->write && t->dirty && !writeTableData(t->dataPath, t->t)) {
+  if (t->write && t->dirty && !t->store->write(t->t)) {
     MESRTN(Field::of("TBLCLS"));
     MESCHR(Field::of(t->name));
     NONFTL("Unable to write table %1%");
@@ -505,7 +510,7 @@ void TBLERS(CText name, CText dirf, CText user, const int32_t&, int32_t& status)
   for (auto& t : g_tab)
     if (t && t->dir == dir && t->name == n && t->user == u) t.reset();
   DirEntry& e = d.entries[static_cast<std::size_t>(i)];
-  removeFile(d.dataFile(e.number));
+  dropStore(d, e);
   e.free = true;
   status = writeTabloDir(d) ? 0 : -2;
 }
@@ -546,7 +551,7 @@ bool gvfeat::tableIdentity(int32_t h, std::string& dir, std::string& name, std::
                            std::string& dataPath) {
   OpenTable* t = tableOf(h);
   if (!t) return false;
-  dir = t->dir, name = t->name, user = t->user, dataPath = t->dataPath;
+  dir = t->dir, name = t->name, user = t->user, dataPath = t->store->location();
   return true;
 }
 
@@ -561,11 +566,9 @@ void TBLXTN(const int32_t& h, CText path, int32_t& status) {
   if (i < 0) return status = -1, void();
   DirEntry& e = d.entries[static_cast<std::size_t>(i)];
   e.raw[78] = e.raw[79] = 'X';
-  Bytes holder(p.begin(), p.end());
-  // The rows go to the named file first, then the data file becomes the holder of its path, so
-  // each step leaves a table that reads.
-  if (!writeTableData(p, t->t) || !writeAtomic(t->path, holder) || !writeTabloDir(d)) return status = -2, void();
-  t->dataPath = p;
+  // The store moves the rows (a store that cannot hold them in a file refuses), then the entry
+  // is marked external.
+  if (!t->store->externalize(p, t->t) || !writeTabloDir(d)) return status = -2, void();
   t->dirty = true;
   status = 0;
 }
@@ -574,6 +577,6 @@ void TBLXNM(const int32_t& h, Text name, int32_t& status) {
   OpenTable* t = tableOf(h);
   Field::blank(name);
   if (!t) return status = -1, void();
-  Field::set(name, t->path + ".ndx");
+  Field::set(name, t->store->anchor() + ".ndx");
   status = 0;
 }

@@ -71,6 +71,8 @@ BOOL DestroyMenu(HMENU menu);
 UINT EnableMenuItem(HMENU menu, UINT item, UINT flags);
 DWORD CheckMenuItem(HMENU menu, UINT item, UINT flags);
 UINT GetMenuState(HMENU menu, UINT item, UINT flags);
+// The item's text as it was given (with "&" and a tab part); its length, 0 when no such item.
+int GetMenuString(HMENU menu, UINT item, char* buffer, int size, UINT flags);
 HMENU GetMenu(HWND hwnd);
 BOOL SetMenu(HWND hwnd, HMENU menu);
 HMENU GetSubMenu(HMENU menu, int position);

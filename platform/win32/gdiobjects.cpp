@@ -449,6 +449,7 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
 }
 
 int SetROP2(HDC h, int mode) {
+  if (failed("SetROP2")) return 0;
   Dc* d = dc(h);
   if (!d || mode < R2_BLACK || mode > R2_WHITE) {
     setError(ERROR_INVALID_PARAMETER);
@@ -460,6 +461,7 @@ int SetROP2(HDC h, int mode) {
 }
 
 COLORREF SetTextColor(HDC h, COLORREF colour) {
+  if (failed("SetTextColor")) return CLR_INVALID;
   Dc* d = dc(h);
   if (!d) return CLR_INVALID;
   COLORREF old = d->text;
@@ -468,6 +470,7 @@ COLORREF SetTextColor(HDC h, COLORREF colour) {
 }
 
 COLORREF SetBkColor(HDC h, COLORREF colour) {
+  if (failed("SetBkColor")) return CLR_INVALID;
   Dc* d = dc(h);
   if (!d) return CLR_INVALID;
   COLORREF old = d->bk;

@@ -300,6 +300,17 @@ UINT GetMenuState(HMENU h, UINT item, UINT flags) {
   return state;
 }
 
+int GetMenuString(HMENU h, UINT item, char* buffer, int size, UINT flags) {
+  Item* i = find(h, item, flags);
+  if (!i) return 0;
+  int n = static_cast<int>(i->text.size());
+  if (!buffer || size <= 0) return n;
+  n = std::min(n, size - 1);
+  std::copy_n(i->text.data(), n, buffer);
+  buffer[n] = '\0';
+  return n;
+}
+
 HMENU GetMenu(HWND hwnd) {
   Window* w = win(hwnd);
   return w && !(w->style & WS_CHILD) ? w->menu : HMENU{};

@@ -7,6 +7,7 @@
 
 #include "dbms/dbms.h"
 #include "dbms/stmtarea.h"
+#include "dbms/tableload.h"
 #include "platform/gvfeat/session.h"
 #include "tests/dblink/linkfixture.h"
 
@@ -215,9 +216,19 @@ TEST_F(Statements, EveryIdReachesItsRoutineThroughTheCallTable) {
       {5, gvAsCall(&CsaInitCb)}, {6, gvAsCall(&CsaAttachParent)}, {7, gvAsCall(&CsaShutdownCb)},
       {8, gvAsCall(&DBICON)},    {9, gvAsCall(&DBIDIS)},          {10, gvAsCall(&DBICMA)},
       {11, gvAsCall(&DBIRBA)},   {12, gvAsCall(&DBIRBK)},         {13, gvAsCall(&DBICMT)},
-      {14, gvAsCall(&DBICTA)},   {15, gvAsCall(&DBICTL)}};
-  for (const auto& [id, fn] : ids) EXPECT_EQ(CALL_GetCall(FEAT_Call(id), id), fn) << id;
+      {14, gvAsCall(&DBICTA)},   {15, gvAsCall(&DBICTL)},         {22, gvAsCall(&DBITBG)},
+      {23, gvAsCall(&DBITCO)},   {24, gvAsCall(&DBITEN)},         {25, gvAsCall(&DBITCR)},
+      {26, gvAsCall(&DBITDR)},   {27, gvAsCall(&DBITIP)},         {28, gvAsCall(&DBITIV)},
+      {29, gvAsCall(&DBITIX)},   {30, gvAsCall(&DBITLE)},         {45, gvAsCall(&DBIDRP)},
+      {46, gvAsCall(&DBICOP)},   {47, gvAsCall(&DBICCL)},         {48, gvAsCall(&DBICQO)},
+      {52, gvAsCall(&DBICFT)},   {53, gvAsCall(&DBICNX)},         {54, gvAsCall(&DBICWR)},
+      {55, gvAsCall(&DBICDL)},   {56, gvAsCall(&DBICAD)},         {57, gvAsCall(&DBICGV)},
+      {58, gvAsCall(&DBICPV)},   {59, gvAsCall(&DBICEN)}};
   std::vector<int32_t> seen;
+  for (const auto& [id, fn] : ids) {
+    EXPECT_EQ(CALL_GetCall(FEAT_Call(id), id), fn) << id;
+    if (id >= 16) seen.push_back(id);
+  }
   for (const auto& link : dbmsLinkRoutines()) {
     EXPECT_EQ(CALL_GetCall(FEAT_Call(link.id), link.id), gvAsCall(link.fn)) << link.name;
     seen.push_back(link.id);

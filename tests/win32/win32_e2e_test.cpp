@@ -62,3 +62,24 @@ TEST(WindowInput, ABadConfigurationLineEndsTheCommand) {
   EXPECT_EQ(r.exit, 2) << r.output;
   EXPECT_TRUE(has(r.output, "Bad window configuration line 1: screen wide")) << r.output;
 }
+
+// A failed window call shows the error box; No ends the command at once with code 1, before it
+// can write its status file, and Yes lets it go on.
+TEST(WindowApiError, NoEndsTheCommandWithoutAStatusAndYesGoesOn) {
+  struct Case {
+    const char* answer;
+    int exit;
+    bool continued;
+  };
+  for (const Case& c : {Case{"answer no", 3, false}, Case{"answer yes", 0, true}}) {
+    TempDir d;
+    writeLines(d.path() / "events.txt", {c.answer});
+    RunResult r = gavexec({"--program", binPath("xlprobe"), "--types", ""}, d.path(),
+                          {{"GAV_WIN32_SCRIPT", d.file("events.txt")}});
+    EXPECT_EQ(r.exit, c.exit) << r.output;
+    EXPECT_TRUE(has(r.output, "graphics/win32/xlib/window.cpp: Error 8 from MoveWindow on line ")) << r.output;
+    EXPECT_TRUE(has(r.output, "Continue execution?")) << r.output;
+    EXPECT_EQ(hasLine(r.output, "continued 0"), c.continued) << r.output;
+    EXPECT_EQ(has(r.output, "xlprobe left no status file"), !c.continued) << r.output;
+  }
+}

@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Runs the TIN insertion and location benchmarks and, where python3-scipy is installed,
+times scipy.spatial.Delaunay and find_simplex on the same points, side by side.
+
+Usage: bench/tinio_scipy.py [BUILD_DIR]   (default build-rel; a Release build with GAV_BENCH=ON)
+"""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+build = sys.argv[1] if len(sys.argv) > 1 else "build-rel"
+bench = os.path.join(build, "bench", "tinio_bench")
+points = tempfile.mkdtemp(prefix="tinbench")
+env = dict(os.environ, TIN_BENCH_POINTS=points)
+
+
+def run(pattern):
+    out = subprocess.run([bench, "--benchmark_filter=" + pattern, "--benchmark_format=json"],
+                         env=env, check=True, capture_output=True, text=True).stdout
+    return {b["name"]: b for b in json.loads(out)["benchmarks"]}
+
+
+# One process per case, so that each peak memory figure is its own.
+rows = {}
+for pattern in ["insert/100000/1/", "insert/1000000/1/", "insert/100000/0/",
+                "insert/1000000/0/", "locateInserted/1000000/1/0/", "locateInserted/1000000/1/1/",
+                "locateInserted/1000000/0/0/", "locateInserted/1000000/0/1/"]:
+    rows.update(run(pattern))
+
+
+def seconds(b):
+    return b["real_time"] / 1000.0  # milliseconds
+
+
+print(f"{'case':58} {'seconds':>9} {'us/item':>9} {'peak MB':>9}")
+for name, b in rows.items():
+    per = b.get("us_per_point", b.get("us_per_query"))
+    print(f"{name:58} {seconds(b):9.3f} {per:9.3f} {b['peak_MB']:9.1f}")
+
+
+def find(prefix):
+    return next(b for n, b in rows.items() if n.startswith(prefix))
+
+
+i100, i1m = find("insert/100000/1/"), find("insert/1000000/1/")
+growth = seconds(i1m) / seconds(i100)
+print(f"insertion 100,000 -> 1,000,000 points: time x{growth:.2f} "
+      f"(n log n would be x{10 * 6 / 5:.2f})")
+rnd, srt = find("locateInserted/1000000/1/0/"), find("locateInserted/1000000/1/1/")
+print(f"location with the battery, random / sorted: {rnd['us_per_query'] / srt['us_per_query']:.2f}")
+wr, ws = find("locateInserted/1000000/0/0/"), find("locateInserted/1000000/0/1/")
+print(f"location without the battery, random / sorted: {wr['us_per_query'] / ws['us_per_query']:.2f}")
+
+try:
+    import numpy as np
+    from scipy.spatial import Delaunay
+except ImportError:
+    print("python3-scipy is not installed: no scipy figures")
+    sys.exit(0)
+
+pts = np.fromfile(os.path.join(points, "insert-1000000"), dtype=np.float64).reshape(-1, 2)
+t0 = time.perf_counter()
+tri = Delaunay(pts)
+t_del = time.perf_counter() - t0
+q = np.fromfile(os.path.join(points, "queries-1000000"), dtype=np.float64).reshape(-1, 2)
+t0 = time.perf_counter()
+tri.find_simplex(q)
+t_rand = time.perf_counter() - t0
+band = q[:, 1].astype(np.int64)
+order = np.lexsort((np.where(band % 2 == 0, q[:, 0], -q[:, 0]), band))
+qs = q[order]
+t0 = time.perf_counter()
+tri.find_simplex(qs)
+t_sort = time.perf_counter() - t0
+print(f"scipy Delaunay of 1,000,000 points: {t_del:.3f} s; TIN insertion {seconds(i1m):.3f} s; "
+      f"scipy / TIN = {t_del / seconds(i1m):.2f}")
+print(f"scipy find_simplex, 1,000,000 random: {t_rand:.3f} s, sorted: {t_sort:.3f} s; "
+      f"TIN with battery random {seconds(rnd):.3f} s, sorted {seconds(srt):.3f} s")
+print(f"scipy / TIN location: random {t_rand / seconds(rnd):.2f}, sorted {t_sort / seconds(srt):.2f}")

@@ -1,0 +1,29 @@
+// Keyed cursors: an external table read, positioned, written, deleted from and added to
+// through one key column (feature call-backs 46-48, 52-59). Rows are read from the server on
+// every positioning; the row caches of key ranges (49-51) are not built yet.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "dbms/csa.h"
+#include "platform/gvbase/field.h"
+
+void DBICOP(int32_t& id, CText database, CText table, CText key, const int32_t& kind, const int32_t& mode,
+            CText where, int32_t& status);
+void DBICCL(const int32_t& id, CText name, std::span<int32_t> words, int32_t& status);
+void DBICQO(const int32_t& id, const int32_t& option, Text text, int32_t& status);
+void DBICFT(const double& key, const int32_t& id, int32_t& status, CText textKey);
+void DBICNX(const int32_t& id, int32_t& status);
+void DBICWR(const int32_t& id, int32_t& status);
+void DBICDL(const int32_t& id, int32_t& status);
+void DBICAD(const int32_t& id, const double& key, CText textKey, int32_t& status);
+void DBICGV(double& value, const int32_t& id, const int32_t& column, int32_t& status, Text text);
+void DBICPV(const double& value, const int32_t& id, const int32_t& column, int32_t& status, CText text);
+void DBICEN(const int32_t& id);
+// Binds the key: the key column among the named columns, of a type that suits the key kind.
+CsaResult dbi_ibindC(int32_t area, int32_t kind, char* key);
+void dbi_igetvalC(int32_t id, int32_t column, double& value, int32_t& status, std::string& text);
+// True for a name that may stand in a statement: letters, digits, "_", "$", "#", "@", and one
+// "." between owner and table when `dotted`.
+bool dbiIdentifier(const std::string& name, bool dotted);

@@ -1,0 +1,228 @@
+// The edge cursor: the quadrilateral around one edge, loaded from the TIN's records, and the
+// queue and counted lists of such cursors that the engine works through.
+#include "gavlib/tinio/tin.h"
+#include "platform/gvbase/heap.h"
+#include "platform/gvbase/messages.h"
+
+bool tinRefIsHard(int32_t r) {
+  return (r >= -0x3FFFFFFE && r <= -1) || r == kTinHardHull || r == kTinHardHull1;
+}
+bool tinRefIsSoft(int32_t r) {
+  return (r >= -0x7FFFFFFE && r <= -0x40000000) || r == kTinSoftHull1;
+}
+int32_t tinRefInForm(int32_t r, int32_t v) {
+  if (tinRefIsHard(r)) return -v;
+  if (tinRefIsSoft(r)) return -kTinSoftBase - v;
+  return v;
+}
+
+namespace {
+void readPoint(TinState* s, int32_t node, TinEdgePoint* p, bool withZ) {
+  TinPoint q{0, 0};
+  TIN_ReadNode(s, node, &q);
+  p->x = q.x, p->y = q.y;
+  if (withZ) TIN_ReadZ(s, node, &p->z);
+}
+bool noData(TinState* s, int32_t node) {
+  float z = 0;
+  TIN_ReadZ(s, node, &z);
+  return z == s->noDataZ;
+}
+
+// Steps 2 to 6 of both loads; full adds the z values, the neighbour's references and the wings.
+int32_t load(TinEdgeCursor* e, bool full) {
+  if (!e) {
+    mesrtnC("TIN_LoadEdgeCursor");
+    nonftlC("Invalid Edge cursor");
+    return -1;
+  }
+  TinState* s = e->tin;
+  const int32_t t = e->triangle;
+  e->loadedTriangle = t;
+  TIN_ReadTriangleNodes(s, t, e->triangleNodes);
+  TIN_ReadTriangleEdges(s, t, e->triangleRefs);
+  e->slot = e->edge - 1;
+  e->slotNext = (e->slot + 1) % 3;
+  e->slotLast = (e->slotNext + 1) % 3;
+  e->ref = e->triangleRefs[e->slot];
+  e->nodeA = e->triangleNodes[e->slot];
+  e->nodeC = e->triangleNodes[e->slotNext];
+  e->nodeB = e->triangleNodes[e->slotLast];
+  readPoint(s, e->nodeA, &e->a, full);
+  readPoint(s, e->nodeB, &e->b, full);
+  readPoint(s, e->nodeC, &e->c, full);
+  if (full) e->refNext = e->triangleRefs[e->slotNext];
+  e->triangleInData = TIN_TriangleActive(s, t);
+  e->constrained = e->ref <= 0;
+  if (e->constrained) {
+    if (tinRefIsHard(e->ref)) e->flags |= 1;
+    else e->flags &= ~1;
+  }
+  TinEdge n = TIN_DecodeEdgeRef(e->ref);
+  e->neighbour = n.triangle;
+  if (n.triangle == 0) {
+    e->wingTriangle2 = 0;
+  } else {
+    e->neighbourInData = TIN_TriangleActive(s, n.triangle);
+    e->nbrSlot = n.edge - 1;
+    e->nbrSlotNext = (e->nbrSlot + 1) % 3;
+    e->nbrSlotLast = (e->nbrSlotNext + 1) % 3;
+    TIN_ReadTriangleNodes(s, n.triangle, e->neighbourNodes);
+    e->nodeD = e->neighbourNodes[e->nbrSlotNext];
+    if (!e->constrained) {
+      e->constrained = e->triangleInData != e->neighbourInData;
+      e->flags &= ~1;
+      // A data-area boundary counts only while the unmasked side has data at every node.
+      if (e->constrained) {
+        if (full) {
+          if (!e->triangleInData) readPoint(s, e->nodeD, &e->d, true);
+          const float nd = s->noDataZ;
+          const float third = e->triangleInData ? e->c.z : e->d.z;
+          if (e->a.z == nd || e->b.z == nd || third == nd) e->constrained = 0;
+        } else if (noData(s, e->nodeA) || noData(s, e->nodeB) ||
+                   noData(s, e->triangleInData ? e->nodeC : e->nodeD)) {
+          e->constrained = 0;
+        }
+      }
+    }
+    readPoint(s, e->nodeD, &e->d, full);
+    if (full) {
+      TIN_ReadTriangleEdges(s, n.triangle, e->neighbourRefs);
+      e->nbrRef = e->neighbourRefs[e->nbrSlot];
+      e->nbrRefNext = e->neighbourRefs[e->nbrSlotNext];
+    }
+  }
+  if (full) {
+    auto wing = [&](int32_t ref, int32_t* tri, int32_t* slot, int32_t* nodes, int32_t* refs,
+                    int32_t* back, TinEdgePoint* far) {
+      TinEdge w = TIN_DecodeEdgeRef(ref);
+      *tri = w.triangle;
+      if (w.triangle == 0) return;
+      int32_t ownNodes[3], ownRefs[3];
+      if (!nodes) nodes = ownNodes;
+      if (!refs) refs = ownRefs;
+      TIN_ReadTriangleNodes(s, w.triangle, nodes);
+      int32_t k = w.edge - 1;
+      if (slot) {
+        *slot = k;
+        TIN_ReadTriangleEdges(s, w.triangle, refs);
+        *back = refs[k];
+      }
+      readPoint(s, nodes[(k + 1) % 3], far, true);
+    };
+    if (e->neighbour) {
+      wing(e->nbrRefNext, &e->wingTriangle2, &e->wing2Slot, e->wing2Nodes, e->wing2Refs,
+           &e->wing2BackRef, &e->wing2);
+      wing(e->neighbourRefs[e->nbrSlotLast], &e->wingTriangle4, nullptr, nullptr, nullptr,
+           nullptr, &e->wing4);
+    }
+    wing(e->refNext, &e->wingTriangle1, &e->wing1Slot, e->wing1Nodes, e->wing1Refs,
+         &e->wing1BackRef, &e->wing1);
+    wing(e->triangleRefs[e->slotLast], &e->wingTriangle3, nullptr, nullptr, nullptr, nullptr,
+         &e->wing3);
+  }
+  e->needsLoad = 0;
+  return 0;
+}
+
+TinEdgeCursor* newCursor(TinState* s, int32_t t, int32_t k) {
+  auto* e = static_cast<TinEdgeCursor*>(GV_Alloc(sizeof(TinEdgeCursor)));
+  if (!e) return nullptr;
+  // The bytes that a test or flip may read before a load sets them.
+  e->flags = 0;
+  e->flippable = e->legal = e->constrained = 0;
+  e->neighbour = 0;
+  e->tin = s;
+  e->triangle = t;
+  e->edge = k;
+  e->needsLoad = 1;
+  return e;
+}
+
+// Two-way list primitives over (first, last).
+void linkBack(TinEdgeCursor*& first, TinEdgeCursor*& last, TinEdgeCursor* e) {
+  e->prev = last;
+  e->next = nullptr;
+  if (last) last->next = e;
+  else first = e;
+  last = e;
+}
+void linkFront(TinEdgeCursor*& first, TinEdgeCursor*& last, TinEdgeCursor* e) {
+  e->next = first;
+  e->prev = nullptr;
+  if (first) first->prev = e;
+  else last = e;
+  first = e;
+}
+TinEdgeCursor* unlinkBack(TinEdgeCursor*& first, TinEdgeCursor*& last) {
+  TinEdgeCursor* e = last;
+  if (!e) return nullptr;
+  last = e->prev;
+  if (last) last->next = nullptr;
+  else first = nullptr;
+  e->prev = e->next = nullptr;
+  return e;
+}
+TinEdgeCursor* unlinkFront(TinEdgeCursor*& first, TinEdgeCursor*& last) {
+  TinEdgeCursor* e = first;
+  if (!e) return nullptr;
+  first = e->next;
+  if (first) first->prev = nullptr;
+  else last = nullptr;
+  e->prev = e->next = nullptr;
+  return e;
+}
+}  // namespace
+
+int32_t TIN_LoadEdgeCursor(TinEdgeCursor* e) { return load(e, false); }
+int32_t TIN_LoadEdgeCursorFull(TinEdgeCursor* e) { return load(e, true); }
+
+TinEdgeCursor* TIN_QueueEdge(TinState* s, int32_t t, int32_t k) {
+  TinEdgeCursor* e = newCursor(s, t, k);
+  if (e) linkBack(s->edgeQueueHead, s->edgeQueueTail, e);
+  return e;
+}
+TinEdgeCursor* TIN_QueueEdgeFront(TinState* s, int32_t t, int32_t k) {
+  TinEdgeCursor* e = newCursor(s, t, k);
+  if (e) linkFront(s->edgeQueueHead, s->edgeQueueTail, e);
+  return e;
+}
+TinEdgeCursor* TIN_DequeueEdge(TinState* s) { return unlinkBack(s->edgeQueueHead, s->edgeQueueTail); }
+TinEdgeCursor* TIN_DequeueFirstEdge(TinState* s) {
+  return unlinkFront(s->edgeQueueHead, s->edgeQueueTail);
+}
+int32_t TIN_FreeEdgeCursor(TinEdgeCursor* e) {
+  GV_Free(e);
+  return 0;
+}
+
+TinEdgeList* TIN_NewEdgeList() {
+  auto* l = static_cast<TinEdgeList*>(GV_Alloc(sizeof(TinEdgeList)));
+  if (l) *l = {nullptr, nullptr, 0};
+  return l;
+}
+void TIN_FreeEdgeList(TinEdgeList* l) { GV_Free(l); }
+TinEdgeCursor* TIN_EdgeListAppend(TinEdgeList* l, TinState* s, int32_t t, int32_t k) {
+  TinEdgeCursor* e = newCursor(s, t, k);
+  if (!e) return nullptr;
+  linkBack(l->first, l->last, e);
+  ++l->count;
+  return e;
+}
+TinEdgeCursor* TIN_EdgeListPushFront(TinEdgeList* l, TinState* s, int32_t t, int32_t k) {
+  TinEdgeCursor* e = newCursor(s, t, k);
+  if (!e) return nullptr;
+  linkFront(l->first, l->last, e);
+  ++l->count;
+  return e;
+}
+TinEdgeCursor* TIN_EdgeListPopFront(TinEdgeList* l) {
+  TinEdgeCursor* e = unlinkFront(l->first, l->last);
+  if (e) --l->count;
+  return e;
+}
+TinEdgeCursor* TIN_EdgeListPopBack(TinEdgeList* l) {
+  TinEdgeCursor* e = unlinkBack(l->first, l->last);
+  if (e) --l->count;
+  return e;
+}

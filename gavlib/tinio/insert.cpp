@@ -1,0 +1,399 @@
+// Point insertion: the located triangle is split into three, an edge's two triangles into
+// four (a hull triangle into two), or, outside the hull, a fan is made from the new node to
+// every hull edge it sees; then the Delaunay property is restored around the change.
+#include <algorithm>
+#include <initializer_list>
+
+#include "gavlib/tinio/tin.h"
+#include "platform/gvbase/messages.h"
+
+namespace {
+struct Insertion {
+  TinCursor* c;
+  TinState* s;
+  bool isNew;        // a new point (AddPoint) or a node already stored (AddNode)
+  int32_t p;         // the node inserted
+  TinLinePoint pt;   // its point
+  int32_t status = 0;  // or of the record statuses; non-zero ends the insertion
+
+  void nodes(int32_t t, int32_t a, int32_t b, int32_t d) {
+    int32_t n[3] = {a, b, d};
+    status |= TIN_WriteTriangleNodes(s, t, n);
+  }
+  void edges(int32_t t, int32_t a, int32_t b, int32_t d) {
+    int32_t r[3] = {a, b, d};
+    status |= TIN_WriteTriangleEdges(s, t, r);
+  }
+  void setRef(int32_t t, int32_t k, int32_t value) {
+    int32_t r[3];
+    status |= TIN_ReadTriangleEdges(s, t, r);
+    r[k - 1] = value;
+    status |= TIN_WriteTriangleEdges(s, t, r);
+  }
+  // Writes the new point's records (a given node is stored already).
+  void writePoint(bool widenExtent) {
+    if (!isNew) return;
+    p = s->nodeCount + 1;
+    TinPoint xy{pt.x, pt.y};
+    float z = pt.z;
+    status |= TIN_WriteNode(s, p, &xy);
+    status |= TIN_WriteZ(s, p, &z);
+    // A no-data z is no value and leaves the range alone.
+    if (z != s->noDataZ) {
+      if (s->nodeCount == 0 || z < s->zMin) s->zMin = z;
+      if (s->nodeCount == 0 || z > s->zMax) s->zMax = z;
+    }
+    if (widenExtent) {
+      s->extent[0] = std::min(s->extent[0], pt.x);
+      s->extent[1] = std::min(s->extent[1], pt.y);
+      s->extent[2] = std::max(s->extent[2], pt.x);
+      s->extent[3] = std::max(s->extent[3], pt.y);
+    }
+  }
+  void changed(int32_t t) {
+    if (s->triangleChanged) s->triangleChanged(s, t);
+  }
+  bool failed() const { return status != 0; }
+};
+
+void widen(double box[4], const TinEdgePoint& p) {
+  box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y);
+  box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
+}
+
+// Decides on an edge hit from the neighbour's side and moves a point just outside a hull
+// edge onto it.
+void settleOnEdge(TinCursor* c, TinPoint P) {
+  TinState* s = c->tin;
+  TinEdgeCursor* e = TIN_QueueEdge(s, c->triangle, c->onEdge);
+  if (!e) return;
+  TIN_DequeueEdge(s);
+  TIN_LoadEdgeCursor(e);
+  if (c->hullEdge == 0 && e->neighbour) {
+    TinStepHook hook = c->stepHook;
+    c->stepHook = StopWalk;
+    c->nextTriangle = e->neighbour;
+    TIN_MoveCursor(c, P);
+    c->stepHook = hook;
+    if (c->nextTriangle) {
+      int32_t nonPositive = (c->weight1 <= 0) + (c->weight2 <= 0) + (c->weight3 <= 0);
+      TIN_MoveCursor(c, P);
+      if (nonPositive >= 2) c->onEdge = 0;
+    }
+  } else if (c->hullEdge != 0) {
+    const int32_t k = c->hullEdge;
+    const TinPoint& v = k == 1 ? c->vertex1 : k == 2 ? c->vertex2 : c->vertex3;
+    const TinVec2& d = k == 1 ? c->edge31 : k == 2 ? c->edge12 : c->edge23;
+    if (d.x * (P.y - v.y) - d.y * (P.x - v.x) >= 0) c->hullEdge = 0;
+  }
+  TIN_FreeEdgeCursor(e);
+}
+
+// Every cursor that may stand on a changed triangle is marked, the battery's cell cursors
+// too: a cell cursor left on the old, larger triangle would locate points wrongly.
+void invalidateOrRefresh(Insertion& in, const double box[4], int32_t a, int32_t b) {
+  TinState* s = in.s;
+  if (s->battery) TIN_InvalidateCursors(s, box, a, b);
+  in.c->refresh = 1;
+  for (TinCursor* k : {s->locateCursor, s->traceCursor})
+    if (k && (k->triangle == a || (b && k->triangle == b))) k->refresh = 1;
+}
+
+void insideTriangle(Insertion& in) {
+  TinCursor* c = in.c;
+  TinState* s = in.s;
+  const int32_t T = c->triangle, n1 = c->node1, n2 = c->node2, n3 = c->node3;
+  double box[4] = {c->vertex1.x, c->vertex1.y, c->vertex1.x, c->vertex1.y};
+  widen(box, {c->vertex2.x, c->vertex2.y, 0});
+  widen(box, {c->vertex3.x, c->vertex3.y, 0});
+  int32_t r[3];
+  in.status |= TIN_ReadTriangleEdges(s, T, r);
+  TinEdge e1 = TIN_Neighbor(s, T, 1), e3 = TIN_Neighbor(s, T, 3);
+  in.writePoint(false);
+  const int32_t p = in.p, T2 = s->triangleCount + 1, T3 = T2 + 1;
+  TIN_QueueEdge(s, T, 2);
+  in.nodes(T, n1, n2, p);
+  in.edges(T, 3 * T2 - 1, r[1], 3 * T3 - 1);
+  in.nodes(T2, n1, p, n3);
+  TIN_QueueEdge(s, T2, 1);
+  in.edges(T2, r[0], 3 * T - 2, 3 * T3 - 2);
+  in.nodes(T3, p, n2, n3);
+  in.edges(T3, 3 * T2, 3 * T, r[2]);
+  if (e1.triangle) in.setRef(e1.triangle, e1.edge, tinRefInForm(r[0], 3 * T2 - 2));
+  if (e3.triangle) in.setRef(e3.triangle, e3.edge, tinRefInForm(r[2], 3 * T3));
+  TIN_QueueEdge(s, T3, 3);
+  if (in.failed()) return;
+  if (in.isNew) s->nodeCount = p;
+  s->triangleCount = T3;
+  if (!c->outside) {
+    s->dataNodeCount += 1;
+    s->dataTriangleCount += 2;
+  } else {
+    in.status |= TIN_SetMask(s, T2, 1);
+    in.status |= TIN_SetMask(s, T3, 1);
+  }
+  if (in.isNew) in.changed(T), in.changed(T3), in.changed(T2);
+  else in.changed(T3), in.changed(T2), in.changed(T);
+  invalidateOrRefresh(in, box, T, 0);
+}
+
+void onEdge(Insertion& in, int32_t k) {
+  TinCursor* c = in.c;
+  TinState* s = in.s;
+  TinEdgeCursor* e = TIN_QueueEdge(s, c->triangle, k);
+  if (!e) {
+    in.status = -2;
+    return;
+  }
+  TIN_DequeueEdge(s);
+  TIN_LoadEdgeCursor(e);
+  const int32_t T = e->loadedTriangle, N = e->neighbour;
+  e->refNext = e->triangleRefs[e->slotNext];
+  e->refLast = e->triangleRefs[e->slotLast];
+  TinEdge w1 = TIN_DecodeEdgeRef(e->refNext), w2{0, 0};
+  if (w1.triangle) {
+    int32_t r[3];
+    in.status |= TIN_ReadTriangleEdges(s, w1.triangle, r);
+    e->wing1Slot = w1.edge - 1;
+    e->wing1BackRef = r[e->wing1Slot];
+  }
+  const int32_t T2 = s->triangleCount + 1;
+  in.writePoint(false);
+  const int32_t p = in.p, N2 = N ? T2 + 1 : 0;
+  if (N) {
+    in.status |= TIN_ReadTriangleEdges(s, N, e->neighbourRefs);
+    e->nbrRef = e->neighbourRefs[e->nbrSlot];
+    e->nbrRefNext = e->neighbourRefs[e->nbrSlotNext];
+    e->nbrRefLast = e->neighbourRefs[e->nbrSlotLast];
+    w2 = TIN_DecodeEdgeRef(e->nbrRefNext);
+    if (w2.triangle) {
+      int32_t r[3];
+      in.status |= TIN_ReadTriangleEdges(s, w2.triangle, r);
+      e->wing2Slot = w2.edge - 1;
+      e->wing2BackRef = r[e->wing2Slot];
+    }
+  }
+  // T keeps B and C, its A becomes p; T2 is (A, C, p).
+  int32_t tn[3], tr[3];
+  for (int32_t i = 0; i < 3; ++i) tn[i] = e->triangleNodes[i], tr[i] = e->triangleRefs[i];
+  tn[e->slot] = p;
+  const bool hullForm = N == 0;
+  if (!hullForm) tr[e->slot] = tinRefInForm(e->ref, 3 * N2 - 2);
+  tr[e->slotNext] = 3 * T2;
+  in.status |= TIN_WriteTriangleNodes(s, T, tn);
+  in.status |= TIN_WriteTriangleEdges(s, T, tr);
+  in.nodes(T2, e->nodeA, e->nodeC, p);
+  in.edges(T2, e->ref, e->refNext, tinPlainRef(T, e->slotNext + 1));
+  if (N) {
+    int32_t nn[3], nr[3];
+    for (int32_t i = 0; i < 3; ++i) nn[i] = e->neighbourNodes[i], nr[i] = e->neighbourRefs[i];
+    nn[e->nbrSlot] = p;
+    nr[e->nbrSlot] = tinRefInForm(e->ref, 3 * T2 - 2);
+    nr[e->nbrSlotNext] = 3 * N2;
+    in.status |= TIN_WriteTriangleNodes(s, N, nn);
+    in.status |= TIN_WriteTriangleEdges(s, N, nr);
+    in.nodes(N2, e->nodeB, e->nodeD, p);
+    in.edges(N2, e->nbrRef, e->nbrRefNext, tinPlainRef(N, e->nbrSlotNext + 1));
+  }
+  if (w1.triangle) in.setRef(w1.triangle, w1.edge, tinRefInForm(e->wing1BackRef, 3 * T2 - 1));
+  if (w2.triangle) in.setRef(w2.triangle, w2.edge, tinRefInForm(e->wing2BackRef, 3 * N2 - 1));
+  double box[4] = {e->a.x, e->a.y, e->a.x, e->a.y};
+  widen(box, e->b);
+  widen(box, e->c);
+  if (N) widen(box, e->d);
+  const uint8_t tIn = e->triangleInData, nIn = e->neighbourInData;
+  const int32_t eNext = e->slotLast + 1, nNext = e->nbrSlotLast + 1;
+  TIN_FreeEdgeCursor(e);
+  if (in.failed()) return;
+  if (in.isNew) s->nodeCount = p;
+  s->triangleCount = N2 ? N2 : T2;
+  if (tIn) {
+    s->dataTriangleCount += 1;
+    s->dataNodeCount += 1;
+  } else {
+    in.status |= TIN_SetMask(s, T2, 1);
+  }
+  if (N2) {
+    if (nIn) {
+      s->dataTriangleCount += 1;
+      if (!tIn) s->dataNodeCount += 1;
+    } else {
+      in.status |= TIN_SetMask(s, N2, 1);
+    }
+  }
+  if (N2) TIN_QueueEdge(s, N2, 1);
+  TIN_QueueEdge(s, T2, 1);
+  TIN_QueueEdge(s, T, eNext);
+  if (N) TIN_QueueEdge(s, N, nNext);
+  TIN_QueueEdge(s, T2, 2);
+  TIN_QueueEdge(s, T2, 3);
+  if (N2) {
+    TIN_QueueEdge(s, N2, 2);
+    TIN_QueueEdge(s, N2, 3);
+  }
+  in.changed(T), in.changed(T2);
+  if (N2) in.changed(N), in.changed(N2);
+  invalidateOrRefresh(in, box, T, N);
+}
+
+// The hull marker rule: whether the marker decides the data area, and the side it takes.
+void decideByMarker(TinState* s, int32_t r, bool active, bool& decided) {
+  if (decided) return;
+  decided = r != kTinHardHull && r != kTinSoftHull;
+  s->insertInData = active;
+  if (!decided) decided = !active;
+}
+// A hull reference replaced by the plain value v: markers keep their kind.
+int32_t hullInForm(int32_t r, int32_t v) {
+  if (r == kTinSoftHull || r == kTinSoftHull1) return -kTinSoftBase - v;
+  if (r == kTinHardHull || r == kTinHardHull1) return -v;
+  return v;
+}
+
+void outsideHull(Insertion& in) {
+  TinCursor* c = in.c;
+  TinState* s = in.s;
+  const int32_t T = c->triangle, k = c->hullEdge;
+  int32_t tn[3], tr[3];
+  in.status |= TIN_ReadTriangleNodes(s, T, tn);
+  in.status |= TIN_ReadTriangleEdges(s, T, tr);
+  const int32_t a = tn[(k + 1) % 3], b = tn[k - 1];
+  bool decided = s->insertInData != 0;
+  in.writePoint(true);
+  const int32_t p = in.p;
+  const int32_t first = s->triangleCount + 1;
+  int32_t count = first;  // the last triangle made
+  const int32_t F = first;
+  const int32_t r = tr[k - 1];
+  const bool cursorActive = TIN_TriangleActive(s, T);
+  if (r >= 0) {
+    s->insertInData = cursorActive;
+    decided = true;
+  } else {
+    decideByMarker(s, r, cursorActive, decided);
+  }
+  tr[k - 1] = hullInForm(r, 3 * F - 2);
+  in.status |= TIN_WriteTriangleEdges(s, T, tr);
+  in.nodes(F, a, p, b);
+  in.edges(F, tinRefInForm(r, tinPlainRef(T, k)), 0, 0);
+  const TinPoint P{in.pt.x, in.pt.y};
+  auto point = [&](int32_t node) {
+    TinPoint q{0, 0};
+    in.status |= TIN_ReadNode(s, node, &q);
+    return TinVec2{q.x - P.x, q.y - P.y};
+  };
+  // Replaces t's hull edge f by the back reference to G's edge 1.
+  auto takeHull = [&](int32_t t, int32_t f, int32_t G) {
+    int32_t refs[3];
+    in.status |= TIN_ReadTriangleEdges(s, t, refs);
+    int32_t old = refs[f - 1];
+    bool active = TIN_TriangleActive(s, t);
+    if (old >= 0) {
+      if (!decided) s->insertInData = active, decided = true;
+    } else {
+      decideByMarker(s, old, active, decided);
+    }
+    refs[f - 1] = hullInForm(old, 3 * G - 2);
+    in.status |= TIN_WriteTriangleEdges(s, t, refs);
+    return old;
+  };
+  int32_t limit = s->triangleCount + 3;  // a fan never has more triangles than the TIN
+  // First direction: clockwise around a.
+  int32_t cur = F, last = a;
+  TinVec2 d = point(a);
+  for (int32_t steps = 0; steps < limit; ++steps) {
+    TIN_QueueEdge(s, cur, 1);
+    TinEdge h = TIN_RotateToHullBack(s, cur, 2);
+    if (h.triangle == 0) break;
+    int32_t n[3];
+    in.status |= TIN_ReadTriangleNodes(s, h.triangle, n);
+    int32_t q = n[(h.edge + 1) % 3];
+    TinVec2 v = point(q);
+    if (!(d.x * v.y - d.y * v.x < 0)) break;
+    int32_t G = ++count;
+    in.nodes(G, q, p, last);
+    int32_t old = takeHull(h.triangle, h.edge, G);
+    in.edges(G, tinRefInForm(old, tinPlainRef(h.triangle, h.edge)), 0, 3 * cur - 1);
+    in.setRef(cur, 2, 3 * G);
+    cur = G, last = q, d = v;
+  }
+  // Second direction: counter-clockwise around b.
+  cur = F, last = b;
+  d = point(b);
+  for (int32_t steps = 0; steps < limit; ++steps) {
+    TinEdge h = TIN_RotateToHull(s, cur, 3);
+    if (h.triangle == 0) break;
+    int32_t n[3];
+    in.status |= TIN_ReadTriangleNodes(s, h.triangle, n);
+    int32_t q = n[h.edge - 1];
+    TinVec2 v = point(q);
+    if (!(d.x * v.y - d.y * v.x > 0)) break;
+    int32_t G = ++count;
+    in.nodes(G, last, p, q);
+    int32_t old = takeHull(h.triangle, h.edge, G);
+    in.edges(G, tinRefInForm(old, tinPlainRef(h.triangle, h.edge)), 3 * cur, 0);
+    in.setRef(cur, 3, 3 * G - 1);
+    TIN_QueueEdge(s, G, 1);
+    cur = G, last = q, d = v;
+  }
+  if (in.failed()) return;
+  if (!decided) s->insertInData = 0;
+  if (in.isNew) s->nodeCount = p;
+  s->triangleCount = count;
+  if (s->insertInData) {
+    s->dataNodeCount += 1;
+    s->dataTriangleCount += count - first + 1;
+  } else {
+    for (int32_t t = first; t <= count; ++t) in.status |= TIN_SetMask(s, t, 1);
+  }
+  for (int32_t t = first; t <= count; ++t) in.changed(t);
+  c->refresh = 1;
+}
+
+int32_t insertAt(TinCursor* c, bool isNew, int32_t node, const TinLinePoint& pt) {
+  TinState* s = c->tin;
+  const TinPoint P{pt.x, pt.y};
+  if (c->onEdge != 0) settleOnEdge(c, P);
+  if (c->vertexHit != 0) return c->vertexHit == 1 ? c->node1 : c->vertexHit == 2 ? c->node2 : c->node3;
+  Insertion in{c, s, isNew, node, pt};
+  if (c->hullEdge != 0) outsideHull(in);
+  else if (c->onEdge == 0) insideTriangle(in);
+  else onEdge(in, c->onEdge);
+  if (in.failed()) {
+    while (TinEdgeCursor* e = TIN_DequeueEdge(s)) TIN_FreeEdgeCursor(e);
+    mesrtnC(isNew ? "TIN_AddPointAtCursor" : "TIN_AddNodeAtCursor");
+    mesdblC(pt.x, 12);
+    mesdblC(pt.y, 12);
+    nonftlC("Cannot write the triangles for point (%1%, %2%); the point is not inserted.");
+    TIN_InvalidateAllCursors(s);
+    return 0;
+  }
+  TIN_RestoreDelaunay(s);
+  c->refresh = 1;
+  TIN_MoveCursor(c, P);
+  return in.p;
+}
+}  // namespace
+
+int32_t StopWalk(TinCursor*, int32_t* status, double, double, double, int32_t, int32_t) {
+  *status = 0;
+  return 0;
+}
+
+int32_t TIN_AddPointAtCursor(TinCursor* c, const TinLinePoint& p) { return insertAt(c, true, 0, p); }
+
+int32_t TIN_AddNodeAtCursor(TinCursor* c, int32_t node, TinPoint p) {
+  return insertAt(c, false, node, TinLinePoint{p.x, p.y, 0});
+}
+
+int32_t TIN_AddPoint(TinState* s, const TinLinePoint& p) {
+  TinCursor* c = TIN_Locate(s, TinPoint{p.x, p.y});
+  return TIN_AddPointAtCursor(c, p);
+}
+
+int32_t TIN_AddNode(TinState* s, int32_t node) {
+  TinPoint p{0, 0};
+  TIN_ReadNode(s, node, &p);
+  TinCursor* c = TIN_Locate(s, p);
+  return TIN_AddNodeAtCursor(c, node, p);
+}

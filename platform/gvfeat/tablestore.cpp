@@ -1,0 +1,70 @@
+// Table stores: the data files of a TABLO directory, and the registry of other kinds.
+#include "platform/gvfeat/tablestore.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/gvfeat/store.h"
+
+namespace gvfeat {
+
+namespace {
+// An external table's data file holds the path of the file that holds its data.
+bool externalPath(const std::string& holder, std::string& path) {
+  Bytes b;
+  if (!readWhole(holder, b) || b.size() > 4096) return false;
+  path.assign(b.begin(), b.end());
+  while (!path.empty() && (path.back() == ' ' || path.back() == '\n' || path.back() == '\0')) path.pop_back();
+  return !path.empty();
+}
+
+// The table's data file holds its items and rows, or, for an external table, the path of the
+// file that holds them. Writes are whole and atomic (writeTableData renames into place).
+class FileStore final : public TableStore {
+ public:
+  FileStore(std::string holder, std::string data) : holder_(std::move(holder)), data_(std::move(data)) {}
+  bool read(TableData& t, std::string& why) override { return readTableData(data_, t, why); }
+  bool write(const TableData& t) override { return writeTableData(data_, t); }
+  void remove() override { removeFile(holder_); }
+  std::string location() const override { return data_; }
+  std::string anchor() const override { return holder_; }
+  bool externalize(const std::string& path, const TableData& t) override {
+    // The rows go to the named file first, then the data file becomes the holder of its path,
+    // so each step leaves a table that reads.
+    Bytes holder(path.begin(), path.end());
+    if (!writeTableData(path, t) || !writeAtomic(holder_, holder)) return false;
+    data_ = path;
+    return true;
+  }
+
+ private:
+  std::string holder_, data_;
+};
+
+std::vector<TableStoreKind> g_kinds;
+}  // namespace
+
+std::unique_ptr<TableStore> fileStore(const TabloDir& d, const DirEntry& e, std::string& why) {
+  std::string holder = d.dataFile(e.number), data = holder;
+  if (e.raw[78] == 'X' && e.raw[79] == 'X' && !externalPath(holder, data)) {
+    why = "no path of the external data";
+    return nullptr;
+  }
+  return std::make_unique<FileStore>(holder, data);
+}
+
+void registerTableStore(TableStoreKind kind) {
+  auto same = [&](const TableStoreKind& k) { return k.name == kind.name; };
+  g_kinds.erase(std::remove_if(g_kinds.begin(), g_kinds.end(), same), g_kinds.end());
+  if (kind.holds && kind.open) g_kinds.push_back(std::move(kind));
+}
+
+std::unique_ptr<TableStore> storeOf(const TabloDir& d, const DirEntry& e, std::string& why) {
+  for (const auto& k : g_kinds)
+    if (k.holds(d, e)) return k.open(d, e, why);
+  return fileStore(d, e, why);
+}
+
+void tableStoresReset() { g_kinds.clear(); }
+
+}  // namespace gvfeat

@@ -1,0 +1,87 @@
+// What a user sees on a first run: a file that cannot be opened is named with the reason, and
+// answers piped to a prompting command are written after their prompts, one a line.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e.h"
+#include "tests/support/gavtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+RunResult withInput(const std::vector<std::string>& args, const fs::path& dir, const std::string& input) {
+  std::vector<std::string> a{"--session", (dir / ".gav").string()};
+  a.insert(a.end(), args.begin(), args.end());
+  return runProgram(binPath("gavexec"), a, dir, {}, input);
+}
+}  // namespace
+
+TEST(NewcomerMessages, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    std::string message;  // the message naming the file
+    std::string reason;   // the line after it
+  };
+  TempDir d;
+  fs::create_directories(d.path() / "adir");
+  const std::vector<Case> cases = {
+      {"design file", {"igdsimport", "nothere.dgn", "roads"}, "end\ny\n", "Could not open nothere.dgn",
+       "No such file or directory"},
+      {"drawing", {"dxfimport", "nothere.dxf", "sites"}, "", "Error opening nothere.dxf", "No such file or directory"},
+      {"drawing described", {"dxfdescribe", "nothere.dxf"}, "", "Could not open nothere.dxf",
+       "No such file or directory"},
+      {"directory as drawing", {"dxfdescribe", "adir"}, "", "Could not open adir", "Is a directory"},
+      {"DIME file", {"dimeconvert", "2", "streets", "nothere.dime"}, "", "Cannot open DIME file nothere.dime",
+       "No such file or directory"},
+      {"DLG file", {"dlgconvert", "2", "2", "nothere.dlg", "roads"}, "", "Unable to open DLG file nothere.dlg,",
+       "No such file or directory"},
+      {"VDX header", {"vdxconvert", "VDX", "nothere.abc", "ws"}, "", "Cannot open VDX-file.",
+       "nothere.abc: No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = withInput(c.args, d.path(), c.input);
+    EXPECT_NE(r.exit, 0) << c.what << "\n" << r.output;
+    EXPECT_TRUE(has(r.output, c.message)) << c.what << "\n" << r.output;
+    // The reason stands on a line of its own, right after the message.
+    std::size_t at = r.output.find(c.message);
+    std::size_t next = at == std::string::npos ? at : r.output.find('\n', at);
+    ASSERT_NE(next, std::string::npos) << c.what << "\n" << r.output;
+    std::size_t end = r.output.find('\n', next + 1);
+    std::string line = r.output.substr(next + 1, end == std::string::npos ? end : end - next - 1);
+    EXPECT_TRUE(has(line, c.reason)) << c.what << ": " << line << "\n" << r.output;
+  }
+  EXPECT_FALSE(fs::exists(d.path() / "roads")) << "no coverage is left by a failed open";
+  EXPECT_FALSE(fs::exists(d.path() / "sites"));
+}
+
+TEST(NewcomerMessages, PipedAnswersAreWrittenAfterTheirPromptsOneALine) {
+  TempDir d;
+  RunResult r = withInput({"dxfimport", std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf", "sites"},
+                          d.path(), "roads arcs\nwells points textannotations\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  for (const char* line : {"Enter the 1st layer and options: roads arcs",
+                           "Enter the 2nd layer and options: wells points textannotations",
+                           "Enter the 3rd layer and options: end",
+                           "Do you wish to use the above layers and options (Y/N): y"})
+    EXPECT_TRUE(hasLine(r.output, line)) << line << "\n" << r.output;
+
+  // An input of the export that cannot be opened: the seed design file.
+  RunResult x = withInput({"igdsexport", "sites", "out.dgn", "0", "2", "nothere.dgn"}, d.path(), "");
+  EXPECT_NE(x.exit, 0) << x.output;
+  EXPECT_TRUE(has(x.output, "Cannot open input IGDS seed file nothere.dgn\nError: No such file or directory\n"))
+      << x.output;
+  EXPECT_FALSE(fs::exists(d.path() / "out.dgn")) << "a failed export leaves no design file";
+
+  // Input that runs dry after a prompt still ends the prompt's line.
+  TempDir e;
+  r = withInput({"dxfimport", std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf", "sites"},
+                e.path(), "roads arcs\n");
+  EXPECT_NE(r.exit, 0) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "Enter the 1st layer and options: roads arcs")) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "Enter the 2nd layer and options: ")) << r.output;
+}
