@@ -34,8 +34,8 @@ void DBICTL(CText database, int32_t& type, int32_t& option, int32_t& status);
 CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
 
 // The entries 16..62 of the generic signature, in the order in which DBMSREG registers them
-// (table creation and loading, 22-30 and 45, are typed: tableload.h; keyed cursors, 46-48 and
-// 52-59: keyed.h).
+// (table creation and loading, 22-30 and 45, are typed: tableload.h; keyed cursors, 46-59:
+// keyed.h).
 #define GAV_DBMS_LINK(X) \
   X(16, DBIQOP) \
   X(17, DBIQCD) \
@@ -57,9 +57,6 @@ CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
   X(42, DBIDCL) \
   X(43, DBIDBI) \
   X(44, DBILTB) \
-  X(49, DBICCH) \
-  X(50, DBICSR) \
-  X(51, DBICRG) \
   X(62, DBIVOP) \
   X(61, DBIVGT) \
   X(60, DBIVCL)

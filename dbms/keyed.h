@@ -1,6 +1,6 @@
 // Keyed cursors: an external table read, positioned, written, deleted from and added to
 // through one key column (feature call-backs 46-48, 52-59). Rows are read from the server on
-// every positioning; the row caches of key ranges (49-51) are not built yet.
+// every positioning, or answered from the row cache of a key range (49-51).
 #pragma once
 #include <cstdint>
 #include <span>
@@ -13,6 +13,13 @@ void DBICOP(int32_t& id, CText database, CText table, CText key, const int32_t& 
             CText where, int32_t& status);
 void DBICCL(const int32_t& id, CText name, std::span<int32_t> words, int32_t& status);
 void DBICQO(const int32_t& id, const int32_t& option, Text text, int32_t& status);
+void DBICCH(const int32_t& id, const int32_t& keyBytes, const int32_t& rows, const int32_t& kind, int32_t& status);
+void DBICSR(const int32_t& id, double& key, Text textKey, std::span<const int32_t> item, const int32_t& mode,
+            int32_t& status);
+void DBICRG(int32_t& id, const double& high, const double& low, CText highText, CText lowText, const int32_t& hash,
+            const int32_t& kind, std::span<const int32_t> item, int32_t& status);
+void dbi_icopysetC(int32_t oldId, int32_t newId);
+int32_t dbi_icountC(const char* database, const char* sql);
 void DBICFT(const double& key, const int32_t& id, int32_t& status, CText textKey);
 void DBICNX(const int32_t& id, int32_t& status);
 void DBICWR(const int32_t& id, int32_t& status);

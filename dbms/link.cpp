@@ -50,6 +50,9 @@ void DBMSREG() {
       case kFeatDbKeyOpen: CALL_SetFeat<kFeatDbKeyOpen>(&DBICOP); break;
       case kFeatDbKeyColumn: CALL_SetFeat<kFeatDbKeyColumn>(&DBICCL); break;
       case kFeatDbKeyQuery: CALL_SetFeat<kFeatDbKeyQuery>(&DBICQO); break;
+      case kFeatDbKeyCache: CALL_SetFeat<kFeatDbKeyCache>(&DBICCH); break;
+      case kFeatDbKeySearch: CALL_SetFeat<kFeatDbKeySearch>(&DBICSR); break;
+      case kFeatDbKeyRange: CALL_SetFeat<kFeatDbKeyRange>(&DBICRG); break;
       case kFeatDbKeyFind: CALL_SetFeat<kFeatDbKeyFind>(&DBICFT); break;
       case kFeatDbKeyNext: CALL_SetFeat<kFeatDbKeyNext>(&DBICNX); break;
       case kFeatDbKeyWrite: CALL_SetFeat<kFeatDbKeyWrite>(&DBICWR); break;

@@ -16,6 +16,7 @@ namespace {
 struct Definition {
   std::string create, insert, values;
   bool tooLong = false;  // a column or clause would have passed the largest text
+  std::string badName;   // a table or column name that would change the statement
 };
 Definition gDef;
 int32_t gInsertChannel[csa::kAreas];
@@ -40,6 +41,20 @@ void informText(const char* m) {
 void append(std::string& to, const std::string& s) {
   if (to.size() + s.size() > kDefinitionText) gDef.tooLong = true;
   else to += s;
+}
+
+// A table or column name goes into the statement text as it is, so it may hold only name
+// characters (and, for a table, one inner dot before the owner's table): a quote, blank or
+// semicolon in a name from a table definition would otherwise change what the statement does.
+bool plainName(const std::string& name, bool dotted) {
+  if (name.empty() || name.size() > 128) return false;
+  int dots = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c == '.' && dotted && i > 0 && i + 1 < name.size() && ++dots == 1) continue;
+    if (c < 0x80 && !std::isalnum(c) && c != '_' && c != '$' && c != '#' && c != '@') return false;
+  }
+  return true;
 }
 
 std::string columnName(const std::string& item, const std::string& dbms) {
@@ -130,6 +145,7 @@ const char* dbiInsertText() { return gDef.insert.c_str(); }
 void DBITBG(CText table) {
   std::string t = text(table, 32);
   gDef = Definition();
+  if (!plainName(t, true)) gDef.badName = t;
   gDef.create = "create table " + t + " (";
   gDef.insert = "insert into  " + t + " (";
   gDef.values = " values(";
@@ -138,6 +154,7 @@ void DBITBG(CText table) {
 void DBITCO(CText item, const int32_t& type, const int32_t& width, const int32_t& decimals, CText dbmsName,
             CText typeText, CText extra) {
   std::string col = columnName(text(item, 32), text(dbmsName, 32));
+  if (!plainName(col, false) && gDef.badName.empty()) gDef.badName = col;
   append(gDef.create, clauseOf(col, type, width, decimals, text(typeText, 32), text(extra, 320)));
   append(gDef.insert, col + ",");
   append(gDef.values, "?" + col + ",");
@@ -159,7 +176,8 @@ void DBITEN(CText storage) {
 void DBITCR(CText database, int32_t& status) {
   CsaResult r;
   int32_t ch = channelOf(database, r);
-  if (ch >= 0 && gDef.tooLong) r = csaResult(-1, "Table definition is longer than %zu characters", kDefinitionText);
+  if (ch >= 0 && !gDef.badName.empty()) r = csaResult(-1, "Invalid table or column name: %s", gDef.badName.c_str());
+  else if (ch >= 0 && gDef.tooLong) r = csaResult(-1, "Table definition is longer than %zu characters", kDefinitionText);
   else if (ch >= 0) {
     r = runOn(ch, "[#autocommit on]");
     if (r.status >= 0) r = runOn(ch, gDef.create.c_str());
@@ -171,7 +189,9 @@ void DBITCR(CText database, int32_t& status) {
 void DBITDR(CText database, CText table) {
   CsaResult r;
   int32_t ch = channelOf(database, r);
-  if (ch >= 0) {
+  if (ch >= 0 && !plainName(text(table, 128), true)) {
+    r = csaResult(-1, "Invalid table name: %s", text(table, 128).c_str());
+  } else if (ch >= 0) {
     std::string drop = "[drop table " + text(table, 128) + "]";
     r = runOn(ch, drop.c_str());
     if (r.status >= 0) r = runOn(ch, "[#autocommit off]");
@@ -183,7 +203,9 @@ void DBITIP(int32_t& id, CText database, int32_t& status) {
   id = 0;
   CsaResult r;
   int32_t ch = channelOf(database, r);
-  if (ch >= 0 && gDef.tooLong) {
+  if (ch >= 0 && !gDef.badName.empty()) {
+    r = csaResult(-1, "Invalid table or column name: %s", gDef.badName.c_str());
+  } else if (ch >= 0 && gDef.tooLong) {
     r = csaResult(-1, "Table definition is longer than %zu characters", kDefinitionText);
   } else if (ch >= 0) {
     r = dbi_iallocC();
@@ -340,6 +362,12 @@ void DBITLE(const int32_t& id, int32_t& status) {
 int32_t DBIDRP(CText database, CText table, int32_t& status) {
   char name[33];
   std::snprintf(name, sizeof name, "%s", text(database, 32).c_str());
+  if (!plainName(text(table, 128), true)) {
+    CsaResult bad = csaResult(-1, "Invalid table name: %s", text(table, 128).c_str());
+    nonftlC(bad.message);
+    status = -1;
+    return status;
+  }
   std::string drop = "[drop table " + text(table, 128) + "]";
   CsaResult r = dbi_openC(name, drop.c_str());
   if (r.status < 0) {

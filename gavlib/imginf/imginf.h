@@ -398,3 +398,5 @@ int32_t grassInsertColor(int32_t cat, int32_t r, int32_t g, int32_t b, GrassColo
 void grassInitColors(GrassColors& colors);
 void grassFreeColors(GrassColors& colors);
 #include "gavlib/imginf/nitf.h"
+#include "gavlib/imginf/rpf.h"
+#include "gavlib/imginf/adrg.h"

@@ -1,9 +1,9 @@
 // Type codes with their names and extensions, and the table of drivers of the extra formats.
-// The driver operations answer "not mine" until the RPF and NITF drivers are built.
 #include <cctype>
 #include <cstring>
 #include <string_view>
 
+#include "gavlib/imginf/drivers.h"
 #include "gavlib/imginf/imginf.h"
 
 namespace {
@@ -13,18 +13,10 @@ const char* const kNames[] = {"SAME", "RLC", "SUNRASTER", "ERDAS", "GRASS", "SVF
 const char* const kExtensions[] = {".RLC", ".GIS", ".LAN", ".SVF", ".LAT", ".TIF", ".BIL", ".BIP",
                                    ".BSQ", ".IMG", ".CPH", ".OVR", ".BMP", ".JPG", ""};
 
-int32_t noIdentify(const char*, std::string&) { return 0; }
-int32_t noOpen(const char*, int32_t, int32_t, int32_t, int32_t, ImageDriverInfo& info) {
-  imgDriverInfoInit(info);
-  return -1;
-}
-int32_t noClose() { return -1; }
-int32_t noRead(int32_t, std::span<unsigned char>) { return -1; }
-
 const ImageDriver kDrivers[] = {
-    {kImgCib, noIdentify, noOpen, noClose, noRead, nullptr, nullptr, "CIB", ".CIB"},
-    {kImgCadrg, noIdentify, noOpen, noClose, noRead, nullptr, nullptr, "CADRG", "."},
-    {kImgNitf, noIdentify, noOpen, noClose, noRead, nullptr, nullptr, "NITF", ".ntf"},
+    {kImgCib, cibIdentify, cibOpen, cibClose, cibRead, nullptr, nullptr, "CIB", ".CIB"},
+    {kImgCadrg, cadrgIdentify, cadrgOpen, cadrgClose, cadrgRead, nullptr, nullptr, "CADRG", "."},
+    {kImgNitf, nitfIdentify, nitfOpen, nitfClose, nitfRead, nullptr, nullptr, "NITF", ".ntf"},
 };
 constexpr int32_t kDriverCount = 3;
 

@@ -3,6 +3,8 @@
 #include "platform/gvbase/numtext.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -36,9 +38,14 @@ void CHRDBL(double value, Text field) {
     stars(field, field.size());
     return;
   }
-  for (int p = 1; p <= 17; ++p) {
-    std::snprintf(buf, sizeof buf, "%.*g", p, value);
-    if (std::strtod(buf, nullptr) == value) break;
+  if (value == std::trunc(value) && std::fabs(value) < 1e15) {
+    // Whole values are written without fraction digits or exponent ("10", not "1e+01").
+    std::snprintf(buf, sizeof buf, "%.0f", value == 0 ? 0.0 : value);
+  } else {
+    for (int p = 1; p <= 17; ++p) {
+      std::snprintf(buf, sizeof buf, "%.*g", p, value);
+      if (std::strtod(buf, nullptr) == value) break;
+    }
   }
   std::string s = buf;
   if (s.size() > field.size()) return stars(field, field.size());
@@ -86,4 +93,52 @@ void DTECHR(double value, CText format, int32_t width, Text field, int32_t& stat
 void MOVEI(std::span<const int32_t> from, std::span<int32_t> to, int32_t count) {
   std::size_t n = std::min({from.size(), to.size(), static_cast<std::size_t>(std::max(count, 0))});
   std::copy_n(from.begin(), n, to.begin());
+}
+
+void chrdblC(double value, char* text, int32_t capacity) {
+  if (capacity <= 0) return;
+  std::string field(static_cast<std::size_t>(capacity - 1), ' ');
+  CHRDBL(value, Text(field.data(), field.size()));
+  std::string_view v = Field::view(CText(field.data(), field.size()));
+  std::memcpy(text, v.data(), v.size());
+  text[v.size()] = '\0';
+}
+
+void CHRINT(int32_t value, Text field, int32_t& length) {
+  std::string s = std::to_string(value);
+  if (s.size() > field.size()) {
+    stars(field, field.size());
+    length = static_cast<int32_t>(field.size());
+    return;
+  }
+  Field::set(field, s);
+  length = static_cast<int32_t>(s.size());
+}
+
+int32_t chrtypC(const char* text, int32_t length) {
+  std::string s(text, strnlen(text, static_cast<std::size_t>(std::max(length, 0))));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  std::size_t b = s.find_first_not_of(' ');
+  if (b == std::string::npos) return 0;
+  s.erase(0, b);
+  std::string u = s;
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (u == ".TRUE." || u == ".FALSE.") return 2;
+  std::size_t i = 0;
+  if (u[i] == '+' || u[i] == '-') ++i;
+  bool digits = false;
+  while (i < u.size() && std::isdigit(static_cast<unsigned char>(u[i]))) ++i, digits = true;
+  if (i < u.size() && u[i] == '.') {
+    ++i;
+    while (i < u.size() && std::isdigit(static_cast<unsigned char>(u[i]))) ++i, digits = true;
+  }
+  if (!digits) return 3;
+  if (i < u.size() && (u[i] == 'E' || u[i] == 'D' || u[i] == 'Q')) {
+    ++i;
+    if (i < u.size() && (u[i] == '+' || u[i] == '-')) ++i;
+    std::size_t k = i;
+    while (i < u.size() && std::isdigit(static_cast<unsigned char>(u[i]))) ++i;
+    if (k == i) return 3;
+  }
+  return i == u.size() ? 1 : 3;
 }

@@ -5,8 +5,8 @@
 
 #include "platform/gvbase/field.h"
 
-// Writes the value in free format: the shortest form that reads back as the same double,
-// left-justified; all "*" when it does not fit the field.
+// Writes the value in free format, left-justified: whole values below 1e15 as plain digits
+// ("10", "-2500"), others the shortest form that reads back as the same double; all "*" when it does not fit the field.
 void CHRDBL(double value, Text field);
 
 // The date format of the message system: six characters, the order of day, month and year
@@ -25,3 +25,14 @@ void MOVEI(std::span<const int32_t> from, std::span<int32_t> to, int32_t count);
 
 // The date format back to its start value (start-up and tests).
 void gvResetDateFormat();
+
+// CHRDBL for NUL-terminated text: the value into a buffer of capacity bytes (at most
+// capacity - 1 characters, "*" filled when it does not fit). Whole values have no fraction
+// digits ("5"), others the shortest form that reads back ("2.5", "1e+20").
+void chrdblC(double value, char* text, int32_t capacity);
+// Writes a whole number as decimal text, left-justified; length: its character count. All
+// "*" (and length the field's size) when it does not fit.
+void CHRINT(int32_t value, Text field, int32_t& length);
+// Classifies the first length characters of a text: 1 a number (digits with an optional
+// sign, point and exponent E, D or Q), 2 ".TRUE." or ".FALSE.", 3 any other text, 0 blank.
+int32_t chrtypC(const char* text, int32_t length);

@@ -13,7 +13,8 @@ TEST(NumText, FreeFormatReadsBack) {
   struct Case {
     double v;
     const char* text;
-  } cases[] = {{3.14159, "3.14159"}, {0.1, "0.1"}, {2, "2"}, {-1e-7, "-1e-07"}, {1e21, "1e+21"}};
+  } cases[] = {{3.14159, "3.14159"}, {0.1, "0.1"}, {2, "2"}, {-1e-7, "-1e-07"}, {1e21, "1e+21"},
+               {10, "10"}, {-2500, "-2500"}, {-0.0, "0"}, {1e14, "100000000000000"}};
   for (const Case& c : cases) {
     Chars<24> f;
     CHRDBL(c.v, f);

@@ -2,6 +2,7 @@
 #include "platform/gvbase/textclean.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 std::size_t bounded(Text text, int32_t len) {
@@ -26,4 +27,9 @@ void CHRJST(Text text, int32_t len, int32_t code) {
 void CHRNUL(Text text, int32_t len) {
   std::size_t n = bounded(text, len);
   std::replace(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), '\0', ' ');
+}
+
+void chrjstC(char* text, int32_t code, int32_t length) {
+  CHRJST(Text(text, strnlen(text, static_cast<std::size_t>(std::max(length, 0)))),
+         static_cast<int32_t>(strnlen(text, static_cast<std::size_t>(std::max(length, 0)))), code);
 }

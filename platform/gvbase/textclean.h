@@ -10,3 +10,5 @@
 void CHRJST(Text text, int32_t len, int32_t code);
 // Turns every NUL character among the first len characters of the text into a blank.
 void CHRNUL(Text text, int32_t len);
+// CHRJST on a NUL-terminated text of length characters (the text is not lengthened).
+void chrjstC(char* text, int32_t code, int32_t length);

@@ -66,6 +66,9 @@ constexpr int32_t kFeatDbDropTable = 45;      // DBIDRP
 constexpr int32_t kFeatDbKeyOpen = 46;        // DBICOP
 constexpr int32_t kFeatDbKeyColumn = 47;      // DBICCL
 constexpr int32_t kFeatDbKeyQuery = 48;       // DBICQO
+constexpr int32_t kFeatDbKeyCache = 49;       // DBICCH
+constexpr int32_t kFeatDbKeySearch = 50;      // DBICSR
+constexpr int32_t kFeatDbKeyRange = 51;       // DBICRG
 constexpr int32_t kFeatDbKeyFind = 52;        // DBICFT
 constexpr int32_t kFeatDbKeyNext = 53;        // DBICNX
 constexpr int32_t kFeatDbKeyWrite = 54;       // DBICWR
@@ -123,6 +126,13 @@ using FeatCbDbKeyGet = void (*)(double& value, const int32_t& id, const int32_t&
 using FeatCbDbKeyPut = void (*)(const double& value, const int32_t& id, const int32_t& column,
                                 int32_t& status, CText text);
 using FeatCbDbKeyEnd = void (*)(const int32_t& id);
+using FeatCbDbKeyCache = void (*)(const int32_t& id, const int32_t& keyBytes, const int32_t& rows,
+                                  const int32_t& kind, int32_t& status);
+using FeatCbDbKeySearch = void (*)(const int32_t& id, double& key, Text textKey, std::span<const int32_t> item,
+                                   const int32_t& mode, int32_t& status);
+using FeatCbDbKeyRange = void (*)(int32_t& id, const double& high, const double& low, CText highText,
+                                  CText lowText, const int32_t& hash, const int32_t& kind,
+                                  std::span<const int32_t> item, int32_t& status);
 using FeatCbDummy3 = void (*)(int32_t&, int32_t&, int32_t&);
 using FeatCbDummy4 = void (*)(int32_t&, int32_t&, int32_t&, int32_t&);
 
@@ -158,6 +168,9 @@ GAV_CALL_SLOT(FeatCalls, kFeatDbDropTable, FeatCbDbDropTable);
 GAV_CALL_SLOT(FeatCalls, kFeatDbKeyOpen, FeatCbDbKeyOpen);
 GAV_CALL_SLOT(FeatCalls, kFeatDbKeyColumn, FeatCbDbKeyColumn);
 GAV_CALL_SLOT(FeatCalls, kFeatDbKeyQuery, FeatCbDbKeyQuery);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyCache, FeatCbDbKeyCache);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeySearch, FeatCbDbKeySearch);
+GAV_CALL_SLOT(FeatCalls, kFeatDbKeyRange, FeatCbDbKeyRange);
 GAV_CALL_SLOT(FeatCalls, kFeatDbKeyFind, FeatCbDbKeyFind);
 GAV_CALL_SLOT(FeatCalls, kFeatDbKeyNext, FeatCbDbIdStatus);
 GAV_CALL_SLOT(FeatCalls, kFeatDbKeyWrite, FeatCbDbIdStatus);
@@ -169,8 +182,7 @@ GAV_CALL_SLOT(FeatCalls, kFeatDbKeyEnd, FeatCbDbKeyEnd);
 // The entries of the link not typed above: the generic (status, message) signature.
 constexpr bool featDbGeneric(int32_t id) {
   return id >= kFeatDbEntries && id <= kFeatDbLast && !(id >= kFeatDbTableBegin && id <= kFeatDbLoadEnd) &&
-         id != kFeatDbDropTable && !(id >= kFeatDbKeyOpen && id <= kFeatDbKeyQuery) &&
-         !(id >= kFeatDbKeyFind && id <= kFeatDbKeyEnd);
+         id != kFeatDbDropTable && !(id >= kFeatDbKeyOpen && id <= kFeatDbKeyEnd);
 }
 template <int32_t Id>
   requires(featDbGeneric(Id))

@@ -221,6 +221,7 @@ TEST_F(Statements, EveryIdReachesItsRoutineThroughTheCallTable) {
       {26, gvAsCall(&DBITDR)},   {27, gvAsCall(&DBITIP)},         {28, gvAsCall(&DBITIV)},
       {29, gvAsCall(&DBITIX)},   {30, gvAsCall(&DBITLE)},         {45, gvAsCall(&DBIDRP)},
       {46, gvAsCall(&DBICOP)},   {47, gvAsCall(&DBICCL)},         {48, gvAsCall(&DBICQO)},
+      {49, gvAsCall(&DBICCH)},   {50, gvAsCall(&DBICSR)},         {51, gvAsCall(&DBICRG)},
       {52, gvAsCall(&DBICFT)},   {53, gvAsCall(&DBICNX)},         {54, gvAsCall(&DBICWR)},
       {55, gvAsCall(&DBICDL)},   {56, gvAsCall(&DBICAD)},         {57, gvAsCall(&DBICGV)},
       {58, gvAsCall(&DBICPV)},   {59, gvAsCall(&DBICEN)}};

@@ -219,3 +219,40 @@ TEST_F(TableLoad, ValuesByColumnTypeAndCutTexts) {
   messdfC("MDY// ");
   EXPECT_EQ(runSqlite("parcels.sqlite", "select D, DT, N, F, ISO, S from V"), "2024-02-29|2024-02-29|-42|3.14|2024-02-29|ABCD\n");
 }
+
+// Names from a table definition go into the statements as they are: one that holds anything
+// but name characters is refused before a statement is sent, and nothing in the database moves.
+TEST_F(TableLoad, NamesThatWouldChangeTheStatementAreRefused) {
+  define("KEEP", {{"A", 5, 4, -1}});
+  int32_t st = -1;
+  DBITCR(Field::of("parcels"), st);
+  ASSERT_EQ(st, 0);
+  struct Case {
+    const char* table;
+    Col col;
+  };
+  const Case cases[] = {
+      {"T (A integer); drop table KEEP; create table X", {"A", 5, 4, -1}},
+      {"T", {"A", 5, 4, -1, "B integer); drop table KEEP; --"}},
+      {"T'", {"A", 5, 4, -1}},
+  };
+  for (const Case& c : cases) {
+    MessageCapture cap;
+    define(c.table, {c.col});
+    DBITCR(Field::of("parcels"), st);
+    EXPECT_EQ(st, -1) << c.table;
+    int32_t id = 9;
+    DBITIP(id, Field::of("parcels"), st);
+    EXPECT_EQ(st, -1) << c.table;
+    EXPECT_TRUE(cap.has("Invalid table or column name")) << cap.text();
+  }
+  {
+    MessageCapture cap;
+    DBITDR(Field::of("parcels"), Field::of("KEEP; drop table KEEP"));
+    EXPECT_TRUE(cap.has("Invalid table name")) << cap.text();
+    EXPECT_EQ(DBIDRP(Field::of("parcels"), Field::of("KEEP where 1"), st), -1);
+  }
+  int32_t ok = 0;
+  DBICMT(Field::of("parcels"), ok);
+  EXPECT_EQ(runSqlite("parcels.sqlite", "select name from sqlite_master order by name"), "KEEP\n");
+}

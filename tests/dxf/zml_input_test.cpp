@@ -33,6 +33,28 @@ TEST_F(DxfZml, TypedAnswersGoThroughTheInterpreter) {
   EXPECT_NE(cov.output.find("label 1 id 1 polygon 0 at 20 30"), std::string::npos) << cov.output;
 }
 
+TEST_F(DxfZml, DecisionsAndAssignmentsInTypedLines) {
+  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "decide"},
+                      "&sv n = 2 + 3; &type %n%; &if %n% = 5 &then ROADS ARCS\n"
+                      "&if 1 = 2 &then WELLS POINTS; &else ROADS ARCS\n"
+                      "&select %n%; &when 4,5; &type five; &otherwise; WELLS POINTS; &end\n"
+                      "&if 1 = 1 &then WELLS POINTS\n&goto somewhere\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  // A typed line: on its own line (piped answers are echoed after their prompt) or after it.
+  auto typed = [&](const std::string& t) {
+    return r.output.find("\n" + t + "\n") != std::string::npos ||
+           r.output.find("options: " + t + "\n") != std::string::npos;
+  };
+  EXPECT_TRUE(typed("5")) << r.output;
+  // The &ELSE branch offers ROADS a second time; the false branch's WELLS is never offered.
+  EXPECT_NE(r.output.find("You already entered ROADS"), std::string::npos) << r.output;
+  EXPECT_TRUE(typed("five")) << r.output;
+  EXPECT_NE(r.output.find("&IF is valid in ZML files or between line delimiters only"), std::string::npos);
+  EXPECT_NE(r.output.find("&GOTO is valid in ZML files only"), std::string::npos);
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find(" 0 Labels written."), std::string::npos) << r.output;
+}
+
 TEST_F(DxfZml, EndOfInputAtTheLayerPromptEnds) {
   Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "cut"}, "roads arcs\n");
   EXPECT_EQ(r.exit, 1) << r.output;

@@ -47,3 +47,37 @@ void funSubstr(char* out, const char* text, int32_t start, int32_t count, int32_
 int32_t funLengthField(CText text);
 int32_t funTrimmedLength(CText text);
 int32_t funIndexField(CText text, CText target);
+
+// Numeric functions. The upper-case handlers write into the result field and its length;
+// the lower camel case ones into a kFunResultSize buffer and return the status.
+// [CALC]: the expression's value as a number text, or ".TRUE." / ".FALSE."; status 1 when the
+// translator rejects it, it is a character expression, or the value cannot be written; -1
+// when the text does not fit the result.
+void FUNCLC(CText expression, Text result, int32_t& length, int32_t& status);
+// [MOD]: the remainder, with the dividend's sign; status 1 or 2 that argument is not a whole
+// number, 2 also for a divisor of 0.
+void FUNMOD(CText a, CText b, Text result, int32_t& length, int32_t& status);
+// [ROUND] (halves away from zero) and [TRUNCATE]: status 1 not a number, 2 outside the
+// 32-bit range.
+void FUNRND(CText a, Text result, int32_t& length, int32_t& status);
+void FUNTCT(CText a, Text result, int32_t& length, int32_t& status);
+// [ATAN2] (code 1), [MIN] (2), [MAX] (3): status 1 or 2 that argument is not a number.
+void FUNMT2(int32_t code, CText a, CText b, Text result, int32_t& length, int32_t& status);
+// [SIN] 1 [COS] 2 [TAN] 3 [ASIN] 4 [ACOS] 5 [ATAN] 6 [SQRT] 7 [ABS] 8 [EXP] 9 [LOG] 10
+// [LOG10] 11: status 1 not a number or outside the domain, -6 range error, -1 too long.
+int32_t funMath(int32_t code, const char* arg, char* result, int32_t capacity);
+// [ANGRAD]: the angle in radians; status 1 not an angle.
+void FUNANR(CText a, Text result, int32_t& length, int32_t& status);
+// [INVDISTANCE] (code 1) and [INVANGLE] (2) of x1 y1 x2 y2; status n for invalid argument n.
+void FUNXY2(int32_t code, CText x1, CText y1, CText x2, CText y2, Text result, int32_t& length,
+            int32_t& status);
+// [RANDOM] with 0 to 3 arguments (seed; low high; seed low high); status n for argument n.
+int32_t funRandom(int argc, const char* const* argv, char* result, int32_t capacity);
+// The seed store: RNDGET gives the stored seed, or one derived from the clock (derived 1)
+// when none is stored; RNDSET stores one (0: none).
+void RNDGET(int32_t& seed, int32_t& derived);
+void RNDSET(int32_t seed);
+// One generator step on the state: the next fraction in [0, 1).
+double rndStep(uint32_t& state);
+// Called when a seed is stored, so that the interpreter writes its environment back.
+void funSetSeedHook(void (*hook)());

@@ -8,6 +8,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
+#include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
@@ -51,6 +52,10 @@ void dispatchReset() { dsp() = Dispatch(); }
 
 void runHandler(int32_t code, int32_t& status) {
   if (auto h = dsp().installed[static_cast<std::size_t>(code)]) {
+    h(status);
+    return;
+  }
+  if (auto h = zmlBuiltinHandler(code)) {
     h(status);
     return;
   }

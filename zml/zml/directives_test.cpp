@@ -4,6 +4,7 @@
 
 #include "tests/support/gavtest.h"
 #include "zml/zml/directives.h"
+#include "zml/zml/symbols.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/stacks.h"
@@ -39,9 +40,11 @@ TEST(Directives, NamesReachTheirHandlers) {
   for (const char* s : {"&sv x = 1", "&SV x = 1", "&s x = 1", "&set x = 1", "&SetVar x = 1"})
     EXPECT_EQ(run(s), 0) << s;
   for (const char* s : {"&lv", "&listvar", "&LL", "&lp", "&zmlpath /x", "&gtool"}) run(s);
-  EXPECT_EQ(zmlHandlerCalls(),
-            (std::vector<std::string>{"ADSET", "ADSET", "ADSET", "ADSET", "ADSET", "ADLSTV 3",
-                                      "ADLSTV 3", "ADLSTV 1", "ADLSTV 4", "ADPATH 1", "ADPATH 3"}));
+  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADPATH 1", "ADPATH 3"}));
+  Chars<32> x;
+  int32_t len = 0, found = 0;
+  symget(Field::of("x"), x, len, found);
+  EXPECT_EQ(x.str(), "1");
   zmlHandlerCalls().clear();
   MessageCapture cap;
   EXPECT_EQ(run("&help"), 0);
@@ -189,9 +192,9 @@ TEST(Directives, EchoedBeforeTheHandlerUnlessItEchoesItself) {
   start();
   zmlcmn().ints.echoMode = 2;
   MessageCapture cap;
-  run("&lv");
+  run("&zmlpath /x");
   run("&sv x = 1");
   std::vector<std::string> t;
   for (auto& l : cap.lines()) t.push_back(l.second);
-  EXPECT_EQ(t, (std::vector<std::string>{"&lv"}));
+  EXPECT_EQ(t, (std::vector<std::string>{"&zmlpath /x", "&sv x = 1"}));
 }

@@ -14,6 +14,7 @@
 #include "platform/gvbase/watch.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/directives.h"
+#include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
@@ -426,7 +427,7 @@ void ZMLRDL() {
   auto& c = C();
   auto& f = fltstk();
   int32_t status = 0;
-  bool directive = false;
+  bool directive = false, sourceEnded = false;
   Chars<1024> asRead;
   int32_t readLen = 0;
   enum { kRead, kFunctions, kDispatch } entry = kRead;
@@ -445,9 +446,11 @@ void ZMLRDL() {
     if (entry == kRead) {
       status = 0;
       directive = false;
+      sourceEnded = false;
       if (!typePending()) MESFSH();
       SRCGET(status);
       if (status == -2) {
+        sourceEnded = true;
         SRCRTN();
         c.ints.lineLength = 0;
         directive = true;
@@ -528,7 +531,12 @@ void ZMLRDL() {
       }
     }
     if (c.ints.qgtool) c.ints.qgtool = 0;
-    // The block checks of &IF, &ELSE and &SELECT run here once the block directives exist.
+    // The post-statement steps of open &IF, &ELSE and &SELECT frames (not after the end of a
+    // source, whose blocks were dropped with it).
+    if (!sourceEnded) {
+      ZMLIFU();
+      ZMLSLU();
+    }
     if (status == -1) {
       if (c.ints.echoMode != 1 && !srcrec().i.filenc) {
         MESCHR(asRead, readLen);

@@ -45,7 +45,10 @@ TEST(Pipeline, PlainLinesStatementsAndContinuation) {
   EXPECT_EQ(deliver(), "ARCS");
   EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{}));
   EXPECT_EQ(deliver(), " list a");
-  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADSET"}));
+  Chars<32> x;
+  int32_t xlen = 0, found = 0;
+  symget(Field::of("x"), x, xlen, found);
+  EXPECT_EQ(x.str(), "1");
   EXPECT_EQ(deliver(), "");  // two adjacent separators: an empty statement
   EXPECT_EQ(deliver(), " b");
   EXPECT_EQ(deliver(), "join more");
@@ -161,7 +164,8 @@ TEST(Pipeline, BlockDirectivesDeferTheirRest) {
   EXPECT_FALSE(cap.has("Undefined variable: b"));
   EXPECT_FALSE(cap.has("Undefined variable: c"));
   EXPECT_TRUE(cap.has("ZML ERROR - &IF directive lacking &THEN keyword"));
-  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADIF", "ADDO"}));
+  EXPECT_TRUE(cap.has("&IF is valid in ZML files or between line delimiters only"));
+  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADDO"}));
   EXPECT_EQ(zmlcmn().text.deferred.str(), " %c% = 1");
 }
 

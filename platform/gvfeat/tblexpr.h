@@ -1,0 +1,37 @@
+// Table expressions: a small expression language translated once into a handle and evaluated
+// against a record. With no table open (channel -1) every word that is not a number, an
+// operator or a logical constant is a character constant. The language is in
+// docs/table-expressions.md.
+#pragma once
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "platform/gvbase/field.h"
+
+// Expression types.
+constexpr int32_t kTblNumeric = 1;
+constexpr int32_t kTblLogical = 2;
+constexpr int32_t kTblCharacter = 3;
+
+// Translation and evaluation statuses.
+constexpr int32_t kTblSyntax = 1;        // not an expression of the language
+constexpr int32_t kTblMixedTypes = 2;    // an operator given operands of the wrong types
+constexpr int32_t kTblDivideByZero = 3;  // evaluation divided by zero
+constexpr int32_t kTblBadHandle = 4;     // no translated expression under the handle
+constexpr int32_t kTblInvalid = 5;       // evaluation undefined (e.g. negative ** fraction)
+constexpr int32_t kTblNoTable = 6;       // a channel other than -1 (no table open)
+constexpr int32_t kTblCharResult = 7;    // a character expression asked for a number
+
+// Translates the significant part of the expression. handle: for TBLEVL and TBLCLE (0 on
+// failure); type: 1 numeric, 2 logical, 3 character. Status 0 or one of the codes above.
+void TBLTRN(CText expression, int32_t channel, int32_t& handle, int32_t& type, int32_t& status);
+// Evaluates a translated expression: numeric value, or 1.0 true / 0.0 false for a logical one.
+// The record is not read (no items without a table). Status 0 or a code above.
+void TBLEVL(int32_t handle, std::span<const char> record, double& value, int32_t& status);
+// Evaluates a character expression into text (trailing blanks dropped).
+void tblEvalText(int32_t handle, std::string& value, int32_t& status);
+// Releases a handle (unknown handles are ignored).
+void TBLCLE(int32_t handle);
+// 1: the translator's messages are silenced; 0: they are shown again.
+void TBLGAG(int32_t gag);

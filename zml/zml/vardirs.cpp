@@ -1,0 +1,386 @@
+// &SETVAR, the &LISTVAR family, &TYPE, &ECHO, &MESSAGES, &ABBREVIATIONS and &PT.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <string>
+
+#include "platform/gvbase/files.h"
+#include "platform/gvbase/listing.h"
+#include "platform/gvbase/lists.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/messwitch.h"
+#include "platform/gvbase/numtext.h"
+#include "platform/gvbase/text.h"
+#include "platform/gvfeat/tblexpr.h"
+#include "zml/funsys/funsys.h"
+#include "zml/zml/blocks.h"
+#include "zml/zml/handlers.h"
+#include "zml/zml/hooks.h"
+#include "zml/zml/pipeline.h"
+#include "zml/zml/records.h"
+#include "zml/zml/strpool.h"
+#include "zml/zml/symbols.h"
+#include "zml/zml/tokens.h"
+#include "zml/zml/zmlmsg.h"
+
+namespace {
+ZmlCommon& C() { return zmlcmn(); }
+std::string upper(std::string s) {
+  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return s;
+}
+std::string lineText() {
+  const auto& c = C();
+  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+}
+void restoreLine(int32_t& st) { ZMLRRV(C().text.line, C().ints.lineLength, 1, st); }
+bool nextToken(int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
+  auto& c = C();
+  Chars<1024> t;
+  int32_t len = 0, st = 0;
+  TOKNXT(c.text.line, c.ints.lineLength, pos, t, len, st);
+  if (kind) *kind = st;
+  if (st == 1) return false;
+  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+  return true;
+}
+// Index (1-based) of the keyword in the list of 10-character entries; 0 none, -1 ambiguous.
+int32_t keyword(const std::string& tok, const char* list, int32_t count) {
+  int32_t e = 0;
+  FNDLST(Field::of(tok), static_cast<int32_t>(tok.size()), Field::of(list), 10, count, 10, e);
+  return e;
+}
+// The handle of a parked quoted string written as the token, else 0.
+int32_t parkedHandle(const std::string& tok) {
+  int32_t h = 0;
+  symrsv(Field::of(tok), static_cast<int32_t>(tok.size()), h);
+  return h;
+}
+void invalidName(int32_t handle, int32_t& status) {
+  meschrC(strtext(handle).c_str());
+  zmlmsgC(kZmlError, "Invalid variable name:  %1%");
+  status = -1;
+}
+}  // namespace
+
+void ADSET(int32_t& status) {
+  auto& c = C();
+  status = 0;
+  int32_t pos = c.ints.tokenPos, kind = 0;
+  std::string name;
+  if (!nextToken(pos, name, &kind) || kind != 2) {
+    ZMLECX();
+    ZMLUSG(25);
+    status = -1;
+    return;
+  }
+  if (name.size() > 128) name.resize(128);
+  if (int32_t h = parkedHandle(name)) return invalidName(h, status);
+  int32_t afterName = pos;
+  std::string tok;
+  if (!nextToken(pos, tok) || (tok != "=" && tok != ":=")) pos = afterName;
+  std::string value = " ";
+  std::string l = lineText();
+  std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(pos - 1), l.size());
+  if (l.find_first_not_of(' ', from) != std::string::npos) {
+    int32_t st = 0;
+    restoreLine(st);
+    l = lineText();
+    from = l.find_first_not_of(' ', std::min(from, l.size()));
+    value = from == std::string::npos ? std::string(" ") : l.substr(from);
+    while (value.size() > 1 && value.back() == ' ') value.pop_back();
+    if (value.find(' ') != std::string::npos) {
+      int32_t handle = 0, type = 0, tst = 0;
+      TBLGAG(1);
+      TBLTRN(Field::of(value), -1, handle, type, tst);
+      TBLGAG(0);
+      if (tst != 0 || type == kTblCharacter) {
+        TBLCLE(handle);
+      } else {
+        double v = 0;
+        TBLEVL(handle, {}, v, tst);
+        TBLCLE(handle);
+        if (tst != 0) {
+          zmlmsgC(kZmlError, "Unable to evaluate expression");
+          status = -1;
+          return;
+        }
+        if (type == kTblNumeric) {
+          Chars<32> text;
+          CHRDBL(v, text);
+          if (text.c[0] == '*') {
+            zmlmsgC(kZmlError, "Error converting floating point value");
+            status = -1;
+            return;
+          }
+          value = text.str();
+        } else {
+          value = v == 1.0 ? ".TRUE." : ".FALSE.";
+        }
+      }
+    }
+  }
+  symset(Field::of(name), Field::of(value));
+  status = 0;
+  ZMLECX();
+}
+
+void ADTYPE(int32_t& status) {
+  auto& c = C();
+  status = 0;
+  int32_t st = 0;
+  restoreLine(st);
+  if (st != 0) {
+    status = st;
+    return;
+  }
+  ZMLECX();
+  int32_t level = VALMES();
+  if (level != 0) MESON();
+  std::string l = lineText();
+  std::size_t from = l.find_first_not_of(' ', std::min<std::size_t>(static_cast<std::size_t>(c.ints.tokenPos - 1), l.size()));
+  if (from == std::string::npos) {
+    INFZML(Field::of(" "));
+  } else {
+    std::string text = l.substr(from);
+    char out[kFunResultSize];
+    if (fununqC(text.c_str(), out, 1025) == 0) text = out;
+    INFZML(Field::of(text));
+  }
+  if (level != 0) MESOFF(level);
+}
+
+void ADECHO(int32_t& status) {
+  auto& c = C();
+  status = 0;
+  static const char* kModes = "&OFF      &ON       &BRIEF    ";
+  int32_t pos = c.ints.tokenPos;
+  std::string tok;
+  int32_t mode = nextToken(pos, tok) ? keyword(upper(tok), kModes, 3) : 0;
+  if (mode <= 0) {
+    ZMLUSG(6);
+    status = -1;
+    return;
+  }
+  std::string var;
+  if (nextToken(pos, var)) {
+    if (int32_t h = parkedHandle(var)) return invalidName(h, status);
+    static const char* kNames[] = {"&OFF", "&ON", "&BRIEF"};
+    int32_t prev = std::clamp(c.ints.echoMode, 1, 3);
+    symset(Field::of(var), Field::of(kNames[prev - 1]));
+  }
+  if (c.ints.echoMode != mode) c.ints.changed = 1;
+  c.ints.echoMode = mode;
+  ZMLECX();
+}
+
+void ADABBR(int32_t& status) {
+  auto& c = C();
+  status = 0;
+  int32_t pos = c.ints.tokenPos;
+  std::string tok, more;
+  int32_t k = nextToken(pos, tok) ? keyword(upper(tok), "&OFF      &ON       ", 2) : 0;
+  if (k <= 0 || nextToken(pos, more)) {
+    ZMLUSG(1);
+    status = -1;
+    return;
+  }
+  int32_t on = k == 2 ? 1 : 0;
+  if (c.ints.abbreviations != on) c.ints.changed = 1;
+  c.ints.abbreviations = on;
+}
+
+void ADPT(int32_t& status) {
+  auto& c = C();
+  status = 0;
+  int32_t pos = c.ints.tokenPos;
+  std::string tok, more;
+  int32_t k = 1;
+  if (nextToken(pos, tok)) k = keyword(upper(tok), "&SINGLE   &ON       &OFF      ", 3);
+  if (k <= 0 || nextToken(pos, more)) {
+    ZMLUSG(19);
+    status = -1;
+    return;
+  }
+  if (k == 1) {
+    c.ints.ptStatsPending = 1;
+    return;
+  }
+  int32_t on = k == 2 ? 1 : 0;
+  if (c.ints.ptOn != on) c.ints.changed = 1;
+  c.ints.ptOn = on;
+}
+
+void ADMESS(int32_t& status) {
+  auto& c = C();
+  auto& i = c.ints;
+  status = 0;
+  static const char* kWords = "&ON       &OFF      &INFO     &ALL      &POPUP    ";
+  int32_t pos = i.tokenPos;
+  std::string tok;
+  if (!nextToken(pos, tok)) {
+    ZMLUSG(17);
+    status = -1;
+    return;
+  }
+  auto usage = [&] {
+    ZMLUSG(17);
+    status = -1;
+  };
+  int32_t watch = VALMES(9) != -1 ? 1 : 0;
+  auto messagesOn = [&] {
+    int32_t st = 0;
+    MESPOP(0, 0, 0, 0, 0, st);
+    if (VALMES() != 0 || i.messagesOff) {
+      if (VALMES() == 1 || VALMES() == 2) i.changed = 1;
+      MESONF(1, 1, watch);
+    }
+    if (i.messagesOff) {
+      MESON();
+      i.messagesOff = 0;
+      i.changed = 1;
+    }
+  };
+  std::string more;
+  switch (keyword(upper(tok), kWords, 5)) {
+    case 1:
+      if (nextToken(pos, more)) return usage();
+      messagesOn();
+      return;
+    case 2: {
+      int32_t sub = 0;
+      if (nextToken(pos, more)) {
+        sub = keyword(upper(more), kWords, 5);
+        std::string extra;
+        if ((sub != 3 && sub != 4) || nextToken(pos, extra)) return usage();
+      }
+      if (sub == 0 || sub == 3) {
+        // Informational messages off.
+        if (VALMES() == 0 || i.messagesOff) {
+          i.messagesOff = 0;
+          i.changed = 1;
+          MESON();
+          MESOFF(1);
+        }
+      } else if (!i.messagesOff) {
+        MESOFF(2);
+        i.messagesOff = 1;
+        i.changed = 1;
+      }
+      MESPOP(0, 0, 0, 0, 0, status);
+      return;
+    }
+    case 5: {
+      int32_t v[4] = {0, 0, 0, 0}, n = 0;
+      while (nextToken(pos, more)) {
+        int32_t st = 0;
+        if (n == 4) return usage();
+        DECINT(Field::of(more), v[n], st);
+        if (st != 0) return usage();
+        ++n;
+      }
+      if (n != 0 && n != 2 && n != 4) return usage();
+      int32_t st = 0;
+      SMGCHK(v[0], v[1], v[2], v[3], st);
+      if (st != 0) {
+        zmlmsgC(kZmlError, "bad positioning values");
+        return usage();
+      }
+      if (v[0] == 0 && v[1] == 0) {
+        int32_t c3 = 3, c4 = 4;
+        v[0] = std::min(ZML_VALSMG(c3) - 2, 78);
+        v[1] = std::min(ZML_VALSMG(c4) - 2, 78);
+      }
+      if (!ZMLOKT(status)) return;
+      MESPOP(1, v[0], v[1], v[2], v[3], st);
+      if (st != 0) zmlmsgC(kZmlWarning, "cannot set &MESSAGES &POPUP");
+      messagesOn();
+      status = 0;
+      return;
+    }
+    default:
+      return usage();
+  }
+}
+
+void ADLSTV(int32_t kind, int32_t& status) {
+  auto& c = C();
+  status = 0;
+  int32_t st = 0;
+  restoreLine(st);
+  int32_t pos = c.ints.tokenPos;
+  std::string tok;
+  auto listAll = [&] {
+    if (kind == 1 || kind == 3) SYMLST(1);
+    if (kind == 2 || kind == 3) SYMLST(2);
+    if (kind == 4 || kind == 3) SYMLST(3);
+  };
+  if (!nextToken(pos, tok)) return listAll();
+  static const char* kOpts = "&FILE     &FORMAT   &APPEND   ";
+  std::string file, format = "%1% %2%";
+  bool haveFile = false, haveFormat = false, append = false;
+  int32_t stage = 0;  // options only in the order &FILE, &FORMAT, &APPEND
+  bool more = true;
+  while (more && tok.size() > 1 && tok[0] == '&') {
+    int32_t k = keyword(upper(tok), kOpts, 3);
+    if (k == -1) {
+      meschrC(tok.c_str());
+      zmlmsgC(kZmlError, "Keyword %1% is ambiguous.");
+      status = -1;
+      return;
+    }
+    if (k <= stage) break;
+    stage = k;
+    if (k == 1) {
+      if (!nextToken(pos, file)) {
+        zmlmsgC(kZmlError, "Expected a file name after &file");
+        status = -1;
+        return;
+      }
+      for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      haveFile = true;
+    } else if (k == 2) {
+      std::string f;
+      if (!nextToken(pos, f)) {
+        zmlmsgC(kZmlError, "Expected a format string after &format.");
+        status = -1;
+        return;
+      }
+      char out[kFunResultSize];
+      format = fununqC(f.c_str(), out, 1025) == 0 ? std::string(out) : f;
+      haveFormat = true;
+    } else {
+      if (!haveFile) {
+        zmlmsgC(kZmlError, "Use &file <file name> with &append");
+        status = -1;
+        return;
+      }
+      append = true;
+    }
+    more = nextToken(pos, tok);
+  }
+  if (haveFile || haveFormat) {
+    if (haveFile) {
+      int32_t exists = 0;
+      AEXIST(Field::of(file), exists);
+      if (exists != 0 || !append) {
+        std::FILE* f = std::fopen(file.c_str(), "w");
+        if (f) std::fclose(f);
+      }
+    }
+    // Program variables are not listed into files (the module is absent).
+    auto write = [&](const std::string& pattern) {
+      if (kind != 4) symfil(kind, Field::of(pattern), Field::of(format), Field::of(file));
+    };
+    if (!more) {
+      write(" ");
+    } else {
+      do write(tok);
+      while (nextToken(pos, tok));
+    }
+    return;
+  }
+  if (!more) return listAll();
+  do symlsv(Field::of(tok));
+  while (nextToken(pos, tok));
+}
