@@ -458,7 +458,8 @@ TEST(NitfImageData, DamagedJpegBlockFailsWithAMessage) {
   std::vector<unsigned char> row(48);
   MessageCapture cap;
 
-  // A cut stream decodes what it holds: libjpeg warns, the reads go on.
+  // A cut stream fails where its data ends, rather than deliver rows libjpeg made up; the
+  // rows after it fail too.
   std::size_t sos = block.find("\xff\xda");
   ASSERT_NE(sos, std::string::npos);
   writeNitf(t.file("cut.ntf"), subheader(l), block.substr(0, sos + (block.size() - sos) / 2));
@@ -466,8 +467,13 @@ TEST(NitfImageData, DamagedJpegBlockFailsWithAMessage) {
     Image cut(t.file("cut.ntf"));
     ASSERT_TRUE(cut.ok);
     ASSERT_EQ(nitfJpegStart(&cut.h, &cut.s), 0);
-    for (int r = 0; r < 16; ++r) EXPECT_EQ(nitfReadRow(&cut.h, &cut.s, sel, r, row), 0);
-    EXPECT_TRUE(cap.has("Premature end of JPEG file")) << cap.text();
+    int r = 0;
+    while (r < 16 && nitfReadRow(&cut.h, &cut.s, sel, r, row) == 0) ++r;
+    EXPECT_LT(r, 16);
+    if (r < 15) {
+      EXPECT_EQ(nitfReadRow(&cut.h, &cut.s, sel, r + 1, row), -1);
+    }
+    EXPECT_TRUE(cap.has("JPEG decompression failed: Premature end of JPEG file")) << cap.text();
   }
 
   // A frame header of 12-bit precision is a fatal libjpeg error: the read fails with its reason.

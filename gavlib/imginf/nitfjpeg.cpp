@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 #include "gavlib/imginf/imginf.h"
 #include "platform/gvbase/messages.h"
@@ -34,6 +35,16 @@ struct JpegState {
 void errorExit(j_common_ptr c) {
   auto* e = reinterpret_cast<ErrorManager*>(c->err);
   std::longjmp(e->jump, 1);
+}
+// libjpeg's own handler of warnings and trace messages, kept to pass on the harmless ones.
+void (*libjpegEmit)(j_common_ptr, int) = nullptr;
+// A stream that ends early, or runs into the next marker inside its coded data, would be
+// decoded with made-up samples: that is a failed read, not a warning.
+void emitMessage(j_common_ptr c, int level) {
+  if (level < 0 && (c->err->msg_code == JWRN_JPEG_EOF || c->err->msg_code == JWRN_HIT_MARKER)) {
+    (*c->err->error_exit)(c);
+  }
+  if (libjpegEmit) libjpegEmit(c, level);
 }
 void outputMessage(j_common_ptr c) {
   char text[JMSG_LENGTH_MAX];
@@ -164,6 +175,8 @@ int32_t nitfJpegStart(NitfFileHeader* h, NitfImageSubheader* s) {
   jpeg.cinfo.err = jpeg_std_error(&jpeg.err.pub);
   jpeg.err.pub.error_exit = errorExit;
   jpeg.err.pub.output_message = outputMessage;
+  libjpegEmit = jpeg.err.pub.emit_message;
+  jpeg.err.pub.emit_message = emitMessage;
   if (setjmp(jpeg.err.jump)) {
     recover();
     return -1;

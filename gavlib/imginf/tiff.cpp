@@ -219,7 +219,9 @@ int32_t tifGetField(TiffHandle* h, const TiffDirectory* d, uint16_t tag, int32_t
     std::size_t bytes = std::size_t(count) * std::size_t(size);
     if (bytes > buffer.size()) return 0;
     if (!seekTo(h->file, uint64_t(e->value) + uint64_t(index) * uint64_t(size))) return 0;
-    if (std::fread(buffer.data(), 1, bytes, h->file) == bytes) toMachine(buffer.data(), std::size_t(count), e->type, big);
+    // A field cut off by the end of the file is a failure, not values left undefined.
+    if (std::fread(buffer.data(), 1, bytes, h->file) != bytes) return 0;
+    toMachine(buffer.data(), std::size_t(count), e->type, big);
     result = 1;
   } else if (mode == 3) {
     if (count < 0) return 0;

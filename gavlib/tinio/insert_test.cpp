@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -14,6 +15,7 @@
 #include "gavlib/tinio/testtin.h"
 #include "gavlib/tinio/tin.h"
 #include "gavlib/tinio/tinopen.h"
+#include "platform/gvbase/end.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -676,4 +678,188 @@ TEST(TinLine, AConformingLineAddsItsFirstPointAtThreeQuartersForALateCircleExit)
   EXPECT_EQ(checkTopology(s), "");
   EXPECT_EQ(illegalEdges(s), 0);
   EXPECT_TRUE(markedEdge(s, 1, 5, 3) || s->nodeCount > 5);
+}
+
+namespace {
+// The square of side 10 at (x0, y0) as a TIN in memory, with a battery of 100.
+TinState* squareAt(const std::string& name, double x0, double y0) {
+  TinOption scratch[] = {{0, 0}, {1, 0}};
+  TinState* s = TIN_OpenTin(name.c_str(), scratch, 2);
+  if (!s) return nullptr;
+  TinPoint pts[4] = {{x0, y0}, {x0, y0 + 10}, {x0 + 10, y0 + 10}, {x0 + 10, y0}};
+  float zs[4] = {1, 2, 3, 4};
+  for (int32_t n = 1; n <= 4; ++n) {
+    TIN_WriteNode(s, n, &pts[n - 1]);
+    TIN_WriteZ(s, n, &zs[n - 1]);
+  }
+  int32_t t1[3] = {1, 2, 4}, t2[3] = {2, 3, 4}, e1[3] = {0, 0, 4}, e2[3] = {3, 0, 0};
+  TIN_WriteTriangleNodes(s, 1, t1);
+  TIN_WriteTriangleNodes(s, 2, t2);
+  TIN_WriteTriangleEdges(s, 1, e1);
+  TIN_WriteTriangleEdges(s, 2, e2);
+  s->nodeCount = s->dataNodeCount = 4;
+  s->triangleCount = s->dataTriangleCount = 2;
+  s->extent[0] = x0, s->extent[1] = y0;
+  s->extent[2] = x0 + 10, s->extent[3] = y0 + 10;
+  s->zMin = 1, s->zMax = 4;
+  s->batterySize = 100;
+  TIN_CreateBattery(s);
+  TIN_SeedBattery(s);
+  return s;
+}
+// "same N" when scipy's Delaunay triangulation of the TIN's nodes has the TIN's triangles;
+// empty when python3 or scipy is missing. The nodes are given relative to node 1 (exactly, for
+// nodes this close): qhull loses its precision on map coordinates far from the origin.
+std::string scipyVerdict(TinState* s, const std::string& list) {
+  {
+    std::ofstream f(list);
+    f.precision(17);
+    TinPoint o;
+    TIN_ReadNode(s, 1, &o);
+    for (int32_t v = 1; v <= s->nodeCount; ++v) {
+      TinPoint p;
+      TIN_ReadNode(s, v, &p);
+      f << "n " << p.x - o.x << " " << p.y - o.y << "\n";
+    }
+    for (int32_t t = 1; t <= s->triangleCount; ++t) {
+      Tri m = nodesOf(s, t);
+      f << "t " << m[0] << " " << m[1] << " " << m[2] << "\n";
+    }
+  }
+  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3 " : "python3 ";
+  std::string cmd = std::string(python) + GAV_SOURCE_DIR + "/tests/tin/delaunay_check.py '" + list + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return "";
+  char buf[256] = {0};
+  std::string out = std::fgets(buf, sizeof buf, p) ? buf : "";
+  int rc = pclose(p);
+  return rc != 0 ? "" : out;
+}
+}  // namespace
+
+// Map coordinates far from the origin, points inside and around the first hull, points given
+// twice, points on a grid (four on a circle) and points packed tightly: the TIN stays sound
+// and, for points in general position, equals scipy's triangulation.
+TEST(TinInsert, UnusualPointSetsStaySound) {
+  TempDir tmp;
+  struct Case {
+    const char* what;
+    double x0, y0;
+    std::function<std::vector<TinLinePoint>(std::mt19937_64&, double, double)> points;
+    bool general;  // general position: the Delaunay triangulation is unique
+  };
+  auto randomAround = [](std::mt19937_64& rng, double x0, double y0) {
+    std::uniform_real_distribution<double> u(-10.0, 20.0);
+    std::vector<TinLinePoint> v;
+    for (int i = 0; i < 2000; ++i) v.push_back({x0 + u(rng), y0 + u(rng), float(i % 17)});
+    return v;
+  };
+  auto twice = [](std::mt19937_64& rng, double x0, double y0) {
+    std::uniform_real_distribution<double> u(0.5, 9.5);
+    std::vector<TinLinePoint> v;
+    for (int i = 0; i < 400; ++i) v.push_back({x0 + u(rng), y0 + u(rng), 5});
+    std::vector<TinLinePoint> w = v;
+    w.insert(w.end(), v.begin(), v.end());
+    return w;
+  };
+  auto grid = [](std::mt19937_64&, double x0, double y0) {
+    std::vector<TinLinePoint> v;
+    for (int j = 0; j <= 20; ++j)
+      for (int i = 0; i <= 20; ++i) v.push_back({x0 + i * 0.5, y0 + j * 0.5, float(i + j)});
+    return v;
+  };
+  auto packed = [](std::mt19937_64& rng, double x0, double y0) {
+    std::uniform_real_distribution<double> u(-1e-5, 1e-5);
+    std::vector<TinLinePoint> v;
+    for (int i = 0; i < 300; ++i) v.push_back({x0 + 5 + u(rng), y0 + 5 + u(rng), 1});
+    return v;
+  };
+  std::vector<Case> cases = {
+      {"random around, near origin", 0, 0, randomAround, true},
+      {"random around, map coordinates", 512345.0, 4321987.0, randomAround, true},
+      {"each point twice", 0, 0, twice, true},
+      {"grid", 0, 0, grid, false},
+      {"packed", 0, 0, packed, false},
+      {"packed, map coordinates", 512345.0, 4321987.0, packed, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    TinState* s = squareAt(tmp.file("mem" + std::to_string(n++)), c.x0, c.y0);
+    ASSERT_TRUE(s) << c.what;
+    std::mt19937_64 rng(5);
+    std::vector<TinLinePoint> pts = c.points(rng, c.x0, c.y0);
+    std::set<std::pair<double, double>> distinct;
+    distinct.insert({c.x0, c.y0}), distinct.insert({c.x0, c.y0 + 10});
+    distinct.insert({c.x0 + 10, c.y0 + 10}), distinct.insert({c.x0 + 10, c.y0});
+    for (const TinLinePoint& p : pts) {
+      int32_t node = TIN_AddPoint(s, p);
+      ASSERT_GT(node, 0) << c.what;
+      TinPoint q;
+      TIN_ReadNode(s, node, &q);
+      EXPECT_LE(std::hypot(q.x - p.x, q.y - p.y), 1e-5) << c.what;
+      distinct.insert({p.x, p.y});
+    }
+    if (c.general) {
+      EXPECT_EQ(s->nodeCount, int32_t(distinct.size())) << c.what;
+    }
+    EXPECT_EQ(checkTopology(s), "") << c.what;
+    EXPECT_EQ(illegalEdges(s), 0) << c.what;
+    if (c.general) {
+      std::string verdict = scipyVerdict(s, tmp.file("tri.txt"));
+      if (!verdict.empty()) {
+        EXPECT_EQ(verdict, "same " + std::to_string(s->triangleCount) + "\n") << c.what;
+      }
+    }
+    TIN_CloseTin(s);
+  }
+}
+
+// A saved data set whose files are cut short or spoilt either fails to open or opens to a TIN
+// whose points are located without a crash.
+TEST(TinInsert, DamagedSavedFilesFailOrStaySafe) {
+  TempDir tmp;
+  TinState* s = squareAt(tmp.file("mem"), 0, 0);
+  ASSERT_TRUE(s);
+  std::mt19937_64 rng(9);
+  std::uniform_real_distribution<double> u(-2.0, 12.0);
+  for (int i = 0; i < 60; ++i) ASSERT_GT(TIN_AddPoint(s, {u(rng), u(rng), float(i)}), 0);
+  std::string dir = tmp.file("saved");
+  ASSERT_EQ(TIN_WriteTin(s, dir.c_str(), nullptr, 0), 0);
+  TIN_CloseTin(s);
+  std::vector<std::string> files;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) files.push_back(e.path().string());
+  ASSERT_GE(files.size(), 4u);
+  auto probe = [&](const std::string& what) {
+    TinState* o = TIN_OpenTin(dir.c_str(), nullptr, 0);
+    if (!o) return;
+    // A spoilt coordinate may turn a triangle inside out: that ends the command at fatal
+    // severity, with its message, which is the designed way out.
+    int ended = 0;
+    try {
+      for (int k = 0; k < 40; ++k) {
+        TinCursor* c = TIN_Locate(o, TinPoint{u(rng), u(rng)});
+        if (c && c->triangle > 0) (void)TIN_CursorPlaneZ(c);
+      }
+    } catch (const ProcessEnd& e) {
+      ended = e.code;
+    }
+    EXPECT_TRUE(ended == 0 || ended == 1) << what << " ended " << ended;
+    TIN_CloseTin(o);
+  };
+  for (const std::string& f : files) {
+    std::string whole = fileBytes(f);
+    std::vector<std::size_t> cuts = {0, 1, 4, whole.size() / 2, whole.size() - 1};
+    for (std::size_t len : cuts) {
+      if (len >= whole.size()) continue;
+      std::ofstream(f, std::ios::binary | std::ios::trunc) << whole.substr(0, len);
+      probe(f + " cut");
+    }
+    for (std::size_t at = 0; at < std::min<std::size_t>(whole.size(), 96); at += 3) {
+      std::string spoilt = whole;
+      spoilt[at] = char(0x7f);
+      std::ofstream(f, std::ios::binary | std::ios::trunc) << spoilt;
+      probe(f + " spoilt");
+    }
+    std::ofstream(f, std::ios::binary | std::ios::trunc) << whole;
+  }
 }

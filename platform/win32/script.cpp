@@ -4,6 +4,8 @@
 #include <strings.h>
 
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -83,8 +85,10 @@ struct Line {
   int integer(size_t i) const {
     if (i >= w.size()) bad();
     char* end = nullptr;
+    errno = 0;
     long v = std::strtol(w[i].c_str(), &end, 10);
-    if (w[i].empty() || *end) bad();
+    // A number beyond an int would be cut to another one: refused, as a word that is no number.
+    if (w[i].empty() || *end || errno == ERANGE || v < INT_MIN || v > INT_MAX) bad();
     return static_cast<int>(v);
   }
   // A window by title, newest first; "TITLE#ID" names the control ID of that window.

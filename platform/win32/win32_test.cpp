@@ -572,3 +572,64 @@ TEST_F(Win32, ScrollingInvalidatesTheUncoveredStrip) {
 }
 
 }  // namespace
+
+// Odd scripts: each runs until the input ends, with the end's message, and never crashes. The
+// events that make sense are delivered; the rest end the run as not understood.
+TEST_F(Win32, OddScriptsEndCleanly) {
+  struct Case {
+    std::string script;
+    const char* ends;  // the start of the end message
+  };
+  std::string longLine = "text Main \"" + std::string(100000, 'x') + "\"\n";
+  std::vector<Case> cases = {
+      {"down left Main 5 5\ntime 100\n", "End of window input"},
+      {"up left Main 5 5\nup left Main 5 5\n", "End of window input"},
+      {"click left Main 99999999999 -99999999999\n", "Window input line 1"},
+      {"click left Main -40000 70000\n", "End of window input"},
+      {"size Main 0 0\nsize Main 100000 100000\n", "End of window input"},
+      {"size Main -5 -5\n", "Window input line 1"},
+      {"text Main \"\"\n", "End of window input"},
+      {"text Main \"abc\n", "End of window input"},  // the quote closes at the line's end
+      {"\"Main\n", "Window input line 1"},
+      {"select Main 999\n", "Window input line 1"},
+      {"select Main#77 0\n", "Window input line 1"},
+      {"scroll Main bogus\n", "Window input line 1"},
+      {"time -5\n", "Window input line 1"},
+      {"time 99999999999999999999\n", "Window input line 1"},
+      {"key Main F13\n", "Window input line 1"},
+      {"key Main\n", "Window input line 1"},
+      {"char Main\n", "Window input line 1"},
+      {"char Main ab\n", "Window input line 1"},
+      {"menu Main\n", "Window input line 1"},
+      {"menu Main File Open\n", "Window input line 1"},
+      {"sysmenu Main Nothing\n", "Window input line 1"},
+      {"popup none\n", "Window input line 1"},
+      {"snapshot Main /nonexistent/dir/x.png\n", "Window input line 1"},
+      {"command Main abc\n", "Window input line 1"},
+      {"close Main\nclose Main\n", "Window input line 2 names no window"},
+      {"minimize Main\nmaximize Main\nrestore Main\nclick left Main 1 1\n", "End of window input"},
+      {longLine, "End of window input"},
+      {std::string("click left Main 1 1\0junk\n", 25), "End of window input"},
+  };
+  for (const Case& c : cases) {
+    winReset();
+    winSetConfigText("");
+    winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
+    WNDCLASS wc;
+    wc.lpfnWndProc = recordProc;
+    wc.style = CS_DBLCLKS;
+    wc.lpszClassName = "TestClass";
+    RegisterClass(&wc);
+    frame("Main");
+    winSetScriptText(c.script);
+    MSG m;
+    std::string end = endOf([&] {
+      for (int i = 0; i < 1000000; ++i) {
+        GetMessage(&m, nullptr, 0, 0);
+        TranslateMessage(&m);
+        DispatchMessage(&m);
+      }
+    });
+    EXPECT_EQ(end.rfind(c.ends, 0), 0u) << c.script.substr(0, 60) << " ended: " << end.substr(0, 200);
+  }
+}
