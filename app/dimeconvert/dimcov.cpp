@@ -165,6 +165,13 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
   int32_t s1 = 0, s2 = 0;
   SRTFIL(kDimeWords, kInMemory, index, area, work1, work2, DIMRED, DIMCMP, DIMWRT, s1, s2);
   if (s1 != 0) dropAndStop(cover, "ERROR Cannot sort the DIME records");
+  // A file without one record that holds an arc (empty, or every record dropped) is not a DIME
+  // data set: an empty coverage would read as a complete one.
+  if (s.arcs == 0) {
+    MESINT(s.read);
+    INFORM("/&%1%  DIME records were read");
+    dropAndStop(cover, "ERROR No DIME record holds an arc; no coverage was made");
+  }
 
   TBLCLS(s.acode);
   s.acode = 0;

@@ -155,14 +155,22 @@ TEST_F(Dime, DamagedAndOverlongLinesNeverReachPastTheRecord) {
   EXPECT_TRUE(cap.has("4  DIME records were read"));
 }
 
-TEST_F(Dime, AnEmptyFileGivesAnEmptyCoverageAndZeroCounts) {
-  runDimcov({}, 1);
-  int32_t exists = 0;
-  CEXIST(Field::of("streets"), exists);
-  EXPECT_EQ(exists, 1);
-  EXPECT_TRUE(arcsOf("streets").empty());
-  for (const char* m : {"0  DIME records were read", "0  ARC records were written", "0  ACODE records were written"})
-    EXPECT_TRUE(cap.has(m)) << m;
+// A file that gives no arc (empty, or only records that are dropped) fails the run and leaves
+// no coverage, its tables included.
+TEST_F(Dime, AFileWithoutAnArcFailsAndLeavesNoCoverage) {
+  for (const std::vector<std::string>& lines :
+       {std::vector<std::string>{}, std::vector<std::string>{"SHORT LINE"},
+        std::vector<std::string>{dimeLine({{205, dimeGeoKey(0, 1171400, 340400, 1171500)}})}}) {
+    cap.clear();
+    writeLines("in.dime", lines);
+    EXPECT_EQ(endCode([] { DIMCOV(Field::of("in.dime"), Field::of("streets"), 1); }), kEnded);
+    EXPECT_TRUE(endedWithError(cap, "ERROR No DIME record holds an arc; no coverage was made")) << cap.text();
+    EXPECT_TRUE(cap.has(std::to_string(lines.size()) + "  DIME records were read")) << cap.text();
+    int32_t exists = 1;
+    CEXIST(Field::of("streets"), exists);
+    EXPECT_EQ(exists, 0);
+    EXPECT_TRUE(acodeOf("streets").empty()) << "the ACODE table stays";
+  }
 }
 
 TEST_F(Dime, SetUpFailuresEndWithErrorAndLeaveNothingBehind) {

@@ -17,6 +17,7 @@
 #include "platform/gvbase/openreason.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/tablo.h"
 #include "project/projectsys/projectsys.h"
 
@@ -407,6 +408,10 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
   }
 
   inform(" Creating workspace %1%...", Field::view(workspace));
+  // Recorded in the run journal of the workspace it is made in: a killed run's half-built
+  // workspace is removed by the next command there, as its coverages would be.
+  if (!gvJournalDirectory(r.workspace.str()))
+    return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), void();
   WRKCRE(r.workspace, st);
   if (st != 0) return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), void();
   WRKSET(r.workspace, st);

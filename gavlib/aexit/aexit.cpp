@@ -168,6 +168,7 @@ void AEXIT(int32_t& status) {
   // A failed run undoes what it made before its status is written, so that whoever reads the
   // status finds the workspace as it was.
   if (status != 1) gvFailureRun();
+  if (status != 1 && ended) gvJournalRestoreTablo();
   if (QIACOPEN() != 0) {
     Chars<128> who;
     int32_t len;

@@ -661,9 +661,13 @@ bool gvfeatEnd() {
     closeAllFeat(false);
     tabloReset();
     g_endStatus = 1;
+    gvJournalRestoreTablo();
   }
-  // The run is over, in success or in its failure path: its journal goes.
+  // The run is over, in success or in its failure path: its journal goes. After a success the
+  // TABLO directories' earlier bytes go too; a write that failed here keeps them for the failure
+  // path that follows.
   gvJournalEnd();
+  if (ok && !gvfeatFailed()) gvJournalForgetTablo();
   return ok;
 }
 

@@ -46,6 +46,13 @@ bool journalCoverage(const std::string& covdir, bool madeDir);
 bool journalTable(const std::string& tablodir, const std::string& name, int32_t number);
 // Recovers the dead runs of a workspace the first time this run touches it.
 void journalTouch(const std::string& workspace);
+// Records the bytes of a TABLO directory file before this run's first change to it (false,
+// reported, when the journal cannot be written: the change is then not made).
+bool journalTabloBefore(const std::string& file);
+// Puts back a TABLO directory file as it was before a failed run changed it, as far as that is
+// safe: a record free now and free before takes its old bytes, free records at the end beyond
+// the old length go; a live record, or one another run freed, stays as it is.
+void restoreTabloDir(const std::string& file, const std::string& original);
 void journalReset();
 
 }  // namespace gvfeat

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -29,6 +30,10 @@ struct JournalState {
   bool recovery = true;
   std::map<std::string, std::string> mine;  // workspace (absolute) -> this run's journal
   std::set<std::string> touched;            // workspaces already recovered in this run
+  // TABLO directory files this run changed -> their bytes before the first change (absent:
+  // the file did not exist). Kept past the journal's end: a run's failure path may still run.
+  std::map<std::string, std::optional<std::string>> dirsBefore;
+  bool undoing = false;  // recovering a dead run: its changes are not this run's to record
 };
 JournalState& js() {
   static JournalState s;
@@ -94,6 +99,7 @@ std::string ownTag() {
     tag = std::to_string(of) + "." + std::to_string(startTime(of));
     js().mine.clear();
     js().touched.clear();
+    js().dirsBefore.clear();
   }
   return tag;
 }
@@ -144,6 +150,25 @@ bool append(const std::string& workspace, const std::string& line) {
   return true;
 }
 
+std::string hexOf(const Bytes& b) {
+  static const char* digits = "0123456789abcdef";
+  std::string s;
+  s.reserve(b.size() * 2);
+  for (uint8_t c : b) s += digits[c >> 4], s += digits[c & 15];
+  return s;
+}
+bool unhex(const std::string& h, std::string& out) {
+  if (h.size() % 2 != 0) return false;
+  auto val = [](char c) { return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1; };
+  out.clear();
+  for (std::size_t i = 0; i < h.size(); i += 2) {
+    int a = val(h[i]), b = val(h[i + 1]);
+    if (a < 0 || b < 0) return false;
+    out += static_cast<char>(a * 16 + b);
+  }
+  return true;
+}
+
 struct Entry {
   char kind = 0;
   std::vector<std::string> f;
@@ -177,6 +202,7 @@ void undo(const std::string& path, long pid) {
   std::vector<Entry> es = readJournal(path);
   std::string names;
   int count = 0;
+  js().undoing = true;
   for (auto it = es.rbegin(); it != es.rend(); ++it) {
     const Entry& e = *it;
     std::string shown;
@@ -198,6 +224,12 @@ void undo(const std::string& path, long pid) {
     if (names.size() < 200) names += (names.empty() ? "" : ", ") + shown;
     else if (names.back() != '.') names += ", ...";
   }
+  // The TABLO directories go back to their bytes before the dead run's first change.
+  for (const Entry& e : es) {
+    std::string original;
+    if (e.kind == 'D' && e.f.size() == 2 && unhex(e.f[1], original)) restoreTabloDir(e.f[0], original);
+  }
+  js().undoing = false;
   // A write cut short by the end of the run leaves its temporary file ("NAME.tmpPID") beside
   // the file it was to replace: those of the dead run go too.
   std::set<std::string> dirs;
@@ -226,6 +258,23 @@ bool journalTable(const std::string& tablodir, const std::string& name, int32_t 
   return append(ws, "T\t" + absolute(tablodir) + "\t" + name + "\t" + std::to_string(number));
 }
 
+bool journalTabloBefore(const std::string& file) {
+  if (js().undoing) return true;
+  ownTag();
+  std::string key = absolute(file);
+  if (js().dirsBefore.count(key)) return true;
+  if (!fileExists(key)) {
+    js().dirsBefore[key] = std::nullopt;
+    return true;
+  }
+  Bytes b;
+  if (!readWhole(key, b)) return true;  // unreadable: the change reports it
+  std::filesystem::path f(key);
+  if (!append(f.parent_path().parent_path().string(), "D\t" + key + "\t" + hexOf(b))) return false;
+  js().dirsBefore[key] = std::string(b.begin(), b.end());
+  return true;
+}
+
 void journalTouch(const std::string& workspace) {
   if (!js().recovery) return;
   ownTag();
@@ -237,6 +286,7 @@ void journalTouch(const std::string& workspace) {
 
 void journalReset() {
   gvJournalEnd();
+  js().dirsBefore.clear();
   js().touched.clear();
   js().recovery = true;
 }
@@ -248,6 +298,13 @@ using namespace gvfeat;
 bool gvJournalFile(const std::string& path, const std::string& workspace) {
   journalTouch(workspace);
   return append(workspace, "F\t" + absolute(path));
+}
+
+bool gvJournalDirectory(const std::string& path) {
+  std::string dir = absolute(path);
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  journalTouch(workspaceOf(dir));
+  return journalCoverage(dir, true);
 }
 
 void gvJournalEnd() {
@@ -284,6 +341,19 @@ bool gvJournalPending(const std::string& covdir) {
       if ((e.kind == 'C' || e.kind == 'E') && e.f.size() == 1 && e.f[0] == dir) return true;
   }
   return false;
+}
+
+void gvJournalRestoreTablo() {
+  ownTag();
+  auto saved = std::move(js().dirsBefore);
+  js().dirsBefore.clear();
+  for (const auto& [file, original] : saved)
+    if (original) restoreTabloDir(file, *original);
+}
+
+void gvJournalForgetTablo() {
+  ownTag();
+  js().dirsBefore.clear();
 }
 
 void gvJournalSetRecovery(bool on) { js().recovery = on; }

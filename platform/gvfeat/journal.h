@@ -18,6 +18,11 @@
 // must not create the file then, and fails the run.
 bool gvJournalFile(const std::string& path, const std::string& workspace = ".");
 
+// Records a directory the run is about to create (a new workspace), in the journal of the
+// workspace that holds it; a dead run's directory is removed with all it holds. False, reported,
+// when the journal cannot be written: the caller must not create the directory then.
+bool gvJournalDirectory(const std::string& path);
+
 // Removes every journal this run wrote (what it created stays). FEATEND calls it at the end of
 // every run; a command does not need to.
 void gvJournalEnd();
@@ -30,6 +35,13 @@ void gvJournalRecover(const std::string& workspace = ".");
 // True when the coverage directory is named in a journal of another run in its workspace (live
 // or dead): it is then being made, or was left half made, and is not complete.
 bool gvJournalPending(const std::string& covdir);
+
+// After a failed run has dropped what it made: puts each TABLO directory file it changed back to
+// its bytes before the run, as far as that loses nothing of another run (FEATEND does it at the
+// end of a failed run; AEXIT again when the run failed after FEATEND).
+void gvJournalRestoreTablo();
+// Forgets those bytes (a run that ended well).
+void gvJournalForgetTablo();
 
 // Whether touching a workspace recovers its dead runs (on by default; gvdump, which only reads,
 // turns it off so that it reports a dead run's coverage as incomplete instead of removing it).

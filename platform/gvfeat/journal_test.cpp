@@ -173,3 +173,59 @@ TEST_F(Journal, AJournalThatCannotBeWrittenRefusesTheCreation) {
 }
 
 }  // namespace
+
+namespace {
+std::string dirBytes() { return fileBytes("tablo/gav.dir"); }
+
+// A coverage with an attribute table, made in this process.
+void makeCover(const char* cover) {
+  int32_t st = 0, h = 0;
+  COVCRE(Field::of(cover), st);
+  ASSERT_EQ(st, 0);
+  std::vector<double> xy{0, 0, 1, 1};
+  PUTLIN(1, 2, xy);
+  COVCLS(Field::of(cover));
+  TBLCAT(h, Field::of(cover), 2, Field::of(""), 0, st);
+  ASSERT_EQ(st, 0);
+  TBLCLS(h);
+}
+}  // namespace
+
+// A failed run that made and dropped tables leaves the TABLO directory byte for byte as it was,
+// a dead run's tables too once the next run has removed them.
+TEST_F(Journal, AFailedOrDeadRunLeavesTheTabloDirectoryAsItWas) {
+  makeCover("base");
+  gvfeatEnd();
+  std::string before = dirBytes();
+  ASSERT_FALSE(before.empty());
+  makeCover("failed");
+  ASSERT_NE(dirBytes(), before);
+  int32_t st = 0;
+  CDELET(Field::of("failed"), st);
+  gvfeatEndStatus(3);
+  gvfeatEnd();
+  EXPECT_TRUE(dirBytes() == before) << "the failed run's records stay " << dirBytes().size() << " " << before.size();
+  reap(childRun("dead", false));
+  gvJournalRecover(".");
+  EXPECT_TRUE(dirBytes() == before) << "the dead run's records stay " << dirBytes().size() << " " << before.size();
+}
+
+// Another run's table, made after this run's first change, stays when this run fails.
+TEST_F(Journal, AFailedRunKeepsTheTablesOfAnotherRun) {
+  makeCover("base");
+  gvfeatEnd();
+  std::size_t baseSize = dirBytes().size();
+  makeCover("failed");
+  reap(childRun("other", true));
+  int32_t st = 0;
+  CDELET(Field::of("failed"), st);
+  gvfeatEndStatus(3);
+  gvfeatEnd();
+  EXPECT_GT(dirBytes().size(), baseSize);
+  TBLEXF(Field::of("OTHER.AAT"), Field::of("tablo"), Field::of("GAV"), st);
+  EXPECT_EQ(st, 0);
+  TBLEXF(Field::of("BASE.AAT"), Field::of("tablo"), Field::of("GAV"), st);
+  EXPECT_EQ(st, 0);
+  TBLEXF(Field::of("FAILED.AAT"), Field::of("tablo"), Field::of("GAV"), st);
+  EXPECT_NE(st, 0);
+}

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 
 #include "platform/gvfeat/internal.h"
 
@@ -95,6 +97,7 @@ bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
 }
 
 bool writeTabloDir(const TabloDir& d) {
+  if (!journalTabloBefore(d.dirFile())) return false;
   Bytes b;
   b.reserve(d.entries.size() * kDirRec);
   for (DirEntry e : d.entries) {
@@ -107,6 +110,25 @@ bool writeTabloDir(const TabloDir& d) {
     b.insert(b.end(), e.raw.begin(), e.raw.end());
   }
   return writeAtomic(d.dirFile(), b);
+}
+
+void restoreTabloDir(const std::string& file, const std::string& original) {
+  DirLock lock(std::filesystem::path(file).parent_path().string(), "JOURNAL");
+  Bytes cur;
+  if (!fileExists(file) || !readWhole(file, cur)) return;
+  if (cur.size() % kDirRec != 0 || original.size() % kDirRec != 0) return;
+  auto freeAt = [](const char* rec) { return rec[63] == 1; };
+  Bytes out(cur);
+  std::size_t n = std::min(cur.size(), original.size());
+  for (std::size_t at = 0; at < n; at += kDirRec) {
+    const char* c = reinterpret_cast<const char*>(cur.data()) + at;
+    const char* o = original.data() + at;
+    if (freeAt(c) && freeAt(o)) std::memcpy(out.data() + at, o, kDirRec);
+  }
+  while (out.size() > original.size() &&
+         freeAt(reinterpret_cast<const char*>(out.data()) + out.size() - kDirRec))
+    out.resize(out.size() - kDirRec);
+  if (out != cur) writeAtomic(file, out);
 }
 
 int findEntry(const TabloDir& d, const std::string& name, const std::string& user) {

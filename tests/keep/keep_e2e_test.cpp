@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/mount.h>
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -82,17 +86,6 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
     s[rel] = it->is_directory() ? std::string("<dir>") : bytesOf(it->path());
   }
   return s;
-}
-
-// A TABLO directory file keeps the records of tables a failed run made and dropped as free
-// records at its end; every record before them must be as it was.
-std::string comparable(const std::string& name, std::string bytes) {
-  constexpr std::size_t kRecord = 380, kFreeMark = 63;
-  if (fs::path(name).filename() != "gav.dir") return bytes;
-  while (bytes.size() >= kRecord && bytes.size() % kRecord == 0 &&
-         bytes[bytes.size() - kRecord + kFreeMark] == 1)
-    bytes.resize(bytes.size() - kRecord);
-  return bytes;
 }
 
 std::string bash(const std::string& script, const fs::path& dir) {
@@ -182,7 +175,7 @@ class Keep : public ::testing::Test {
         ADD_FAILURE() << name << " is gone";
         continue;
       }
-      EXPECT_TRUE(comparable(name, it->second) == comparable(name, bytes)) << name << " was changed";
+      EXPECT_TRUE(it->second == bytes) << name << " was changed";
     }
     for (const auto& [name, bytes] : after) {
       if (before.count(name)) continue;
@@ -404,48 +397,154 @@ TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
   EXPECT_FALSE(has(r.output, "Unable to")) << r.output;
 }
 
+// The process of a command that gavexec started, or 0.
+pid_t commandOf(pid_t gavexec) {
+  std::ifstream in("/proc/" + std::to_string(gavexec) + "/task/" + std::to_string(gavexec) + "/children");
+  long pid = 0;
+  return in >> pid ? static_cast<pid_t>(pid) : 0;
+}
+
+// True once the command's run journal (in the workspace, or in the workspace it makes) shows
+// that the run has made something: a table entry recorded, or a file or directory it recorded
+// that exists and is not empty.
+bool madeSomething(const fs::path& ws, pid_t pid) {
+  std::string head = "gavrun." + std::to_string(pid) + ".";
+  for (const fs::path& d : {ws, ws / "nws"}) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(d, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::string n = it->path().filename().string();
+      if (n.rfind(head, 0) != 0 || n.size() < 4 || n.compare(n.size() - 4, 4, ".jnl") != 0) continue;
+      std::ifstream in(it->path());
+      for (std::string line; std::getline(in, line);) {
+        if (line.size() < 3 || line[1] != '\t') continue;
+        if (line[0] == 'T') return true;
+        fs::path p = line.substr(2, line.find('\t', 2) - 2);
+        std::error_code e2;
+        if (fs::is_directory(p, e2) ? !fs::is_empty(p, e2) : fs::file_size(p, e2) > 0 && !e2) return true;
+      }
+    }
+  }
+  return false;
+}
+// True while the command's run journal is there.
+bool journaled(const fs::path& ws, pid_t pid) {
+  std::string head = "gavrun." + std::to_string(pid) + ".";
+  for (const fs::path& d : {ws, ws / "nws"}) {
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(d, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+      std::string n = it->path().filename().string();
+      if (n.rfind(head, 0) == 0 && n.size() > 4 && n.compare(n.size() - 4, 4, ".jnl") == 0) return true;
+    }
+  }
+  return false;
+}
+
+struct KillRun {
+  bool killed = false;  // false: the run ended before its journal was seen
+  int exit = -1;        // gavexec's exit status
+  std::string output;
+};
+
+// Runs gavexec in the workspace and kills the command with SIGKILL as soon as its run journal
+// shows that it has made something. The command is stopped first and the journal looked for again, so a kill always meets
+// a run still under way. Every wait is bounded.
+KillRun killWhenJournaled(const fs::path& ws, const std::vector<std::string>& args, const std::string& input) {
+  std::ofstream(ws / "in.txt") << input;
+  std::vector<std::string> argv = {"gavexec", "--session", ".gav"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  std::string program = binPath("gavexec");
+  std::string dir = ws.string();
+  KillRun k;
+  pid_t g = ::fork();
+  if (g == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    int in = ::open("in.txt", O_RDONLY), out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0), ::dup2(out, 1), ::dup2(out, 2);
+    ::execv(program.c_str(), cargv.data());
+    ::_exit(127);
+  }
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  int status = 0;
+  bool ended = false, watching = true;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(g, &status, WNOHANG) == g) {
+      ended = true;
+      break;
+    }
+    pid_t c = watching ? commandOf(g) : 0;
+    if (c > 0 && madeSomething(ws, c)) {
+      ::kill(c, SIGSTOP);
+      if (journaled(ws, c)) {
+        ::kill(c, SIGKILL);
+        k.killed = true;
+      } else {
+        ::kill(c, SIGCONT);
+      }
+      watching = false;
+    }
+    ::usleep(watching ? 300 : 5000);
+  }
+  if (!ended) {
+    ADD_FAILURE() << "gavexec did not end within two minutes";
+    ::kill(g, SIGKILL);
+    if (pid_t c = commandOf(g)) ::kill(c, SIGKILL);
+    ::waitpid(g, &status, 0);
+  }
+  k.exit = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  k.output = fileBytes(ws / "run.out");
+  fs::remove(ws / "run.out");
+  fs::remove(ws / "in.txt");
+  return k;
+}
+
 // SIGKILL, which no handler catches, leaves the run's journal: gvdump calls a half-made coverage
-// incomplete, and the next command removes what the dead run made, so the rerun works and
-// adopts nothing. For each of the seven commands, killed as soon as its journal is written.
+// incomplete, and the next command removes what the dead run made, so that every file is as it
+// was before the run, and the rerun works and adopts nothing. For each of the seven commands,
+// killed as soon as its journal is written.
 TEST_F(Keep, AKilledRunIsUndoneByTheNextCommand) {
-  useFixtures("mid", 40000, true);
-  int runs = 0, killed = 0;
+  useFixtures("med", 5000, true);
+  int runs = 0;
   for (const Conversion& c : conversions()) {
     SCOPED_TRACE(c.what);
-    writeLines(dir_ / "in.txt", {"$rest", "y"});
-    std::string line = binPath("gavexec") + " --session .gav";
-    for (const std::string& a : placed(c.args, ".", "mid")) line += " '" + a + "'";
     writeLines(dir_ / "k.dgn", {"precious"});
     auto before = snapshot(dir_);
-    std::string out = bash("set -m; " + line + " < in.txt > run.out 2>&1 & G=$!; C=; "
-                           "for i in $(seq 2000); do C=$(cat /proc/$G/task/$G/children 2>/dev/null); "
-                           "[ -n \"$C\" ] && ls gavrun.*.jnl >/dev/null 2>&1 && break; sleep 0.01; done; "
-                           "sleep 0.2; kill -KILL $C; wait $G; echo rc=$?",
-                           dir_);
-    std::string run = bytesOf(dir_ / "run.out");
-    fs::remove(dir_ / "run.out");
-    if (!has(out, "rc=3")) {
-      // Finished before the kill: nothing to undo, but the run must have succeeded.
-      EXPECT_TRUE(has(out, "rc=0")) << out << run;
-      std::printf("%s finished before the kill\n", c.what);
-      fs::remove_all(dir_ / c.output);
-      continue;
+    // A run that ends before its journal is seen is tried again, a few times.
+    KillRun k;
+    for (int tries = 0; tries < 3 && !k.killed; ++tries) {
+      k = killWhenJournaled(dir_, placed(c.args, ".", "med"), c.input);
+      if (!k.killed) {
+        EXPECT_EQ(k.exit, 0) << k.output;
+        fs::remove_all(dir_ / c.output);
+      }
     }
-    ++killed;
+    ASSERT_TRUE(k.killed) << "each run ended before its kill";
+    EXPECT_EQ(k.exit, 3) << k.output;
     EXPECT_EQ(bytesOf(dir_ / "k.dgn"), "precious\n");
     fs::path made = dir_ / c.output;
     if (fs::is_directory(made) && fs::exists(made / "arc.adf")) {
       RunResult d = runBin("gvdump", {"coverage", c.output}, dir_);
       EXPECT_NE(d.exit, 0) << d.output;
     }
-    // The next command in the workspace clears what the dead run left.
+    // A command that only reads the workspace (and fails: no such coverage) clears what the
+    // dead run left: every file is then as it was before the run, the TABLO directory too.
+    RunResult clear = gavexec({"dlgconvert", "1", "x.dlg", "nosuchcover"});
+    EXPECT_NE(clear.exit, 0) << clear.output;
+    EXPECT_TRUE(has(clear.output, "interrupted run")) << clear.output;
+    auto cleared = snapshot(dir_);
+    EXPECT_TRUE(cleared == before) << "what the killed run made is not all gone";
+    for (const auto& [name, bytes] : cleared)
+      if (!before.count(name)) ADD_FAILURE() << name << " is left";
+    // The rerun is not blocked and adopts nothing.
     writeDrawing(dir_ / "tiny.dxf", 3);
     std::string tiny = "tiny" + std::to_string(++runs);
     RunResult r = gavexec({"dxfimport", "tiny.dxf", tiny}, kLayers);
     EXPECT_EQ(r.exit, 0) << r.output;
-    EXPECT_TRUE(has(r.output, "interrupted run")) << r.output;
+    fs::remove(dir_ / "tiny.dxf");
     before = snapshot(dir_);
-    RunResult again = gavexec(placed(c.args, ".", "mid"), c.input);
+    RunResult again = gavexec(placed(c.args, ".", "med"), c.input);
     EXPECT_EQ(again.exit, 0) << again.output;
     EXPECT_FALSE(has(again.output, "Unable to")) << again.output;
     auto after = snapshot(dir_);
@@ -456,7 +555,6 @@ TEST_F(Keep, AKilledRunIsUndoneByTheNextCommand) {
     EXPECT_TRUE(debris().empty()) << debris().front();
     fs::remove_all(dir_ / c.output);
   }
-  EXPECT_GT(killed, 0) << "every run finished before its kill";
 }
 
 // A file size limit: every command that writes fails with a message and leaves nothing lost.
