@@ -16,6 +16,7 @@
 #include "platform/gvbase/textclean.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tabcodes.h"
 
 namespace {
 
@@ -155,29 +156,9 @@ void placeAttributes(int32_t aat, int32_t n, const std::vector<TemplateField>& f
   }
 }
 
-}  // namespace
-
-void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
-  const bool geo = mode == 1;
-  std::string path = gvExportPath(Field::view(dimefile)), why;
-  if (gvExportGuard(path, why) != 0) {
-    MESCHR(dimefile);
-    MESCHR(Field::of(why));
-    ERROR("DIME file %1% refused: %2%");
-  }
-  CovDimRun run;
-  TBLGAV(cover, run.dir, run.user, run.prefix);
-  Chars<48> name;
-  int32_t st = 0, count = 0, reclen = 0;
-  TBLNAM(run.prefix, 2, name);
-  TBLOPN(name, run.dir, run.user, 1, run.aat, count, reclen, st);
-  run.attributes = st == 0;
-  if (!run.attributes) {
-    run.aat = 0;
-    WARN(" WARNING Cannot open AAT, no arc attributes");
-  }
-
-  int32_t tmpl = 0;
+// The DIME template's items: their names and places in a DIME record.
+std::vector<TemplateField> templateFields(CovDimRun& run) {
+  int32_t tmpl = 0, reclen = 0, st = 0;
   dimeOpenTemplate(tmpl, reclen, st);
   if (st != 0 || reclen != kDimeLength) {
     if (st == 0) TBLCLS(tmpl);
@@ -199,7 +180,11 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
     fields.push_back(f);
   }
   TBLCLS(tmpl);
+  return fields;
+}
 
+// Keeps the template items that the AAT holds and lists them; with none, no attributes.
+void chooseAttributes(CovDimRun& run, std::vector<TemplateField>& fields) {
   if (run.attributes) {
     INFORM("/&These arc attributes will be written:");
     int32_t present = 0;
@@ -223,10 +208,15 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
   } else {
     WARN(" WARNING no arc attributes");
   }
+}
 
-  AddressMerge merge;
+// The address merge, when the coverage has an address table with every item it needs: a
+// sorted copy of that table, read alongside the arcs.
+void openAddresses(CovDimRun& run, CText cover, AddressMerge& merge) {
+  Chars<48> name;
+  int32_t st = 0, count = 0, reclen = 0;
   TBLGAV(cover, run.dir, run.user, run.prefix);
-  TBLNAM(run.prefix, 11, name);
+  TBLNAM(run.prefix, kTabAddress, name);
   int32_t add = 0;
   TBLOPN(name, run.dir, run.user, 1, add, count, reclen, st);
   if (st == 0) {
@@ -263,13 +253,29 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
     }
     TBLCLS(add);
   }
+}
 
-  ArcRecord arc;
+// The arc attribute table (without it the DIME records carry no attributes).
+void openArcAttributes(CovDimRun& run, CText cover) {
+  TBLGAV(cover, run.dir, run.user, run.prefix);
+  Chars<48> name;
+  int32_t st = 0, count = 0, reclen = 0;
+  TBLNAM(run.prefix, kTabArcs, name);
+  TBLOPN(name, run.dir, run.user, 1, run.aat, count, reclen, st);
+  run.attributes = st == 0;
+  if (!run.attributes) {
+    run.aat = 0;
+    WARN(" WARNING Cannot open AAT, no arc attributes");
+  }
+}
+
+// The coverage's arcs and the DIME file, made under its temporary name; the arc count.
+int32_t openArcsAndOutput(CovDimRun& run, CText cover, CText dimefile, const std::string& path) {
+  int32_t st = 0;
   // A coverage that never had arcs has no arc file: it gives an empty DIME file.
   int32_t isCover = 0, hasArcs = 0;
   CEXIST(cover, isCover);
   ARCEXI(cover, hasArcs);
-  st = 0;
   if (isCover == 0 || hasArcs != 0) ARCOPN(run.arcs, cover, 1, 1, st);
   if (st != 0) {
     run.arcs = 0;
@@ -292,6 +298,29 @@ void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
     MESCHR(dimefile);
     ERROR("Cannot create %1%");
   }
+  return narcs;
+}
+
+}  // namespace
+
+void COVDIM(CText dimefile, CText cover, const int32_t& mode) {
+  const bool geo = mode == 1;
+  std::string path = gvExportPath(Field::view(dimefile)), why;
+  if (gvExportGuard(path, why) != 0) {
+    MESCHR(dimefile);
+    MESCHR(Field::of(why));
+    ERROR("DIME file %1% refused: %2%");
+  }
+  CovDimRun run;
+  openArcAttributes(run, cover);
+  std::vector<TemplateField> fields = templateFields(run);
+  chooseAttributes(run, fields);
+  AddressMerge merge;
+  openAddresses(run, cover, merge);
+
+  ArcRecord arc;
+  int32_t st = 0;
+  int32_t narcs = openArcsAndOutput(run, cover, dimefile, path);
 
   std::vector<char> row(kRowBuffer);
   if (run.attributes) row.resize(std::max<std::size_t>(row.size(), static_cast<std::size_t>(std::max(TBLINF(run.aat, 2), 0))));

@@ -6,6 +6,7 @@
 #include "app/dlgconvert/internal.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabcodes.h"
 
 AttrSource::~AttrSource() {
   if (h) TBLCLS(h);
@@ -77,7 +78,7 @@ void openAttributes(CText cover, int32_t cls, const char* tableWord, const char*
   Chars<32> prefix;
   TBLGAV(cover, dir, user, prefix);
   Chars<64> name;
-  TBLNAM(prefix, cls == 2 ? 2 : 1, name);
+  TBLNAM(prefix, cls == 2 ? kTabArcs : kTabPoints, name);
   if (openWithPairs(name.str(), dir, user, tableWord, role, a)) return;
   if (openWithPairs(prefix.str() + codeSuffix, dir, user, codeSuffix + 1, role, a)) {
     a.codeTable = true;

@@ -6,11 +6,9 @@
 #include <cstdint>
 #include <span>
 
+#include "app/igdscore/elements.h"
 #include "platform/gvbase/field.h"
 
-constexpr int32_t kIgdsMaxWords = 768;  // the longest element
-constexpr int32_t kIgdsMinFollow = 12;  // valid words to follow: 12 .. 766
-constexpr int32_t kIgdsMaxFollow = 766;
 
 // The element reader's static block: the current element and everything decoded from it.
 struct IgdsReader {

@@ -37,9 +37,9 @@ int32_t readLead(int32_t unit, uint16_t& w1, uint16_t& w2) {
   igdsrd.metStart = igdsrd.pos;
   igdsrd.metFollow = 0;
   if (int32_t s = readWord(unit, w1); s != 0) return s;
-  if (w1 == 0xFFFF) {
-    igdsrd.type = -1;
-    igdsrd.metType = -1;
+  if (w1 == kIgdsEndWord) {
+    igdsrd.type = kIgdsEndOfDesign;
+    igdsrd.metType = kIgdsEndOfDesign;
     return 1;
   }
   igdsrd.metType = (w1 >> 8) & 0x7F;
@@ -57,13 +57,14 @@ void decodeHeader() {
   const auto& b = igdsrd.buf;
   igdsrd.type = (b[0] >> 8) & 0x7F;
   igdsrd.level = b[0] & 0x3F;
-  if (igdsrd.type != 9) {
-    igdsrd.ggroup = b[14];
-    igdsrd.eclass = b[16] & 0x0F;
-    for (int i = 0; i < 8; ++i) igdsrd.props.c[i] = (b[16] >> (15 - i)) & 1 ? '1' : '0';
-    igdsrd.style = b[17] & 7;
-    igdsrd.weight = (b[17] >> 3) & 0x1F;
-    igdsrd.colour = (b[17] >> 8) & 0xFF;
+  if (igdsrd.type != kIgdsDesignHeader) {
+    const uint16_t props = b[kIgdsPropertiesWord - 1], symb = b[kIgdsSymbologyWord - 1];
+    igdsrd.ggroup = b[kIgdsGroupWord - 1];
+    igdsrd.eclass = props & 0x0F;
+    for (int i = 0; i < 8; ++i) igdsrd.props.c[i] = (props >> (15 - i)) & 1 ? '1' : '0';
+    igdsrd.style = symb & 7;
+    igdsrd.weight = (symb >> 3) & 0x1F;
+    igdsrd.colour = (symb >> 8) & 0xFF;
   }
   igdsrd.xlow = rangeValue(3);
   igdsrd.ylow = rangeValue(5);
@@ -77,7 +78,7 @@ void decodeHeader() {
 // Text characters go back to file byte order: two to a word, the first in the low byte.
 // Only the words inside the element are touched, whatever the count claims.
 void textToFileOrder() {
-  int32_t countWord = igdsrd.dim2 ? 30 : 38;
+  int32_t countWord = igdsrd.dim2 ? kIgdsTextCountWord2d : kIgdsTextCountWord3d;
   uint16_t w = 0;
   if (!igdsWord(countWord, w)) return;
   int32_t count = w & 0xFF;
@@ -92,19 +93,19 @@ void readUnits() {
     int32_t n = byte / 2 + 1;
     return U32DBL(igdsPair(igdsrd.buf[n - 1], igdsrd.buf[n]));
   };
-  igdsrd.subPerMaster = u32(1112);
-  igdsrd.uorPerSub = u32(1116);
+  igdsrd.subPerMaster = u32(kIgdsHeaderSubPerMasterByte);
+  igdsrd.uorPerSub = u32(kIgdsHeaderUorPerSubByte);
   igdsrd.uorPerMaster = igdsrd.subPerMaster * igdsrd.uorPerSub;
   if (igdsrd.uorPerMaster == 0) igdsrd.uorPerMaster = 1.0;
-  uint16_t name = igdsrd.buf[1120 / 2];
+  uint16_t name = igdsrd.buf[kIgdsHeaderMasterNameByte / 2];
   igdsrd.masterName.c[0] = char(name & 0x7F);
   igdsrd.masterName.c[1] = char((name >> 8) & 0x7F);
   auto vax = [](int32_t byte, double& v) {
     VAXDBL(std::span<const uint16_t>(igdsrd.buf).subspan(byte / 2, 4), v);
   };
-  vax(1240, igdsrd.orgx);
-  vax(1248, igdsrd.orgy);
-  vax(1256, igdsrd.orgz);
+  vax(kIgdsHeaderOriginByte, igdsrd.orgx);
+  vax(kIgdsHeaderOriginByte + 8, igdsrd.orgy);
+  vax(kIgdsHeaderOriginByte + 16, igdsrd.orgz);
   igdsrd.headerPending = 0;
 }
 
@@ -116,9 +117,9 @@ void moveTo(int64_t target) {
 // Cells and complex headers open a complex element; cell components may be skipped.
 int32_t openComplex(int32_t unit, bool keepComponents) {
   uint16_t count = 0;
-  igdsWord(19, count);
+  igdsWord(kIgdsComplexCountWord, count);
   igdsrd.cpxType = igdsrd.type;
-  igdsrd.cpxEnd = igdsrd.start + 19 + count;
+  igdsrd.cpxEnd = igdsrd.start + kIgdsComplexCountWord + count;
   if (keepComponents) return 0;
   int32_t position = 0, status = 0;
   IGDSKP(unit, position, status);
@@ -219,37 +220,38 @@ void IGDSELM(int32_t unit, int32_t& status) {
 
   decodeHeader();
   igdsrd.cellName.set("");
-  if (igdsrd.type == 2) R50DEC(2, std::span<uint16_t>(igdsrd.buf).subspan(19, 2), igdsrd.cellName, 6);
+  if (igdsrd.type == kIgdsCellHeader)
+    R50DEC(2, std::span<uint16_t>(igdsrd.buf).subspan(kIgdsCellNameWord - 1, 2), igdsrd.cellName, 6);
   igdsrd.text.set("");
   igdsrd.attptr = -1;
 
   switch (igdsrd.type) {
-    case 17:
+    case kIgdsText:
       textToFileOrder();
       break;
-    case 9:
+    case kIgdsDesignHeader:
       readUnits();
       break;
-    case 2:
+    case kIgdsCellHeader:
       status = openComplex(unit, igdsrd.symbol != 0);
       break;
-    case 7:
-    case 12:
-    case 14:
+    case kIgdsTextNode:
+    case kIgdsComplexChain:
+    case kIgdsComplexShape:
       status = openComplex(unit, igdsrd.components != 0);
       break;
-    case 18:
-    case 19: {
+    case kIgdsSurfaceHeader:
+    case kIgdsSolidHeader: {
       uint16_t count = 0;
-      igdsWord(19, count);
-      moveTo(int64_t(igdsrd.start) + 19 + count);
+      igdsWord(kIgdsComplexCountWord, count);
+      moveTo(int64_t(igdsrd.start) + kIgdsComplexCountWord + count);
       break;
     }
-    case 27:
-    case 87: {
+    case kIgdsBsplineCurveHeader:
+    case kIgdsRasterHeader: {
       int32_t count = 0;
-      igdsInt32(19, count);
-      moveTo(int64_t(igdsrd.start) + 20 + int64_t(uint32_t(count)));
+      igdsInt32(kIgdsComplexCountWord, count);
+      moveTo(int64_t(igdsrd.start) + kIgdsComplexCountWord + 1 + int64_t(uint32_t(count)));
       break;
     }
     default:
@@ -274,7 +276,7 @@ void IGDSKP(int32_t unit, int32_t& position, int32_t& status) {
     igdsrd.pos += w2;
   }
   if (status == 1) {
-    igdsrd.type = -1;
+    igdsrd.type = kIgdsEndOfDesign;
   } else if (status == 0) {
     igdsrd.cpxEnd = igdsrd.pos;
   }

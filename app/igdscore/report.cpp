@@ -11,16 +11,22 @@ struct TypeName {
   const char* name;
 };
 const TypeName kTypeNames[] = {
-    {1, "Cell Library Header:"}, {2, "Cell:"}, {3, "Line:"}, {4, "Line String:"},
-    {5, "Group Data Element:"}, {6, "Shape:"}, {7, "Text Node:"},
-    {8, "Digitizer Setup Data Element:"}, {9, "Design File Header Element:"},
-    {10, "Level Symbology Element:"}, {11, "Curve:"}, {12, "Complex String:"}, {13, "Conic:"},
-    {14, "Complex Shape:"}, {15, "Ellipse:"}, {16, "Arc:"}, {17, "Text Element:"},
-    {18, "Surface:"}, {19, "Solid:"}, {21, "B-Spline Pole:"}, {22, "Point String:"},
-    {23, "Circular Truncated Cone:"}, {24, "B-Spline Surface:"},
-    {25, "B-Spline Surface Boundary:"}, {26, "B-Spline Knot:"}, {27, "B-Spline Curve:"},
-    {28, "B-Spline Weight Factor:"}, {66, "MicroStation Application Element:"},
-    {87, "Raster Header:"}, {88, "Raster Component:"},
+    {kIgdsCellLibraryHeader, "Cell Library Header:"}, {kIgdsCellHeader, "Cell:"},
+    {kIgdsLine, "Line:"}, {kIgdsLineString, "Line String:"},
+    {kIgdsGroupData, "Group Data Element:"}, {kIgdsShape, "Shape:"}, {kIgdsTextNode, "Text Node:"},
+    {kIgdsDigitizerSetup, "Digitizer Setup Data Element:"},
+    {kIgdsDesignHeader, "Design File Header Element:"},
+    {kIgdsLevelSymbology, "Level Symbology Element:"}, {kIgdsCurve, "Curve:"},
+    {kIgdsComplexChain, "Complex String:"}, {kIgdsConic, "Conic:"},
+    {kIgdsComplexShape, "Complex Shape:"}, {kIgdsEllipse, "Ellipse:"}, {kIgdsArc, "Arc:"},
+    {kIgdsText, "Text Element:"}, {kIgdsSurfaceHeader, "Surface:"}, {kIgdsSolidHeader, "Solid:"},
+    {kIgdsBsplinePole, "B-Spline Pole:"}, {kIgdsPointString, "Point String:"},
+    {kIgdsCone, "Circular Truncated Cone:"}, {kIgdsBsplineSurfaceHeader, "B-Spline Surface:"},
+    {kIgdsBsplineSurfaceBoundary, "B-Spline Surface Boundary:"},
+    {kIgdsBsplineKnot, "B-Spline Knot:"}, {kIgdsBsplineCurveHeader, "B-Spline Curve:"},
+    {kIgdsBsplineWeightFactor, "B-Spline Weight Factor:"},
+    {kIgdsApplication, "MicroStation Application Element:"},
+    {kIgdsRasterHeader, "Raster Header:"}, {kIgdsRasterComponent, "Raster Component:"},
 };
 
 // Sequence, block, word in block and byte offset of an element starting at word `start`.
@@ -55,12 +61,12 @@ void IGDSLR(std::span<const uint16_t> element, Text line) {
   uint16_t w1 = element.size() > 0 ? element[0] : 0;
   uint16_t w18 = element.size() > 17 ? element[17] : 0;
   int32_t type = (w1 >> 8) & 0x7F;
-  MESINT(type == 2 ? cellLevel(element) : w1 & 0x3F);
+  MESINT(type == kIgdsCellHeader ? cellLevel(element) : w1 & 0x3F);
   MESINT((w18 >> 8) & 0xFF);
   MESINT(w18 & 7);
   MESINT((w18 >> 3) & 0x1F);
   MESINT(type);
-  if (type != 2) {
+  if (type != kIgdsCellHeader) {
     MESSUB("%1,-5%%2,-5%%3,-5%%4,-5%%5,-5% ", line);
     return;
   }

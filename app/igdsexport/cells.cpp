@@ -82,27 +82,27 @@ void TRANEL(double angle, int32_t length, int32_t& status) {
   int32_t type = (igx.eb(1) >> 8) & 127;
   bool ok = true;
   switch (type) {
-    case 1:
+    case kIgdsCellLibraryHeader:
       MESRTN(Field::of("TRANEL"));
       FATAL(Field::of("Found library cell header type 1 element"));
-    case 2:
+    case kIgdsCellHeader:
       NONFTL(Field::of("WARNING Recursive definition of cells is not supported - ignoring this component"));
       status = -1;
       return;
-    case 3: transformRange(); ok = vertices(19, 2, length, true, status); break;
-    case 4: case 6: case 11: case 13: case 21:
+    case kIgdsLine: transformRange(); ok = vertices(19, 2, length, true, status); break;
+    case kIgdsLineString: case kIgdsShape: case kIgdsCurve: case kIgdsConic: case kIgdsBsplinePole:
       transformRange();
       ok = vertices(20, igx.eb(19), length, true, status);
       break;
-    case 7: transformRange(); ok = vertices(32, 1, length, false, status); break;
-    case 12: case 14: case 27: transformRange(); break;
-    case 15:
+    case kIgdsTextNode: transformRange(); ok = vertices(32, 1, length, false, status); break;
+    case kIgdsComplexChain: case kIgdsComplexShape: case kIgdsBsplineCurveHeader: transformRange(); break;
+    case kIgdsEllipse:
       transformRange();
       ok = length >= 36 && vaxOrigin(29, status);
       if (ok) igxPutPair(27, igxNearest32(angle * 360000));
       break;
-    case 16: transformRange(); ok = length >= 40 && vaxOrigin(33, status); break;
-    case 17: transformRange(); ok = vertices(26, 1, length, false, status); break;
+    case kIgdsArc: transformRange(); ok = length >= 40 && vaxOrigin(33, status); break;
+    case kIgdsText: transformRange(); ok = vertices(26, 1, length, false, status); break;
     default:
       MESCHR(igs.cellName);
       MESINT(type);
@@ -132,10 +132,10 @@ void CELFND(int32_t cellUnit, int32_t& position, int32_t& words, int32_t& status
   for (;;) {
     int32_t start = pos, st = 0;
     IGDRDE(cellUnit, pos, st);
-    if (st != 0 || igx.curType == -1) return;
+    if (st != 0 || igx.curType == kIgdsEndOfDesign) return;
     // IGDRDE may pass deleted elements: the header starts two words plus its length before pos.
     start = pos - (igx.eb(2) + 2);
-    if (igx.curType != 1) continue;
+    if (igx.curType != kIgdsCellLibraryHeader) continue;
     Chars<6> name;
     std::array<uint16_t, 2> r50{igx.eb(17), igx.eb(18)};
     R50DEC(2, r50, name, 6);
@@ -149,7 +149,7 @@ void CELFND(int32_t cellUnit, int32_t& position, int32_t& words, int32_t& status
       for (;;) {
         int32_t s2 = 0;
         IGDRDE(cellUnit, p, s2);
-        if (s2 != 0 || igx.curType == -1 || igx.curType == 1) break;
+        if (s2 != 0 || igx.curType == kIgdsEndOfDesign || igx.curType == kIgdsCellLibraryHeader) break;
         RNGDEC();
         box.xlow = std::min(box.xlow, igx.rng.xlow), box.ylow = std::min(box.ylow, igx.rng.ylow);
         box.xhigh = std::max(box.xhigh, igx.rng.xhigh), box.yhigh = std::max(box.yhigh, igx.rng.yhigh);
@@ -185,7 +185,7 @@ void IGDSWL(int32_t unit, int32_t cellUnit, int32_t cls, std::span<double> x, st
   std::array<uint16_t, 4> kept{igx.eb(1), igx.eb(15), igx.eb(17), igx.eb(18)};
   int32_t level = kept[0] & 0x3F;
   int32_t hdrPos = 0, words = 0;
-  bool library = !(igx.sourceMode && igs.srcFound && igx.curType == 2);
+  bool library = !(igx.sourceMode && igs.srcFound && igx.curType == kIgdsCellHeader);
   if (library) {
     CELFND(cellUnit, hdrPos, words, status);
     if (status != 0) return;
@@ -262,7 +262,7 @@ void IGDSWL(int32_t unit, int32_t cellUnit, int32_t cls, std::span<double> x, st
       MESRTN(Field::of("IGDSWL"));
       FATAL(Field::of("Read error when transferring cell elements (IGDSWL)"));
     }
-    if (igx.curType == -1 || pos > end) return;
+    if (igx.curType == kIgdsEndOfDesign || pos > end) return;
     int32_t len = igx.eb(2) + 2;
     igx.eb(1) = static_cast<uint16_t>((igx.eb(1) & 0xFFC0) | level);
     igx.eb(15) = kept[1];

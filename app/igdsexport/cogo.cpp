@@ -10,6 +10,7 @@
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/tokens.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabcodes.h"
 
 namespace {
 constexpr double kPi = 3.1415926535898, kTwoPi = 6.2831853071796;
@@ -45,7 +46,7 @@ void CGCHK(CText cover, int32_t& status) {
   Chars<32> prefix;
   TBLGAV(cover, dir, user, prefix);
   Chars<64> name;
-  TBLNAM(prefix, 2, name);
+  TBLNAM(prefix, kTabArcs, name);
   int32_t h = -1, count = 0, reclen = 0, st = 0;
   TBLOPN(name, dir, user, 1, h, count, reclen, st);
   if (st != 0) return;
@@ -186,7 +187,7 @@ void IGDSWC(int32_t unit, int32_t& status) {
     MESINT(n);
     NONFTL(Field::of("Curve without a centre (zero chord or full circle) written as a line string of %1% vertices"));
     int32_t type = igx.es.type;
-    igx.es.type = 4;
+    igx.es.type = kIgdsLineString;
     ENCHDR(0);
     ENCLST(unit, status);
     igx.es.type = type;

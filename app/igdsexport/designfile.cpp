@@ -43,8 +43,8 @@ void IGDRDE(int32_t unit, int32_t& position, int32_t& status) {
     readWords(unit, position, 1, 1, status);
     if (status != 0) return;
     ++position;
-    if (igx.eb(1) == 0xFFFF) {
-      igx.curType = -1;
+    if (igx.eb(1) == kIgdsEndWord) {
+      igx.curType = kIgdsEndOfDesign;
       return;
     }
     readWords(unit, position, 2, 1, status);
@@ -56,7 +56,7 @@ void IGDRDE(int32_t unit, int32_t& position, int32_t& status) {
       position += follow;
       continue;
     }
-    if (follow < 12 || follow > kElementWords - 2) {
+    if (follow < kIgdsMinFollow || follow > kIgdsMaxFollow) {
       status = 1;
       return;
     }
@@ -71,10 +71,10 @@ void IGDRDE(int32_t unit, int32_t& position, int32_t& status) {
 
 void IGDSW(int32_t unit, int32_t length, int32_t linkage, int32_t& status) {
   status = 0;
-  if (length >= 1 && length <= kElementWords) {
+  if (length >= 1 && length <= kIgdsMaxWords) {
     igx.eb(2) = static_cast<uint16_t>(length - 2);
-    igx.eb(16) = static_cast<uint16_t>(length - linkage - 16);
-    std::array<uint16_t, kElementWords> out;
+    igx.eb(kIgdsAttrIndexWord) = static_cast<uint16_t>(length - linkage - 16);
+    std::array<uint16_t, kIgdsMaxWords> out;
     std::copy_n(igx.eb.w.begin(), length, out.begin());
     for (int32_t i = 0; i < length; ++i) SWI2NL(out[static_cast<std::size_t>(i)]);
     MXFER(unit, igx.outPos, 1, std::span<uint16_t>(out), length, status);
@@ -89,7 +89,7 @@ void IGDSW(int32_t unit, int32_t length, int32_t linkage, int32_t& status) {
 }
 
 void WRTEOD(int32_t unit) {
-  igx.eb(1) = 0xFFFF;
+  igx.eb(1) = kIgdsEndWord;
   int32_t status = 0;
   IGDSW(unit, 1, 0, status);
 }

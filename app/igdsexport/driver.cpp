@@ -19,6 +19,7 @@
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabcodes.h"
 
 namespace {
 constexpr double kPi = 3.1415926535898, kTwoPi = 6.2831853071796;
@@ -54,11 +55,11 @@ void voidFrom(int32_t unit, int32_t pos, const std::array<int32_t, kKindCount>& 
 int32_t pieces(int32_t type, int32_t n, int32_t L, int32_t& count) {
   int32_t pw = igx.dim3 ? 6 : 4, words = 0;
   count = 0;
-  if (type == 3) {
+  if (type == kIgdsLine) {
     count = std::max(0, n - 1);
     return count * (18 + 2 * pw + L);
   }
-  if (type == 4) {
+  if (type == kIgdsLineString) {
     int32_t s = 0, e = std::min(n, 100) - 1;
     for (;;) {
       ++count;
@@ -100,9 +101,9 @@ void GETARC(int32_t n, int32_t& userId, int32_t& status) {
 }
 
 void writeVertices(int32_t type, int32_t unit, int32_t& status) {
-  if (type == 3) ENCLIN(unit, status);
-  else if (type == 4) ENCLST(unit, status);
-  else if (type == 11) ENCCRV(unit, status);
+  if (type == kIgdsLine) ENCLIN(unit, status);
+  else if (type == kIgdsLineString) ENCLST(unit, status);
+  else if (type == kIgdsCurve) ENCCRV(unit, status);
 }
 
 void badcnv(int32_t cls) {
@@ -132,7 +133,7 @@ void SUMARY(int32_t cls, int32_t count) {
     int32_t t = conv(cls);
     int32_t k = ELMIDX(t);
     if (k >= 1) {
-      int32_t c = t == 20 ? igx.counters[static_cast<std::size_t>(ELMIDX(12) - 1)] : igx.counters[static_cast<std::size_t>(k - 1)];
+      int32_t c = t == kIgdsComplexCurve ? igx.counters[static_cast<std::size_t>(ELMIDX(kIgdsComplexChain) - 1)] : igx.counters[static_cast<std::size_t>(k - 1)];
       line(k, c);
     }
   }
@@ -191,14 +192,14 @@ void CVFOPN(CText cover) {
   Chars<8> user;
   Chars<32> prefix;
   TBLGAV(cover, dir, user, prefix);
-  for (int32_t kind : {1, 2}) {
+  for (int32_t kind : {kTabPoints, kTabArcs}) {
     Chars<64> name;
     TBLNAM(prefix, kind, name);
     int32_t h = -1, count = 0, reclen = 0;
     TBLOPN(name, dir, user, 1, h, count, reclen, st);
     if (st != 0) h = -1, count = 0;
-    (kind == 1 ? igs.patTable : igs.aatTable) = h;
-    (kind == 1 ? igs.patCount : igs.aatCount) = count;
+    (kind == kTabPoints ? igs.patTable : igs.aatTable) = h;
+    (kind == kTabPoints ? igs.patCount : igs.aatCount) = count;
   }
 }
 
@@ -268,21 +269,21 @@ void pointFeature(Driver& d, int32_t cls, int32_t feature, int32_t userId, doubl
   ENCHDR(0);
   int32_t t = conv(cls);
   double size = 0;
-  if (t == 3) {
+  if (t == kIgdsLine) {
     igx.vl.n = 2;
     igx.vl.x[0] = igx.vl.x[1] = x;
     igx.vl.y[0] = igx.vl.y[1] = y;
     ENCLIN(d.out, status);
-  } else if (t == 17) {
+  } else if (t == kIgdsText) {
     std::string text = cls == kTic ? std::to_string(userId) : igs.textItem.str();
     ENCTXT(d.out, px, py, 1, Field::of(text), static_cast<int32_t>(text.size()), 0.0, size, 1, status);
-  } else if (t == 7) {
+  } else if (t == kIgdsTextNode) {
     igs.cpxId = cls == kTic ? userId : id;
     igx.cpxCount = 0;
     int32_t L = ALKLEN();
     igx.cpxWords = L + (igx.dim3 ? 24 : 16);
     ENCNOD(d.out, cls, px, py, 1, 0.0, size, status);
-  } else if (t == 2) {
+  } else if (t == kIgdsCellHeader) {
     if (d.cell < 0) {
       status = -1;
       return;
@@ -309,9 +310,9 @@ void annotation(Driver& d, const AnnoRecord& rec, int32_t& status) {
   ENCHDR(0);
   int32_t t = conv(kAnno);
   auto count = static_cast<int32_t>(std::min<std::size_t>(text.size(), 255));
-  if (t == 17) {
+  if (t == kIgdsText) {
     ENCTXT(d.out, x, y, n, Field::of(text), count, angle, size, 1, status);
-  } else if (t == 7) {
+  } else if (t == kIgdsTextNode) {
     igs.cpxId = id;
     igx.cpxCount = 1;
     int32_t L = ALKLEN();
@@ -320,12 +321,12 @@ void annotation(Driver& d, const AnnoRecord& rec, int32_t& status) {
     auto counters = igx.counters;
     ENCNOD(d.out, kAnno, x, y, n, angle, size, status);
     if (status != 0) return;
-    conv(kAnno) = 17;
+    conv(kAnno) = kIgdsText;
     int32_t id2 = id;
     IGDSAR(0, id2, kAnno, d.src, status);
     ENCHDR(1);
     ENCTXT(d.out, x, y, n, Field::of(text), count, angle, size, 0, status);
-    conv(kAnno) = 7;
+    conv(kAnno) = kIgdsTextNode;
     if (status != 0) voidFrom(d.out, pos0, counters);
   } else {
     badcnv(kAnno);
@@ -337,9 +338,9 @@ void complexOf(Driver& d, int32_t cls, int32_t feature, int32_t userId, const st
                int32_t& status) {
   int32_t ctype = conv(cls);
   auto compType = [ctype](int32_t n) {
-    if (ctype == 12) return 4;
-    if (ctype == 14) return n <= 2 ? 3 : 4;
-    return n > 2 ? 11 : 3;
+    if (ctype == kIgdsComplexChain) return kIgdsLineString;
+    if (ctype == kIgdsComplexShape) return n <= 2 ? kIgdsLine : kIgdsLineString;
+    return n > 2 ? kIgdsCurve : kIgdsLine;
   };
   int32_t L = ALKLEN();
   int32_t words = 5 + L, count = 0;
@@ -428,7 +429,7 @@ void polygon(Driver& d, int32_t& status) {
   }
   status = 0;
   int32_t t = conv(kPoly);
-  if (t == 12 || t == 20 || t == 14) {
+  if (t == kIgdsComplexChain || t == kIgdsComplexCurve || t == kIgdsComplexShape) {
     std::vector<int32_t> ring;
     for (std::size_t i = 0; i <= list.size(); ++i) {
       if (i == list.size() || list[i] == 0) {
@@ -441,13 +442,13 @@ void polygon(Driver& d, int32_t& status) {
         ring.push_back(list[i]);
       }
     }
-  } else if (t == 4 || t == 11) {
+  } else if (t == kIgdsLineString || t == kIgdsCurve) {
     for (int32_t a : list) {
       if (a == 0) continue;
       int32_t uid = 0;
       GETARC(a, uid, status);
       if (status != 0) return;
-      if (t == 11 && igx.vl.n <= 2) conv(kPoly) = 3;
+      if (t == kIgdsCurve && igx.vl.n <= 2) conv(kPoly) = kIgdsLine;
       IGDSAR(a, uid, kPoly, d.src, status);
       ENCHDR(0);
       writeVertices(conv(kPoly), d.out, status);
@@ -478,14 +479,14 @@ void arc(Driver& d, int32_t userId, int32_t& status) {
   IGDSAR(d.nArc, uid, cls, d.src, status);
   ENCHDR(0);
   int32_t t = conv(cls);
-  if (t == 3 || t == 4 || t == 11) {
+  if (t == kIgdsLine || t == kIgdsLineString || t == kIgdsCurve) {
     writeVertices(t, d.out, status);
-  } else if (t == 16 && cls == kCurve) {
+  } else if (t == kIgdsArc && cls == kCurve) {
     int32_t st = 0;
     igxCurveRecord(igs.aatTable, d.nArc, st);
     IGDSWC(d.out, status);
-  } else if (t == 12 || t == 20) {
-    int32_t comp = t == 12 ? 4 : (nv > 2 ? 11 : 3);
+  } else if (t == kIgdsComplexChain || t == kIgdsComplexCurve) {
+    int32_t comp = t == kIgdsComplexChain ? kIgdsLineString : (nv > 2 ? kIgdsCurve : kIgdsLine);
     int32_t L = ALKLEN(), c = 0;
     int32_t words = 5 + L + pieces(comp, nv, L, c);
     igx.cpxWords = std::min(words, 65535);
@@ -517,70 +518,220 @@ void arc(Driver& d, int32_t userId, int32_t& status) {
   }
 }
 
+// The walker of a class converts its next feature: true with the feature's status, or false
+// when it placed none this time (the class has ended, or it was only announced).
+using Walker = bool (*)(Driver&, int32_t&);
+
+bool annotationStep(Driver& d, int32_t& status) {
+  if (d.nAnno == 1) INFORM(Field::of("Processing coverage ANNOTATION...."));
+  AnnoRecord rec;
+  GETANN(rec, status);
+  if (status != 0) {
+    SUMARY(kAnno, d.nAnno);
+    conv(kAnno) = -1;
+    return false;
+  }
+  ++d.nAnno;
+  annotation(d, rec, status);
+  return true;
+}
+
+bool ticStep(Driver& d, int32_t& status) {
+  if (++d.nTic == 1) INFORM(Field::of("Processing coverage TICS...."));
+  TicRecord t;
+  int32_t st = fz.tic < 0 ? -1 : 0;
+  if (st == 0) TICRDR(fz.tic, d.nTic, t, st);
+  if (st != 0) {
+    SUMARY(kTic, d.nTic - 1);
+    conv(kTic) = -1;
+    return false;
+  }
+  pointFeature(d, kTic, d.nTic, t.id, t.x, t.y, 0, 1, status);
+  return true;
+}
+
+bool pointStep(Driver& d, int32_t& status) {
+  if (++d.nPnt == 1) INFORM(Field::of("Processing coverage POINTS...."));
+  LabelRecord l;
+  int32_t st = fz.lab < 0 ? -1 : 0;
+  if (st == 0) LABRDR(fz.lab, d.nPnt, l, st);
+  if (st != 0) {
+    SUMARY(kPoint, d.nPnt - 1);
+    conv(kPoint) = -1;
+    return false;
+  }
+  double scale = 1, rot = 0;
+  if (!(l.box[0] == l.x && l.box[1] == l.y && l.x == l.box[2] && l.y == l.box[3])) {
+    scale = l.box[0] == 0 ? 1.0 : l.box[0];
+    rot = l.box[1];
+  }
+  pointFeature(d, kPoint, d.nPnt, l.id, l.x, l.y, rot, scale, status);
+  return true;
+}
+
+bool polygonStep(Driver& d, int32_t& status) {
+  // The first step only announces the polygons.
+  if (++d.nPoly == 1) {
+    INFORM(Field::of("Processing coverage POLYGONS...."));
+    return false;
+  }
+  polygon(d, status);
+  if (status == -1) {
+    SUMARY(kPoly, d.nPoly - 1);
+    conv(kPoly) = -1;
+    return false;
+  }
+  return true;
+}
+
+bool arcStep(Driver& d, int32_t& status) {
+  if (++d.nArc == 1) INFORM(Field::of("Processing coverage ARCS...."));
+  int32_t uid = 0, st = 0;
+  GETARC(d.nArc, uid, st);
+  if (st != 0) {
+    SUMARY(kArc2, d.nArc - 1);
+    conv(kArc2) = conv(kArcN) = conv(kCurve) = -1;
+    return false;
+  }
+  arc(d, uid, status);
+  return true;
+}
+
+// The classes in the order in which they are converted; a class goes on while its conversion
+// is set. The arcs (2-ARC, N-ARC, CURVE) come last, once FTDONE says that some class is left.
+struct ClassWalker {
+  int32_t cls;
+  Walker step;
+};
+constexpr ClassWalker kWalkers[] = {
+    {kAnno, annotationStep}, {kTic, ticStep}, {kPoint, pointStep}, {kPoly, polygonStep}};
+
 void loop(Driver& d) {
   while (!FTDONE()) {
     int32_t status = 0;
-    if (conv(kAnno) != -1) {
-      if (d.nAnno == 1) INFORM(Field::of("Processing coverage ANNOTATION...."));
-      AnnoRecord rec;
-      GETANN(rec, status);
-      if (status != 0) {
-        SUMARY(kAnno, d.nAnno);
-        conv(kAnno) = -1;
-        continue;
+    Walker step = arcStep;
+    for (const ClassWalker& w : kWalkers) {
+      if (conv(w.cls) != -1) {
+        step = w.step;
+        break;
       }
-      ++d.nAnno;
-      annotation(d, rec, status);
-    } else if (conv(kTic) != -1) {
-      if (++d.nTic == 1) INFORM(Field::of("Processing coverage TICS...."));
-      TicRecord t;
-      int32_t st = fz.tic < 0 ? -1 : 0;
-      if (st == 0) TICRDR(fz.tic, d.nTic, t, st);
-      if (st != 0) {
-        SUMARY(kTic, d.nTic - 1);
-        conv(kTic) = -1;
-        continue;
-      }
-      pointFeature(d, kTic, d.nTic, t.id, t.x, t.y, 0, 1, status);
-    } else if (conv(kPoint) != -1) {
-      if (++d.nPnt == 1) INFORM(Field::of("Processing coverage POINTS...."));
-      LabelRecord l;
-      int32_t st = fz.lab < 0 ? -1 : 0;
-      if (st == 0) LABRDR(fz.lab, d.nPnt, l, st);
-      if (st != 0) {
-        SUMARY(kPoint, d.nPnt - 1);
-        conv(kPoint) = -1;
-        continue;
-      }
-      double scale = 1, rot = 0;
-      if (!(l.box[0] == l.x && l.box[1] == l.y && l.x == l.box[2] && l.y == l.box[3])) {
-        scale = l.box[0] == 0 ? 1.0 : l.box[0];
-        rot = l.box[1];
-      }
-      pointFeature(d, kPoint, d.nPnt, l.id, l.x, l.y, rot, scale, status);
-    } else if (conv(kPoly) != -1) {
-      if (++d.nPoly == 1) {
-        INFORM(Field::of("Processing coverage POLYGONS...."));
-        continue;
-      }
-      polygon(d, status);
-      if (status == -1) {
-        SUMARY(kPoly, d.nPoly - 1);
-        conv(kPoly) = -1;
-        continue;
-      }
-    } else {
-      if (++d.nArc == 1) INFORM(Field::of("Processing coverage ARCS...."));
-      int32_t uid = 0, st = 0;
-      GETARC(d.nArc, uid, st);
-      if (st != 0) {
-        SUMARY(kArc2, d.nArc - 1);
-        conv(kArc2) = conv(kArcN) = conv(kCurve) = -1;
-        continue;
-      }
-      arc(d, uid, status);
     }
-    if (status == kOutOfRange) ++d.skipped;
+    if (step(d, status) && status == kOutOfRange) ++d.skipped;
+  }
+}
+
+// What a conversion has open. release() closes exactly that, so every way out of COVIGDS goes
+// through one place; the design file, while still under its temporary name, is dropped, which
+// leaves an existing file of the output name as it was.
+struct Opened {
+  Driver d;
+  bool features = false;   // the coverage's feature files (CVFOPN)
+  bool symbology = false;  // the property tables and linkage sources (IGDSATI)
+  bool links = false;      // the linkage files of the run
+  bool design = false;     // the output design file, not yet closed
+  bool source = false;     // the source design file (SOURCE mode)
+  bool library = false;    // the cell library
+  void release() {
+    if (features) CVFCLS();
+    if (symbology) SYMCLS();
+    if (links) igxLinkCleanup();
+    if (design) gvWordDrop(d.out);
+    if (library) IGDCLS(d.cell);
+    if (source) IGDCLS(d.src);
+    features = symbology = links = design = source = library = false;
+  }
+};
+
+// The coverage, its conversion keywords, its feature files and property tables; false (with the
+// message given and everything closed) when there is nothing to convert or it cannot be read.
+bool openCoverage(Opened& o, CText cover, CText propmap, CText text, int32_t& status) {
+  int32_t exists = 0;
+  CEXIST(cover, exists);
+  if (!exists) {
+    MESCHR(cover);
+    NONFTL(Field::of("Input coverage %1% does not exist"));
+    return false;
+  }
+  int32_t st = 0;
+  CGCHK(cover, st);
+  GETCON(text, status);
+  if (status != 0) return false;
+  CVFOPN(cover);
+  o.features = true;
+  // A missing feature file only drops its class; a damaged one fails the conversion, since
+  // leaving its features out would write an incomplete design file that reads as complete.
+  if (fz.damaged) {
+    MESCHR(cover);
+    NONFTL(Field::of("Coverage %1% has a damaged feature file; nothing was converted"));
+    status = -1;
+    return false;
+  }
+  status = 0;
+  if (FTDONE()) {
+    NONFTL(Field::of("No possible features to convert"));
+    return false;
+  }
+  IGDSATI(cover, propmap, status);
+  if (status != 0) return false;
+  o.symbology = true;
+  return true;
+}
+
+// The output design file with the seed's elements, then the source design file and the cell
+// library the keywords ask for.
+bool openDesignFiles(Opened& o, CText design, CText seed, CText cellLib, int32_t& headerPos,
+                     int32_t& status) {
+  Driver& d = o.d;
+  IGDCRE(d.out, design, status);
+  if (status != 0) {
+    MESCHR(design);
+    NONFTL(Field::of("Cannot open output IGDS file %1%"));
+    return false;
+  }
+  o.links = o.design = true;
+  igx.outUnit = d.out;
+  SEDXFR(d.out, seed, headerPos, status);
+  if (status != 0) return false;
+  igx.textNode = 0;
+  if (igx.sourceMode) {
+    IGDOPN(d.src, seed, 1, status);
+    if (status != 0) {
+      if (status == 1) IGDCLS(d.src);
+      MESCHR(seed);
+      NONFTL(Field::of(gvOpenReasonLine("Cannot open source IGDS file %1%", Field::view(seed))));
+      return false;
+    }
+    o.source = true;
+    d.cell = d.src;
+  }
+  if (igx.cellLib) {
+    IGDOPN(d.cell, cellLib, 1, status);
+    if (status != 0) {
+      if (status == 1) IGDCLS(d.cell);
+      MESCHR(cellLib);
+      NONFTL(Field::of(gvOpenReasonLine("Cannot open cell library %1%", Field::view(cellLib))));
+      return false;
+    }
+    o.library = true;
+  }
+  return true;
+}
+
+// The header's next graphic group and text node numbers, once every element is written.
+void updateHeader(int32_t out, int32_t headerPos) {
+  if (headerPos <= 0) return;
+  int32_t pos = headerPos, st = 0;
+  IGDRDE(out, pos, st);
+  if (st != 0 || igx.curType != kIgdsDesignHeader) return;
+  igx.eb(kIgdsHeaderNextGroupByte / 2 + 1) = static_cast<uint16_t>(igs.highGG + 1);
+  igx.eb(kIgdsHeaderNextTextNodeByte / 2 + 1) = static_cast<uint16_t>(igx.textNode + 1);
+  int32_t len = igx.eb(2) + 2;
+  std::vector<uint16_t> w(igx.eb.w.begin(), igx.eb.w.begin() + len);
+  for (uint16_t& x : w) SWI2NL(x);
+  MXFER(out, headerPos, 1, std::span<uint16_t>(w), len, st);
+  if (st != 0) {
+    MESRTN(Field::of("IGDSW"));
+    FATAL(Field::of("Cannot write element to output IGDS file (IGDSW)"));
   }
 }
 }  // namespace
@@ -601,122 +752,31 @@ void COVIGDS(CText cover, CText design, CText seed, CText cellLib, CText propmap
   }
   // An interrupted or failed run leaves neither its linkage file nor its design file behind.
   gvOnFailure(&igxLinkCleanup);
-  int32_t exists = 0;
-  CEXIST(cover, exists);
-  if (!exists) {
-    MESCHR(cover);
-    NONFTL(Field::of("Input coverage %1% does not exist"));
-    return;
-  }
-  int32_t st = 0;
-  CGCHK(cover, st);
-  GETCON(text, status);
-  if (status != 0) return;
-  CVFOPN(cover);
-  // A missing feature file only drops its class; a damaged one fails the conversion, since
-  // leaving its features out would write an incomplete design file that reads as complete.
-  if (fz.damaged) {
-    CVFCLS();
-    MESCHR(cover);
-    NONFTL(Field::of("Coverage %1% has a damaged feature file; nothing was converted"));
-    status = -1;
-    return;
-  }
-  status = 0;
-  if (FTDONE()) {
-    CVFCLS();
-    NONFTL(Field::of("No possible features to convert"));
-    return;
-  }
-  IGDSATI(cover, propmap, status);
-  if (status != 0) {
-    CVFCLS();
-    return;
-  }
-  Driver d;
-  IGDCRE(d.out, design, status);
-  if (status != 0) {
-    MESCHR(design);
-    NONFTL(Field::of("Cannot open output IGDS file %1%"));
-    CVFCLS();
-    SYMCLS();
-    return;
-  }
-  igx.outUnit = d.out;
+  Opened o;
+  Driver& d = o.d;
   int32_t headerPos = -1;
-  SEDXFR(d.out, seed, headerPos, status);
-  // The design file is written under a temporary name: dropping it leaves an existing file of
-  // the output name as it was.
-  auto fail = [&] {
-    CVFCLS();
-    SYMCLS();
-    igxLinkCleanup();
-    gvWordDrop(d.out);
-  };
-  if (status != 0) {
-    fail();
+  if (!openCoverage(o, cover, propmap, text, status) ||
+      !openDesignFiles(o, design, seed, cellLib, headerPos, status)) {
+    o.release();
     return;
-  }
-  igx.textNode = 0;
-  if (igx.sourceMode) {
-    IGDOPN(d.src, seed, 1, status);
-    if (status != 0) {
-      if (status == 1) IGDCLS(d.src);
-      MESCHR(seed);
-      NONFTL(Field::of(gvOpenReasonLine("Cannot open source IGDS file %1%", Field::view(seed))));
-      fail();
-      return;
-    }
-    d.cell = d.src;
-  }
-  if (igx.cellLib) {
-    IGDOPN(d.cell, cellLib, 1, status);
-    if (status != 0) {
-      if (status == 1) IGDCLS(d.cell);
-      MESCHR(cellLib);
-      NONFTL(Field::of(gvOpenReasonLine("Cannot open cell library %1%", Field::view(cellLib))));
-      fail();
-      if (igx.sourceMode) IGDCLS(d.src);
-      return;
-    }
   }
   loop(d);
-  // The header's next graphic group and text node numbers.
-  if (headerPos > 0) {
-    int32_t pos = headerPos;
-    IGDRDE(d.out, pos, st);
-    if (st == 0 && igx.curType == 9) {
-      igx.eb(1188 / 2 + 1) = static_cast<uint16_t>(igs.highGG + 1);
-      igx.eb(1286 / 2 + 1) = static_cast<uint16_t>(igx.textNode + 1);
-      int32_t len = igx.eb(2) + 2;
-      std::vector<uint16_t> w(igx.eb.w.begin(), igx.eb.w.begin() + len);
-      for (uint16_t& x : w) SWI2NL(x);
-      MXFER(d.out, headerPos, 1, std::span<uint16_t>(w), len, st);
-      if (st != 0) {
-        MESRTN(Field::of("IGDSW"));
-        FATAL(Field::of("Cannot write element to output IGDS file (IGDSW)"));
-      }
-    }
-  }
+  updateHeader(d.out, headerPos);
   WRTEOD(d.out);
   CVFCLS();
+  o.features = o.design = false;
+  int32_t st = 0;
   MCLOSE(d.out, st);
   if (st != 0) {
     MESCHR(design);
     MESCHR(Field::of(std::strerror(errno)));
     NONFTL(Field::of("Cannot write output IGDS file %1%: %2%"));
     status = -1;
-    if (igx.cellLib && d.cell >= 0) IGDCLS(d.cell);
-    if (igx.sourceMode && d.src >= 0) IGDCLS(d.src);
-    SYMCLS();
-    igxLinkCleanup();
+    o.release();
     return;
   }
-  if (igx.cellLib && d.cell >= 0) IGDCLS(d.cell);
-  if (igx.sourceMode && d.src >= 0) IGDCLS(d.src);
   if (igs.idxChannel) MEMDEL(igs.idxChannel), igs.idxChannel = 0;
-  SYMCLS();
-  igxLinkCleanup();
+  o.release();
   if (d.skipped > 0) {
     WARN(Field::of(" "));
     MESINT(d.skipped);

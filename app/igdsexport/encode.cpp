@@ -52,25 +52,25 @@ RangeBox igxOutward(double xl, double yl, double xh, double yh, double z) {
 
 void ENCHDR(int32_t complex) {
   ElementState& s = igx.es;
-  int32_t type = s.type == 20 ? 12 : s.type;
+  int32_t type = s.type == kIgdsComplexCurve ? kIgdsComplexChain : s.type;
   int32_t level = s.level;
-  if (level == 0 && type != 2) level = 1;
+  if (level == 0 && type != kIgdsCellHeader) level = 1;
   // Each field is kept inside its own bits so that a bad value cannot set a neighbour's.
   uint32_t w1 = ((((static_cast<uint32_t>(type) & 0x7F) << 1) | (complex ? 1u : 0u)) << 7) |
                 (static_cast<uint32_t>(level) & 0x3F);
   igx.eb(1) = static_cast<uint16_t>(w1);
-  igx.eb(15) = static_cast<uint16_t>(s.ggroup);
+  igx.eb(kIgdsGroupWord) = static_cast<uint16_t>(s.ggroup);
   uint32_t p = 0;
   for (char c : s.props.c) {
     if (c == '1') p |= 1;
     p <<= 1;
   }
-  igx.eb(17) = static_cast<uint16_t>((p << 7) | (static_cast<uint32_t>(s.eclass) & 0x0F));
+  igx.eb(kIgdsPropertiesWord) = static_cast<uint16_t>((p << 7) | (static_cast<uint32_t>(s.eclass) & 0x0F));
   uint32_t w18 = ((((static_cast<uint32_t>(s.colour) & 0xFF) << 5) |
                    (static_cast<uint32_t>(s.weight) & 0x1F))
                   << 3) |
                  (static_cast<uint32_t>(s.style) & 0x07);
-  igx.eb(18) = static_cast<uint16_t>(w18);
+  igx.eb(kIgdsSymbologyWord) = static_cast<uint16_t>(w18);
 }
 
 void UORXY(double& x, double& y, int32_t& status) {
@@ -155,7 +155,7 @@ void DBLVAX(double value, std::span<uint16_t, 4> words) {
 }
 
 void INCCNT(int32_t type) {
-  if (type == 20) type = 12;
+  if (type == kIgdsComplexCurve) type = kIgdsComplexChain;
   int32_t k = ELMIDX(type);
   if (k < 1) {
     MESRTN(Field::of("INCCNT"));

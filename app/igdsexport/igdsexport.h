@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 
+#include "app/igdscore/elements.h"
 #include "platform/gvbase/field.h"
 #include "platform/gvfeat/tablo.h"
 
-constexpr int32_t kElementWords = 768;  // the longest element
 constexpr int32_t kMaxVertices = 500;   // the coverage's limit for one arc
 constexpr int32_t kClassCount = 7;      // ANNO TIC POINT POLY 2-ARC N-ARC CURVE
 constexpr int32_t kKindCount = 10;      // TEXT .. COMPLEXSHAPE
@@ -20,10 +20,13 @@ constexpr int32_t kOutOfRange = -42;    // a writer's status for a coordinate th
 
 // Feature classes in their fixed order (index + 1 is the class number).
 enum FeatureClass : int32_t { kAnno = 1, kTic, kPoint, kPoly, kArc2, kArcN, kCurve };
+// The element type of each class when the keywords do not name one.
+constexpr std::array<int32_t, kClassCount> kDefaultElementTypes{
+    kIgdsText, kIgdsLine, kIgdsLine, kIgdsComplexChain, kIgdsLine, kIgdsLineString, kIgdsArc};
 
 // The current output element: word n is w[n - 1]; native order while it is built.
 struct ElementBuffer {
-  std::array<uint16_t, kElementWords> w{};
+  std::array<uint16_t, kIgdsMaxWords> w{};
   uint16_t& operator()(int32_t n) { return w[static_cast<std::size_t>(n - 1)]; }
   uint16_t operator()(int32_t n) const { return w[static_cast<std::size_t>(n - 1)]; }
 };
@@ -200,7 +203,7 @@ struct SymbologyState {
   Chars<8> cpxProps{"00000100"};
   bool srcFound = false;
   int32_t highGG = 0;
-  std::array<uint16_t, kElementWords> srcLink{};
+  std::array<uint16_t, kIgdsMaxWords> srcLink{};
   int32_t srcLinkN = 0;
   // Attribute tables of the feature classes, opened by the driver for IGDSPG.
   int32_t annoTable = -1, annoCount = 0, patTable = -1, patCount = 0, aatTable = -1,

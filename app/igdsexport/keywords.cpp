@@ -18,7 +18,9 @@ constexpr char kKindNames[] =
     "TEXT         TEXTNODE     LINE         CELL         COMPLEXSTRING"
     "COMPLEXCURVE LINESTRING   CURVE        ARC          COMPLEXSHAPE ";
 constexpr char kSections[] = "FEATURESELEMENTS";
-constexpr int32_t kKindTypes[kKindCount] = {17, 7, 3, 2, 12, 20, 4, 11, 16, 14};
+constexpr int32_t kKindTypes[kKindCount] = {kIgdsText, kIgdsTextNode, kIgdsLine, kIgdsCellHeader,
+                                             kIgdsComplexChain, kIgdsComplexCurve, kIgdsLineString,
+                                             kIgdsCurve, kIgdsArc, kIgdsComplexShape};
 
 // Allowed element kinds per class, in the order in which they are listed.
 const std::vector<int32_t> kAllowed[kClassCount] = {
@@ -120,9 +122,8 @@ void GETCON(CText text, int32_t& status) {
           badFeature(tok[i - 1]);
           return fail();
         }
-        static constexpr int32_t kDefaults[kClassCount] = {17, 3, 3, 12, 3, 4, 16};
-        int32_t type = kDefaults[c - 1];
-        if (c == kArcN && igx.cpxNarc) type = 12;
+        int32_t type = kDefaultElementTypes[static_cast<std::size_t>(c - 1)];
+        if (c == kArcN && igx.cpxNarc) type = kIgdsComplexChain;
         igx.conv[static_cast<std::size_t>(c - 1)] = type;
       }
     } else {
@@ -173,7 +174,7 @@ void GETCON(CText text, int32_t& status) {
     if (type == -1) continue;
     MESCHR(cls(c));
     MESCHR(kind(ELMIDX(type)));
-    MESINT(type == 20 ? 12 : type);
+    MESINT(type == kIgdsComplexCurve ? kIgdsComplexChain : type);
     INFORM(Field::of("Converting %1% to IGDS %2% (type %3%) elements"));
   }
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/igdscore/acode.h"
 #include "app/igdsexport/igdsexport.h"
 #include "platform/gvbase/byteorder.h"
 #include "platform/gvbase/hashtab.h"
@@ -93,10 +94,10 @@ int32_t hexValue(const std::string& s) {
 // The three loaders: kind 1 .DMRS, 2 .STDDB, 3 .USER. False when a record was refused.
 bool load(int32_t h, const Loader& l, int32_t kind) {
   if (h == 0) return true;
-  TblItem header = lookup(h, "HEADER"), entity = lookup(h, "ENTITY"), occur = lookup(h, "OCCUR");
-  TblItem primary = lookup(h, "PRIMARY-ID"), secondary = lookup(h, "SECONDARY-ID");
-  TblItem mslink = lookup(h, "MSLINK"), linkId = lookup(h, "LINK-ID");
-  TblItem block = lookup(h, "FOUR_WDBLK");
+  TblItem header = lookup(h, kLinkHeader), entity = lookup(h, kLinkEntity), occur = lookup(h, kLinkOccur);
+  TblItem primary = lookup(h, kLinkPrimaryId), secondary = lookup(h, kLinkSecondaryId);
+  TblItem mslink = lookup(h, kLinkMslink), linkId = lookup(h, kLinkLinkId);
+  TblItem block = lookup(h, kLinkFourWordBlock);
   const TblItem& idItem = l.idItem;
   LinkRec rec;
   bool have = false, overflow = false, refused = false;
@@ -179,6 +180,185 @@ void ALKOPN(CText name, CText dir, CText user, int32_t& h, int32_t& count, CText
 }
 }  // namespace
 
+namespace {
+// What ALKTMP has open while it builds the temporary linkage file. close() releases what the
+// build only used; drop() also removes what it made (the offset hash and the temporary file),
+// so that a failed build leaves features without linkages rather than with wrong ones.
+struct LinkBuild {
+  int32_t& built;
+  std::array<int32_t, 3> h{};  // .DMRS, .STDDB, .USER: table handle + 1, 0 not open
+  int32_t linkHash = 0;
+  int32_t unit = -1;
+  void drop() {
+    built = 0;
+    if (igs.offsetHash) HSHCLS(igs.offsetHash);
+    igs.offsetHash = 0;
+    if (unit >= 0) {
+      IGDCLS(unit);
+      unit = -1;
+      int32_t d = 0;
+      IGDDEL(igs.tempName, d);
+    }
+  }
+  void close() {
+    if (unit >= 0) IGDCLS(unit);
+    for (int32_t x : h)
+      if (x) TBLCLS(x - 1);
+    if (linkHash) HSHCLS(linkHash);
+  }
+  void abandon() {
+    drop();
+    close();
+  }
+};
+
+// Opens the linkage tables of the coverage; false when there is none. rows: the linkage rows
+// present, so that no more records than these are filed.
+bool openLinkTables(LinkBuild& b, const Chars<32>& prefix, CText dir, CText user, CText idName,
+                    int64_t& rows) {
+  const char* suffix[3] = {".DMRS", ".STDDB", ".USER"};
+  const char* msg[3] = {"DMRS: Coverage USER-ID item doesnt exist",
+                        "STDDB: Coverage USER-ID item doesnt exist",
+                        "USER: Coverage USER-ID item doesnt exist"};
+  bool any = false;
+  rows = 0;
+  for (std::size_t k = 0; k < 3; ++k) {
+    int32_t count = 0, st = 0;
+    ALKOPN(Chars<64>(prefix.str() + suffix[k]), dir, user, b.h[k], count, idName, st);
+    if (st == -2) NONFTL(Field::of(msg[k]));
+    any = any || b.h[k] != 0;
+    if (b.h[k] != 0) rows += std::max(count, 0);
+  }
+  return any;
+}
+
+// Files every linkage record of the open tables in the link hash; the status of a refusal.
+int32_t loadLinkTables(LinkBuild& b, int64_t rows, CText idName) {
+  int32_t st = 0;
+  Chars<128> scratch;
+  SCRNAM(scratch);
+  // Sized by the rows present: a fixed size would refuse every feature past it.
+  const int32_t linkEntries = static_cast<int32_t>(std::clamp<int64_t>(rows, 1, INT32_MAX));
+  HSHOPN(scratch, 128, 5, 4, kRecBytes, linkEntries, b.linkHash, st);
+  if (st != 0) {
+    NONFTL(Field::of("Unable to create hash table for attri. linkage"));
+    b.linkHash = 0;
+    return st;
+  }
+  for (std::size_t k = 0; k < 3; ++k) {
+    int32_t th = b.h[k];
+    if (!th) continue;
+    Loader l;
+    l.hash = b.linkHash;
+    int32_t f = 0;
+    TBLEXI(th - 1, idName, l.idItem, f);
+    if (!load(th - 1, l, static_cast<int32_t>(k) + 1)) return kLinkRefused;
+  }
+  return 0;
+}
+
+// The temporary file (a scratch name with the extension ALINK) and the offset hash of its
+// records. Status: IGDCRE's (nothing made), or 1 when the offset hash could not be made.
+int32_t createLinkFile(LinkBuild& b) {
+  Chars<128> scratch, tdir, tname, joined, withExt;
+  SCRNAM(scratch);
+  EDIRS(scratch, tdir);
+  ENAMES(scratch, tname);
+  EEXTNDS(tname, Field::of("ALINK"), withExt);
+  EJOINS(tdir, withExt, joined);
+  igs.tempName = joined;
+  int32_t status = 0;
+  IGDCRE(b.unit, igs.tempName, status);
+  if (status != 0) {
+    b.unit = -1;
+    NONFTL(Field::of("Unable to create temporary .ALINK file."));
+    return status;
+  }
+  SCRNAM(scratch);
+  // One offset per .ACODE row at most.
+  const int32_t offsetEntries = std::max({igs.records, TBLINF(igs.table, 6), 1});
+  int32_t st = 0;
+  HSHOPN(scratch, 128, 1, 4, 8, offsetEntries, igs.offsetHash, st);
+  if (st != 0) {
+    igs.offsetHash = 0;
+    MESINT(st);
+    NONFTL(Field::of("Unable to create hash table for ATTPTR (%1%)"));
+    return 1;
+  }
+  return 0;
+}
+
+// The linkage words of a user-ID gathered from the link hash.
+std::vector<uint16_t> linkWordsOf(int32_t linkHash, int32_t id) {
+  std::vector<uint16_t> words;
+  LinkRec r;
+  r.id = id;
+  int32_t fnd = 0, hs = 0;
+  HSHFUN(linkHash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 2, fnd, hs);
+  // The next-record fetch delivers the last record with found 0: a record was delivered
+  // when the count placed in front of the fetch was overwritten.
+  bool delivered = fnd > 0;
+  while (delivered) {
+    int32_t n = std::clamp(r.count, 0, kMaxRecWords);
+    for (int32_t i = 0; i < n && words.size() < static_cast<std::size_t>(kIgdsMaxWords); ++i)
+      words.push_back(r.w[static_cast<std::size_t>(i)]);
+    if (fnd <= 0) break;
+    r = LinkRec{};
+    r.id = id;
+    r.count = -1;
+    HSHFUN(linkHash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 4, fnd, hs);
+    delivered = r.count != -1;
+  }
+  return words;
+}
+
+// ALKWRT: the linkage words of every .ACODE record, in record order. Status kLinkRefused when
+// an offset could not be stored; written: the records written; writeError: a write failed.
+int32_t writeLinkages(LinkBuild& b, const TblItem& acodeId, int32_t& written, bool& writeError) {
+  int32_t next = 1;
+  written = 0;
+  writeError = false;
+  Row row;
+  for (int32_t rec = 1; !writeError; ++rec) {
+    int32_t rs = 0;
+    TBLGET(igs.table, rec, row.buf, rs);
+    if (rs != 0) break;
+    int32_t id = igxTrunc32(row.num(acodeId));
+    std::vector<uint16_t> words = linkWordsOf(b.linkHash, id);
+    auto n = static_cast<int32_t>(words.size());
+    if (n == 0) continue;
+    if (n > 748 || n % 4 != 0) {
+      MESINT(n);
+      INFORM(Field::of("%1% Attribute linkage ignored due to invalid size"));
+      continue;
+    }
+    std::vector<uint16_t> out;
+    out.push_back(static_cast<uint16_t>(n));
+    out.insert(out.end(), words.begin(), words.end());
+    for (uint16_t& w : out) SWI2NL(w);
+    int32_t ws = 0;
+    MXFER(b.unit, next, 1, std::span<uint16_t>(out), n + 1, ws);
+    if (ws != 0) {
+      MESINT(ws);
+      NONFTL(Field::of("Error %1% writing to temporary .ALINK file"));
+      writeError = true;
+      break;
+    }
+    std::array<int32_t, 2> o{id, next - 1};
+    int32_t f2 = 0, s2 = 0;
+    HSHFUN(igs.offsetHash, std::span<char>(reinterpret_cast<char*>(o.data()), 8), 0, f2, s2);
+    if (s2 != 0) {
+      MESINT(id);
+      NONFTL(Field::of("Unable to store the attribute linkage of user-ID %1% in the hash table"));
+      return kLinkRefused;
+    }
+    next += n + 1;
+    ++written;
+  }
+  return 0;
+}
+}  // namespace
+
 void ALKTMP(CText cover, int32_t& built, int32_t& status) {
   built = 0;
   status = 0;
@@ -196,184 +376,55 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
     NONFTL(Field::of("ACODE: Coverage %1% item doesnt exist"));
     return;
   }
-  const char* suffix[3] = {".DMRS", ".STDDB", ".USER"};
-  const char* msg[3] = {"DMRS: Coverage USER-ID item doesnt exist",
-                        "STDDB: Coverage USER-ID item doesnt exist",
-                        "USER: Coverage USER-ID item doesnt exist"};
-  std::array<int32_t, 3> h{};
-  bool any = false;
-  int64_t rows = 0;  // the linkage rows present: no more records than these are filed
-  for (int k = 0; k < 3; ++k) {
-    int32_t count = 0, st = 0;
-    ALKOPN(Chars<64>(prefix.str() + suffix[k]), dir, user, h[static_cast<std::size_t>(k)], count,
-           idName, st);
-    if (st == -2) NONFTL(Field::of(msg[k]));
-    any = any || h[static_cast<std::size_t>(k)] != 0;
-    if (h[static_cast<std::size_t>(k)] != 0) rows += std::max(count, 0);
-  }
-  auto closeTables = [&h] {
-    for (int32_t x : h)
-      if (x) TBLCLS(x - 1);
-  };
+  LinkBuild b{built};
+  int64_t rows = 0;
+  bool any = openLinkTables(b, prefix, dir, user, idName, rows);
   if (!any) return;
   built = 1;
-  int32_t linkHash = 0, st = 0;
-  Chars<128> scratch;
-  SCRNAM(scratch);
-  // Sized by the rows present: a fixed size would refuse every feature past it.
-  const int32_t linkEntries = static_cast<int32_t>(std::clamp<int64_t>(rows, 1, INT32_MAX));
-  HSHOPN(scratch, 128, 5, 4, kRecBytes, linkEntries, linkHash, st);
-  int32_t unit = -1;
-  auto fail = [&] {
-    built = 0;
-    if (igs.offsetHash) HSHCLS(igs.offsetHash);
-    igs.offsetHash = 0;
-    if (unit >= 0) {
-      IGDCLS(unit);
-      unit = -1;
-      int32_t d = 0;
-      IGDDEL(igs.tempName, d);
-    }
-  };
-  auto finish = [&] {
-    if (unit >= 0) IGDCLS(unit);
-    closeTables();
-    if (linkHash) HSHCLS(linkHash);
-  };
-  if (st != 0) {
-    NONFTL(Field::of("Unable to create hash table for attri. linkage"));
-    linkHash = 0;
+  if (int32_t st = loadLinkTables(b, rows, idName); st != 0) {
     status = st;
-    fail();
-    finish();
+    b.abandon();
     return;
   }
-  for (int k = 0; k < 3; ++k) {
-    int32_t th = h[static_cast<std::size_t>(k)];
-    if (!th) continue;
-    Loader l;
-    l.hash = linkHash;
-    int32_t f = 0;
-    TBLEXI(th - 1, idName, l.idItem, f);
-    if (!load(th - 1, l, k + 1)) {
-      status = kLinkRefused;
-      fail();
-      finish();
+  if (int32_t st = createLinkFile(b); st != 0) {
+    // A temporary file that could not be made leaves nothing to drop.
+    if (b.unit < 0) {
+      status = st;
+      b.close();
       return;
     }
-  }
-  // The temporary file: a scratch name with the extension ALINK.
-  Chars<128> tdir, tname, joined;
-  SCRNAM(scratch);
-  EDIRS(scratch, tdir);
-  ENAMES(scratch, tname);
-  Chars<128> withExt;
-  EEXTNDS(tname, Field::of("ALINK"), withExt);
-  EJOINS(tdir, withExt, joined);
-  igs.tempName = joined;
-  IGDCRE(unit, igs.tempName, status);
-  if (status != 0) {
-    unit = -1;
-    NONFTL(Field::of("Unable to create temporary .ALINK file."));
-    finish();
+    b.abandon();
     return;
   }
-  SCRNAM(scratch);
-  // One offset per .ACODE row at most.
-  const int32_t offsetEntries = std::max({igs.records, TBLINF(igs.table, 6), 1});
-  HSHOPN(scratch, 128, 1, 4, 8, offsetEntries, igs.offsetHash, st);
-  if (st != 0) {
-    igs.offsetHash = 0;
-    MESINT(st);
-    NONFTL(Field::of("Unable to create hash table for ATTPTR (%1%)"));
-    fail();
-    finish();
-    return;
-  }
-  // ALKWRT: the linkage words of every .ACODE record, in record order.
-  int32_t next = 1, written = 0;
+  int32_t written = 0;
   bool writeError = false;
-  Row row;
-  for (int32_t rec = 1; !writeError; ++rec) {
-    int32_t rs = 0;
-    TBLGET(igs.table, rec, row.buf, rs);
-    if (rs != 0) break;
-    int32_t id = igxTrunc32(row.num(acodeId));
-    std::vector<uint16_t> words;
-    LinkRec r;
-    r.id = id;
-    int32_t fnd = 0, hs = 0;
-    HSHFUN(linkHash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 2, fnd, hs);
-    // The next-record fetch delivers the last record with found 0: a record was delivered
-    // when the count placed in front of the fetch was overwritten.
-    bool delivered = fnd > 0;
-    while (delivered) {
-      int32_t n = std::clamp(r.count, 0, kMaxRecWords);
-      for (int32_t i = 0; i < n && words.size() < static_cast<std::size_t>(kElementWords); ++i)
-        words.push_back(r.w[static_cast<std::size_t>(i)]);
-      if (fnd <= 0) break;
-      r = LinkRec{};
-      r.id = id;
-      r.count = -1;
-      HSHFUN(linkHash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 4, fnd, hs);
-      delivered = r.count != -1;
-    }
-    auto n = static_cast<int32_t>(words.size());
-    if (n == 0) continue;
-    if (n > 748 || n % 4 != 0) {
-      MESINT(n);
-      INFORM(Field::of("%1% Attribute linkage ignored due to invalid size"));
-      continue;
-    }
-    std::vector<uint16_t> out;
-    out.push_back(static_cast<uint16_t>(n));
-    out.insert(out.end(), words.begin(), words.end());
-    for (uint16_t& w : out) SWI2NL(w);
-    int32_t ws = 0;
-    MXFER(unit, next, 1, std::span<uint16_t>(out), n + 1, ws);
-    if (ws != 0) {
-      MESINT(ws);
-      NONFTL(Field::of("Error %1% writing to temporary .ALINK file"));
-      writeError = true;
-      break;
-    }
-    std::array<int32_t, 2> o{id, next - 1};
-    int32_t f2 = 0, s2 = 0;
-    HSHFUN(igs.offsetHash, std::span<char>(reinterpret_cast<char*>(o.data()), 8), 0, f2, s2);
-    if (s2 != 0) {
-      MESINT(id);
-      NONFTL(Field::of("Unable to store the attribute linkage of user-ID %1% in the hash table"));
-      status = kLinkRefused;
-      fail();
-      finish();
-      return;
-    }
-    next += n + 1;
-    ++written;
+  if (int32_t st = writeLinkages(b, acodeId, written, writeError); st != 0) {
+    status = st;
+    b.abandon();
+    return;
   }
   if (written == 0 && !writeError) {
-    fail();
-    finish();
+    b.abandon();
     status = 0;
     return;
   }
   igs.tempBuilt = true;
   status = 0;
-  finish();
+  b.close();
 }
 
 int32_t ALKLEN() {
   if (igx.sourceMode) {
     if (!igs.srcFound) return 0;
-    int32_t w = igx.eb(2) + 2, idx = igx.eb(16);
+    int32_t w = igx.eb(2) + 2, idx = igx.eb(kIgdsAttrIndexWord);
     int32_t len = w - (idx + 16);
     if (len < 0) {
       NONFTL(Field::of("Invalid source element attribute linkage length - truncating"));
       return 0;
     }
-    if (len + w + 1 > kElementWords) {
+    if (len + w + 1 > kIgdsMaxWords) {
       NONFTL(Field::of("Invalid source element attribute linkage length - truncating"));
-      len = std::max(0, kElementWords - 1 - w);
+      len = std::max(0, kIgdsMaxWords - 1 - w);
     }
     return len;
   }
@@ -406,9 +457,9 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
     }
     SWI2LN(lw[0]);
     int32_t n = lw[0];
-    if (length + 1 + n > kElementWords) {
+    if (length + 1 + n > kIgdsMaxWords) {
       NONFTL(Field::of("Invalid attribute linkage length, truncating"));
-      n = std::max(0, kElementWords - 2 - (length + 1));
+      n = std::max(0, kIgdsMaxWords - 2 - (length + 1));
     }
     if (n == 0) return;
     auto dest = std::span<uint16_t>(igx.eb.w).subspan(static_cast<std::size_t>(length),
@@ -428,7 +479,7 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
     return;
   }
   if (igx.sourceMode && igs.srcFound) {
-    int32_t n = std::min(igs.srcLinkN, kElementWords - length);
+    int32_t n = std::min(igs.srcLinkN, kIgdsMaxWords - length);
     if (n <= 0) return;
     std::copy_n(igs.srcLink.begin(), n, igx.eb.w.begin() + length);
     length += n;
@@ -440,8 +491,8 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
 
 int32_t ALKSRC() {
   int32_t n = ALKLEN();
-  int32_t first = igx.eb(16) + 17;  // 1-based word of the attribute area
-  n = std::clamp(n, 0, std::max(0, kElementWords - first + 1));
+  int32_t first = igx.eb(kIgdsAttrIndexWord) + 17;  // 1-based word of the attribute area
+  n = std::clamp(n, 0, std::max(0, kIgdsMaxWords - first + 1));
   for (int32_t i = 0; i < n; ++i) igs.srcLink[static_cast<std::size_t>(i)] = igx.eb(first + i);
   igs.srcLinkN = n;
   return n;

@@ -35,7 +35,7 @@ Chars<4> twoChars(int32_t byte) {
 }
 
 void copyElement(int32_t unit, int32_t length) {
-  std::array<uint16_t, kElementWords> out;
+  std::array<uint16_t, kIgdsMaxWords> out;
   std::copy_n(igx.eb.w.begin(), length, out.begin());
   for (int32_t i = 0; i < length; ++i) SWI2NL(out[static_cast<std::size_t>(i)]);
   int32_t status = 0;
@@ -61,25 +61,25 @@ void MUSUPU() {
   INFORM(Field::of("Master Units information:"));
 
   auto nonZero = [](double v) { return v == 0 ? 1.0 : v; };
-  double muPerDu = nonZero(unsigned32(1108));
+  double muPerDu = nonZero(unsigned32(kIgdsHeaderMasterPerDesignByte));
   UnitState& u = igx.units;
-  u.suPerMu = nonZero(unsigned32(1112));
-  u.puPerSu = nonZero(unsigned32(1116));
+  u.suPerMu = nonZero(unsigned32(kIgdsHeaderSubPerMasterByte));
+  u.puPerSu = nonZero(unsigned32(kIgdsHeaderUorPerSubByte));
   MESDBL(muPerDu, 3);
   MESDBL(u.suPerMu, 3);
   MESDBL(u.puPerSu, 3);
   INFORM(Field::of("MU/DU %1% SU/MU %2% PU/SU %3%"));
-  MESCHR(twoChars(1120), 4);
-  MESCHR(twoChars(1122), 4);
+  MESCHR(twoChars(kIgdsHeaderMasterNameByte), 4);
+  MESCHR(twoChars(kIgdsHeaderSubNameByte), 4);
   INFORM(Field::of("Master Units Name: %1% Sub Units Name: %2%"));
 
-  u.orgx = vax(1240);
-  u.orgy = vax(1248);
+  u.orgx = vax(kIgdsHeaderOriginByte);
+  u.orgy = vax(kIgdsHeaderOriginByte + 8);
   u.orgz = 0;
   MESDBL(u.orgx, 3);
   MESDBL(u.orgy, 3);
   if (igx.dim3) {
-    u.orgz = vax(1256);
+    u.orgz = vax(kIgdsHeaderOriginByte + 16);
     MESDBL(u.orgz, 3);
     INFORM(Field::of("Global Xorigin: %1% Global Yorigin: %2% Global Zorigin: %3%"));
   } else {
@@ -89,15 +89,15 @@ void MUSUPU() {
   INFORM(Field::of(" "));
   INFORM(Field::of("General Design File Information:"));
 
-  int32_t next = word16(1286);
+  int32_t next = word16(kIgdsHeaderNextTextNodeByte);
   igx.textNode = next - 1;
   MESINT(next);
   INFORM(Field::of("Next text node number is: %1%"));
-  MESINT((word16(1186) >> 8) & 127);
-  MESINT(word16(1184) & 127);
+  MESINT((word16(kIgdsHeaderFontByte) >> 8) & 127);
+  MESINT(word16(kIgdsHeaderJustificationByte) & 127);
   INFORM(Field::of("Active font: %1% Textnode Justification: %2%"));
-  igx.textSizeA = unsigned32(1172);
-  igx.textSizeB = unsigned32(1176);
+  igx.textSizeA = unsigned32(kIgdsHeaderTextSizeByte);
+  igx.textSizeB = unsigned32(kIgdsHeaderTextSizeByte + 4);
   MESDBL(igx.textSizeA, 0);
   MESDBL(igx.textSizeB, 0);
   INFORM(Field::of("Default character height: %1% UORs width %2% UORs"));
@@ -144,12 +144,14 @@ void SEDXFR(int32_t unit, CText seed, int32_t& headerPos, int32_t& status) {
       return;
     }
     int32_t type = igx.curType;
-    if (type == -1) break;
-    if (type != 9 && type != 8 && type != 10 && type != 5) continue;
-    if (type == 9 && !header) {
+    if (type == kIgdsEndOfDesign) break;
+    if (type != kIgdsDesignHeader && type != kIgdsDigitizerSetup && type != kIgdsLevelSymbology &&
+        type != kIgdsGroupData)
+      continue;
+    if (type == kIgdsDesignHeader && !header) {
       // The header's dimension (bit 6 of byte 1214) tells readers how to read every element:
       // a seed of the other dimension would make the whole output unreadable.
-      bool seed3d = (word16(1214) & 0x40) != 0;
+      bool seed3d = (word16(kIgdsHeaderDimensionByte) & 0x40) != 0;
       if (seed3d != igx.dim3) {
         IGDCLS(in);
         MESCHR(seed);
@@ -162,7 +164,7 @@ void SEDXFR(int32_t unit, CText seed, int32_t& headerPos, int32_t& status) {
       MUSUPU();
       header = true;
     }
-    if (type != 5) copied = true;
+    if (type != kIgdsGroupData) copied = true;
     copyElement(unit, igx.eb(2) + 2);
   }
   IGDCLS(in);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/igdscore/acode.h"
 #include "app/igdsexport/igdsexport.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/hashtab.h"
@@ -123,16 +124,16 @@ void acodeMode(CText cover, int32_t& status) {
     return;
   }
   const int32_t h = igs.table;
-  item(h, "IGDS-LEVEL", igs.level);
-  item(h, "IGDS-GGNO", igs.ggno);
-  item(h, "IGDS-CLASS", igs.eclass);
-  item(h, "IGDS-PROPS", igs.props);
-  item(h, "IGDS-COLOR", igs.colour);
-  item(h, "IGDS-STYLE", igs.style);
-  item(h, "IGDS-WEIGHT", igs.weight);
-  item(h, "IGDS-TEXT", igs.text);
-  igs.fontItem = item(h, "IGDS-FONT", igs.fontIt);
-  igs.attptrItem = item(h, "IGDS-ATTPTR", igs.attptr);
+  item(h, kAcodeLevel, igs.level);
+  item(h, kAcodeGgno, igs.ggno);
+  item(h, kAcodeClass, igs.eclass);
+  item(h, kAcodeProps, igs.props);
+  item(h, kAcodeColor, igs.colour);
+  item(h, kAcodeStyle, igs.style);
+  item(h, kAcodeWeight, igs.weight);
+  item(h, kAcodeText, igs.text);
+  igs.fontItem = item(h, kAcodeFont, igs.fontIt);
+  igs.attptrItem = item(h, kAcodeAttptr, igs.attptr);
   std::string alink = linkFileName(cover);
   int32_t ex = -1;
   if (igs.attptrItem) MEXIST(Field::of(alink), ex);
@@ -147,10 +148,10 @@ void acodeMode(CText cover, int32_t& status) {
     }
     if (built == 1 && st == 0) openLinkFile(igs.tempName.str(), true);
   }
-  igs.zItem = item(h, "IGDS-ZVALUE", igs.zval);
-  item(h, "IGDS-CPXID", igs.cpxid);
-  item(h, "IGDS-CPXTYPE", igs.cpxtype);
-  igs.offsetItem = item(h, "IGDS-OFFSET", igs.offset);
+  igs.zItem = item(h, kAcodeZvalue, igs.zval);
+  item(h, kAcodeCpxid, igs.cpxid);
+  item(h, kAcodeCpxtype, igs.cpxtype);
+  igs.offsetItem = item(h, kAcodeOffset, igs.offset);
   if (!igs.offsetItem && igx.sourceMode) {
     NONFTL(Field::of("WARNING Original IGDS byte offset element IGDS-OFFSET doesnt exist"));
     NONFTL(Field::of("Cannot look up features in SOURCE design file, using ACODE properties only"));
@@ -306,7 +307,7 @@ void fromAcode(int32_t rec, int32_t givenId, int32_t cls, int32_t srcUnit, int32
   // A component of a complex chain or shape on level 0 (GDAL writes its components so, with
   // colour, weight and style 0) shows its header's symbology: it takes the header's instead of
   // becoming level 1, colour 0, when it is written as an element of its own.
-  if (e.level == 0 && igs.cpxId > 0 && (igs.cpxType == 12 || igs.cpxType == 14)) {
+  if (e.level == 0 && igs.cpxId > 0 && (igs.cpxType == kIgdsComplexChain || igs.cpxType == kIgdsComplexShape)) {
     int32_t cpxRec = igs.idxChannel != 0 ? igxAcodeRecord(igs.cpxId) : igs.cpxId;
     if (cpxRec >= 1 && cpxRec <= igs.records && cpxRec != rec) {
       Record c;
@@ -328,10 +329,10 @@ void fromAcode(int32_t rec, int32_t givenId, int32_t cls, int32_t srcUnit, int32
     }
     if (ok) {
       e.type = igx.curType;
-      if (e.type == 12 && igx.conv[static_cast<std::size_t>(cls - 1)] == 20) e.type = 20;
+      if (e.type == kIgdsComplexChain && igx.conv[static_cast<std::size_t>(cls - 1)] == kIgdsComplexCurve)
+        e.type = kIgdsComplexCurve;
     } else {
-      static constexpr std::array<int32_t, kClassCount> kDefault{17, 3, 3, 12, 3, 4, 16};
-      e.type = kDefault[static_cast<std::size_t>(cls - 1)];
+      e.type = kDefaultElementTypes[static_cast<std::size_t>(cls - 1)];
       MESINT(givenId);
       MESCHR(igxKindName(ELMIDX(e.type)));
       NONFTL(Field::of("Converting element corresponding to ACODE '-ID'= %1% to default %2% element"));
@@ -454,7 +455,7 @@ void IGDSAR(int32_t feature, int32_t& userId, int32_t cls, int32_t srcUnit, int3
   }
   if (!done) defaults();
   ElementState& e = igx.es;
-  if (e.level == 0 && e.type != 2) e.level = 1;
+  if (e.level == 0 && e.type != kIgdsCellHeader) e.level = 1;
   e.level = clampTo(e.level, 1, 63);
   e.style = clampTo(e.style, 0, 7);
   e.weight = clampTo(e.weight, 0, 31);
@@ -468,7 +469,7 @@ void IGDSAR(int32_t feature, int32_t& userId, int32_t cls, int32_t srcUnit, int3
     char& c = e.props.c[i];
     if (c != '0' && c != '1') c = i == 5 ? '1' : '0';
   }
-  if (e.type == 2 && igs.textItem.len() == 0) {
+  if (e.type == kIgdsCellHeader && igs.textItem.len() == 0) {
     if (cls == kTic) igs.textItem.set("TIC");
     if (cls == kPoint) igs.textItem.set("POINT");
   }

@@ -201,7 +201,7 @@ TEST_F(Symbology, LongLinkageIsCutToTheElement) {
   ENCHDR(0);
   int32_t length = 500, added = 0;
   ALKRD(length, added, st);
-  EXPECT_LE(length, kElementWords);
+  EXPECT_LE(length, kIgdsMaxWords);
   EXPECT_GT(added, 0);
   EXPECT_TRUE(cap.has("Invalid attribute linkage length, truncating"));
 }

@@ -145,7 +145,7 @@ void ENCTXT(int32_t unit, std::span<double> x, std::span<double> y, int32_t n, C
     }
   }
   if (!encodeRange(status)) return;
-  if (igx.sourceMode && igs.srcFound && igx.curType == 17) {
+  if (igx.sourceMode && igs.srcFound && igx.curType == kIgdsText) {
     // keeps the source element's font and justification in word 19
   } else {
     igx.eb(19) = static_cast<uint16_t>(igs.font & 0xFF);

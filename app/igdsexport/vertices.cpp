@@ -105,7 +105,7 @@ void ENCLST(int32_t unit, int32_t& status) {
   for (;;) {
     restoreHeader(h);
     int32_t count = e - s + 1;
-    igx.eb(19) = static_cast<uint16_t>(count);
+    igx.eb(kIgdsVertexCountWord) = static_cast<uint16_t>(count);
     Box box;
     int32_t n = 20;
     for (int32_t i = s; i <= e; ++i) {
@@ -184,8 +184,8 @@ void ENCCRV(int32_t unit, int32_t& status) {
 void ENCCPX(int32_t unit, int32_t type, int32_t& status) {
   status = 0;
   type = static_cast<int16_t>(type);
-  if (type == 20) type = 12;
-  if (type != 12 && type != 14) {
+  if (type == kIgdsComplexCurve) type = kIgdsComplexChain;
+  if (type != kIgdsComplexChain && type != kIgdsComplexShape) {
     MESRTN(Field::of("ENCCPX"));
     MESINT(type);
     INFORM(Field::of(" Try to encode complex element type %1%, not supported."));

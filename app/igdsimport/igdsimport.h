@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "app/igdscore/elements.h"
 #include "platform/gvbase/field.h"
 
 // Option bits of a layer entry.
@@ -201,7 +202,7 @@ void igdsTextGeometry(IgdsText& t, int32_t& status);
 void IGDSCOV(CText design, CText cover);
 // The counts of the last translation (tests).
 struct IgdsCounts {
-  std::array<int32_t, 128> perType{};
+  std::array<int32_t, kIgdsMaxType + 1> perType{};
   int32_t notTaken = 0, degenerate = 0, ids = 0, headers = 0;
 };
 extern IgdsCounts igdscnt;

@@ -234,7 +234,7 @@ void GETLAY(int32_t& status) {
 
 uint32_t igdsElementKey() {
   uint32_t high = igdsrd.buf[0];
-  if (igdsrd.type == 2 && (high & 0x3F) == 0) high = (high & 0x7F00) | uint32_t(CELLEV());
+  if (igdsrd.type == kIgdsCellHeader && (high & 0x3F) == 0) high = (high & 0x7F00) | uint32_t(CELLEV());
   return (high << 16) | igdsrd.buf[17];
 }
 
@@ -243,7 +243,7 @@ const LayerEntry* igdsMatch(uint32_t key, Chars<16>& layer) {
   for (int32_t i = 0; i < t.count; ++i) {
     const LayerEntry& e = t.entry[static_cast<std::size_t>(i)];
     if (e.value != (key & e.mask)) continue;
-    if (igdsrd.type == 2 && e.cell.view() != "*" && e.cell.view() != igdsrd.cellName.view())
+    if (igdsrd.type == kIgdsCellHeader && e.cell.view() != "*" && e.cell.view() != igdsrd.cellName.view())
       continue;
     layer = e.name;
     return &e;
@@ -261,7 +261,9 @@ bool igdsInBox() {
 
 bool igdsTranslated(int32_t type) {
   switch (type) {
-    case 2: case 3: case 4: case 6: case 7: case 11: case 12: case 14: case 15: case 16: case 17:
+    case kIgdsCellHeader: case kIgdsLine: case kIgdsLineString: case kIgdsShape: case kIgdsTextNode:
+    case kIgdsCurve: case kIgdsComplexChain: case kIgdsComplexShape: case kIgdsEllipse: case kIgdsArc:
+    case kIgdsText:
       return true;
     default:
       return false;

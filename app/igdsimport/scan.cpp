@@ -20,7 +20,7 @@ LinkKind igdsLinkKind(int32_t n, int32_t& length) {
   igdsWord(n, h);
   int32_t follow = h & 0xFF;
   bool user = (h & 0x1000) != 0;
-  if (follow == 0 || follow == 1 || (igdsrd.type == 7 && !user)) {
+  if (follow == 0 || follow == 1 || (igdsrd.type == kIgdsTextNode && !user)) {
     length = 4;
     return LinkKind::Dmrs;
   }
@@ -75,7 +75,7 @@ void IGDSCAN(int32_t unit, int32_t& status) {
       MESINT(status);
       FATAL("Error %1% reading DGN file.");
     }
-    if (igdsrd.type == 2 && igdsrd.level == 0) igdsrd.level = CELLEV();
+    if (igdsrd.type == kIgdsCellHeader && igdsrd.level == 0) igdsrd.level = CELLEV();
     if (!igdsTranslated(igdsrd.type)) continue;
     Chars<16> layer;
     const LayerEntry* e = igdsMatch(igdsElementKey(), layer);

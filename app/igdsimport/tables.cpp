@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/igdscore/acode.h"
 #include "app/igdscore/igdscore.h"
 #include "app/igdsimport/igdsimport.h"
 #include "platform/gvbase/messages.h"
@@ -96,22 +97,22 @@ void ATTACD(CText cover, int32_t& status) {
   t.hasZ = !igdsarg.dim2 || (igdslay.unionOptions & kOptSaveZ) != 0;
   t.hasPtr = (igdslay.unionOptions & kOptFile) != 0;
   std::vector<ItemSpec> wanted = {
-      {key, kTblBin, 4, 5, -1},          {"IGDS-LAYER", kTblChar, 16, 16, -1},
-      {"IGDS-TYPE", kTblInt, 3, 3, -1},  {"IGDS-LEVEL", kTblInt, 2, 2, -1},
+      {key, kTblBin, 4, 5, -1},          {kAcodeLayer, kTblChar, 16, 16, -1},
+      {kAcodeType, kTblInt, 3, 3, -1},  {kAcodeLevel, kTblInt, 2, 2, -1},
       // The class has 4 bits: two characters hold classes 10 to 15.
-      {"IGDS-GGNO", kTblInt, 5, 5, -1},  {"IGDS-CLASS", kTblInt, 2, 2, -1},
-      {"IGDS-PROPS", kTblChar, 8, 8, -1}, {"IGDS-COLOR", kTblInt, 3, 3, -1},
-      {"IGDS-STYLE", kTblInt, 1, 1, -1}, {"IGDS-WEIGHT", kTblInt, 2, 2, -1},
+      {kAcodeGgno, kTblInt, 5, 5, -1},  {kAcodeClass, kTblInt, 2, 2, -1},
+      {kAcodeProps, kTblChar, 8, 8, -1}, {kAcodeColor, kTblInt, 3, 3, -1},
+      {kAcodeStyle, kTblInt, 1, 1, -1}, {kAcodeWeight, kTblInt, 2, 2, -1},
   };
   if (t.hasText) {
-    wanted.push_back({"IGDS-TEXT", kTblChar, igdsarg.textWidth, igdsarg.textWidth, -1});
-    wanted.push_back({"IGDS-FONT", kTblInt, 5, 5, -1});
+    wanted.push_back({kAcodeText, kTblChar, igdsarg.textWidth, igdsarg.textWidth, -1});
+    wanted.push_back({kAcodeFont, kTblInt, 5, 5, -1});
   }
-  if (t.hasZ) wanted.push_back({"IGDS-ZVALUE", kTblFloat, 8, 10, 3});
-  wanted.push_back({"IGDS-CPXID", kTblBin, 4, 5, -1});
-  wanted.push_back({"IGDS-CPXTYPE", kTblInt, 3, 3, -1});
-  wanted.push_back({"IGDS-OFFSET", kTblBin, 4, 7, -1});
-  if (t.hasPtr) wanted.push_back({"IGDS-ATTPTR", kTblBin, 4, 11, -1});
+  if (t.hasZ) wanted.push_back({kAcodeZvalue, kTblFloat, 8, 10, 3});
+  wanted.push_back({kAcodeCpxid, kTblBin, 4, 5, -1});
+  wanted.push_back({kAcodeCpxtype, kTblInt, 3, 3, -1});
+  wanted.push_back({kAcodeOffset, kTblBin, 4, 7, -1});
+  if (t.hasPtr) wanted.push_back({kAcodeAttptr, kTblBin, 4, 11, -1});
   items.acodeNames.clear();
   for (const ItemSpec& s : wanted) items.acodeNames.push_back(s.name);
   status = define(cover, ".ACODE", "ACODE", wanted, t.acode, items.acode);
@@ -122,8 +123,8 @@ void ATTDMR(CText cover, int32_t& status) {
   std::string prefix;
   std::string key = keyName(cover, prefix);
   status = define(cover, ".DMRS", "DMRS",
-                  {{key, kTblBin, 4, 5, -1}, {"HEADER", kTblChar, 4, 4, -1},
-                   {"ENTITY", kTblBin, 2, 6, -1}, {"OCCUR", kTblBin, 4, 11, -1}},
+                  {{key, kTblBin, 4, 5, -1}, {kLinkHeader, kTblChar, 4, 4, -1},
+                   {kLinkEntity, kTblBin, 2, 6, -1}, {kLinkOccur, kTblBin, 4, 11, -1}},
                   igdstbl.dmrs, items.dmrs);
   igdstbl.dmrsRows = 0;
 }
@@ -132,9 +133,9 @@ void ATTSTD(CText cover, int32_t& status) {
   std::string prefix;
   std::string key = keyName(cover, prefix);
   status = define(cover, ".STDDB", "STDDB",
-                  {{key, kTblBin, 4, 5, -1}, {"HEADER", kTblChar, 4, 4, -1},
-                   {"PRIMARY-ID", kTblBin, 2, 6, -1}, {"SECONDARY-ID", kTblBin, 2, 6, -1},
-                   {"ENTITY", kTblBin, 2, 6, -1}, {"MSLINK", kTblBin, 4, 11, -1}},
+                  {{key, kTblBin, 4, 5, -1}, {kLinkHeader, kTblChar, 4, 4, -1},
+                   {kLinkPrimaryId, kTblBin, 2, 6, -1}, {kLinkSecondaryId, kTblBin, 2, 6, -1},
+                   {kLinkEntity, kTblBin, 2, 6, -1}, {kLinkMslink, kTblBin, 4, 11, -1}},
                   igdstbl.data, items.data);
   igdstbl.dataRows = 0;
 }
@@ -143,8 +144,8 @@ void ATTUSR(CText cover, int32_t& status) {
   std::string prefix;
   std::string key = keyName(cover, prefix);
   status = define(cover, ".USER", "USER",
-                  {{key, kTblBin, 4, 5, -1}, {"LINK-ID", kTblBin, 2, 5, -1},
-                   {"HEADER", kTblChar, 4, 4, -1}, {"FOUR_WDBLK", kTblChar, 24, 24, -1},
+                  {{key, kTblBin, 4, 5, -1}, {kLinkLinkId, kTblBin, 2, 5, -1},
+                   {kLinkHeader, kTblChar, 4, 4, -1}, {kLinkFourWordBlock, kTblChar, 24, 24, -1},
                    {"WORD1", kTblInt, 6, 6, -1, 11}, {"WORD2", kTblInt, 6, 6, -1, 17},
                    {"WORD3", kTblInt, 6, 6, -1, 23}, {"WORD4", kTblInt, 6, 6, -1, 29}},
                   igdstbl.user, items.user);
@@ -229,25 +230,25 @@ void CODACD(int32_t id, int32_t& status) {
   CText none = Field::of("");
   const IgdsReader& r = igdsrd;
   encode(it[0], id, none, buf);
-  encode(at("IGDS-TYPE"), r.type, none, buf);
-  encode(at("IGDS-LEVEL"), r.level, none, buf);
-  encode(at("IGDS-GGNO"), r.ggroup, none, buf);
-  encode(at("IGDS-CLASS"), r.eclass, none, buf);
-  encodeText(at("IGDS-PROPS"), std::string_view(r.props.c.data(), 8), buf);
-  encode(at("IGDS-COLOR"), r.colour, none, buf);
-  encode(at("IGDS-STYLE"), r.style, none, buf);
-  encode(at("IGDS-WEIGHT"), r.weight, none, buf);
+  encode(at(kAcodeType), r.type, none, buf);
+  encode(at(kAcodeLevel), r.level, none, buf);
+  encode(at(kAcodeGgno), r.ggroup, none, buf);
+  encode(at(kAcodeClass), r.eclass, none, buf);
+  encodeText(at(kAcodeProps), std::string_view(r.props.c.data(), 8), buf);
+  encode(at(kAcodeColor), r.colour, none, buf);
+  encode(at(kAcodeStyle), r.style, none, buf);
+  encode(at(kAcodeWeight), r.weight, none, buf);
   if (t.hasText) {
     std::size_t w = std::min<std::size_t>(static_cast<std::size_t>(igdsarg.textWidth), 255);
-    encode(at("IGDS-TEXT"), 0, CText(r.text.c.data(), w), buf);
-    encode(at("IGDS-FONT"), igdsrow.font, none, buf);
+    encode(at(kAcodeText), 0, CText(r.text.c.data(), w), buf);
+    encode(at(kAcodeFont), igdsrow.font, none, buf);
   }
-  if (t.hasZ) encode(at("IGDS-ZVALUE"), igdsopt.savez ? igdsrow.z : 0.0, none, buf);
-  encode(at("IGDS-CPXID"), r.cpxFid, none, buf);
-  encode(at("IGDS-CPXTYPE"), r.cpxType, none, buf);
-  encodeText(at("IGDS-LAYER"), igdsrow.layer.view(), buf);
-  encode(at("IGDS-OFFSET"), r.start, none, buf);
-  if (t.hasPtr) encode(at("IGDS-ATTPTR"), igdsopt.file ? r.attptr : -1, none, buf);
+  if (t.hasZ) encode(at(kAcodeZvalue), igdsopt.savez ? igdsrow.z : 0.0, none, buf);
+  encode(at(kAcodeCpxid), r.cpxFid, none, buf);
+  encode(at(kAcodeCpxtype), r.cpxType, none, buf);
+  encodeText(at(kAcodeLayer), igdsrow.layer.view(), buf);
+  encode(at(kAcodeOffset), r.start, none, buf);
+  if (t.hasPtr) encode(at(kAcodeAttptr), igdsopt.file ? r.attptr : -1, none, buf);
   put(t.acode, t.acodeRows, buf, status);
 }
 

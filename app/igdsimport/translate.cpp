@@ -84,7 +84,7 @@ void openHeader(Run& r) {
   ++igdscnt.headers;
 }
 
-bool inComplexShape() { return igdsrd.cpxType == 14; }
+bool inComplexShape() { return igdsrd.cpxType == kIgdsComplexShape; }
 
 void cell(Run& r) {
   openHeader(r);
@@ -134,11 +134,11 @@ void improper(const char* what) {
 }
 
 void vertices(Run& r) {
-  bool shape = igdsrd.type == 6;
+  bool shape = igdsrd.type == kIgdsShape;
   uint16_t count = 0;
-  igdsWord(19, count);
+  igdsWord(kIgdsVertexCountWord, count);
   int32_t st = -1;
-  if (count >= (shape ? 4 : 2) && count <= 101) IGDSPTS(20, count, st);
+  if (count >= (shape ? 4 : 2) && count <= 101) IGDSPTS(kIgdsVerticesWord, count, st);
   if (st != 0) {
     improper(shape ? "shape" : "line string");
     return;
@@ -197,7 +197,7 @@ void curve(Run& r) {
 
 void complexHeader(Run& r) {
   openHeader(r);
-  if (igdsrd.type == 14) {
+  if (igdsrd.type == kIgdsComplexShape) {
     igdspts.firstPending = 1;
     igdspts.lastSeq = igdsrd.seq;
   }
@@ -207,10 +207,10 @@ void complexHeader(Run& r) {
 
 void conic(Run& r) {
   int32_t st = 0;
-  if (igdsrd.type == 15) igdsEllipse(st);
+  if (igdsrd.type == kIgdsEllipse) igdsEllipse(st);
   else igdsArc(st);
   if (st != 0) return;
-  if (igdsrd.type == 16 && inComplexShape()) igdsJoin();
+  if (igdsrd.type == kIgdsArc && inComplexShape()) igdsJoin();
   row(r.id);
   arc(r);
   ++r.id;
@@ -250,21 +250,21 @@ void text(Run& r) {
 
 void translate(Run& r) {
   switch (igdsrd.type) {
-    case 2: cell(r); break;
-    case 3: line(r); break;
-    case 4: case 6: vertices(r); break;
-    case 7: textNode(r); break;
-    case 11: curve(r); break;
-    case 12: case 14: complexHeader(r); break;
-    case 15: case 16: conic(r); break;
-    case 17: text(r); break;
+    case kIgdsCellHeader: cell(r); break;
+    case kIgdsLine: line(r); break;
+    case kIgdsLineString: case kIgdsShape: vertices(r); break;
+    case kIgdsTextNode: textNode(r); break;
+    case kIgdsCurve: curve(r); break;
+    case kIgdsComplexChain: case kIgdsComplexShape: complexHeader(r); break;
+    case kIgdsEllipse: case kIgdsArc: conic(r); break;
+    case kIgdsText: text(r); break;
     default: break;
   }
 }
 
 // Steps c to e: the entry of the element, or its inheritance from the complex header.
 bool take(Run& r, uint32_t key) {
-  if (igdsrd.type == 2) r.a = false;
+  if (igdsrd.type == kIgdsCellHeader) r.a = false;
   if (!igdsTranslated(igdsrd.type)) return false;
   const LayerSelection& t = igdslay;
   const LayerEntry* match = nullptr;
@@ -276,7 +276,7 @@ bool take(Run& r, uint32_t key) {
       if ((e.value & 0xFFFFFF) == (key & e.mask & 0xFFFFFF)) r.q = true;
     }
     if (e.value != (key & e.mask)) continue;
-    if (igdsrd.type == 2 && e.cell.view() != "*" && e.cell.view() != igdsrd.cellName.view()) {
+    if (igdsrd.type == kIgdsCellHeader && e.cell.view() != "*" && e.cell.view() != igdsrd.cellName.view()) {
       r.e = r.a = false;
       continue;
     }
@@ -294,8 +294,8 @@ bool take(Run& r, uint32_t key) {
     return false;
   }
   if (!igdsInBox()) return false;
-  if (igdsrd.type == 2 && !igdsopt.symbol && !igdsopt.point) return false;
-  if ((igdsrd.type == 7 || igdsrd.type == 17) &&
+  if (igdsrd.type == kIgdsCellHeader && !igdsopt.symbol && !igdsopt.point) return false;
+  if ((igdsrd.type == kIgdsTextNode || igdsrd.type == kIgdsText) &&
       !(igdsopt.annotext || igdsopt.textpoint || igdsopt.annokeep))
     return false;
   return true;
@@ -314,7 +314,7 @@ void report(const Run& r) {
   MESINT(c.ids - c.headers);
   out(fill("%1% elements placed:"));
   out("");
-  for (int32_t type = 1; type <= 127; ++type) {
+  for (int32_t type = 1; type <= kIgdsMaxType; ++type) {
     int32_t n = c.perType[static_cast<std::size_t>(type)];
     if (n <= 0) continue;
     std::string name = igdsTypeName(type);
@@ -470,7 +470,8 @@ void dimensionCheck(int32_t unit, CText design) {
   SWI2NL(head[0]);
   SWI2NL(head[1]);
   // Anything else (a short file, another first element) is left to the scan to report.
-  if (st == 0 && ((head[0] >> 8) & 0x7F) == 9 && head[1] >= 606 && head[1] <= 766)
+  if (st == 0 && ((head[0] >> 8) & 0x7F) == kIgdsDesignHeader && head[1] >= 606 &&
+      head[1] <= kIgdsMaxFollow)
     MXFER(unit, 608, 2, std::span<uint16_t>(flags), 1, st);
   else
     st = -1;
@@ -546,7 +547,7 @@ void IGDSCOV(CText design, CText cover) {
       MESCHR(design);
       FATAL("Error %1% reading file %2%");
     }
-    if (igdsrd.type == 2 && igdsrd.level == 0) igdsrd.level = CELLEV();
+    if (igdsrd.type == kIgdsCellHeader && igdsrd.level == 0) igdsrd.level = CELLEV();
     uint32_t key = igdsElementKey();
     if (!take(r, key)) {
       ++igdscnt.notTaken;

@@ -15,6 +15,7 @@
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabcodes.h"
 
 namespace {
 constexpr int32_t kMaxTables = 1000;
@@ -156,8 +157,8 @@ void PATOAC(CText in, CText out, int32_t& tin, int32_t& typeIn, int32_t& lenIn, 
             int32_t& typeOut, int32_t& lenOut, int32_t& status) {
   Where w = whereOf(in), o = whereOf(out);
   Chars<32> pat, opat;
-  TBLNAM(w.prefix, 1, pat);
-  TBLNAM(o.prefix, 1, opat);
+  TBLNAM(w.prefix, kTabPoints, pat);
+  TBLNAM(o.prefix, kTabPoints, opat);
   int32_t n = 0, st = 0;
   TBLOPN(pat, w.dir, w.user, 1, tin, n, lenIn, st);
   if (st != 0) {
@@ -222,7 +223,7 @@ void TRNAAT(CText in, CText out, int32_t& status) {
   }
   Where o = whereOf(out);
   Chars<32> aat;
-  TBLNAM(o.prefix, 2, aat);
+  TBLNAM(o.prefix, kTabArcs, aat);
   TBLERS(aat, o.dir, o.user, 1, st);
   AATCPY(in, out, st);
   if (st != 0) {

@@ -17,6 +17,7 @@
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabcodes.h"
 
 namespace {
 constexpr double kUnfilled = 987654321.012345;
@@ -116,7 +117,7 @@ bool hasPointTable(CText cov) {
   Chars<8> user;
   Chars<32> prefix, name;
   TBLGAV(cov, dir, user, prefix);
-  TBLNAM(prefix, 1, name);
+  TBLNAM(prefix, kTabPoints, name);
   int32_t st = 0;
   TBLEXF(name, dir, user, st);
   return st == 0;

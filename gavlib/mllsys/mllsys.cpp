@@ -15,6 +15,7 @@
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabcodes.h"
 #include "vaultix/dbdef.h"
 
 namespace {
@@ -104,7 +105,7 @@ void MLOPEN(CText library, const int32_t& code, int32_t& channel, int32_t& count
     Chars<32> prefix, table;
     MLNAME(library, Field::of(" "), cov, 2);
     TBLGAV(cov, tdir, user, prefix);
-    TBLNAM(prefix, 1, table);
+    TBLNAM(prefix, kTabPoints, table);
     TBLOPN(table, tdir, user, mode, channel, count, third, status);
   } else if (code == 2) {
     MLNAME(library, Field::of(" "), dir, 1);

@@ -163,6 +163,99 @@ struct Routes {
   }
 };
 
+// Where the measured range fp..tp of an old section falls on a piece of the new arc: the
+// piece's own start and end percentages (nf, nt) and its first and last relative positions
+// (r1, rk). False when the piece lies outside the range.
+struct PieceMeasure {
+  double nf = 0, nt = 100, r1 = 0, rk = 0;
+};
+bool measurePiece(const ArcRecord& na, const std::vector<float>& r, int32_t k, float fp, float tp,
+                  PieceMeasure& m) {
+  auto at = [&](int32_t i) { return static_cast<double>(r[static_cast<std::size_t>(i)]); };
+  double& r1 = m.r1;
+  double& rk = m.rk;
+  r1 = at(0), rk = at(k - 1);
+  double length = 0;
+  for (int32_t i = 1; i < k; ++i) length += seg(na, i - 1, i);
+  if (rk < fp) return false;
+  double& nf = m.nf;
+  nf = 0.0;
+  if (r1 < fp) {
+    double walked = 0;
+    for (int32_t j = 1; j < k; ++j) {
+      if (at(j) <= fp) {
+        walked += seg(na, j - 1, j);
+      } else {
+        walked += (fp - at(j - 1)) / (at(j) - at(j - 1)) * seg(na, j - 1, j);
+        break;
+      }
+    }
+    nf = length > 0 ? walked / length * 100.0 : 100.0;
+  }
+  if (r1 > tp) return false;
+  double& nt = m.nt;
+  nt = 100.0;
+  if (rk > tp) {
+    double walked = 0;
+    for (int32_t j = k - 2; j >= 0; --j) {
+      if (at(j) >= tp) {
+        walked += seg(na, j, j + 1);
+      } else {
+        walked += (at(j + 1) - tp) / (at(j + 1) - at(j)) * seg(na, j, j + 1);
+        break;
+      }
+    }
+    nt = length > 0 ? 100.0 - walked / length * 100.0 : 0.0;
+  }
+  return true;
+}
+
+// The route attribute table of the subclass, copied under a scratch name with its header, and
+// the lookup of its route numbers; a subclass without one keeps no routes.
+void openRoutes(Routes& routes, CText in, CText out, const Chars<128>& subf, const std::string& sub) {
+  int32_t st = 0;
+  TBLOAT(routes.in, in, kRatKind, subf, 1, st);
+  if (st == 0) {
+    routes.open = true;
+    routes.reclen = TBLINF(routes.in, 2);
+    TBLCST(routes.out, routes.scratchName, out, kRatKind, subf, routes.in, st);
+    if (st == 0) {
+      TBLHCP(routes.in, routes.out, st);
+      routes.scratch = true;
+      if (TBLINF(0, 16) != 1) {
+        int32_t exists = 0;
+        TBLEXI(routes.in, Field::of(sub + "-ID"), routes.key, exists);
+        TBLXNM(routes.in, routes.lookupFile, st);
+        MTCRE(routes.key, routes.lookupFile, 128, routes.lookup, st);
+      }
+    }
+  }
+}
+
+// The sorted scratch section table (and the route table copy) take the places of the
+// subclass's own tables. Returns 0 or the status of the failed rename (reported).
+int32_t installTables(CText out, const Chars<128>& scratchSub, const Chars<128>& subf, Routes& routes) {
+  int32_t st = 0;
+  bool madeRat = routes.scratch;
+  Chars<32> ratName = routes.scratchName;
+  routes.close();
+  TBLRAT(out, scratchSub, out, subf, kRouteKind, st);
+  if (st != 0) {
+    nonfatal("Unable to rename scratch section table for %1%.", Field::view(out));
+    return st;
+  }
+  if (madeRat) {
+    int32_t ignored = 0;
+    TBLDAT(out, kRatKind, subf, 1, ignored);
+    TBLRST(ratName, out, kRatKind, subf, st);
+    if (st != 0) {
+      nonfatal("Unable to rename scratch RAT for %1%.", Field::view(out));
+      return st;
+    }
+  }
+  return 0;
+}
+
 // Moves the sections of one subclass. Returns 0, or the status of a failure that ends MAINSC
 // (reported); skipped subclasses return 0.
 int32_t maintainSubclass(const int32_t& newArcs, int32_t oldArcs, int32_t pieces, int32_t relpos, CText in,
@@ -184,22 +277,7 @@ int32_t maintainSubclass(const int32_t& newArcs, int32_t oldArcs, int32_t pieces
     return 0;
   }
   Routes routes;
-  TBLOAT(routes.in, in, kRatKind, subf, 1, st);
-  if (st == 0) {
-    routes.open = true;
-    routes.reclen = TBLINF(routes.in, 2);
-    TBLCST(routes.out, routes.scratchName, out, kRatKind, subf, routes.in, st);
-    if (st == 0) {
-      TBLHCP(routes.in, routes.out, st);
-      routes.scratch = true;
-      if (TBLINF(0, 16) != 1) {
-        int32_t exists = 0;
-        TBLEXI(routes.in, Field::of(sub + "-ID"), routes.key, exists);
-        TBLXNM(routes.in, routes.lookupFile, st);
-        MTCRE(routes.key, routes.lookupFile, 128, routes.lookup, st);
-      }
-    }
-  }
+  openRoutes(routes, in, out, subf, sub);
   int32_t bytes = SECINF(chan, 1);
   std::size_t words = static_cast<std::size_t>(std::max((bytes + 3) / 4, 8));
   std::vector<int32_t> rec(words), nrec(words);
@@ -238,38 +316,9 @@ int32_t maintainSubclass(const int32_t& newArcs, int32_t oldArcs, int32_t pieces
       if (st != 0 || k < 1) return failed("ERROR reading relative position file (MAINSC)", st);
       k = std::min(k, na.npts());
       if (k < 1) continue;
-      auto at = [&](int32_t i) { return static_cast<double>(r[static_cast<std::size_t>(i)]); };
-      double r1 = at(0), rk = at(k - 1);
-      double length = 0;
-      for (int32_t i = 1; i < k; ++i) length += seg(na, i - 1, i);
-      if (rk < fp) continue;
-      double nf = 0.0;
-      if (r1 < fp) {
-        double walked = 0;
-        for (int32_t j = 1; j < k; ++j) {
-          if (at(j) <= fp) {
-            walked += seg(na, j - 1, j);
-          } else {
-            walked += (fp - at(j - 1)) / (at(j) - at(j - 1)) * seg(na, j - 1, j);
-            break;
-          }
-        }
-        nf = length > 0 ? walked / length * 100.0 : 100.0;
-      }
-      if (r1 > tp) continue;
-      double nt = 100.0;
-      if (rk > tp) {
-        double walked = 0;
-        for (int32_t j = k - 2; j >= 0; --j) {
-          if (at(j) >= tp) {
-            walked += seg(na, j, j + 1);
-          } else {
-            walked += (at(j + 1) - tp) / (at(j + 1) - at(j)) * seg(na, j, j + 1);
-            break;
-          }
-        }
-        nt = length > 0 ? 100.0 - walked / length * 100.0 : 0.0;
-      }
+      PieceMeasure m;
+      if (!measurePiece(na, r, k, fp, tp, m)) continue;
+      const double nf = m.nf, nt = m.nt, r1 = m.r1, rk = m.rk;
       float F = static_cast<float>(nf), T = static_cast<float>(nt);
       if (T == F && !point) continue;
       int32_t route = routes.renumber(rec[0]);
@@ -292,24 +341,7 @@ int32_t maintainSubclass(const int32_t& newArcs, int32_t oldArcs, int32_t pieces
   SECCLS(chan);
   SECSRT(schan, schan, work, kWork, st);
   SECCLS(schan);
-  bool madeRat = routes.scratch;
-  Chars<32> ratName = routes.scratchName;
-  routes.close();
-  TBLRAT(out, scratchSub, out, subf, kRouteKind, st);
-  if (st != 0) {
-    nonfatal("Unable to rename scratch section table for %1%.", Field::view(out));
-    return st;
-  }
-  if (madeRat) {
-    int32_t ignored = 0;
-    TBLDAT(out, kRatKind, subf, 1, ignored);
-    TBLRST(ratName, out, kRatKind, subf, st);
-    if (st != 0) {
-      nonfatal("Unable to rename scratch RAT for %1%.", Field::view(out));
-      return st;
-    }
-  }
-  return 0;
+  return installTables(out, scratchSub, subf, routes);
 }
 }  // namespace
 

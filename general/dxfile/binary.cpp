@@ -3,11 +3,11 @@
 // anywhere else the file was cut inside a group.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <string>
 
 #include "general/dxfile/dxfile.h"
 #include "general/dxfile/dxinternal.h"
+#include "platform/gvbase/bytes.h"
 
 namespace dxf {
 namespace {
@@ -20,10 +20,12 @@ bool readBytes(Channel& ch, char* buf, int32_t n) {
   return true;
 }
 
-uint32_t le(const unsigned char* b, int n) {
-  uint32_t v = 0;
-  for (int k = n - 1; k >= 0; --k) v = (v << 8) | b[k];
-  return v;
+// Binary DXF values are little-endian.
+int16_t le16(const unsigned char* b) {
+  return gvI16(std::span<const unsigned char, 2>(b, 2), ByteOrder::Little);
+}
+int32_t le32(const unsigned char* b) {
+  return gvI32(std::span<const unsigned char, 4>(b, 4), ByteOrder::Little);
 }
 
 }  // namespace
@@ -41,7 +43,7 @@ int32_t binaryRead(Channel& ch, Group& g) {
   g.code = b[0];
   if (b[0] == 255) {
     if (!readBytes(ch, reinterpret_cast<char*>(b), 2)) return cut();
-    g.code = static_cast<int16_t>(le(b, 2));
+    g.code = le16(b);
   }
   switch (binaryReadKind(g.code)) {
     case Kind::Text: {
@@ -59,8 +61,7 @@ int32_t binaryRead(Channel& ch, Group& g) {
     }
     case Kind::Real: {
       if (!readBytes(ch, reinterpret_cast<char*>(b), 8)) return cut();
-      uint64_t bits = static_cast<uint64_t>(le(b, 4)) | (static_cast<uint64_t>(le(b + 4, 4)) << 32);
-      std::memcpy(&g.real, &bits, 8);
+      g.real = gvF64(std::span<const unsigned char, 8>(b, 8), ByteOrder::Little);
       // As in the text form: a NaN or an infinity is no coordinate, and would pass every
       // range test downstream.
       if (!std::isfinite(g.real)) {
@@ -71,12 +72,12 @@ int32_t binaryRead(Channel& ch, Group& g) {
     }
     case Kind::Int2:
       if (!readBytes(ch, reinterpret_cast<char*>(b), 2)) return cut();
-      g.ivalue = static_cast<int16_t>(le(b, 2));
+      g.ivalue = le16(b);
       return 0;
     case Kind::Int4:
     case Kind::Long:
       if (!readBytes(ch, reinterpret_cast<char*>(b), 4)) return cut();
-      g.ivalue = static_cast<int32_t>(le(b, 4));
+      g.ivalue = le32(b);
       return 0;
     case Kind::Chunk: {
       if (!readBytes(ch, reinterpret_cast<char*>(b), 1)) return cut();
@@ -97,12 +98,14 @@ int32_t binaryWrite(Channel& ch, const Group& g, CText value) {
   // Codes below 0 and from 255 to 999 have no binary form.
   if (g.code < 0 || (g.code >= 255 && g.code <= 999)) return -1;
   std::string out;
-  auto put = [&](uint64_t v, int n) {
-    for (int k = 0; k < n; ++k) out.push_back(static_cast<char>((v >> (8 * k)) & 0xff));
+  auto put = [&](auto v) {
+    char b[sizeof v];
+    gvPutBytes(std::span<char>(b), 0, ByteOrder::Little, v);
+    out.append(b, sizeof v);
   };
   if (g.code >= 1000) {
     out.push_back(static_cast<char>(255));
-    put(static_cast<uint16_t>(g.code), 2);
+    put(static_cast<uint16_t>(g.code));
   } else {
     out.push_back(static_cast<char>(g.code));
   }
@@ -113,17 +116,15 @@ int32_t binaryWrite(Channel& ch, const Group& g, CText value) {
       out.push_back('\0');
       break;
     case Kind::Real: {
-      uint64_t bits;
-      std::memcpy(&bits, &g.real, 8);
-      put(bits, 8);
+      put(g.real);
       break;
     }
     case Kind::Int2:
-      put(static_cast<uint16_t>(g.ivalue), 2);
+      put(static_cast<uint16_t>(g.ivalue));
       break;
     case Kind::Int4:
     case Kind::Long:
-      put(static_cast<uint32_t>(g.ivalue), 4);
+      put(static_cast<uint32_t>(g.ivalue));
       break;
     case Kind::Chunk:
       if (value.size() >= 128) return -1;

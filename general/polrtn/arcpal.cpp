@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "general/polrtn/assemble.h"
@@ -175,11 +176,19 @@ void followChain(S& st, int32_t first, Seg& head, Node node, int32_t& cur, int32
   startNode = hs.start;
 }
 
+// The counts of a polygon's arcs: interior arcs, boundary arcs, local nodes.
+struct ArcCounts {
+  int32_t ni = 0, nb = 0, nn = 0;
+};
+
 template <class S>
-void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count, int32_t entryChannel) {
+ArcCounts classifyArcs(S& st, int32_t poly, int32_t n, int32_t arcChannel) {
   const char* who = S::kWho;
   // 1. Classify: interior arcs take slots 1..ni; boundary arcs count at their nodes.
-  int32_t ni = 0, nb = 0, nn = 0;
+  ArcCounts c;
+  int32_t& ni = c.ni;
+  int32_t& nb = c.nb;
+  int32_t& nn = c.nn;
   for (int32_t s = 1; s <= n; ++s) {
     ArcSlot a = readSlot(arcChannel, s, who);
     if (std::abs(int64_t(a.nbr)) == poly) {
@@ -201,10 +210,17 @@ void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count
     st.setNode(le, ne);
     ++nb;
   }
+  return c;
+}
+
+// The branch nodes (passed more than once).
+template <class S>
+std::vector<int32_t> giveBlocks(S& st, const ArcCounts& c) {
+  const char* who = S::kWho;
   // 2. Check the counts and give every node its block.
   std::vector<int32_t> branch;
-  int32_t next = ni + 1;
-  for (int32_t i = 1; i <= nn; ++i) {
+  int32_t next = c.ni + 1;
+  for (int32_t i = 1; i <= c.nn; ++i) {
     Node v = st.node(i);
     if (v.in != v.out) fail("Bad polygon topology", who);
     if (v.in > 1) branch.push_back(i);
@@ -212,6 +228,12 @@ void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count
     next += v.in;
     st.setNode(i, v);
   }
+  return branch;
+}
+
+template <class S>
+void placeBoundaryArcs(S& st, int32_t poly, int32_t n, int32_t arcChannel) {
+  const char* who = S::kWho;
   // 3. Place each boundary arc into the block of its end node, from the block's last slot down.
   for (int32_t s = 1; s <= n; ++s) {
     ArcSlot a = readSlot(arcChannel, s, who);
@@ -231,6 +253,10 @@ void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count
     g.chainLast = pos;
     st.setSeg(pos, g);
   }
+}
+
+template <class S>
+void buildChains(S& st, const std::vector<int32_t>& branch) {
   // 4. Chains: from every slot of a branch node, walk back through nodes passed once.
   for (int32_t b : branch) {
     Node nb0 = st.node(b);
@@ -247,6 +273,11 @@ void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count
       st.setSeg(k, head);
     }
   }
+}
+
+template <class S>
+void resolveBranches(S& st, std::vector<int32_t> branch) {
+  const char* who = S::kWho;
   // 5. Resolve the branch nodes: close rings through a node, append chains of nodes left with
   //    one arrival, in passes until every branch node is used up.
   while (!branch.empty()) {
@@ -300,6 +331,11 @@ void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count
     if (!progress) fail("Bad polygon topology", who);
     branch.swap(keep);
   }
+}
+
+template <class S>
+void closeCycles(S& st, int32_t nn) {
+  const char* who = S::kWho;
   // 6. Simple cycles through nodes passed once, lowest node first.
   int32_t prev = 0;
   for (;;) {
@@ -322,12 +358,21 @@ void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count
     st.pushRing(h0);
     prev = n0;
   }
+}
+
+template <class S>
+void checkRings(S& st, int32_t nb) {
+  const char* who = S::kWho;
   // Every boundary arc must sit in exactly one ring; a link walk longer than that is damage.
   int32_t placed = 0;
   for (int32_t r = 1; r <= st.rings(); ++r)
     for (int32_t s = st.ring(r); s != 0; s = st.seg(s).link)
       if (++placed > nb) fail("Bad polygon topology", who);
   if (placed != nb) fail("Hidden segments", who);
+}
+
+template <class S>
+void outerRingFirst(S& st, int32_t poly) {
   // 7. An outer ring first, except for the universe polygon.
   if (poly != 1 && st.rings() > 0 && st.seg(st.ring(1)).area <= 0.0) {
     for (int32_t r = 2; r <= st.rings(); ++r) {
@@ -339,6 +384,19 @@ void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count
       }
     }
   }
+}
+
+template <class S>
+void assemble(S& st, int32_t poly, int32_t n, int32_t arcChannel, int32_t& count, int32_t entryChannel) {
+  const ArcCounts counts = classifyArcs(st, poly, n, arcChannel);
+  std::vector<int32_t> branch = giveBlocks(st, counts);
+  placeBoundaryArcs(st, poly, n, arcChannel);
+  buildChains(st, branch);
+  resolveBranches(st, std::move(branch));
+  closeCycles(st, counts.nn);
+  checkRings(st, counts.nb);
+  outerRingFirst(st, poly);
+  const int32_t ni = counts.ni;
   // 8. Output: rings along their links, then the interior arcs.
   count = 0;
   auto put = [&](int32_t a, int32_t b, int32_t c) {

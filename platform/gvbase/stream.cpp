@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/gvbase/bytes.h"
+
 namespace {
 constexpr int32_t kMagic = 0x46535647;  // "GVSF" in little-endian byte order
 constexpr int32_t kVersion = 1;
@@ -32,8 +34,9 @@ std::size_t readEnd() {
 }
 
 void putWord(std::string& bytes, int32_t w) {
-  uint32_t v = static_cast<uint32_t>(w);
-  for (int k = 0; k < 4; ++k) bytes.push_back(static_cast<char>((v >> (8 * k)) & 0xff));
+  char b[4];
+  gvPutBytes(std::span<char>(b), 0, ByteOrder::Little, w);
+  bytes.append(b, 4);
 }
 }  // namespace
 
@@ -50,9 +53,7 @@ int gvWordFileRead(const std::string& path, std::vector<int32_t>& words) {
   if (bad || bytes.size() % 4 != 0 || bytes.size() < 8) return -1;
   words.resize(bytes.size() / 4);
   for (std::size_t i = 0; i < words.size(); ++i) {
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data() + 4 * i);
-    words[i] = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) |
-                                    (static_cast<uint32_t>(b[3]) << 24));
+    words[i] = gvI32(std::span<const char, 4>(bytes.data() + 4 * i, 4), ByteOrder::Little);
   }
   if (words[0] != kMagic || words[1] != kVersion) {
     words.clear();

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/gvbase/bytes.h"
+
 void CHRSTR(CText field, int32_t length, std::span<int32_t> words) {
   std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
   n = std::min(n, field.size());
@@ -17,8 +19,7 @@ void CHRSTR(CText field, int32_t length, std::span<int32_t> words) {
     unsigned char b[4] = {' ', ' ', ' ', ' '};
     for (std::size_t k = 0; k < 4; ++k)
       if (w * 4 + k < n) b[k] = static_cast<unsigned char>(field[w * 4 + k]);
-    uint32_t v = b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24);
-    words[w] = static_cast<int32_t>(v);
+    words[w] = gvI32(std::span<const unsigned char, 4>(b), ByteOrder::Little);
   }
 }
 
@@ -26,8 +27,9 @@ void STRCH(std::span<const int32_t> words, int32_t length, Text field) {
   std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
   n = std::min({n, words.size() * 4, field.size()});
   for (std::size_t i = 0; i < n; ++i) {
-    uint32_t v = static_cast<uint32_t>(words[i / 4]);
-    field[i] = static_cast<char>((v >> (8 * (i % 4))) & 0xff);
+    char b[4];
+    gvPutBytes(std::span<char>(b), 0, ByteOrder::Little, words[i / 4]);
+    field[i] = b[i % 4];
   }
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), ' ');
 }

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gvbase/bytes.h"
 #include "platform/gvbase/field.h"
 
 namespace gvfeat {
@@ -18,20 +19,16 @@ using Bytes = std::vector<uint8_t>;
 struct Put {
   Bytes& b;
   void u8(uint8_t v) { b.push_back(v); }
-  void i32(int32_t v) {
-    uint32_t u = static_cast<uint32_t>(v);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
+  template <CodecValue T>
+  void value(T v) {
+    uint8_t c[sizeof(T)];
+    gvPutBytes(std::span<uint8_t>(c), 0, ByteOrder::Little, v);
+    // Byte by byte: a range insert here draws a false -Warray-bounds from GCC 12 at -O3.
+    for (uint8_t x : c) b.push_back(x);
   }
-  void f64(double v) {
-    uint64_t u;
-    std::memcpy(&u, &v, 8);
-    for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(u >> (8 * i)));
-  }
-  void f32(float v) {
-    uint32_t u;
-    std::memcpy(&u, &v, 4);
-    i32(static_cast<int32_t>(u));
-  }
+  void i32(int32_t v) { value(v); }
+  void f64(double v) { value(v); }
+  void f32(float v) { value(v); }
   // A coordinate in the coverage's precision: 1 single (4 bytes), 2 double (8 bytes).
   void coord(double v, int32_t precision) {
     if (precision == 1) f32(static_cast<float>(v));
@@ -64,28 +61,17 @@ struct Get {
     return true;
   }
   std::size_t left() const { return n - at; }
-  int32_t i32() {
-    if (!need(4)) return 0;
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u |= static_cast<uint32_t>(p[at + i]) << (8 * i);
-    at += 4;
-    return static_cast<int32_t>(u);
-  }
-  double f64() {
-    if (!need(8)) return 0;
-    uint64_t u = 0;
-    for (int i = 0; i < 8; ++i) u |= static_cast<uint64_t>(p[at + i]) << (8 * i);
-    at += 8;
-    double v;
-    std::memcpy(&v, &u, 8);
+  template <CodecValue T>
+  T value() {
+    T v{};
+    if (!need(sizeof(T))) return v;
+    gvGetBytes(std::span<const uint8_t>(p + at, sizeof(T)), 0, ByteOrder::Little, v);
+    at += sizeof(T);
     return v;
   }
-  float f32() {
-    uint32_t u = static_cast<uint32_t>(i32());
-    float v;
-    std::memcpy(&v, &u, 4);
-    return v;
-  }
+  int32_t i32() { return value<int32_t>(); }
+  double f64() { return value<double>(); }
+  float f32() { return value<float>(); }
   double coord(int32_t precision) { return precision == 1 ? f32() : f64(); }
   // A count that must be followed by at least count * unit bytes.
   int32_t count(std::size_t unit) {

@@ -59,28 +59,29 @@ bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
   for (std::size_t at = 0; at < b.size(); at += kDirRec) {
     DirEntry e;
     std::memcpy(e.raw.data(), b.data() + at, kDirRec);
-    e.free = e.raw[63] == 1;
-    e.name = field(e.raw.data(), 32);
-    e.user = field(e.raw.data() + 40, 8);
-    std::string num = field(e.raw.data() + 35, d.old ? 3 : 4);
+    e.free = e.raw[kDirFreeMark] == 1;
+    e.name = field(e.raw.data() + kDirName, kDirNameLen);
+    e.user = field(e.raw.data() + kDirUser, kDirUserLen);
+    std::string num = field(e.raw.data() + kDirNumber, d.old ? 3 : 4);
     std::string rec = " in record " + std::to_string(at / kDirRec + 1);
-    if (e.raw[63] != 0 && e.raw[63] != 1) {
+    if (e.raw[kDirFreeMark] != 0 && e.raw[kDirFreeMark] != 1) {
       reportDamage(routine, d.dirFile(), "bad free mark" + rec);
       return false;
     }
     if (!e.free) {
       bool digits = !num.empty() && num.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || std::memcmp(e.raw.data() + 32, "GAV", 3) != 0) {
+      if (!digits || std::memcmp(e.raw.data() + kDirDataFile, "GAV", 3) != 0) {
         reportDamage(routine, d.dirFile(), "bad data-file field" + rec);
         return false;
       }
       e.number = std::stoi(num);
-      bool ext = e.raw[78] == 'X' && e.raw[79] == 'X', plain = e.raw[78] == ' ' && e.raw[79] == ' ';
+      bool ext = e.raw[kDirExternal] == 'X' && e.raw[kDirExternal + 1] == 'X',
+           plain = e.raw[kDirExternal] == ' ' && e.raw[kDirExternal + 1] == ' ';
       if (!printable(e.name, false) || !printable(e.user, true)) {
         reportDamage(routine, d.dirFile(), "bad table name or user" + rec);
         return false;
       }
-      if ((e.raw[71] != 0 && e.raw[71] != 1) || (!ext && !plain)) {
+      if ((e.raw[kDirIndexMark] != 0 && e.raw[kDirIndexMark] != 1) || (!ext && !plain)) {
         reportDamage(routine, d.dirFile(), "bad marks" + rec);
         return false;
       }
@@ -100,12 +101,12 @@ bool writeTabloDir(const TabloDir& d) {
   Bytes b;
   b.reserve(d.entries.size() * kDirRec);
   for (DirEntry e : d.entries) {
-    setField(e.raw.data(), 32, e.name);
+    setField(e.raw.data() + kDirName, kDirNameLen, e.name);
     char num[16];
     std::snprintf(num, sizeof num, d.old ? "GAV%03d  " : "GAV%04d ", e.number % (d.old ? 1000 : 10000));
-    std::memcpy(e.raw.data() + 32, num, 8);
-    setField(e.raw.data() + 40, 8, e.user);
-    e.raw[63] = e.free ? 1 : 0;
+    std::memcpy(e.raw.data() + kDirDataFile, num, 8);
+    setField(e.raw.data() + kDirUser, kDirUserLen, e.user);
+    e.raw[kDirFreeMark] = e.free ? 1 : 0;
     b.insert(b.end(), e.raw.begin(), e.raw.end());
   }
   return writeAtomic(d.dirFile(), b);

@@ -11,6 +11,14 @@
 namespace gvfeat {
 
 constexpr std::size_t kDirRec = 380;
+// Byte offsets in a directory record.
+constexpr std::size_t kDirName = 0, kDirNameLen = 32;  // table name, blank-padded
+constexpr std::size_t kDirDataFile = 32;               // "GAVnnnn " (old: "GAVnnn  "), 8 bytes
+constexpr std::size_t kDirNumber = 35;                 // the data-file number inside it
+constexpr std::size_t kDirUser = 40, kDirUserLen = 8;  // user name, blank-padded
+constexpr std::size_t kDirFreeMark = 63;               // 1 free record, 0 in use
+constexpr std::size_t kDirIndexMark = 71;              // 0 or 1: index files not required
+constexpr std::size_t kDirExternal = 78;               // "XX" external data file, "  " plain
 // The ranges of an item's fields: the storage width by type, output width, decimals (-1: none).
 constexpr int32_t kMaxOutWidth = 4096, kMaxDecimals = 32;
 bool itemWidthFits(int32_t type, int32_t width);

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gvbase/bytes.h"
 #include "platform/gvbase/resets.h"
 
 namespace {
@@ -115,7 +116,7 @@ void greadC(int32_t handle, int32_t count, int16_t* values, int32_t& status) {
       status = -1;
       continue;
     }
-    values[i] = int16_t(uint16_t(b[0] | (b[1] << 8)));
+    values[i] = gvI16(std::span<const unsigned char, 2>(b), ByteOrder::Little);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <map>
 
+#include "platform/gvbase/bytes.h"
 #include "platform/win32/gdiint.h"
 
 namespace win32 {
@@ -19,12 +20,16 @@ std::map<int32_t, IconImage>& images() {
   return m;
 }
 
+// Callers check the size first; a short buffer gives 0 rather than a read past its end.
 uint32_t le32(const std::vector<BYTE>& b, size_t at) {
-  return static_cast<uint32_t>(b[at]) | (static_cast<uint32_t>(b[at + 1]) << 8) |
-         (static_cast<uint32_t>(b[at + 2]) << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+  uint32_t v = 0;
+  gvGetBytes(std::span<const BYTE>(b), at, ByteOrder::Little, v);
+  return v;
 }
 uint16_t le16(const std::vector<BYTE>& b, size_t at) {
-  return static_cast<uint16_t>(b[at] | (b[at + 1] << 8));
+  uint16_t v = 0;
+  gvGetBytes(std::span<const BYTE>(b), at, ByteOrder::Little, v);
+  return v;
 }
 
 // Decodes the first image; false when the file is no icon file or the image is damaged.

@@ -11,6 +11,8 @@
 #include <limits>
 #include <stdexcept>
 
+#include "platform/gvbase/bytes.h"
+
 namespace dgnfix {
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -407,7 +409,8 @@ std::vector<int32_t> DesignFile::positions() const {
 void writeWords(const std::string& path, const Words& w) {
   std::ofstream f(path, std::ios::binary | std::ios::trunc);
   for (uint16_t v : w) {
-    char b[2] = {char(v & 0xFF), char(v >> 8)};
+    char b[2];
+    gvPutBytes(std::span<char>(b), 0, ByteOrder::Little, v);
     f.write(b, 2);
   }
   if (!f) throw std::runtime_error("cannot write " + path);
@@ -417,7 +420,7 @@ Words readWords(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   Words w;
   unsigned char b[2];
-  while (f.read(reinterpret_cast<char*>(b), 2)) w.push_back(uint16_t(b[0] | (b[1] << 8)));
+  while (f.read(reinterpret_cast<char*>(b), 2)) w.push_back(gvU16(std::span<const unsigned char, 2>(b), ByteOrder::Little));
   return w;
 }
 
