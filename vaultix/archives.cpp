@@ -1,6 +1,7 @@
 // Archive logs, types, deletion and the closed-transaction filter. The tables are only read,
 // so they are opened for reading.
 #include "vaultix/archives.h"
+#include "platform/gvbase/strcase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -16,10 +17,7 @@
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::lower;
 
 std::string message(const char* templ, const std::string& a, const std::string& b = "") {
   std::string t = templ;

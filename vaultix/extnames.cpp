@@ -2,6 +2,7 @@
 // <location>/<owner or "vaultix">/tablotabs/<n>/<directory>, the first numbered sub-directory
 // whose TABLO directory holds the table winning, "1" when none does.
 #include "vaultix/extnames.h"
+#include "platform/gvbase/strcase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -25,20 +26,9 @@ std::list<Pair>& defaults() {
   return l;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
+using gvtext::upper;
+using gvtext::lower;
+using gvtext::trim;
 
 const Pair* onlyPair() { return defaults().size() == 1 ? &defaults().front() : nullptr; }
 const Pair* byOwner(const std::string& owner) {

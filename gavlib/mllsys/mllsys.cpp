@@ -1,6 +1,7 @@
 // Library lookup, the library tables and the layer walk. Layer names match either as stored
 // or in their host form, and a host-form match hands back host-form names.
 #include "gavlib/mllsys/mllsys.h"
+#include "platform/gvbase/strcase.h"
 
 #include <algorithm>
 #include <cctype>
@@ -36,10 +37,7 @@ void closeWalk() {
 }
 void resetWalk() { walk() = Walk(); }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::lower;
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // routine so that record access can be tested on its own.
 #pragma once
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,21 @@ struct ScratchTin {
   }
   TinState* get() { return &s; }
 };
+
+// Edge references of clockwise triangles from their shared node pairs (0 on the hull).
+inline std::vector<std::array<int32_t, 3>> edgesOf(const std::vector<std::array<int32_t, 3>>& tri) {
+  std::map<std::pair<int32_t, int32_t>, int32_t> edge;
+  for (std::size_t t = 0; t < tri.size(); ++t)
+    for (int32_t k = 1; k <= 3; ++k)
+      edge[{tri[t][(k + 1) % 3], tri[t][k - 1]}] = int32_t(3 * t + k);
+  std::vector<std::array<int32_t, 3>> out(tri.size());
+  for (std::size_t t = 0; t < tri.size(); ++t)
+    for (int32_t k = 1; k <= 3; ++k) {
+      auto it = edge.find({tri[t][k - 1], tri[t][(k + 1) % 3]});
+      out[t][k - 1] = it == edge.end() ? 0 : it->second;
+    }
+  return out;
+}
 
 struct ChannelTin {
   TinState s;

@@ -9,19 +9,6 @@
 
 namespace {
 using Tri = std::array<int32_t, 3>;
-std::vector<Tri> edgesOf(const std::vector<Tri>& tri) {
-  std::map<std::pair<int32_t, int32_t>, int32_t> edge;
-  for (std::size_t t = 0; t < tri.size(); ++t)
-    for (int32_t k = 1; k <= 3; ++k)
-      edge[{tri[t][(k + 1) % 3], tri[t][k - 1]}] = int32_t(3 * t + k);
-  std::vector<Tri> out(tri.size());
-  for (std::size_t t = 0; t < tri.size(); ++t)
-    for (int32_t k = 1; k <= 3; ++k) {
-      auto it = edge.find({tri[t][k - 1], tri[t][(k + 1) % 3]});
-      out[t][k - 1] = it == edge.end() ? 0 : it->second;
-    }
-  return out;
-}
 // The square (0,0) (0,10) (10,10) (10,0) with z 1-4, cut along 2-4.
 struct Square : ScratchTin {
   Square()

@@ -2,6 +2,7 @@
 // is absent: VX_LOCK_STUB sets nothing, so the lock routines preset "nothing to lock" and a
 // layer or table is never locked.
 #include "gavlib/vxlib/vxlib.h"
+#include "platform/gvbase/strcase.h"
 
 #include <algorithm>
 #include <array>
@@ -26,16 +27,8 @@
 
 namespace {
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
+using gvtext::lower;
+using gvtext::trim;
 std::string str(CText t) { return trim(Field::view(t)); }
 
 // A text the client hands back: upper-cased unless empty or beginning with a blank.

@@ -10,17 +10,12 @@
 #include <set>
 
 #include "platform/gvbase/writeaccess.h"
+#include "gavlib/wrksys/testnames.h"
 #include "tests/support/gavtest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// A name with a number (formatted, not concatenated: GCC 12 warns falsely on the latter).
-std::string numbered(const char* prefix, int i) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%s%d", prefix, i);
-  return b;
-}
 
 void touch(const fs::path& p, const std::string& body = "x") {
   fs::create_directories(p.parent_path());

@@ -11,17 +11,12 @@
 #include "gavlib/wrksys/convert.h"
 #include "platform/gvbase/names83.h"
 #include "platform/gvfeat/coverage.h"
+#include "gavlib/wrksys/testnames.h"
 #include "tests/support/gavtest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-// A name with a number (formatted, not concatenated: GCC 12 warns falsely on the latter).
-std::string numbered(const char* prefix, int i) {
-  char b[32];
-  std::snprintf(b, sizeof b, "%s%d", prefix, i);
-  return b;
-}
 // A workspace with three coverages, a plain directory and a file beside them.
 fs::path makeWorkspace(const fs::path& ws) {
   fs::create_directories(ws / "plain");

@@ -121,7 +121,8 @@ TEST(BlockDirectives, InZmlFiles) {
   EXPECT_EQ(deliverAll(), (Lines{"  ELSE1", "AFTER", "  LONG", "LAST"})) << cap.text();
   EXPECT_TRUE(cap.has("&END matches an unrecognized directive"));
   EXPECT_TRUE(cap.has("yes"));
-  EXPECT_FALSE(cap.has("B"));
+  // The skipped "&else B" shows nothing: no message line is the text B.
+  for (const auto& line : cap.lines()) EXPECT_NE(line.second, "B");
 }
 
 TEST(VariableDirectives, SetVar) {
