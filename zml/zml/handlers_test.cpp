@@ -143,13 +143,14 @@ TEST(VariableDirectives, SetVar) {
 }
 
 TEST(VariableDirectives, TypeEchoMessagesAndLists) {
-  // &FILE lower-cases the name: a directory of a lower-case name.
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("gavzml-" + std::to_string(getpid()));
+  // &FILE lower-cases only the name's own component: the directory keeps its case.
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("GavZml-" + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::string out = (dir / "vars.lst").string();
+  std::string typedOut = (dir / "VARS.LST").string();
   start({"&messages &off &all", "&type 'a b'", "&messages &on", "&echo &on prev", "&echo &off",
          "&messages &popup", "&messages &popup 1 2 3", "&lv &append", "&sv alpha 1", "&sv beta two",
-         "&lv &file " + out + " &format '%1%=%2%' alpha beta", "&abbreviations &on", "&pt &on",
+         "&lv &file " + typedOut + " &format '%1%=%2%' alpha beta", "&abbreviations &on", "&pt &on",
          "end"});
   MessageCapture cap;
   deliverAll();

@@ -317,7 +317,7 @@ void ADLSTV(int32_t kind, int32_t& status) {
   };
   if (!nextToken(pos, tok)) return listAll();
   static const char* kOpts = "&FILE     &FORMAT   &APPEND   ";
-  std::string file, format = "%1% %2%";
+  std::string file, typedFile, format = "%1% %2%";
   bool haveFile = false, haveFormat = false, append = false;
   int32_t stage = 0;  // options only in the order &FILE, &FORMAT, &APPEND
   bool more = true;
@@ -337,7 +337,8 @@ void ADLSTV(int32_t kind, int32_t& status) {
         status = -1;
         return;
       }
-      for (char& ch : file) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      typedFile = file;
+      file = gvLowerName(file);  // only the name's own component; directories keep their case
       haveFile = true;
     } else if (k == 2) {
       std::string f;
@@ -365,6 +366,10 @@ void ADLSTV(int32_t kind, int32_t& status) {
       AEXIST(Field::of(file), exists);
       if (exists != 0 || !append) {
         std::FILE* f = std::fopen(file.c_str(), "w");
+        if (!f && file != typedFile) {  // an open that fails falls back to the name as typed
+          file = typedFile;
+          f = std::fopen(file.c_str(), "w");
+        }
         if (f) std::fclose(f);
       }
     }
