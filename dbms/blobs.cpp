@@ -26,8 +26,8 @@ void say(char* message, const std::string& m) {
   if (message) std::snprintf(message, kMessage, "%s", m.c_str());
 }
 
-// The specification with its environment references expanded, as a full path.
-std::string fullSpec(const char* spec) {
+// The blob file's name with its environment references expanded, as a full path.
+std::string fullBlobPath(const char* spec) {
   char buf[4096];
   std::snprintf(buf, sizeof buf, "%.*s", static_cast<int>(kSpec), spec ? spec : "");
   sub_env(buf, sizeof buf);
@@ -55,7 +55,7 @@ void blobReset() {
 void blobcrC(int32_t& channel, const char* spec, int32_t binary, int32_t& status, char* message) {
   int c = freeChannel();
   if (c < 0) return status = -1, say(message, "No free channels (blobcrC)");
-  std::string p = fullSpec(spec);
+  std::string p = fullBlobPath(spec);
   std::FILE* f = std::fopen(p.c_str(), binary ? "wb" : "w");
   if (!f) return status = -2, say(message, "Error creating file: " + p + " (blobcrC)");
   gChan[c] = Channel{f, 2};
@@ -66,7 +66,7 @@ void blobcrC(int32_t& channel, const char* spec, int32_t binary, int32_t& status
 void blobopC(int32_t& channel, const char* spec, int32_t mode, int32_t binary, int32_t& status, char* message) {
   int c = freeChannel();
   if (c < 0) return status = -1, say(message, "No free channels (blobopC)");
-  std::string p = fullSpec(spec);
+  std::string p = fullBlobPath(spec);
   std::string m = mode == 1 ? "r" : "r+";
   if (binary == 1) m += "b";
   std::FILE* f = std::fopen(p.c_str(), m.c_str());
@@ -119,11 +119,11 @@ void blobclC(int32_t channel) {
 
 void blobexC(const char* spec, int32_t& result) {
   struct stat st;
-  result = ::stat(fullSpec(spec).c_str(), &st) == 0 ? -1 : 0;
+  result = ::stat(fullBlobPath(spec).c_str(), &st) == 0 ? -1 : 0;
 }
 
 int32_t blobrmC(const char* spec, int32_t& result) {
-  result = std::remove(fullSpec(spec).c_str()) == 0 ? 0 : -1;
+  result = std::remove(fullBlobPath(spec).c_str()) == 0 ? 0 : -1;
   return result;
 }
 

@@ -41,7 +41,7 @@ struct TinBuilt {
 // Writes the data set into the directory (created when missing); the generation of names
 // follows the version (60000 old, else later).
 TinBuilt buildTin(const std::string& dir, const TinBuildSpec& spec);
-// The edge references of the spec's triangles, as buildTin stores them.
+// The edge references of the described triangles, as buildTin stores them.
 TinBuilt tinEdges(const TinBuildSpec& spec);
 // A regular TIN of nx by ny nodes at spacing d, z = x + 2y, each cell cut into two triangles.
 TinBuildSpec tinGrid(int32_t nx, int32_t ny, double d = 1.0);
