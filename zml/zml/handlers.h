@@ -50,6 +50,8 @@ void ADRETU(int32_t& status);
 void ADRUNW(int32_t& status);
 void ADUSAG(int32_t& status);
 void ADCOMM(int32_t& status);
+// &DESCRIBE <geo_dataset> (describe.cpp).
+void ADDESC(int32_t& status);
 
 // The built handler of a directive code, or null while the directive is still a stand-in.
 DirectiveHandler zmlBuiltinHandler(int32_t code);
