@@ -74,6 +74,12 @@ void writeTiff(const std::string& path, const std::vector<Tag>& extra, int rows 
   tifClose(h, 1);
 }
 
+std::string heldName(int i) {
+  char b[16];
+  std::snprintf(b, sizeof b, "n%d", i);
+  return b;
+}
+
 ImageTransform transformOf(const std::string& path) {
   ImageTransform t{-7, -7, -7, -7, -7, -7};
   EXPECT_EQ(tiffTransform(path.c_str(), t), 1) << path;
@@ -243,7 +249,7 @@ TEST(ImageGeoreference, HeldTransformTable) {
   IMGEPH(name, got, found);
   EXPECT_EQ(found, 1);
   for (int i = 1; i < 30; ++i) {
-    IMGEPP(Chars<128>("n" + std::to_string(i)), {double(i), 0, 0, -1, 0, 0}, status);
+    IMGEPP(Chars<128>(heldName(i)), {double(i), 0, 0, -1, 0, 0}, status);
     EXPECT_EQ(status, 0);
   }
   IMGEPP(Chars<128>("one more"), held, status);
