@@ -250,6 +250,8 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 55: return ADUSAG;
     case 56: return ADCOMM;
     case 60: return [](int32_t& s) { ADLSTV(4, s); };
+    case 28: return ADSYST;
+    case 37: return ADDATA;
     default: return nullptr;
   }
 }
