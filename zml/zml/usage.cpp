@@ -13,6 +13,7 @@
 #include "platform/gvbase/usage.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
+#include "zml/zml/srcdirs.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -224,6 +225,7 @@ void ADCOMM(int32_t& status) {
 }
 
 DirectiveHandler zmlBuiltinHandler(int32_t code) {
+  if (auto h = zmlSourceHandler(code)) return h;
   switch (code) {
     case 1: return ADABBR;
     case 6: return ADECHO;
