@@ -55,7 +55,7 @@ void SRCFIL(CText name, CText args, int32_t& status) {
     zmlTrace(kTrSrc, kZmlTrace, "srcfil can't find file");
     return;
   }
-  srcRunFile(Field::of(path), status);
+  srcOpenZmlFile(Field::of(path), status);
   if (status != 0) return;
   auto& c = C();
   std::string a = Field::str(args);
@@ -99,12 +99,12 @@ void srcOpenZmlFile(CText path, int32_t& status) {
   s.i.filtyp = 2;
   s.i.fillun = unit;
   s.i.qkache = cached ? 1 : 0;
-  s.t.filnam.set(p);
+  s.t.filnam.set(cached ? p : gvUnitName(unit));
   s.i.fillen = static_cast<int32_t>(s.t.filnam.len());
   EFILE(s.t.filshr, s.t.filnam);
   s.i.filshl = static_cast<int32_t>(s.t.filshr.len());
   s.i.filenc = encoding;
-  s.i.filstr = strcre(Field::of(p));
+  s.i.filstr = strcre(s.t.filnam.span().first(static_cast<std::size_t>(s.i.fillen)));
   zmlcmn().ints.argsPending = 1;
   thrtyp(2, 0);
   status = 0;

@@ -225,7 +225,6 @@ void ADCOMM(int32_t& status) {
 }
 
 DirectiveHandler zmlBuiltinHandler(int32_t code) {
-  if (auto h = zmlSourceHandler(code)) return h;
   switch (code) {
     case 1: return ADABBR;
     case 6: return ADECHO;
@@ -251,6 +250,6 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 55: return ADUSAG;
     case 56: return ADCOMM;
     case 60: return [](int32_t& s) { ADLSTV(4, s); };
-    default: return nullptr;
+    default: return zmlSourceHandler(code);
   }
 }
