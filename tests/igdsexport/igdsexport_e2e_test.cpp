@@ -241,7 +241,7 @@ TEST_F(IgdsExport, Ogr2ogrDesignFileComesBackUnchanged) {
   // level 0 and symbology 0; it comes back as line strings with the chain's symbology.
   std::string chain;
   for (int i = 0; i < 60; ++i)
-    chain += (i ? "," : "") + std::to_string(i) + ".37 " + std::to_string(100 - 3 * i) + ".01";
+    chain.append(i ? "," : "").append(std::to_string(i)).append(".37 ").append(std::to_string(100 - 3 * i)).append(".01");
   std::ofstream(dir_ / "in.csv") << R"csv(WKT,Level,ColorIndex,Weight,Style,OGR_STYLE
 "POINT (1.14 2.29)",5,3,0,0,"LABEL(t:""HELLO"",s:1.5g)"
 "POINT (-123.457 45.613)",6,12,1,0,"LABEL(t:""Right side"",s:0.75g,a:30)"
