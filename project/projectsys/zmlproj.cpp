@@ -8,6 +8,7 @@
 #include <span>
 
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/numtext.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/stream.h"
 #include "project/projectsys/projectsys.h"
@@ -23,8 +24,12 @@ std::string fill(const char* templ) {
   MESFUL(Field::of(templ), out);
   return out.str();
 }
+// A number in its shortest full form: the message writer's 0 decimals would round a scale
+// factor of 0.9996 to 1.
 std::string number(double v) {
-  MESDBL(v, 0);
+  Chars<64> t;
+  CHRDBL(v, t);
+  MESCHR(t);
   return fill("%1%");
 }
 std::string integer(int32_t v) {
@@ -138,8 +143,9 @@ std::string datumText(const ZmlProjection& p) {
     case -8888: return prjcmn().datumName.str();
     case -9999: {
       const PrjDatumSet& d = prjcmn().datumSet[1];
-      for (double v : {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.ds}) MESDBL(v, 0);
-      return fill("USER_DEFINED %1% %2% %3% %4% %5% %6% %7%");
+      std::string t = "USER_DEFINED";
+      for (double v : {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.ds}) t += " " + number(v);
+      return t;
     }
     case 11: return "NAD27 CNT";
     case 12: return "NAD83 CNT";

@@ -5,6 +5,8 @@
 #include "zml/zml/envxfer.h"
 
 #include <array>
+#include <functional>
+#include <map>
 #include <cstring>
 #include <span>
 #include <string>
@@ -40,6 +42,7 @@ constexpr int32_t kPartGeneral = 5, kPartUserFiles = 6, kPartSources = 10;
 
 struct Protocol {
   int32_t received = 0;      // the state came from a received environment
+  std::map<int32_t, std::vector<int32_t>> copies;  // what parts 5, 6 and 10 held when received
   int32_t formsReceived = 0;  // the form menus' flag
   int32_t popRequest = 0;
   void reset() { *this = Protocol(); }
@@ -76,6 +79,59 @@ void rdBytes(T* p, std::size_t bytes, const char* routine) {
   std::vector<int32_t> w((bytes + 3) / 4, 0);
   rd(w.data(), static_cast<int32_t>(w.size()), routine);
   std::memcpy(static_cast<void*>(p), w.data(), bytes);
+}
+// Parts 5, 6 and 10 go out as the flag 0 when they are not forced, their own change flag is
+// off and they hold just what was received; the base library then hands the received copy on.
+// The words are compared too: reading on in a ZML file moves its position without raising the
+// source flag, and a stale copy would make the next command read those lines again.
+void sendFlagged(int32_t part, bool flagged, const std::vector<int32_t>& w) {
+  auto it = proto().copies.find(part);
+  if (!flagged && it != proto().copies.end() && it->second == w) {
+    if (!gvFrameResend(part)) wr1(0);
+    return;
+  }
+  wr1(1);
+  wr(w.data(), static_cast<int32_t>(w.size()));
+}
+template <class T>
+void append(std::vector<int32_t>& w, const T* p, std::size_t bytes) {
+  std::size_t at = w.size();
+  w.resize(at + (bytes + 3) / 4, 0);
+  std::memcpy(w.data() + at, p, bytes);
+}
+// The contents of parts 5, 6 and 10 as they go out. The fields the receiver sets itself (the
+// change flags, the open file unit) are written as it will set them.
+std::vector<int32_t> generalWords() {
+  auto& c = zmlcmn();
+  ZmlIntGroup ints = c.ints;
+  ints.changed = 0;
+  std::vector<int32_t> w;
+  append(w, &ints, sizeof ints);
+  append(w, &c.text, sizeof c.text);
+  append(w, &c.prompt.lastX, 24);
+  append(w, &fltstk().x, 56);
+  return w;
+}
+std::vector<int32_t> userFileWords() {
+  std::vector<int32_t> w;
+  const auto& u = ufltab().units;
+  for (const auto& f : u) w.push_back(f.mode);
+  for (std::size_t k = 0; k < u.size(); ++k) w.push_back(0);
+  for (const auto& f : u) w.push_back(f.records);
+  for (const auto& f : u) append(w, f.name.c.data(), 128);
+  return w;
+}
+std::vector<int32_t> sourceWords() {
+  SourceInts ints = srcrec().i;
+  ints.fillun = -1;
+  ints.qkache = 0;
+  ints.srcchg = 0;
+  std::vector<int32_t> w;
+  append(w, &ints, sizeof ints);
+  append(w, &srcrec().t, sizeof(SourceTexts));
+  append(w, &thrtab(), sizeof(ThreadTable));
+  for (const auto& n : thrnames().name) append(w, n.c.data(), 32);
+  return w;
 }
 void trace(const char* text) {
   if (zmltrc()(kTrGen)) zmlmsgC(kZmlTrace, text);
@@ -329,16 +385,7 @@ void SRCCAL() {
 }
 
 void ZMLSN1(const int32_t& force) {
-  auto& c = zmlcmn();
-  if (!force && !c.ints.changed && proto().received) {
-    if (!gvFrameResend(kPartGeneral)) wr1(0);
-    return;
-  }
-  wr1(1);
-  wrBytes(&c.ints, sizeof c.ints);
-  wrBytes(&c.text, sizeof c.text);
-  wrBytes(&c.prompt.lastX, 24);
-  wrBytes(&fltstk().x, 56);
+  sendFlagged(kPartGeneral, force || zmlcmn().ints.changed || !proto().received, generalWords());
 }
 
 void ZMLRC1() {
@@ -353,21 +400,13 @@ void ZMLRC1() {
   rdBytes(&c.prompt.lastX, 24, "ZMLRC1");
   rdBytes(&fltstk().x, 56, "ZMLRC1");
   gvFrameKeep(kPartGeneral, gvStreamWordsSince(from));
+  proto().copies[kPartGeneral].clear();
 }
 
 void ZMLSN2(const int32_t& force) {
   ZMLUCA();
-  if (!force && !zmlcmn().ints.changed && proto().received) {
-    if (!gvFrameResend(kPartUserFiles)) wr1(0);
-    return;
-  }
   trace("Writing USER-FILE environment");
-  wr1(1);
-  const auto& u = ufltab().units;
-  for (const auto& f : u) wr1(f.mode);
-  for (const auto& f : u) wr1(f.unit);
-  for (const auto& f : u) wr1(f.records);
-  for (const auto& f : u) wrBytes(f.name.c.data(), 128);
+  sendFlagged(kPartUserFiles, force || zmlcmn().ints.changed || !proto().received, userFileWords());
 }
 
 void ZMLRC2() {
@@ -393,6 +432,7 @@ void ZMLRC2() {
   zmlUnitsReset();
   ufltab() = t;
   gvFrameKeep(kPartUserFiles, gvStreamWordsSince(from));
+  proto().copies[kPartUserFiles].clear();
 }
 
 void ZMLSN3() {
@@ -408,15 +448,7 @@ void ZMLRC3() {
 }
 
 void SRCSND(const int32_t& force) {
-  auto& r = srcrec();
-  if (!force && !r.i.srcchg && proto().received) {
-    if (!gvFrameResend(kPartSources)) wr1(0);
-    return;
-  }
-  wr1(1);
-  wrBytes(&r.i, sizeof r.i);
-  wrBytes(&r.t, sizeof r.t);
-  THRSND();
+  sendFlagged(kPartSources, force || srcrec().i.srcchg || !proto().received, sourceWords());
 }
 
 void SRCRCV() {
@@ -433,6 +465,7 @@ void SRCRCV() {
   r.i.fillun = -1;
   r.i.qkache = 0;
   gvFrameKeep(kPartSources, gvStreamWordsSince(from));
+  proto().copies[kPartSources].clear();
 }
 
 void STKSND() {
@@ -617,6 +650,11 @@ void ZMLRCV() {
   c.ints.changed = 0;
   c.prompt.initialised = 1;
   proto().received = 1;
+  // What each part held when it came, to tell at the end whether it changed.
+  auto& copies = proto().copies;
+  if (copies.count(kPartGeneral)) copies[kPartGeneral] = generalWords();
+  if (copies.count(kPartUserFiles)) copies[kPartUserFiles] = userFileWords();
+  if (copies.count(kPartSources)) copies[kPartSources] = sourceWords();
   trace("Finished receiving ZML environment");
   if (zmltrc()(kTrGen)) SRCTRC();
 }
