@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/numtext.h"
 #include "platform/gvbase/resets.h"
@@ -58,7 +59,7 @@ std::array<std::string, 21> parameterTexts(const ZmlProjection& p) {
   auto dms = [&](int item, int n) { slot(item) = SPJDMS(P(n)); };
   auto rad = [&](int item, int n) { slot(item) = SPJRAD(P(n)); };
   auto num = [&](int item, int n) { slot(item) = SPJNUM(P(n)); };
-  auto type = [&](const char* text) { slot(TYPE) = text; };
+  auto type = [&](const char* text) { slot(TYPE) = std::string(text); };
   auto fefn = [&](int e, int n) { num(FE, e); num(FN, n); };
   switch (p.projection) {
     case 3: case 4:
@@ -243,13 +244,13 @@ std::string SPJDMS(double packed) {
     d += 1;
   }
   double whole = std::floor(s);
-  // F5.4 of the fraction: a point and four digits (no leading zero); a fraction that rounds up
-  // to 1 does not fit the field and shows as asterisks.
-  char frac[16];
-  std::snprintf(frac, sizeof frac, "%.4f", s - whole);
-  std::string f = frac[0] == '0' ? std::string(frac + 1) : "*****";
-  char rest[32];
-  std::snprintf(rest, sizeof rest, " %02d %02d", static_cast<int>(m), static_cast<int>(whole));
-  std::string degrees = (packed < 0 ? "-" : "") + std::to_string(static_cast<long long>(d));
-  return cut15(degrees + rest + f);
+  // A blank, the minutes, a blank, the whole seconds and the fraction as F5.4 (a point and four
+  // digits): eleven characters.
+  Chars<11> rest;
+  gvFormatWriteText(rest, "(A1,I2.2,A1,I2.2,F5.4)",
+                    {" ", static_cast<int32_t>(m), " ", static_cast<int32_t>(whole), s - whole});
+  char text[64];
+  std::snprintf(text, sizeof text, "%s%lld%.11s", packed < 0 ? "-" : "", static_cast<long long>(d),
+                rest.data());
+  return cut15(std::string(text));
 }
