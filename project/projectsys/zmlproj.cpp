@@ -145,7 +145,7 @@ std::string datumText(const ZmlProjection& p) {
     case -9999: {
       const PrjDatumSet& d = prjcmn().datumSet[1];
       std::string t = "USER_DEFINED";
-      for (double v : {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.ds}) t += " " + number(v);
+      for (double v : {d.dx, d.dy, d.dz, d.rx, d.ry, d.rz, d.ds}) t.append(1, ' ').append(number(v));
       return t;
     }
     case 11: return "NAD27 CNT";
