@@ -14,6 +14,7 @@
 #include "platform/gvbase/watch.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/directives.h"
+#include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
@@ -100,8 +101,16 @@ void ZMLSEV() {
     return;
   }
   if (action < 0) zmlmsgC(kZmlFatal, "Invalid ACTION code (ZMLSEV)");
-  // Routine handlers run once routines can be located in a file.
-  meschrC(strtext(action).c_str());
+  // The &ROUTINE of the action runs as a &CALL that returns to the next line.
+  std::string routine = strtext(action);
+  int32_t back = r.fillin + r.filcnu + 1, found = -1;
+  if (r.filtyp == 2) ZMLLOC(20, Field::of(routine), found);
+  if (found == 0) {
+    zmlPushCall(back, 1);
+    MESSET(0);
+    return;
+  }
+  meschrC(routine.c_str());
   meschrC(word);
   zmlmsgC(kZmlError, "Cannot find routine %1% when executing &SEVERITY handler for condition %2%");
   MESSET(0);
@@ -114,11 +123,7 @@ void ZMLTCN(int32_t& status) {
   auto& c = C();
   firstToken();
   if (c.ints.tokenStatus != 2 || c.ints.tokenLength == 0 || c.text.token.c[0] != '&') return;
-  std::string list;
-  for (const auto& nm : dirtab().names) list.append(nm.c.data(), 18);
-  int32_t entry = 0;
-  FNDLST(c.text.token, c.ints.tokenLength, Field::of(list), 18, DirectiveTable::kEntries, 18, entry);
-  int32_t code = entry > 0 ? dirtab().code[static_cast<std::size_t>(entry - 1)] : 0;
+  int32_t code = zmlDirectiveCode(std::string_view(c.text.token.data(), static_cast<std::size_t>(std::clamp(c.ints.tokenLength, 0, 1024))));
   if (code != 12 && code != 7 && code != 5) return;
   int32_t n = c.ints.lineLength, pos = c.ints.tokenPos, split = 0, remembered = 0;
   if (code == 7) split = pos;

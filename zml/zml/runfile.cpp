@@ -8,6 +8,7 @@
 #include "platform/gvbase/messages.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
+#include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -175,7 +176,9 @@ void ADRETU(int32_t& status) {
   int32_t pos = c.ints.tokenPos, after = pos;
   std::string tok;
   status = 0;
-  if (nextToken(c.text.line, c.ints.lineLength, pos, tok)) {
+  bool token = nextToken(c.text.line, c.ints.lineLength, pos, tok);
+  if (!token && zmlReturnFromRoutine()) return;
+  if (token) {
     int32_t e = 0;
     std::string u = upper(tok);
     FNDLST(Field::of(u), static_cast<int32_t>(u.size()), Field::of("&INFORM  &WARNING &ERROR   "), 9, 3, 9, e);

@@ -7,6 +7,7 @@
 #include "base/afile/afile.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/units.h"
 #include "zml/smgsys/smgsys.h"
@@ -362,15 +363,24 @@ void SRCCSH() {
 }
 
 void srcRunFile(CText name, int32_t& status) {
-  int32_t unit = 0;
-  AOPEN(unit, name, status);
-  if (status != 0) return;
+  // Through the file cache when it takes the file, else read directly.
+  int32_t unit = 0, encoded = 0, st = 0;
+  const auto& cur = srcrec().i;
+  int32_t parent = cur.filtyp == 2 && cur.qkache && cur.fillun > 0 ? cur.fillun : 0;
+  KOPEN(unit, parent, name, encoded, st);
+  bool cached = st == 0;
+  if (!cached) {
+    AOPEN(unit, name, status);
+    if (status != 0) return;
+  }
+  status = 0;
+  std::string path = cached ? gvExpandName(Field::view(name), -17) : gvUnitName(unit);
   SRCPSH();
   symscp(0);
   auto& s = srcrec();
   s.i.filtyp = 2;
   s.i.fillun = unit;
-  std::string path = gvUnitName(unit);
+  s.i.qkache = cached ? 1 : 0;
   s.t.filnam.set(path);
   s.i.fillen = static_cast<int32_t>(s.t.filnam.len());
   EFILE(s.t.filshr, s.t.filnam);
