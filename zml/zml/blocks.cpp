@@ -163,6 +163,7 @@ void ZMLDPP() {
 void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status) {
   status = 0;
   if (n <= 0) return;
+  if (std::memchr(line.data(), '\'', std::min<std::size_t>(static_cast<std::size_t>(n), line.size())) == nullptr) return;
   std::string l(line.data(), static_cast<std::size_t>(std::min<int32_t>(n, static_cast<int32_t>(line.size()))));
   for (;;) {
     std::size_t open = l.find('\'');
@@ -201,6 +202,9 @@ void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status) {
 void ZMLRRV(Text line, int32_t& n, const int32_t& release, int32_t& status) {
   status = 0;
   if (n <= 0) return;
+  if (std::string_view(line.data(), std::min<std::size_t>(static_cast<std::size_t>(n), line.size())).find("$$$") ==
+      std::string_view::npos)
+    return;
   std::string l(line.data(), static_cast<std::size_t>(std::min<int32_t>(n, static_cast<int32_t>(line.size()))));
   std::size_t k = 0;
   for (;;) {

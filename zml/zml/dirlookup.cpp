@@ -50,7 +50,8 @@ int32_t zmlDirectiveEntry(std::string_view word) {
   std::array<char, 18> key{};
   uint32_t h = 2166136261u;
   for (std::size_t k = 0; k < word.size(); ++k) {
-    key[k] = static_cast<char>(std::toupper(static_cast<unsigned char>(word[k])));
+    char ch = word[k];
+    key[k] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
     h = (h ^ static_cast<unsigned char>(key[k])) * 16777619u;
   }
   auto& slot = memo().slots[h & 255u];
