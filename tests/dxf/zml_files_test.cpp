@@ -1,0 +1,73 @@
+// dxfimport's layer prompts answered wholly by a ZML file found along the &ZMLPATH: its
+// arguments, variables, decisions, loops and a routine give the same coverage as typed answers.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/dxf/dxfrun.h"
+
+namespace {
+
+class DxfZmlFiles : public DxfWorkspace {
+ protected:
+  // two_layers.dxf with its WELLS layer named RIVERS.
+  std::string riversDrawing() {
+    std::ifstream in(fixture("two_layers.dxf"));
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = std::regex_replace(s.str(), std::regex("WELLS"), "RIVERS");
+    std::ofstream((dir_ / "rivers.dxf").string()) << text;
+    return (dir_ / "rivers.dxf").string();
+  }
+  void writeFile(const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((dir_ / rel).parent_path());
+    std::ofstream((dir_ / rel).string()) << text;
+  }
+  // The table's rows with the coverage's own item prefix taken out.
+  std::string rows(const std::string& table, const std::string& cover) {
+    std::string t = gvdump({"table", "tablo", table}).output;
+    return std::regex_replace(t, std::regex(cover + "-"), "COVER-");
+  }
+};
+
+TEST_F(DxfZmlFiles, LayersFileAnswersTheLayerPrompts) {
+  std::string drawing = riversDrawing();
+  writeFile("macros/layers.zml",
+            "/* Answers the layer prompts of dxfimport for the layers given as arguments\n"
+            "&args first second rest:REST\n"
+            "&sv count 0\n"
+            "&do lay &list %first% %second%\n"
+            "  &sv count [calc %count% + 1]\n"
+            "  &call option\n"
+            "  &if %lay% = ROADS &then %lay% %opt%\n"
+            "  &else %lay% %opt% textannotations\n"
+            "&end\n"
+            "&do i = 1 &to 2\n"
+            "  &sv .pass%i% %count%\n"
+            "&end\n"
+            "end\n"
+            "&if %count% = 2 &then y\n"
+            "&else n\n"
+            "&return\n"
+            "&routine option\n"
+            "  &if %lay% = ROADS &then &sv opt arcs\n"
+            "  &else &sv opt points\n"
+            "&return\n");
+  Outcome typed = gavexec({"dxfimport", drawing, "typed"}, "roads arcs\nrivers points textannotations\nend\ny\n");
+  ASSERT_EQ(typed.exit, 0) << typed.output;
+  Outcome r = gavexec({"dxfimport", drawing, "byfile"}, "&zmlpath " + (dir_ / "macros").string() +
+                                                            "\n&run layers ROADS RIVERS\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("2 Labels written."), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ZML ERROR"), std::string::npos) << r.output;
+  EXPECT_EQ(gvdump({"coverage", "byfile"}).output, gvdump({"coverage", "typed"}).output);
+  EXPECT_EQ(rows("BYFILE.ACODE", "BYFILE"), rows("TYPED.ACODE", "TYPED"));
+  EXPECT_EQ(rows("BYFILE.XCODE", "BYFILE"), rows("TYPED.XCODE", "TYPED"));
+  EXPECT_NE(rows("BYFILE.ACODE", "BYFILE").find("DXF-LAYER=ROADS"), std::string::npos);
+}
+
+}  // namespace
