@@ -14,6 +14,7 @@
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
+#include "zml/zml/srcdirs.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -254,6 +255,6 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 55: return ADUSAG;
     case 56: return ADCOMM;
     case 60: return [](int32_t& s) { ADLSTV(4, s); };
-    default: return nullptr;
+    default: return zmlSourceHandler(code);
   }
 }
