@@ -11,7 +11,7 @@
 
 namespace {
 
-class DxfZmlFiles : public DxfWorkspace {
+class DxfLayersFile : public DxfWorkspace {
  protected:
   // two_layers.dxf with its WELLS layer named RIVERS.
   std::string riversDrawing() {
@@ -28,12 +28,15 @@ class DxfZmlFiles : public DxfWorkspace {
   }
   // The table's rows with the coverage's own item prefix taken out.
   std::string rows(const std::string& table, const std::string& cover) {
-    std::string t = gvdump({"table", "tablo", table}).output;
-    return std::regex_replace(t, std::regex(cover + "-"), "COVER-");
+    std::istringstream t(gvdump({"table", "tablo", table}).output);
+    std::string out, line;
+    while (std::getline(t, line))
+      if (line.find("row ") != std::string::npos) out += std::regex_replace(line, std::regex(cover + "-"), "COVER-") + "\n";
+    return out;
   }
 };
 
-TEST_F(DxfZmlFiles, LayersFileAnswersTheLayerPrompts) {
+TEST_F(DxfLayersFile, LayersFileAnswersTheLayerPrompts) {
   std::string drawing = riversDrawing();
   writeFile("macros/layers.zml",
             "/* Answers the layer prompts of dxfimport for the layers given as arguments\n"

@@ -15,6 +15,7 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "zml/encsys/encsys.h"
 #include "zml/zml/records.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -98,7 +99,7 @@ void indexRoutine(Slot& sl, const std::string& rec, int32_t number) {
 
 // Loads the open file into the slot. 0 complete, 1 no room (placed records freed; the count of
 // the records of the file is in total), -3 a read error.
-int loadInto(int32_t s, LoadFile& file, int32_t& total) {
+int loadInto(int32_t s, LoadFile& file, int32_t kind, int32_t& total) {
   auto& k = K();
   Slot& sl = slotOf(s);
   sl.startMap.clearAll();
@@ -114,6 +115,7 @@ int loadInto(int32_t s, LoadFile& file, int32_t& total) {
       KREMOV(s);
       return -3;
     }
+    encDecodeLine(kind, rec);
     prepare(rec);
     auto len = static_cast<int32_t>(rec.size());
     int32_t needed = (len + FileCache::kBlockSize - 1) / FileCache::kBlockSize;
@@ -213,15 +215,6 @@ void KOPEN(int32_t& unit, const int32_t& parent, CText name, int32_t& encoded, i
   std::string key = path;
   for (char& ch : key) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
   Chars<128> keyField(key);
-  // Encoded files are read by the source layer itself.
-  if (path.size() >= 4) {
-    std::string ext = path.substr(path.size() - 4);
-    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext == ".ezf") {
-      status = -2;
-      return;
-    }
-  }
   for (int attempt = 0;; ++attempt) {
     int32_t free = 0;
     for (int32_t u = 1; u <= FileCache::kUnits && free == 0; ++u)
@@ -255,11 +248,26 @@ void KOPEN(int32_t& unit, const int32_t& parent, CText name, int32_t& encoded, i
       }
       KREMOV(s);
     }
+    int32_t kind = 0, probe = 0, est = 0;
+    ENCOPN(Field::of(path), 1, probe, kind, est);
+    if (est != 0) {
+      status = -1;
+      return;
+    }
     LoadFile file;
     file.f = std::fopen(path.c_str(), "rb");
     if (!file.f) {
       status = -2;
       return;
+    }
+    std::string header;
+    if (kind > 0) {
+      // The header record is no line of the file.
+      int hr = kfgets(file, header);
+      if (hr == -2) {
+        status = -3;
+        return;
+      }
     }
     if (s == 0) {
       KFLSDR(Field::of(path), date, st);
@@ -275,7 +283,7 @@ void KOPEN(int32_t& unit, const int32_t& parent, CText name, int32_t& encoded, i
       if (slotOf(s).name.len() != 0) KREMOV(s);
     }
     int32_t total = 0;
-    int rc = loadInto(s, file, total);
+    int rc = loadInto(s, file, kind, total);
     file.close();
     if (rc == -3) {
       status = -3;
@@ -285,10 +293,11 @@ void KOPEN(int32_t& unit, const int32_t& parent, CText name, int32_t& encoded, i
       Slot& sl = slotOf(s);
       sl.name = keyField;
       sl.date = date;
-      sl.encoded = 0;
+      sl.encoded = kind;
       sl.parent = 0;
       attach(free, s, parent);
       unit = free;
+      encoded = kind;
       status = 0;
       return;
     }

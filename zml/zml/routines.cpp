@@ -8,6 +8,7 @@
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/units.h"
+#include "zml/encsys/encsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/filecache.h"
 #include "zml/zml/flow.h"
@@ -87,10 +88,10 @@ void SRCMOV(const int32_t& line, int32_t& status) {
       return;
     }
   } else {
-    gvUnitRewind(r.fillun);
-    // An encoded file starts with its header record.
-    int32_t skip = line - 1 + (r.filenc > 0 ? 1 : 0);
-    if (!skipRecords(r.fillun, skip)) {
+    // An encoded file is rewound past its header record.
+    if (r.filenc > 0) ENCRWD(r.fillun);
+    else gvUnitRewind(r.fillun);
+    if (!skipRecords(r.fillun, line - 1)) {
       status = -1;
       return;
     }

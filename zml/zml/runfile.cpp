@@ -75,8 +75,9 @@ void srcOpenZmlFile(CText path, int32_t& status) {
   int32_t unit = 0, encoding = 0, st = 0;
   KOPEN(unit, parent, Field::of(p), encoding, st);
   bool cached = st == 0;
-  if (st == -2) {
-    // A file that runs itself: its own unit is closed first and reopened when it returns.
+  if (st == -2 || st == -1) {
+    // Refused by the cache, or its encoded check failed there: read directly, where a damaged
+    // encoded file is reported. A file that runs itself: its own unit is closed first and reopened when it returns.
     if (s.i.filtyp == 2 && s.t.filnam.view() == p) SRCCA();
     AOPEN(unit, Field::of(p), st);
     if (st != 0) {

@@ -7,12 +7,12 @@
 #include "base/afile/afile.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
-#include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/units.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/records.h"
+#include "zml/zml/runfile.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/stacks.h"
 #include "zml/zml/strpool.h"
@@ -362,34 +362,7 @@ void SRCCSH() {
   thrtyp(30, 0);
 }
 
-void srcRunFile(CText name, int32_t& status) {
-  // Through the file cache when it takes the file, else read directly.
-  int32_t unit = 0, encoded = 0, st = 0;
-  const auto& cur = srcrec().i;
-  int32_t parent = cur.filtyp == 2 && cur.qkache && cur.fillun > 0 ? cur.fillun : 0;
-  KOPEN(unit, parent, name, encoded, st);
-  bool cached = st == 0;
-  if (!cached) {
-    AOPEN(unit, name, status);
-    if (status != 0) return;
-  }
-  status = 0;
-  std::string path = cached ? gvExpandName(Field::view(name), -17) : gvUnitName(unit);
-  SRCPSH();
-  symscp(0);
-  auto& s = srcrec();
-  s.i.filtyp = 2;
-  s.i.fillun = unit;
-  s.i.qkache = cached ? 1 : 0;
-  s.t.filnam.set(path);
-  s.i.fillen = static_cast<int32_t>(s.t.filnam.len());
-  EFILE(s.t.filshr, s.t.filnam);
-  s.i.filshl = static_cast<int32_t>(s.t.filshr.len());
-  s.i.filenc = 0;
-  s.i.filstr = strcre(Field::of(path));
-  zmlcmn().ints.argsPending = 1;
-  thrtyp(2, 0);
-}
+void srcRunFile(CText name, int32_t& status) { srcOpenZmlFile(name, status); }
 
 void SRCSTP() {
   auto& r = R();
