@@ -2,6 +2,7 @@
 // arguments, variables, decisions, loops and a routine give the same coverage as typed answers.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -25,6 +26,14 @@ class DxfLayersFile : public DxfWorkspace {
   void writeFile(const std::string& rel, const std::string& text) {
     std::filesystem::create_directories((dir_ / rel).parent_path());
     std::ofstream((dir_ / rel).string()) << text;
+  }
+  // The coverage's dump with its name, in either case, replaced.
+  std::string coverage(const std::string& cover) {
+    std::string t = gvdump({"coverage", cover}).output, upper = cover;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const std::string& n : {upper, cover})
+      for (std::size_t at = t.find(n); at != std::string::npos; at = t.find(n, at)) t.replace(at, n.size(), "COVER");
+    return t;
   }
   // The table's rows with the coverage's own item prefix taken out.
   std::string rows(const std::string& table, const std::string& cover) {
@@ -59,7 +68,7 @@ TEST_F(DxfLayersFile, LayersFileAnswersTheLayerPrompts) {
             "  &if %lay% = ROADS &then &sv opt arcs\n"
             "  &else &sv opt points\n"
             "&return\n");
-  Outcome typed = gavexec({"dxfimport", drawing, "typed"}, "roads arcs\nrivers points textannotations\nend\ny\n");
+  Outcome typed = gavexec({"dxfimport", drawing, "bytype"}, "roads arcs\nrivers points textannotations\nend\ny\n");
   ASSERT_EQ(typed.exit, 0) << typed.output;
   Outcome r = gavexec({"dxfimport", drawing, "byfile"}, "&zmlpath " + (dir_ / "macros").string() +
                                                             "\n&run layers ROADS RIVERS\n");
@@ -67,9 +76,9 @@ TEST_F(DxfLayersFile, LayersFileAnswersTheLayerPrompts) {
   EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("2 Labels written."), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("ZML ERROR"), std::string::npos) << r.output;
-  EXPECT_EQ(gvdump({"coverage", "byfile"}).output, gvdump({"coverage", "typed"}).output);
-  EXPECT_EQ(rows("BYFILE.ACODE", "BYFILE"), rows("TYPED.ACODE", "TYPED"));
-  EXPECT_EQ(rows("BYFILE.XCODE", "BYFILE"), rows("TYPED.XCODE", "TYPED"));
+  EXPECT_EQ(coverage("byfile"), coverage("bytype"));
+  EXPECT_EQ(rows("BYFILE.ACODE", "BYFILE"), rows("BYTYPE.ACODE", "BYTYPE"));
+  EXPECT_EQ(rows("BYFILE.XCODE", "BYFILE"), rows("BYTYPE.XCODE", "BYTYPE"));
   EXPECT_NE(rows("BYFILE.ACODE", "BYFILE").find("DXF-LAYER=ROADS"), std::string::npos);
 }
 
