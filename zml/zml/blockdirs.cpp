@@ -509,7 +509,7 @@ void ADEND(int32_t& status) {
       zmlLoopEnd(status);
       return;
     case 37:
-      // &DATA blocks end with their own directive's handling.
+      ZMLDTX(1);
       ZMLDPP();
       status = 0;
       return;
