@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -35,12 +36,11 @@ int32_t chrsanC(const char* text, int32_t unit, int32_t format, double& angle) {
 
 void chrusrC(char* name, int32_t capacity) {
   if (!name || capacity <= 0) return;
-  std::string user;
-  if (passwd* pw = getpwuid(geteuid()); pw && pw->pw_name) user = pw->pw_name;
-  if (user.empty())
-    if (auto v = QUOR_getenv("USER")) user = *v;
-  if (user.empty()) user = " ";
-  std::size_t n = std::min<std::size_t>({user.size(), 1024, static_cast<std::size_t>(capacity - 1)});
-  std::memcpy(name, user.data(), n);
+  const char* user = nullptr;
+  if (passwd* pw = getpwuid(geteuid()); pw && pw->pw_name && *pw->pw_name) user = pw->pw_name;
+  if (!user) user = std::getenv("USER");
+  if (!user || !*user) user = " ";
+  std::size_t n = std::min<std::size_t>({std::strlen(user), 1024, static_cast<std::size_t>(capacity - 1)});
+  std::memcpy(name, user, n);
   name[n] = '\0';
 }

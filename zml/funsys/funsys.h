@@ -4,6 +4,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "platform/gvbase/field.h"
 
@@ -180,3 +183,51 @@ int32_t funxy2C(int32_t code, const char* x1, const char* y1, const char* x2, co
 int32_t funlcsC(const char* a, char* result, int32_t& length);
 int32_t funucsC(const char* a, char* result, int32_t& length);
 int32_t funquoC(const char* a, char* result, int32_t& length);
+
+// The 1-based index of the word among the keywords (letter case ignored, an unambiguous
+// abbreviation selects), 0 none, -1 ambiguous.
+int32_t funKeyword(const std::string& word, std::initializer_list<const char*> keywords);
+
+// ---- Data-set functions ----
+
+// SortWorkArea: the entry count and widest entry of the list the builders and sorts share,
+// the sort cursor, and the GET functions' pick word.
+struct SortWorkArea {
+  int32_t count = 0;
+  int32_t width = 0;
+  int32_t cursor = 0;
+  int32_t pick = 0;
+};
+SortWorkArea& sortArea();
+// [SORT]: values and -ASCEND, -DESCEND, -NUMERIC; the sorted values joined by one blank (cut
+// to length in). Status 98 after a reported error in a numeric sort.
+void FUNSOR(const std::vector<std::string>& args, Text result, int32_t& length, int32_t& status);
+int32_t funsorC(int argc, const char* const* argv, char* result, int32_t& length);
+// Sorts list entries 1..count of the sort area, dropping repeats; the count becomes the
+// number kept.
+void FUNSRT();
+
+// [COPY] and [RENAME]: count 2 is a file, else the option names the kind (status 3 unknown);
+// answers "0", "101" failed, "102" the target exists ([COPY]).
+void FUNCOP(const int32_t& count, CText source, CText target, CText option, Text result,
+            int32_t& length, int32_t& status);
+void FUNREN(const int32_t& count, CText oldName, CText newName, CText option, Text result,
+            int32_t& length, int32_t& status);
+// [DIR]: the directory part, or the current directory.
+void FUNDIR(CText path, Text result, int32_t& length, int32_t& status);
+// [ENTRYNAME]: -EXT, -NOEXT, -EXTONLY of a file or TABLO name; status 2 or 3 a bad option.
+void FUNENT(const int32_t& count, CText path, CText option1, CText option2, Text result,
+            int32_t& length, int32_t& status);
+// [JOINFILE]: -FILE, -EXT, -SUB; status 3 a bad option.
+void FUNJOIN(const int32_t& count, CText first, CText second, CText option, Text result,
+             int32_t& length, int32_t& status);
+// [PATHNAME]: the full path of a file or TABLO table, lower-cased; status 2 a bad option.
+void FUNPTH(const int32_t& count, CText name, CText option, Text result, int32_t& length,
+            int32_t& status);
+// [SCRATCHNAME]: a name that does not exist; status n an unknown word at n, -2 a missing
+// value, 98 every candidate taken.
+void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text result, int32_t& length,
+            int32_t& status);
+// [TASK]: runs the program on the argument text and answers its first output line; status 1
+// the run failed, 2 no program file.
+void FUNTSK(CText program, CText arguments, Text result, int32_t& length, int32_t& status);

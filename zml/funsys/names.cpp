@@ -46,3 +46,22 @@ void funnamC(int32_t code, char* name) {
   f772cee(buf, 13);
   std::memcpy(name, buf, std::strlen(buf) + 1);
 }
+
+int32_t funKeyword(const std::string& word, std::initializer_list<const char*> keywords) {
+  std::size_t width = 1;
+  for (const char* k : keywords) width = std::max(width, std::strlen(k));
+  std::string entries;
+  for (const char* k : keywords) {
+    std::string e = k;
+    e.resize(width, ' ');
+    entries += e;
+  }
+  std::string w = word;
+  while (!w.empty() && w.back() == ' ') w.pop_back();
+  if (w.empty()) return 0;
+  int32_t index = 0;
+  auto wd = static_cast<int32_t>(width);
+  FNDLST(Field::of(w), static_cast<int32_t>(w.size()), Field::of(entries), wd, static_cast<int32_t>(keywords.size()), wd,
+         index);
+  return index;
+}

@@ -44,18 +44,8 @@ bool unquote(CText a, std::string& out) {
 }
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 
-// The 1-based index of the keyword, 0 none, -1 ambiguous.
 int32_t keyword(const std::string& word, std::initializer_list<const char*> list) {
-  std::string entries;
-  for (const char* k : list) {
-    std::string e = k;
-    e.resize(12, ' ');
-    entries += e;
-  }
-  int32_t index = 0;
-  FNDLST(Field::of(word), static_cast<int32_t>(word.size()), Field::of(entries), 12,
-         static_cast<int32_t>(list.size()), 12, index);
-  return index;
+  return funKeyword(word, list);
 }
 // A keyword argument, unquoted first; -1 ambiguous, 0 no match, -2 blank.
 int32_t option(CText a, std::initializer_list<const char*> list) {

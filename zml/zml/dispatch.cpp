@@ -166,6 +166,22 @@ bool read(std::vector<std::string>& args, std::string& result, int32_t& status) 
   return ruleQ(result, status);
 }
 
+// Runs an upper-case handler on a 1025-character result field.
+template <typename Call>
+bool handler(std::string& result, int32_t& status, Call call) {
+  std::array<char, kFunResultSize> field;
+  field.fill(' ');
+  int32_t len = kFunResultSize;
+  status = 0;
+  call(Text(field.data(), field.size()), len, status);
+  if (status != 0) return false;
+  result.assign(field.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kFunResultSize)));
+  return true;
+}
+CText fieldOf(const std::vector<std::string>& a, std::size_t i) {
+  return i < a.size() && !a[i].empty() ? Field::of(a[i]) : Field::of(" ");
+}
+
 bool fixed(std::string& result, const char* answer) {
   result = answer;
   return true;
@@ -265,8 +281,11 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       return true;
     case 15: {
       if (!count(1, 3)) return false;
-      if (onlyBlanks(unq(args[0]))) return fixed(result, "' '");
-      return status = kFunNotBuilt, false;
+      args[0] = unq(args[0]);
+      if (onlyBlanks(args[0])) return fixed(result, "' '");
+      return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
+        FUNENT(n, fieldOf(args, 0), fieldOf(args, 1), fieldOf(args, 2), r, l, st);
+      });
     }
     case 20:
       if (!count(1, 1)) return false;
@@ -459,16 +478,48 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
     case 56: case 58: case 59: case 60: case 67: case 69: case 71: case 72: case 73: case 74:
     case 75: case 84: case 97: case 98: case 99:
       return optionDriven(code, args, result, status);
+    case 14:
+      if (!count(1, 1)) return false;
+      return handler(result, status, [&](Text r, int32_t& l, int32_t& st) { FUNDIR(fieldOf(args, 0), r, l, st); });
+    case 16:
+      if (!count(1, 2)) return false;
+      return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
+        FUNPTH(n, fieldOf(args, 0), fieldOf(args, 1), r, l, st);
+      });
+    case 63: {
+      if (!count(2, 2)) return false;
+      args[1] = unq(args[1]);
+      bool ok = handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
+        FUNTSK(fieldOf(args, 0), fieldOf(args, 1), r, l, st);
+      });
+      if (!ok) status = status == 2 ? -10 : -8;
+      return ok;
+    }
+    case 76: case 77: case 78: {
+      if (!count(2, 3)) return false;
+      args[0] = unq(args[0]);
+      args[1] = unq(args[1]);
+      return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
+        if (code == 76) FUNCOP(n, fieldOf(args, 0), fieldOf(args, 1), fieldOf(args, 2), r, l, st);
+        else if (code == 77) FUNJOIN(n, fieldOf(args, 0), fieldOf(args, 1), fieldOf(args, 2), r, l, st);
+        else FUNREN(n, fieldOf(args, 0), fieldOf(args, 1), fieldOf(args, 2), r, l, st);
+      });
+    }
+    case 79:
+      if (!count(0, 6)) return false;
+      return handler(result, status, [&](Text r, int32_t& l, int32_t& st) { FUNSCR(n, args, r, l, st); });
+    case 86: {
+      if (!count(1, kAny)) return false;
+      unquoteAll(args);
+      return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
+        l = kFunResultSize;
+        FUNSOR(args, r, l, st);
+      });
+    }
     // Functions whose handlers are not part of this system yet: their counts are checked.
-    case 14: return count(1, 1) && (status = kFunNotBuilt, false);
-    case 16: return count(1, 2) && (status = kFunNotBuilt, false);
     case 21: return count(1, 5) && (status = kFunNotBuilt, false);
     case 35: return count(2, kAny) && (status = kFunNotBuilt, false);
-    case 63: return count(2, 2) && (status = kFunNotBuilt, false);
     case 65: return count(3, 4) && (status = kFunNotBuilt, false);
-    case 76: case 77: case 78: return count(2, 3) && (status = kFunNotBuilt, false);
-    case 79: return count(0, 6) && (status = kFunNotBuilt, false);
-    case 86: return count(1, kAny) && (status = kFunNotBuilt, false);
     case 87: return count(3, kAny) && (status = kFunNotBuilt, false);
     default:
       status = kFunNotBuilt;
