@@ -13,7 +13,7 @@ int32_t PAUSET(CText message, int32_t& seconds) {
   std::string m(Field::view(message.first(std::min<std::size_t>(message.size(), 83))));
   if (!m.empty()) informC(m.c_str());
   PushTimer(&pauseTick, 0, seconds);
-  int32_t st = 0;
-  pause(st);
+  // The base library's wait: sleeps until the timer is due and fires it.
+  gvTimerWait();
   return PopTimer();
 }

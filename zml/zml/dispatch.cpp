@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "gavlib/dgsys/dgsys.h"
 #include "platform/gvbase/casefold.h"
 #include "platform/gvbase/codepage.h"
 #include "platform/gvbase/cparse.h"
@@ -401,10 +402,15 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       result = k < n ? args[static_cast<std::size_t>(k)] : "' '";
       return true;
     }
-    case 62:
-      // No digitizer is attached in this system: the line is emptied without a message.
+    case 62: {
+      // Without a digitizer the line is emptied without a message.
       if (!count(0, 0)) return false;
-      return status = -3, false;
+      if (VALDG(1) == 0) return status = -3, false;
+      int32_t v = 0;
+      DGNUMB(v);
+      result = std::to_string(v);
+      return true;
+    }
     case 64:
       if (!count(1, kAny)) return false;
       return keywordPosition(args, result);
