@@ -16,7 +16,7 @@
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/textwords.h"
-#include "zml/zml/streamunits.h"
+#include "zml/zml/userfiles.h"
 
 namespace {
 constexpr int32_t kTextMax = 600;
