@@ -12,6 +12,7 @@
 #include "gavlib/getsys/getsys.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/history.h"
 #include "vaultix/tiling.h"
 
 namespace {
@@ -123,9 +124,8 @@ int32_t Tiling_Adaptive(const char* path, const char* location, const char* cove
     return 1;
   }
   std::string cov = coverage ? coverage : "";
-  int32_t labels = 0, st = 0;
-  LABOPN(labels, Field::of(cov), 1, 1, st);
-  if (st != 0) return 2;
+  int32_t labels = labopnC(cov.c_str(), 1, 1);
+  if (labels <= 0) return 2;
   int32_t channel = getopnC(cov.c_str(), 3, item ? item : "", " ", " ");
   if (channel < 1) {
     LABCLS(labels);
@@ -140,9 +140,7 @@ int32_t Tiling_Adaptive(const char* path, const char* location, const char* cove
   t.tol[1] = (extent[3] - extent[1]) / 1024.0;
   for (;;) {
     LabelRecord lab;
-    int32_t rec = 0;
-    LABRD(labels, rec, lab, st);
-    if (st != 0) break;
+    if (labrdC(labels, lab) != 0) break;
     double value = 0;
     if (getvalC(channel, lab.id, &value) != 0) {
       LABCLS(labels);

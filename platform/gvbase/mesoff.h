@@ -3,6 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// Code 0 switches messages back on; any other code switches informational, warning and
-// non-fatal messages off (errors still show).
+// Code 0 switches messages back on; 1 switches informational messages off, 2 also warnings and
+// non-fatal messages (errors always show).
 void mesoffC(int32_t code);
