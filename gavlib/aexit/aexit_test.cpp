@@ -42,6 +42,8 @@ struct Started {
     gvCallReset();
     unsetenv("GAV_LIBRARY_VERSION");
     AENTER();
+    // As after ARGEND: the command received its session state, so its end writes a reply.
+    argcmn().received = 1;
   }
   ~Started() { gvCallReset(); }
 };
@@ -234,6 +236,17 @@ TEST(End, ZmlPartOnlyWhenReceived) {
     else
       EXPECT_EQ(w[0], kSecMessages);
   }
+}
+
+TEST(End, ACommandThatEndsBeforeItsStateHasOnlyAStatusFile) {
+  TempDir d;
+  Started s;
+  argcmn().received = 0;
+  argcmn().baseName.set(d.file("cmd"));
+  MessageCapture cap;
+  EXPECT_EQ(endCode([] { FATAL("Cannot read argument (ARGRCH)"); }), 0);
+  EXPECT_EQ(Field::str(Field::of(firstLine(d.file("cmd.status")))), "FATAL");
+  EXPECT_FALSE(std::filesystem::exists(d.file("cmd.sfile")));
 }
 
 TEST(End, NoReplyWhenTheFlagIsCleared) {
