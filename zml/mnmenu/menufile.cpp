@@ -85,6 +85,8 @@ void MNCLOS(const int32_t& value) {
 }
 
 void MNREAD(const int32_t& value, int32_t& counter, int32_t& error, int32_t& eof, Text line) {
+  Chars<1> none;
+  if (line.empty()) line = none;  // a buffer with no room still reads (and counts) its line
   Field::blank(line);
   error = eof = 0;
   const std::size_t n = line.size();
