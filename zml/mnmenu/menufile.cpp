@@ -13,7 +13,7 @@
 #include "platform/gvbase/textedit.h"
 #include "platform/gvbase/tokens.h"
 #include "platform/gvbase/units.h"
-#include "zml/mnmenu/encoded.h"
+#include "zml/encsys/encsys.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/zml/records.h"
 #include "zml/zml/zmlmsg.h"
@@ -35,10 +35,8 @@ int physical(int32_t value, Text line, std::size_t p) {
   int r = gvUnitRead(unit, rec);
   if (r != 0) return r;
   if (version != 0) {
-    Chars<1024> workField(rec);
-    int32_t length = int32_t(std::min<std::size_t>(rec.size(), 1024));
-    mnEncodedDecode(version, workField, length);
-    rec.assign(workField.view());
+    if (rec.size() > 1024) rec.resize(1024);  // an encoded record is read into 1024 characters
+    encDecodeLine(version, rec);
   }
   Text tail = line.subspan(p - 1);
   Field::set(tail, rec);
@@ -57,9 +55,9 @@ void MNOPEN(CText file, int32_t& unit, int32_t& status) {
     return;
   }
   int32_t version = 0;
-  mnEncodedOpen(file, 2, u, version, st);
+  ENCOPN(file, 2, u, version, st);
   if (st != 0) {
-    ACLOSE(u);
+    // The check has closed the unit already.
     nonfatalWith("Cannot read encoded menu file %1%", file);
     status = st < 0 ? st : -1;
     return;

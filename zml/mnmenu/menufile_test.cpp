@@ -8,6 +8,7 @@
 
 #include "platform/gvbase/resets.h"
 #include "tests/support/gavtest.h"
+#include "zml/encsys/encsys.h"
 #include "zml/mnmenu/menufile.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/zml/strpool.h"
@@ -177,4 +178,39 @@ TEST_F(MenuFiles, StoredMenusByType) {
   type = 9;  // looked up as a sidebar: the pulldown family
   MNQ(name, type, id);
   EXPECT_EQ(id, pid);
+}
+
+TEST_F(MenuFiles, EncodedFilesReadAsTheirPlainSource) {
+  std::string plain = file("plain.menu", "/* a key menu */\n4\n1\nhelp line ~\ncontinued\nq &return\n");
+  std::string emf = dir_.file("coded.emf");
+  int32_t st = -1;
+  ENCFIL(Chars<128>(plain), Chars<128>(emf), Chars<64>("test menu"), st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(fileBytes(emf).find("q &return"), std::string::npos);  // not readable as text
+  int32_t unit = 0;
+  MNOPEN(Chars<128>(emf), unit, st);
+  ASSERT_EQ(st, 0);
+  int32_t u = 0, version = 0;
+  MNUNIT(unit, u, version);
+  EXPECT_EQ(version, 3);
+  EXPECT_LT(unit, -3000);
+  int32_t result = 0;
+  MNVLID(unit, Chars<128>(emf), kMnKey, result);
+  EXPECT_EQ(result, 0);
+  std::vector<std::string> got;
+  int32_t counter = 1, error = 0, eof = 0;
+  Chars<256> buf;
+  for (;;) {
+    MNREAD(unit, counter, error, eof, buf);
+    if (eof || error) break;
+    got.push_back(buf.str());
+  }
+  MNCLOS(unit);
+  EXPECT_EQ(got, (std::vector<std::string>{"1", "help line continued", "q &return"}));
+  // A file with the encoded extension that is not encoded cannot be read.
+  std::string fake = file("fake.emf", "4\n");
+  MessageCapture cap;
+  MNOPEN(Chars<128>(fake), unit, st);
+  EXPECT_LT(st, 0);
+  EXPECT_TRUE(cap.has("Cannot read encoded menu file " + fake)) << cap.text();
 }

@@ -11,7 +11,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/text.h"
 #include "zml/mnmenu/menustore.h"
-#include "zml/zml/filedate.h"
+#include "zml/zml/filecache.h"
 #include "zml/zml/records.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -40,11 +40,19 @@ std::string upperName(CText file) {
   for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
   return n;
 }
-// The date of the menu file now, 0 when it cannot be had.
+// The date word of the menu file now, 0 when it cannot be had: the file's modification stamp
+// (time to the nanosecond, size, inode) folded into the one word a record head keeps, so an
+// edit within the same second still changes it.
 int32_t dateOf(CText file) {
-  int32_t date = 0, st = 0;
-  KFLSDR(file, 0, date, st);
-  return st == 0 ? date : 0;
+  FileDate d;
+  int32_t st = 0;
+  std::string name(Field::view(file.first(std::min<std::size_t>(file.size(), 128))));
+  KFLSDR(Field::of(name), d, st);
+  if (st != 0) return 0;
+  uint64_t h = 1469598103934665603ull;
+  for (int64_t v : {d.seconds, d.nanoseconds, d.size, d.inode}) h = (h ^ uint64_t(v)) * 1099511628211ull;
+  int32_t w = int32_t(uint32_t(h ^ (h >> 32)));
+  return w ? w : 1;
 }
 }  // namespace
 
