@@ -143,9 +143,9 @@ TEST_F(PulldownFiles, BlockFormat) {
 
 TEST_F(PulldownFiles, EveryFailureWithItsMessage) {
   std::string many = "1\n";
-  for (int i = 0; i < 21; ++i) many += "H" + std::to_string(i) + "\n";
+  for (int i = 0; i < 21; ++i) many.append("H").append(std::to_string(i)).append("\n");
   std::string choices = "1\nH\n";
-  for (int i = 0; i < 401; ++i) choices += "  c" + std::to_string(i) + "\n";
+  for (int i = 0; i < 401; ++i) choices.append("  c").append(std::to_string(i)).append("\n");
   struct Case {
     const char* name;
     std::string text;
