@@ -111,16 +111,16 @@ void TBLADI(const int32_t& h, const int32_t& redef, CText name, CText alt1, CTex
     }
     int32_t newlen = it.start - 1 + width;
     // Rows already stored grow by the new columns, blank (or zero for binary and float).
-    std::vector<char> rows;
-    rows.reserve(static_cast<std::size_t>(t->count) * static_cast<std::size_t>(newlen));
+    SpillBytes rows;
+    std::vector<char> row(static_cast<std::size_t>(t->reclen));
     char fill = (type == kTblBin || type == kTblFloat) ? '\0' : ' ';
     for (int32_t r = 0; r < t->count; ++r) {
-      auto b = t->rows.begin() + static_cast<std::ptrdiff_t>(r) * t->reclen;
-      rows.insert(rows.end(), b, b + t->reclen);
-      rows.insert(rows.end(), static_cast<std::size_t>(newlen - t->reclen - width), ' ');
-      rows.insert(rows.end(), static_cast<std::size_t>(width), fill);
+      t->rows.read(static_cast<std::size_t>(r) * row.size(), row.data(), row.size());
+      rows.append(row.data(), row.size());
+      rows.appendFill(' ', static_cast<std::size_t>(newlen - t->reclen - width));
+      rows.appendFill(fill, static_cast<std::size_t>(width));
     }
-    t->rows.swap(rows);
+    t->rows = std::move(rows);
     t->reclen = newlen;
   }
   if (!it.redefined && t->ownEnd >= 0 && it.start <= t->ownEnd) {
