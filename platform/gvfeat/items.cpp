@@ -2,6 +2,7 @@
 // items are little-endian integers of 1, 2 or 4 bytes, float items 4- or 8-byte IEEE reals,
 // integer and numeric items right-justified digits, dates "yyyymmdd", characters blank-padded.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -58,9 +59,16 @@ bool putDigits(char* f, int32_t w, const std::string& s) {
   return true;
 }
 
+// "%.*f" of the value: to_chars gives printf's digits for a finite value; printf itself does the
+// rest (and what does not fit, which it cuts at the buffer as it always did).
 std::string fixed(double v, int32_t dec) {
   char b[64];
-  std::snprintf(b, sizeof b, "%.*f", std::clamp<int32_t>(dec, 0, kMaxDecimals), v);
+  int32_t d = std::clamp<int32_t>(dec, 0, kMaxDecimals);
+  if (std::isfinite(v)) {
+    auto r = std::to_chars(b, b + sizeof b - 1, v, std::chars_format::fixed, d);
+    if (r.ec == std::errc()) return std::string(b, r.ptr);
+  }
+  std::snprintf(b, sizeof b, "%.*f", d, v);
   return b;
 }
 }  // namespace
