@@ -52,6 +52,12 @@ measure() {
   local t ok=1
   /usr/bin/time -o "$WORK/time" -f "%e %M" "$@" >"$WORK/err" 2>&1 <"${INPUT:-/dev/null}" || ok=0
   t=$(tail -1 "$WORK/time")
+  if [ "$ok" = 0 ] && grep -q "does not fit field" "$WORK/err"; then
+    # A format's fixed fields bound what it holds (DLG numbers lines in I5): not a failure here.
+    echo "compare.sh: $name at $size: $(grep -m1 "does not fit field" "$WORK/err")" >&2
+    printf '%s\t%s\t%s\t%s\n' "$name" "$size" "$role" "format-limit" >>"$results"
+    return 0
+  fi
   if [ "$ok" = 0 ] || ! [[ "$t" =~ ^[0-9.]+\ [0-9]+$ ]]; then
     echo "compare.sh: $name ($role) failed:" >&2
     tail -5 "$WORK/err" >&2
@@ -87,7 +93,7 @@ for n in $SIZES; do
     if [ "$r" = 1 ]; then
       # The other converters, once a size: memory is what is asked of them here.
       measure dlgconvert "$n" ours "${gav[@]}" dlgconvert 1 out.dlg dx
-      measure dlgconvert-back "$n" ours "${gav[@]}" dlgconvert 2 2 out.dlg dlgback
+      [ -f out.dlg ] && measure dlgconvert-back "$n" ours "${gav[@]}" dlgconvert 2 2 out.dlg dlgback
       measure dimeconvert "$n" ours "${gav[@]}" dimeconvert 1 dx out.dime
       measure dimeconvert-back "$n" ours "${gav[@]}" dimeconvert 2 dimeback out.dime
       INPUT=layers.txt measure vdx-workspace "$n" ours "${gav[@]}" --workspace vws dxfimport "$in/in.dxf" layer
@@ -125,8 +131,12 @@ python3 - "$results" <<'EOF'
 import statistics, sys
 from collections import defaultdict
 runs = defaultdict(list)
+limits = set()
 for line in open(sys.argv[1]):
     name, size, role, t = line.rstrip("\n").split("\t")
+    if t == "format-limit":
+        limits.add((name, int(size)))
+        continue
     sec, kb = t.split()
     runs[(name, int(size), role)].append((float(sec), int(kb)))
 def med(name, size, role, i):
@@ -163,4 +173,6 @@ for name in ["dlgconvert", "dlgconvert-back", "dimeconvert", "dimeconvert-back",
     for n in sizes:
         if (name, n, "ours") in runs:
             print("%-16s %9d %9s %10s" % (name, n, fmt(med(name, n, "ours", 0)), mib(med(name, n, "ours", 1))))
+        elif (name, n) in limits:
+            print("%-16s %9d %9s %10s  (the format's fields cannot number this many)" % (name, n, "-", "-"))
 EOF

@@ -2,6 +2,7 @@
 #include "platform/gvbase/field.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 void Field::set(Text f, std::string_view s) {
@@ -17,6 +18,14 @@ std::size_t Field::len(CText f) {
   std::size_t end = f.size();
   const void* nul = std::memchr(f.data(), '\0', f.size());
   if (nul) end = static_cast<std::size_t>(static_cast<const char*>(nul) - f.data());
+  // Trailing blanks eight at a time: most fields are short texts in long blank padding.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (end >= 8) {
+    uint64_t w;
+    std::memcpy(&w, f.data() + end - 8, 8);
+    if (w != kBlanks) break;
+    end -= 8;
+  }
   while (end > 0 && f[end - 1] == ' ') --end;
   return end;
 }

@@ -32,9 +32,35 @@ struct WordUnit {
   std::vector<char> block;
   off_t blockAt = 0;
   std::size_t blockLen = 0;
+  // Files open for writing collect consecutive writes and write them a block at a time; any
+  // other transfer, the length and the close write them first.
+  std::vector<char> pending;
+  off_t pendingAt = 0;
 };
 
 constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr std::size_t kWriteBlock = 64 * 1024;
+
+int32_t writeAll(int fd, const char* p, std::size_t nbytes, off_t at) {
+  std::size_t done = 0;
+  while (done < nbytes) {
+    ssize_t n = ::pwrite(fd, p + done, nbytes - done, at + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return kWfIoError;
+    }
+    if (n == 0) return kWfIoError;
+    done += std::size_t(n);
+  }
+  return 0;
+}
+
+int32_t flushPending(WordUnit& w) {
+  if (w.pending.empty()) return 0;
+  int32_t st = writeAll(w.fd, w.pending.data(), w.pending.size(), w.pendingAt);
+  w.pending.clear();
+  return st;
+}
 
 struct WordFiles {
   std::array<WordUnit, kUnits + 1> unit;  // unit 0 is never handed out
@@ -95,6 +121,17 @@ int32_t readBlocked(WordUnit& w, char* p, std::size_t nbytes, off_t at) {
 int32_t moveBytes(WordUnit& w, int32_t direction, void* mem, std::size_t nbytes, off_t at) {
   auto* p = static_cast<char*>(mem);
   if (direction == 2 && !w.writable) return readBlocked(w, p, nbytes, at);
+  if (direction == 1) {
+    bool follows = !w.pending.empty() && at == w.pendingAt + off_t(w.pending.size());
+    if (!follows || w.pending.size() + nbytes > kWriteBlock) {
+      if (int32_t st = flushPending(w); st != 0) return st;
+      if (nbytes >= kWriteBlock) return writeAll(w.fd, p, nbytes, at);
+      w.pendingAt = at;
+    }
+    w.pending.insert(w.pending.end(), p, p + nbytes);
+    return 0;
+  }
+  if (int32_t st = flushPending(w); st != 0) return st;
   std::size_t done = 0;
   while (done < nbytes) {
     ssize_t n = direction == 2 ? ::pread(w.fd, p + done, nbytes - done, at + off_t(done))
@@ -151,7 +188,7 @@ void openUnit(int32_t& unit, const std::string& path, int flags, bool writable,
     status = kWfNoFile;
     return;
   }
-  files().unit[u] = WordUnit{fd, writable, path, tmp, 1, {}, 0, 0};
+  files().unit[u] = WordUnit{fd, writable, path, tmp, 1, {}, 0, 0, {}, 0};
   unit = u;
   status = 0;
 }
@@ -219,8 +256,8 @@ void MCLOSE(int32_t unit, int32_t& status) {
   }
   // A created file reaches the disk before it takes its name, so the name never means a
   // file that a power loss can leave short.
-  status = 0;
-  if (!w->tmpName.empty() && ::fsync(w->fd) != 0 && errno != EINVAL) status = kWfIoError;
+  status = flushPending(*w);
+  if (status == 0 && !w->tmpName.empty() && ::fsync(w->fd) != 0 && errno != EINVAL) status = kWfIoError;
   if (::close(w->fd) != 0) status = kWfIoError;
   if (!w->tmpName.empty()) {
     if (status == 0 && gvExportCommit(w->tmpName) != 0) status = kWfNoFile;
@@ -249,6 +286,11 @@ void MDELET(CText name, int32_t& status) {
 void MWORDB(int32_t unit, int32_t& words, int32_t& status) {
   WordUnit* w = find(unit);
   struct stat st;
+  if (w && flushPending(*w) != 0) {
+    words = 0;
+    status = kWfIoError;
+    return;
+  }
   if (!w || ::fstat(w->fd, &st) != 0) {
     words = 0;
     status = kWfNoUnit;
