@@ -1,6 +1,5 @@
 // The call-back set. Slots whose routines come with later parts of the interactive layer
-// answer "nothing there"; the environment slots 36 and 37 behave as the base library does
-// without an interpreter (an empty frame out, a received frame skipped).
+// answer "nothing there".
 #include "zml/zml/callset.h"
 
 #include <string>
@@ -9,10 +8,14 @@
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/display.h"
 #include "platform/gvbase/messages.h"
+#include "project/projectsys/zmlproj.h"
+#include "zml/zml/envxfer.h"
+#include "zml/funsys/funsys.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
+#include "zml/zml/runfile.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/threads.h"
 
@@ -104,26 +107,7 @@ void ZMLQIT() {
 
 namespace {
 void nothingWithName(CText) {}
-void toolNotFound(CText, int32_t& status) { status = -1; }
 void findFile(CText name, int32_t& kind, Text path) { ZMLFND(path, name, kind); }
-void runFile(CText name, CText args, int32_t& status) {
-  std::string path = SRCFND(name, 1);
-  if (path.empty()) {
-    status = -1;
-    return;
-  }
-  srcRunFile(Field::of(path), status);
-  if (status == 0) {
-    zmlcmn().text.runArgs.set(Field::view(args));
-    zmlcmn().ints.runArgLength = static_cast<int32_t>(zmlcmn().text.runArgs.len());
-  }
-}
-void noProjection(CText, int32_t&, int32_t& status) { status = 0; }
-void listEntry(char* text, int32_t, int32_t len) {
-  if (text && len > 0) text[0] = '\0';
-}
-void listClear() {}
-int32_t pause(CText, int32_t&) { return 0; }
 int32_t timerHook(int32_t) { return 0; }
 void noKey(char* key, int32_t* second) {
   if (key) *key = '\0';
@@ -131,11 +115,6 @@ void noKey(char* key, int32_t* second) {
 }
 int32_t linkClosed() { return 0; }
 void noLink() {}
-
-// The environment is not carried yet: the sender writes nothing into its frame and the
-// receiver leaves a received frame unread, which is what the base library does without them.
-void sendNothing(int32_t&) {}
-void receiveNothing() {}
 
 constexpr int32_t kOrder[] = {16, 77, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 56, 27, 28, 29, 30,
                               31, 32, 33, 34, 59, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 57, 58, 46,
@@ -151,9 +130,9 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseRdline>(&zml::RDLINE);
   CALL_SetBase<kBaseRdline2>(&zml::RDLINE2);
   CALL_SetBase<kBaseZmlPrompt>(&zml::ZMLPRM);
-  CALL_SetBase<kBaseZmlStartup>(&nothingWithName);
+  CALL_SetBase<kBaseZmlStartup>(&ZMLSTU);
   CALL_SetBase<kBaseZmlCacheLine>(&ZMLLIN);
-  CALL_SetBase<kBaseZmlTool>(&toolNotFound);
+  CALL_SetBase<kBaseZmlTool>(&ZMLATL);
   CALL_SetBase<kBaseZmlCheck>(&ZMLCHK);
   CALL_SetBase<kBaseZmlTtyPush>(&ZMLTTD);
   CALL_SetBase<kBaseZmlTtyPop>(&ZMLTTX);
@@ -169,11 +148,11 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseZmlEofText>(&ZMLEOF);
   CALL_SetBase<kBaseFindFile>(&findFile);
   CALL_SetBase<kBaseThreadId>(&THRID);
-  CALL_SetBase<kBaseZmlFile>(&runFile);
+  CALL_SetBase<kBaseZmlFile>(&ZMLFIL);
   CALL_SetBase<kBaseZmlChs>(&zml::ZMLCHS);
-  CALL_SetBase<kBaseZmlSend>(&sendNothing);
-  CALL_SetBase<kBaseZmlReceive>(&receiveNothing);
-  CALL_SetBase<kBaseSpjSet>(&noProjection);
+  CALL_SetBase<kBaseZmlSend>(&zml::ZMLSND);
+  CALL_SetBase<kBaseZmlReceive>(&zml::ZMLRCV);
+  CALL_SetBase<kBaseSpjSet>(&SPJSET);
   CALL_SetBase<kBaseZmlReset>(&ZMLRST);
   CALL_SetBase<kBaseZmlMsgRestore>(&ZMLMRS);
   CALL_SetBase<kBaseZmlMsgOff>(&ZMLMOF);
@@ -193,9 +172,9 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseZmlInt>(&ZML_ZMLINT);
   CALL_SetBase<kBaseZmlLog>(&ZML_ZMLLOG);
   CALL_SetBase<kBaseQuery>(&FUNQRY);
-  CALL_SetBase<kBaseListGet>(&listEntry);
-  CALL_SetBase<kBaseListClear>(&listClear);
-  CALL_SetBase<kBasePause>(&pause);
+  CALL_SetBase<kBaseListGet>(&lstgetC);
+  CALL_SetBase<kBaseListClear>(&LSTCLR);
+  CALL_SetBase<kBasePause>(&PAUSET);
   CALL_SetBase<kBaseTimerHook>(&timerHook);
   CALL_SetBase<kBaseKeyStroke>(&noKey);
   CALL_SetBase<kBaseIacOpen>(&linkClosed);

@@ -8,6 +8,7 @@
 #include "platform/gvbase/ttread.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvbase/watch.h"
+#include "zml/encsys/encsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
@@ -120,6 +121,15 @@ void SRCRDL(Text line, int32_t& length, int32_t& status) {
       break;
     }
     case 2: {
+      if (r.qkache) {
+        int32_t st = 0;
+        KREAD(r.fillun, line, length, st);
+        if (st == 1) {
+          status = endPath(line, length);
+          return;
+        }
+        break;
+      }
       std::string rec;
       int rc = gvUnitRead(r.fillun, rec);
       if (rc == 1) {
@@ -132,6 +142,7 @@ void SRCRDL(Text line, int32_t& length, int32_t& status) {
         status = lostPath(line, length);
         return;
       }
+      encDecodeLine(r.filenc, rec);
       setLine(line, length, rec);
       break;
     }

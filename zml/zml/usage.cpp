@@ -11,8 +11,10 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/usage.h"
+#include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
+#include "zml/zml/srcdirs.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -225,6 +227,10 @@ void ADCOMM(int32_t& status) {
 
 DirectiveHandler zmlBuiltinHandler(int32_t code) {
   switch (code) {
+    case 3: return ADCALL;
+    case 5: return ADDO;
+    case 13: return ADLABE;
+    case 20: return ADROUT;
     case 1: return ADABBR;
     case 6: return ADECHO;
     case 7: return ADELSE;
@@ -239,6 +245,7 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 23: return ADSELE;
     case 25: return ADSET;
     case 33: return ADTYPE;
+    case 40: return ADDESC;
     case 35: return ADWHEN;
     case 36: return ADOTHE;
     case 2: return ADARGS;
@@ -249,6 +256,8 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 55: return ADUSAG;
     case 56: return ADCOMM;
     case 60: return [](int32_t& s) { ADLSTV(4, s); };
-    default: return nullptr;
+    case 28: return ADSYST;
+    case 37: return ADDATA;
+    default: return zmlSourceHandler(code);
   }
 }
