@@ -50,6 +50,8 @@ void ADRETU(int32_t& status);
 void ADRUNW(int32_t& status);
 void ADUSAG(int32_t& status);
 void ADCOMM(int32_t& status);
+// &DESCRIBE <data set>: describes it and sets the current projection from it.
+void ADDESC(int32_t& status);
 
 // The built handler of a directive code, or null while the directive is still a stand-in.
 DirectiveHandler zmlBuiltinHandler(int32_t code);

@@ -239,6 +239,7 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 23: return ADSELE;
     case 25: return ADSET;
     case 33: return ADTYPE;
+    case 40: return ADDESC;
     case 35: return ADWHEN;
     case 36: return ADOTHE;
     case 2: return ADARGS;
