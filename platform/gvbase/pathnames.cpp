@@ -2,6 +2,7 @@
 // of the last component. Results are cut to the caller's field.
 #include "platform/gvbase/pathnames.h"
 #include <algorithm>
+#include <cctype>
 
 std::string gvPathDir(std::string_view path) {
   std::size_t slash = path.rfind('/');
@@ -29,6 +30,17 @@ std::string gvPathJoin(std::string_view dir, std::string_view name) {
 }
 
 namespace {
+// Where the program-name placeholder begins in a directory text (any case), or npos.
+std::size_t placeholderAt(std::string_view dir) {
+  const std::string_view p = kProgramPlaceholder;
+  for (std::size_t i = 0; i + p.size() <= dir.size(); ++i) {
+    bool same = true;
+    for (std::size_t k = 0; k < p.size() && same; ++k)
+      same = std::tolower(static_cast<unsigned char>(dir[i + k])) == p[k];
+    if (same) return i;
+  }
+  return std::string_view::npos;
+}
 std::string nameOnly(std::string_view path) {
   std::string file = gvPathFile(path);
   std::size_t dot = file.rfind('.');
@@ -50,7 +62,25 @@ void EJOIN(Text path, CText dir, CText name) {
 void EEXTND(Text out, CText name, CText ext) {
   Field::set(out, extended(Field::view(name), Field::view(ext)));
 }
-void ESUB(Text out, CText dir, CText sub) { EJOIN(out, dir, sub); }
+void ESUB(Text out, CText dir, CText sub) {
+  Field::set(out, gvPathSub(Field::view(dir), Field::view(sub)));
+}
+
+bool gvHasProgramPlaceholder(std::string_view dir) { return placeholderAt(dir) != std::string_view::npos; }
+
+std::string gvPathSub(std::string_view dir, std::string_view sub) {
+  std::size_t at = placeholderAt(dir);
+  if (at == std::string_view::npos) return gvPathJoin(dir, sub);
+  std::string name(sub);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string out;
+  while (at != std::string_view::npos) {
+    out.append(dir.substr(0, at)).append(name);
+    dir.remove_prefix(at + kProgramPlaceholder.size());
+    at = placeholderAt(dir);
+  }
+  return out.append(dir);
+}
 
 void EDIRS(CText path, Text dir) { EDIR(dir, path); }
 void EFILES(CText path, Text file) { EFILE(file, path); }

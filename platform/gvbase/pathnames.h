@@ -15,7 +15,11 @@ void ENAME(Text name, CText path);              // last component without its ex
 void EEXTSN(Text ext, CText path);              // extension with its point, ".set"; blank if none
 void EJOIN(Text path, CText dir, CText name);   // dir + "/" + name; name alone without a dir
 void EEXTND(Text out, CText name, CText ext);   // name + "." + ext
-void ESUB(Text out, CText dir, CText sub);      // a subdirectory of dir
+// A subdirectory of dir; or, when dir holds the program-name placeholder "{program}" (in any
+// case), dir with every placeholder replaced by sub in lower case (sub is then the running
+// program's name, as the tool search path uses it: "/opt/tools/{program}" is
+// "/opt/tools/dxfimport" in dxfimport).
+void ESUB(Text out, CText dir, CText sub);
 
 // The same with the result last.
 void EDIRS(CText path, Text dir);
@@ -30,6 +34,9 @@ std::string gvPathDir(std::string_view path);
 std::string gvPathFile(std::string_view path);
 std::string gvPathExt(std::string_view path);
 std::string gvPathJoin(std::string_view dir, std::string_view name);
+std::string gvPathSub(std::string_view dir, std::string_view sub);
+inline constexpr std::string_view kProgramPlaceholder = "{program}";
+bool gvHasProgramPlaceholder(std::string_view dir);
 
 // The forms on NUL-terminated texts: the part of `path` into `out` of `outlen` bytes (cut,
 // always NUL-terminated). eextndC appends "." and the extension to the name.

@@ -43,6 +43,24 @@ TEST(Pathnames, PartsOfAPath) {
   EXPECT_EQ(small.str(), "/data/lo");
 }
 
+TEST(Pathnames, SubdirectoryOrProgramPlaceholder) {
+  struct Case {
+    const char *dir, *sub, *out;
+  } cases[] = {
+      {"/data", "tools", "/data/tools"},
+      {"/opt/tools/{program}", "DXFIMPORT", "/opt/tools/dxfimport"},
+      {"/opt/{PROGRAM}/zml/{Program}", "IgdsImport", "/opt/igdsimport/zml/igdsimport"},
+      {"/opt/{prog}", "X", "/opt/{prog}/X"},
+  };
+  for (const auto& c : cases) {
+    Chars<128> out;
+    ESUB(out, Field::of(c.dir), Field::of(c.sub));
+    EXPECT_EQ(out.str(), c.out) << c.dir;
+  }
+  EXPECT_TRUE(gvHasProgramPlaceholder("/a/{Program}/b"));
+  EXPECT_FALSE(gvHasProgramPlaceholder("/a/program/b"));
+}
+
 TEST(Directories, ListsSortedWithKindsAndDeletesTrees) {
   namespace fs = std::filesystem;
   fs::path d = fs::temp_directory_path() / "gav_dirs_test";

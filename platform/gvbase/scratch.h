@@ -1,5 +1,6 @@
-// Scratch file names of the base library: unique names in the temporary directory
-// ($TMPDIR, else /tmp) that no existing file uses; nothing is created.
+// Scratch file names of the base library: unique names that no existing file uses, in a
+// directory of the process's own (owner-only, under $TMPDIR, else /tmp; removed with its
+// contents when the process ends); the file itself is not created.
 #pragma once
 #include <cstdint>
 

@@ -14,6 +14,7 @@
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
+#include "zml/zml/runfile.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/threads.h"
 
@@ -105,20 +106,7 @@ void ZMLQIT() {
 
 namespace {
 void nothingWithName(CText) {}
-void toolNotFound(CText, int32_t& status) { status = -1; }
 void findFile(CText name, int32_t& kind, Text path) { ZMLFND(path, name, kind); }
-void runFile(CText name, CText args, int32_t& status) {
-  std::string path = SRCFND(name, 1);
-  if (path.empty()) {
-    status = -1;
-    return;
-  }
-  srcRunFile(Field::of(path), status);
-  if (status == 0) {
-    zmlcmn().text.runArgs.set(Field::view(args));
-    zmlcmn().ints.runArgLength = static_cast<int32_t>(zmlcmn().text.runArgs.len());
-  }
-}
 void listEntry(char* text, int32_t, int32_t len) {
   if (text && len > 0) text[0] = '\0';
 }
@@ -146,9 +134,9 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseRdline>(&zml::RDLINE);
   CALL_SetBase<kBaseRdline2>(&zml::RDLINE2);
   CALL_SetBase<kBaseZmlPrompt>(&zml::ZMLPRM);
-  CALL_SetBase<kBaseZmlStartup>(&nothingWithName);
+  CALL_SetBase<kBaseZmlStartup>(&ZMLSTU);
   CALL_SetBase<kBaseZmlCacheLine>(&ZMLLIN);
-  CALL_SetBase<kBaseZmlTool>(&toolNotFound);
+  CALL_SetBase<kBaseZmlTool>(&ZMLATL);
   CALL_SetBase<kBaseZmlCheck>(&ZMLCHK);
   CALL_SetBase<kBaseZmlTtyPush>(&ZMLTTD);
   CALL_SetBase<kBaseZmlTtyPop>(&ZMLTTX);
@@ -164,7 +152,7 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseZmlEofText>(&ZMLEOF);
   CALL_SetBase<kBaseFindFile>(&findFile);
   CALL_SetBase<kBaseThreadId>(&THRID);
-  CALL_SetBase<kBaseZmlFile>(&runFile);
+  CALL_SetBase<kBaseZmlFile>(&ZMLFIL);
   CALL_SetBase<kBaseZmlChs>(&zml::ZMLCHS);
   CALL_SetBase<kBaseZmlSend>(&zml::ZMLSND);
   CALL_SetBase<kBaseZmlReceive>(&zml::ZMLRCV);

@@ -39,8 +39,8 @@ TEST(Directives, NamesReachTheirHandlers) {
   start();
   for (const char* s : {"&sv x = 1", "&SV x = 1", "&s x = 1", "&set x = 1", "&SetVar x = 1"})
     EXPECT_EQ(run(s), 0) << s;
-  for (const char* s : {"&lv", "&listvar", "&LL", "&lp", "&zmlpath /x", "&gtool"}) run(s);
-  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADPATH 1", "ADPATH 3"}));
+  for (const char* s : {"&lv", "&listvar", "&LL", "&lp", "&getpoint", "&pushpoint"}) run(s);
+  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADGETP", "ADPUSH"}));
   Chars<32> x;
   int32_t len = 0, found = 0;
   symget(Field::of("x"), x, len, found);
@@ -192,9 +192,9 @@ TEST(Directives, EchoedBeforeTheHandlerUnlessItEchoesItself) {
   start();
   zmlcmn().ints.echoMode = 2;
   MessageCapture cap;
-  run("&zmlpath /x");
+  run("&zmlpath /");
   run("&sv x = 1");
   std::vector<std::string> t;
   for (auto& l : cap.lines()) t.push_back(l.second);
-  EXPECT_EQ(t, (std::vector<std::string>{"&zmlpath /x", "&sv x = 1"}));
+  EXPECT_EQ(t, (std::vector<std::string>{"&zmlpath /", "&sv x = 1"}));
 }

@@ -1,6 +1,7 @@
 // Finding ZML files, menus, tools and start-up files along the search paths: the name as
 // given first (files and menus), then each directory of the kind's path, each candidate with
 // the encoded extension, the plain one, and as written.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,15 @@ bool exists(const std::string& p) {
   int32_t st = -1;
   AEXIST(Field::of(p), st);
   return st == 0;
+}
+// The found path with its own name lower-cased, or as found when that name does not exist
+// (names on this file system keep their case).
+std::string found(const std::string& p) {
+  std::error_code ec;
+  std::string full = std::filesystem::absolute(p, ec).lexically_normal().string();
+  if (ec) full = p;
+  std::string lower = gvLowerName(full);
+  return exists(lower) ? lower : full;
 }
 }  // namespace
 
@@ -47,7 +57,7 @@ std::string SRCFND(CText name, int32_t kind) {
   if (kind == 1 || kind == 2 || kind == 5) candidates.push_back(gvExpandName(n, -17));
   int32_t path = kind == 5 ? 2 : kind;
   for (std::string dir : srcPathDirs(path)) {
-    if (kind == 3) {
+    if (kind == 3 && gvHasProgramPlaceholder(dir)) {
       Chars<128> sub;
       ESUB(sub, Field::of(dir), zmlcmn().prompt.program);
       dir = sub.str();
@@ -59,8 +69,8 @@ std::string SRCFND(CText name, int32_t kind) {
   for (const auto& c : candidates) {
     if (addExt)
       for (int32_t e : exts)
-        if (exists(c + ZMLREX(e))) return gvLowerName(c + ZMLREX(e));
-    if (exists(c)) return gvLowerName(c);
+        if (exists(c + ZMLREX(e))) return found(c + ZMLREX(e));
+    if (exists(c)) return found(c);
   }
   return "";
 }

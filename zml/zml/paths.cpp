@@ -7,6 +7,7 @@
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/tokens.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
@@ -49,7 +50,9 @@ void SRCPTH(const int32_t& kind, CText list, int32_t& status) {
     std::string typed = gvExpandName(t.text, 0);
     std::string dir = gvLowerName(typed);
     if (!isDirectory(dir)) dir = typed;
-    if (!isDirectory(dir)) {
+    // A tool directory named after the running program is only known at lookup.
+    bool perProgram = kind == 3 && gvHasProgramPlaceholder(typed);
+    if (!perProgram && !isDirectory(dir)) {
       meschrC(typed.c_str());
       zmlmsgC(kZmlWarning, "Directory %1% does not exist");
       continue;

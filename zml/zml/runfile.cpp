@@ -1,20 +1,30 @@
 // &RUN, &ARGS and &RETURN: a ZML file found along the ZML path becomes the current source with
-// its argument text; &ARGS assigns the arguments; &RETURN ends the file with a condition.
+// its argument text (through the file cache, else opened directly, plain or encoded); &ARGS
+// assigns the arguments; &RETURN ends the file with a condition. Also the base library's entries
+// that run a start-up file and turn an unknown command into the &RUN of a tool.
 #include <algorithm>
 #include <cctype>
 #include <string>
 
+#include "base/afile/afile.h"
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/pathnames.h"
+#include "platform/gvbase/units.h"
+#include "platform/gvbase/watch.h"
+#include "zml/encsys/encsys.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
+#include "zml/zml/runfile.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
+#include "zml/zml/threads.h"
 #include "zml/zml/tokens.h"
+#include "zml/zml/tracing.h"
 #include "zml/zml/zmlmsg.h"
 
 namespace {
@@ -41,8 +51,11 @@ std::string upper(std::string s) {
 void SRCFIL(CText name, CText args, int32_t& status) {
   std::string path = SRCFND(name, 1);
   status = -1;
-  if (path.empty()) return;
-  srcRunFile(Field::of(path), status);
+  if (path.empty()) {
+    zmlTrace(kTrSrc, kZmlTrace, "srcfil can't find file");
+    return;
+  }
+  srcOpenZmlFile(Field::of(path), status);
   if (status != 0) return;
   auto& c = C();
   std::string a = Field::str(args);
@@ -50,6 +63,93 @@ void SRCFIL(CText name, CText args, int32_t& status) {
   c.text.runArgs.set(a);
   c.ints.runArgLength = static_cast<int32_t>(std::min<std::size_t>(a.size(), 1024));
   c.ints.argsPending = 1;
+}
+
+void srcOpenZmlFile(CText path, int32_t& status) {
+  auto& s = srcrec();
+  status = -1;
+  std::string p(Field::view(path));
+  // Through the cached units first: a file read through them opens with its parent's unit.
+  int32_t parent = (s.i.filtyp == 2 && s.i.qkache && s.i.fillun > 0) ? s.i.fillun : 0;
+  int32_t unit = 0, encoding = 0, st = 0;
+  KOPEN(unit, parent, Field::of(p), encoding, st);
+  bool cached = st == 0;
+  if (st == -2) {
+    // A file that runs itself: its own unit is closed first and reopened when it returns.
+    if (s.i.filtyp == 2 && s.t.filnam.view() == p) SRCCA();
+    AOPEN(unit, Field::of(p), st);
+    if (st != 0) {
+      status = st;
+      return;
+    }
+    ENCOPN(Field::of(p), 1, unit, encoding, st);
+    if (st != 0) {
+      if (gvUnitIsOpen(unit)) ACLOSE(unit);
+      meschrC(p.c_str());
+      zmlmsgC(kZmlError, "Cannot read encoded ZML file %1%");
+      status = -1;
+      return;
+    }
+  } else if (st != 0) {
+    status = st;
+    return;
+  }
+  SRCPSH();
+  symscp(0);
+  s.i.filtyp = 2;
+  s.i.fillun = unit;
+  s.i.qkache = cached ? 1 : 0;
+  s.t.filnam.set(cached ? p : gvUnitName(unit));
+  s.i.fillen = static_cast<int32_t>(s.t.filnam.len());
+  EFILE(s.t.filshr, s.t.filnam);
+  s.i.filshl = static_cast<int32_t>(s.t.filshr.len());
+  s.i.filenc = encoding;
+  s.i.filstr = strcre(s.t.filnam.span().first(static_cast<std::size_t>(s.i.fillen)));
+  zmlcmn().ints.argsPending = 1;
+  thrtyp(2, 0);
+  status = 0;
+}
+
+void ZMLFIL(CText name, CText args, int32_t& status) { SRCFIL(name, args, status); }
+
+void ZMLSTU(CText name) {
+  std::string path = SRCFND(name, 4);
+  if (path.empty()) return;
+  int32_t st = 0;
+  SRCFIL(Field::of(path), Field::of(" "), st);
+  if (st != 0) {
+    meschrC(path.c_str());
+    zmlmsgC(kZmlWarning, "Unable to read ZML startup file %1%");
+  }
+}
+
+void ZMLATL(CText line, int32_t& status) {
+  status = -1;
+  std::string l(Field::view(line.first(std::min<std::size_t>(line.size(), 1024))));
+  l.erase(0, std::min(l.find_first_not_of(' '), l.size()));
+  std::size_t blank = l.find(' ');
+  std::string tool = l.substr(0, blank);
+  Chars<128> dir;
+  EDIR(dir, Field::of(tool));
+  std::string path;
+  if (!tool.empty() && dir.len() == 0) path = SRCFND(Field::of(tool), 3);
+  if (path.empty()) {
+    zmlTrace(kTrSrc, kZmlTrace, "NOT found in GTOOL, or could not be run");
+    return;
+  }
+  std::string run = "&RUN " + path + (blank == std::string::npos ? std::string() : l.substr(blank));
+  auto& c = C();
+  c.text.line.set(run);
+  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(run.size(), 1024));
+  c.ints.pendingLine = 1;
+  c.ints.qgtool = 1;
+  // The tool's name was recorded as a command; the &RUN that replaces it is recorded instead.
+  if (c.ints.watchOn && c.ints.watchCommands) ECHBAK();
+  if (zmltrc()(kTrSrc)) {
+    meschrC(path.c_str());
+    zmlmsgC(kZmlTrace, "found in GTOOL: %1%");
+  }
+  status = 0;
 }
 
 void ADRUN(int32_t& status) {

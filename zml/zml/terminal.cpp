@@ -8,6 +8,7 @@
 #include "platform/gvbase/ttread.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvbase/watch.h"
+#include "zml/encsys/encsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
@@ -132,6 +133,7 @@ void SRCRDL(Text line, int32_t& length, int32_t& status) {
         status = lostPath(line, length);
         return;
       }
+      encDecodeLine(r.filenc, rec);
       setLine(line, length, rec);
       break;
     }

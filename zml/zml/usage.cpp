@@ -13,6 +13,7 @@
 #include "platform/gvbase/usage.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
+#include "zml/zml/srcdirs.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -250,6 +251,8 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 55: return ADUSAG;
     case 56: return ADCOMM;
     case 60: return [](int32_t& s) { ADLSTV(4, s); };
-    default: return nullptr;
+    case 28: return ADSYST;
+    case 37: return ADDATA;
+    default: return zmlSourceHandler(code);
   }
 }
