@@ -13,9 +13,9 @@ std::size_t bounded(Text text, int32_t len) {
 
 void CHRJST(Text text, int32_t len, int32_t code) {
   std::size_t n = bounded(text, len);
-  if (n == 0 || code < -1 || code > 1) return;
+  if (n == 0 || (code != -1 && code != 1 && code != 2)) return;
   auto b = text.begin(), e = text.begin() + static_cast<std::ptrdiff_t>(n);
-  if (code == 0) {
+  if (code == 2) {
     // Centred: the significant characters with the blanks shared out, the odd one after them.
     auto first = std::find_if(b, e, [](char c) { return c != ' '; });
     if (first == e) return;

@@ -10,9 +10,9 @@ TEST(TextClean, JustifyLeftRightAndCentred) {
     const char* out;
   };
   const Row rows[] = {
-      {"  ab    ", 8, -1, "ab      "}, {"  ab    ", 8, 1, "      ab"}, {"  ab    ", 8, 0, "   ab   "},
-      {"abc     ", 8, 0, "  abc   "}, {"        ", 8, 0, "        "}, {"  ab  xy", 4, 0, " ab   xy"},
-      {"  ab    ", 8, 2, "  ab    "},
+      {"  ab    ", 8, -1, "ab      "}, {"  ab    ", 8, 1, "      ab"}, {"  ab    ", 8, 2, "   ab   "},
+      {"abc     ", 8, 2, "  abc   "}, {"        ", 8, 2, "        "}, {"  ab  xy", 4, 2, " ab   xy"},
+      {"  ab    ", 8, 0, "  ab    "}, {"  ab    ", 8, 3, "  ab    "},
   };
   for (const auto& r : rows) {
     std::string s = r.in;

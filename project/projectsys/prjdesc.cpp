@@ -57,7 +57,7 @@ bool line(const char* templ, std::initializer_list<std::string> texts) {
 }
 bool centred(const char* text) {
   Chars<kLine> out(text);
-  CHRJST(out, static_cast<int32_t>(kLine), 0);
+  CHRJST(out, static_cast<int32_t>(kLine), 2);
   int32_t st = 0;
   P23WRT(out, static_cast<int32_t>(kLine), st);
   return st == 0;
