@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/workspace.h"
 #include "tests/igds/dgnbuild.h"
 
 namespace {
@@ -36,23 +37,18 @@ std::vector<double> numbers(const std::string& text) {
 
 class IgdsImport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/igdsimp_e2eXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   Outcome gavexec(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), {"--session", (dir_ / ".gav").string(), "igdsimport"});
-    return runBin("gavexec", args, dir_, input);
+    return ws_.run("igdsimport", std::move(args), input);
   }
-  Outcome gvdump(std::vector<std::string> args) { return runBin("gvdump", args, dir_); }
-  std::string table(const std::string& name) { return gvdump({"table", "tablo", name}).output; }
-  bool exists(const std::string& cover) { return fs::exists(dir_ / cover); }
+  Outcome gvdump(std::vector<std::string> args) { return ws_.gvdump(args); }
+  std::string table(const std::string& name) { return ws_.table(name); }
+  bool exists(const std::string& cover) { return ws_.exists(cover); }
   std::string write(const DesignFile& d, const std::string& name) {
-    d.write((dir_ / name).string());
+    d.write(ws_.file(name));
     return name;
   }
-  fs::path dir_;
+  CommandWorkspace ws_;
+  const fs::path dir_ = ws_.path();
 };
 
 // 1000 UORs to the master unit, named "MU".
