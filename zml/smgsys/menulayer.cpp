@@ -51,6 +51,17 @@ DialogOption& dialog() {
   return d;
 }
 void dialogStandIn(int32_t option) { dialog().value = option; }
+// Without the windowed menus no menu id is made (-10: no terminal type), ends and attributes do
+// nothing, and a wait for a pick returns at once.
+void mniStandIn(int32_t&, CText, CText, int32_t, int32_t, int32_t& status) { status = -10; }
+void mneStandIn(int32_t, int32_t) {}
+void mnaStandIn(const int32_t*, const int32_t*, CText) {}
+void mngStandIn(int32_t, const int32_t*, int32_t& picked, Text line, int32_t& length, int32_t& status) {
+  picked = 0;
+  Field::blank(line);
+  length = 0;
+  status = -1;
+}
 
 MenuLayer& table() {
   static MenuLayer t = menuLayerStandIns();
@@ -68,7 +79,8 @@ const char* kindName(int32_t k) {
 GAV_REGISTER_RESET("menu layer", tableReset);
 
 MenuLayer menuLayerStandIns() {
-  return MenuLayer{devStandIn, ginStandIn, dalStandIn, timStandIn, srcmenStandIn, dialogStandIn};
+  return MenuLayer{devStandIn, ginStandIn,    dalStandIn, timStandIn, srcmenStandIn,
+                   dialogStandIn, mniStandIn, mneStandIn, mnaStandIn, mngStandIn};
 }
 MenuLayer& menuLayer() { return table(); }
 

@@ -30,6 +30,10 @@ struct MenuLayer {
   void (*tim)(CText text, int32_t length, int32_t seconds, int32_t popup);  // SMGTIM
   void (*srcmen)(const MenuRequest& request, int32_t& status);       // SRCMEN
   void (*dialogOption)(int32_t option);                               // fmDialogOption
+  void (*mni)(int32_t& menuid, CText file, CText owner, int32_t type, int32_t force, int32_t& status);  // SMGMNI
+  void (*mne)(int32_t menuid, int32_t option);                        // SMGMNE
+  void (*mna)(const int32_t* position, const int32_t* size, CText title);  // SMGMNA
+  void (*mng)(int32_t count, const int32_t* ids, int32_t& picked, Text line, int32_t& length, int32_t& status);  // SMGMNG
 };
 // The table in use; menuLayerStandIns() gives the stand-ins back.
 MenuLayer& menuLayer();

@@ -191,3 +191,74 @@ TEST(ThreadDirectives, CreateDeleteFocus) {
   EXPECT_EQ(dbl().menus[0].title.str(), "t2");
   EXPECT_TRUE(cap.has("Thread nosuch does not exist"));
 }
+
+#include "zml/zml/menufn.h"
+
+namespace {
+struct MenuCalls {
+  int32_t inits = 0, ends = 0, nextId = 1000001;
+};
+MenuCalls& mcalls() {
+  static MenuCalls m;
+  return m;
+}
+// [MENU] with its arguments; the status, and the result in out.
+int32_t menuFunction(const std::vector<std::string>& args, std::string& out) {
+  const int32_t width = 128;
+  std::string block(args.size() * width, ' ');
+  std::vector<int32_t> lengths;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    block.replace(i * width, args[i].size(), args[i]);
+    lengths.push_back(static_cast<int32_t>(args[i].size()));
+  }
+  Chars<1025> result;
+  int32_t length = 1025, status = 0, count = static_cast<int32_t>(args.size());
+  FUNMNU(block.data(), width, lengths.data(), count, result, length, status);
+  out.assign(result.data(), static_cast<std::size_t>(std::max(length, 0)));
+  return status;
+}
+}  // namespace
+
+TEST(MenuFunction, StatusesAndTheKeptMenu) {
+  TempDir d;
+  writeLines(d.file("pd.menu"), {"1"});
+  std::string pd = d.file("pd.menu"), out;
+  start({});
+  MessageCapture cap;
+  EXPECT_EQ(menuFunction({pd}, out), 99);
+  start({"&terminal 9999"});
+  deliverAll();
+  mcalls() = MenuCalls();
+  auto& t = menuLayer();
+  t.mni = [](int32_t& id, CText, CText owner, int32_t, int32_t, int32_t& status) {
+    EXPECT_EQ(Field::view(owner), "FUNCTION");
+    ++mcalls().inits;
+    id = mcalls().nextId++;
+    status = 0;
+  };
+  t.mne = [](int32_t, int32_t) { ++mcalls().ends; };
+  t.mng = [](int32_t, const int32_t*, int32_t& picked, Text line, int32_t& length, int32_t& status) {
+    picked = 1;
+    Field::set(line, "ROADS arcs");
+    length = 10;
+    status = 0;
+  };
+  EXPECT_EQ(menuFunction({"-CLEAR"}, out), 1);
+  EXPECT_EQ(menuFunction({pd, "-PULLDOWN", "-PULLDOWN"}, out), 3);
+  EXPECT_EQ(menuFunction({pd, "-FORCE", "-NOCLEAR"}, out), 3);
+  EXPECT_EQ(menuFunction({pd, "-NOWAY"}, out), 2);
+  EXPECT_EQ(menuFunction({pd, "-PULLDOWN", "-FORCE", "-CLEAR"}, out), 4);
+  EXPECT_EQ(menuFunction({d.file("nosuch.menu")}, out), 1);
+  EXPECT_EQ(menuFunction({pd, "a", "b", "c", "d"}, out), -2);
+  EXPECT_EQ(menuFunction({pd, "-NOCLEAR"}, out), 0);
+  EXPECT_EQ(out, "ROADS arcs");
+  EXPECT_EQ(zmlcmn().ints.menuPending, 1);
+  // The kept menu is shown again without being set up again.
+  EXPECT_EQ(menuFunction({pd, "-NOCLEAR"}, out), 0);
+  EXPECT_EQ(mcalls().inits, 1);
+  EXPECT_EQ(menuFunction({"-CLEAR"}, out), 0);
+  EXPECT_EQ(out, "0");
+  EXPECT_EQ(zmlcmn().ints.menuPending, 0);
+  EXPECT_EQ(menuFunction({pd, "-SIDEBAR"}, out), 0);
+  EXPECT_EQ(mcalls().inits, 2);
+}
