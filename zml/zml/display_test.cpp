@@ -261,4 +261,7 @@ TEST(MenuFunction, StatusesAndTheKeptMenu) {
   EXPECT_EQ(zmlcmn().ints.menuPending, 0);
   EXPECT_EQ(menuFunction({pd, "-SIDEBAR"}, out), 0);
   EXPECT_EQ(mcalls().inits, 2);
+  // From a statement: the pick is spliced into the line.
+  gvLineQueue({"[menu " + pd + " -sidebar] more", "end"});
+  EXPECT_EQ(deliverAll(), (Lines{"ROADS arcs more"})) << cap.text();
 }
