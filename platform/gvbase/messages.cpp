@@ -2,6 +2,8 @@
 // consumed by the next fill; a severity routine splits the filled text at "/&" into lines.
 #include "platform/gvbase/messages.h"
 
+#include "platform/gvbase/msgformat.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -65,7 +67,7 @@ void MESCHR(CText text, int32_t n) {
   ms().queue.emplace_back(text.data(), len);
 }
 void MESDBL(double value, int32_t decimals) { ms().queue.push_back(formatFixed(value, decimals)); }
-void MESRL(float value) { ms().queue.push_back(formatFixed(value, 3)); }
+void MESRL(float value) { ms().queue.push_back(formatFixed(value, std::max(gvMessageDecimals(), 0))); }
 void MESCLR() { ms().queue.clear(); }
 void MESSUB(CText templ, Text out) { Field::set(out, gvFillTemplate(Field::view(templ))); }
 void MESFUL(CText templ, Text out) { MESSUB(templ, out); }
@@ -74,6 +76,7 @@ void MESON() { ms().offLevel = 0; }
 int32_t VALMES() { return ms().offLevel; }
 int32_t VALMES(int32_t code) {
   switch (code) {
+    case 1: return gvMessageDecimals();
     case 2: return ms().offLevel == 0 ? 1 : 0;
     case 4: return ms().offLevel;
     case 9: return gvWatchActive() ? 1 : -1;

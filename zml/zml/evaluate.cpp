@@ -10,11 +10,13 @@
 #include "platform/gvbase/codepage.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/lists.h"
+#include "platform/gvbase/tokens.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
+#include "zml/zml/show.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -172,6 +174,19 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       for (auto& a : args) argv.push_back(a.c_str());
       status = funRandom(n, argv.data(), buf, kFunResultSize);
       if (status == 0) result = buf;
+      return true;
+    }
+    case 39: {
+      std::string whole = args.empty() ? std::string() : args[0];
+      status = zmlShowValue(whole, result);
+      // A word at fault is reported as a word of its own.
+      if (status >= 1 && status <= 4) {
+        std::vector<LineToken> words;
+        int32_t st = 0;
+        CHRTKN(Field::of(whole), 10, words, st);
+        args.clear();
+        for (const auto& w : words) args.push_back(w.text);
+      }
       return true;
     }
     default: return false;
