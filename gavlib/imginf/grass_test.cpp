@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,6 +112,17 @@ TEST(GrassColours, RulesLookupsAndFormats) {
   GrassColors plain;
   grassReadColors("a", "m", plain);
   EXPECT_EQ(look(c, 2), look(plain, 9));
+
+  // Shifts wrap categories around the range: 3 shifted by 2 reads as 5; shifts far larger
+  // than the range add up within 32 bits and still wrap at once.
+  put(loc / "m/colr/sh", {"% 1 10", "shift:2", "1:255:0:0 10:0:0:255"});
+  ASSERT_EQ(grassReadColors("sh", "m", c), 1);
+  EXPECT_EQ(look(c, 3), look(plain, 5));
+  EXPECT_EQ(look(c, 9), look(plain, 1));
+  put(loc / "m/colr/huge", {"% 1 10", "shift:2000000000", "shift: 2000000000", "1:255:0:0 10:0:0:255"});
+  ASSERT_EQ(grassReadColors("huge", "m", c), 1);
+  EXPECT_EQ(c.shift, INT32_MAX);
+  EXPECT_EQ(look(c, 1), look(plain, 1 + int((int64_t(INT32_MAX)) % 10)));
 
   // The secondary table of the map's own mapset wins over "colr".
   put(loc / "m/colr2/m/a", {"%", "1:9:9:9 10:9:9:9"});

@@ -75,10 +75,12 @@ void lookupSet(GrassColors& t, GrassColorSet& s, bool modular, std::span<const i
     if (set[i]) continue;
     long long c = cats[i];
     if (t.shift && c && c >= t.cmin && c <= t.cmax) {
+      // Shifted categories wrap around the range; a remainder, not a loop of whole turns,
+      // since a shift read from the file may be far larger than the range.
       long long len = (long long)t.cmax - t.cmin + 1;
-      c += t.shift;
-      while (c > t.cmax) c -= len;
-      while (c < t.cmin) c += len;
+      long long d = (c - t.cmin + t.shift) % len;
+      if (d < 0) d += len;
+      c = t.cmin + d;
     }
     if (t.invert && c) c = (long long)t.cmin + t.cmax - c;
     if (modular && c) {
@@ -120,13 +122,12 @@ int32_t readCurrent(std::FILE* f, GrassColors& t) {
     char w1[1024], w2[1024];
     int n = std::sscanf(line, "%1023s %1023s", w1, w2);
     if (n < 1) continue;
-    int sh;
-    if (std::sscanf(w1, "shift:%d", &sh) == 1) {
-      t.shift += sh;
-      continue;
-    }
-    if (std::strcmp(w1, "shift:") == 0) {
-      if (n == 2 && std::sscanf(w2, "%d", &sh) == 1) t.shift += sh;
+    if (std::strncmp(w1, "shift:", 6) == 0) {
+      const char* v = w1[6] ? w1 + 6 : n == 2 ? w2 : "";
+      char* end = nullptr;
+      long long sh = std::clamp<long long>(std::strtoll(v, &end, 10), INT32_MIN, INT32_MAX);
+      // Shifts add up; their sum is kept within 32 bits.
+      if (end != v) t.shift = int32_t(std::clamp<long long>((long long)t.shift + sh, INT32_MIN, INT32_MAX));
       continue;
     }
     if (std::strcmp(w1, "invert") == 0) {

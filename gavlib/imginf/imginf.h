@@ -400,3 +400,5 @@ void grassFreeColors(GrassColors& colors);
 #include "gavlib/imginf/nitf.h"
 #include "gavlib/imginf/rpf.h"
 #include "gavlib/imginf/adrg.h"
+#include "gavlib/imginf/jfif.h"
+#include "gavlib/imginf/imgquery.h"

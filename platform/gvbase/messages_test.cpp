@@ -19,6 +19,9 @@ TEST(Messages, TemplatesFillInOrderWithWidths) {
       {"%2% before %1%", {"x", "y"}, "y before x"},
       {"100%", {}, "100%"},
       {"%1,3%", {"abcdef"}, "abcdef"},
+      // A width may be written with a blank after the comma.
+      {"[%1, -5%]", {"ab"}, "[ab   ]"},
+      {"[%1, 4%]", {"ab"}, "[  ab]"},
   };
   for (const auto& c : cases) {
     for (const auto& v : c.values) MESCHR(Field::of(v.c_str()));

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/text.h"
@@ -94,6 +95,18 @@ constexpr char kOldHeader[] = "hdr.tin", kOldMask[] = "msk.tin", kOldNodes[] = "
                kOldZ[] = "z.tin", kOldTriNodes[] = "nod.tin", kOldTriEdges[] = "edg.tin",
                kOldHull[] = "hul.tin";
 
+// A program of the installation: in $GAVHOME/bin, else beside the running program (a build
+// tree keeps every program in one directory). The command processor "GAV" is gavexec.
+std::string programInBin(std::string_view n) {
+  std::string prog = gvLowerName(std::string(n));
+  if (prog == "gav") prog = "gavexec";
+  std::string installed = gvHome() + "/bin/" + prog;
+  if (::access(installed.c_str(), X_OK) == 0) return installed;
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? installed : (self.parent_path() / prog).string();
+}
+
 std::string trimmed(std::string_view name) {
   std::size_t b = name.find_first_not_of(' ');
   std::string_view n = b == std::string_view::npos ? std::string_view() : name.substr(b);
@@ -126,6 +139,7 @@ const NameRule kRules[] = {
     {-33, startupDir},        // the interpreter's start-up files
     {-22, startupCommonDir},  // start-up files shared by every program
     {-13, stationFile},       // the ZML file of a station (&STATION)
+    {-26, programInBin},  // a program of the installation ("GAV" is gavexec)
     {-36, inHome},       // installation data (datums file, templates)
     {-18, inHome},       // the colour file of the installation ("colorfile")
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME

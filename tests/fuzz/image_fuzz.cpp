@@ -1,7 +1,7 @@
 // Fuzzes the image library's readers of outside files. The first byte picks the reader, the
 // rest is the file: TIFF directories and fields, NITF headers, subheaders, masks and rows
 // (uncompressed and JPEG), BMP, ERDAS, Sun raster, BIL companions, GRASS cell headers and
-// colour tables. Each must stay within the data and fail cleanly.
+// colour tables, JFIF headers and rows. Each must stay within the data and fail cleanly.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,6 +30,34 @@ void tiff(const char* path) {
       }
     }
     tifClose(h, 0);
+  }
+  std::fclose(f);
+  // The queries of the description read the first directory on their own.
+  ImageTransform t{};
+  tiffTransform(path, t);
+  int32_t depth = 0, rows = 0, cols = 0, bands = 0;
+  tiffDepth(path, depth);
+  tiffSize(path, rows, cols);
+  tiffBands(path, bands);
+  std::string name;
+  tiffCompression(path, name);
+  tiffColormap(path);
+}
+
+void jfif(const char* path) {
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return;
+  JfifHeader h;
+  if (jfifReadHeader(f, h) == 0 && h.width <= 4096) {
+    std::rewind(f);
+    for (int32_t band : {0, 1}) {
+      std::rewind(f);
+      if (jfifOpen(f, h, band) != 0) continue;
+      std::vector<unsigned char> row(3 * std::size_t(h.width));
+      for (int32_t r = 0; r < std::min(h.height, 64); ++r)
+        if (jfifReadRow(row, r, 0, h.width) != 0) break;
+      jfifClose();
+    }
   }
   std::fclose(f);
 }
@@ -117,6 +145,7 @@ void writeSeeds() {
     std::string block(reinterpret_cast<char*>(mem), size);
     jpeg_destroy_compress(&c);
     std::free(mem);
+    fuzz::seed("jfif", std::string(1, char(8)) + block);
     NitfImageSubheader s;
     nitfClearImageHeader(&s);
     nitfSetText(h.fhdr, "NITF02.00");
@@ -172,8 +201,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const uint8_t kind = data[0] % 8;
-  const char* names[] = {"f.tif", "f.ntf", "f.bmp", "f.lan", "f.ras", "f.hdr", "cellhd", "colr"};
+  const uint8_t kind = data[0] % 9;
+  const char* names[] = {"f.tif", "f.ntf", "f.bmp", "f.lan", "f.ras", "f.hdr", "cellhd", "colr", "f.jpg"};
   std::string path = names[kind];
   fuzz::writeFile(path, data + 1, size - 1);
   fuzz::run([&] {
@@ -220,6 +249,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::remove("f.stx");
         break;
       }
+      case 8: jfif(path.c_str()); break;
       case 6:
         if (std::FILE* f = std::fopen(path.c_str(), "r")) {
           GrassCellHeader h;

@@ -510,8 +510,12 @@ void ADEND(int32_t& status) {
       status = 0;
       return;
     case 37:
+      ZMLDTX(1);
+      ZMLDPP();
+      status = 0;
+      return;
     case 5:
-      // &DATA blocks and loops end with their own directives' handling.
+      // Loops end with their own directives' handling.
       ZMLDPP();
       status = 0;
       return;

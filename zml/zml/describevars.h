@@ -6,5 +6,6 @@
 #include "platform/gvbase/field.h"
 
 // The value of a computed variable by name: found 1 with the value, else 0 and a blank value.
-// No description has been made in this build's interpreter yet, so nothing is found.
+// Only the IMG$ family (the last image &DESCRIBE) is computed in this build; the other families
+// are not found.
 void ZMLGCM(CText name, Text value, int32_t& length, int32_t& found);

@@ -50,6 +50,13 @@ void ADRETU(int32_t& status);
 void ADRUNW(int32_t& status);
 void ADUSAG(int32_t& status);
 void ADCOMM(int32_t& status);
+// &DESCRIBE <geo_dataset> (describe.cpp).
+void ADDESC(int32_t& status);
+// &DATA opens a block whose lines go to a scratch file; ZMLDTX ends it: mode 1 runs its
+// command on the file (at &END), 0 abandons it (its source ended first).
+void ADDATA(int32_t& status);
+void ZMLDTX(int32_t mode);
+void ADSYST(int32_t& status);
 
 // The built handler of a directive code, or null while the directive is still a stand-in.
 DirectiveHandler zmlBuiltinHandler(int32_t code);

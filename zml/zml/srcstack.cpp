@@ -11,6 +11,7 @@
 #include "platform/gvbase/units.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/blocks.h"
+#include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/stacks.h"
@@ -334,11 +335,7 @@ void SRCRTN() {
   }
   SRCPOP(1);
   auto& i = zmlcmn().ints;
-  if (i.dataDepth != 0 && R().srcdep < i.dataDepth) {
-    // The &DATA block is abandoned with its source; its file goes with the &DATA directives.
-    zmlmsgC(kZmlError, "Aborting &DATA block");
-    i.dataDepth = 0;
-  }
+  if (i.dataDepth != 0 && R().srcdep < i.dataDepth) ZMLDTX(0);  // abandoned with its source
 }
 
 void SRCTTY() {

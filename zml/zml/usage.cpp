@@ -240,6 +240,7 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 23: return ADSELE;
     case 25: return ADSET;
     case 33: return ADTYPE;
+    case 40: return ADDESC;
     case 35: return ADWHEN;
     case 36: return ADOTHE;
     case 2: return ADARGS;
@@ -250,6 +251,8 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 55: return ADUSAG;
     case 56: return ADCOMM;
     case 60: return [](int32_t& s) { ADLSTV(4, s); };
+    case 28: return ADSYST;
+    case 37: return ADDATA;
     default: return zmlSourceHandler(code);
   }
 }

@@ -1,0 +1,22 @@
+// Operating-system commands of the interpreter (&SYSTEM, the end of a &DATA block) and the
+// debug-assignment editor. TABLO and command-processor lines run as programs without a shell;
+// every other line goes to the system shell.
+#pragma once
+#include <cstdint>
+
+#include "platform/gvbase/field.h"
+
+// Runs one command line (1024 characters at most) with an optional input file (blank: none),
+// which becomes the command's standard input. Status 0 after the line ran; the existence
+// test's nonzero status when the input file does not exist (nothing runs); -10 when the TABLO
+// directory cannot be entered.
+void OSEXEC(CText line, CText input, int32_t& status);
+// Runs TABLO in a directory: "*" the current one, blank the default TABLO directory, else the
+// directory named; input and output file blank for none. Status 0, or -10 with the message
+// "TABLO directory cannot be accessed." when the directory cannot be entered.
+void OSTABLO(CText directory, CText input, CText output, int32_t& status);
+
+// The debug-assignment editor: the line must hold two words, the second the access word;
+// then it reads commands until QUIT.
+void ADEBUG(CText line);
+int32_t adebugC(const char* line);
