@@ -23,6 +23,7 @@
 #include "zml/zml/sources.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/testutil.h"
+#include "zml/zml/threads.h"
 
 namespace fs = std::filesystem;
 
@@ -121,6 +122,10 @@ TEST(Settings, TestModeFormatsCodePageAndTranslation) {
   EXPECT_EQ(I18NVAL(3), 2);
   EXPECT_EQ(show("&translate &domain"), (fs::temp_directory_path() / "roads").string());
   EXPECT_EQ(show("&translate &gav"), "&OFF");
+  EXPECT_EQ(show("&translate &binddomain"), "1," + (fs::temp_directory_path() / "roads").string());
+  I18NSET(2, Field::of("unbound"));
+  EXPECT_EQ(show("&translate &domain"), "' '");
+  EXPECT_EQ(show("&translate &on"), "status 2");
   EXPECT_TRUE(cap.has("Usage: &TRANSLATE &GAV <&ON | &OFF>"));
   gvResetDateFormat();
 }
@@ -283,6 +288,21 @@ TEST(Echo, OnAndBriefWithTheirOrigins) {
   EXPECT_EQ(std::count(t.begin(), t.end(), "1   : &sv a 1"), 1) << cap.text();
   EXPECT_NE(std::find(t.begin(), t.end(), "(thread0001, tty/5) &sv c 3"), t.end()) << cap.text();
   EXPECT_NE(std::find(t.begin(), t.end(), "(thread0001, tty/6)  "), t.end()) << cap.text();
+}
+
+TEST(Echo, BriefStartsANewHeaderForAnotherThread) {
+  start({});
+  zmlcmn().ints.echoMode = 3;
+  MessageCapture cap;
+  ZMLECO(Field::of("first"));
+  ZMLECO(Field::of("second"));
+  Chars<32> name("other");
+  int32_t st = -1;
+  thrcre(name, st);
+  ASSERT_EQ(st, 0);
+  ZMLECO(Field::of(""));
+  Lines t = texts(cap);
+  EXPECT_EQ(t, (Lines{"", "(thread0001, tty)", "", "0   : first", "0   : second", "", "(other, tty)", "", "0   :  "}));
 }
 
 }  // namespace
