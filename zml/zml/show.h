@@ -18,5 +18,3 @@ int32_t zmlShowValue(const std::string& argument, std::string& answer);
 // sends it; until that client exists it is only kept).
 void iacSetReply(CText text, int32_t length);
 const std::string& iacReplyText();
-// The user-file listing of &LISTFILES.
-void ZMLULS();

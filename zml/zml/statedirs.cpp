@@ -19,6 +19,7 @@
 #include "zml/zml/show.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
+#include "zml/zml/userfiles.h"
 #include "zml/zml/zmlmsg.h"
 
 namespace {
@@ -77,23 +78,6 @@ void SRCSTA(CText name, CText args, int32_t& status) {
     meschrC(path.c_str());
     zmlmsgC(kZmlWarning, "Unable to read ZML station file %1%");
   }
-}
-
-void ZMLULS() {
-  bool any = false;
-  const auto& t = ufltab();
-  for (std::size_t k = 0; k < t.units.size(); ++k) {
-    const auto& u = t.units[k];
-    if (u.mode == 0) continue;
-    any = true;
-    MESINT(static_cast<int32_t>(k + 1));
-    MESINT(u.records);
-    meschrC(u.mode == 1 ? "R" : u.mode == 2 ? "W" : "A");
-    meschrC(u.mode == 3 ? "+" : " ");
-    MESCHR(u.name);
-    INFORM(Field::of("Unit %1,5% Record %4%%2,5% Access %3,5% File %5%"));
-  }
-  if (!any) INFORM(Field::of("No user-files open"));
 }
 
 void ADWORK(int32_t& status) {
