@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gvbase/codepage.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/resets.h"
 
@@ -24,6 +25,10 @@ Translation& tr() {
 void translationReset() { tr() = Translation(); }
 }  // namespace
 GAV_REGISTER_RESET("message translation", translationReset);
+
+void I18NDOM(const int32_t&) {}
+void I18NSUB(Text, int32_t&) {}
+int32_t EUCCHK() { return ceucchk(); }
 
 void I18NGAV(int32_t off) { tr().gavOff = off != 0 ? 1 : 0; }
 void I18NZML(int32_t off) { tr().zmlOff = off != 0 ? 1 : 0; }
