@@ -98,14 +98,14 @@ TEST(Pipeline, CommandRepetition) {
 }
 
 TEST(Pipeline, DirectivesAndFunctions) {
-  start({"&nosuch", "&help", "&os", "&TRACE& src on", "[upcase x]", "done"});
+  start({"&nosuch", "&help", "&os", "&TRACE& src on", "[nosuch x]", "done"});
   MessageCapture cap;
   EXPECT_EQ(deliver(), "");  // a failed [function] call leaves an empty line
   EXPECT_EQ(deliver(), "done");
   EXPECT_TRUE(cap.has("ZML ERROR - Unrecognized directive :  &nosuch"));
   EXPECT_TRUE(cap.has("&HELP is no longer available"));
   EXPECT_TRUE(cap.has("***    src .TRUE."));
-  EXPECT_TRUE(cap.has("ZML ERROR - Invalid function name -- upcase -- not found"));
+  EXPECT_TRUE(cap.has("ZML ERROR - Invalid function name -- nosuch -- not found"));
 }
 
 TEST(Pipeline, EndOfTerminalInput) {

@@ -199,7 +199,7 @@ TEST(Show, ThroughTheEvaluatorAndTheDirective) {
   deliverAll();
   EXPECT_EQ(var("e"), "&OFF");
   EXPECT_EQ(var("p"), "'double cheese', with olives, mushrooms, and tomatoes");
-  EXPECT_TRUE(cap.has("Argument  >> &on <<  invalid, function SHOW")) << cap.text();
+  EXPECT_TRUE(cap.has("Argument 2 >> &echo &on << invalid, function SHOW")) << cap.text();
   // &SHOW writes under &MESSAGES &OFF &ALL.
   EXPECT_NE(std::find(cap.lines().begin(), cap.lines().end(), std::make_pair(Severity::Inform, std::string("&OFF"))),
             cap.lines().end());
