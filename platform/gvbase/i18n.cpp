@@ -26,6 +26,10 @@ void translationReset() { tr() = Translation(); }
 }  // namespace
 GAV_REGISTER_RESET("message translation", translationReset);
 
+void I18NDOM(const int32_t&) {}
+void I18NSUB(Text, int32_t&) {}
+int32_t EUCCHK() { return ceucchk(); }
+
 void I18NGAV(int32_t off) { tr().gavOff = off != 0 ? 1 : 0; }
 void I18NZML(int32_t off) { tr().zmlOff = off != 0 ? 1 : 0; }
 
@@ -76,7 +80,3 @@ void I18NSTAT(int32_t entry, Text name, Text directory, int32_t& status) {
   Field::set(name, d.name);
   Field::set(directory, d.directory);
 }
-
-void I18NDOM(const int32_t&) {}
-void I18NSUB(Text, int32_t&) {}
-int32_t EUCCHK() { return ceucchk(); }

@@ -1,11 +1,20 @@
-// Message translation of the base library and its settings: whether the system's and the interpreter's
-// messages are translated, the current domain, and the table of bound domains. This base
-// library keeps the settings and the table but translates nothing: this system ships its
-// messages in one language.
+// Message translation and the multibyte query of the base library, and the translation
+// settings of &TRANSLATE: whether the system's and the interpreter's messages are translated,
+// the current domain, and the table of bound domains. This system ships its messages in one
+// language: the settings and the table are kept, and translation leaves every text as it is.
 #pragma once
 #include <cstdint>
 
 #include "platform/gvbase/field.h"
+
+// Selects the message domain of the next translations (1 the base library, 2 the
+// interpreter's prompts and titles).
+void I18NDOM(const int32_t& domain);
+// Translates the first length characters of text in place; length out: the translated
+// length (unchanged here).
+void I18NSUB(Text text, int32_t& length);
+// Non-zero while the session's code page is a multibyte one (its class, as ceucchk gives it).
+int32_t EUCCHK();
 
 // Translation of the system's (I18NGAV) or the interpreter's (I18NZML) messages: 0 on, 1 off.
 void I18NGAV(int32_t off);
@@ -24,12 +33,3 @@ int32_t I18NVAL(int32_t code);
 void I18NGET(int32_t code, Text name);
 // Entry 1 to I18NVAL(3): its name and directory; status 0, or -1 outside the table.
 void I18NSTAT(int32_t entry, Text name, Text directory, int32_t& status);
-
-// Selects the message domain of the next translations (1 the base library, 2 the
-// interpreter's prompts and titles).
-void I18NDOM(const int32_t& domain);
-// Translates the first length characters of text in place; length out: the translated
-// length (unchanged here).
-void I18NSUB(Text text, int32_t& length);
-// Non-zero while the session's code page is a multibyte one (its class, as ceucchk gives it).
-int32_t EUCCHK();
