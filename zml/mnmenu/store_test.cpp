@@ -56,8 +56,11 @@ TEST_F(MenuStoreTest, IdsReuseAndCopies) {
   EXPECT_EQ(storePulldown(b, "B"), 1000002);
   EXPECT_EQ(storePulldown(c, "C"), 1000003);
   EXPECT_EQ(pdmenu().store.highest, 3);
+  PDLOAD(1000001);
+  int32_t textA = pdmenu().rec.hdrText[0];
   PDFREE(1);
   EXPECT_EQ(pdmenu().store.current, 0);
+  EXPECT_EQ(strlng(textA), 0);  // the freed record's texts go back to the pool
   EXPECT_EQ(storePulldown(menuFile("d.menu"), "D"), 1000001);
   EXPECT_EQ(pdmenu().store.highest, 3);
   // The record head holds the date, owner and file name as stored.
