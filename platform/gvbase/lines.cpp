@@ -2,6 +2,7 @@
 // of 128 characters; a prompt set by ZMLPRM is shown as the interpreter shows it, with ": ".
 #include "platform/gvbase/lines.h"
 
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,6 +46,94 @@ std::string shownPrompt() {
   return p;
 }
 }  // namespace
+
+namespace {
+// Terminal echo and line mode off for the life of the guard (nothing when stdin is no
+// terminal).
+class TerminalMode {
+ public:
+  explicit TerminalMode(bool keyMode) {
+    if (::isatty(STDIN_FILENO) == 0 || tcgetattr(STDIN_FILENO, &saved_) != 0) return;
+    termios t = saved_;
+    t.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (keyMode) {
+      t.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+      t.c_cc[VMIN] = 1;
+      t.c_cc[VTIME] = 0;
+    }
+    active_ = tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0;
+  }
+  ~TerminalMode() {
+    if (active_) tcsetattr(STDIN_FILENO, TCSANOW, &saved_);
+  }
+  TerminalMode(const TerminalMode&) = delete;
+  TerminalMode& operator=(const TerminalMode&) = delete;
+
+ private:
+  termios saved_{};
+  bool active_ = false;
+};
+}  // namespace
+
+void gvTerminalReadHidden(Text line, int32_t& status) {
+  auto& s = st();
+  if (s.scripted) {
+    gvTerminalRead(line, status);
+    return;
+  }
+  std::string p = shownPrompt();
+  std::fputs(p.c_str(), stdout);
+  std::fflush(stdout);
+  std::string text;
+  bool ok = false;
+  {
+    TerminalMode quiet(false);
+    ok = static_cast<bool>(std::getline(std::cin, text));
+  }
+  // The line end the user typed was not echoed either.
+  if (!p.empty() || ::isatty(STDIN_FILENO)) {
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+  }
+  if (!ok) {
+    gvSignalCheck();
+    Field::blank(line);
+    status = 1;
+    return;
+  }
+  Field::set(line, text);
+  status = 0;
+}
+
+void gvTerminalKey(std::string& key, int32_t& status) {
+  auto& s = st();
+  key.clear();
+  status = 0;
+  if (s.scripted || ::isatty(STDIN_FILENO) == 0) {
+    Chars<1024> line;
+    gvTerminalRead(line, status);
+    if (status != 0) return;
+    std::string_view v = line.view();
+    key = v.empty() ? std::string("\n") : std::string(1, v.front());
+    return;
+  }
+  std::string p = shownPrompt();
+  std::fputs(p.c_str(), stdout);
+  std::fflush(stdout);
+  TerminalMode raw(true);
+  unsigned char c[4] = {0, 0, 0, 0};
+  if (::read(STDIN_FILENO, c, 1) != 1) {
+    gvSignalCheck();
+    status = 1;
+    return;
+  }
+  std::size_t n = 1;
+  // A UTF-8 lead byte announces how many bytes the key has.
+  if (c[0] >= 0xC0) n = c[0] >= 0xF0 ? 4 : c[0] >= 0xE0 ? 3 : 2;
+  for (std::size_t i = 1; i < n; ++i)
+    if (::read(STDIN_FILENO, c + i, 1) != 1) n = i;
+  key.assign(reinterpret_cast<const char*>(c), n);
+}
 
 void gvTerminalRead(Text line, int32_t& status) {
   auto& s = st();

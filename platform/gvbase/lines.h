@@ -18,6 +18,13 @@ void RDLINE2(Text line, int32_t& status);
 // prompt and reads a line. Status 0, or 1 at the end of input. The interpreter reads its own
 // terminal source through this.
 void gvTerminalRead(Text line, int32_t& status);
+// The same read with the answer hidden: a terminal does not echo it and an answer piped in is
+// not written after the prompt. Status as gvTerminalRead.
+void gvTerminalReadHidden(Text line, int32_t& status);
+// One key after the prompt: from a terminal the first key pressed (up to 4 bytes, without
+// waiting for Enter); from a pipe or the script the first character of the next line, or a
+// line feed for an empty line. Status 0, or 1 at the end of input (key empty).
+void gvTerminalKey(std::string& key, int32_t& status);
 
 // Sets the prompt shown before the next terminal line: the first `length` characters of the
 // text (trailing blanks kept), or its significant part when length is negative; 128 at most.

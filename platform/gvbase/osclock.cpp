@@ -13,6 +13,7 @@
 namespace {
 struct Fixed {
   int32_t hour, minute, second, hundredths;
+  int32_t year = 2000, month = 1, day = 1;
 };
 std::optional<Fixed>& fixedClock() {
   static std::optional<Fixed> f;
@@ -24,20 +25,26 @@ GAV_REGISTER_RESET("clock", gvClockReal);
 void gvSetClock(int32_t hour, int32_t minute, int32_t second, int32_t hundredths) {
   fixedClock() = Fixed{hour, minute, second, hundredths};
 }
+void gvSetDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                   int32_t second, int32_t hundredths) {
+  fixedClock() = Fixed{hour, minute, second, hundredths, year, month, day};
+}
 void gvClockReal() { fixedClock().reset(); }
 
 void OSTIME(std::array<int32_t, 10>& v, Text text) {
   std::tm tm{};
   int32_t hundredths = 0;
   if (auto& f = fixedClock()) {
-    tm.tm_year = 100;
-    tm.tm_mon = 0;
-    tm.tm_mday = 1;
+    tm.tm_year = f->year - 1900;
+    tm.tm_mon = f->month - 1;
+    tm.tm_mday = f->day;
+    tm.tm_hour = 12;
+    // Weekday and day of the year of the fixed date, from the calendar.
+    time_t t = timegm(&tm);
+    gmtime_r(&t, &tm);
     tm.tm_hour = f->hour;
     tm.tm_min = f->minute;
     tm.tm_sec = f->second;
-    tm.tm_wday = 6;
-    tm.tm_yday = 0;
     hundredths = f->hundredths;
   } else {
     timeval now{};

@@ -18,3 +18,6 @@ void OSDIO(double& count, int32_t& decimals);
 // Fixes the clock at a time of day on 2000-01-01 (tests); gvClockReal goes back to real time.
 void gvSetClock(int32_t hour, int32_t minute, int32_t second, int32_t hundredths);
 void gvClockReal();
+// Fixes the clock at a date and time (tests of dated output).
+void gvSetDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                   int32_t second, int32_t hundredths);

@@ -10,3 +10,8 @@ void PRMZML(CText text, int32_t length);
 // Reads one terminal line after the prompt into the field (cut to it); length the line's
 // significant length. Status 0, or 1 at the end of terminal input (blank field, length 0).
 void TTREAD(Text line, int32_t& length, int32_t& status);
+// TTREAD without echo: the answer is not shown while typed.
+void TTRSIL(Text line, int32_t& length, int32_t& status);
+// Reads one key after the prompt into the field (up to 4 bytes); length its byte count.
+// Status 0, or 1 at the end of terminal input (blank field, length 0).
+void TT1IN(Text key, int32_t& length, int32_t& status);

@@ -10,6 +10,7 @@
 #include "platform/gvbase/messages.h"
 #include "project/projectsys/zmlproj.h"
 #include "zml/zml/envxfer.h"
+#include "zml/funsys/funsys.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -107,11 +108,6 @@ void ZMLQIT() {
 namespace {
 void nothingWithName(CText) {}
 void findFile(CText name, int32_t& kind, Text path) { ZMLFND(path, name, kind); }
-void listEntry(char* text, int32_t, int32_t len) {
-  if (text && len > 0) text[0] = '\0';
-}
-void listClear() {}
-int32_t pause(CText, int32_t&) { return 0; }
 int32_t timerHook(int32_t) { return 0; }
 void noKey(char* key, int32_t* second) {
   if (key) *key = '\0';
@@ -176,9 +172,9 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseZmlInt>(&ZML_ZMLINT);
   CALL_SetBase<kBaseZmlLog>(&ZML_ZMLLOG);
   CALL_SetBase<kBaseQuery>(&FUNQRY);
-  CALL_SetBase<kBaseListGet>(&listEntry);
-  CALL_SetBase<kBaseListClear>(&listClear);
-  CALL_SetBase<kBasePause>(&pause);
+  CALL_SetBase<kBaseListGet>(&lstgetC);
+  CALL_SetBase<kBaseListClear>(&LSTCLR);
+  CALL_SetBase<kBasePause>(&PAUSET);
   CALL_SetBase<kBaseTimerHook>(&timerHook);
   CALL_SetBase<kBaseKeyStroke>(&noKey);
   CALL_SetBase<kBaseIacOpen>(&linkClosed);

@@ -12,6 +12,7 @@
 #include "platform/gvbase/lists.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
+#include "zml/zml/dispatch.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -82,31 +83,33 @@ struct Eval {
   }
 };
 
-bool evlprs(Eval& e, int terminator, std::vector<std::string>& out);
+// A result node: its text and token kind.
+struct Node {
+  std::string text;
+  int32_t kind;
+};
+bool evlprs(Eval& e, int terminator, std::vector<Node>& out);
 
 // Argument lists by the function's mode: joined (one argument, a leading blank run dropped),
 // text (blank runs separate) or words (blank and comma runs separate).
-bool isRun(const std::string& t, char c) {
-  return !t.empty() && t.find_first_not_of(c) == std::string::npos;
-}
-std::vector<std::string> evljon(const std::vector<std::string>& nodes) {
+std::vector<std::string> evljon(const std::vector<Node>& nodes) {
   std::string all;
   for (std::size_t i = 0; i < nodes.size(); ++i)
-    if (!(i == 0 && isRun(nodes[i], ' '))) all += nodes[i];
+    if (!(i == 0 && nodes[i].kind == kTokBlanks)) all += nodes[i].text;
   return {all};
 }
-std::vector<std::string> evlspl(const std::vector<std::string>& nodes, bool words) {
+std::vector<std::string> evlspl(const std::vector<Node>& nodes, bool words) {
   std::vector<std::string> out;
   std::string acc;
   bool prevText = false;
   for (const auto& n : nodes) {
-    bool sep = isRun(n, ' ') || (words && isRun(n, ','));
+    bool sep = n.kind == kTokBlanks || (words && n.kind == kTokCommas);
     if (sep) {
       if (prevText || !acc.empty()) out.push_back(acc);
       acc.clear();
       prevText = false;
     } else {
-      acc += n;
+      acc += n.text;
       prevText = true;
     }
   }
@@ -123,82 +126,62 @@ int32_t joinedOrText(int32_t code) {
   }
 }
 std::string funName(int32_t code) {
-  const auto& ft = funtab();
-  int32_t e = code >= 1 && code <= 100 ? ft.entry[static_cast<std::size_t>(code)] : 0;
-  return e >= 1 && e <= FunctionTable::kEntries ? ft.names[static_cast<std::size_t>(e - 1)].str() : "";
+  char name[13];
+  funnamC(code, name);
+  return name;
 }
-// The built numeric functions; false when the code's handler is not built yet.
-bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
-  auto n = static_cast<int32_t>(args.size());
-  Chars<1024> r;
-  int32_t len = 0;
-  auto field = [&](int i) { return Field::of(args[static_cast<std::size_t>(i)]); };
-  auto need = [&](int32_t k) {
-    if (n != k) status = 5;
-    return n == k;
-  };
-  char buf[kFunResultSize] = "";
-  status = 0;
-  switch (code) {
-    case 20: FUNCLC(field(0), r, len, status); break;
-    case 1: if (need(2)) FUNMOD(field(0), field(1), r, len, status); break;
-    case 28: if (need(1)) FUNTCT(field(0), r, len, status); break;
-    case 29: if (need(1)) FUNRND(field(0), r, len, status); break;
-    case 37: if (need(2)) FUNMT2(2, field(0), field(1), r, len, status); break;
-    case 38: if (need(2)) FUNMT2(3, field(0), field(1), r, len, status); break;
-    case 46: if (need(2)) FUNMT2(1, field(0), field(1), r, len, status); break;
-    case 53: if (need(1)) FUNANR(field(0), r, len, status); break;
-    case 54: case 55:
-      if (need(4)) FUNXY2(code == 54 ? 1 : 2, field(0), field(1), field(2), field(3), r, len, status);
-      break;
-    case 40: case 41: case 42: case 43: case 44: case 45: case 47: case 48: case 93: case 94: case 95: {
-      static const std::pair<int32_t, int32_t> kMath[] = {{40, 1}, {41, 2}, {42, 3}, {43, 4}, {44, 5}, {45, 6},
-                                                          {47, 7}, {48, 8}, {93, 9}, {94, 10}, {95, 11}};
-      int32_t m = 0;
-      for (auto [c, k] : kMath)
-        if (c == code) m = k;
-      if (need(1)) {
-        status = funMath(m, args[0].c_str(), buf, kFunResultSize);
-        if (status == 0) result = buf;
-      }
-      return true;
-    }
-    case 96: {
-      if (n > 3) {
-        status = 5;
-        return true;
-      }
-      std::vector<const char*> argv;
-      for (auto& a : args) argv.push_back(a.c_str());
-      status = funRandom(n, argv.data(), buf, kFunResultSize);
-      if (status == 0) result = buf;
-      return true;
-    }
-    default: return false;
+
+// Reports a failed call by its status (usage lines where the status asks for them).
+void report(int32_t code, int32_t status, const std::string& written, const std::vector<std::string>& args) {
+  std::string fn = funName(code);
+  auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : std::string(); };
+  if (code == 39) {
+    // A failing [SHOW] names its status and never shows the usage.
+    mesintC(status);
+    meschrC(arg(0).c_str());
+    meschrC(fn.c_str());
+    zmlmsgC(kZmlError, "Argument %1% >> %2% << invalid, function %3%");
+    return;
   }
-  if (status == 0) result.assign(r.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
-  return true;
+  bool usage = false;
+  auto say = [&](const char* templ, const std::string& value, bool withUsage) {
+    meschrC(value.c_str());
+    zmlmsgC(kZmlError, templ);
+    usage = withUsage;
+  };
+  switch (status) {
+    case 1: case 2: case 3: case 4:
+      meschrC(arg(static_cast<std::size_t>(status - 1)).c_str());
+      say("Argument  >> %1% <<  invalid, function %2%", fn, true);
+      break;
+    case 5: case -2: say("Invalid number of arguments, function %1%", fn, true); break;
+    case 98: say("Error evaluating function %1%", fn, true); break;
+    case 99: case -3: break;
+    case -1: say("Result too long, function %1%", fn, false); break;
+    case -4: {
+      std::string var = code == 25 ? arg(1) : code == 80 ? (args.empty() ? "" : args.back()) : arg(3);
+      say("Invalid variable name: %1%", var, false);
+      break;
+    }
+    case -5: zmlmsgC(kZmlError, "Unknown [READ] error"); break;
+    case -6: say("Numeric overflow occurred during evaluation of function %1%", fn, false); break;
+    case -7: say("Invalid numeric argument, function %1%", fn, true); break;
+    case -8: zmlmsgC(kZmlError, "Problem in executing TASK function"); break;
+    case -9: say("Invalid function name -- %1% -- not found", written, false); break;
+    case -10: say("Error finding program file %1% in function TASK", arg(0), false); break;
+    case -11: say("Invalid function name -- %1% -- ambiguous", written, false); break;
+    default: say("Unknown error in function %1%", fn, true); break;
+  }
+  if (usage) ZMLUSG(code + 100);
 }
 
 // Looks the function up, builds its arguments, runs it and reports a failure.
-bool evlarg(Eval& e, const std::string& name, const std::vector<std::string>& nodes, std::string& result) {
-  std::string list;
-  for (const auto& nm : funtab().names) list.append(nm.c.data(), 12);
-  std::string upperName = name;
-  for (char& ch : upperName) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  int32_t entry = 0;
-  FNDLST(Field::of(upperName), static_cast<int32_t>(upperName.size()), Field::of(list), 12,
-         FunctionTable::kEntries, 12, entry);
-  if (entry <= 0) {
-    meschrC(name.c_str());
-    zmlmsgC(kZmlError, entry == -1 ? "Invalid function name -- %1% -- ambiguous"
-                                   : "Invalid function name -- %1% -- not found");
-    e.error = -100;
-    return false;
-  }
-  int32_t code = funtab().code[static_cast<std::size_t>(entry - 1)];
-  int32_t mode = joinedOrText(code);
-  std::vector<std::string> args = mode == 1 ? evljon(nodes) : evlspl(nodes, mode == 3);
+bool evlarg(Eval& e, const std::string& name, const std::vector<Node>& nodes, std::string& result) {
+  int32_t code = funndxC(name.c_str());
+  int32_t mode = code <= 0 ? 0 : joinedOrText(code);
+  std::vector<std::string> args = mode == 0 ? std::vector<std::string>{}
+                                  : mode == 1 ? evljon(nodes)
+                                              : evlspl(nodes, mode == 3);
   // Parked quoted strings go to the function as written.
   for (auto& a : args) {
     Chars<1024> f(a);
@@ -207,41 +190,8 @@ bool evlarg(Eval& e, const std::string& name, const std::vector<std::string>& no
     a.assign(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
   }
   int32_t status = 0;
-  if (!fundsp(code, args, result, status)) {
-    // Functions whose handlers are not built yet.
-    meschrC(name.c_str());
-    zmlmsgC(kZmlError, "Invalid function name -- %1% -- not found");
-    e.error = -100;
-    return false;
-  }
-  if (status == 0) return true;
-  std::string fn = funName(code);
-  bool usage = false;
-  if (status >= 1 && status <= 4) {
-    meschrC(static_cast<std::size_t>(status) <= args.size() ? args[static_cast<std::size_t>(status - 1)].c_str() : "");
-    meschrC(fn.c_str());
-    zmlmsgC(kZmlError, "Argument  >> %1% <<  invalid, function %2%");
-    usage = true;
-  } else if (status == 5 || status == -2) {
-    meschrC(fn.c_str());
-    zmlmsgC(kZmlError, "Invalid number of arguments, function %1%");
-    usage = true;
-  } else if (status == -1) {
-    meschrC(fn.c_str());
-    zmlmsgC(kZmlError, "Result too long, function %1%");
-  } else if (status == -6) {
-    meschrC(fn.c_str());
-    zmlmsgC(kZmlError, "Numeric overflow occurred during evaluation of function %1%");
-  } else if (status == 98) {
-    meschrC(fn.c_str());
-    zmlmsgC(kZmlError, "Error evaluating function %1%");
-    usage = true;
-  } else if (status != 99 && status != -3) {
-    meschrC(fn.c_str());
-    zmlmsgC(kZmlError, "Unknown error in function %1%");
-    usage = true;
-  }
-  if (usage) ZMLUSG(code + 100);
+  if (fundsp(code, args, result, status)) return true;
+  report(code, status, name, args);
   e.error = -100;
   return false;
 }
@@ -251,28 +201,31 @@ bool evlcal(Eval& e, std::string& result) {
   if (e.rec.kind == kTokBlanks && !e.expect(7)) return false;
   std::string name = e.rec.text.substr(0, 20);
   if (!e.expect(7)) return false;
-  std::vector<std::string> args;
+  std::vector<Node> args;
   if (!evlprs(e, kTokClose, args)) return false;
   if (!e.expect(kTokClose)) return false;
   return evlarg(e, name, args, result);
 }
 
-bool evlprs(Eval& e, int terminator, std::vector<std::string>& out) {
+bool evlprs(Eval& e, int terminator, std::vector<Node>& out) {
   while (e.rec.kind != terminator) {
     if (e.rec.kind & 7) {
-      out.push_back(e.rec.text);
+      out.push_back({e.rec.text, e.rec.kind});
       if (!e.expect(7)) return false;
     } else if (e.rec.kind == kTokOpen) {
       std::string result;
       if (!evlcal(e, result)) return false;
       TokenRecord split;
-      std::vector<std::string> pieces;
+      std::vector<Node> pieces;
       for (;;) {
         tokscn(result, split, true, false);
         if (split.kind == kTokEnd) break;
-        pieces.push_back(split.text);
+        pieces.push_back({split.text, split.kind});
       }
-      if (pieces.empty()) pieces.emplace_back();
+      if (pieces.empty()) pieces.push_back({"", kTokWord});
+      // A result that is only blank characters is a value, not a separator.
+      if (pieces.size() == 1 && pieces[0].text.find_first_not_of(" \t\r\n\b") == std::string::npos)
+        pieces[0].kind = kTokWord;
       out.insert(out.end(), pieces.begin(), pieces.end());
     } else {
       e.error = -103;
@@ -292,6 +245,13 @@ std::string shown(const TokenRecord& r) {
 
 void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax) {
   status = 0;
+  {
+    std::string_view v(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
+    std::string open = special(0), close = special(1);
+    if ((open.empty() || v.find(open) == std::string_view::npos) &&
+        (close.empty() || v.find(close) == std::string_view::npos))
+      return;
+  }
   std::string l(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
   if (evlmrk(l) == 0) return;
   if (depth() >= kMaxContexts) {
@@ -307,10 +267,10 @@ void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax) {
   status = rst;
   Eval e;
   e.line.assign(restored.data(), static_cast<std::size_t>(rn));
-  std::vector<std::string> nodes;
+  std::vector<Node> nodes;
   if (e.next() && evlprs(e, kTokEnd, nodes)) {
     std::string joined;
-    for (const auto& s : nodes) joined += s;
+    for (const auto& s : nodes) joined += s.text;
     int32_t cap = std::min<int32_t>(nmax, static_cast<int32_t>(line.size()));
     Field::set(line.first(static_cast<std::size_t>(cap)), joined);
     n = static_cast<int32_t>(std::min<std::size_t>(joined.size(), static_cast<std::size_t>(cap)));

@@ -1,4 +1,4 @@
-// [function] expansion without function handlers: what is a call, and how errors empty the
+// [function] expansion: what is a call, and how errors empty the
 // line.
 #include <gtest/gtest.h>
 
@@ -35,11 +35,11 @@ TEST(Evaluate, CallsAndErrors) {
     const char* message;
   };
   const Case cases[] = {
-      {"[upcase x]", "ZML ERROR - Invalid function name -- upcase -- not found"},
-      {"a [ length 'x y' ] b", "ZML ERROR - Invalid function name -- length -- not found"},
+      {"[nosuch x]", "ZML ERROR - Invalid function name -- nosuch -- not found"},
+      {"a [ nolen 'x y' ] b", "ZML ERROR - Invalid function name -- nolen -- not found"},
       {"x ] y", "ZML ERROR - Unexpected token  >> ] << at or after position 3"},
       {"x [", "ZML ERROR - Unrecognized token -- ["},
-      {"[a [b]", "ZML ERROR - Invalid function name -- b -- not found"},
+      {"[a [zz]", "ZML ERROR - Invalid function name -- zz -- not found"},
       {"[a", "ZML ERROR - Unexpected token  >> <end-of-line> << at or after position 2"},
   };
   for (const auto& c : cases) {
@@ -53,6 +53,6 @@ TEST(Evaluate, CallsAndErrors) {
   ZMLENV(alt);
   EXPECT_EQ(expand("[x]").status, 0);  // no longer a delimiter
   MessageCapture cap;
-  EXPECT_EQ(expand("(+upcase x+)").status, 2);
-  EXPECT_TRUE(cap.has("Invalid function name -- upcase -- not found"));
+  EXPECT_EQ(expand("(+nosuch x+)").status, 2);
+  EXPECT_TRUE(cap.has("Invalid function name -- nosuch -- not found"));
 }

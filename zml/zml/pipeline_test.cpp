@@ -98,14 +98,14 @@ TEST(Pipeline, CommandRepetition) {
 }
 
 TEST(Pipeline, DirectivesAndFunctions) {
-  start({"&nosuch", "&help", "&os", "&TRACE& src on", "[upcase x]", "done"});
+  start({"&nosuch", "&help", "&os", "&TRACE& src on", "[nosuch x]", "done"});
   MessageCapture cap;
   EXPECT_EQ(deliver(), "");  // a failed [function] call leaves an empty line
   EXPECT_EQ(deliver(), "done");
   EXPECT_TRUE(cap.has("ZML ERROR - Unrecognized directive :  &nosuch"));
   EXPECT_TRUE(cap.has("&HELP is no longer available"));
   EXPECT_TRUE(cap.has("***    src .TRUE."));
-  EXPECT_TRUE(cap.has("ZML ERROR - Invalid function name -- upcase -- not found"));
+  EXPECT_TRUE(cap.has("ZML ERROR - Invalid function name -- nosuch -- not found"));
 }
 
 TEST(Pipeline, EndOfTerminalInput) {
@@ -165,7 +165,7 @@ TEST(Pipeline, BlockDirectivesDeferTheirRest) {
   EXPECT_FALSE(cap.has("Undefined variable: c"));
   EXPECT_TRUE(cap.has("ZML ERROR - &IF directive lacking &THEN keyword"));
   EXPECT_TRUE(cap.has("&IF is valid in ZML files or between line delimiters only"));
-  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADDO"}));
+  EXPECT_TRUE(cap.has("&DO is valid in ZML files only"));
   EXPECT_EQ(zmlcmn().text.deferred.str(), " %c% = 1");
 }
 

@@ -1,0 +1,185 @@
+// The file, path, task and sort functions through the evaluator, on files of a scratch
+// directory that the test makes current.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/gvbase/lines.h"
+#include "tests/support/gavtest.h"
+#include "zml/funsys/funsys.h"
+#include "zml/zml/blocks.h"
+#include "zml/zml/pipeline.h"
+#include "zml/zml/runctl.h"
+#include "zml/zml/testutil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+std::string expand(const std::string& text, int32_t* status = nullptr) {
+  Chars<1024> l(text);
+  int32_t n = static_cast<int32_t>(text.size()), st = 0;
+  ZMLCRV(l, n, 1, st);
+  ZMLFUN(st, l, n, 1024);
+  if (status) *status = st;
+  return std::string(l.data(), static_cast<std::size_t>(n));
+}
+std::string slurp(const fs::path& p) {
+  std::ifstream f(p);
+  std::stringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+class DataFunctions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    zmlTestStart();
+    ZMLINI();
+    old_ = fs::current_path();
+    dir_ = fs::temp_directory_path() / ("zmldata_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+    fs::current_path(dir_);
+  }
+  void TearDown() override {
+    fs::current_path(old_);
+    fs::remove_all(dir_);
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  fs::path dir_, old_;
+};
+struct Case {
+  std::string line, result;
+};
+void expectResults(const std::vector<Case>& cases) {
+  for (const auto& c : cases) {
+    MessageCapture cap;
+    int32_t st = 0;
+    EXPECT_EQ(expand(c.line, &st), c.result) << c.line << "\n" << cap.text();
+    EXPECT_EQ(st, 0) << c.line;
+  }
+}
+void expectMessage(const std::string& line, const std::string& message) {
+  MessageCapture cap;
+  int32_t st = 0;
+  EXPECT_EQ(expand(line, &st), "") << line;
+  EXPECT_EQ(st, 2) << line;
+  EXPECT_TRUE(cap.has(message)) << line << "\n" << cap.text();
+}
+}  // namespace
+
+TEST_F(DataFunctions, CopyRenameAndNames) {
+  write("a.txt", "alpha\n");
+  write("b.txt", "beta\n");
+  fs::create_directories("sub/inner");
+  expectResults({
+      {"[copy a.txt b.txt]", "102"},
+      {"[copy a.txt c.txt]", "0"},
+      {"[copy a.txt d.txt -drives]", "0"},
+      {"[copy nosuch.txt e.txt]", "101"},
+      {"[copy sub sub2 -directory]", "0"},
+      {"[copy sub sub2 -directory]", "102"},
+      {"[rename c.txt r.txt]", "0"},
+      {"[rename r.txt b.txt]", "101"},
+      {"[rename nosuch.txt s.txt]", "101"},
+      {"[entryname /data/roads.shp -noext]", "roads"},
+      {"[entryname /data/roads.shp -extonly]", "shp"},
+      {"[entryname /data/roads.shp]", "roads.shp"},
+      {"[entryname roads.shp -file]", "roads.shp"},
+      {"[entryname roads -extonly]", " "},
+      {"[dir /data/x/roads.shp]", "/data/x"},
+      {"[dir roads]", dir_.string()},
+      {"[joinfile /data roads]", "/data/roads"},
+      {"[joinfile roads shp -ext]", "roads.shp"},
+      {"[pathname r.txt]", (dir_ / "r.txt").string()},
+  });
+  EXPECT_EQ(slurp(dir_ / "b.txt"), "beta\n");
+  EXPECT_EQ(slurp(dir_ / "r.txt"), "alpha\n");
+  EXPECT_TRUE(fs::is_directory(dir_ / "sub2/inner"));
+  EXPECT_FALSE(fs::exists(dir_ / "d.txt"));
+  expectMessage("[entryname x -ext -noext]", "Argument  >> -noext <<  invalid, function ENTRYNAME");
+  expectMessage("[copy a.txt b.txt -sideways]", "Argument  >> -sideways <<  invalid, function COPY");
+}
+
+TEST_F(DataFunctions, ScratchNames) {
+  write("xx00000", "");
+  fs::create_directories("xx00001");
+  expectResults({
+      {"[scratchname]", "xx00002"},
+      {"[scratchname -directory -prefix tmp -suffix .d]", "tmp00000.d"},
+      {"[scratchname -full]", (dir_ / "xx00002").string()},
+  });
+  expectMessage("[scratchname -prefix]", "Invalid number of arguments, function SCRATCHNAME");
+  expectMessage("[scratchname -foo]", "Argument  >> -foo <<  invalid, function SCRATCHNAME");
+}
+
+TEST_F(DataFunctions, TaskInBothModes) {
+  write("helper", "#!/bin/sh\nif [ -n \"$1\" ]; then echo \"file:$(cat \"$1\")\" > \"$1\"; else read l; echo \"in:$l\"; fi\n");
+  ::chmod((dir_ / "helper").c_str(), 0755);
+  expectResults({
+      {"[task helper 'file abc']", "file:abc"},
+      {"[task helper 'one two']", "in:one two"},
+      {"[task helper file]", "in:file"},
+  });
+  expectMessage("[task missing x]", "Error finding program file missing in function TASK");
+  write("failing", "#!/bin/sh\nexit 3\n");
+  ::chmod((dir_ / "failing").c_str(), 0755);
+  expectMessage("[task failing 'file x']", "Problem in executing TASK function");
+  // No scratch file is left behind.
+  int left = 0;
+  for (const auto& e : fs::directory_iterator(dir_)) left += e.path().filename().string().rfind("helper", 0) != 0 &&
+                                                           e.path().filename() != "failing";
+  EXPECT_EQ(left, 0);
+}
+
+TEST_F(DataFunctions, Sorting) {
+  expectResults({
+      {"[sort c a b]", "a b c"},
+      {"[sort c a b -descend]", "c b a"},
+      {"[sort 10 9 100 -numeric]", "9 10 100"},
+      {"[sort 10 9 100]", "10 100 9"},
+      {"[sort b a b]", "a b b"},
+      {"[sort -descend -ascend b a]", "b a -ascend"},
+      {"[sort 'x y' a '']", "' ' a 'x y'"},
+      {"[sort 3 -numeric -descend 1.5 2]", "3 2 1.5"},
+      {"[sort 20 19 18 17 16 15 14 13 12 11 10 9 8 7 6 5 4 3 2 1 -numeric]",
+       "1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20"},
+  });
+  expectMessage("[sort 2 1=1 -numeric]", "ERROR - Non-Numeric argument >> 1=1 << in sort list");
+  expectMessage("[sort 2 1=1 -numeric]", "Error evaluating function SORT");
+}
+
+TEST(ListSort, RepeatsGoAndLongEntriesStayApart) {
+  zmlTestStart();
+  auto& s = sortArea();
+  s.count = 0;
+  for (const char* e : {"b", "a", "b", "c"}) {
+    ++s.count;
+    lstputC(e, s.count, 1);
+  }
+  s.width = 1;
+  FUNSRT();
+  EXPECT_EQ(s.count, 3);
+  char t[257];
+  std::string got;
+  for (int i = 1; i <= s.count; ++i) {
+    lstgetC(t, i, 256);
+    got += t;
+  }
+  EXPECT_EQ(got, "abc");
+  std::string base(90, 'p');
+  s.count = 0;
+  for (const std::string& e : {base + "z", base + "y", base + "z"}) {
+    ++s.count;
+    lstputC(e.c_str(), s.count, static_cast<int32_t>(e.size()));
+  }
+  FUNSRT();
+  ASSERT_EQ(s.count, 2);
+  lstgetC(t, 1, 256);
+  EXPECT_EQ(std::string(t), base + "y");
+  lstgetC(t, 2, 256);
+  EXPECT_EQ(std::string(t), base + "z");
+}
