@@ -59,6 +59,11 @@ std::string inCoverage(std::string_view cov, const char* leaf) {
 std::string pointIndex(std::string_view n) { return inCoverage(n, "xbn.adf"); }
 std::string arcIndex(std::string_view n) { return inCoverage(n, "abn.adf"); }
 std::string polygonIndex(std::string_view n) { return inCoverage(n, "pbn.adf"); }
+// The two files of a coverage's network index (both exist when the coverage is indexed).
+std::string networkNodes(std::string_view n) { return inCoverage(n, "nin.adf"); }
+std::string networkArcs(std::string_view n) { return inCoverage(n, "nia.adf"); }
+// A database definition file of the installation: <GAVHOME>/vaultix/<name>.
+std::string definitionFile(std::string_view n) { return gvHome() + "/vaultix/" + std::string(n); }
 // The coverage's fixed-record scratch file (the polygon reference records of a polygon build).
 std::string scratchRecords(std::string_view n) { return inCoverage(n, "prf.adf"); }
 // The log of a data set (coverage, grid or stack): one record a step such as an externalling.
@@ -151,6 +156,9 @@ const NameRule kRules[] = {
     {46, pointIndex},    // a coverage's point index
     {47, arcIndex},      // a coverage's arc index
     {48, polygonIndex},  // a coverage's polygon index
+    {79, networkNodes},  // a coverage's network index: nodes and arcs
+    {95, networkArcs},
+    {-19, definitionFile},  // a database definition file of the installation
     {75, inTin<kTinHeader>},    // TIN header, mask, nodes, z values, triangle nodes,
     {74, inTin<kTinMask>},      // triangle edges and hull list
     {51, inTin<kTinNodes>},
