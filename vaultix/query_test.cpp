@@ -223,6 +223,86 @@ TEST_F(Query, FeatureClassesInTheListsOrder) {
   EXPECT_EQ(r.message, "Unable to access coverage /nonexistent/cov.");
 }
 
+TEST_F(Query, PolygonHistorySeededFromTheCoveragesFirstPolygon) {
+  std::string cov = (parcels / "p1" / "lots").string(), hist = cov + "_hst";
+  int32_t st = 0, h = 0, rec = 0;
+  CCREAT(Field::of(cov), st);
+  PALCRE(h, Field::of(cov), 1, 1, st);
+  PalRecord pal;
+  pal.box = {1, 2, 3, 4};
+  int32_t poly = 0;
+  PALWT(h, poly, pal);
+  PALCLS(h);
+  CNTCRE(h, Field::of(cov), 1, 1, st);
+  CntRecord cnt;
+  cnt.x = 5;
+  cnt.y = 6;
+  CNTWT(h, rec, cnt);
+  CNTCLS(h);
+  TBLCAT(h, Field::of(cov), 3, Field::of(""), 0, st);
+  for (const char* item : {"LOTS#", "CREATE__ID", "LOCK__ID"})
+    TBLADI(h, 0, Field::of(item), Field::of(""), Field::of(""), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  std::vector<char> row(12, '\x07');
+  TBLPUT(h, 1, row, st);
+  TBLCLS(h);
+  EXPECT_EQ(vx_history_seed_polygons(cov.c_str(), hist.c_str()), -3) << "no history table to seed";
+  CCREAT(Field::of(hist), st);
+  TBLCAT(h, Field::of(hist), 3, Field::of(""), 0, st);
+  for (const char* item : {"LOTS#", "CREATE__ID", "LOCK__ID"})
+    TBLADI(h, 0, Field::of(item), Field::of(""), Field::of(""), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLCLS(h);
+  ASSERT_EQ(vx_history_seed_polygons(cov.c_str(), hist.c_str()), 0);
+  int32_t count = 0;
+  TBLOAT(h, Field::of(hist), 3, Field::of(""), 1, st);
+  EXPECT_EQ(TBLINF(h, 6), 1);
+  std::vector<char> back(12, '?');
+  TBLGET(h, 1, back, st);
+  EXPECT_EQ(std::vector<char>(back.begin(), back.end()), std::vector<char>(12, '\0')) << "items set to 0";
+  TBLCLS(h);
+  CNTOPN(h, Field::of(hist), 1, 1, st);
+  ASSERT_EQ(st, 0);
+  CntRecord c;
+  CNTRDR(h, 1, c, st);
+  EXPECT_EQ(c.x, 5);
+  CNTCLS(h);
+  PALOPN(h, Field::of(hist), 1, 1, st);
+  ASSERT_EQ(st, 0);
+  PALREC(h, count);
+  EXPECT_EQ(count, 1);
+  PALCLS(h);
+  // A history table that holds records already is left alone.
+  EXPECT_EQ(vx_history_seed_polygons(cov.c_str(), hist.c_str()), 0);
+}
+
+TEST_F(Query, HistoryOfAnnotationAndRegionClasses) {
+  std::string cov = (parcels / "p1" / "soils").string(), hist = cov + "_hst";
+  int32_t st = 0, h = 0;
+  CCREAT(Field::of(cov), st);
+  ANNCRE(h, Field::of(cov), Field::of("TXT"), 1, 1, st);
+  ANNCLS(h);
+  RXPCRE(h, Field::of(cov), Field::of("SOILS"), 1, st);
+  RXPCLS(h);
+  PALCRE3(h, Field::of(cov), Field::of("SOILS"), 1, st);
+  PALCLS(h);
+  for (auto [cls, sub] : {std::pair<int32_t, const char*>{6, "TXT"}, {11, "SOILS"}}) {
+    TBLCAT(h, Field::of(cov), cls, Field::of(sub), 0, st);
+    ASSERT_EQ(st, 0) << cls;
+    TBLADI(h, 0, Field::of("ID"), Field::of(""), Field::of(""), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
+    TBLCLS(h);
+  }
+  ASSERT_EQ(vx_history_enable(cov.c_str()), 0);
+  EXPECT_EQ(vx_history_state(cov.c_str()), 1);
+  EXPECT_EQ(annexiC(hist.c_str(), "TXT"), 1);
+  EXPECT_EQ(rxpexiC(hist.c_str(), "SOILS"), 1);
+  EXPECT_EQ(palexi2C(hist.c_str(), "SOILS"), 1);
+  ASSERT_EQ(vx_history_disable(cov.c_str()), 0);
+  EXPECT_EQ(vx_history_state(cov.c_str()), 0);
+  EXPECT_EQ(annexiC(hist.c_str(), "TXT"), 0);
+  EXPECT_EQ(rxpexiC(hist.c_str(), "SOILS"), 0);
+  EXPECT_EQ(vx_history_enable("/nonexistent/cov"), -38);
+  EXPECT_EQ(vx_history_state("/nonexistent/cov"), -38);
+}
+
 TEST_F(Query, ALibraryMixedBetweenItsDirectoryAndTileOne) {
   fs::path lib = parcels / "p2";
   arcsAndLabels((lib / "roads").string());

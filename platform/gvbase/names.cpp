@@ -2,6 +2,7 @@
 // installation root use $GAVHOME.
 #include "platform/gvbase/names.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -33,6 +34,12 @@ std::string toolDir(std::string_view n) { return underHome("gtool", n); }
 std::string toolCommonDir(std::string_view n) { return underHome("gtool/common", n); }
 std::string startupDir(std::string_view n) { return underHome("startup", n); }
 std::string startupCommonDir(std::string_view n) { return underHome("startup/common", n); }
+// A station: the ZML file "stations/<name>.zml" of the installation, the name in lower case.
+std::string stationFile(std::string_view n) {
+  std::string name(n);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return underHome("stations", name + ".zml");
+}
 // A data set or workspace: the full path, relative names taken from the current directory.
 std::string fullPath(std::string_view n) {
   std::error_code ec;
@@ -136,6 +143,7 @@ const NameRule kRules[] = {
     {-16, toolCommonDir},     // tool entries shared by every program
     {-33, startupDir},        // the interpreter's start-up files
     {-22, startupCommonDir},  // start-up files shared by every program
+    {-13, stationFile},       // the ZML file of a station (&STATION)
     {-26, programInBin},  // a program of the installation ("GAV" is gavexec)
     {-2, inHome},        // installation files named by the user (a usage file)
     {-36, inHome},       // installation data (datums file, templates)

@@ -91,14 +91,15 @@ int32_t dropitC(int32_t table, const char* item) {
   for (auto& d : t->items)
     if (d.start > start) d.start -= width;
   int32_t newlen = t->reclen - width;
-  std::vector<char> rows;
-  rows.reserve(static_cast<std::size_t>(t->count) * static_cast<std::size_t>(std::max(newlen, 0)));
+  gvfeat::SpillBytes rows;
+  std::vector<char> rec(static_cast<std::size_t>(std::max(t->reclen, 0)));
+  auto head = static_cast<std::size_t>(start - 1), tail = static_cast<std::size_t>(start - 1 + width);
   for (int32_t r = 0; r < t->count; ++r) {
-    auto b = t->rows.begin() + static_cast<std::ptrdiff_t>(r) * t->reclen;
-    rows.insert(rows.end(), b, b + (start - 1));
-    rows.insert(rows.end(), b + (start - 1 + width), b + t->reclen);
+    t->rows.read(static_cast<std::size_t>(r) * rec.size(), rec.data(), rec.size());
+    rows.append(rec.data(), head);
+    rows.append(rec.data() + tail, rec.size() - tail);
   }
-  t->rows.swap(rows);
+  t->rows = std::move(rows);
   t->reclen = newlen;
   return 0;
 }

@@ -128,7 +128,7 @@ bool SpillBytes::ensureFile() {
 #endif
   if (fd_ < 0) {
     std::string t = (dir / "gavspill-XXXXXX").string();
-    fd_ = ::mkstemp(t.data());
+    fd_ = ::mkostemp(t.data(), O_CLOEXEC);
     if (fd_ >= 0) ::unlink(t.c_str());
   }
   if (fd_ < 0) {

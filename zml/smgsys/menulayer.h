@@ -48,9 +48,4 @@ void fmDialogOption(int32_t option);
 // The last dialog option handed over (1 keep the next dialog on top, 0 none).
 int32_t fmDialogOptionValue();
 
-// Menu files: MNOPEN opens one for reading (an encoded file's unit comes back as
-// -(1000 x kind + unit)); MNVLID reads its header line and checks the kind (0: status = the
-// header's kind); MNCLOS closes the unit. Both report their own failures.
-void MNOPEN(CText file, int32_t& unit, int32_t& status);
-void MNVLID(int32_t& unit, CText file, int32_t kind, int32_t& status);
-void MNCLOS(int32_t& unit);
+// The menu files themselves (MNOPEN, MNVLID, MNCLOS) are read by zml/mnmenu/menufile.h.

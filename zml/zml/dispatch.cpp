@@ -3,6 +3,7 @@
 // result buffer of 1025 characters. A handler that is not part of this system yet answers
 // kFunNotBuilt, which the caller reports as an unknown error of the function.
 #include "zml/zml/dispatch.h"
+#include "zml/zml/show.h"
 
 #include <algorithm>
 #include <array>
@@ -356,13 +357,10 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       return take(funmt2C(code == 37 ? 2 : code == 38 ? 3 : 1, text(args, 0), text(args, 1), buf, len), buf, len,
                   result, status);
     case 39: {
-      // The interpreter's own settings are not answered here: the command's SHOW answers.
-      std::array<char, kFunResultSize> field;
-      field.fill(' ');
-      SHOWS(Field::of(args[0]), Text(field.data(), field.size()), status);
-      if (status != 0) return false;
-      result = std::string(Field::view(Text(field.data(), field.size())));
-      return true;
+      // The interpreter's own settings first; what it does not know the command's SHOW answers.
+      if (!count(1, 1)) return false;
+      status = zmlShowValue(args[0], result);
+      return status == 0;
     }
     case 40: case 41: case 42: case 43: case 44: case 45: case 47: case 48: case 93: case 94: case 95: {
       static constexpr std::array<int32_t, 11> kCodes = {40, 41, 42, 43, 44, 45, 47, 48, 93, 94, 95};

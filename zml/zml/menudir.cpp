@@ -10,6 +10,7 @@
 #include "platform/gvbase/screenmodes.h"
 #include "platform/gvbase/text.h"
 #include "zml/funsys/funsys.h"
+#include "zml/mnmenu/menufile.h"
 #include "zml/smgsys/menulayer.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
