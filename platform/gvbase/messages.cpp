@@ -2,6 +2,8 @@
 // consumed by the next fill; a severity routine splits the filled text at "/&" into lines.
 #include "platform/gvbase/messages.h"
 
+#include "platform/gvbase/msgformat.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -67,7 +69,7 @@ void MESCHR(CText text, int32_t n) {
   ms().queue.emplace_back(text.data(), len);
 }
 void MESDBL(double value, int32_t decimals) { ms().queue.push_back(formatFixed(value, decimals)); }
-void MESRL(float value) { ms().queue.push_back(formatFixed(value, 3)); }
+void MESRL(float value) { ms().queue.push_back(formatFixed(value, std::max(gvMessageDecimals(), 0))); }
 void MESCLR() {
   ms().queue.clear();
   ms().last.clear();
@@ -89,6 +91,7 @@ void MESON() { ms().offLevel = 0; }
 int32_t VALMES() { return ms().offLevel; }
 int32_t VALMES(int32_t code) {
   switch (code) {
+    case 1: return gvMessageDecimals();
     case 2: return ms().offLevel == 0 ? 1 : 0;
     case 4: return ms().offLevel;
     case 9: return gvWatchActive() ? 1 : -1;

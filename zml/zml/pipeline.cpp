@@ -179,8 +179,7 @@ void ZMLECX() {
   Chars<1024> copy = c.text.line;
   int32_t n = c.ints.lineLength;
   restore(copy, n, 0);
-  meschrC(n == 0 ? " " : std::string(copy.data(), static_cast<std::size_t>(n)).c_str());
-  informC("%1%");
+  ZMLECO(copy.span().first(static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024))));
 }
 
 void ZMLABB(Text line, int32_t& n, int32_t& status) {

@@ -30,3 +30,6 @@ void SRCUNC(Text line, int32_t& length);
 void ZMLECX();
 // Applies the &SEVERITY action of the condition the last statement or command raised, if any.
 void ZMLSEV();
+// Shows an executed line under &ECHO &ON or &BRIEF with its thread, source and line number
+// (never for an encoded file).
+void ZMLECO(CText line);
