@@ -105,7 +105,6 @@ void ZMLQIT() {
 }
 
 namespace {
-void nothingWithName(CText) {}
 void findFile(CText name, int32_t& kind, Text path) { ZMLFND(path, name, kind); }
 void noProjection(CText, int32_t&, int32_t& status) { status = 0; }
 int32_t timerHook(int32_t) { return 0; }
@@ -147,7 +146,7 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseZmlShowPrompt>(&ZMLDPR);
   CALL_SetBase<kBaseZmlSetProgram>(&zml::ZMLPRG);
   CALL_SetBase<kBaseZmlGetProgram>(&zml::ZMLGPR);
-  CALL_SetBase<kBaseZmlListTools>(&nothingWithName);
+  CALL_SetBase<kBaseZmlListTools>(&ZMLLAT);
   CALL_SetBase<kBaseZmlPushPrompt>(&ZMLSPR);
   CALL_SetBase<kBaseZmlPopPrompt>(&ZMLRPR);
   CALL_SetBase<kBaseZmlEofText>(&ZMLEOF);

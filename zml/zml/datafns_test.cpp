@@ -9,12 +9,17 @@
 #include <sstream>
 #include <string>
 
+#include "gavlib/wrksys/wrksys.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/tablo.h"
 #include "tests/support/gavtest.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/runctl.h"
+#include "zml/zml/runfile.h"
+#include "zml/zml/sources.h"
 #include "zml/zml/testutil.h"
 
 namespace fs = std::filesystem;
@@ -182,4 +187,89 @@ TEST(ListSort, RepeatsGoAndLongEntriesStayApart) {
   EXPECT_EQ(std::string(t), base + "y");
   lstgetC(t, 2, 256);
   EXPECT_EQ(std::string(t), base + "z");
+}
+
+namespace {
+// A workspace "ws" with two coverages, a table and a plain subdirectory, and a directory of
+// names.
+void fixtureWorkspace(const fs::path& dir) {
+  int32_t st = 0;
+  WRKCRE(Field::of((dir / "ws").string()), st);
+  ASSERT_EQ(st, 0);
+  for (const char* c : {"ws/WELLS", "ws/roads"}) {
+    CCREAT(Field::of((dir / c).string()), st);
+    ASSERT_EQ(st, 0) << c;
+  }
+  fs::create_directories(dir / "ws/notes");
+  int32_t h = 0;
+  TBLDEF(Field::of("LANDUSE"), Field::of((dir / "ws").string()), Field::of("GAV"), 0, h, st);
+  ASSERT_EQ(st, 0);
+  TBLADI(h, 0, Field::of("CODE"), Field::of(" "), Field::of(" "), kTblInt, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, st);
+  TBLCLS(h);
+  fs::create_directories(dir / "names");
+  for (const char* n : {"b.txt", "a.txt", "c.dat"}) std::ofstream(dir / "names" / n) << n << "\n";
+}
+}  // namespace
+
+TEST_F(DataFunctions, DataSetListsAndExistence) {
+  fixtureWorkspace(dir_);
+  expectResults({
+      {"[filelist ws out.txt -coverage]", "2"},
+      {"[listfile ws -coverage]", "roads wells"},
+      {"[listfile ws -coverage -point]", "' '"},
+      {"[listfile names/* -file]", "a.txt b.txt c.dat"},
+      {"[listfile names/*.txt -file]", "a.txt b.txt"},
+      {"[listfile * -directory]", "names ws"},
+      {"[listfile * -workspace]", "ws"},
+      {"[listfile ws!* -tablo]", "LANDUSE"},
+      {"[listfile names/* -file -full list.txt]", "3"},
+      {"[exists names/a.txt]", ".TRUE."},
+      {"[exists names/a.txt -file]", ".TRUE."},
+      {"[exists names -file]", ".FALSE."},
+      {"[exists names -directory]", ".TRUE."},
+      {"[exists ws -workspace]", ".TRUE."},
+      {"[exists names -workspace]", ".FALSE."},
+      {"[exists ws/roads -coverage]", ".TRUE."},
+      {"[exists ws/notes -coverage]", ".FALSE."},
+      {"[exists ws/roads -point]", ".FALSE."},
+      {"[exists ws!landuse -tablo]", ".TRUE."},
+      {"[exists ws!nosuch -tablotable]", ".FALSE."},
+      {"[exists x -deflayer]", ".FALSE."},
+      {"[exists ws/roads -route.*]", ".FALSE."},
+  });
+  EXPECT_EQ(slurp(dir_ / "out.txt"), "roads\nwells\n");
+  EXPECT_EQ(slurp(dir_ / "list.txt"),
+            (dir_ / "names/a.txt").string() + "\n" + (dir_ / "names/b.txt").string() + "\n" +
+                (dir_ / "names/c.dat").string() + "\n");
+  expectMessage("[filelist ws out.txt -bogus]", "Argument  >> -bogus <<  invalid, function FILELIST");
+  expectMessage("[filelist ws out.txt -tin extra]", "Argument  >> extra <<  invalid, function FILELIST");
+  expectMessage("[filelist ws out.txt -coverage -point.x]", "Argument  >> -point.x <<  invalid, function FILELIST");
+  // Status 4 of a three-argument call names no argument: it is a count error.
+  expectMessage("[listfile ws -layer -address]", "Invalid number of arguments, function LISTFILE");
+  expectMessage("[listfile ws -coverage -point.x x]", "<<  invalid, function LISTFILE");
+  expectMessage("[filelist nosuchdir out2.txt -coverage]", "Directory does not exist");
+  expectMessage("[exists x -dbmstable]", "Argument  >> -dbmstable <<  invalid, function EXISTS");
+  expectMessage("[exists ws/roads -point.sub]", "Argument  >> -point.sub <<  invalid, function EXISTS");
+  expectMessage("[exists a b c d e f]", "Invalid number of arguments, function EXISTS");
+}
+
+TEST_F(DataFunctions, GtoolListingFourToALine) {
+  fs::create_directories("tools");
+  for (const char* t : {"alpha.zml", "beta.zml", "gamma.ezf", "delta.zml", "eps.zml", "notes.txt"})
+    std::ofstream(dir_ / "tools" / t) << "&type x\n";
+  int32_t st = 0;
+  SRCPTH(3, Field::of((dir_ / "tools").string()), st);
+  ASSERT_EQ(st, 0);
+  MessageCapture cap;
+  ZMLLAT(Field::of(""));
+  EXPECT_TRUE(cap.has("GTOOL directory " + (dir_ / "tools").string())) << cap.text();
+  auto right = [](const char* n) { return std::string(19 - std::string(n).size(), ' ') + n; };
+  EXPECT_TRUE(cap.has(right("alpha") + " " + right("beta") + " " + right("delta") + " " + right("eps")))
+      << cap.text();
+  EXPECT_TRUE(cap.has(right("gamma"))) << cap.text();
+  EXPECT_FALSE(cap.has("notes")) << cap.text();
+  cap.clear();
+  ZMLLAT(Field::of("g"));
+  EXPECT_TRUE(cap.has(right("gamma"))) << cap.text();
+  EXPECT_FALSE(cap.has("alpha")) << cap.text();
 }
