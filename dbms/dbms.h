@@ -1,13 +1,14 @@
 // The external-database link as the feature library reaches it: the numbered call-backs that
 // every command registers. The transport (servers, segment, calls) is in csa.h, the statement
-// areas in stmtarea.h, table creation and loading in tableload.h; the other entries from id 16
-// on answer "not connected" until their layers are built.
+// areas in stmtarea.h, queries in queries.h, table creation and loading in tableload.h, keyed
+// cursors in keyed.h, statements, listings and value queries in execute.h.
 #pragma once
 #include <cstdint>
-#include <vector>
 
 #include "dbms/csa.h"
+#include "dbms/execute.h"
 #include "dbms/keyed.h"
+#include "dbms/queries.h"
 #include "dbms/tableload.h"
 #include "platform/gvbase/field.h"
 
@@ -33,44 +34,5 @@ void DBICTA(int32_t& type, int32_t& option, int32_t& status);
 void DBICTL(CText database, int32_t& type, int32_t& option, int32_t& status);
 CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
 
-// The entries 16..62 of the generic signature, in the order in which DBMSREG registers them
-// (table creation and loading, 22-30 and 45, are typed: tableload.h; keyed cursors, 46-59:
-// keyed.h).
-#define GAV_DBMS_LINK(X) \
-  X(16, DBIQOP) \
-  X(17, DBIQCD) \
-  X(18, DBIQBL) \
-  X(19, DBIQNX) \
-  X(20, DBIQVL) \
-  X(21, DBIQCL) \
-  X(31, DBIACC) \
-  X(32, DBMSEXECUTE) \
-  X(33, DBIXNX) \
-  X(34, DBIXFM) \
-  X(35, DBIXCL) \
-  X(36, DBILOP) \
-  X(37, DBILFM) \
-  X(38, DBILCL) \
-  X(39, DBIDCO) \
-  X(40, DBIDOP) \
-  X(41, DBIDCN) \
-  X(42, DBIDCL) \
-  X(43, DBIDBI) \
-  X(44, DBILTB) \
-  X(62, DBIVOP) \
-  X(61, DBIVGT) \
-  X(60, DBIVCL)
-
-#define GAV_DBMS_DECLARE(id, name) void name(int32_t& status, Text message);
-GAV_DBMS_LINK(GAV_DBMS_DECLARE)
-#undef GAV_DBMS_DECLARE
-
-struct DbmsLink {
-  int32_t id;
-  void (*fn)(int32_t& status, Text message);
-  const char* name;
-};
-// The entries 16..62 with their ids, in registration order.
-const std::vector<DbmsLink>& dbmsLinkRoutines();
 // Registers the link with the feature library: 5, 6, 7, 8, 11..59, 62, 61, 60, 10, 9.
 void DBMSREG();

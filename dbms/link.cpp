@@ -1,28 +1,8 @@
-// The feature call-backs of the link. The entries from id 16 on not built yet (all but table
-// creation and loading) answer that no database is connected (status -1 and the message), so the feature library reports a table
-// in an external database as missing until those layers are built.
-#include <algorithm>
+// The feature call-backs of the link, registered in the order of the table.
 #include <string>
 
 #include "dbms/dbms.h"
-#include "dbms/keyed.h"
-#include "dbms/tableload.h"
 #include "platform/gvfeat/session.h"
-
-#define GAV_DBMS_DEFINE(id, name)                            \
-  void name(int32_t& status, Text message) {                 \
-    status = -1;                                             \
-    Field::set(message, "Not connected to a database (" #name ")"); \
-  }
-GAV_DBMS_LINK(GAV_DBMS_DEFINE)
-#undef GAV_DBMS_DEFINE
-
-const std::vector<DbmsLink>& dbmsLinkRoutines() {
-#define GAV_DBMS_ROW(id, name) {id, &name, #name},
-  static const std::vector<DbmsLink> rows = {GAV_DBMS_LINK(GAV_DBMS_ROW)};
-#undef GAV_DBMS_ROW
-  return rows;
-}
 
 void DBMSREG() {
   CALL_SetFeat<kFeatDbInit>(&CsaInitCb);
@@ -37,6 +17,29 @@ void DBMSREG() {
   // The typed entries take their places in the table's order.
   auto typed = [](int32_t id) {
     switch (id) {
+      case kFeatDbQueryOpen: CALL_SetFeat<kFeatDbQueryOpen>(&DBIQOP); break;
+      case kFeatDbQueryDescribe: CALL_SetFeat<kFeatDbQueryDescribe>(&DBIQCD); break;
+      case kFeatDbQueryBlob: CALL_SetFeat<kFeatDbQueryBlob>(&DBIQBL); break;
+      case kFeatDbQueryNext: CALL_SetFeat<kFeatDbQueryNext>(&DBIQNX); break;
+      case kFeatDbQueryValue: CALL_SetFeat<kFeatDbQueryValue>(&DBIQVL); break;
+      case kFeatDbQueryClose: CALL_SetFeat<kFeatDbQueryClose>(&DBIQCL); break;
+      case kFeatDbAccess: CALL_SetFeat<kFeatDbAccess>(&DBIACC); break;
+      case kFeatDbExecute: CALL_SetFeat<kFeatDbExecute>(&DBMSEXECUTE); break;
+      case kFeatDbExecNext: CALL_SetFeat<kFeatDbExecNext>(&DBIXNX); break;
+      case kFeatDbExecPrint: CALL_SetFeat<kFeatDbExecPrint>(&DBIXFM); break;
+      case kFeatDbExecClose: CALL_SetFeat<kFeatDbExecClose>(&DBIXCL); break;
+      case kFeatDbListOpen: CALL_SetFeat<kFeatDbListOpen>(&DBILOP); break;
+      case kFeatDbListLine: CALL_SetFeat<kFeatDbListLine>(&DBILFM); break;
+      case kFeatDbListClose: CALL_SetFeat<kFeatDbListClose>(&DBILCL); break;
+      case kFeatDbDescColumn: CALL_SetFeat<kFeatDbDescColumn>(&DBIDCO); break;
+      case kFeatDbDescOpen: CALL_SetFeat<kFeatDbDescOpen>(&DBIDOP); break;
+      case kFeatDbDescName: CALL_SetFeat<kFeatDbDescName>(&DBIDCN); break;
+      case kFeatDbDescClose: CALL_SetFeat<kFeatDbDescClose>(&DBIDCL); break;
+      case kFeatDbInfo: CALL_SetFeat<kFeatDbInfo>(&DBIDBI); break;
+      case kFeatDbTables: CALL_SetFeat<kFeatDbTables>(&DBILTB); break;
+      case kFeatDbValueClose: CALL_SetFeat<kFeatDbValueClose>(&DBIVCL); break;
+      case kFeatDbValueGet: CALL_SetFeat<kFeatDbValueGet>(&DBIVGT); break;
+      case kFeatDbValueOpen: CALL_SetFeat<kFeatDbValueOpen>(&DBIVOP); break;
       case kFeatDbTableBegin: CALL_SetFeat<kFeatDbTableBegin>(&DBITBG); break;
       case kFeatDbTableColumn: CALL_SetFeat<kFeatDbTableColumn>(&DBITCO); break;
       case kFeatDbTableEnd: CALL_SetFeat<kFeatDbTableEnd>(&DBITEN); break;
@@ -64,12 +67,8 @@ void DBMSREG() {
       default: break;
     }
   };
-  int32_t last = kFeatDbEntries - 1;
-  for (const auto& link : dbmsLinkRoutines()) {
-    for (int32_t id = last + 1; id < link.id; ++id) typed(id);
-    gvSetFeatDbLink(link.id, link.fn);
-    last = std::max(last, link.id);
-  }
+  for (int32_t id = kFeatDbEntries; id <= kFeatDbKeyEnd; ++id) typed(id);
+  for (int32_t id : {kFeatDbValueOpen, kFeatDbValueGet, kFeatDbValueClose}) typed(id);
   CALL_SetFeat<kFeatDbCommitAll>(&DBICMA);
   CALL_SetFeat<kFeatDbDisconnect>(&DBIDIS);
 }

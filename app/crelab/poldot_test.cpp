@@ -118,7 +118,7 @@ TEST_F(Poldot, ConcaveThinAndIslandPolygonsGetAPointInside) {
   };
   for (std::size_t s = 0; s < shapes.size(); ++s) {
     SCOPED_TRACE(s);
-    build(shapes[s], 2, "C" + std::to_string(s));
+    build(shapes[s], 2, std::string("C").append(std::to_string(s)));
     std::array<double, 2> pt{-1, -1}, cen{};
     EXPECT_EQ(dot(3, 15000, pt, cen), 0);
     EXPECT_TRUE(inside(shapes[s], pt[0], pt[1])) << pt[0] << "," << pt[1];

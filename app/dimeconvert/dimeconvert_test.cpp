@@ -402,7 +402,7 @@ TEST_F(Dime, RepeatsFarApartInALargeFileStillShareTheirArc) {
   // More records than the sort holds in memory: the repeats meet only in the merge.
   std::vector<std::string> lines;
   for (int32_t pass = 0; pass < 2; ++pass)
-    for (int32_t i = 1; i <= 300; ++i) lines.push_back(dimeLine({{3, "S" + std::to_string(i)}, {231, dimePlaneKey(i, i + 1, i + 2, i + 3)}}));
+    for (int32_t i = 1; i <= 300; ++i) lines.push_back(dimeLine({{3, std::string("S").append(std::to_string(i))}, {231, dimePlaneKey(i, i + 1, i + 2, i + 3)}}));
   runDimcov(lines, 0);
   EXPECT_EQ(arcsOf("streets").size(), 300u);
   auto rows = acodeOf("streets");

@@ -132,7 +132,7 @@ TEST_F(ConvTest, EntitiesPastTheLayerLimitAreCounted) {
   // the other seven are not converted, and the run says so.
   std::vector<std::pair<int, std::string>> g = {{0, "SECTION"}, {2, "ENTITIES"}};
   for (int k = 0; k < 1005; ++k)
-    g.insert(g.end(), {{0, "POINT"}, {8, "L" + std::to_string(k)}, {10, "1"}, {20, "2"}});
+    g.insert(g.end(), {{0, "POINT"}, {8, std::string("L").append(std::to_string(k))}, {10, "1"}, {20, "2"}});
   g.insert(g.end(), {{0, "ENDSEC"}, {0, "EOF"}});
   EXPECT_EQ(convert(drawing(g), {"$REST", "Y"}), -1);
   EXPECT_TRUE(cap.has("998 Labels written.")) << cap.text();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -35,11 +36,12 @@ inline std::string drawing(const std::vector<std::pair<int, std::string>>& group
 
 class ConvTest : public ::testing::Test {
  protected:
+  // Also called inside a test for a fresh start: the earlier workspace goes, the way back stays.
   void SetUp() override {
-    old_ = fs::current_path();
-    char tmpl[] = "/tmp/dxfimport_testXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-    fs::current_path(dir_);
+    if (!dir_) old_ = fs::current_path();
+    dir_.reset();
+    dir_.emplace();
+    fs::current_path(dir_->path());
     gvResetProcessState();
     DXINIT();
     dxfLayersClose();
@@ -49,7 +51,7 @@ class ConvTest : public ::testing::Test {
   void TearDown() override {
     gvResetProcessState();
     fs::current_path(old_);
-    fs::remove_all(dir_);
+    dir_.reset();
   }
   // Converts the drawing text with the layer answers; the code the command ended with, or -1.
   int convert(const std::string& text, std::vector<std::string> answers, int32_t textWidth = 40,
@@ -71,7 +73,7 @@ class ConvTest : public ::testing::Test {
     return out;
   }
   MessageCapture cap;
-  std::string dir_;
+  std::optional<TempDir> dir_;
   fs::path old_;
 };
 

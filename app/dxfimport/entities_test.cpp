@@ -267,11 +267,11 @@ TEST_F(EntitiesTest, BlocksReplayedThroughInsert) {
 TEST_F(EntitiesTest, NineNestedInsertsStopAtTheLimit) {
   Groups g = {{0, "SECTION"}, {2, "BLOCKS"}};
   for (int k = 1; k <= 9; ++k) {
-    g.insert(g.end(), {{0, "BLOCK"}, {2, "B" + std::to_string(k)}, {10, "0"}, {20, "0"},
+    g.insert(g.end(), {{0, "BLOCK"}, {2, std::string("B").append(std::to_string(k))}, {10, "0"}, {20, "0"},
                        {0, "LINE"}, {8, "L"}, {10, "0"}, {20, std::to_string(k)}, {11, "1"},
                        {21, std::to_string(k)}});
     if (k < 9)
-      g.insert(g.end(), {{0, "INSERT"}, {8, "I"}, {2, "B" + std::to_string(k + 1)}, {10, "0"},
+      g.insert(g.end(), {{0, "INSERT"}, {8, "I"}, {2, std::string("B").append(std::to_string(k + 1))}, {10, "0"},
                          {20, "0"}});
     g.push_back({0, "ENDBLK"});
   }

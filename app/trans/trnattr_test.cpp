@@ -125,7 +125,7 @@ TEST_F(TrnAttr, PatAcrossPrecisionsTakesTheReferenceMeasuresAndMovesRedefinedIte
   const Case cases[] = {{true, true, 24, 17}, {true, false, 32, 25}, {false, true, 24, 17}, {false, false, 32, 25}};
   int n = 0;
   for (const Case& c : cases) {
-    std::string in = "I" + std::to_string(n), out = "O" + std::to_string(n++);
+    std::string in = std::string("I").append(std::to_string(n)), out = std::string("O").append(std::to_string(n++));
     SCOPED_TRACE(in);
     makeCov(in, c.inSingle);
     makeCov(out, c.outSingle);

@@ -94,12 +94,15 @@ void writeStatusFile(int32_t status) {
   ACLOSE(unit);
 }
 
+// A command that ended before ARGEND never received the session state: it has none to hand
+// back, so only its status file is written and the launcher keeps the state it had.
 void writeReply(int32_t status) {
   auto& a = argcmn();
   Chars<128> sfile;
   GENSFN(sfile, a.statusFile, a.baseName);
   SSETFIL(sfile);
   writeStatusFile(status);
+  if (a.received != 1) return;
   SSETFIL(sfile);
   int32_t st;
   SCREAT(st);

@@ -42,6 +42,8 @@ struct Started {
     gvCallReset();
     unsetenv("GAV_LIBRARY_VERSION");
     AENTER();
+    // As after ARGEND: the command received its session state, so its end writes a reply.
+    argcmn().received = 1;
   }
   ~Started() { gvCallReset(); }
 };
@@ -51,10 +53,10 @@ struct Started {
 static_assert(SlotAccepts<FeatCalls, kFeatSelValue, decltype(&VALSEL)>);
 static_assert(!SlotAccepts<FeatCalls, kFeatSelState, decltype(&VALSEL)>);
 static_assert(!SlotAccepts<FeatCalls, kFeatDummy3, decltype(&DUMF64)>);
-static_assert(SlotAccepts<FeatCalls, kFeatDbEntries, FeatCbDbLink>);
+static_assert(SlotAccepts<FeatCalls, kFeatDbEntries, decltype(&DBIQOP)>);
 static_assert(SlotAccepts<FeatCalls, kFeatDbShutdown, decltype(&CsaShutdownCb)>);
-static_assert(!SlotAccepts<FeatCalls, kFeatDbInit, FeatCbDbLink>);
-static_assert(!SlotAccepts<FeatCalls, kFeatDbLast + 3, FeatCbDbLink>);
+static_assert(!SlotAccepts<FeatCalls, kFeatDbInit, decltype(&DBIQOP)>);
+static_assert(!SlotAccepts<FeatCalls, kFeatDbLast + 3, decltype(&DBIXCL)>);
 static_assert(!SlotAccepts<BaseCalls, kBaseCommandLine, decltype(&AEXIT)>);
 
 TEST(Startup, RegistersEveryIdInOrderWithItsRoutine) {
@@ -79,18 +81,11 @@ TEST(Startup, RegistersEveryIdInOrderWithItsRoutine) {
       {60, gvAsCall(&DBIVCL)},   {62, gvAsCall(&DBIVOP)},         {63, gvAsCall(&DUMF63)},
       {64, gvAsCall(&DUMF64)}};
   for (const auto& [id, fn] : named) EXPECT_EQ(CALL_GetCall(FEAT_Call(id), id), fn) << id;
-  for (const auto& link : dbmsLinkRoutines())
-    EXPECT_EQ(CALL_GetCall(FEAT_Call(link.id), link.id), gvAsCall(link.fn)) << link.name;
+  for (int32_t id = 5; id <= 64; ++id) EXPECT_NE(CALL_GetCall(FEAT_Call(id), id), nullptr) << id;
 }
 
-TEST(Startup, DatabaseLinkAnswersNotConnected) {
+TEST(Startup, ExternalTableNamesSplitIntoTheirParts) {
   int32_t st = 0;
-  Chars<1024> msg;
-  for (const auto& link : dbmsLinkRoutines()) {
-    link.fn(st, msg);
-    EXPECT_LT(st, 0) << link.name;
-    EXPECT_NE(msg.str().find("Not connected"), std::string::npos);
-  }
   Chars<32> t, o, db;
   DBINAM(Field::of("parcels@gis@landdb"), t, o, db, st);
   EXPECT_EQ(st, 0);
@@ -241,6 +236,17 @@ TEST(End, ZmlPartOnlyWhenReceived) {
     else
       EXPECT_EQ(w[0], kSecMessages);
   }
+}
+
+TEST(End, ACommandThatEndsBeforeItsStateHasOnlyAStatusFile) {
+  TempDir d;
+  Started s;
+  argcmn().received = 0;
+  argcmn().baseName.set(d.file("cmd"));
+  MessageCapture cap;
+  EXPECT_EQ(endCode([] { FATAL("Cannot read argument (ARGRCH)"); }), 0);
+  EXPECT_EQ(Field::str(Field::of(firstLine(d.file("cmd.status")))), "FATAL");
+  EXPECT_FALSE(std::filesystem::exists(d.file("cmd.sfile")));
 }
 
 TEST(End, NoReplyWhenTheFlagIsCleared) {

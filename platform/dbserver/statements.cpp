@@ -247,6 +247,41 @@ static std::string withoutStorageClause(const std::string& body) {
   return body;
 }
 
+// The select that lists the table names of one schema (the owner; "main" is the file itself), or
+// of every schema but the connection's temporary one. The owner goes in as a quoted literal.
+static std::string tableListing(const std::string& owner) {
+  std::string sql =
+      "SELECT name FROM pragma_table_list WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'";
+  if (owner.empty()) return sql + " AND schema <> 'temp' ORDER BY schema, name";
+  std::string quoted;
+  for (char c : owner) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  return sql + " AND schema = '" + quoted + "' COLLATE NOCASE ORDER BY name";
+}
+
+// Refused when the table is listed in the database's vault_registry (the archive's own list of
+// the tables it keeps), answered otherwise. A registry that cannot be read refuses too, so
+// that a table of the archive is never taken for an ordinary one.
+static Answer vaultCheck(sqlite3* db, const std::string& name) {
+  if (name.empty()) return failed("VAULT needs a table name");
+  sqlite3_stmt* st = nullptr;
+  bool registry = false;
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'vault_registry' COLLATE NOCASE",
+                         -1, &st, nullptr) != SQLITE_OK)
+    return sqlFailed(db);
+  registry = sqlite3_step(st) == SQLITE_ROW;
+  sqlite3_finalize(st);
+  if (!registry) return ok();
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM vault_registry WHERE name = ?1 COLLATE NOCASE", -1, &st, nullptr) !=
+      SQLITE_OK)
+    return failed(std::string("Vault registry cannot be read: ") + sqlite3_errmsg(db));
+  sqlite3_bind_text(st, 1, name.c_str(), -1, SQLITE_TRANSIENT);
+  int rc = sqlite3_step(st);
+  sqlite3_finalize(st);
+  if (rc == SQLITE_ROW) return failed("Table " + name + " is registered with the archive");
+  if (rc != SQLITE_DONE) return failed(std::string("Vault registry cannot be read: ") + sqlite3_errmsg(db));
+  return ok();
+}
+
 Answer Statements::execute(unsigned char* seg, int area) {
   std::size_t at = csa::areaOffset(area);
   std::string text = csa::getText(seg, at + kText, kTextSize);
@@ -262,10 +297,15 @@ Answer Statements::execute(unsigned char* seg, int area) {
   Answer c = control(text, area, handled);
   if (handled) return c;
   std::string body = trim(text);
+  sqlite3* db = db_.handle();
+  // "table [owner]" lists table names; "VAULT name" asks whether the archive holds the table.
+  std::string verb = lower(body.substr(0, body.find_first_of(" \t")));
+  std::string operand = trim(body.substr(verb.size()));
+  if (verb == "vault") return vaultCheck(db, operand);
+  bool listing = verb == "table";
   // A bracketed statement other than a control runs its inside as it stands.
   if (body.size() >= 2 && body.front() == '[' && body.back() == ']') body = body.substr(1, body.size() - 2);
-  std::string sql = sqliteText(withoutStorageClause(body));
-  sqlite3* db = db_.handle();
+  std::string sql = listing ? tableListing(operand) : sqliteText(withoutStorageClause(body));
   sqlite3_stmt* st = nullptr;
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, &tail) != SQLITE_OK) return sqlFailed(db);
@@ -289,7 +329,7 @@ Answer Statements::execute(unsigned char* seg, int area) {
   s.kind = ncols > 0 ? (nparams > 0 ? 501 : 500)
                      : (first == "insert" ? 511 : first == "update" ? 521 : first == "delete" ? 531 : 511);
   bool updatable = false;
-  if (ncols > 0) {
+  if (ncols > 0 && !listing) {
     // A select of one table is updatable: its rows are named by the row id, delivered as a
     // column after the named ones.
     const char* table = sqlite3_column_table_name(st, 0);
@@ -483,6 +523,40 @@ std::string Statements::blobDirectory() {
 // Request 8: the blob columns of the current row are written to files named after their
 // locators ("blob<n>.txb"/".byb", the first number not in use) and the names stored as the
 // columns' values; 0, or 100 when no row is current.
+// Writes the blob data of column entry e of row r to a new file named by the entry's locator
+// ("dir\nprefix\nextension\n": prefix "blob" when empty, then the first free number) and makes
+// the file name the column's value.
+Answer Statements::deliverBlob(unsigned char* seg, const Slot& s, int r, std::size_t e) {
+  const Col& col = s.cols[static_cast<std::size_t>(s.blobCols[e])];
+  if (col.code < 0 && csa::get16(seg, col.nul + 2 * static_cast<std::size_t>(r)) < 0) return ok();
+  std::string loc = csa::getText(seg, s.blobBlock + 6 + kBlobEntry * e + 4, 132);
+  std::string part[3];
+  std::size_t pos = 0;
+  for (std::string& p : part) {
+    std::size_t nl = loc.find('\n', pos);
+    if (nl == std::string::npos) return failed("Invalid blob locator");
+    p = loc.substr(pos, nl - pos);
+    pos = nl + 1;
+  }
+  std::string prefix = part[1].empty() ? std::string("blob") : part[1];
+  std::string name;
+  for (int n = 0; n < 100000; ++n) {
+    name = (part[0].empty() ? std::string() : part[0] + "/") + prefix + std::to_string(n) +
+           (part[2].empty() ? std::string() : "." + part[2]);
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) break;
+  }
+  if (name.size() >= col.stride) return failed("Blob file name " + name + " does not fit its column");
+  const std::string& data = s.blobData[static_cast<std::size_t>(r)][e];
+  std::FILE* f = std::fopen(name.c_str(), "wbx");
+  if (!f) return failed("Cannot create blob file " + name);
+  bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
+  ok = std::fclose(f) == 0 && ok;
+  if (!ok) return failed("Cannot write blob file " + name);
+  csa::putText(seg, col.buf + col.stride * static_cast<std::size_t>(r), col.stride, name);
+  return Answer{0, ""};
+}
+
 Answer Statements::blob(unsigned char* seg, int area) {
   Slot& s = slots_[static_cast<std::size_t>(area)];
   if (!s.stmt || s.blobCols.empty()) return Answer{100, "No blob columns"};
@@ -490,24 +564,8 @@ Answer Statements::blob(unsigned char* seg, int area) {
   int cur = csa::get16(seg, at + kCurrentRow), held = csa::get16(seg, at + kRowsHeld);
   if (cur < 0 || cur >= held || cur >= s.rows) return Answer{100, "No current row"};
   for (std::size_t e = 0; e < s.blobCols.size(); ++e) {
-    const Col& col = s.cols[static_cast<std::size_t>(s.blobCols[e])];
-    if (col.code < 0 && csa::get16(seg, col.nul + 2 * static_cast<std::size_t>(cur)) < 0) continue;
-    std::string loc = csa::getText(seg, s.blobBlock + 6 + kBlobEntry * e + 4, 132);
-    std::string dir = loc.substr(0, loc.find('\n'));
-    std::string ext = std::abs(col.code) == 12 ? "txb" : "byb";
-    std::string name;
-    for (int n = 0; n < 100000; ++n) {
-      name = dir + "/blob" + std::to_string(n) + "." + ext;
-      struct stat st;
-      if (::stat(name.c_str(), &st) != 0) break;
-    }
-    const std::string& data = s.blobData[static_cast<std::size_t>(cur)][e];
-    std::FILE* f = std::fopen(name.c_str(), "wbx");
-    if (!f) return failed("Cannot create blob file " + name);
-    bool ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) return failed("Cannot write blob file " + name);
-    csa::putText(seg, col.buf + col.stride * static_cast<std::size_t>(cur), col.stride, name);
+    Answer a = deliverBlob(seg, s, cur, e);
+    if (a.status < 0) return a;
   }
   return ok();
 }
@@ -638,6 +696,14 @@ Answer Statements::fetch(unsigned char* seg, int area) {
   }
   csa::put16(seg, at + kCurrentRow, 0);
   csa::put16(seg, at + kRowsHeld, static_cast<int16_t>(rows));
+  // A query (query flag 1 in the blob block) keeps its blob files: every row of the block gets
+  // its files at once, named through the locators the query set.
+  if (s.blobBlock && csa::get16(seg, s.blobBlock + 2) == 1)
+    for (int r = 0; r < rows; ++r)
+      for (std::size_t e = 0; e < s.blobCols.size(); ++e) {
+        Answer a = deliverBlob(seg, s, r, e);
+        if (a.status < 0) return a;
+      }
   return Answer{s.done ? 100 : 101, std::to_string(rows) + " row(s)"};
 }
 

@@ -76,6 +76,7 @@ class Statements {
                  sqlite3_stmt* into);
   Answer rowsChange(unsigned char* seg, int area, const char* what, std::size_t rowField, std::size_t countField);
   Answer layout(unsigned char* seg, int area, Slot& s, std::size_t textEnd);
+  Answer deliverBlob(unsigned char* seg, const Slot& s, int row, std::size_t entry);
   Answer bindParameters(unsigned char* seg, int area, Slot& s);
   Answer insertBlock(unsigned char* seg, Slot& s, const std::string& sql, std::size_t& pos, std::size_t limit, std::size_t at);
   SqliteBackend& db_;

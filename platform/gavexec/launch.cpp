@@ -302,9 +302,17 @@ int runInvocation(const Invocation& inv) {
     else say(inv.label + " left an unknown status \"" + word + "\"");
     struct stat now{};
     // The reply replaces the argument stream under the same name; the same file means none.
-    // Only a command that ended normally passes its state on: one that failed may have ended
-    // before it received the environment, and its reply would wipe the session's state.
-    if (result == kExitAok && ::stat(sfile.c_str(), &now) == 0 && !sameFile(now, written)) {
+    // A command writes a reply only once it has received its state (ARGEND), so every reply
+    // is kept whatever the end: the interpreter's variables and running ZML file survive a
+    // failed conversion. A command that failed before it took its state leaves none.
+    bool replied = ::stat(sfile.c_str(), &now) == 0 && !sameFile(now, written);
+    bool interpGiven = inv.interpreter && state.interp != std::vector<int32_t>{0, 0};
+    if (!replied && result == kExitFatal && interpGiven) {
+      // Only the ZML and plot frames are not checked here; a command that ended fatally
+      // while taking them refused them, and they would stop every later command.
+      setAside(inv.sessionDir + "/zml.state", inv.label + " refused the session's ZML environment");
+    }
+    if (replied) {
       std::vector<int32_t> reply;
       SessionWords next = state;
       std::string why;

@@ -2,6 +2,7 @@
 #include "platform/gvbase/field.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 void Field::set(Text f, std::string_view s) {
@@ -14,10 +15,22 @@ void Field::blank(Text f) { std::fill(f.begin(), f.end(), ' '); }
 
 std::size_t Field::len(CText f) {
   if (f.empty()) return 0;  // an empty view may have no data at all
+  // Fields are mostly blank padding: pass it eight characters at a time from the end.
+  const char* d = f.data();
   std::size_t end = f.size();
-  const void* nul = std::memchr(f.data(), '\0', f.size());
-  if (nul) end = static_cast<std::size_t>(static_cast<const char*>(nul) - f.data());
-  while (end > 0 && f[end - 1] == ' ') --end;
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (end >= 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, d + end - 8, 8);
+    if (w != kBlanks) break;
+    end -= 8;
+  }
+  while (end > 0 && d[end - 1] == ' ') --end;
+  const void* nul = std::memchr(d, '\0', end);
+  if (nul) {
+    end = static_cast<std::size_t>(static_cast<const char*>(nul) - d);
+    while (end > 0 && d[end - 1] == ' ') --end;
+  }
   return end;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +41,8 @@ void CHRDBL(double value, Text field) {
   }
   if (value == std::trunc(value) && std::fabs(value) < 1e15) {
     // Whole values are written without fraction digits or exponent ("10", not "1e+01").
-    std::snprintf(buf, sizeof buf, "%.0f", value == 0 ? 0.0 : value);
+    auto r = std::to_chars(buf, buf + sizeof buf - 1, static_cast<long long>(value));
+    *r.ptr = '\0';
   } else {
     for (int p = 1; p <= 17; ++p) {
       std::snprintf(buf, sizeof buf, "%.*g", p, value);

@@ -27,7 +27,7 @@ std::string read2(bool second = false) {
     RDLINE2(line, st);
   else
     RDLINE(line, st);
-  return st == 0 ? line.str() : "<" + std::to_string(st) + ">";
+  return st == 0 ? line.str() : std::string("<").append(std::to_string(st)) + ">";
 }
 
 TEST(LineSourceFile, ReadsTheFileThenRestores) {

@@ -186,5 +186,13 @@ int64_t gvStreamRemaining() {
   return s.pos > end ? 0 : static_cast<int64_t>(end - s.pos);
 }
 
+int64_t gvStreamPosition() { return ss().reading ? static_cast<int64_t>(ss().pos) : -1; }
+
+std::vector<int32_t> gvStreamWordsSince(int64_t from) {
+  auto& s = ss();
+  if (!s.reading || from < 0 || static_cast<std::size_t>(from) > s.pos) return {};
+  return std::vector<int32_t>(s.words.begin() + from, s.words.begin() + static_cast<std::ptrdiff_t>(s.pos));
+}
+
 bool gvStreamIsOpen() { return ss().reading || ss().writing; }
 bool gvStreamIsWriting() { return ss().writing; }

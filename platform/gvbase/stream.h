@@ -58,6 +58,10 @@ void gvStreamLimitEnd();
 // Words left to read in the open stream (within the current limit); -1 when none is open.
 int64_t gvStreamRemaining();
 bool gvStreamIsOpen();
+// The read position of the open stream (words from its start), and the words read since an
+// earlier position: a receiver keeps what it read of a part without reading it twice.
+int64_t gvStreamPosition();
+std::vector<int32_t> gvStreamWordsSince(int64_t from);
 bool gvStreamIsWriting();
 
 // Whole word files in the same format, for the launcher's session store.

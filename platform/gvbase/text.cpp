@@ -41,6 +41,13 @@ void f772cee(char* buf, int32_t len) {
   buf[n] = '\0';
 }
 
+void f772c(CText field, char* out, int32_t outlen) {
+  if (!out || outlen <= 0) return;
+  std::size_t n = std::min(Field::len(field), static_cast<std::size_t>(outlen) - 1);
+  std::copy_n(field.data(), n, out);
+  out[n] = '\0';
+}
+
 void cee2f77(char* buf, int32_t len) {
   if (!buf || len <= 0) return;
   bool ended = false;

@@ -20,6 +20,9 @@ void f772cee(char* buf, int32_t len);
 // The reverse: a NUL-terminated text in a buffer of `len` bytes becomes a blank-padded field
 // of that length in place.
 void cee2f77(char* buf, int32_t len);
+// Copies the significant characters of a blank-padded field into a NUL-terminated text of
+// outlen bytes (cut to outlen - 1).
+void f772c(CText field, char* out, int32_t outlen);
 
 // Significant length of a field: up to its last character that is not blank (0 when blank).
 int32_t LENCHR(CText field);

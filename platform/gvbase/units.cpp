@@ -1,13 +1,15 @@
-// Units over stdio streams. Reading keeps the start offset of each record so that backspace
-// can return to the one before.
+// Units over stdio streams. Reading keeps a running offset and the start offsets of the last
+// few records, so that backspace can return to the ones before without a system call per
+// record; a backspace past them finds the record again from the start of the file.
 #include "platform/gvbase/units.h"
 
+#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <deque>
 #include <map>
-#include <vector>
 
 #include "platform/gvbase/failpath.h"
 
@@ -20,8 +22,36 @@ struct Unit {
   std::string path;
   bool writing = false;
   int error = 0;  // the first write failure's errno: sticky, so a later check still sees it
-  std::vector<long> starts;  // offsets of the records read so far
+  long pos = 0;    // offset of the next record; -1 unknown (after a write), asked of the stream
+  long count = 0;  // records read since the start, less those stepped back over
+  std::deque<long> starts;  // start offsets of the last records read (at most kHistory)
 };
+
+// Records a backspace can step back over without reading the file again.
+constexpr std::size_t kHistory = 64;
+
+void remember(Unit& u, long start) {
+  u.starts.push_back(start);
+  if (u.starts.size() > kHistory) u.starts.pop_front();
+  ++u.count;
+}
+
+// The start of record `k` (from 0) of a file read beyond the kept starts: the file is read
+// again from its start, and the starts of the records before k are kept again.
+long startOf(Unit& u, long k) {
+  std::rewind(u.fp);
+  u.starts.clear();
+  long at = 0;
+  for (long i = 0; i < k; ++i) {
+    u.starts.push_back(at);
+    if (u.starts.size() > kHistory) u.starts.pop_front();
+    int c;
+    while ((c = getc_unlocked(u.fp)) != EOF && c != '\n') ++at;
+    if (c == EOF) break;
+    ++at;
+  }
+  return at;
+}
 
 struct Pool {
   std::map<int32_t, bool> taken;
@@ -60,6 +90,8 @@ int gvUnitOpen(int32_t unit, const std::string& path, UnitOpen how) {
   u.fp = fp;
   u.path = path;
   u.writing = how != UnitOpen::Old;
+  if (how == UnitOpen::Old) std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
+  else u.pos = -1;
   if (how == UnitOpen::Append) {
     // A last line without its line end gets one, so the next record starts a line.
     if (std::fseek(fp, 0, SEEK_END) == 0 && std::ftell(fp) > 0) {
@@ -77,16 +109,19 @@ int gvUnitRead(int32_t unit, std::string& record) {
   gvSignalCheck();
   Unit* u = find(unit);
   if (!u) return -1;
-  long start = std::ftell(u->fp);
+  if (u->pos < 0) u->pos = std::ftell(u->fp);
+  long start = u->pos;
   record.clear();
-  int c = std::fgetc(u->fp);
-  if (c == EOF) return std::ferror(u->fp) ? -1 : 1;
+  std::FILE* fp = u->fp;
+  int c = getc_unlocked(fp);
+  if (c == EOF) return std::ferror(fp) ? -1 : 1;
   while (c != EOF && c != '\n') {
     record.push_back(static_cast<char>(c));
-    c = std::fgetc(u->fp);
+    c = getc_unlocked(fp);
   }
+  if (start >= 0) u->pos = start + static_cast<long>(record.size()) + (c == '\n' ? 1 : 0);
   if (!record.empty() && record.back() == '\r') record.pop_back();
-  u->starts.push_back(start);
+  remember(*u, start);
   return 0;
 }
 
@@ -97,6 +132,7 @@ int gvUnitWrite(int32_t unit, std::string_view record) {
   if (u->error != 0) return -1;
   std::fseek(u->fp, 0, SEEK_CUR);  // a read may have preceded (append mode)
   errno = 0;
+  u->pos = -1;
   if (std::fwrite(record.data(), 1, record.size(), u->fp) != record.size() ||
       std::fputc('\n', u->fp) == EOF) {
     u->error = errno != 0 ? errno : EIO;
@@ -125,24 +161,37 @@ void gvUnitRewind(int32_t unit) {
   if (Unit* u = find(unit)) {
     std::rewind(u->fp);
     u->starts.clear();
+    u->count = 0;
+    u->pos = 0;
   }
 }
 
 void gvUnitBackspace(int32_t unit) {
   Unit* u = find(unit);
   if (!u) return;
-  if (std::feof(u->fp) && !u->starts.empty()) {
+  if (std::feof(u->fp) && u->count > 0) {
     // After end of file: go to the end of the last record.
     std::clearerr(u->fp);
     std::fseek(u->fp, 0, SEEK_END);
+    u->pos = -1;
     return;
   }
-  if (!u->starts.empty()) {
-    std::fseek(u->fp, u->starts.back(), SEEK_SET);
-    u->starts.pop_back();
+  if (u->count > 0) {
+    long at;
+    if (!u->starts.empty()) {
+      at = u->starts.back();
+      u->starts.pop_back();
+    } else {
+      at = startOf(*u, u->count - 1);
+    }
+    std::clearerr(u->fp);
+    std::fseek(u->fp, at, SEEK_SET);
+    u->pos = at;
+    --u->count;
   } else {
     std::clearerr(u->fp);
     std::rewind(u->fp);
+    u->pos = 0;
   }
 }
 

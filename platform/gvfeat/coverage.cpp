@@ -1,5 +1,6 @@
-// Coverages: name resolution, the table of open feature files, creating, opening, copying and
-// deleting coverages, and the current coverage that the simple writers and readers use.
+// Coverages: name resolution and the coverage files, creating, copying, renaming and deleting
+// coverages and their tables. The handle table is in handles.cpp, the current coverage of the
+// simple writers and readers in simple.cpp, the end of a run in library.cpp.
 // A directory is a coverage when it holds its tic file ("tic.adf", or "dbltic.adf" when double).
 #include "platform/gvfeat/coverage.h"
 
@@ -27,9 +28,6 @@ struct Settings {
   int32_t precision = 2;   // of the coverages created next
 };
 Settings g_set;
-
-constexpr std::size_t kMaxHandles = 512;
-std::vector<std::unique_ptr<Open>> g_open;
 
 bool has(const std::string& dir, const char* name) { return fileExists(dir + "/" + name); }
 }  // namespace
@@ -78,106 +76,12 @@ std::string prefixOf(const std::string& covdir) {
   return n;
 }
 
-int32_t openFeat(const std::string& covdir, const std::string& path, const std::string& kind,
-                 int32_t mode, bool create, const char* routine, int32_t& status) {
-  status = -1;
-  if (!isCoverage(covdir)) return 0;
-  auto o = std::make_unique<Open>();
-  o->cov = covdir;
-  if (create) {
-    o->f.path = path;
-    o->f.kind = kind;
-    o->f.precision = coverPrecision(covdir);
-    o->write = true;
-    o->dirty = true;
-  } else {
-    if (!fileExists(path)) return 0;
-    std::string why;
-    if (!loadFeatFile(path, kind, o->f, why)) {
-      reportDamage(routine, path, why);
-      status = -2;
-      return 0;
-    }
-    o->write = mode == 2;
-  }
-  for (std::size_t i = 0; i < g_open.size(); ++i)
-    if (!g_open[i]) {
-      g_open[i] = std::move(o);
-      status = 0;
-      return static_cast<int32_t>(i + 1);
-    }
-  if (g_open.size() >= kMaxHandles) {
-    status = -3;
-    return 0;
-  }
-  g_open.push_back(std::move(o));
-  status = 0;
-  return static_cast<int32_t>(g_open.size());
-}
-
-Open* handleOf(int32_t h) {
-  if (h < 1 || static_cast<std::size_t>(h) > g_open.size()) return nullptr;
-  return g_open[static_cast<std::size_t>(h - 1)].get();
-}
-
-bool closeFeat(int32_t h) {
-  Open* o = handleOf(h);
-  if (!o) return false;
-  bool ok = true;
-  if (o->write && o->dirty) {
-    DirLock lock(o->cov, "COVCLS");
-    ok = saveFeatFile(o->f);
-  }
-  g_open[static_cast<std::size_t>(h - 1)].reset();
-  return ok;
-}
-
-void closeAllFeat(bool write) {
-  // Every file is tried; a failure is reported by the write and marks the run failed.
-  for (std::size_t i = 0; i < g_open.size(); ++i)
-    if (g_open[i]) {
-      if (write) closeFeat(static_cast<int32_t>(i + 1));
-      else g_open[i].reset();
-    }
-}
 
 
 void setNames83(bool on) { g_set.names83 = on; }
 bool names83() { return g_set.names83; }
+void resetCoverageSettings() { g_set = Settings(); }
 
-// The current coverage of the simple writers and readers.
-struct Current {
-  std::string dir;
-  bool write = false;
-  std::unique_ptr<DirLock> lock;  // held while the coverage is written
-  int32_t arcs = 0, labs = 0, anno = 0;
-};
-Current g_cur;
-
-void closeCurrent() {
-  if (g_cur.arcs) closeFeat(g_cur.arcs);
-  if (g_cur.labs) closeFeat(g_cur.labs);
-  if (g_cur.anno) closeFeat(g_cur.anno);
-  g_cur = Current();
-}
-
-int32_t currentAnno(int32_t& status) {
-  status = 0;
-  if (g_cur.dir.empty() || !g_cur.write) {
-    status = -1;
-    return 0;
-  }
-  if (!g_cur.anno) {
-    Chars<128> cov(g_cur.dir);
-    Chars<32> sub;
-    int32_t h = 0;
-    ANNOPN(h, cov, sub, 2, 1, status);
-    if (status != 0) ANNCRE(h, cov, sub, 1, 1, status);
-    if (status != 0) return 0;
-    g_cur.anno = h;
-  }
-  return g_cur.anno;
-}
 
 }  // namespace gvfeat
 
@@ -205,7 +109,7 @@ std::string gvSubclassFile(const std::string& covdir, std::string_view sub, std:
   return covdir + "/" + (s.empty() ? e + ".adf" : s + "." + e);
 }
 
-namespace gvfeat {
+namespace {
 // A coverage name that would give tables of another coverage's or of no clear name is refused,
 // before anything is made, with a message: true when refused.
 bool coverNameRefused(const std::string& dir, const char* routine) {
@@ -264,7 +168,7 @@ bool orphanTablesRefused(const std::string& dir, const char* routine) {
   NONFTL(Field::of("Coverage %1% is not created: tables %2% of that name belong to no coverage (remove them, or choose another name)"));
   return true;
 }
-}  // namespace gvfeat
+}  // namespace
 
 void gvfeatSet83(bool on) { setNames83(on); }
 
@@ -313,59 +217,6 @@ void CCREAT(CText name, int32_t& status) {
   status = 0;
 }
 
-void COVCRE(CText name, int32_t& status) {
-  closeCurrent();
-  std::string dir = covOf(name);
-  if (!isCoverage(dir)) {
-    CCREAT(name, status);
-    if (status != 0) {
-      status = -1;
-      return;
-    }
-  }
-  g_cur.dir = dir;
-  g_cur.write = true;
-  g_cur.lock = std::make_unique<DirLock>(dir, "COVCRE");
-  Chars<128> cov(dir);
-  int32_t st = 0;
-  ARCEXI(cov, st);
-  if (st) ARCOPN(g_cur.arcs, cov, 2, 1, status);
-  else ARCCRE(g_cur.arcs, cov, 1, 1, status);
-  if (status == 0) {
-    LABEXI(cov, st);
-    if (st) LABOPN(g_cur.labs, cov, 2, 1, status);
-    else LABCRE(g_cur.labs, cov, 1, 1, status);
-  }
-  if (status != 0) {
-    closeCurrent();
-    status = -1;
-  }
-}
-
-void COVOPN(CText name, int32_t& status) {
-  closeCurrent();
-  std::string dir = covOf(name);
-  if (!isCoverage(dir)) {
-    status = -1;
-    return;
-  }
-  g_cur.dir = dir;
-  Chars<128> cov(dir);
-  int32_t ex = 0;
-  status = 0;
-  ARCEXI(cov, ex);
-  if (ex) ARCOPN(g_cur.arcs, cov, 1, 1, status);
-  if (status == 0) {
-    LABEXI(cov, ex);
-    if (ex) LABOPN(g_cur.labs, cov, 1, 1, status);
-  }
-  if (status != 0) {
-    closeCurrent();
-    status = -2;
-  }
-}
-
-void COVCLS(CText) { closeCurrent(); }
 
 void CEXIST(CText name, int32_t& exists) { exists = isCoverage(covOf(name)) ? 1 : 0; }
 int cexistC(const char* name) { return isCoverage(gvCoverageDir(name ? name : "")) ? 1 : 0; }
@@ -378,7 +229,7 @@ void CDELET(CText name, int32_t& status) {
     status = -1;
     return;
   }
-  if (g_cur.dir == dir) closeCurrent();
+  closeCurrentIf(dir);
   std::string ws = workspaceOf(dir), prefix = prefixOf(dir);
   if (!removeTree(dir)) {
     status = -2;
@@ -428,7 +279,7 @@ void CRENAM(CText from, CText to, int32_t& status) {
     status = -3;
     return;
   }
-  if (g_cur.dir == a) closeCurrent();
+  closeCurrentIf(a);
   std::error_code ec;
   std::filesystem::rename(a, b, ec);
   if (ec) {
@@ -495,7 +346,7 @@ void EXTCOV(CText name, const int32_t&, int32_t& status) {
     status = -1;
     return;
   }
-  if (g_cur.dir == dir) closeCurrent();
+  closeCurrentIf(dir);
   std::array<double, 4> box;
   int32_t st = 0;
   BOXGET(name, box, st);
@@ -528,160 +379,4 @@ void EXTCOV(CText name, const int32_t&, int32_t& status) {
   status = refreshTicBnd(dir, true) ? 0 : -2;
 }
 
-// The simple writers and readers.
-void PUTLIN(const int32_t& id, const int32_t& n, std::span<const double> xy) {
-  if (!g_cur.arcs || !g_cur.write || n < 0) return;
-  std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n) * 2, xy.size() & ~std::size_t(1));
-  ArcRecord r;
-  r.id = id;
-  r.xy.assign(xy.begin(), xy.begin() + static_cast<std::ptrdiff_t>(k));
-  int32_t rec = 0;
-  ARCWT(g_cur.arcs, rec, r);
-}
 
-void PUTPNT(const int32_t& id, std::span<const double, 2> pt) {
-  if (!g_cur.labs || !g_cur.write) return;
-  LabelRecord r;
-  r.id = id;
-  r.x = pt[0];
-  r.y = pt[1];
-  r.box = {pt[0], pt[1], pt[0], pt[1]};
-  int32_t rec = 0;
-  LABWT(g_cur.labs, rec, r);
-}
-
-void PUTLAB(const int32_t& id, const int32_t& poly, std::span<const double, 2> pt,
-            const double& angle, const double& scale) {
-  if (!g_cur.labs || !g_cur.write) return;
-  LabelRecord r;
-  r.id = id;
-  r.poly = poly;
-  r.x = pt[0];
-  r.y = pt[1];
-  r.box = {scale, angle, 0, 0};
-  int32_t rec = 0;
-  LABWT(g_cur.labs, rec, r);
-}
-
-void GETLIN(int32_t& id, int32_t& n, std::span<double> xy, int32_t& status) {
-  if (g_cur.dir.empty()) {
-    status = -2;
-    return;
-  }
-  if (!g_cur.arcs) {
-    status = -1;
-    return;
-  }
-  ArcRecord r;
-  int32_t rec = 0;
-  ARCRD(g_cur.arcs, rec, r, status);
-  if (status != 0) return;
-  id = r.id;
-  n = r.npts();
-  if (r.xy.size() > xy.size()) {
-    MESRTN(Field::of("GETLIN"));
-    MESINT(n);
-    MESINT(static_cast<int32_t>(xy.size() / 2));
-    NONFTL("Arc of %1% points exceeds the buffer of %2% points");
-    status = -3;
-    return;
-  }
-  std::copy(r.xy.begin(), r.xy.end(), xy.begin());
-}
-
-void GETPNT(int32_t& id, std::span<double, 2> pt, int32_t& status) {
-  if (g_cur.dir.empty()) {
-    status = -2;
-    return;
-  }
-  if (!g_cur.labs) {
-    status = -1;
-    return;
-  }
-  LabelRecord r;
-  int32_t rec = 0;
-  LABRD(g_cur.labs, rec, r, status);
-  if (status != 0) return;
-  id = r.id;
-  pt[0] = r.x;
-  pt[1] = r.y;
-}
-
-void PUTTXT(const int32_t& id, const int32_t& nchars, CText text, const int32_t& npts,
-            std::span<const double> x, std::span<const double> y, const int32_t& symbol,
-            const double& angle, const double& height, const double& size, const int32_t& level) {
-  int32_t st = 0;
-  int32_t h = currentAnno(st);
-  if (!h) return;
-  AnnoRecord r;
-  r.id = id;
-  r.level = level;
-  r.symbol = symbol;
-  int32_t nc = std::clamp<int32_t>(nchars, 0, static_cast<int32_t>(text.size()));
-  r.text.assign(text.data(), static_cast<std::size_t>(nc));
-  r.size = {height, height, size};
-  int32_t np = std::max<int32_t>(0, std::min<int32_t>(npts, static_cast<int32_t>(std::min(x.size(), y.size()))));
-  for (int32_t i = 0; i < np; ++i) {
-    r.place.push_back(x[static_cast<std::size_t>(i)]);
-    r.place.push_back(y[static_cast<std::size_t>(i)]);
-  }
-  // One point with an angle gets a second point along the baseline, so the angle reads back.
-  if (np == 1 && angle != 0) {
-    double a = angle / 57.295780181884766;
-    double len = (nc > 0 ? nc : 1) * (height > 0 ? height : 1.0);
-    r.place.push_back(x[0] + std::cos(a) * len);
-    r.place.push_back(y[0] + std::sin(a) * len);
-  }
-  r.kind = r.nplace() > 1 ? 3 : 2;
-  int32_t rec = 0;
-  ANNWT(h, rec, r);
-}
-
-bool gvfeatCloseAll() {
-  closeCurrent();
-  closeAllFeat(true);
-  tabloCloseAll();
-  return !writeFailed();
-}
-
-bool gvfeatFailed() { return writeFailed(); }
-
-namespace {
-int32_t g_endStatus = 1;
-}
-
-void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
-
-bool gvfeatEnd() {
-  bool ok = true;
-  if (g_endStatus == 1) {
-    ok = gvfeatCloseAll();
-  } else {
-    g_cur = Current();
-    closeAllFeat(false);
-    tabloReset();
-    g_endStatus = 1;
-    gvJournalRestoreTablo();
-  }
-  // The run is over, in success or in its failure path: its journal goes. After a success the
-  // TABLO directories' earlier bytes go too; a write that failed here keeps them for the failure
-  // path that follows.
-  gvJournalEnd();
-  if (ok && !gvfeatFailed()) gvJournalForgetTablo();
-  return ok;
-}
-
-// Each TABLO directory's name format is read from the directory on every open, so nothing is
-// kept that could outlive a conversion.
-void RESETTABLO83() {}
-
-void gvfeatReset() {
-  g_cur = Current();
-  closeAllFeat(false);
-  tabloReset();
-  journalReset();
-  clearWriteFailure();
-  g_set = Settings();
-  g_endStatus = 1;
-}
-GAV_REGISTER_RESET("feature library", gvfeatReset);

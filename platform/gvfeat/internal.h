@@ -13,7 +13,12 @@ bool names83();  // the 8.3 switch: NEW names for what is created
 std::string ticPath(const std::string& covdir, int32_t precision);
 std::string workspaceOf(const std::string& covdir);
 std::string prefixOf(const std::string& covdir);
+// The current coverage of the simple writers (simple.cpp): closeCurrent writes and closes its
+// files, closeCurrentIf only when it is that coverage, dropCurrent forgets it without closing.
 void closeCurrent();
+void closeCurrentIf(const std::string& covdir);
+void dropCurrent();
+void resetCoverageSettings();  // the 8.3 switch and the precision of new coverages, to defaults
 // The subclasses of a coverage that have a file of the extension ("txt", "pal", "rxp"), upper
 // case and sorted; the blank subclass is "" (the plain "pal" file is the polygons, not a region).
 std::vector<std::string> listSubclasses(const std::string& covdir, const std::string& ext);

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <span>
 
+#include "platform/gvbase/bytes.h"
 #include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/tabdir.h"
 
@@ -25,6 +27,25 @@ bool gvfeat::itemWidthFits(int32_t type, int32_t width) {
 
 namespace {
 bool widthFits(int32_t type, int32_t width) { return itemWidthFits(type, width); }
+
+// Binary items are little-endian signed integers of 1, 2 or 4 bytes (the width checked by
+// widthFits); the value is in range for the width.
+void putBinary(std::span<char> f, int32_t v) {
+  if (f.size() == 1) f[0] = static_cast<char>(static_cast<int8_t>(v));
+  else if (f.size() == 2) gvPutBytes(f, 0, ByteOrder::Little, static_cast<int16_t>(v));
+  else gvPutBytes(f, 0, ByteOrder::Little, v);
+}
+double binaryOf(std::span<const char> f) {
+  if (f.size() == 1) return static_cast<int8_t>(f[0]);
+  if (f.size() == 2) {
+    int16_t v = 0;
+    gvGetBytes(f, 0, ByteOrder::Little, v);
+    return v;
+  }
+  int32_t v = 0;
+  gvGetBytes(f, 0, ByteOrder::Little, v);
+  return v;
+}
 
 // Right-justifies s in the field; false (field of '*') when it does not fit.
 bool putDigits(char* f, int32_t w, const std::string& s) {
@@ -156,8 +177,7 @@ void TBLENC(const TblItem& item, const double& value, CText text, const int32_t&
         status = -2;
         return;
       }
-      int64_t v = static_cast<int64_t>(r);
-      for (int32_t i = 0; i < w; ++i) f[i] = static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xff);
+      putBinary(std::span<char>(f, static_cast<std::size_t>(w)), static_cast<int32_t>(r));
       return;
     }
     case kTblFloat: {
@@ -205,10 +225,7 @@ void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value
       if (!number(raw)) status = -2;
       return;
     case kTblBin: {
-      uint64_t u = 0;
-      for (int32_t i = 0; i < w; ++i) u |= static_cast<uint64_t>(static_cast<uint8_t>(f[i])) << (8 * i);
-      int64_t v = w == 1 ? static_cast<int8_t>(u) : w == 2 ? static_cast<int16_t>(u) : static_cast<int32_t>(u);
-      value = static_cast<double>(v);
+      value = binaryOf(std::span<const char>(f, static_cast<std::size_t>(w)));
       break;
     }
     case kTblFloat: {

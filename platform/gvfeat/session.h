@@ -53,6 +53,12 @@ constexpr int32_t kFeatDbCommit = 13;     // DBICMT
 constexpr int32_t kFeatDbControlAll = 14;  // DBICTA
 constexpr int32_t kFeatDbControl = 15;    // DBICTL
 constexpr int32_t kFeatDbEntries = 16;    // 16..62: the statement and table entries
+constexpr int32_t kFeatDbQueryOpen = 16;   // DBIQOP
+constexpr int32_t kFeatDbQueryDescribe = 17;  // DBIQCD
+constexpr int32_t kFeatDbQueryBlob = 18;   // DBIQBL
+constexpr int32_t kFeatDbQueryNext = 19;   // DBIQNX
+constexpr int32_t kFeatDbQueryValue = 20;  // DBIQVL
+constexpr int32_t kFeatDbQueryClose = 21;  // DBIQCL
 constexpr int32_t kFeatDbTableBegin = 22;   // DBITBG
 constexpr int32_t kFeatDbTableColumn = 23;  // DBITCO
 constexpr int32_t kFeatDbTableEnd = 24;     // DBITEN
@@ -77,6 +83,23 @@ constexpr int32_t kFeatDbKeyAdd = 56;         // DBICAD
 constexpr int32_t kFeatDbKeyGet = 57;         // DBICGV
 constexpr int32_t kFeatDbKeyPut = 58;         // DBICPV
 constexpr int32_t kFeatDbKeyEnd = 59;         // DBICEN
+constexpr int32_t kFeatDbAccess = 31;         // DBIACC
+constexpr int32_t kFeatDbExecute = 32;        // DBMSEXECUTE
+constexpr int32_t kFeatDbExecNext = 33;       // DBIXNX
+constexpr int32_t kFeatDbExecPrint = 34;      // DBIXFM
+constexpr int32_t kFeatDbExecClose = 35;      // DBIXCL
+constexpr int32_t kFeatDbListOpen = 36;       // DBILOP
+constexpr int32_t kFeatDbListLine = 37;       // DBILFM
+constexpr int32_t kFeatDbListClose = 38;      // DBILCL
+constexpr int32_t kFeatDbDescColumn = 39;     // DBIDCO
+constexpr int32_t kFeatDbDescOpen = 40;       // DBIDOP
+constexpr int32_t kFeatDbDescName = 41;       // DBIDCN
+constexpr int32_t kFeatDbDescClose = 42;      // DBIDCL
+constexpr int32_t kFeatDbInfo = 43;           // DBIDBI
+constexpr int32_t kFeatDbTables = 44;         // DBILTB
+constexpr int32_t kFeatDbValueClose = 60;     // DBIVCL
+constexpr int32_t kFeatDbValueGet = 61;       // DBIVGT
+constexpr int32_t kFeatDbValueOpen = 62;      // DBIVOP
 constexpr int32_t kFeatDbLast = 62;
 constexpr int32_t kFeatDummy3 = 63;     // DUMF63
 constexpr int32_t kFeatDummy4 = 64;     // DUMF64
@@ -92,8 +115,6 @@ using FeatCbSelValue = int32_t (*)(int32_t& option);
 using FeatCbSelState = void (*)(int32_t& word);
 // SELCB4(table, directory, user, bit set out).
 using FeatCbSelSet = void (*)(CText table, CText directory, CText user, int32_t& bitset);
-// Every routine of the database link: status (negative: error) and a 1024-character message.
-using FeatCbDbLink = void (*)(int32_t& status, Text message);
 using FeatCbDbInit = void (*)();
 using FeatCbDbParent = void (*)(CText parentKey);
 using FeatCbDbShutdown = int32_t (*)();
@@ -133,6 +154,30 @@ using FeatCbDbKeySearch = void (*)(const int32_t& id, double& key, Text textKey,
 using FeatCbDbKeyRange = void (*)(int32_t& id, const double& high, const double& low, CText highText,
                                   CText lowText, const int32_t& hash, const int32_t& kind,
                                   std::span<const int32_t> item, int32_t& status);
+// Queries, statements, listings and value queries (16-21, 31-44, 60-62).
+// Opens a statement: id out, database, text (statement or table name), column count out, status.
+using FeatCbDbOpen = void (*)(int32_t& id, CText database, CText text, int32_t& count, int32_t& status);
+using FeatCbDbQueryDescribe = void (*)(const int32_t& id, const int32_t& column, Text name,
+                                       std::span<int32_t> descriptor);
+using FeatCbDbQueryBlob = void (*)(const int32_t& id, const int32_t& column, const int32_t& unused, CText option,
+                                   int32_t& status);
+using FeatCbDbNext = int32_t (*)(const int32_t& id, int32_t& status);  // DBIQNX, DBIXNX
+using FeatCbDbQueryValue = void (*)(const int32_t& id, const int32_t& column, std::span<const int32_t> item,
+                                    double& number, Text text);
+using FeatCbDbClose = void (*)(const int32_t& id);
+using FeatCbDbAccess = void (*)(CText database, CText table, CText columns, CText mode, CText where,
+                                int32_t& status);
+using FeatCbDbExecPrint = void (*)(const int32_t& id, const int32_t& column, const int32_t& form, Text line);
+using FeatCbDbListLine = void (*)(const int32_t& id, const int32_t& column, Text line);
+using FeatCbDbDescColumn = void (*)(const int32_t& id, const int32_t& column, Text name, int32_t& nameLength,
+                                    int32_t& type, int32_t& width, int32_t& decimals, int32_t& outWidth,
+                                    int32_t& status);
+using FeatCbDbDescName = void (*)(const int32_t& id, const int32_t& column, Text name);
+using FeatCbDbInfo = void (*)(CText database, int32_t& number, Text text, int32_t& status);
+using FeatCbDbTables = void (*)(CText database, CText owner, Text list, int32_t& count, int32_t& status);
+using FeatCbDbValueGet = void (*)(double& value, const int32_t& id, int32_t& status, Text text);
+using FeatCbDbValueOpen = void (*)(int32_t& id, CText database, CText table, CText column, const int32_t& ignored,
+                                   CText where, int32_t& status);
 using FeatCbDummy3 = void (*)(int32_t&, int32_t&, int32_t&);
 using FeatCbDummy4 = void (*)(int32_t&, int32_t&, int32_t&, int32_t&);
 
@@ -179,16 +224,29 @@ GAV_CALL_SLOT(FeatCalls, kFeatDbKeyAdd, FeatCbDbKeyAdd);
 GAV_CALL_SLOT(FeatCalls, kFeatDbKeyGet, FeatCbDbKeyGet);
 GAV_CALL_SLOT(FeatCalls, kFeatDbKeyPut, FeatCbDbKeyPut);
 GAV_CALL_SLOT(FeatCalls, kFeatDbKeyEnd, FeatCbDbKeyEnd);
-// The entries of the link not typed above: the generic (status, message) signature.
-constexpr bool featDbGeneric(int32_t id) {
-  return id >= kFeatDbEntries && id <= kFeatDbLast && !(id >= kFeatDbTableBegin && id <= kFeatDbLoadEnd) &&
-         id != kFeatDbDropTable && !(id >= kFeatDbKeyOpen && id <= kFeatDbKeyEnd);
-}
-template <int32_t Id>
-  requires(featDbGeneric(Id))
-struct CallSlot<FeatCalls, Id> {
-  using type = FeatCbDbLink;
-};
+GAV_CALL_SLOT(FeatCalls, kFeatDbQueryOpen, FeatCbDbOpen);
+GAV_CALL_SLOT(FeatCalls, kFeatDbQueryDescribe, FeatCbDbQueryDescribe);
+GAV_CALL_SLOT(FeatCalls, kFeatDbQueryBlob, FeatCbDbQueryBlob);
+GAV_CALL_SLOT(FeatCalls, kFeatDbQueryNext, FeatCbDbNext);
+GAV_CALL_SLOT(FeatCalls, kFeatDbQueryValue, FeatCbDbQueryValue);
+GAV_CALL_SLOT(FeatCalls, kFeatDbQueryClose, FeatCbDbClose);
+GAV_CALL_SLOT(FeatCalls, kFeatDbAccess, FeatCbDbAccess);
+GAV_CALL_SLOT(FeatCalls, kFeatDbExecute, FeatCbDbOpen);
+GAV_CALL_SLOT(FeatCalls, kFeatDbExecNext, FeatCbDbNext);
+GAV_CALL_SLOT(FeatCalls, kFeatDbExecPrint, FeatCbDbExecPrint);
+GAV_CALL_SLOT(FeatCalls, kFeatDbExecClose, FeatCbDbClose);
+GAV_CALL_SLOT(FeatCalls, kFeatDbListOpen, FeatCbDbOpen);
+GAV_CALL_SLOT(FeatCalls, kFeatDbListLine, FeatCbDbListLine);
+GAV_CALL_SLOT(FeatCalls, kFeatDbListClose, FeatCbDbClose);
+GAV_CALL_SLOT(FeatCalls, kFeatDbDescColumn, FeatCbDbDescColumn);
+GAV_CALL_SLOT(FeatCalls, kFeatDbDescOpen, FeatCbDbOpen);
+GAV_CALL_SLOT(FeatCalls, kFeatDbDescName, FeatCbDbDescName);
+GAV_CALL_SLOT(FeatCalls, kFeatDbDescClose, FeatCbDbClose);
+GAV_CALL_SLOT(FeatCalls, kFeatDbInfo, FeatCbDbInfo);
+GAV_CALL_SLOT(FeatCalls, kFeatDbTables, FeatCbDbTables);
+GAV_CALL_SLOT(FeatCalls, kFeatDbValueClose, FeatCbDbClose);
+GAV_CALL_SLOT(FeatCalls, kFeatDbValueGet, FeatCbDbValueGet);
+GAV_CALL_SLOT(FeatCalls, kFeatDbValueOpen, FeatCbDbValueOpen);
 GAV_CALL_SLOT(FeatCalls, kFeatDummy3, FeatCbDummy3);
 GAV_CALL_SLOT(FeatCalls, kFeatDummy4, FeatCbDummy4);
 template <int32_t Id, class F>
@@ -199,9 +257,4 @@ void CALL_SetFeat(F fn) {
 template <int32_t Id>
 SlotFn<FeatCalls, Id> CALL_GetFeat() {
   return CALL_GetSlot<FeatCalls, Id>();
-}
-// A database-link routine of the generic signature under a slot chosen at run time; an id
-// without that signature is ignored.
-inline void gvSetFeatDbLink(int32_t id, FeatCbDbLink fn) {
-  if (featDbGeneric(id)) CALL_SetCall(FEAT_Call(id), id, gvAsCall(fn));
 }

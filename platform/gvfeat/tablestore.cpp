@@ -46,7 +46,7 @@ std::vector<TableStoreKind> g_kinds;
 
 std::unique_ptr<TableStore> fileStore(const TabloDir& d, const DirEntry& e, std::string& why) {
   std::string holder = d.dataFile(e.number), data = holder;
-  if (e.raw[78] == 'X' && e.raw[79] == 'X' && !externalPath(holder, data)) {
+  if (e.raw[kDirExternal] == 'X' && e.raw[kDirExternal + 1] == 'X' && !externalPath(holder, data)) {
     why = "no path of the external data";
     return nullptr;
   }

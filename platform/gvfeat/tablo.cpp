@@ -12,6 +12,7 @@
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/session.h"
+#include "platform/gvfeat/tabcodes.h"
 #include "platform/gvfeat/tabdir.h"
 #include "platform/gvfeat/tablestore.h"
 
@@ -61,8 +62,8 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
   }
   DirEntry& e = d.entries[static_cast<std::size_t>(slot)];
   e.raw.fill(' ');
-  e.raw[63] = 0;
-  e.raw[71] = 1;  // no index files are kept, so none is required
+  e.raw[kDirFreeMark] = 0;
+  e.raw[kDirIndexMark] = 1;  // no index files are kept, so none is required
   e.free = false;
   e.name = upper(name);
   e.user = user;
@@ -252,12 +253,12 @@ void TBLNAM(CText prefix, const int32_t& code, Text name) {
   std::string p = trimmed(prefix);
   const char* s = "";
   switch (code) {
-    case 1: case 3: s = ".PAT"; break;
-    case 2: s = ".AAT"; break;
-    case 4: s = ".NAT"; break;
-    case 5: s = ".TIC"; break;
-    case 10: s = ".BND"; break;
-    case 11: s = ".ADD"; break;
+    case kTabPoints: case kTabPolygons: s = ".PAT"; break;
+    case kTabArcs: s = ".AAT"; break;
+    case kTabNodes: s = ".NAT"; break;
+    case kTabTics: s = ".TIC"; break;
+    case kTabBoundary: s = ".BND"; break;
+    case kTabAddress: s = ".ADD"; break;
     default: break;
   }
   Field::set(name, p + s);
@@ -267,12 +268,12 @@ void TBLCOV(CText prefix, const int32_t& cls, CText sub, Text name) {
   std::string p = trimmed(prefix), s = upper(trimmed(sub));
   std::string n;
   switch (cls) {
-    case 6: n = ".TAT" + s; break;
-    case 7: n = ".SEC" + s; break;
-    case 8: n = ".RAT" + s; break;
-    case 11: n = ".PAT" + s; break;
-    case 102: n = ".PFF"; break;
-    case 103: n = ".CNT"; break;
+    case kCovAnnotation: n = ".TAT" + s; break;
+    case kCovSections: n = ".SEC" + s; break;
+    case kCovRoutes: n = ".RAT" + s; break;
+    case kCovRegions: n = ".PAT" + s; break;
+    case kCovPff: n = ".PFF"; break;
+    case kCovCnt: n = ".CNT"; break;
     default: {
       Chars<32> t;
       TBLNAM(prefix, cls, t);
@@ -565,7 +566,7 @@ void TBLXTN(const int32_t& h, CText path, int32_t& status) {
   int i = findEntry(d, t->name, t->user);
   if (i < 0) return status = -1, void();
   DirEntry& e = d.entries[static_cast<std::size_t>(i)];
-  e.raw[78] = e.raw[79] = 'X';
+  e.raw[kDirExternal] = e.raw[kDirExternal + 1] = 'X';
   // The store moves the rows (a store that cannot hold them in a file refuses), then the entry
   // is marked external.
   if (!t->store->externalize(p, t->t) || !writeTabloDir(d)) return status = -2, void();

@@ -142,6 +142,7 @@ void ARGEND() {
   LOGRCV(1);
   CPGRCV();
   SCLOSE();
+  argcmn().received = 1;
 }
 
 void ARGSIN(const int32_t& value) { SWRITE(1, value); }

@@ -18,6 +18,7 @@ struct ArgCommon {
   int32_t dispState = 0;  // guards of optional reply sections that no command sets
   int32_t eventSet = 0;
   int32_t relate = 0;
+  int32_t received = 0;   // set by ARGEND: the session state came in, so a reply goes out
   std::array<DebugAssignment, 20> debug{};
   int32_t debugCount = 0;
   Chars<128> statusFile;
@@ -27,6 +28,7 @@ struct ArgCommon {
     zmlState = 0;
     reply = 1;
     dispState = eventSet = relate = 0;
+    received = 0;
   }
   void reset() { *this = ArgCommon(); }
 };

@@ -252,15 +252,19 @@ TEST_F(Statements, EveryIdReachesItsRoutineThroughTheCallTable) {
       {49, gvAsCall(&DBICCH)},   {50, gvAsCall(&DBICSR)},         {51, gvAsCall(&DBICRG)},
       {52, gvAsCall(&DBICFT)},   {53, gvAsCall(&DBICNX)},         {54, gvAsCall(&DBICWR)},
       {55, gvAsCall(&DBICDL)},   {56, gvAsCall(&DBICAD)},         {57, gvAsCall(&DBICGV)},
-      {58, gvAsCall(&DBICPV)},   {59, gvAsCall(&DBICEN)}};
+      {58, gvAsCall(&DBICPV)},   {59, gvAsCall(&DBICEN)},         {16, gvAsCall(&DBIQOP)},
+      {17, gvAsCall(&DBIQCD)},   {18, gvAsCall(&DBIQBL)},         {19, gvAsCall(&DBIQNX)},
+      {20, gvAsCall(&DBIQVL)},   {21, gvAsCall(&DBIQCL)},         {31, gvAsCall(&DBIACC)},
+      {32, gvAsCall(&DBMSEXECUTE)}, {33, gvAsCall(&DBIXNX)},      {34, gvAsCall(&DBIXFM)},
+      {35, gvAsCall(&DBIXCL)},   {36, gvAsCall(&DBILOP)},         {37, gvAsCall(&DBILFM)},
+      {38, gvAsCall(&DBILCL)},   {39, gvAsCall(&DBIDCO)},         {40, gvAsCall(&DBIDOP)},
+      {41, gvAsCall(&DBIDCN)},   {42, gvAsCall(&DBIDCL)},         {43, gvAsCall(&DBIDBI)},
+      {44, gvAsCall(&DBILTB)},   {60, gvAsCall(&DBIVCL)},         {61, gvAsCall(&DBIVGT)},
+      {62, gvAsCall(&DBIVOP)}};
   std::vector<int32_t> seen;
   for (const auto& [id, fn] : ids) {
     EXPECT_EQ(CALL_GetCall(FEAT_Call(id), id), fn) << id;
     if (id >= 16) seen.push_back(id);
-  }
-  for (const auto& link : dbmsLinkRoutines()) {
-    EXPECT_EQ(CALL_GetCall(FEAT_Call(link.id), link.id), gvAsCall(link.fn)) << link.name;
-    seen.push_back(link.id);
   }
   std::sort(seen.begin(), seen.end());
   std::vector<int32_t> all;

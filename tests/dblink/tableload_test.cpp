@@ -15,8 +15,8 @@
 #include "platform/gvbase/datetext.h"
 #include "tests/dblink/linkfixture.h"
 
-// The table entries have their own signatures: the generic one does not fit their slots.
-static_assert(!SlotAccepts<FeatCalls, kFeatDbTableBegin, FeatCbDbLink>);
+// The table entries have their own signatures: another entry's does not fit their slots.
+static_assert(!SlotAccepts<FeatCalls, kFeatDbTableBegin, decltype(&DBIQCL)>);
 static_assert(SlotAccepts<FeatCalls, kFeatDbInsertValue, decltype(&DBITIV)>);
 static_assert(!SlotAccepts<FeatCalls, kFeatDbLoadEnd, decltype(&DBITIV)>);
 

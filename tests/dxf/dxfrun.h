@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/workspace.h"
 
 using Outcome = RunResult;
 
@@ -16,12 +17,11 @@ Outcome runShell(const std::string& command, const std::filesystem::path& dir = 
 
 class DxfWorkspace : public ::testing::Test {
  protected:
-  void SetUp() override;
-  void TearDown() override;
   // A fixture drawing of tests/dxf/fixtures.
   std::string fixture(const std::string& name);
   Outcome gavexec(std::vector<std::string> args, const std::string& input = "");
   Outcome gvdump(std::vector<std::string> args);
   bool exists(const std::string& cover);
-  std::filesystem::path dir_;
+  CommandWorkspace ws_;
+  const std::filesystem::path dir_ = ws_.path();
 };

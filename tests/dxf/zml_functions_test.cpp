@@ -65,3 +65,21 @@ TEST_F(DxfDataSets, ZmlFileListsCoveragesAndNamesTheLayersFromFiles) {
   EXPECT_NE(r.output.find("2 Labels written."), std::string::npos) << r.output;
 }
 }  // namespace
+
+namespace {
+class DxfUserFiles : public DxfWorkspace {};
+
+TEST_F(DxfUserFiles, AReadingFileGoesOnInTheNextCommand) {
+  std::ofstream(dir_ / "data.txt") << "one\ntwo\nthree\nfour\nfive\nsix\nseven\n";
+  std::string first = "&sv u = [open data.txt .st -read]\n";
+  for (int i = 0; i < 5; ++i) first += "&sv r = [read %u% .rs]\n";
+  first += "&type got %r% from %u%\nroads arcs\nend\ny\n";
+  Outcome r1 = gavexec({"dxfimport", fixture("two_layers.dxf"), "first"}, first);
+  ASSERT_EQ(r1.exit, 0) << r1.output;
+  EXPECT_NE(r1.output.find("got five from 1"), std::string::npos) << r1.output;
+  Outcome r2 = gavexec({"dxfimport", fixture("two_layers.dxf"), "second"},
+                       "&type next [read 1 .rs] status %.rs%\n&type [close 1]\nroads arcs\nend\ny\n");
+  ASSERT_EQ(r2.exit, 0) << r2.output;
+  EXPECT_NE(r2.output.find("next six"), std::string::npos) << r2.output;
+}
+}  // namespace

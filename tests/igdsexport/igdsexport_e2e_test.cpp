@@ -20,6 +20,7 @@
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/workspace.h"
 #include "tests/igds/dgnbuild.h"
 
 namespace {
@@ -54,17 +55,11 @@ std::vector<Elem> elements(const std::string& path) {
 
 class IgdsExport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/igdsexp_e2eXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   Outcome gavexec(const std::string& cmd, std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), {"--session", (dir_ / ".gav").string(), cmd});
-    return runBin("gavexec", args, dir_, input);
+    return ws_.run(cmd, std::move(args), input);
   }
   std::string write(const DesignFile& d, const std::string& name) {
-    d.write((dir_ / name).string());
+    d.write(ws_.file(name));
     return name;
   }
   // Imports the design file into the coverage with the default layer entry.
@@ -76,7 +71,8 @@ class IgdsExport : public ::testing::Test {
   std::string ogrinfo(const std::string& file) {
     return runBin("/usr/bin/ogrinfo", {"-ro", "-al", "-q", file}, dir_).output;
   }
-  fs::path dir_;
+  CommandWorkspace ws_;
+  const fs::path dir_ = ws_.path();
 };
 
 Units units() { return Units{}; }
@@ -245,7 +241,7 @@ TEST_F(IgdsExport, Ogr2ogrDesignFileComesBackUnchanged) {
   // level 0 and symbology 0; it comes back as line strings with the chain's symbology.
   std::string chain;
   for (int i = 0; i < 60; ++i)
-    chain += (i ? "," : "") + std::to_string(i) + ".37 " + std::to_string(100 - 3 * i) + ".01";
+    chain.append(i ? "," : "").append(std::to_string(i)).append(".37 ").append(std::to_string(100 - 3 * i)).append(".01");
   std::ofstream(dir_ / "in.csv") << R"csv(WKT,Level,ColorIndex,Weight,Style,OGR_STYLE
 "POINT (1.14 2.29)",5,3,0,0,"LABEL(t:""HELLO"",s:1.5g)"
 "POINT (-123.457 45.613)",6,12,1,0,"LABEL(t:""Right side"",s:0.75g,a:30)"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/workspace.h"
 #include "tests/igds/dgnbuild.h"
 
 namespace {
@@ -36,23 +37,18 @@ std::vector<double> numbers(const std::string& text) {
 
 class IgdsImport : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/igdsimp_e2eXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   Outcome gavexec(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), {"--session", (dir_ / ".gav").string(), "igdsimport"});
-    return runBin("gavexec", args, dir_, input);
+    return ws_.run("igdsimport", std::move(args), input);
   }
-  Outcome gvdump(std::vector<std::string> args) { return runBin("gvdump", args, dir_); }
-  std::string table(const std::string& name) { return gvdump({"table", "tablo", name}).output; }
-  bool exists(const std::string& cover) { return fs::exists(dir_ / cover); }
+  Outcome gvdump(std::vector<std::string> args) { return ws_.gvdump(args); }
+  std::string table(const std::string& name) { return ws_.table(name); }
+  bool exists(const std::string& cover) { return ws_.exists(cover); }
   std::string write(const DesignFile& d, const std::string& name) {
-    d.write((dir_ / name).string());
+    d.write(ws_.file(name));
     return name;
   }
-  fs::path dir_;
+  CommandWorkspace ws_;
+  const fs::path dir_ = ws_.path();
 };
 
 // 1000 UORs to the master unit, named "MU".
@@ -610,4 +606,44 @@ TEST_F(IgdsImport, LayerTableAnsweredThroughTheInterpreter) {
   EXPECT_TRUE(has(r.output, ": ")) << r.output;
   Outcome cov = gvdump({"coverage", "zmlcov"});
   EXPECT_TRUE(has(cov.output, "arc 1 id 1 nodes 0 0 polygons 0 0 points 2")) << cov.output;
+}
+
+TEST_F(IgdsImport, LayerTableAnsweredByAZmlFile) {
+  DesignFile d;
+  d.add(d.header(units()));
+  d.add(d.line({1000, 2000}, {3000, 4000}).lv(3));
+  d.add(d.line({0, 0}, {500, 500}).lv(5));
+  d.add(d.line({100, 100}, {200, 900}).lv(9));
+  write(d, "levels.dgn");
+  fs::create_directories(dir_ / "macros");
+  std::ofstream((dir_ / "macros" / "levels.zml").string())
+      << "&args first second\n"
+         "&do lv &list %first% %second%\n"
+         "  &call entry\n"
+         "&end\n"
+         "&do n = 1 &to 1\n"
+         "  $rest default\n"
+         "&end\n"
+         "y\n"
+         "&return\n"
+         "&routine entry\n"
+         "  &if %lv% = 3 &then level%lv% %lv% * * * *\n"
+         "  &else other %lv% * * * *\n"
+         "&return\n";
+  Outcome typed = gavexec({"levels.dgn", "bytype"}, "level3 3 * * * *\nother 5 * * * *\n$rest default\ny\n");
+  ASSERT_EQ(typed.exit, 0) << typed.output;
+  Outcome r = gavexec({"levels.dgn", "byfile"}, "&zmlpath " + (dir_ / "macros").string() + "\n&run levels 3 5\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "ZML ERROR")) << r.output;
+  auto named = [&](const std::string& cover, const std::string& upper) {
+    std::string t = gvdump({"coverage", cover}).output;
+    for (const std::string& n : {upper, cover})
+      for (std::size_t at = t.find(n); at != std::string::npos; at = t.find(n, at)) t.replace(at, n.size(), "COVER");
+    return t;
+  };
+  EXPECT_EQ(named("byfile", "BYFILE"), named("bytype", "BYTYPE"));
+  std::string acode = table("BYFILE.ACODE");
+  EXPECT_TRUE(has(acode, "IGDS-LAYER=LEVEL3")) << acode;
+  EXPECT_TRUE(has(acode, "IGDS-LAYER=OTHER")) << acode;
+  EXPECT_TRUE(has(acode, "IGDS-LAYER=DEFAULT")) << acode;
 }

@@ -15,10 +15,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/e2e/e2e.h"
+#include "tests/e2e/workspace.h"
 #include "tests/support/gavtest.h"
 
 namespace fs = std::filesystem;
@@ -96,6 +98,7 @@ std::string bash(const std::string& script, const fs::path& dir) {
 // of n arcs named by the size ("med", "mid", "big"), a workspace "<p>ws" holding one coverage for
 // the VDX direction, and the design, DLG, DIME and VDX files exported from them.
 struct FixtureSet {
+  std::unique_ptr<CommandWorkspace> ws;
   fs::path dir;
   bool ok = false;
 };
@@ -106,12 +109,11 @@ FixtureSet& fixtureSet(const std::string& p) {
 void makeFixtures(const std::string& p, int n, bool full) {
   FixtureSet& f = fixtureSet(p);
   if (!f.dir.empty()) return;
-  char tmpl[] = "/tmp/keep_fixXXXXXX";
-  f.dir = ::mkdtemp(tmpl);
+  f.ws = std::make_unique<CommandWorkspace>();
+  f.dir = f.ws->path();
   writeDrawing(f.dir / (p + ".dxf"), n);
   auto run = [&](std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), {"--session", (f.dir / ".gav").string()});
-    RunResult r = runBin("gavexec", args, f.dir, input);
+    RunResult r = f.ws->gavexec(std::move(args), input);
     if (r.exit != 0) ADD_FAILURE() << r.output;
     return r.exit == 0;
   };
@@ -130,14 +132,7 @@ void makeFixtures(const std::string& p, int n, bool full) {
 class Keep : public ::testing::Test {
  protected:
   static void TearDownTestSuite() {
-    for (const char* p : {"med", "mid", "big"}) {
-      if (!fixtureSet(p).dir.empty()) fs::remove_all(fixtureSet(p).dir);
-      fixtureSet(p) = FixtureSet();
-    }
-  }
-  void SetUp() override {
-    char tmpl[] = "/tmp/keep_e2eXXXXXX";
-    dir_ = ::mkdtemp(tmpl);
+    for (const char* p : {"med", "mid", "big"}) fixtureSet(p) = FixtureSet();
   }
   // A fixture set into the test's workspace.
   void useFixtures(const std::string& p, int n, bool full) {
@@ -147,14 +142,11 @@ class Keep : public ::testing::Test {
       if (e.path().filename() != ".gav")
         fs::copy(e.path(), dir_ / e.path().filename(), fs::copy_options::recursive);
   }
-  void TearDown() override {
-    ::umount2((dir_ / "small").c_str(), 0);
-    fs::remove_all(dir_);
-  }
+  // A small disk mounted by a test goes before the workspace is removed.
+  void TearDown() override { ::umount2((dir_ / "small").c_str(), 0); }
 
   RunResult gavexec(std::vector<std::string> args, const std::string& input = "") {
-    args.insert(args.begin(), {"--session", (dir_ / ".gav").string()});
-    return runBin("gavexec", args, dir_, input);
+    return ws_.gavexec(std::move(args), input);
   }
   // The files that a run left under a temporary or journal name anywhere in the workspace.
   std::vector<std::string> debris() {
@@ -192,7 +184,8 @@ class Keep : public ::testing::Test {
     }
     EXPECT_TRUE(debris().empty()) << debris().front();
   }
-  fs::path dir_;
+  CommandWorkspace ws_;
+  const fs::path dir_ = ws_.path();
 };
 
 // The seven commands, each in a run that writes more than a small disk holds. {out} stands for

@@ -10,6 +10,7 @@
 #include "platform/gvbase/textedit.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
+#include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -47,12 +48,11 @@ void traceLine(const char* templ) {
 // The next token of the statement line from pos: its text, or nullopt at the end.
 bool nextToken(int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
   auto& c = C();
-  Chars<1024> t;
-  int32_t len = 0, st = 0;
-  TOKNXT(c.text.line, c.ints.lineLength, pos, t, len, st);
-  if (kind) *kind = st;
-  if (st == 1) return false;
-  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+  std::string_view t = toknxtView(
+      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+  if (kind) *kind = t.empty() ? 1 : 2;
+  if (t.empty()) return false;
+  tok.assign(t);
   return true;
 }
 // The directive code of the first token of the line, 0 when it is no directive.
@@ -61,12 +61,8 @@ int32_t firstCode() {
   int32_t pos = 1;
   std::string tok;
   if (!nextToken(pos, tok) || tok.size() < 2 || tok[0] != '&') return 0;
-  std::string list;
-  for (const auto& nm : dirtab().names) list.append(nm.c.data(), 18);
-  int32_t entry = 0;
-  FNDLST(Field::of(tok), static_cast<int32_t>(tok.size()), Field::of(list), 18, DirectiveTable::kEntries, 18, entry);
   (void)c;
-  return entry > 0 ? dirtab().code[static_cast<std::size_t>(entry - 1)] : 0;
+  return std::max(zmlDirectiveCode(tok), 0);
 }
 // The first word of the statement, upper-cased (the directive as written).
 std::string directiveWord() {
@@ -509,13 +505,11 @@ void ADEND(int32_t& status) {
       ZMLDPP();
       status = 0;
       return;
+    case 5:
+      zmlLoopEnd(status);
+      return;
     case 37:
       ZMLDTX(1);
-      ZMLDPP();
-      status = 0;
-      return;
-    case 5:
-      // Loops end with their own directives' handling.
       ZMLDPP();
       status = 0;
       return;
@@ -523,10 +517,4 @@ void ADEND(int32_t& status) {
       zmlmsgC(kZmlError, "&END matches an unrecognized directive");
       status = -1;
   }
-}
-
-void ADGOTO(int32_t& status) {
-  if (!ZMLOKD(0, status)) return;
-  zmlHandlerCalls().push_back("ADGOTO");
-  status = 0;
 }

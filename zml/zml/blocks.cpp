@@ -163,6 +163,7 @@ void ZMLDPP() {
 void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status) {
   status = 0;
   if (n <= 0) return;
+  if (std::memchr(line.data(), '\'', std::min<std::size_t>(static_cast<std::size_t>(n), line.size())) == nullptr) return;
   std::string l(line.data(), static_cast<std::size_t>(std::min<int32_t>(n, static_cast<int32_t>(line.size()))));
   for (;;) {
     std::size_t open = l.find('\'');
@@ -201,6 +202,9 @@ void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status) {
 void ZMLRRV(Text line, int32_t& n, const int32_t& release, int32_t& status) {
   status = 0;
   if (n <= 0) return;
+  if (std::string_view(line.data(), std::min<std::size_t>(static_cast<std::size_t>(n), line.size())).find("$$$") ==
+      std::string_view::npos)
+    return;
   std::string l(line.data(), static_cast<std::size_t>(std::min<int32_t>(n, static_cast<int32_t>(line.size()))));
   std::size_t k = 0;
   for (;;) {
@@ -225,24 +229,4 @@ void ZMLRRV(Text line, int32_t& n, const int32_t& release, int32_t& status) {
   }
   Field::set(line, l);
   n = static_cast<int32_t>(l.size());
-}
-
-void KOPEN(int32_t& unit, const int32_t& parent, CText, int32_t& encoding, int32_t& status) {
-  if (parent < 0 || parent > 24) zmlmsgC(kZmlFatal, "Invalid PARLUN (KOPEN)");
-  unit = 0;
-  encoding = 0;
-  status = -2;
-}
-
-void KSKIP(const int32_t& unit, const int32_t&, int32_t& status) {
-  if (unit < 1 || unit > 24) zmlmsgC(kZmlFatal, "Invalid LUN (KSKIP)");
-  if (kfltab().unit[static_cast<std::size_t>(unit - 1)] == 0) zmlmsgC(kZmlFatal, "Unit closed (KSKIP)");
-  status = -1;
-}
-
-void KCLOSE(const int32_t& unit) {
-  if (unit < 1 || unit > 24) zmlmsgC(kZmlFatal, "Invalid LUN (KCLOSE)");
-  auto& open = kfltab().unit[static_cast<std::size_t>(unit - 1)];
-  if (open == 0) zmlmsgC(kZmlFatal, "Unit already closed (KCLOSE)");
-  open = 0;
 }

@@ -1,5 +1,5 @@
-// The block-directive state of ZMLCMN saved on a source's directive stack, the parking of
-// quoted strings under reserved symbols, and the ZML file cache's unit routines.
+// The block-directive state of ZMLCMN saved on a source's directive stack and the parking of
+// quoted strings under reserved symbols.
 #pragma once
 #include <cstdint>
 
@@ -15,8 +15,3 @@ void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status);
 // Restores the reserved symbols of line(1..n) into their strings within the field; release 1
 // releases each handle at its last occurrence. Status 0 or -1.
 void ZMLRRV(Text line, int32_t& n, const int32_t& release, int32_t& status);
-// The ZML file cache is switched off in this build: KOPEN answers -2 so callers open the file
-// themselves. KSKIP and KCLOSE check their unit as the cache does.
-void KOPEN(int32_t& unit, const int32_t& parent, CText name, int32_t& encoding, int32_t& status);
-void KSKIP(const int32_t& unit, const int32_t& count, int32_t& status);
-void KCLOSE(const int32_t& unit);

@@ -1,6 +1,5 @@
 // The call-back set. Slots whose routines come with later parts of the interactive layer
-// answer "nothing there"; the environment slots 36 and 37 behave as the base library does
-// without an interpreter (an empty frame out, a received frame skipped).
+// answer "nothing there".
 #include "zml/zml/callset.h"
 
 #include <string>
@@ -9,7 +8,9 @@
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/display.h"
 #include "platform/gvbase/messages.h"
+#include "project/projectsys/zmlproj.h"
 #include "zml/funsys/funsys.h"
+#include "zml/zml/envxfer.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -106,7 +107,6 @@ void ZMLQIT() {
 
 namespace {
 void findFile(CText name, int32_t& kind, Text path) { ZMLFND(path, name, kind); }
-void noProjection(CText, int32_t&, int32_t& status) { status = 0; }
 int32_t timerHook(int32_t) { return 0; }
 void noKey(char* key, int32_t* second) {
   if (key) *key = '\0';
@@ -114,11 +114,6 @@ void noKey(char* key, int32_t* second) {
 }
 int32_t linkClosed() { return 0; }
 void noLink() {}
-
-// The environment is not carried yet: the sender writes nothing into its frame and the
-// receiver leaves a received frame unread, which is what the base library does without them.
-void sendNothing(int32_t&) {}
-void receiveNothing() {}
 
 constexpr int32_t kOrder[] = {16, 77, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 56, 27, 28, 29, 30,
                               31, 32, 33, 34, 59, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 57, 58, 46,
@@ -154,9 +149,9 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseThreadId>(&THRID);
   CALL_SetBase<kBaseZmlFile>(&ZMLFIL);
   CALL_SetBase<kBaseZmlChs>(&zml::ZMLCHS);
-  CALL_SetBase<kBaseZmlSend>(&sendNothing);
-  CALL_SetBase<kBaseZmlReceive>(&receiveNothing);
-  CALL_SetBase<kBaseSpjSet>(&noProjection);
+  CALL_SetBase<kBaseZmlSend>(&zml::ZMLSND);
+  CALL_SetBase<kBaseZmlReceive>(&zml::ZMLRCV);
+  CALL_SetBase<kBaseSpjSet>(&SPJSET);
   CALL_SetBase<kBaseZmlReset>(&ZMLRST);
   CALL_SetBase<kBaseZmlMsgRestore>(&ZMLMRS);
   CALL_SetBase<kBaseZmlMsgOff>(&ZMLMOF);

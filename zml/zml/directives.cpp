@@ -8,6 +8,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
+#include "zml/zml/dirlookup.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -113,11 +114,8 @@ void ZMLDIR(int32_t& status) {
       MESCHR(c.text.line, c.ints.lineLength);
       zmlmsgC(kZmlTrace, "ZML directive %1%");
     }
-    std::string list;
-    for (const auto& n : dirtab().names) list.append(n.c.data(), 18);
-    int32_t entry = 0;
     int32_t tlen = std::clamp<int32_t>(c.ints.tokenLength, 0, 1024);
-    FNDLST(c.text.token, tlen, Field::of(list), 18, DirectiveTable::kEntries, 18, entry);
+    int32_t entry = zmlDirectiveEntry(std::string_view(c.text.token.data(), static_cast<std::size_t>(tlen)));
     if (entry > 0) {
       code = dirtab().code[static_cast<std::size_t>(entry - 1)];
       if (code < 1 || code > 67) {

@@ -245,6 +245,13 @@ std::string shown(const TokenRecord& r) {
 
 void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax) {
   status = 0;
+  {
+    std::string_view v(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
+    std::string open = special(0), close = special(1);
+    if ((open.empty() || v.find(open) == std::string_view::npos) &&
+        (close.empty() || v.find(close) == std::string_view::npos))
+      return;
+  }
   std::string l(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
   if (evlmrk(l) == 0) return;
   if (depth() >= kMaxContexts) {

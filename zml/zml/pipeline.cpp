@@ -3,6 +3,7 @@
 // substitution or expansion can change a quoted text.
 #include "zml/zml/pipeline.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/gvbase/watch.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/directives.h"
+#include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
@@ -50,10 +52,6 @@ void firstToken() {
   c.ints.tokenLength = len;
   c.ints.tokenStatus = st;
   c.ints.tokenPos = pos;
-}
-std::string tokenText() {
-  const auto& c = C();
-  return std::string(c.text.token.c.data(), static_cast<std::size_t>(std::clamp(c.ints.tokenLength, 0, 1024)));
 }
 void restore(Text line, int32_t& n, int32_t release) {
   int32_t st = 0;
@@ -100,8 +98,16 @@ void ZMLSEV() {
     return;
   }
   if (action < 0) zmlmsgC(kZmlFatal, "Invalid ACTION code (ZMLSEV)");
-  // Routine handlers run once routines can be located in a file.
-  meschrC(strtext(action).c_str());
+  // The &ROUTINE of the action runs as a &CALL that returns to the next line.
+  std::string routine = strtext(action);
+  int32_t back = r.fillin + r.filcnu + 1, found = -1;
+  if (r.filtyp == 2) ZMLLOC(20, Field::of(routine), found);
+  if (found == 0) {
+    zmlPushCall(back, 1);
+    MESSET(0);
+    return;
+  }
+  meschrC(routine.c_str());
   meschrC(word);
   zmlmsgC(kZmlError, "Cannot find routine %1% when executing &SEVERITY handler for condition %2%");
   MESSET(0);
@@ -112,15 +118,12 @@ void ZMLSEV() {
 void ZMLTCN(int32_t& status) {
   status = 0;
   auto& c = C();
-  firstToken();
-  if (c.ints.tokenStatus != 2 || c.ints.tokenLength == 0 || c.text.token.c[0] != '&') return;
-  std::string list;
-  for (const auto& nm : dirtab().names) list.append(nm.c.data(), 18);
-  int32_t entry = 0;
-  FNDLST(c.text.token, c.ints.tokenLength, Field::of(list), 18, DirectiveTable::kEntries, 18, entry);
-  int32_t code = entry > 0 ? dirtab().code[static_cast<std::size_t>(entry - 1)] : 0;
+  int32_t pos = 1;
+  std::string_view first = toknxtView(std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+  if (first.empty() || first[0] != '&') return;
+  int32_t code = zmlDirectiveCode(first);
   if (code != 12 && code != 7 && code != 5) return;
-  int32_t n = c.ints.lineLength, pos = c.ints.tokenPos, split = 0, remembered = 0;
+  int32_t n = c.ints.lineLength, split = 0, remembered = 0;
   if (code == 7) split = pos;
   while (code != 7) {
     Chars<1024> tok;
@@ -205,6 +208,9 @@ void ZMLVAR(int32_t& status) {
   status = 0;
   std::string d = special(kSubst);
   if (d.empty()) return;
+  if (std::string_view(C().text.line.c.data(), static_cast<std::size_t>(std::clamp(C().ints.lineLength, 0, 1024)))
+          .find(d) == std::string_view::npos)
+    return;
   std::string l = bufferText();
   std::size_t p = 0;
   bool any = false;
@@ -270,19 +276,8 @@ void ZMLVAR(int32_t& status) {
   }
   if (!any) return;
   setBuffer(l);
+  // The line is at most 1024 characters, so no token of it can outgrow a token field.
   auto& c = C();
-  int32_t pos = 1;
-  for (;;) {
-    Chars<1024> tok;
-    int32_t len = 0, st = 0;
-    TOKNXT(c.text.line, c.ints.lineLength, pos, tok, len, st);
-    if (st == 1) break;
-    if (st == 5) {
-      zmlmsgC(kZmlError, "A token which is too long resulted from variable substitution");
-      status = -1;
-      return;
-    }
-  }
   park(c.text.line, c.ints.lineLength);
 }
 
@@ -320,17 +315,14 @@ void SRCGET(int32_t& status) {
       status = 0;
       return;
     }
-    int32_t pos = 1, len = 0, st = 0;
-    Chars<1024> tok;
-    TOKNXT(s.t.inplin, r.leninp, pos, tok, len, st);
-    if (st == 5) {
-      status = -1;
-      c.ints.lineLength = 0;
-      return;
-    }
-    bool suppressed = !sup.empty() && tok.view().substr(0, sup.size()) == sup;
-    if (!suppressed) {
-      std::string joined(s.t.inplin.data(), static_cast<std::size_t>(r.leninp));
+    int32_t pos = 1;
+    std::string_view first = toknxtView(std::string_view(s.t.inplin.data(), static_cast<std::size_t>(r.leninp)), pos);
+    bool suppressed = !sup.empty() && first.substr(0, sup.size()) == sup;
+    std::string_view read(s.t.inplin.data(), static_cast<std::size_t>(r.leninp));
+    bool continued = !cont.empty() && read.size() >= cont.size() &&
+                     read.compare(read.size() - cont.size(), cont.size(), cont) == 0;
+    if (!suppressed && continued) {
+      std::string joined(read);
       while (!cont.empty() && joined.size() >= cont.size() &&
              joined.compare(joined.size() - cont.size(), cont.size(), cont) == 0) {
         joined.resize(joined.size() - cont.size());
@@ -357,6 +349,8 @@ void SRCGET(int32_t& status) {
       }
       s.t.inplin.set(joined);
       r.leninp = static_cast<int32_t>(joined.size());
+    }
+    if (!suppressed) {
       if (c.ints.abbreviations) {
         int32_t ast = 0;
         ZMLABB(s.t.inplin, r.leninp, ast);
@@ -368,13 +362,13 @@ void SRCGET(int32_t& status) {
         }
       }
     }
-    std::string in(s.t.inplin.data(), static_cast<std::size_t>(r.leninp));
-    if (!suppressed && !sep.empty() && !c.ints.rawLine && in.find(sep) != std::string::npos) {
+    std::string_view in(s.t.inplin.data(), static_cast<std::size_t>(r.leninp));
+    if (!suppressed && !sep.empty() && !c.ints.rawLine && in.find(sep) != std::string_view::npos) {
       std::vector<std::pair<int32_t, int32_t>> parts;
       std::size_t from = 0;
       for (;;) {
         std::size_t k = in.find(sep, from);
-        if (k == std::string::npos) {
+        if (k == std::string_view::npos) {
           if (from < in.size()) parts.emplace_back(static_cast<int32_t>(from + 1), static_cast<int32_t>(in.size()));
           break;
         }
@@ -408,7 +402,9 @@ void SRCGET(int32_t& status) {
   if (end < start) {
     c.ints.lineLength = 0;
   } else {
-    setBuffer(std::string(s.t.inplin.data() + start - 1, static_cast<std::size_t>(end - start + 1)));
+    auto n = static_cast<std::size_t>(end - start + 1);
+    c.text.line.set(std::string_view(s.t.inplin.data() + start - 1, n));
+    c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(n, 1024));
   }
   if (zmltrc()(kTrGen)) {
     if (r.filtyp == 2) {
@@ -461,8 +457,8 @@ void ZMLRDL() {
           MESFSH();
           return;
         }
-        asRead = c.text.line;
-        readLen = n;
+        readLen = std::clamp(n, 0, 1024);
+        std::memcpy(asRead.c.data(), c.text.line.c.data(), static_cast<std::size_t>(readLen));
         if (zmltrc()(kTrGen)) {
           MESCHR(c.text.line, n);
           zmlmsgC(kZmlTrace, "Input line    : %1%");
@@ -472,9 +468,10 @@ void ZMLRDL() {
           MESFSH();
           return;
         }
-        firstToken();
         std::string sup = special(kSuppress);
-        if (!sup.empty() && tokenText().substr(0, sup.size()) == sup) {
+        int32_t tpos = 1;
+        std::string_view first = toknxtView(std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(n, 0, 1024))), tpos);
+        if (!sup.empty() && first.substr(0, sup.size()) == sup) {
           std::string b = bufferText();
           std::size_t at = b.find(sup);
           c.ints.suppressPos = static_cast<int32_t>(at + 1);

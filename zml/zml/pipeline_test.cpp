@@ -165,7 +165,7 @@ TEST(Pipeline, BlockDirectivesDeferTheirRest) {
   EXPECT_FALSE(cap.has("Undefined variable: c"));
   EXPECT_TRUE(cap.has("ZML ERROR - &IF directive lacking &THEN keyword"));
   EXPECT_TRUE(cap.has("&IF is valid in ZML files or between line delimiters only"));
-  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADDO"}));
+  EXPECT_TRUE(cap.has("&DO is valid in ZML files only"));
   EXPECT_EQ(zmlcmn().text.deferred.str(), " %c% = 1");
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/gvbase/field.h"
+#include "zml/zml/filecache.h"
 
 // Text group of ZMLCMN (8896 characters), in the order the environment carries it.
 struct ZmlTextGroup {
@@ -266,16 +267,7 @@ struct UserFileTable {
 };
 UserFileTable& ufltab();
 
-// KFLTAB: the ZML file cache's units, cached files and record slots.
-struct FileCache {
-  std::array<int32_t, 24> unit{};
-  std::array<Chars<128>, 24> name;
-  std::array<int32_t, 24> number{};
-  std::array<int32_t, 128> record{};
-  int32_t cachingOff = 0;
-  void reset() { *this = FileCache(); }
-};
-FileCache& kfltab();
+// KFLTAB: the ZML file cache (zml/zml/filecache.h).
 
 // The TTY-push record of the environment transfer.
 struct TtyPush {

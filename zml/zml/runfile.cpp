@@ -15,6 +15,7 @@
 #include "zml/encsys/encsys.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
+#include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -74,8 +75,9 @@ void srcOpenZmlFile(CText path, int32_t& status) {
   int32_t unit = 0, encoding = 0, st = 0;
   KOPEN(unit, parent, Field::of(p), encoding, st);
   bool cached = st == 0;
-  if (st == -2) {
-    // A file that runs itself: its own unit is closed first and reopened when it returns.
+  if (st == -2 || st == -1) {
+    // Refused by the cache, or its encoded check failed there: read directly, where a damaged
+    // encoded file is reported. A file that runs itself: its own unit is closed first and reopened when it returns.
     if (s.i.filtyp == 2 && s.t.filnam.view() == p) SRCCA();
     AOPEN(unit, Field::of(p), st);
     if (st != 0) {
@@ -275,7 +277,9 @@ void ADRETU(int32_t& status) {
   int32_t pos = c.ints.tokenPos, after = pos;
   std::string tok;
   status = 0;
-  if (nextToken(c.text.line, c.ints.lineLength, pos, tok)) {
+  bool token = nextToken(c.text.line, c.ints.lineLength, pos, tok);
+  if (!token && zmlReturnFromRoutine()) return;
+  if (token) {
     int32_t e = 0;
     std::string u = upper(tok);
     FNDLST(Field::of(u), static_cast<int32_t>(u.size()), Field::of("&INFORM  &WARNING &ERROR   "), 9, 3, 9, e);

@@ -13,6 +13,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
+#include "zml/zml/runfile.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/stacks.h"
 #include "zml/zml/strpool.h"
@@ -358,25 +359,7 @@ void SRCCSH() {
   thrtyp(30, 0);
 }
 
-void srcRunFile(CText name, int32_t& status) {
-  int32_t unit = 0;
-  AOPEN(unit, name, status);
-  if (status != 0) return;
-  SRCPSH();
-  symscp(0);
-  auto& s = srcrec();
-  s.i.filtyp = 2;
-  s.i.fillun = unit;
-  std::string path = gvUnitName(unit);
-  s.t.filnam.set(path);
-  s.i.fillen = static_cast<int32_t>(s.t.filnam.len());
-  EFILE(s.t.filshr, s.t.filnam);
-  s.i.filshl = static_cast<int32_t>(s.t.filshr.len());
-  s.i.filenc = 0;
-  s.i.filstr = strcre(Field::of(path));
-  zmlcmn().ints.argsPending = 1;
-  thrtyp(2, 0);
-}
+void srcRunFile(CText name, int32_t& status) { srcOpenZmlFile(name, status); }
 
 void SRCSTP() {
   auto& r = R();

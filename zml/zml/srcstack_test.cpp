@@ -150,7 +150,8 @@ TEST(Sources, ListingShowsTheTerminalFirst) {
   EXPECT_EQ(t[1], "* Thread thread0001  ");
   EXPECT_EQ(t[2], "Unit    -1   Line     0   Terminal         tty");
   EXPECT_EQ(t[3].substr(0, 5), "Unit ");
-  EXPECT_EQ(t[3].substr(10, 33), "   Line     1   ZML File         ");
+  // The file is read through the cache: its line is marked.
+  EXPECT_EQ(t[3].substr(10, 33), "   Line     1   ZML File        *");
   EXPECT_EQ(t[3].substr(43), f);
   EXPECT_EQ(srcrec().i.filtyp, 2);  // the record is as before
   EXPECT_EQ(next().status, 1);

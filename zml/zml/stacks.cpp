@@ -31,8 +31,14 @@ void writeRecord(int32_t cell) {
   auto& p = stkpool();
   MEMPUT(p.channel, cell - kMem, std::span<const int32_t>(p.buffer));
 }
+// A handle or link outside the pool (only a damaged received environment holds one) would
+// index past the cells.
+void checkCell(int32_t c, const char* routine) {
+  if (c < 1 || c > kMem + stkpool().records) internal(routine, "invalid stack handle");
+}
 // The {next, value} of a cell, from memory or the channel.
 std::array<int32_t, 2> cellOf(int32_t c, const char* what) {
+  checkCell(c, "STKPOOL");
   if (c > kMem) {
     readRecord(c, what);
     return stkpool().buffer;
@@ -90,6 +96,7 @@ void STKPSH(int32_t& handle, const int32_t& value) {
     p.freeHead = kMem + p.records;
   }
   int32_t c = p.freeHead;
+  checkCell(c, "STKPSH");
   if (c > kMem) {
     readRecord(c, "~ read record (STKPSH)");
     p.freeHead = p.buffer[0];
@@ -107,6 +114,7 @@ void STKPOP(int32_t& handle, int32_t& value) {
   auto& p = stkpool();
   if (handle == 0) internal("STKPOP", "empty stack (STKPOP)");
   int32_t c = handle;
+  checkCell(c, "STKPOP");
   if (c > kMem) {
     readRecord(c, "~ read record (STKPOP)");
     value = p.buffer[1];

@@ -23,7 +23,8 @@ std::string upper(CText name) {
   std::string s(Field::view(name));
   std::size_t b = s.find_first_not_of(' ');
   s = b == std::string::npos ? std::string() : s.substr(b);
-  chrfcsC(s.data());
+  for (char& ch : s)
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   return s;
 }
 std::string programName() {

@@ -121,6 +121,15 @@ void SRCRDL(Text line, int32_t& length, int32_t& status) {
       break;
     }
     case 2: {
+      if (r.qkache) {
+        int32_t st = 0;
+        KREAD(r.fillun, line, length, st);
+        if (st == 1) {
+          status = endPath(line, length);
+          return;
+        }
+        break;
+      }
       std::string rec;
       int rc = gvUnitRead(r.fillun, rec);
       if (rc == 1) {

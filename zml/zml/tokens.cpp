@@ -88,24 +88,66 @@ void tokscn(std::string_view line, TokenRecord& rec, bool keepQuotes, bool unquo
   }
 }
 
+// TOKNXT scans as tokscn does in token mode with quotes kept, without building the text: a
+// mark is one character; a word runs to a blank, comma, mark, quote or the end; a quoted string
+// runs to its closing quote (doubled quotes inside); an unclosed quote begins a word that runs
+// on over quotes.
+std::string_view toknxtView(std::string_view line, int32_t& pos) {
+  const auto size = static_cast<int32_t>(line.size());
+  const char* d = line.data();
+  auto atEnd = [&](int32_t p) { return p >= size || d[p] == '\0'; };
+  auto wordChar = [&](int32_t p, bool quotes) {
+    char c = d[p];
+    return c != ' ' && c != '\t' && c != ',' && c != '\1' && c != '\2' && (quotes || c != '\'');
+  };
+  int32_t p = std::max(pos - 1, 0);
+  while (!atEnd(p) && (d[p] == ' ' || d[p] == '\t' || d[p] == ',')) ++p;
+  int32_t from = p;
+  if (atEnd(p)) {
+    pos = p + 1;
+    return {};
+  }
+  char c = d[p];
+  if (c == '\1' || c == '\2') {
+    ++p;
+  } else if (c == '\'') {
+    int32_t q = p + 1;
+    bool closed = false;
+    while (!atEnd(q)) {
+      if (d[q] == '\'') {
+        if (!atEnd(q + 1) && d[q + 1] == '\'') {
+          q += 2;
+          continue;
+        }
+        closed = true;
+        ++q;
+        break;
+      }
+      ++q;
+    }
+    if (closed) {
+      p = q;
+    } else {
+      while (!atEnd(p) && wordChar(p, true)) ++p;
+    }
+  } else {
+    while (!atEnd(p) && wordChar(p, false)) ++p;
+  }
+  pos = p + 1;
+  return line.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(p - from));
+}
+
 void TOKNXT(CText line, const int32_t& n, int32_t& pos, Text token, int32_t& length,
             int32_t& status) {
   std::string_view l(line.data(), std::min<std::size_t>(line.size(), static_cast<std::size_t>(std::max(n, 0))));
-  TokenRecord rec;
-  rec.position = std::max(pos - 1, 0);
-  for (;;) {
-    tokscn(l, rec, true, false);
-    if (rec.kind == kTokBlanks || rec.kind == kTokCommas) continue;
-    break;
-  }
-  pos = rec.position + 1;
-  Field::blank(token);
-  length = 0;
-  if (rec.kind == kTokEnd) {
+  std::string_view t = toknxtView(l, pos);
+  if (t.empty()) {
+    Field::blank(token);
+    length = 0;
     status = 1;
     return;
   }
-  Field::set(token, rec.text);
-  length = static_cast<int32_t>(std::min(rec.text.size(), token.size()));
-  status = rec.text.size() > token.size() ? 5 : 2;
+  Field::set(token, t);
+  length = static_cast<int32_t>(std::min(t.size(), token.size()));
+  status = t.size() > token.size() ? 5 : 2;
 }

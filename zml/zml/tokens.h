@@ -29,3 +29,5 @@ void tokscn(std::string_view line, TokenRecord& rec, bool keepQuotes, bool unquo
 // blank and comma runs skipped. Status 1 end of line, 2 token, 5 token longer than the field.
 void TOKNXT(CText line, const int32_t& n, int32_t& pos, Text token, int32_t& length,
             int32_t& status);
+// The same without copying: a view of the token in the line, empty at the end of the line.
+std::string_view toknxtView(std::string_view line, int32_t& pos);

@@ -11,6 +11,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/usage.h"
+#include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
 #include "zml/zml/srcdirs.h"
@@ -226,6 +227,10 @@ void ADCOMM(int32_t& status) {
 
 DirectiveHandler zmlBuiltinHandler(int32_t code) {
   switch (code) {
+    case 3: return ADCALL;
+    case 5: return ADDO;
+    case 13: return ADLABE;
+    case 20: return ADROUT;
     case 1: return ADABBR;
     case 6: return ADECHO;
     case 7: return ADELSE;

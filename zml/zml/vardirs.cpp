@@ -36,12 +36,11 @@ std::string lineText() {
 void restoreLine(int32_t& st) { ZMLRRV(C().text.line, C().ints.lineLength, 1, st); }
 bool nextToken(int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
   auto& c = C();
-  Chars<1024> t;
-  int32_t len = 0, st = 0;
-  TOKNXT(c.text.line, c.ints.lineLength, pos, t, len, st);
-  if (kind) *kind = st;
-  if (st == 1) return false;
-  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+  std::string_view t = toknxtView(
+      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+  if (kind) *kind = t.empty() ? 1 : 2;
+  if (t.empty()) return false;
+  tok.assign(t);
   return true;
 }
 // Index (1-based) of the keyword in the list of 10-character entries; 0 none, -1 ambiguous.

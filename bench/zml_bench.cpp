@@ -1,0 +1,65 @@
+// The ZML statement loop on a counted &DO loop run from a ZML file: 1,000,000 passes of one
+// &SETVAR. bench/zml_jimsh.py runs the same loop in jimsh beside it.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/gvbase/lines.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
+#include "platform/gvbase/session.h"
+#include "zml/zml/pipeline.h"
+#include "zml/zml/records.h"
+#include "zml/zml/runctl.h"
+#include "zml/zml/sources.h"
+#include "zml/zml/stacks.h"
+#include "zml/zml/startup.h"
+#include "zml/zml/strpool.h"
+#include "zml/zml/symbols.h"
+
+namespace {
+std::string loopFile(int64_t passes) {
+  auto path = std::filesystem::temp_directory_path() / ("zmlbench-" + std::to_string(getpid()) + ".zml");
+  std::ofstream out(path);
+  out << "&do i = 1 &to " << passes << "\n  &setvar x %i%\n&end\ndone\n";
+  return path.string();
+}
+void startInterpreter() {
+  gvResetProcessState();
+  interpreterSteps().tableInitialisers();
+  MESINI();
+  strini();
+  STKINI();
+  symini();
+  symscp(0);
+  MESIAM(Field::of("DXFIMPORT"));
+  ZMLINI();
+  gvLineQueue({"end"});
+}
+
+void countedLoop(benchmark::State& state) {
+  const int64_t passes = state.range(0);
+  std::string file = loopFile(passes);
+  for (auto _ : state) {
+    state.PauseTiming();
+    startInterpreter();
+    int32_t st = 0;
+    srcRunFile(Field::of(file), st);
+    state.ResumeTiming();
+    Chars<1024> line;
+    int32_t request = 0;
+    ZMLRDX(line, request);
+    if (st != 0 || line.view() != "done") state.SkipWithError("the loop did not run to its end");
+  }
+  std::filesystem::remove(file);
+  state.counters["ns_per_pass"] =
+      benchmark::Counter(static_cast<double>(passes), benchmark::Counter::kIsIterationInvariantRate |
+                                                          benchmark::Counter::kInvert);
+}
+}  // namespace
+
+BENCHMARK(countedLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -1,0 +1,58 @@
+// The end of a run of the feature library: everything open is written (or, after a failure,
+// dropped and the TABLO directories put back), and the reset of its process state.
+#include "platform/gvbase/resets.h"
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/handles.h"
+#include "platform/gvfeat/internal.h"
+#include "platform/gvfeat/journal.h"
+
+using namespace gvfeat;
+
+bool gvfeatCloseAll() {
+  closeCurrent();
+  closeAllFeat(true);
+  tabloCloseAll();
+  return !writeFailed();
+}
+
+bool gvfeatFailed() { return writeFailed(); }
+
+namespace {
+int32_t g_endStatus = 1;
+}
+
+void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
+
+bool gvfeatEnd() {
+  bool ok = true;
+  if (g_endStatus == 1) {
+    ok = gvfeatCloseAll();
+  } else {
+    dropCurrent();
+    closeAllFeat(false);
+    tabloReset();
+    g_endStatus = 1;
+    gvJournalRestoreTablo();
+  }
+  // The run is over, in success or in its failure path: its journal goes. After a success the
+  // TABLO directories' earlier bytes go too; a write that failed here keeps them for the failure
+  // path that follows.
+  gvJournalEnd();
+  if (ok && !gvfeatFailed()) gvJournalForgetTablo();
+  return ok;
+}
+
+// Each TABLO directory's name format is read from the directory on every open, so nothing is
+// kept that could outlive a conversion.
+void RESETTABLO83() {}
+
+void gvfeatReset() {
+  dropCurrent();
+  closeAllFeat(false);
+  tabloReset();
+  journalReset();
+  clearWriteFailure();
+  resetCoverageSettings();
+  g_endStatus = 1;
+}
+GAV_REGISTER_RESET("feature library", gvfeatReset);

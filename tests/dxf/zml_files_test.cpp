@@ -1,0 +1,85 @@
+// dxfimport's layer prompts answered wholly by a ZML file found along the &ZMLPATH: its
+// arguments, variables, decisions, loops and a routine give the same coverage as typed answers.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "tests/dxf/dxfrun.h"
+
+namespace {
+
+class DxfLayersFile : public DxfWorkspace {
+ protected:
+  // two_layers.dxf with its WELLS layer named RIVERS.
+  std::string riversDrawing() {
+    std::ifstream in(fixture("two_layers.dxf"));
+    std::stringstream s;
+    s << in.rdbuf();
+    std::string text = std::regex_replace(s.str(), std::regex("WELLS"), "RIVERS");
+    std::ofstream((dir_ / "rivers.dxf").string()) << text;
+    return (dir_ / "rivers.dxf").string();
+  }
+  void writeFile(const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((dir_ / rel).parent_path());
+    std::ofstream((dir_ / rel).string()) << text;
+  }
+  // The coverage's dump with its name, in either case, replaced.
+  std::string coverage(const std::string& cover) {
+    std::string t = gvdump({"coverage", cover}).output, upper = cover;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    for (const std::string& n : {upper, cover})
+      for (std::size_t at = t.find(n); at != std::string::npos; at = t.find(n, at)) t.replace(at, n.size(), "COVER");
+    return t;
+  }
+  // The table's rows with the coverage's own item prefix taken out.
+  std::string rows(const std::string& table, const std::string& cover) {
+    std::istringstream t(gvdump({"table", "tablo", table}).output);
+    std::string out, line;
+    while (std::getline(t, line))
+      if (line.find("row ") != std::string::npos) out += std::regex_replace(line, std::regex(cover + "-"), "COVER-") + "\n";
+    return out;
+  }
+};
+
+TEST_F(DxfLayersFile, LayersFileAnswersTheLayerPrompts) {
+  std::string drawing = riversDrawing();
+  writeFile("macros/layers.zml",
+            "/* Answers the layer prompts of dxfimport for the layers given as arguments\n"
+            "&args first second rest:REST\n"
+            "&sv count 0\n"
+            "&do lay &list %first% %second%\n"
+            "  &sv count [calc %count% + 1]\n"
+            "  &call option\n"
+            "  &if %lay% = ROADS &then %lay% %opt%\n"
+            "  &else %lay% %opt% textannotations\n"
+            "&end\n"
+            "&do i = 1 &to 2\n"
+            "  &sv .pass%i% %count%\n"
+            "&end\n"
+            "end\n"
+            "&if %count% = 2 &then y\n"
+            "&else n\n"
+            "&return\n"
+            "&routine option\n"
+            "  &if %lay% = ROADS &then &sv opt arcs\n"
+            "  &else &sv opt points\n"
+            "&return\n");
+  Outcome typed = gavexec({"dxfimport", drawing, "bytype"}, "roads arcs\nrivers points textannotations\nend\ny\n");
+  ASSERT_EQ(typed.exit, 0) << typed.output;
+  Outcome r = gavexec({"dxfimport", drawing, "byfile"}, "&zmlpath " + (dir_ / "macros").string() +
+                                                            "\n&run layers ROADS RIVERS\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("2 Labels written."), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("ZML ERROR"), std::string::npos) << r.output;
+  EXPECT_EQ(coverage("byfile"), coverage("bytype"));
+  EXPECT_EQ(rows("BYFILE.ACODE", "BYFILE"), rows("BYTYPE.ACODE", "BYTYPE"));
+  EXPECT_EQ(rows("BYFILE.XCODE", "BYFILE"), rows("BYTYPE.XCODE", "BYTYPE"));
+  EXPECT_NE(rows("BYFILE.ACODE", "BYFILE").find("DXF-LAYER=ROADS"), std::string::npos);
+}
+
+}  // namespace

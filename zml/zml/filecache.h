@@ -1,0 +1,76 @@
+// KFLTAB, the ZML file cache: up to 24 ZML files held in memory record by record (decoded, their
+// "/*" comments cut off) and up to 24 units reading them like files. Each file gets a routine
+// index while it is loaded, so &CALL jumps straight to the routines it indexed.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "platform/gvbase/bitmaps.h"
+#include "platform/gvbase/field.h"
+
+// The modification stamp of a file: changes whenever the file changes.
+struct FileDate {
+  int64_t seconds = 0;
+  int64_t nanoseconds = 0;
+  int64_t size = 0;
+  int64_t inode = 0;
+  bool operator==(const FileDate&) const = default;
+};
+
+struct FileCache {
+  static constexpr int32_t kBlocks = 4096;
+  static constexpr int32_t kBlockSize = 32;
+  static constexpr int32_t kUnits = 24;
+  static constexpr int32_t kSlots = 24;
+  static constexpr int32_t kRoutines = 35;
+  struct Unit {
+    int32_t next = 0;  // next record number (1-based); 0 = closed
+    int32_t lastStart = 0;
+    int32_t lastEnd = 0;
+    int32_t slot = 0;
+  };
+  struct Slot {
+    Chars<128> name;  // full path, upper-cased; blank = empty
+    FileDate date;
+    int32_t records = 0;
+    int32_t units = 0;
+    int32_t parent = 0;
+    int32_t age = 0;
+    int32_t encoded = 0;
+    BitMap<kBlocks> startMap;
+    BitMap<kBlocks> endMap;
+    int32_t routines = 0;
+    std::array<Chars<24>, kRoutines> routineName;
+    std::array<int32_t, kRoutines> routineRecord{};
+  };
+  int32_t cachingOff = 0;
+  std::array<char, static_cast<std::size_t>(kBlocks) * kBlockSize> blocks{};
+  BitMap<kBlocks> freeMap;  // set: block in use
+  std::array<Unit, kUnits> unit{};
+  std::array<Slot, kSlots> slot{};
+  void reset();
+};
+FileCache& kfltab();
+
+// Opens a file on a free unit (parent 0 or an open unit). Status 0; -1 the file's date cannot be
+// read or the encoded check failed; -2 refused (the caller reads the file itself); -3 read error.
+void KOPEN(int32_t& unit, const int32_t& parent, CText name, int32_t& encoded, int32_t& status);
+// The next record into the blank-padded text: 0, 1 at the end (nothing read), -1 cut to the text.
+void KREAD(const int32_t& unit, Text text, int32_t& length, int32_t& status);
+// The next record without copying it: a view of its text, valid until the cache next loads a
+// file. Status as KREAD (never -1).
+void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t& status);
+// Moves on by count records: 0, -1 beyond the end.
+void KSKIP(const int32_t& unit, const int32_t& count, int32_t& status);
+// The next record read is record 1.
+void KREWND(const int32_t& unit);
+// The record number of the "&ROUTINE name" line from the routine index, -1 when not indexed.
+void KLOC(const int32_t& unit, CText name, int32_t& record);
+// Frees a slot (1 to 24).
+void KREMOV(const int32_t& slot);
+// Lowers the slot's count of open units; the file stays cached.
+void KCLOSE(const int32_t& unit);
+// The modification stamp of a file: status 0 or -1.
+void KFLSDR(CText name, FileDate& date, int32_t& status);
+// The cached record count of a unit's file (0 when the unit is closed).
+int32_t kcacheRecords(int32_t unit);
