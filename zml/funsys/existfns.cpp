@@ -75,11 +75,9 @@ bool coveragePath(const std::string& name, const std::string& option, int32_t cl
     int32_t defined = 0;
     LDEXIS(Field::of(lib), defined);
     if (!defined) return false;
-    // The layer of a map library is a coverage of the library's directory.
-    Chars<128> p;
-    MLNAME(Field::of(lib), Field::of(layer), p, 0);
-    path = str(p);
-    if (blank(path)) return false;
+    int32_t st = 0;
+    FUNLNM(lib, layer, 1, path, st);
+    if (st != 0) return false;
   } else {
     path = name;
   }
@@ -256,8 +254,13 @@ int32_t FUNEXI(const std::string& name, const std::string& option, int32_t cls, 
       LDEXIS(Field::of(name), defined);
       return defined;
     }
-    case 11: case 12: case 13: case 15: case 16: case 17: case 18: case 19:
-      // Layer tables of map libraries and the archive product's objects: none are registered.
+    case 11: {
+      int32_t st = 0;
+      FUNLNM(name, option, 2, path, st);
+      return st == 0;
+    }
+    case 12: case 13: case 15: case 16: case 17: case 18: case 19:
+      // The archive product's objects: no archive database is registered.
       return 0;
     case 14: {
       Chars<128> p, db;

@@ -251,3 +251,12 @@ void FUNLFL(const std::string& spec, int32_t cls, int32_t code, bool noExtension
 // function's (n an argument, -2 the count, 1 a builder failure, -1 a list over 1024 characters).
 int32_t funFileList(const std::vector<std::string>& args, std::string& result);
 int32_t funListFile(const std::vector<std::string>& args, std::string& result);
+// Map-library and archive list builders: libraries (class 10) or a library's tiles (11),
+// a library's layers (21-24), an archive library's layers (25-28), archive objects (12-18).
+void FUNLLB(const std::string& spec, int32_t cls, int32_t& status);
+void FUNLLY(const std::string& library, const std::string& sub, int32_t cls, int32_t code, int32_t& status);
+void FUNLAL(const std::string& spec, const std::string& sub, int32_t cls, int32_t code, int32_t& status);
+void FUNLDB(const std::string& spec, const std::string& sub, int32_t cls, int32_t code, int32_t& status);
+// The data set of a library layer (code 1) or whether a tile is in the library's index (2):
+// 0; -1 no library; -2 no such layer or tile.
+void FUNLNM(const std::string& library, const std::string& name, int32_t code, std::string& path, int32_t& status);

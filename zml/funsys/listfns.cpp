@@ -123,8 +123,27 @@ int32_t build(const ListRequest& r, std::string& dir) {
     FUNLFL(r.spec, r.cls, r.code, false, st);
     return st;
   }
+  if (r.cls == 10 || r.cls == 11) {
+    FUNLLB(r.spec, r.cls, st);
+    return st;
+  }
+  if (r.cls >= 21 && r.cls <= 24) {
+    FUNLLY(r.spec, r.sub, r.cls, r.code, st);
+    return st;
+  }
+  if (r.cls >= 25 && r.cls <= 28) {
+    FUNLAL(r.spec, r.sub, r.cls, r.code, st);
+    return st;
+  }
+  if (r.cls >= 12 && r.cls <= 18) {
+    FUNLDB(r.spec, r.sub, r.cls, r.code, st);
+    return st;
+  }
   bool coverageLike = (r.cls >= 1 && r.cls <= 4) || r.cls == 30 || r.cls == 40 || r.cls == 70 || r.cls == 80;
-  if (!coverageLike) return kFunNotBuilt;
+  if (!coverageLike) {
+    MESRTN(Field::of("FUNLIS"));
+    FATAL(Field::of("Invalid CODE (FUNLIS)"));
+  }
   std::string wild = "*";
   if (r.spec == "*") {
     Chars<128> d;
@@ -200,7 +219,6 @@ int32_t writeList(const std::string& file, const std::vector<std::string>& list,
 int32_t finish(const ListRequest& r, bool filelist, std::string& result) {
   std::string dir;
   int32_t st = build(r, dir);
-  if (st == kFunNotBuilt) return kFunNotBuilt;
   if (st == -11) {
     result = "-2";
     return 0;

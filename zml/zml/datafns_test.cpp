@@ -273,3 +273,71 @@ TEST_F(DataFunctions, GtoolListingFourToALine) {
   EXPECT_TRUE(cap.has(right("gamma"))) << cap.text();
   EXPECT_FALSE(cap.has("alpha")) << cap.text();
 }
+
+namespace {
+void addRows(const std::string& dir, const char* name, const char* user,
+             const std::vector<std::pair<const char*, int32_t>>& cols,
+             const std::vector<std::vector<std::string>>& rows) {
+  fs::create_directories(dir);
+  int32_t h = 0, st = 0;
+  TBLDEF(Field::of(name), Field::of(dir), Field::of(user), 0, h, st);
+  ASSERT_EQ(st, 0) << dir;
+  for (const auto& [col, width] : cols)
+    TBLADI(h, 0, Field::of(col), Field::of(""), Field::of(""), kTblChar, width, width, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  int32_t reclen = TBLINF(h, 2);
+  std::vector<char> row(static_cast<std::size_t>(reclen));
+  int32_t rec = 0;
+  for (const auto& r : rows) {
+    TBLIBF(h, row, reclen, st);
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+      TblItem it;
+      int32_t ex = 0;
+      TBLEXI(h, Field::of(cols[k].first), it, ex);
+      TBLENC(it, 0, Field::of(r[k]), static_cast<int32_t>(r[k].size()), reclen, row, st);
+    }
+    TBLPUT(h, ++rec, CText(row.data(), row.size()), st);
+  }
+  TBLCLS(h);
+}
+// A coverage with the given feature classes present, each with its attribute table.
+void coverageWith(const std::string& path, std::initializer_list<int32_t> classes) {
+  int32_t st = 0;
+  CCREAT(Field::of(path), st);
+  ASSERT_EQ(st, 0) << path;
+  for (int32_t cls : classes) {
+    std::ofstream(gvCoverageFile(path, cls == 1 ? "lab" : cls == 2 ? "arc" : "pal")) << "";
+    int32_t h = 0;
+    TBLCAT(h, Field::of(path), cls, Field::of(" "), 0, st);
+    if (st == 0) {
+      TBLADI(h, 0, Field::of("AREA"), Field::of(""), Field::of(""), kTblFloat, 8, 12, 3, 4, 0, -1, -1, -1, -1, 0, st);
+      TBLCLS(h);
+    }
+  }
+}
+}  // namespace
+
+TEST_F(DataFunctions, MapLibraryListsAndLayers) {
+  std::string oldHome = getenv("GAVHOME") ? getenv("GAVHOME") : "";
+  setenv("GAVHOME", dir_.c_str(), 1);
+  std::string lib = (dir_ / "libs/roads").string();
+  fs::create_directories(lib + "/tablo");
+  addRows((dir_ / "tablo").string(), "LIBRARIES", "GAV", {{"NAME", 32}, {"LOCATION", 128}},
+          {{"Parcels", (dir_ / "libs/parcels").string()}, {"roads", lib}});
+  addRows(lib, "layers", "gav", {{"NAME", 16}, {"COVERAGE", 32}},
+          {{"MAIN", "main"}, {"POINTS", "pts"}, {"EMPTY", "none"}});
+  coverageWith(lib + "/main", {1, 3});
+  coverageWith(lib + "/pts", {2});
+  expectResults({
+      {"[listfile * -library]", "roads"},
+      {"[listfile roads -layer]", "empty main points"},
+      {"[listfile roads -layer -polygon]", "main"},
+      {"[exists roads.main -layer]", ".TRUE."},
+      {"[exists roads.nosuch -layer]", ".FALSE."},
+      {"[exists parcels.main -layer]", ".FALSE."},
+      {"[exists roads -library]", ".TRUE."},
+      {"[listfile anything -vxdatabase]", "' '"},
+  });
+  expectMessage("[listfile nolib -layer]", "Library NOLIB does not exist");
+  if (oldHome.empty()) unsetenv("GAVHOME");
+  else setenv("GAVHOME", oldHome.c_str(), 1);
+}
