@@ -51,12 +51,16 @@ TEST_F(DxfDataSets, ZmlFileListsCoveragesAndNamesTheLayersFromFiles) {
   std::ofstream(dir_ / "lists.zml") << "&sv n = [filelist * out.txt -coverage]\n"
                                        "&type count %n%\n"
                                        "&sv f = [listfile names/?* -file]\n"
+                                       "&do l &list [listfile names/?* -file]\n"
+                                       "&type item %l%\n"
+                                       "&end\n"
                                        "[upcase [extract 1 %f%]] arcs\n"
                                        "[upcase [extract 2 %f%]] points\n"
                                        "end\n";
   Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "gamma"}, "&run lists.zml\ny\n");
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_NE(r.output.find("count 3"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("item roads\nitem wells"), std::string::npos) << r.output;
   std::ifstream f(dir_ / "out.txt");
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
   // The coverage being converted is already there when its layers are asked for.
