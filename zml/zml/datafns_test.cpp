@@ -341,3 +341,52 @@ TEST_F(DataFunctions, MapLibraryListsAndLayers) {
   if (oldHome.empty()) unsetenv("GAVHOME");
   else setenv("GAVHOME", oldHome.c_str(), 1);
 }
+
+TEST_F(DataFunctions, ExistenceOfEveryKindOfDataSet) {
+  fixtureWorkspace(dir_);
+  std::string ws = (dir_ / "ws").string();
+  coverageWith(ws + "/parcels", {1, 2, 3});
+  int32_t h = 0, st = 0;
+  TBLCAT(h, Field::of(ws + "/parcels"), 8, Field::of("BUS"), 0, st);
+  ASSERT_EQ(st, 0);
+  TBLADI(h, 0, Field::of("RID"), Field::of(""), Field::of(""), kTblInt, 4, 5, 0, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLCLS(h);
+  for (const auto& [d, f] : std::vector<std::pair<const char*, const char*>>{
+           {"ws/elev", "grid.hdr"}, {"ws/stk", "stack.hdr"}, {"ws/tin1", "tinhdr.adf"}}) {
+    fs::create_directories(dir_ / d);
+    std::ofstream(dir_ / d / f) << "\n";
+  }
+  expectResults({
+      {"[exists ws/parcels -point]", ".TRUE."},
+      {"[exists ws/parcels -line]", ".TRUE."},
+      {"[exists ws/parcels -arc]", ".TRUE."},
+      {"[exists ws/parcels -polygon]", ".TRUE."},
+      {"[exists ws/parcels -node]", ".FALSE."},
+      {"[exists ws/parcels -tic]", ".FALSE."},
+      {"[exists ws/parcels -route.bus]", ".TRUE."},
+      {"[exists ws/parcels -route.*]", ".TRUE."},
+      {"[exists ws/parcels -route.car]", ".FALSE."},
+      {"[exists ws/roads -route.*]", ".FALSE."},
+      {"[exists ws/parcels -network]", ".TRUE."},
+      {"[exists ws/parcels -link]", ".TRUE."},
+      {"[exists ws/roads -network]", ".FALSE."},
+      {"[exists ws/parcels -clean]", ".TRUE."},
+      {"[exists ws/roads -clean]", ".FALSE."},
+      {"[exists ws/parcels -address]", ".FALSE."},
+      {"[exists ws/elev -grid]", ".TRUE."},
+      {"[exists ws/elev -stack]", ".FALSE."},
+      {"[exists ws/stk -stack]", ".TRUE."},
+      {"[exists ws/tin1 -tin]", ".TRUE."},
+      {"[exists ws/roads -tin]", ".FALSE."},
+      {"[exists nolib -library]", ".FALSE."},
+      {"[exists db -vxdatabase]", ".FALSE."},
+      {"[listfile ws -coverage -route.bus]", "parcels"},
+      {"[listfile ws -coverage -polygon]", "parcels"},
+      {"[listfile ws -coverage -all]", "parcels roads wells"},
+      {"[listfile ws -grid]", "elev"},
+      {"[listfile ws -stack]", "stk"},
+      {"[listfile ws -tin]", "tin1"},
+      {"[listfile ws!* -tablo]", "LANDUSE PARCELS.AAT PARCELS.PAT PARCELS.RATBUS"},
+      {"[listfile ws!land* -tablo -full]", ws + "/tablo!gav!landuse"},
+  });
+}
