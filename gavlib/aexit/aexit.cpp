@@ -13,6 +13,7 @@
 #include "gavlib/mapsys/mapsys.h"
 #include "gavlib/secsys/secsys.h"
 #include "gavlib/selsys/selsys.h"
+#include "gavlib/clisys/clisys.h"
 #include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/end.h"

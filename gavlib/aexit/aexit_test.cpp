@@ -12,6 +12,7 @@
 #include "gavlib/mapsys/mapsys.h"
 #include "gavlib/orient/orient.h"
 #include "gavlib/selsys/selsys.h"
+#include "gavlib/clisys/clisys.h"
 #include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/messages.h"

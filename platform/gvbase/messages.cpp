@@ -17,6 +17,7 @@ struct MessageState {
   int32_t offLevel = 0;
   int32_t severity = 0;
   std::string prefix;  // MESSTR: in front of the next line
+  std::string last;    // the last message filled, for MESLST
   LineSink sink;
 };
 MessageState& ms() {
@@ -34,6 +35,7 @@ std::string formatFixed(double v, int32_t decimals) {
 
 void issue(Severity sev, CText templ) {
   std::string text = gvFillTemplate(Field::view(templ));
+  ms().last = text;
   if (sev == Severity::Warn) ms().severity = std::max(ms().severity, 1);
   if (sev == Severity::Nonfatal || sev == Severity::Error || sev == Severity::Fatal)
     ms().severity = 2;
@@ -66,7 +68,20 @@ void MESCHR(CText text, int32_t n) {
 }
 void MESDBL(double value, int32_t decimals) { ms().queue.push_back(formatFixed(value, decimals)); }
 void MESRL(float value) { ms().queue.push_back(formatFixed(value, 3)); }
-void MESCLR() { ms().queue.clear(); }
+void MESCLR() {
+  ms().queue.clear();
+  ms().last.clear();
+}
+void MESLST(Text text, int32_t& length) {
+  Field::set(text, ms().last);
+  length = static_cast<int32_t>(std::min(ms().last.size(), text.size()));
+}
+void MESLIN(CText text, int32_t count) {
+  std::size_t n = count > 0 ? std::min(text.size(), static_cast<std::size_t>(count)) : Field::len(text);
+  std::string line = ms().prefix + std::string(text.data(), n);
+  ms().prefix.clear();
+  gvEmitLine(Severity::Report, line);
+}
 void MESSUB(CText templ, Text out) { Field::set(out, gvFillTemplate(Field::view(templ))); }
 void MESFUL(CText templ, Text out) { MESSUB(templ, out); }
 void MESOFF(int32_t level) { ms().offLevel = level; }

@@ -22,8 +22,14 @@ void MESRL(float value);
 // Fill a template with the queued values into a field (the queue is emptied).
 void MESSUB(CText templ, Text out);
 void MESFUL(CText templ, Text out);
-// Empties the placeholder queue without issuing anything.
+// Empties the placeholder queue without issuing anything and forgets the last message.
 void MESCLR();
+// The last message filled since MESCLR, whether it was shown or held back by MESOFF: its
+// text into the field and its length (0 when there is none).
+void MESLST(Text text, int32_t& length);
+// Writes a plain line (the first `count` characters, 0 for the significant part) after any
+// text that MESSTR left in front of it.
+void MESLIN(CText text, int32_t count);
 // Switch informational messages off (level 1: INFORM; 2: INFORM and WARN and NONFTL) and on again.
 void MESOFF(int32_t level);
 void MESON();

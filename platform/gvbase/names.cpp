@@ -132,6 +132,7 @@ const NameRule kRules[] = {
     {-33, startupDir},        // the interpreter's start-up files
     {-22, startupCommonDir},  // start-up files shared by every program
     {-26, programInBin},  // a program of the installation ("GAV" is gavexec)
+    {-2, inHome},        // installation files named by the user (a usage file)
     {-36, inHome},       // installation data (datums file, templates)
     {-18, inHome},       // the colour file of the installation ("colorfile")
     {-7, inHome},        // installation tables: "DIME.DEF" in the TABLO directory of GAVHOME

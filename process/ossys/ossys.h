@@ -1,5 +1,4 @@
-// Operating-system commands of the interpreter (&SYSTEM, the end of a &DATA block) and the
-// debug-assignment editor. TABLO and command-processor lines run as programs without a shell;
+// Operating-system commands of the interpreter (&SYSTEM, the end of a &DATA block). TABLO and command-processor lines run as programs without a shell;
 // every other line goes to the system shell.
 #pragma once
 #include <cstdint>
@@ -15,8 +14,3 @@ void OSEXEC(CText line, CText input, int32_t& status);
 // directory named; input and output file blank for none. Status 0, or -10 with the message
 // "TABLO directory cannot be accessed." when the directory cannot be entered.
 void OSTABLO(CText directory, CText input, CText output, int32_t& status);
-
-// The debug-assignment editor: the line must hold two words, the second the access word;
-// then it reads commands until QUIT.
-void ADEBUG(CText line);
-int32_t adebugC(const char* line);

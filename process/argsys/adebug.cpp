@@ -10,7 +10,7 @@
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/tokens.h"
 #include "process/argsys/argsys.h"
-#include "process/ossys/ossys.h"
+#include "process/argsys/adebug.h"
 
 namespace {
 constexpr int kLimit = 20;

@@ -7,7 +7,7 @@
 #include "platform/gvbase/chrsort.h"
 #include "platform/gvbase/lines.h"
 #include "process/argsys/argsys.h"
-#include "process/ossys/ossys.h"
+#include "process/argsys/adebug.h"
 #include "tests/support/gavtest.h"
 
 namespace {
