@@ -4,6 +4,7 @@
 #include "gavlib/aexit/aexit.h"
 #include "platform/gvbase/messages.h"
 #include "process/argsys/argsys.h"
+#include "project/projectsys/prjdesc.h"
 #include "project/projectsys/projectsys.h"
 
 namespace {
@@ -11,6 +12,7 @@ void DLGCONVERT() {
   AENTER();
   int32_t registered = 0;
   PRJRGS(registered);
+  prjSetShowHook(&prjShowAnswer);
   DLGVOC();
   ARGRCV();
   int32_t action = 0;

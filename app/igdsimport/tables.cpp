@@ -1,6 +1,7 @@
 // The attribute tables of an imported coverage: ".ACODE" with the IGDS symbology of every
 // feature placed, and the linkage tables ".DMRS", ".STDDB" and ".USER". igdsexport reads these
 // items back by name, so their names, types and widths are fixed.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,14 @@ struct ItemSpec {
 struct Handles {
   std::vector<TblItem> acode, dmrs, data, user;
   std::vector<std::string> acodeNames;
+  std::vector<std::size_t> acodeSlot;  // by kAcodeSlots: the item's place in acode (0 if none)
 };
+
+// The ACODE items that the rows fill by name, each found once when the table is defined.
+constexpr const char* kAcodeSlots[] = {kAcodeLayer,  kAcodeType,   kAcodeLevel,  kAcodeGgno,
+                                       kAcodeClass,  kAcodeProps,  kAcodeColor,  kAcodeStyle,
+                                       kAcodeWeight, kAcodeText,   kAcodeFont,   kAcodeZvalue,
+                                       kAcodeCpxid,  kAcodeCpxtype, kAcodeOffset, kAcodeAttptr};
 Handles items;
 
 std::string keyName(CText cover, std::string& prefix) {
@@ -115,6 +123,13 @@ void ATTACD(CText cover, int32_t& status) {
   if (t.hasPtr) wanted.push_back({kAcodeAttptr, kTblBin, 4, 11, -1});
   items.acodeNames.clear();
   for (const ItemSpec& s : wanted) items.acodeNames.push_back(s.name);
+  items.acodeSlot.assign(std::size(kAcodeSlots), 0);
+  for (std::size_t slot = 0; slot < std::size(kAcodeSlots); ++slot)
+    for (std::size_t k = 0; k < items.acodeNames.size(); ++k)
+      if (items.acodeNames[k] == kAcodeSlots[slot]) {
+        items.acodeSlot[slot] = k;
+        break;
+      }
   status = define(cover, ".ACODE", "ACODE", wanted, t.acode, items.acode);
   t.acodeRows = 0;
 }
@@ -223,8 +238,8 @@ void CODACD(int32_t id, int32_t& status) {
   TBLIBF(t.acode, buf, kBufSize, status);
   const auto& it = items.acode;
   auto at = [&](const char* name) -> const TblItem& {
-    for (std::size_t k = 0; k < items.acodeNames.size(); ++k)
-      if (items.acodeNames[k] == name) return it[k];
+    for (std::size_t slot = 0; slot < items.acodeSlot.size(); ++slot)
+      if (kAcodeSlots[slot] == name) return it[items.acodeSlot[slot]];
     return it[0];
   };
   CText none = Field::of("");

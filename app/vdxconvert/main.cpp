@@ -9,6 +9,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "process/argsys/argsys.h"
+#include "project/projectsys/prjdesc.h"
 #include "project/projectsys/projectsys.h"
 
 namespace {
@@ -38,6 +39,7 @@ void VDXCONVERT() {
   // The feature library writes and reads coverage projection files through these call-backs.
   int32_t registered = 0;
   PRJRGS(registered);
+  prjSetShowHook(&prjShowAnswer);
   ARGRCV();
   Chars<128> direction, first, second;
   ARGRCH(direction);

@@ -137,6 +137,15 @@ TEST(ImageDescription, ReportsOfEveryKind) {
          f.put(2);  // map type 2: a raw colour map
          return bool(f);
        }},
+      {"sun-gray", "gray8.rs", nullptr,
+       [](const TempDir& d) {
+         // An 8-bit Sun raster without a colour map (map type 0), written by hand.
+         std::string h;
+         for (uint32_t v : {0x59a66a95u, 16u, 4u, 8u, 64u, 1u, 0u, 0u})
+           for (int k = 3; k >= 0; --k) h += char(v >> (8 * k));
+         write(d.file("gray8.rs"), h + std::string(64, char(3)));
+         return true;
+       }},
       {"jfif-gray", "gray.jpg", "cjpeg",
        [](const TempDir& d) {
          pgm(d.file("g.pgm"), 24, 16);

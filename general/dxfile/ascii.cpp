@@ -55,28 +55,42 @@ bool readReal(std::string_view field, double& out) {
     out = 0.0;
     return true;
   }
-  std::string t;
+  // The number in C form (exponent letter e) in a small buffer: the field is at most 24 long.
+  char t[64];
+  std::size_t n = 0;
+  auto put = [&](char c) {
+    if (n < sizeof t - 1) t[n++] = c;
+  };
   std::size_t i = 0;
-  if (s[i] == '+' || s[i] == '-') t.push_back(s[i++]);
+  if (s[i] == '+' || s[i] == '-') put(s[i++]);
   int digits = 0;
-  while (i < s.size() && isDigit(s[i])) t.push_back(s[i++]), ++digits;
+  while (i < s.size() && isDigit(s[i])) put(s[i++]), ++digits;
   if (i < s.size() && s[i] == '.') {
-    t.push_back(s[i++]);
-    while (i < s.size() && isDigit(s[i])) t.push_back(s[i++]), ++digits;
+    put(s[i++]);
+    while (i < s.size() && isDigit(s[i])) put(s[i++]), ++digits;
   }
   if (digits == 0) return false;
   if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-    t.push_back('e');
+    put('e');
     ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) t.push_back(s[i++]);
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) put(s[i++]);
     int edigits = 0;
-    while (i < s.size() && isDigit(s[i])) t.push_back(s[i++]), ++edigits;
+    while (i < s.size() && isDigit(s[i])) put(s[i++]), ++edigits;
     if (edigits == 0) return false;
   }
-  if (i != s.size()) return false;
-  char* end = nullptr;
-  double v = std::strtod(t.c_str(), &end);
-  if (end != t.c_str() + t.size() || !std::isfinite(v)) return false;
+  if (i != s.size() || n == sizeof t - 1) return false;
+  t[n] = '\0';
+  // from_chars rounds as strtod does; it takes no '+', and what it leaves (a value beyond the
+  // range, either way) goes to strtod, whose answer stands as before.
+  const char* from = t[0] == '+' ? t + 1 : t;
+  double v = 0;
+  auto r = std::from_chars(from, t + n, v);
+  if (r.ec != std::errc() || r.ptr != t + n) {
+    char* end = nullptr;
+    v = std::strtod(t, &end);
+    if (end != t + n) return false;
+  }
+  if (!std::isfinite(v)) return false;
   out = v;
   return true;
 }

@@ -524,3 +524,32 @@ TEST_F(DxfileTest, DrawingExtent) {
 }
 
 }  // namespace
+
+// A drawing of a million lines reads through to its end with every group right: the reader keeps
+// no per-line state.
+TEST_F(DxfileTest, AMillionLineDrawingReadsEveryGroup) {
+  TempDir d;
+  const int groups = 500000;
+  {
+    std::ofstream out(d.file("big.dxf"), std::ios::binary);
+    for (int i = 0; i < groups; ++i) {
+      if (i % 2 == 0) out << " 10\n" << i / 2 << ".5\n";
+      else out << "  8\nL" << i << "\n";
+    }
+  }
+  int32_t ch = 0, st = 0;
+  DXOPEN(ch, Field::of(d.file("big.dxf")), st);
+  ASSERT_EQ(st, 0);
+  int n = 0;
+  for (;; ++n) {
+    Read r;
+    DXREAD(ch, r.code, r.raw, r.real, r.ivalue, 255, r.status);
+    if (r.status != 0) break;
+    bool right = n % 2 == 0 ? r.code == 10 && r.real == n / 2 + 0.5
+                            : r.code == 8 && r.raw.view() == "L" + std::to_string(n);
+    if (!right) FAIL() << "group " << n << ": " << r.code << " " << r.raw.view();
+  }
+  EXPECT_EQ(n, groups);
+  EXPECT_EQ(dxfault(ch), kDxEnd);
+  DXCLOS(ch);
+}

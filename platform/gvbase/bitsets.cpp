@@ -96,6 +96,27 @@ int32_t BITTST(const int32_t& handle, const int32_t& n) {
   return s->bits[static_cast<std::size_t>(n - 1)] ? 1 : 0;
 }
 
+void BITOFF(const int32_t& handle, const int32_t& n) {
+  Set* s = find(handle);
+  if (!s || n < 1 || static_cast<std::size_t>(n) > s->bits.size()) return;
+  s->bits[static_cast<std::size_t>(n - 1)] = false;
+}
+
+int32_t BITLOW(const int32_t& handle) {
+  Set* s = find(handle);
+  if (!s) return 0;
+  auto it = std::find(s->bits.begin(), s->bits.end(), false);
+  return static_cast<int32_t>(it - s->bits.begin()) + 1;
+}
+
+int32_t BITNXT(const int32_t& handle, const int32_t& after) {
+  Set* s = find(handle);
+  if (!s) return 0;
+  for (std::size_t i = static_cast<std::size_t>(std::max<int32_t>(after, 0)); i < s->bits.size(); ++i)
+    if (s->bits[i]) return static_cast<int32_t>(i + 1);
+  return 0;
+}
+
 int32_t BITLEN(const int32_t& handle) {
   Set* s = find(handle);
   return s ? static_cast<int32_t>(s->bits.size()) : 0;

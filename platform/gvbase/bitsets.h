@@ -16,6 +16,12 @@ void BITWRR(const int32_t& file, const int32_t& recno, const int32_t& handle, in
 // Sets bit n (from 1) and tells whether it is set; a bad handle or n below 1 does nothing / 0.
 void BITSET(const int32_t& handle, const int32_t& n);
 int32_t BITTST(const int32_t& handle, const int32_t& n);
+// Clears bit n (a bit beyond the set's span is clear already).
+void BITOFF(const int32_t& handle, const int32_t& n);
+// The lowest bit number (from 1) that is clear; 0 for a bad handle.
+int32_t BITLOW(const int32_t& handle);
+// The ascending walk: the first set bit above after (0 starts), or 0 when none is left.
+int32_t BITNXT(const int32_t& handle, const int32_t& after);
 // Number of bits the set spans (its highest bit number), 0 for a bad handle.
 int32_t BITLEN(const int32_t& handle);
 // Frees the set; a bad handle is ignored.

@@ -1,4 +1,5 @@
 #include "platform/gvbase/bitsets.h"
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -27,4 +28,22 @@ TEST(BitSets, SetGetClearAndClose) {
   EXPECT_EQ(BITGET(c, 3), 0);
   BITCLS(b);
   BITCLS(c);
+}
+
+TEST(BitSets, LowestClearBitOneBitClearAndWalk) {
+  int32_t h = 0;
+  BITCRE(h);
+  EXPECT_EQ(BITLOW(h), 1);
+  for (int32_t n : {1, 2, 3, 7}) BITSET(h, n);
+  EXPECT_EQ(BITLOW(h), 4);
+  BITOFF(h, 2);
+  EXPECT_EQ(BITTST(h, 2), 0);
+  EXPECT_EQ(BITLOW(h), 2);
+  BITOFF(h, 99);  // beyond the span: nothing to clear
+  std::vector<int32_t> walk;
+  for (int32_t b = BITNXT(h, 0); b; b = BITNXT(h, b)) walk.push_back(b);
+  EXPECT_EQ(walk, (std::vector<int32_t>{1, 3, 7}));
+  EXPECT_EQ(BITLOW(0), 0);
+  EXPECT_EQ(BITNXT(0, 0), 0);
+  BITCLS(h);
 }

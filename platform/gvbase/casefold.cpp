@@ -8,26 +8,38 @@
 #include "platform/gvbase/codepage.h"
 
 namespace {
+// The programs run in the C locale (none sets another), where only ASCII letters change case:
+// folded here directly rather than through a library call a byte.
+inline int asciiUpper(int c) { return c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c; }
+inline int asciiLower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
 template <int (*Conv)(int)>
 void fold(char* p, std::size_t n, bool multibyte) {
+  if (!multibyte) {
+    for (std::size_t i = 0; i < n; ++i) {
+      unsigned char c = static_cast<unsigned char>(p[i]);
+      if (c < 0x80) p[i] = static_cast<char>(Conv(c));
+    }
+    return;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     unsigned char c = static_cast<unsigned char>(p[i]);
-    if (multibyte && c >= 0x80) {
+    if (c >= 0x80) {
       ++i;  // lead byte and its trail byte stay as they are
       continue;
     }
-    if (c < 0x80) p[i] = static_cast<char>(Conv(c));
+    p[i] = static_cast<char>(Conv(c));
   }
 }
 bool multibyte() { return ceucchk() >= 1; }
 }  // namespace
 
-void CHRCAS(Text field) { fold<std::toupper>(field.data(), field.size(), false); }
+void CHRCAS(Text field) { fold<asciiUpper>(field.data(), field.size(), false); }
 void chrfcsC(char* text) {
-  if (text) fold<std::toupper>(text, std::strlen(text), false);
+  if (text) fold<asciiUpper>(text, std::strlen(text), false);
 }
-void CHRFCS8(Text field) { fold<std::toupper>(field.data(), field.size(), multibyte()); }
-void CHRFLW8(Text field) { fold<std::tolower>(field.data(), field.size(), multibyte()); }
+void CHRFCS8(Text field) { fold<asciiUpper>(field.data(), field.size(), multibyte()); }
+void CHRFLW8(Text field) { fold<asciiLower>(field.data(), field.size(), multibyte()); }
 void chrfcs8C(char* text) {
-  if (text) fold<std::toupper>(text, std::strlen(text), multibyte());
+  if (text) fold<asciiUpper>(text, std::strlen(text), multibyte());
 }

@@ -1,6 +1,7 @@
 // Code-page classes by name; the name is compared without case, "-" read as "_".
 #include "platform/gvbase/codepage.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 
@@ -28,4 +29,14 @@ int32_t ceucchk() {
   for (const char* k : {"EUCKR", "EUC_KR", "EUCCN", "EUC_CN", "GB2312", "BIG5", "CP936", "CP949", "CP950"})
     if (n == k) return 13;
   return 0;
+}
+
+void SETCPG(CText name) {
+  std::string n(name.data(), std::min<std::size_t>(name.size(), 15));
+  gvSession().codePage = Field::str(Field::of(n));
+}
+
+void GETCPG(int32_t code, Text name) {
+  std::string target = gvSession().codePage;
+  Field::set(name, code == 2 && !target.empty() ? target.substr(0, 9) : std::string("ISO8859_1"));
 }

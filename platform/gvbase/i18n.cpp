@@ -1,7 +1,82 @@
+// The translation settings and the domain table; entry 1 is the system's own domain "gav" in
+// the installation's "locale" directory.
 #include "platform/gvbase/i18n.h"
 
+#include <string>
+#include <vector>
+
 #include "platform/gvbase/codepage.h"
+#include "platform/gvbase/names.h"
+#include "platform/gvbase/resets.h"
+
+namespace {
+struct Domain {
+  std::string name, directory;
+};
+struct Translation {
+  int32_t gavOff = 0, zmlOff = 0;
+  std::string current;
+  std::vector<Domain> bound;
+};
+Translation& tr() {
+  static Translation t;
+  return t;
+}
+void translationReset() { tr() = Translation(); }
+}  // namespace
+GAV_REGISTER_RESET("message translation", translationReset);
 
 void I18NDOM(const int32_t&) {}
 void I18NSUB(Text, int32_t&) {}
 int32_t EUCCHK() { return ceucchk(); }
+
+void I18NGAV(int32_t off) { tr().gavOff = off != 0 ? 1 : 0; }
+void I18NZML(int32_t off) { tr().zmlOff = off != 0 ? 1 : 0; }
+
+void I18NSET(int32_t code, CText name) {
+  if (code == 2) tr().current = Field::str(name);
+}
+
+void I18NBIND(int32_t code, CText name, CText path) {
+  if (code != 2) return;
+  std::string n = Field::str(name);
+  I18NDROP(code, name);
+  tr().bound.push_back({n, Field::str(path)});
+}
+
+void I18NDROP(int32_t code, CText name) {
+  if (code != 2) return;
+  auto& b = tr().bound;
+  std::string n = Field::str(name);
+  std::erase_if(b, [&](const Domain& d) { return d.name == n; });
+}
+
+int32_t I18NVAL(int32_t code) {
+  switch (code) {
+    case 1: return tr().gavOff;
+    case 2: return tr().zmlOff;
+    case 3: return static_cast<int32_t>(tr().bound.size()) + 1;
+    default: return 0;
+  }
+}
+
+void I18NGET(int32_t code, Text name) { Field::set(name, code == 2 ? tr().current : std::string()); }
+
+void I18NSTAT(int32_t entry, Text name, Text directory, int32_t& status) {
+  status = 0;
+  if (entry == 1) {
+    Field::set(name, "gav");
+    Field::set(directory, gvHome() + "/locale");
+    return;
+  }
+  auto& b = tr().bound;
+  if (entry < 2 || entry > static_cast<int32_t>(b.size()) + 1) {
+    Field::blank(name);
+    Field::blank(directory);
+    status = -1;
+    return;
+  }
+  const Domain& d = b[static_cast<std::size_t>(entry - 2)];
+  Field::set(name, d.name);
+  Field::set(directory, d.directory);
+}

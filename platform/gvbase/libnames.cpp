@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "platform/gvbase/directories.h"
@@ -36,6 +37,14 @@ void MLNAME(CText library, CText name, Text path, const int32_t& code) {
     case 101: Field::set(path, gvPathJoin(gvHome(), "tablo")); break;
     default: Field::blank(path);
   }
+}
+
+void mlnameC(const char* library, const char* name, char* path, int32_t size, int32_t code) {
+  if (!path || size < 1) return;
+  std::string out(4096, ' ');
+  MLNAME(Field::of(library ? library : ""), Field::of(name ? name : ""), Text(out.data(), out.size()), code);
+  std::string s(Field::view(Field::of(std::string_view(out))));
+  std::snprintf(path, static_cast<std::size_t>(size), "%s", s.c_str());
 }
 
 void HSTNAM_F(CText name, Text out, const int32_t&) {

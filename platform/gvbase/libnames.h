@@ -10,6 +10,8 @@
 // coverage <library>/index; 101 the directory of the table of libraries, <GAVHOME>/tablo (the
 // library and name are not used). Other codes give a blank path.
 void MLNAME(CText library, CText name, Text path, const int32_t& code);
+// MLNAME for NUL-terminated texts (path of size bytes, cut to fit).
+void mlnameC(const char* library, const char* name, char* path, int32_t size, int32_t code);
 // The host form of a name (code 0): lower case, and every character other than a letter, a
 // digit, "_", ".", "/" or a blank becomes "_", so that it is a plain file name on every host.
 void HSTNAM_F(CText name, Text out, const int32_t& code);

@@ -2,8 +2,11 @@
 // consumed by the next fill; a severity routine splits the filled text at "/&" into lines.
 #include "platform/gvbase/messages.h"
 
+#include "platform/gvbase/msgformat.h"
+
 #include <algorithm>
 #include <cstdio>
+#include <stdio_ext.h>
 #include <cstring>
 #include <utility>
 
@@ -67,7 +70,7 @@ void MESCHR(CText text, int32_t n) {
   ms().queue.emplace_back(text.data(), len);
 }
 void MESDBL(double value, int32_t decimals) { ms().queue.push_back(formatFixed(value, decimals)); }
-void MESRL(float value) { ms().queue.push_back(formatFixed(value, 3)); }
+void MESRL(float value) { ms().queue.push_back(formatFixed(value, std::max(gvMessageDecimals(), 0))); }
 void MESCLR() {
   ms().queue.clear();
   ms().last.clear();
@@ -89,6 +92,7 @@ void MESON() { ms().offLevel = 0; }
 int32_t VALMES() { return ms().offLevel; }
 int32_t VALMES(int32_t code) {
   switch (code) {
+    case 1: return gvMessageDecimals();
     case 2: return ms().offLevel == 0 ? 1 : 0;
     case 4: return ms().offLevel;
     case 9: return gvWatchActive() ? 1 : -1;
@@ -106,7 +110,10 @@ void MESSTR(CText text, int32_t length) {
   std::size_t n = length > 0 ? std::min(text.size(), static_cast<std::size_t>(length)) : Field::len(text);
   ms().prefix.assign(text.data(), n);
 }
-void MESFSH() { std::fflush(stdout); }
+void MESFSH() {
+  // Nothing buffered, nothing to flush: the statement loop asks after every statement.
+  if (__fpending(stdout) > 0) std::fflush(stdout);
+}
 
 std::string gvFillTemplate(std::string_view templ) {
   auto& q = ms().queue;

@@ -2,6 +2,7 @@
 // installation root use $GAVHOME.
 #include "platform/gvbase/names.h"
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string_view>
@@ -33,6 +34,12 @@ std::string toolDir(std::string_view n) { return underHome("gtool", n); }
 std::string toolCommonDir(std::string_view n) { return underHome("gtool/common", n); }
 std::string startupDir(std::string_view n) { return underHome("startup", n); }
 std::string startupCommonDir(std::string_view n) { return underHome("startup/common", n); }
+// A station: the ZML file "stations/<name>.zml" of the installation, the name in lower case.
+std::string stationFile(std::string_view n) {
+  std::string name(n);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return underHome("stations", name + ".zml");
+}
 // A data set or workspace: the full path, relative names taken from the current directory.
 std::string fullPath(std::string_view n) {
   std::error_code ec;
@@ -59,6 +66,11 @@ std::string inCoverage(std::string_view cov, const char* leaf) {
 std::string pointIndex(std::string_view n) { return inCoverage(n, "xbn.adf"); }
 std::string arcIndex(std::string_view n) { return inCoverage(n, "abn.adf"); }
 std::string polygonIndex(std::string_view n) { return inCoverage(n, "pbn.adf"); }
+// The two files of a coverage's network index (both exist when the coverage is indexed).
+std::string networkNodes(std::string_view n) { return inCoverage(n, "nin.adf"); }
+std::string networkArcs(std::string_view n) { return inCoverage(n, "nia.adf"); }
+// A database definition file of the installation: <GAVHOME>/vaultix/<name>.
+std::string definitionFile(std::string_view n) { return gvHome() + "/vaultix/" + std::string(n); }
 // The coverage's fixed-record scratch file (the polygon reference records of a polygon build).
 std::string scratchRecords(std::string_view n) { return inCoverage(n, "prf.adf"); }
 // The log of a data set (coverage, grid or stack): one record a step such as an externalling.
@@ -131,6 +143,7 @@ const NameRule kRules[] = {
     {-16, toolCommonDir},     // tool entries shared by every program
     {-33, startupDir},        // the interpreter's start-up files
     {-22, startupCommonDir},  // start-up files shared by every program
+    {-13, stationFile},       // the ZML file of a station (&STATION)
     {-26, programInBin},  // a program of the installation ("GAV" is gavexec)
     {-2, inHome},        // installation files named by the user (a usage file)
     {-36, inHome},       // installation data (datums file, templates)
@@ -151,6 +164,9 @@ const NameRule kRules[] = {
     {46, pointIndex},    // a coverage's point index
     {47, arcIndex},      // a coverage's arc index
     {48, polygonIndex},  // a coverage's polygon index
+    {79, networkNodes},  // a coverage's network index: nodes and arcs
+    {95, networkArcs},
+    {-19, definitionFile},  // a database definition file of the installation
     {75, inTin<kTinHeader>},    // TIN header, mask, nodes, z values, triangle nodes,
     {74, inTin<kTinMask>},      // triangle edges and hull list
     {51, inTin<kTinNodes>},

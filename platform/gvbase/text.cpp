@@ -57,11 +57,14 @@ void cee2f77(char* buf, int32_t len) {
   }
 }
 
+// The programs run in the C locale, where case folding changes the ASCII letters only.
 void CHRFCS(Text field) {
-  for (char& c : field) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (char& c : field)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
 }
 void CHRLOW(Text field) {
-  for (char& c : field) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (char& c : field)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
 }
 
 void CHRNUM(double value, int32_t decimals, Text field) {

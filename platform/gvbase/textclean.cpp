@@ -2,6 +2,7 @@
 #include "platform/gvbase/textclean.h"
 
 #include <algorithm>
+#include <string>
 #include <cstring>
 
 namespace {
@@ -12,8 +13,20 @@ std::size_t bounded(Text text, int32_t len) {
 
 void CHRJST(Text text, int32_t len, int32_t code) {
   std::size_t n = bounded(text, len);
-  if (n == 0 || (code != -1 && code != 1)) return;
+  if (n == 0 || (code != -1 && code != 1 && code != 2)) return;
   auto b = text.begin(), e = text.begin() + static_cast<std::ptrdiff_t>(n);
+  if (code == 2) {
+    // Centred: the significant characters with the blanks shared out, the odd one after them.
+    auto first = std::find_if(b, e, [](char c) { return c != ' '; });
+    if (first == e) return;
+    auto last = std::find_if(std::make_reverse_iterator(e), std::make_reverse_iterator(b),
+                             [](char c) { return c != ' '; }).base();
+    std::string t(first, last);
+    std::size_t pad = (n - t.size()) / 2;
+    std::fill(b, e, ' ');
+    std::copy(t.begin(), t.end(), b + static_cast<std::ptrdiff_t>(pad));
+    return;
+  }
   if (code == -1) {
     auto first = std::find_if(b, e, [](char c) { return c != ' '; });
     std::rotate(b, first, e);

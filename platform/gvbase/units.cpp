@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <map>
+#include <vector>
 
 #include "platform/gvbase/failpath.h"
 
@@ -25,7 +27,53 @@ struct Unit {
   long pos = 0;    // offset of the next record; -1 unknown (after a write), asked of the stream
   long count = 0;  // records read since the start, less those stepped back over
   std::deque<long> starts;  // start offsets of the last records read (at most kHistory)
+  // A file opened to read is read a block at a time: its bytes from bufAt to bufLen are the
+  // next ones; atEnd is the stream's end-of-file state as the records have reached it.
+  bool blocked = false;
+  std::vector<char> buf;
+  std::size_t bufAt = 0, bufLen = 0;
+  bool atEnd = false;
 };
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+
+// The stream was moved (rewind, seek): what the block held is no longer next.
+void dropBlock(Unit& u) {
+  u.bufAt = u.bufLen = 0;
+  u.atEnd = false;
+}
+bool atEnd(Unit& u) { return u.blocked ? u.atEnd : std::feof(u.fp) != 0; }
+
+// The next record of a blocked unit: 0 read, 1 end of file, -1 error, as gvUnitRead.
+int readBlocked(Unit& u, std::string& record, std::size_t& consumed) {
+  bool any = false;
+  consumed = 0;
+  for (;;) {
+    if (u.bufAt == u.bufLen) {
+      if (u.buf.empty()) u.buf.resize(kReadBlock);
+      u.bufAt = 0;
+      u.bufLen = std::fread(u.buf.data(), 1, u.buf.size(), u.fp);
+      if (u.bufLen == 0) {
+        u.atEnd = true;
+        if (!any) return std::ferror(u.fp) ? -1 : 1;
+        return 0;  // a last record without its line end
+      }
+    }
+    any = true;
+    const char* p = u.buf.data() + u.bufAt;
+    std::size_t avail = u.bufLen - u.bufAt;
+    if (const void* nl = std::memchr(p, '\n', avail)) {
+      std::size_t k = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
+      record.append(p, k);
+      u.bufAt += k + 1;
+      consumed += k + 1;
+      return 0;
+    }
+    record.append(p, avail);
+    u.bufAt = u.bufLen;
+    consumed += avail;
+  }
+}
 
 // Records a backspace can step back over without reading the file again.
 constexpr std::size_t kHistory = 64;
@@ -90,7 +138,7 @@ int gvUnitOpen(int32_t unit, const std::string& path, UnitOpen how) {
   u.fp = fp;
   u.path = path;
   u.writing = how != UnitOpen::Old;
-  if (how == UnitOpen::Old) std::setvbuf(fp, nullptr, _IOFBF, 1 << 16);
+  if (how == UnitOpen::Old) u.blocked = true;
   else u.pos = -1;
   if (how == UnitOpen::Append) {
     // A last line without its line end gets one, so the next record starts a line.
@@ -112,14 +160,20 @@ int gvUnitRead(int32_t unit, std::string& record) {
   if (u->pos < 0) u->pos = std::ftell(u->fp);
   long start = u->pos;
   record.clear();
-  std::FILE* fp = u->fp;
-  int c = getc_unlocked(fp);
-  if (c == EOF) return std::ferror(fp) ? -1 : 1;
-  while (c != EOF && c != '\n') {
-    record.push_back(static_cast<char>(c));
-    c = getc_unlocked(fp);
+  std::size_t consumed = 0;
+  if (u->blocked) {
+    if (int rc = readBlocked(*u, record, consumed); rc != 0) return rc;
+  } else {
+    std::FILE* fp = u->fp;
+    int c = getc_unlocked(fp);
+    if (c == EOF) return std::ferror(fp) ? -1 : 1;
+    while (c != EOF && c != '\n') {
+      record.push_back(static_cast<char>(c));
+      c = getc_unlocked(fp);
+    }
+    consumed = record.size() + (c == '\n' ? 1 : 0);
   }
-  if (start >= 0) u->pos = start + static_cast<long>(record.size()) + (c == '\n' ? 1 : 0);
+  if (start >= 0) u->pos = start + static_cast<long>(consumed);
   if (!record.empty() && record.back() == '\r') record.pop_back();
   remember(*u, start);
   return 0;
@@ -160,6 +214,7 @@ int gvUnitFinish(int32_t unit, int& error) {
 void gvUnitRewind(int32_t unit) {
   if (Unit* u = find(unit)) {
     std::rewind(u->fp);
+    dropBlock(*u);
     u->starts.clear();
     u->count = 0;
     u->pos = 0;
@@ -169,13 +224,15 @@ void gvUnitRewind(int32_t unit) {
 void gvUnitBackspace(int32_t unit) {
   Unit* u = find(unit);
   if (!u) return;
-  if (std::feof(u->fp) && u->count > 0) {
+  if (atEnd(*u) && u->count > 0) {
     // After end of file: go to the end of the last record.
     std::clearerr(u->fp);
     std::fseek(u->fp, 0, SEEK_END);
+    dropBlock(*u);
     u->pos = -1;
     return;
   }
+  dropBlock(*u);
   if (u->count > 0) {
     long at;
     if (!u->starts.empty()) {

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
+#include <algorithm>
 
 #include "platform/gvbase/exportfile.h"
 #include "platform/gvbase/failpath.h"
@@ -26,7 +28,39 @@ struct WordUnit {
   std::string name;     // the file's own name
   std::string tmpName;  // non-empty while a created file waits for its close
   int64_t next = 1;     // word position for a transfer at position 0
+  // Files opened for reading only are read a block at a time: the block read last.
+  std::vector<char> block;
+  off_t blockAt = 0;
+  std::size_t blockLen = 0;
+  // Files open for writing collect consecutive writes and write them a block at a time; any
+  // other transfer, the length and the close write them first.
+  std::vector<char> pending;
+  off_t pendingAt = 0;
 };
+
+constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr std::size_t kWriteBlock = 64 * 1024;
+
+int32_t writeAll(int fd, const char* p, std::size_t nbytes, off_t at) {
+  std::size_t done = 0;
+  while (done < nbytes) {
+    ssize_t n = ::pwrite(fd, p + done, nbytes - done, at + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return kWfIoError;
+    }
+    if (n == 0) return kWfIoError;
+    done += std::size_t(n);
+  }
+  return 0;
+}
+
+int32_t flushPending(WordUnit& w) {
+  if (w.pending.empty()) return 0;
+  int32_t st = writeAll(w.fd, w.pending.data(), w.pending.size(), w.pendingAt);
+  w.pending.clear();
+  return st;
+}
 
 struct WordFiles {
   std::array<WordUnit, kUnits + 1> unit;  // unit 0 is never handed out
@@ -59,9 +93,45 @@ void removePending() {
     }
 }
 
+// Reads through the unit's block: a read inside it is a copy, any other reads the block at
+// the offset first. A short block is the end of the file.
+int32_t readBlocked(WordUnit& w, char* p, std::size_t nbytes, off_t at) {
+  while (nbytes > 0) {
+    if (at < w.blockAt || at >= w.blockAt + off_t(w.blockLen)) {
+      w.block.resize(kReadBlock);
+      ssize_t n;
+      do n = ::pread(w.fd, w.block.data(), kReadBlock, at);
+      while (n < 0 && errno == EINTR);
+      if (n < 0) {
+        w.blockLen = 0;
+        return kWfIoError;
+      }
+      w.blockAt = at;
+      w.blockLen = std::size_t(n);
+      if (n == 0) return kWfEnd;
+    }
+    std::size_t k = std::min(nbytes, w.blockLen - std::size_t(at - w.blockAt));
+    std::memcpy(p, w.block.data() + (at - w.blockAt), k);
+    p += k, at += off_t(k), nbytes -= k;
+  }
+  return 0;
+}
+
 // Moves nbytes between the file and mem at the byte offset; short reads are end of file.
 int32_t moveBytes(WordUnit& w, int32_t direction, void* mem, std::size_t nbytes, off_t at) {
   auto* p = static_cast<char*>(mem);
+  if (direction == 2 && !w.writable) return readBlocked(w, p, nbytes, at);
+  if (direction == 1) {
+    bool follows = !w.pending.empty() && at == w.pendingAt + off_t(w.pending.size());
+    if (!follows || w.pending.size() + nbytes > kWriteBlock) {
+      if (int32_t st = flushPending(w); st != 0) return st;
+      if (nbytes >= kWriteBlock) return writeAll(w.fd, p, nbytes, at);
+      w.pendingAt = at;
+    }
+    w.pending.insert(w.pending.end(), p, p + nbytes);
+    return 0;
+  }
+  if (int32_t st = flushPending(w); st != 0) return st;
   std::size_t done = 0;
   while (done < nbytes) {
     ssize_t n = direction == 2 ? ::pread(w.fd, p + done, nbytes - done, at + off_t(done))
@@ -118,7 +188,7 @@ void openUnit(int32_t& unit, const std::string& path, int flags, bool writable,
     status = kWfNoFile;
     return;
   }
-  files().unit[u] = WordUnit{fd, writable, path, tmp, 1};
+  files().unit[u] = WordUnit{fd, writable, path, tmp, 1, {}, 0, 0, {}, 0};
   unit = u;
   status = 0;
 }
@@ -186,8 +256,8 @@ void MCLOSE(int32_t unit, int32_t& status) {
   }
   // A created file reaches the disk before it takes its name, so the name never means a
   // file that a power loss can leave short.
-  status = 0;
-  if (!w->tmpName.empty() && ::fsync(w->fd) != 0 && errno != EINVAL) status = kWfIoError;
+  status = flushPending(*w);
+  if (status == 0 && !w->tmpName.empty() && ::fsync(w->fd) != 0 && errno != EINVAL) status = kWfIoError;
   if (::close(w->fd) != 0) status = kWfIoError;
   if (!w->tmpName.empty()) {
     if (status == 0 && gvExportCommit(w->tmpName) != 0) status = kWfNoFile;
@@ -216,6 +286,11 @@ void MDELET(CText name, int32_t& status) {
 void MWORDB(int32_t unit, int32_t& words, int32_t& status) {
   WordUnit* w = find(unit);
   struct stat st;
+  if (w && flushPending(*w) != 0) {
+    words = 0;
+    status = kWfIoError;
+    return;
+  }
   if (!w || ::fstat(w->fd, &st) != 0) {
     words = 0;
     status = kWfNoUnit;

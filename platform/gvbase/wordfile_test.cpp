@@ -132,3 +132,54 @@ TEST(WordFile, TwoCreationsOfOneNameAndAnUnclosedOne) {
   MCLOSE(a);
   EXPECT_EQ(fs::file_size(name), 2u);
 }
+
+// Writes collected into blocks read back at once, wherever they go; a long file read through its
+// blocks gives every word in order, and a read across the end still ends there.
+TEST(WordFile, CollectedWritesAndBlockedReadsGiveEveryWord) {
+  std::string name = scratch("blocks.dat").string();
+  int32_t unit = 0, status = 1;
+  MCREAT(unit, Field::of(name), status);
+  ASSERT_EQ(status, 0);
+  const int32_t total = 100000;
+  std::vector<uint16_t> model;
+  for (int32_t at = 1; at <= total; at += 7) {
+    std::vector<uint16_t> w(7);
+    for (int k = 0; k < 7; ++k) w[std::size_t(k)] = uint16_t(at + k);
+    MXFER(unit, 0, 1, w, 7, status);
+    ASSERT_EQ(status, 0);
+    model.insert(model.end(), w.begin(), w.end());
+    if (at % 7001 == 1) {
+      // A header word rewritten behind the writes, and read back before anything is closed.
+      std::vector<uint16_t> h = {uint16_t(at)};
+      MXFER(unit, 2, 1, h, 1, status);
+      model[1] = uint16_t(at);
+      std::vector<uint16_t> back(2);
+      MXFER(unit, 1, 2, back, 2, status);
+      ASSERT_EQ(status, 0);
+      EXPECT_EQ(back[1], uint16_t(at));
+      std::vector<uint16_t> last(1);
+      MXFER(unit, int32_t(model.size()), 2, last, 1, status);
+      EXPECT_EQ(last[0], model.back());
+      MXFER(unit, int32_t(model.size()) + 1, 1, w, 0, status);  // continue after the last word
+    }
+  }
+  int32_t words = 0;
+  MWORDB(unit, words, status);
+  EXPECT_EQ(words, int32_t(model.size()));
+  MCLOSE(unit, status);
+  ASSERT_EQ(status, 0);
+
+  MOPEN(unit, Field::of(name), 1, status);
+  ASSERT_EQ(status, 0);
+  std::vector<uint16_t> got(model.size());
+  for (std::size_t at = 0; at < model.size(); at += 333) {
+    int32_t n = int32_t(std::min<std::size_t>(333, model.size() - at));
+    MXFER(unit, int32_t(at) + 1, 2, std::span<uint16_t>(got.data() + at, std::size_t(n)), n, status);
+    ASSERT_EQ(status, 0) << at;
+  }
+  EXPECT_TRUE(got == model);
+  std::vector<uint16_t> past(10);
+  MXFER(unit, int32_t(model.size()) - 4, 2, past, 10, status);
+  EXPECT_EQ(status, kWfEnd);
+  MCLOSE(unit);
+}

@@ -61,7 +61,8 @@ void BOXGET(CText name, Box box, int32_t& status) {
   }
   status = 0;
   if (f.recs.empty()) return;  // a boundary not yet set reads as the empty box
-  Get g(f.recs[0]);
+  Bytes first = f.recs[0];
+  Get g(first);
   std::array<double, 4> b;
   for (double& v : b) v = g.f64();
   if (g.bad || g.left() != 0 || f.recs.size() != 1) {

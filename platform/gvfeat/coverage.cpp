@@ -175,6 +175,14 @@ void gvfeatSet83(bool on) { setNames83(on); }
 void C32BIT() { g_set.precision = 1; }
 void C64BIT() { g_set.precision = 2; }
 
+int32_t CVAL(int32_t code) {
+  switch (code) {
+    case 2: return g_set.precision;  // 1 single, 2 double
+    case 3: return 3;                // arithmetic in the highest precision
+    default: return 0;
+  }
+}
+
 void CCREAT(CText name, int32_t& status) {
   std::string dir = covOf(name);
   if (dir.empty()) {

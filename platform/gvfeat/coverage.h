@@ -16,6 +16,9 @@ using CBox = std::span<const double, 4>;
 // Coverages are double unless C32BIT was called.
 void C32BIT();
 void C64BIT();
+// Precision settings: code 2 that of the coverages created next (1 single, 2 double), code 3
+// that of the arithmetic (3 highest); 0 for other codes.
+int32_t CVAL(int32_t code);
 // Creates a coverage directory with empty tic and boundary files: 0; -1 it exists; -2 failed.
 void CCREAT(CText name, int32_t& status);
 // Creates the coverage when missing (features put into an existing one are appended) and makes it

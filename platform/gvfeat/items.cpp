@@ -2,6 +2,7 @@
 // items are little-endian integers of 1, 2 or 4 bytes, float items 4- or 8-byte IEEE reals,
 // integer and numeric items right-justified digits, dates "yyyymmdd", characters blank-padded.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -58,9 +59,16 @@ bool putDigits(char* f, int32_t w, const std::string& s) {
   return true;
 }
 
+// "%.*f" of the value: to_chars gives printf's digits for a finite value; printf itself does the
+// rest (and what does not fit, which it cuts at the buffer as it always did).
 std::string fixed(double v, int32_t dec) {
   char b[64];
-  std::snprintf(b, sizeof b, "%.*f", std::clamp<int32_t>(dec, 0, kMaxDecimals), v);
+  int32_t d = std::clamp<int32_t>(dec, 0, kMaxDecimals);
+  if (std::isfinite(v)) {
+    auto r = std::to_chars(b, b + sizeof b - 1, v, std::chars_format::fixed, d);
+    if (r.ec == std::errc()) return std::string(b, r.ptr);
+  }
+  std::snprintf(b, sizeof b, "%.*f", d, v);
   return b;
 }
 }  // namespace
@@ -111,16 +119,16 @@ void TBLADI(const int32_t& h, const int32_t& redef, CText name, CText alt1, CTex
     }
     int32_t newlen = it.start - 1 + width;
     // Rows already stored grow by the new columns, blank (or zero for binary and float).
-    std::vector<char> rows;
-    rows.reserve(static_cast<std::size_t>(t->count) * static_cast<std::size_t>(newlen));
+    SpillBytes rows;
+    std::vector<char> row(static_cast<std::size_t>(t->reclen));
     char fill = (type == kTblBin || type == kTblFloat) ? '\0' : ' ';
     for (int32_t r = 0; r < t->count; ++r) {
-      auto b = t->rows.begin() + static_cast<std::ptrdiff_t>(r) * t->reclen;
-      rows.insert(rows.end(), b, b + t->reclen);
-      rows.insert(rows.end(), static_cast<std::size_t>(newlen - t->reclen - width), ' ');
-      rows.insert(rows.end(), static_cast<std::size_t>(width), fill);
+      t->rows.read(static_cast<std::size_t>(r) * row.size(), row.data(), row.size());
+      rows.append(row.data(), row.size());
+      rows.appendFill(' ', static_cast<std::size_t>(newlen - t->reclen - width));
+      rows.appendFill(fill, static_cast<std::size_t>(width));
     }
-    t->rows.swap(rows);
+    t->rows = std::move(rows);
     t->reclen = newlen;
   }
   if (!it.redefined && t->ownEnd >= 0 && it.start <= t->ownEnd) {

@@ -200,8 +200,8 @@ void writeAt(int32_t h, int32_t recno, const R& rec, int32_t& status) {
     return;
   }
   Bytes b = encode(rec, o->f.precision);
-  if (static_cast<std::size_t>(recno) == n + 1) o->f.recs.push_back(std::move(b));
-  else o->f.recs[static_cast<std::size_t>(recno - 1)] = std::move(b);
+  if (static_cast<std::size_t>(recno) == n + 1) o->f.recs.push_back(b);
+  else o->f.recs.set(static_cast<std::size_t>(recno - 1), b);
   o->dirty = true;
   status = 0;
 }

@@ -19,10 +19,11 @@ struct Key {
   std::string s;
 };
 bool keyOf(const TableData& t, int32_t rec, const TblItem& it, Key& k) {
-  const char* row = t.rows.data() + static_cast<std::size_t>(rec - 1) * static_cast<std::size_t>(t.reclen);
+  std::vector<char> row(static_cast<std::size_t>(t.reclen));
+  t.rows.read(static_cast<std::size_t>(rec - 1) * row.size(), row.data(), row.size());
   Chars<4096> txt;
   int32_t st = 0;
-  TBLDEC(CText(row, static_cast<std::size_t>(t.reclen)), t.reclen, it, k.v, txt, st);
+  TBLDEC(CText(row.data(), row.size()), t.reclen, it, k.v, txt, st);
   k.s = it.type == kTblChar ? std::string(Field::view(txt)) : trimmed(txt);
   return st == 0;
 }
@@ -59,7 +60,8 @@ void TBLBIN(const int32_t& h, const double& value, CText text, const TblItem& ke
   }
   if (!found) recno = lo;
   if (recno >= 1 && recno <= t->count && buf.size() >= static_cast<std::size_t>(t->reclen))
-    std::copy_n(t->rows.begin() + static_cast<std::ptrdiff_t>(recno - 1) * t->reclen, t->reclen, buf.begin());
+    t->rows.read(static_cast<std::size_t>(recno - 1) * static_cast<std::size_t>(t->reclen), buf.data(),
+                 static_cast<std::size_t>(t->reclen));
 }
 
 void TBLRES(const int32_t& h, CText clause, const int32_t&, const int32_t& count,
@@ -169,11 +171,13 @@ void TBLSRT(const int32_t& from, const int32_t& to, const int32_t& count, CText 
     }
     return false;
   });
-  b->rows.clear();
+  SpillBytes sorted;
+  std::vector<char> row(static_cast<std::size_t>(a->reclen));
   for (int32_t r : order) {
-    auto src = a->rows.begin() + static_cast<std::ptrdiff_t>(r - 1) * a->reclen;
-    b->rows.insert(b->rows.end(), src, src + a->reclen);
+    a->rows.read(static_cast<std::size_t>(r - 1) * row.size(), row.data(), row.size());
+    sorted.append(row.data(), row.size());
   }
+  b->rows = std::move(sorted);
   b->count = static_cast<int32_t>(order.size());
   status = 0;
 }

@@ -26,6 +26,7 @@ namespace {
 constexpr char kMagic[8] = {'G', 'V', 'F', 'E', 'A', 'T', '0', '1'};
 constexpr int32_t kVersion = 1;
 constexpr std::size_t kHeader = 8 + 4 + 4 + 4 + 4;
+constexpr std::size_t kWriteBlock = 1 << 20;  // what a writer collects before a write
 }  // namespace
 
 bool readWhole(const std::string& path, Bytes& data) {
@@ -48,66 +49,114 @@ void noteWriteFailure() { g_writeFailed = true; }
 bool writeFailed() { return g_writeFailed; }
 void clearWriteFailure() { g_writeFailed = false; }
 
-bool writeAtomic(const std::string& path, const Bytes& data) {
+AtomicWriter::AtomicWriter(std::string path) : path_(std::move(path)) {
   // A file size limit ends a write with an error, reported here, instead of killing the
   // process halfway through a command.
   static bool once = (std::signal(SIGXFSZ, SIG_IGN), true);
   (void)once;
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  auto fail = [&](int err, bool made) {
-    if (made) ::unlink(tmp.c_str());
-    MESRTN(Field::of("WRITE"));
-    MESCHR(Field::of(path));
-    MESCHR(Field::of(std::strerror(err)));
-    NONFTL(Field::of("Unable to write %1% (%2%)"));
-    noteWriteFailure();
-    return false;
-  };
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return fail(errno, false);
-  const uint8_t* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
+  tmp_ = path_ + ".tmp" + std::to_string(::getpid());
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) err_ = errno;
+}
+
+AtomicWriter::~AtomicWriter() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    ::unlink(tmp_.c_str());
+  }
+}
+
+void AtomicWriter::put(const void* p, std::size_t n) {
+  if (err_ != 0 || n == 0) return;
+  const uint8_t* c = static_cast<const uint8_t*>(p);
+  if (buf_.size() + n > kWriteBlock) drain();
+  if (n >= kWriteBlock) {
+    buf_.assign(c, c + n);  // one large piece goes straight through
+    drain();
+    return;
+  }
+  buf_.insert(buf_.end(), c, c + n);
+}
+
+void AtomicWriter::drain() {
+  const uint8_t* p = buf_.data();
+  std::size_t left = buf_.size();
+  while (err_ == 0 && left > 0) {
+    ssize_t n = ::write(fd_, p, left);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      int err = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      return fail(err, true);
+      err_ = n < 0 ? errno : ENOSPC;
+      break;
     }
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+  buf_.clear();
+}
+
+bool AtomicWriter::commit() {
+  bool made = fd_ >= 0;
+  if (err_ == 0) drain();
   // On disk before it replaces the old file, so a power loss leaves one or the other.
-  if (::fdatasync(fd) != 0) {
-    int err = errno;
-    ::close(fd);
-    return fail(err, true);
+  if (err_ == 0 && ::fdatasync(fd_) != 0) err_ = errno;
+  if (made) {
+    if (::close(fd_) != 0 && err_ == 0) err_ = errno;
+    fd_ = -1;
   }
-  if (::close(fd) != 0) return fail(errno, true);
-  if (std::rename(tmp.c_str(), path.c_str()) != 0) return fail(errno, true);
-  return true;
+  if (err_ == 0 && std::rename(tmp_.c_str(), path_.c_str()) != 0) err_ = errno;
+  if (err_ == 0) return true;
+  if (made) ::unlink(tmp_.c_str());
+  MESRTN(Field::of("WRITE"));
+  MESCHR(Field::of(path_));
+  MESCHR(Field::of(std::strerror(err_)));
+  NONFTL(Field::of("Unable to write %1% (%2%)"));
+  noteWriteFailure();
+  return false;
+}
+
+bool writeAtomic(const std::string& path, const Bytes& data) {
+  AtomicWriter w(path);
+  w.put(data.data(), data.size());
+  return w.commit();
 }
 
 bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f, std::string& why) {
-  Bytes d;
-  if (!readWhole(path, d)) {
+  // Read a block at a time: the records go to the file's record store as they come.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) {
     why = "cannot be read";
     return false;
   }
-  if (d.size() < kHeader || std::memcmp(d.data(), kMagic, 8) != 0) {
+  struct Close {
+    std::FILE* f;
+    ~Close() { std::fclose(f); }
+  } closer{in};
+  std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
+  struct stat st;
+  if (::fstat(::fileno(in), &st) != 0) {
+    why = "cannot be read";
+    return false;
+  }
+  std::size_t size = static_cast<std::size_t>(st.st_size), at = 0;
+  auto take = [&](void* p, std::size_t n) {
+    if (size - at < n || std::fread(p, 1, n, in) != n) return false;
+    at += n;
+    return true;
+  };
+  uint8_t head[kHeader];
+  if (size < kHeader || !take(head, kHeader) || std::memcmp(head, kMagic, 8) != 0) {
     why = "not a feature file";
     return false;
   }
-  if (std::memcmp(d.data() + 8, kind.data(), 4) != 0) {
+  if (std::memcmp(head + 8, kind.data(), 4) != 0) {
     why = "wrong kind of feature file";
     return false;
   }
-  Get g(d.data() + 12, d.size() - 12);
+  Get g(head + 12, kHeader - 12);
   int32_t version = g.i32();
   int32_t precision = g.i32();
-  int32_t count = g.count(4);
-  if (g.bad || version != kVersion) {
+  int32_t count = g.i32();
+  if (count < 0 || static_cast<std::size_t>(count) > (size - at) / 4 || version != kVersion) {
     why = "unknown version";
     return false;
   }
@@ -120,38 +169,52 @@ bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f,
   f.precision = precision;
   f.recs.clear();
   f.recs.reserve(static_cast<std::size_t>(count));
+  Bytes rec;
   for (int32_t i = 0; i < count; ++i) {
-    int32_t len = g.count(1);
-    if (g.bad) {
+    uint8_t lenBytes[4];
+    int32_t len = -1;
+    if (take(lenBytes, 4)) gvGetBytes(std::span<const uint8_t>(lenBytes), 0, ByteOrder::Little, len);
+    if (len < 0 || static_cast<std::size_t>(len) > size - at) {
       why = "record " + std::to_string(i + 1) + " is cut short";
+      f.recs.clear();
       return false;
     }
-    f.recs.emplace_back(g.p + g.at, g.p + g.at + len);
-    g.at += static_cast<std::size_t>(len);
+    rec.resize(static_cast<std::size_t>(len));
+    if (!take(rec.data(), rec.size())) {
+      why = "cannot be read";
+      f.recs.clear();
+      return false;
+    }
+    f.recs.append(rec.data(), rec.size());
   }
-  if (g.left() != 0) {
+  if (at != size) {
     why = "record count does not match the file size";
+    f.recs.clear();
     return false;
   }
   return true;
 }
 
 bool saveFeatFile(const FeatFile& f) {
-  Bytes d;
-  std::size_t total = kHeader;
-  for (const auto& r : f.recs) total += 4 + r.size();
-  d.reserve(total);
-  Put p{d};
+  AtomicWriter w(f.path);
+  Bytes head;
+  Put p{head};
   p.raw(kMagic, 8);
   p.raw(f.kind.data(), 4);
   p.i32(kVersion);
   p.i32(f.precision);
   p.i32(static_cast<int32_t>(f.recs.size()));
-  for (const auto& r : f.recs) {
-    p.i32(static_cast<int32_t>(r.size()));
-    p.raw(r.data(), r.size());
+  w.put(head.data(), head.size());
+  Bytes rec;
+  for (std::size_t i = 0; i < f.recs.size(); ++i) {
+    uint8_t len[4];
+    gvPutBytes(std::span<uint8_t>(len), 0, ByteOrder::Little, static_cast<int32_t>(f.recs.length(i)));
+    w.put(len, 4);
+    rec.resize(f.recs.length(i));
+    f.recs.read(i, rec.data());
+    w.put(rec.data(), rec.size());
   }
-  return writeAtomic(f.path, d);
+  return w.commit();
 }
 
 bool fileExists(const std::string& path) {

@@ -10,6 +10,7 @@
 
 #include "platform/gvbase/bytes.h"
 #include "platform/gvbase/field.h"
+#include "platform/gvfeat/spill.h"
 
 namespace gvfeat {
 
@@ -91,12 +92,81 @@ struct Get {
   }
 };
 
-// One feature file held in memory: a kind tag, the coverage precision and its records.
+// The records of a feature file: their bytes one after another in a SpillBytes (memory up to a
+// bound, then a scratch file), with the offset and length of each. A record replaced is put
+// anew at the end; its old bytes stay unused until the file is written.
+class Records {
+ public:
+  std::size_t size() const { return len_.size(); }
+  bool empty() const { return len_.empty(); }
+  void clear() {
+    bytes_.clear();
+    at_.clear();
+    len_.clear();
+  }
+  void reserve(std::size_t n) {
+    at_.reserve(n);
+    len_.reserve(n);
+  }
+  Bytes operator[](std::size_t i) const {
+    Bytes b(len_[i]);
+    if (!b.empty()) bytes_.read(at_[i], b.data(), b.size());
+    return b;
+  }
+  void push_back(const Bytes& b) {
+    at_.push_back(bytes_.size());
+    len_.push_back(static_cast<uint32_t>(b.size()));
+    bytes_.append(b.data(), b.size());
+  }
+  void append(const uint8_t* p, std::size_t n) {
+    at_.push_back(bytes_.size());
+    len_.push_back(static_cast<uint32_t>(n));
+    bytes_.append(p, n);
+  }
+  void set(std::size_t i, const Bytes& b) {
+    if (b.size() <= len_[i]) {
+      if (!b.empty()) bytes_.write(at_[i], b.data(), b.size());
+    } else {
+      at_[i] = bytes_.size();
+      bytes_.append(b.data(), b.size());
+    }
+    len_[i] = static_cast<uint32_t>(b.size());
+  }
+  std::size_t length(std::size_t i) const { return len_[i]; }
+  void read(std::size_t i, uint8_t* p) const {
+    if (len_[i]) bytes_.read(at_[i], p, len_[i]);
+  }
+
+  // Walks the records in order; each is a fresh Bytes.
+  class iterator {
+   public:
+    iterator(const Records* r, std::size_t i) : r_(r), i_(i) {}
+    Bytes operator*() const { return (*r_)[i_]; }
+    iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator!=(const iterator& o) const { return i_ != o.i_; }
+
+   private:
+    const Records* r_;
+    std::size_t i_;
+  };
+  iterator begin() const { return {this, 0}; }
+  iterator end() const { return {this, size()}; }
+
+ private:
+  SpillBytes bytes_;
+  std::vector<std::size_t> at_;
+  std::vector<uint32_t> len_;
+};
+
+// One open feature file: a kind tag, the coverage precision and its records.
 struct FeatFile {
   std::string path;
   std::string kind;  // four characters, e.g. "ARC "
   int32_t precision = 2;
-  std::vector<Bytes> recs;
+  Records recs;
 };
 
 // Loads a feature file of the given kind. On damage or a wrong kind, fills why and gives false.
@@ -107,6 +177,25 @@ bool saveFeatFile(const FeatFile& f);
 // (a full disk, a file size limit, a failed close) is reported with the system's reason
 // (NONFTL), leaves the old file as it was, marks the run failed and gives false.
 bool writeAtomic(const std::string& path, const Bytes& data);
+// The same a buffer at a time: put() collects and writes, commit() puts the file on disk and
+// renames it into place, reporting a failure of any step as writeAtomic does. A writer not
+// committed removes its temporary file.
+class AtomicWriter {
+ public:
+  explicit AtomicWriter(std::string path);
+  ~AtomicWriter();
+  AtomicWriter(const AtomicWriter&) = delete;
+  AtomicWriter& operator=(const AtomicWriter&) = delete;
+  void put(const void* p, std::size_t n);
+  bool commit();
+
+ private:
+  void drain();
+  std::string path_, tmp_;
+  int fd_ = -1;
+  int err_ = 0;  // the first failure's errno
+  std::vector<uint8_t> buf_;
+};
 // The run's write failures: any failed write or close of a feature file or table marks it.
 void noteWriteFailure();
 bool writeFailed();

@@ -3,10 +3,13 @@
 // files ("GVTABLO1", version, item count, record length, row count, items, then the rows).
 #include "platform/gvfeat/tabdir.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <vector>
 
 #include "platform/gvfeat/internal.h"
 
@@ -141,8 +144,25 @@ int findEntry(const TabloDir& d, const std::string& name, const std::string& use
 }
 
 bool readTableData(const std::string& path, TableData& t, std::string& why) {
-  Bytes b;
-  if (!readWhole(path, b)) {
+  // The head and the items are read first; the rows follow a block at a time into the table's
+  // row store.
+  std::FILE* in = std::fopen(path.c_str(), "rb");
+  if (!in) {
+    why = "cannot be read";
+    return false;
+  }
+  struct Close {
+    std::FILE* f;
+    ~Close() { std::fclose(f); }
+  } closer{in};
+  struct stat st;
+  if (::fstat(::fileno(in), &st) != 0) {
+    why = "cannot be read";
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  Bytes b(std::min(size, kHead));
+  if (std::fread(b.data(), 1, b.size(), in) != b.size()) {
     why = "cannot be read";
     return false;
   }
@@ -150,16 +170,23 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
     why = "not a table data file";
     return false;
   }
-  Get g(b.data() + 8, b.size() - 8);
-  int32_t version = g.i32(), nitems = g.i32(), reclen = g.i32(), count = g.i32();
+  Get head(b.data() + 8, b.size() - 8);
+  int32_t version = head.i32(), nitems = head.i32(), reclen = head.i32(), count = head.i32();
   if (version != 1) {
     why = "unknown version";
     return false;
   }
-  if (nitems < 0 || reclen < 0 || count < 0 || static_cast<std::size_t>(nitems) > g.left() / kItem) {
+  if (nitems < 0 || reclen < 0 || count < 0 || static_cast<std::size_t>(nitems) > (size - kHead) / kItem) {
     why = "bad item count";
     return false;
   }
+  Bytes items(static_cast<std::size_t>(nitems) * kItem);
+  if (std::fread(items.data(), 1, items.size(), in) != items.size()) {
+    why = "cannot be read";
+    return false;
+  }
+  const std::size_t rowBytes = size - kHead - items.size();
+  Get g(items);
   t.items.clear();
   int64_t itemsEnd = 0;  // the record as far as its items reach; a written table ends there
   for (int32_t i = 0; i < nitems; ++i) {
@@ -205,18 +232,29 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
     why = "record length exceeds its items";
     return false;
   }
-  if (reclen > 0 && static_cast<std::size_t>(count) > g.left() / static_cast<std::size_t>(reclen)) {
+  if (reclen > 0 && static_cast<std::size_t>(count) > rowBytes / static_cast<std::size_t>(reclen)) {
     why = "row count exceeds the file";
     return false;
   }
   std::size_t bytes = static_cast<std::size_t>(count) * static_cast<std::size_t>(reclen);
-  if (g.left() != bytes) {
+  if (rowBytes != bytes) {
     why = "row count does not match the file size";
     return false;
   }
   t.reclen = reclen;
   t.count = count;
-  t.rows.assign(reinterpret_cast<const char*>(g.p + g.at), reinterpret_cast<const char*>(g.p + g.at) + bytes);
+  t.rows.clear();
+  std::vector<char> block(std::min<std::size_t>(bytes, 1 << 20));
+  for (std::size_t left = bytes; left > 0;) {
+    std::size_t n = std::min(left, block.size());
+    if (std::fread(block.data(), 1, n, in) != n) {
+      t.rows.clear();
+      why = "cannot be read";
+      return false;
+    }
+    t.rows.append(block.data(), n);
+    left -= n;
+  }
   return true;
 }
 
@@ -232,8 +270,13 @@ bool writeTableData(const std::string& path, const TableData& t) {
     }
     for (int32_t v : {it.type, it.width, it.outWidth, it.decimals, it.start, it.redefined}) p.i32(v);
   }
-  p.raw(t.rows.data(), t.rows.size());
-  return writeAtomic(path, b);
+  AtomicWriter w(path);
+  w.put(b.data(), b.size());
+  t.rows.forEachBlock([&](const char* rows, std::size_t n) {
+    w.put(rows, n);
+    return true;
+  });
+  return w.commit();
 }
 
 }  // namespace gvfeat

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/gvfeat/spill.h"
+
 #include "platform/gvfeat/store.h"
 #include "platform/gvfeat/tablo.h"
 
@@ -48,7 +50,7 @@ struct TableData {
   std::vector<TblItemDef> items;
   int32_t reclen = 0;
   int32_t count = 0;
-  std::vector<char> rows;  // count * reclen
+  SpillBytes rows;  // count * reclen bytes
   // Defined from a template and still without rows: items added go in front of the template's
   // items, which start after this many bytes (-1: no template pending). Not stored.
   int32_t ownEnd = -1;

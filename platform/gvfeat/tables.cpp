@@ -176,8 +176,10 @@ void TBLCPY(const int32_t& from, const int32_t& to, int32_t& status) {
            a->items[i].type == b->items[i].type;
   b->rows.clear();
   b->count = 0;
+  std::vector<char> srcRow(static_cast<std::size_t>(a->reclen));
   for (int32_t r = 0; r < a->count; ++r) {
-    const char* src = a->rows.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(a->reclen);
+    a->rows.read(static_cast<std::size_t>(r) * srcRow.size(), srcRow.data(), srcRow.size());
+    const char* src = srcRow.data();
     if (same) {
       std::copy_n(src, a->reclen, row.begin());
     } else {
@@ -193,7 +195,7 @@ void TBLCPY(const int32_t& from, const int32_t& to, int32_t& status) {
           }
       }
     }
-    b->rows.insert(b->rows.end(), row.begin(), row.end());
+    b->rows.append(row.data(), row.size());
     b->count++;
   }
   status = 0;

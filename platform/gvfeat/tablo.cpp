@@ -419,7 +419,7 @@ void TBLGET(const int32_t& h, const int32_t& rec, Text buf, int32_t& status) {
     return;
   }
   std::size_t at = static_cast<std::size_t>(rec - 1) * static_cast<std::size_t>(t->t.reclen);
-  std::copy_n(t->t.rows.begin() + static_cast<std::ptrdiff_t>(at), t->t.reclen, buf.begin());
+  t->t.rows.read(at, buf.data(), static_cast<std::size_t>(t->t.reclen));
   status = 0;
 }
 
@@ -443,13 +443,19 @@ void TBLPUT(const int32_t& h, const int32_t& rec, CText buf, int32_t& status) {
   }
   std::size_t len = static_cast<std::size_t>(t->t.reclen);
   // A record beyond the end is reached through blank rows, so numbers stay record numbers.
-  while (t->t.count < rec) {
-    std::size_t at = t->t.rows.size();
-    t->t.rows.resize(at + len);
-    blankRow(t->t, t->t.rows.data() + at);
+  if (t->t.count < rec) {
+    std::vector<char> blank(len);
+    blankRow(t->t, blank.data());
+    while (t->t.count < rec - 1) {
+      t->t.rows.append(blank.data(), len);
+      t->t.count++;
+    }
+    // The record itself goes on the end as it is.
+    t->t.rows.append(buf.data(), len);
     t->t.count++;
+  } else {
+    t->t.rows.write(static_cast<std::size_t>(rec - 1) * len, buf.data(), len);
   }
-  std::copy_n(buf.begin(), len, t->t.rows.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(rec - 1) * len));
   t->dirty = true;
   status = 0;
 }

@@ -171,3 +171,38 @@ TEST_F(CurrentProjection, ItemTextsByProjection) {
   set(45);
   EXPECT_EQ(item(2), "");
 }
+
+TEST_F(CurrentProjection, ParameterTextsFromWrittenProjectionFiles) {
+  TempDir d;
+  Chars<128> cover;
+  cover.set(d.file("fam"));
+  int32_t st = 0, kind = 1;
+  CCREAT(cover, st);
+  ASSERT_EQ(st, 0);
+  PRJRGS(st);
+  CALL_SetBase<kBaseSpjSet>(&SPJSET);
+  struct Row {
+    int32_t projection;
+    std::array<double, 15> p;
+    std::vector<std::pair<int32_t, const char*>> items;
+  };
+  const Row rows[] = {
+      {3, {0, 0, 293000, 453000, -960000, 230000, 1000, 2000}, {{101, "29 30 00.0000"}, {102, "45 30 00.0000"}, {103, "-96 00 00.0000"}, {104, "1000"}, {105, "2000"}}},
+      {5, {0, 0, 0, 0, -1000000, 0, 0, 0}, {{103, "-100 00 00.0000"}, {108, "0 00 00.0000"}, {121, ""}}},
+  };
+  for (const auto& r : rows) {
+    int32_t flip = 0, quadrant = 1, projection = r.projection, zone = 0, units = 2, zunits = 0;
+    int32_t spheroid = 0, dflag = 0, gflag = 0, datum = 0;
+    double xs = 0, ys = 0, uf = 0, zf = 0, dd = 0, gd = 0;
+    std::array<double, 15> params = r.p;
+    Chars<40> zname;
+    Chars<80> format;
+    PRJCRE(cover, kind, flip, xs, ys, quadrant, projection, zone, units, uf, zunits, zf, zname,
+           spheroid, params, format, dflag, dd, gflag, gd, datum, st);
+    ASSERT_EQ(st, 0) << r.projection;
+    RPTPRJ(cover, kind, st);
+    EXPECT_EQ(st, 0) << r.projection;
+    EXPECT_EQ(zmlprj().projection, r.projection);
+    for (const auto& [n, text] : r.items) EXPECT_EQ(item(n), text) << r.projection << " item " << n;
+  }
+}

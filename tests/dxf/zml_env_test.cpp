@@ -104,3 +104,23 @@ TEST_F(DxfZmlEnv, ADamagedStateEndsTheNextCommandAndIsSetAside) {
     EXPECT_FALSE(has(fresh, "[1]")) << fresh.output;
   }
 }
+
+TEST_F(DxfZmlEnv, DescribedProjectionTextsLastIntoTheNextCommand) {
+  ASSERT_EQ(gavexec({"dxfimport", fixture("two_layers.dxf"), "utm"}, "roads arcs\nend\ny\n").exit, 0);
+  std::ofstream(dir_ / "utm" / "prj.adf")
+      << "Projection    UTM\nZone          13\nDatum         NAD83\nZunits        NO\n"
+         "Units         METERS\nSpheroid      GRS1980\nXshift        0.0000000000\n"
+         "Yshift        0.0000000000\nParameters\n";
+  Outcome first = gavexec({"dxfimport", fixture("two_layers.dxf"), "other"},
+                          "&type (%PRJ$NAME%)\n&describe utm\n"
+                          "&type got %PRJ$NAME% %PRJ$ZONE% %PRJ$SPHEROID% (%PRJ$FIPSZONE%)\n"
+                          "roads arcs\nend\ny\n");
+  ASSERT_EQ(first.exit, 0) << first.output;
+  EXPECT_TRUE(has(first, "Variable not set by previous &DESCRIBE directive")) << first.output;
+  EXPECT_TRUE(has(first, "got UTM 13 GRS1980 ()")) << first.output;
+  ASSERT_EQ(gavexec({"dxfdescribe", fixture("two_layers.dxf")}).exit, 0);
+  Outcome next = gavexec({"dxfimport", fixture("two_layers.dxf"), "next"},
+                         "&type again %PRJ$NAME% %PRJ$ZONE% %PRJ$DATUM%\nroads arcs\nend\ny\n");
+  ASSERT_EQ(next.exit, 0) << next.output;
+  EXPECT_TRUE(has(next, "again UTM 13 NAD83")) << next.output;
+}

@@ -14,6 +14,7 @@
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/hooks.h"
+#include "zml/zml/menufn.h"
 #include "zml/zml/records.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/userfiles.h"
@@ -325,6 +326,7 @@ void EVLHLP(const int32_t& code, const char* args, const int32_t& width, const i
     case 19: response(a, result, length, status); return;
     case 23: getchar(a, result, length, status); return;
     case 24: open(a, result, length, status); return;
+    case 34: FUNMNU(args, a.width, lengths, a.count, result, length, status); return;
     case 52: radang(a, result, length, status); return;
     case 56: remove(a, result, length, status); return;
     // [LOCK] has no evaluation of its own.

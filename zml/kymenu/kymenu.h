@@ -11,3 +11,8 @@ KyCommon& kycmn();
 
 // Start-up initialiser: the key-menu state becomes 0.
 void KYBD();
+
+// Reads the rest of an open key menu file (after its header line) into the key working copy
+// and closes the file: line 2 the number of help lines, then the help lines, then one line per
+// key ("c line"). Status 0, -2 (read or format error) or -3, each after its message.
+void KYREAD(const int32_t& unit, int32_t& status);

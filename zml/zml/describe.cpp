@@ -2,6 +2,7 @@
 // in that order) and fills that kind's description results without printing. In this build
 // only the image description exists (grids are described as images of type GRID); a coverage,
 // stack or TIN is recognised, so that it is not taken for an image, and left undescribed.
+// Every data set recognised sets the interpreter's current projection from its projection file.
 #include <string>
 
 #include "general/rptcov/rptimg.h"
@@ -9,6 +10,7 @@
 #include "gavlib/tinsys/tinsys.h"
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/rptprj.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvgridio/grids.h"
 #include "zml/zml/blocks.h"
@@ -75,6 +77,12 @@ void ADDESC(int32_t& status) {
       break;
     default:
       break;  // nothing of this kind is described in this build
+  }
+  // The kind codes of the projection report: 1 coverage, 3 grid, 7 stack, 2 TIN, 6 image.
+  if (k != kNone) {
+    static const int32_t kCodes[] = {0, 1, 3, 7, 2, 6};
+    int32_t code = kCodes[k], ignored = 0;
+    RPTPRJ(name, code, ignored);
   }
   restorePrompt();
   if (describe == 0) {

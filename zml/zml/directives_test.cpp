@@ -196,5 +196,5 @@ TEST(Directives, EchoedBeforeTheHandlerUnlessItEchoesItself) {
   run("&sv x = 1");
   std::vector<std::string> t;
   for (auto& l : cap.lines()) t.push_back(l.second);
-  EXPECT_EQ(t, (std::vector<std::string>{"&zmlpath /", "&sv x = 1"}));
+  EXPECT_EQ(t, (std::vector<std::string>{"(thread0001, tty/0) &zmlpath /", "(thread0001, tty/0) &sv x = 1"}));
 }

@@ -21,6 +21,7 @@
 #include "platform/gvbase/text.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/hooks.h"
+#include "zml/zml/show.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/userfiles.h"
@@ -355,15 +356,10 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       if (!count(2, 2)) return false;
       return take(funmt2C(code == 37 ? 2 : code == 38 ? 3 : 1, text(args, 0), text(args, 1), buf, len), buf, len,
                   result, status);
-    case 39: {
-      // The interpreter's own settings are not answered here: the command's SHOW answers.
-      std::array<char, kFunResultSize> field;
-      field.fill(' ');
-      SHOWS(Field::of(args[0]), Text(field.data(), field.size()), status);
-      if (status != 0) return false;
-      result = std::string(Field::view(Text(field.data(), field.size())));
-      return true;
-    }
+    case 39:
+      // The interpreter's settings, else the command's own SHOW answer.
+      status = zmlShowValue(args.empty() ? std::string() : args[0], result);
+      return status == 0;
     case 40: case 41: case 42: case 43: case 44: case 45: case 47: case 48: case 93: case 94: case 95: {
       static constexpr std::array<int32_t, 11> kCodes = {40, 41, 42, 43, 44, 45, 47, 48, 93, 94, 95};
       if (!count(1, 1)) return false;

@@ -80,7 +80,7 @@ std::string readLine() {
 // Where the flagged sections start in a frame: 5 after the 13 words of sections 1 to 4, 6 after
 // 5, and 10 after the variable tables and the pool, which are walked here.
 struct Offsets {
-  std::size_t general = 13, userFiles = 0, sources = 0;
+  std::size_t general = 13, userFiles = 0, pool = 0, sources = 0;
 };
 std::size_t skipTable(const std::vector<int32_t>& w, std::size_t p) {
   int32_t n = w[p++];
@@ -97,6 +97,7 @@ Offsets offsets(const std::vector<int32_t>& w) {
   p = skipTable(w, p + 2);
   int32_t scopes = w[p++];
   for (int32_t s = 0; s < scopes; ++s) p = skipTable(w, p + 2);
+  o.pool = p;
   int32_t count = w[p + 1];
   p += 2;
   for (int32_t k = 0; k < count; ++k) p += 2 + static_cast<std::size_t>(w[p + 1] / 4 + 1);
@@ -276,6 +277,7 @@ TEST(Environment, DamagedEnvironmentsEndWithTheFatalMessage) {
       {with(stacks, 70000), "End of SFILE (STKRCV)"},                   // the free-list head
       {with(stacks + 1, 1), "End of SFILE (STKRCV)"},                   // a cell linked to itself
       {with(stacks + 1 + 65536, 100000000), "End of SFILE (MEMRCV)"},   // the overflow count
+      {with(o.pool + 3, 100000000), "Cannot read from string environment file"},  // a text length
   };
   // Cut short anywhere: inside a flagged section, the pool, the stacks, the menus.
   for (std::size_t cut : {o.general + 100, o.sources - 3, o.sources + 40, stacks + 1000,

@@ -177,8 +177,7 @@ void ZMLECX() {
   Chars<1024> copy = c.text.line;
   int32_t n = c.ints.lineLength;
   restore(copy, n, 0);
-  meschrC(n == 0 ? " " : std::string(copy.data(), static_cast<std::size_t>(n)).c_str());
-  informC("%1%");
+  ZMLECO(copy.span().first(static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024))));
 }
 
 void ZMLABB(Text line, int32_t& n, int32_t& status) {
@@ -240,10 +239,12 @@ void ZMLVAR(int32_t& status) {
       status = -1;
       return;
     }
-    Chars<1024> nf(name);
-    int32_t nn = static_cast<int32_t>(name.size());
-    restore(nf, nn, 0);
-    name = std::string(nf.data(), static_cast<std::size_t>(nn));
+    if (name.find("$$$") != std::string::npos) {
+      Chars<1024> nf(name);
+      int32_t nn = static_cast<int32_t>(name.size());
+      restore(nf, nn, 0);
+      name = std::string(nf.data(), static_cast<std::size_t>(nn));
+    }
     Chars<1024> value;
     int32_t vlen = 0, found = 0;
     symget(Field::of(name), value, vlen, found);

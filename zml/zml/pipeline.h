@@ -28,3 +28,6 @@ void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax);
 void SRCUNC(Text line, int32_t& length);
 // Echo of the statement when &ECHO is on.
 void ZMLECX();
+// Shows an executed line under &ECHO &ON or &BRIEF with its thread, source and line number
+// (never for an encoded file).
+void ZMLECO(CText line);

@@ -235,6 +235,7 @@ void ZMLRDX(Text line, int32_t& request) {
     request = 0;
     Field::set(line, out);
     int32_t n = static_cast<int32_t>(Field::len(line));
+    ZMLECO(line.first(static_cast<std::size_t>(n)));
     // Lines written to a &DATA block or only shown in &TEST mode are not delivered, unless the
     // terminal has ended: then the caller must see the failed read, or nothing would end.
     if ((c.ints.dataDepth != 0 || c.ints.testOn) && !srcTerminalAtEndAgain()) {

@@ -15,6 +15,7 @@
 #include "zml/zml/handlers.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
+#include "zml/zml/settings.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/srcdirs.h"
 #include "zml/zml/tokens.h"
@@ -203,6 +204,6 @@ DirectiveHandler zmlSourceHandler(int32_t code) {
     case 34: return [](int32_t& s) { ADPATH(1, s); };
     case 46: return [](int32_t& s) { ADPATH(2, s); };
     case 54: return [](int32_t& s) { ADPATH(3, s); };
-    default: return nullptr;
+    default: return zmlSettingHandler(code);
   }
 }

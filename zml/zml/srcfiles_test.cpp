@@ -211,6 +211,22 @@ TEST_F(SourceFiles, AnEncodedFileRunsLikeItsPlainCopyAndIsNeverEchoed) {
   EXPECT_EQ(srcrec().i.filenc, 0);
 }
 
+TEST_F(SourceFiles, LabelsRoutinesAndLoopsOfAnEncodedFile) {
+  std::string plain = at("flow.zml").string(), enc = at("flow.ezf").string();
+  writeLines(plain, {"&sv .n 0", "&do i = 1 &to 3", "&sv .n [calc %.n% + %i%]", "&end", "&goto later",
+                     "SKIPPED", "&label later", "&call twice", "&return", "&routine twice", "&sv .n [calc %.n% * 2]",
+                     "%.n% DONE", "&return"});
+  encode(plain, enc);
+  auto run = [&](const std::string& file) {
+    start({"&run " + file, "end"});
+    MessageCapture quiet;
+    return deliverAll();
+  };
+  Lines p = run(plain);
+  EXPECT_EQ(p, Lines{"12 DONE"});
+  EXPECT_EQ(run(enc), p);
+}
+
 TEST_F(SourceFiles, AnUnreadableEncodedFileIsRefused) {
   writeLines(at("bad.ezf"), {"not encoded at all"});
   start({"&run " + at("bad.ezf").string(), "end"});

@@ -2,6 +2,9 @@
 // initialisers in the order start-up runs them. Each initialiser lives with its module.
 #include "zml/zml/startup.h"
 
+#include "platform/gvbase/calltab.h"
+#include "platform/gvbase/prjcall.h"
+#include "project/projectsys/projectsys.h"
 #include "zml/fmmenu/fmmenu.h"
 #include "zml/kymenu/kymenu.h"
 #include "zml/sm2sys/sm2sys.h"
@@ -30,7 +33,15 @@ std::vector<std::string> interpreterInitialiserNames() {
   return names;
 }
 
-void ZMLRGS(int32_t& status) { status = ZMLREG(); }
+void ZMLRGS(int32_t& status) {
+  status = ZMLREG();
+  // &DESCRIBE sets the current projection from a data set's projection file, so these
+  // commands read projection files with the projection definitions' reader and its keyword
+  // vocabulary (they write none).
+  CALL_SetProject<kProjectReader>(&PRJRDR);
+  CALL_SetProject<kProjectReader2>(&PRJRDR);
+  PRJVOC();
+}
 
 const InterpreterSteps& interpreterSteps() {
   static const InterpreterSteps steps{&ZMLRGS, &tableInitialisers};

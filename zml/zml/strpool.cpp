@@ -7,6 +7,7 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/stream.h"
 #include "platform/gvbase/streamc.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -189,7 +190,10 @@ void strrcv() {
   for (int32_t i = 0; i < count; ++i) {
     int32_t h = 0, len = 0;
     if (sreadC(&h, 1) != 0 || sreadC(&len, 1) != 0) damaged();
-    if (h < 1 || h >= size || inUse(h) || len < 0 || len > (1 << 24)) damaged();
+    // A length past what the section still holds is damage, found before any allocation.
+    if (h < 1 || h >= size || inUse(h) || len < 0 || len > (1 << 24) ||
+        len / 4 + 1 > gvStreamRemaining())
+      damaged();
     std::vector<int32_t> words(static_cast<std::size_t>(len / 4 + 1));
     if (sreadC(words.data(), static_cast<int32_t>(words.size())) != 0) damaged();
     auto& e = p.entries[static_cast<std::size_t>(h)];

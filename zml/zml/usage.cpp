@@ -13,6 +13,7 @@
 #include "platform/gvbase/usage.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/termdirs.h"
 #include "zml/zml/records.h"
 #include "zml/zml/srcdirs.h"
 #include "zml/zml/tokens.h"
@@ -231,6 +232,14 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 5: return ADDO;
     case 13: return ADLABE;
     case 20: return ADROUT;
+    case 9: return ADPAUS;
+    case 38: return ADMENU;
+    case 39: return ADTERM;
+    case 47: return ADDALI;
+    case 48: return ADFULL;
+    case 59: return ADPOPU;
+    case 61: return ADTHRD;
+    case 67: return ADENABLE;
     case 1: return ADABBR;
     case 6: return ADECHO;
     case 7: return ADELSE;

@@ -1,0 +1,124 @@
+// The read-decode-write bound of bench/compare.sh: the least work a converter of the file must
+// do, read in large blocks, every number decoded, the coordinates written out in large blocks.
+// Usage: bound dxf|dgn|geojson IN OUT.
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+std::string readAll(const char* path) {
+  std::string s;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return s;
+  char buf[1 << 20];
+  for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) s.append(buf, n);
+  std::fclose(f);
+  return s;
+}
+
+struct Out {
+  std::FILE* f;
+  std::vector<char> buf;
+  void put(const void* p, std::size_t n) {
+    const char* c = static_cast<const char*>(p);
+    buf.insert(buf.end(), c, c + n);
+    if (buf.size() > (1 << 20)) flush();
+  }
+  void flush() {
+    std::fwrite(buf.data(), 1, buf.size(), f);
+    buf.clear();
+  }
+};
+
+// Group code and value lines; reals (codes 10-59) decoded, texts copied.
+long dxf(const std::string& s, Out& out) {
+  long groups = 0;
+  std::size_t at = 0;
+  while (at < s.size()) {
+    std::size_t e1 = s.find('\n', at);
+    if (e1 == std::string::npos) break;
+    std::size_t e2 = s.find('\n', e1 + 1);
+    if (e2 == std::string::npos) e2 = s.size();
+    const char* c = s.data() + at;
+    while (*c == ' ') ++c;
+    int code = 0;
+    std::from_chars(c, s.data() + e1, code);
+    const char* v = s.data() + e1 + 1;
+    if (code >= 10 && code < 60) {
+      double d = 0;
+      std::from_chars(v, s.data() + e2, d);
+      out.put(&d, sizeof d);
+    } else {
+      out.put(v, e2 - e1 - 1);
+    }
+    ++groups;
+    at = e2 + 1;
+  }
+  return groups;
+}
+
+// Elements walked by their words to follow; the vertices of lines and line strings decoded.
+long dgn(const std::string& s, Out& out) {
+  auto word = [&](std::size_t w) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(s[2 * w]) | static_cast<uint8_t>(s[2 * w + 1]) << 8);
+  };
+  auto int32 = [&](std::size_t w) {
+    return static_cast<int32_t>(static_cast<uint32_t>(word(w)) << 16 | word(w + 1));
+  };
+  long elements = 0;
+  std::size_t w = 0, words = s.size() / 2;
+  while (w + 2 <= words && word(w) != 0xFFFF) {
+    int type = (word(w) >> 8) & 0x7F;
+    std::size_t len = 2 + word(w + 1);
+    if (w + len > words) break;
+    std::size_t first = 0, count = 0;
+    if (type == 3) first = w + 18, count = 2;
+    if (type == 4) first = w + 19, count = word(w + 18);
+    for (std::size_t k = 0; k < count && first + 4 * k + 4 <= w + len; ++k) {
+      double xy[2] = {static_cast<double>(int32(first + 4 * k)), static_cast<double>(int32(first + 4 * k + 2))};
+      out.put(xy, sizeof xy);
+    }
+    ++elements;
+    w += len;
+  }
+  return elements;
+}
+
+// Every number of the text decoded and written as a 32-bit design unit.
+long geojson(const std::string& s, Out& out) {
+  long numbers = 0;
+  const char* p = s.data();
+  const char* end = p + s.size();
+  while (p < end) {
+    if ((*p >= '0' && *p <= '9') || *p == '-') {
+      double d = 0;
+      auto r = std::from_chars(p, end, d);
+      int32_t u = static_cast<int32_t>(d * 1000);
+      out.put(&u, sizeof u);
+      ++numbers;
+      p = r.ptr == p ? p + 1 : r.ptr;
+    } else {
+      ++p;
+    }
+  }
+  return numbers;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: bound dxf|dgn|geojson IN OUT\n");
+    return 2;
+  }
+  std::string s = readAll(argv[2]);
+  Out out{std::fopen(argv[3], "wb"), {}};
+  if (!out.f) return 1;
+  long n = std::strcmp(argv[1], "dxf") == 0 ? dxf(s, out) : std::strcmp(argv[1], "dgn") == 0 ? dgn(s, out) : geojson(s, out);
+  out.flush();
+  std::fclose(out.f);
+  std::printf("%ld\n", n);
+  return 0;
+}

@@ -1,0 +1,212 @@
+// Spilled bytes: an unlinked scratch file (gone with the process however it ends) under
+// $TMPDIR, written and read with pwrite/pread. A failed scratch write marks the run failed.
+#include "platform/gvfeat/spill.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/gvbase/messages.h"
+#include "platform/gvfeat/store.h"
+
+namespace gvfeat {
+
+namespace {
+constexpr std::size_t kCacheBlock = 64 * 1024;
+
+std::size_t& limitRef() {
+  static std::size_t v = [] {
+    const char* s = std::getenv("GAV_SPILL_BYTES");
+    if (s && *s) {
+      char* end = nullptr;
+      unsigned long long n = std::strtoull(s, &end, 10);
+      if (end && *end == '\0') return static_cast<std::size_t>(n);
+    }
+    return static_cast<std::size_t>(8u << 20);
+  }();
+  return v;
+}
+
+bool preadAll(int fd, char* p, std::size_t n, std::size_t at) {
+  while (n > 0) {
+    ssize_t k = ::pread(fd, p, n, static_cast<off_t>(at));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;
+    p += k, at += static_cast<std::size_t>(k), n -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at) {
+  while (n > 0) {
+    ssize_t k = ::pwrite(fd, p, n, static_cast<off_t>(at));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) {
+      if (k == 0) errno = ENOSPC;
+      return false;
+    }
+    p += k, at += static_cast<std::size_t>(k), n -= static_cast<std::size_t>(k);
+  }
+  return true;
+}
+}  // namespace
+
+std::size_t SpillBytes::limit() { return limitRef(); }
+void SpillBytes::setLimit(std::size_t bytes) { limitRef() = bytes; }
+
+SpillBytes::SpillBytes(const SpillBytes& o) {
+  o.forEachBlock([&](const char* p, std::size_t n) {
+    append(p, n);
+    return true;
+  });
+}
+SpillBytes& SpillBytes::operator=(const SpillBytes& o) {
+  if (this != &o) {
+    SpillBytes copy(o);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+SpillBytes::SpillBytes(SpillBytes&& o) noexcept
+    : mem_(std::move(o.mem_)), fd_(o.fd_), fileSize_(o.fileSize_), inMemory_(o.inMemory_),
+      cache_(std::move(o.cache_)), cacheAt_(o.cacheAt_) {
+  o.fd_ = -1;
+  o.fileSize_ = 0;
+  o.mem_.clear();
+  o.cache_.clear();
+}
+SpillBytes& SpillBytes::operator=(SpillBytes&& o) noexcept {
+  if (this != &o) {
+    if (fd_ >= 0) ::close(fd_);
+    mem_ = std::move(o.mem_);
+    fd_ = o.fd_;
+    fileSize_ = o.fileSize_;
+    inMemory_ = o.inMemory_;
+    cache_ = std::move(o.cache_);
+    cacheAt_ = o.cacheAt_;
+    o.fd_ = -1;
+    o.fileSize_ = 0;
+    o.mem_.clear();
+    o.cache_.clear();
+  }
+  return *this;
+}
+SpillBytes::~SpillBytes() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void SpillBytes::clear() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  fileSize_ = 0;
+  inMemory_ = false;
+  mem_.clear();
+  mem_.shrink_to_fit();
+  cache_.clear();
+}
+
+// A read or write of bytes already in the scratch file failed: the data is not what was put.
+void SpillBytes::fault(const char* what) const {
+  MESRTN(Field::of("SPILL"));
+  MESCHR(Field::of(what));
+  MESCHR(Field::of(std::strerror(errno)));
+  NONFTL(Field::of("Unable to %1% the scratch file of a large feature file or table (%2%)"));
+  noteWriteFailure();
+}
+
+bool SpillBytes::ensureFile() {
+  if (fd_ >= 0) return true;
+  std::error_code ec;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+  if (ec) dir = "/tmp";
+#ifdef O_TMPFILE
+  fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+  if (fd_ < 0) {
+    std::string t = (dir / "gavspill-XXXXXX").string();
+    fd_ = ::mkostemp(t.data(), O_CLOEXEC);
+    if (fd_ >= 0) ::unlink(t.c_str());
+  }
+  if (fd_ < 0) {
+    inMemory_ = true;  // nothing is lost: the bytes stay in memory
+    return false;
+  }
+  return true;
+}
+
+void SpillBytes::spill() {
+  if (inMemory_ || !ensureFile()) return;
+  flushTail();
+}
+
+void SpillBytes::flushTail() {
+  if (mem_.empty()) return;
+  if (!pwriteAll(fd_, mem_.data(), mem_.size(), fileSize_)) {
+    inMemory_ = true;  // the bytes stay in memory: nothing is lost
+    return;
+  }
+  fileSize_ += mem_.size();
+  mem_.clear();
+}
+
+void SpillBytes::append(const void* p, std::size_t n) {
+  if (n == 0) return;
+  const char* c = static_cast<const char*>(p);
+  mem_.insert(mem_.end(), c, c + n);
+  if (fd_ < 0 ? mem_.size() > limit() : mem_.size() >= kBlock) spill();
+}
+
+void SpillBytes::appendFill(char c, std::size_t n) {
+  while (n > 0) {
+    std::size_t k = std::min(n, kBlock);
+    mem_.insert(mem_.end(), k, c);
+    n -= k;
+    if (fd_ < 0 ? mem_.size() > limit() : mem_.size() >= kBlock) spill();
+  }
+}
+
+void SpillBytes::read(std::size_t at, void* p, std::size_t n) const {
+  char* out = static_cast<char*>(p);
+  if (at < fileSize_) {
+    std::size_t k = std::min(n, fileSize_ - at);
+    // Served from the cached block when it lies inside it; else the block is read again.
+    if (k <= kCacheBlock) {
+      if (cache_.empty() || at < cacheAt_ || at + k > cacheAt_ + cache_.size()) {
+        cacheAt_ = at;
+        cache_.resize(std::min(kCacheBlock, fileSize_ - at));
+        if (!preadAll(fd_, cache_.data(), cache_.size(), cacheAt_)) {
+          cache_.clear();
+          std::memset(out, 0, k);
+          fault("read");
+        }
+      }
+      if (!cache_.empty()) std::memcpy(out, cache_.data() + (at - cacheAt_), k);
+    } else if (!preadAll(fd_, out, k, at)) {
+      std::memset(out, 0, k);
+      fault("read");
+    }
+    out += k, at += k, n -= k;
+  }
+  if (n > 0) std::memcpy(out, mem_.data() + (at - fileSize_), n);
+}
+
+void SpillBytes::write(std::size_t at, const void* p, std::size_t n) {
+  const char* in = static_cast<const char*>(p);
+  if (at < fileSize_) {
+    std::size_t k = std::min(n, fileSize_ - at);
+    if (!pwriteAll(fd_, in, k, at)) fault("write");
+    // The cached block keeps what the file now holds.
+    if (!cache_.empty() && at < cacheAt_ + cache_.size() && at + k > cacheAt_) {
+      std::size_t from = std::max(at, cacheAt_), to = std::min(at + k, cacheAt_ + cache_.size());
+      std::memcpy(cache_.data() + (from - cacheAt_), in + (from - at), to - from);
+    }
+    in += k, at += k, n -= k;
+  }
+  if (n > 0) std::memcpy(mem_.data() + (at - fileSize_), in, n);
+}
+
+}  // namespace gvfeat

@@ -1,0 +1,65 @@
+// Inside the feature library: the bytes of an open feature file or table, held in memory up to
+// a bound and beyond it in an unlinked scratch file of the temporary directory, so that a
+// conversion of any size keeps a bounded amount in memory. Reads and writes of any range, and
+// appends, which collect in memory and go to the scratch file a large block at a time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace gvfeat {
+
+class SpillBytes {
+ public:
+  SpillBytes() = default;
+  SpillBytes(const SpillBytes& o);
+  SpillBytes& operator=(const SpillBytes& o);
+  SpillBytes(SpillBytes&& o) noexcept;
+  SpillBytes& operator=(SpillBytes&& o) noexcept;
+  ~SpillBytes();
+
+  std::size_t size() const { return fileSize_ + mem_.size(); }
+  bool empty() const { return size() == 0; }
+  void clear();
+  void append(const void* p, std::size_t n);
+  void appendFill(char c, std::size_t n);
+  // Copies n bytes from offset at (at + n <= size()).
+  void read(std::size_t at, void* p, std::size_t n) const;
+  // Replaces n bytes at offset at (at + n <= size()).
+  void write(std::size_t at, const void* p, std::size_t n);
+  // Visits every byte in order, a block at a time: f(const char*, size_t) gives false to stop.
+  template <class F>
+  bool forEachBlock(F&& f) const {
+    std::vector<char> buf;
+    for (std::size_t at = 0; at < fileSize_;) {
+      std::size_t n = std::min(kBlock, fileSize_ - at);
+      buf.resize(n);
+      read(at, buf.data(), n);
+      if (!f(static_cast<const char*>(buf.data()), n)) return false;
+      at += n;
+    }
+    return mem_.empty() || f(static_cast<const char*>(mem_.data()), mem_.size());
+  }
+
+  // Bytes held in memory before the scratch file is used: GAV_SPILL_BYTES when set (tests set
+  // it small to take the scratch path), else 8 MiB.
+  static std::size_t limit();
+  static void setLimit(std::size_t bytes);
+
+ private:
+  static constexpr std::size_t kBlock = 1 << 20;  // the unit of scratch-file writes
+  void spill();                // moves what is in memory to the scratch file
+  void flushTail();            // writes the collected appends to the scratch file
+  bool ensureFile();
+  void fault(const char* what) const;
+  std::vector<char> mem_;      // all bytes while there is no file; after that the bytes past it
+  int fd_ = -1;                // the scratch file, or -1
+  std::size_t fileSize_ = 0;   // bytes in the scratch file
+  bool inMemory_ = false;      // the scratch file could not be made or written: all stays here
+  // One block of the file read last, for reads of neighbouring records.
+  mutable std::vector<char> cache_;
+  mutable std::size_t cacheAt_ = 0;
+};
+
+}  // namespace gvfeat

@@ -1,0 +1,140 @@
+// Spilled bytes against a plain vector under every kind of access, and whole coverages and
+// tables written with everything spilled: the same files, byte for byte, as written in memory.
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/gvfeat/features.h"
+#include "platform/gvfeat/spill.h"
+#include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/testdir.h"
+#include "tests/support/gavtest.h"
+
+namespace {
+using gvfeat::SpillBytes;
+
+// Sets the spill bound while it lives.
+struct Limit {
+  explicit Limit(std::size_t n) : old(SpillBytes::limit()) { SpillBytes::setLimit(n); }
+  ~Limit() { SpillBytes::setLimit(old); }
+  std::size_t old;
+};
+
+std::string all(const SpillBytes& s) {
+  std::string out;
+  s.forEachBlock([&](const char* p, std::size_t n) {
+    out.append(p, n);
+    return true;
+  });
+  return out;
+}
+
+TEST(Spill, AppendsReadsAndWritesAgreeWithMemory) {
+  for (std::size_t limit : {std::size_t(0), std::size_t(100), std::size_t(1) << 30}) {
+    SCOPED_TRACE(limit);
+    Limit l(limit);
+    SpillBytes s;
+    std::string model;
+    std::mt19937 rng(7);
+    for (int step = 0; step < 20000; ++step) {
+      int op = static_cast<int>(rng() % 4);
+      if (op == 0 || model.size() < 10) {
+        std::string piece(rng() % 300, static_cast<char>('a' + step % 26));
+        if (rng() % 5 == 0) piece.assign(70000, 'Z');  // larger than the cached block
+        s.append(piece.data(), piece.size());
+        model += piece;
+      } else if (op == 1) {
+        std::size_t at = rng() % model.size(), n = std::min<std::size_t>(rng() % 90000, model.size() - at);
+        std::string got(n, '?');
+        s.read(at, got.data(), n);
+        ASSERT_EQ(got, model.substr(at, n)) << "read at " << at << " step " << step;
+      } else if (op == 2) {
+        std::size_t at = rng() % model.size(), n = std::min<std::size_t>(rng() % 200, model.size() - at);
+        std::string piece(n, static_cast<char>('0' + step % 10));
+        s.write(at, piece.data(), n);
+        model.replace(at, n, piece);
+      } else {
+        s.appendFill('.', rng() % 50);
+        model.resize(s.size(), '.');
+      }
+      ASSERT_EQ(s.size(), model.size());
+    }
+    EXPECT_EQ(all(s), model);
+    SpillBytes copy(s), moved(std::move(copy));
+    EXPECT_EQ(all(moved), model);
+    s.clear();
+    EXPECT_TRUE(s.empty());
+    EXPECT_EQ(all(moved), model);
+  }
+}
+
+using SpillFiles = FeatTest;
+
+// Every file under dir with its bytes, the journal left out.
+std::map<std::string, std::string> files(const std::string& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (e.is_regular_file() && e.path().extension() != ".jnl")  // the run journal names its directory
+      out[std::filesystem::relative(e.path(), dir).string()] = fileBytes(e.path());
+  return out;
+}
+
+// A coverage of many arcs and points and a table of many rows, some rows and arcs replaced.
+void build(const std::string& ws) {
+  std::filesystem::create_directories(ws);
+  InDir in(ws);
+  int32_t st = 0;
+  COVCRE(Field::of("BIG"), st);
+  ASSERT_EQ(st, 0);
+  for (int i = 0; i < 3000; ++i) {
+    std::vector<double> xy{i * 1.0, 0.5, i + 0.25, 1.5 + (i % 7)};
+    PUTLIN(i + 1, 2, xy);
+    std::array<double, 2> p{i * 2.0, -1.0};
+    PUTPNT(i + 1, p);
+  }
+  COVCLS(Field::of("BIG"));
+  int32_t h = 0;
+  TBLDEF(Field::of("BIG.ROWS"), Field::of("tablo"), Field::of("GAV"), 0, h, st);
+  ASSERT_EQ(st, 0);
+  TBLADI(h, 0, Field::of("TEXT"), Field::of(""), Field::of(""), kTblChar, 24, 24, -1, 4, 0, -1, -1, -1,
+         -1, 0, st);
+  for (int r = 1; r <= 5000; ++r) {
+    std::string row = "row " + std::to_string(r);
+    row.resize(24, ' ');
+    TBLPUT(h, r, row, st);
+  }
+  std::string again(24, '#');
+  for (int r = 1; r <= 5000; r += 97) TBLPUT(h, r, again, st);
+  TBLPUT(h, 5100, again, st);  // beyond the end: blank rows before it
+  TBLCLS(h);
+  ASSERT_TRUE(gvfeatCloseAll());
+}
+
+TEST_F(SpillFiles, EverythingSpilledWritesTheSameFiles) {
+  build("mem");
+  {
+    Limit l(0);
+    build("spilled");
+  }
+  auto a = files("mem"), b = files("spilled");
+  ASSERT_GE(a.size(), 5u);
+  ASSERT_EQ(a.size(), b.size());
+  for (const auto& [name, bytes] : a) EXPECT_TRUE(b[name] == bytes) << name << " differs";
+  // Read back through a spilled open: the replaced rows and the blank ones.
+  Limit l(0);
+  InDir in("spilled");
+  int32_t h = 0, count = 0, reclen = 0, st = 0;
+  TBLOPN(Field::of("BIG.ROWS"), Field::of("tablo"), Field::of("GAV"), 1, h, count, reclen, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(count, 5100);
+  std::vector<char> buf(24);
+  TBLGET(h, 98, buf, st);
+  EXPECT_EQ(std::string(buf.data(), 24), std::string(24, '#'));
+  TBLGET(h, 99, buf, st);
+  EXPECT_EQ(std::string(buf.data(), 7), "row 99 ");
+  TBLGET(h, 5050, buf, st);
+  EXPECT_EQ(std::string(buf.data(), 24), std::string(24, ' '));
+  TBLCLS(h);
+}
+
+}  // namespace
