@@ -1,20 +1,30 @@
-// Computed description variables. Of the families IMG$ has a description behind it in this
-// build (RPTIMG) and PRJ$ the current ZML projection (SPJRPT); the other prefixes are not
-// found, silently, until their reports exist.
+// Computed description variables. IMG$ (RPTIMG) and TIN$ (RPTTIN) have descriptions behind
+// them in this build, GRD$ and LAT$ (RPTGRD) and STK$ (RPTSTK) too, PNT$ the last point, ZML$
+// the interpreter's state and PRJ$ the current ZML projection (SPJRPT); the DSC$ names are
+// known but read as not set, as no coverage is described here.
+// The other prefixes are not found, silently.
 #include "zml/zml/describevars.h"
 
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "general/rptcov/rptgrd.h"
 #include "general/rptcov/rptimg.h"
+#include "general/rptcov/rptstk.h"
+#include "general/rptcov/rpttin.h"
 #include "platform/gvbase/numtext.h"
+#include "platform/gvbase/realtext.h"
 #include "platform/gvbase/text.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/pathnames.h"
 #include "project/projectsys/zmlproj.h"
+#include "zml/smgsys/menukey.h"
+#include "zml/zml/records.h"
 #include "zml/zml/zmlmsg.h"
 
 namespace {
-enum ValueKind { kInteger = 1, kDouble = 4, kText = 5 };
+enum ValueKind { kInteger = 1, kLogical = 2, kReal = 3, kDouble = 4, kText = 5 };
 struct Name {
   const char* name;
   ValueKind kind;
@@ -27,6 +37,40 @@ constexpr Name kImage[] = {
     {"IMG$XMIN", kDouble, 5},  {"IMG$YMIN", kDouble, 6},     {"IMG$XMAX", kDouble, 7},  {"IMG$YMAX", kDouble, 8},
     {"IMG$DX", kDouble, 9},    {"IMG$DY", kDouble, 10},      {"IMG$DEPTH", kInteger, 1}, {"IMG$NCOLS", kInteger, 2},
     {"IMG$NROWS", kInteger, 3}, {"IMG$NBANDS", kInteger, 4},
+};
+constexpr Name kTin[] = {
+    {"TIN$TIN", kText, 1},    {"TIN$FULL_TIN", kText, 2}, {"TIN$XMIN", kDouble, 1}, {"TIN$YMIN", kDouble, 2},
+    {"TIN$XMAX", kDouble, 3}, {"TIN$YMAX", kDouble, 4},   {"TIN$ZMIN", kReal, 1},   {"TIN$ZMAX", kReal, 2},
+    {"TIN$NNODES", kInteger, 1}, {"TIN$NTRIS", kInteger, 2},
+};
+constexpr Name kGrid[] = {
+    {"GRD$GRID", kText, 1},    {"GRD$FULL_GRID", kText, 2}, {"GRD$DX", kDouble, 1},      {"GRD$DY", kDouble, 2},
+    {"GRD$XMIN", kDouble, 3},  {"GRD$YMIN", kDouble, 4},    {"GRD$XMAX", kDouble, 5},    {"GRD$YMAX", kDouble, 6},
+    {"GRD$ZMIN", kDouble, 7},  {"GRD$ZMAX", kDouble, 8},    {"GRD$MEAN", kDouble, 9},    {"GRD$STDV", kDouble, 10},
+    {"GRD$NCOLS", kInteger, 1}, {"GRD$NROWS", kInteger, 2}, {"GRD$NCLASS", kInteger, 3}, {"GRD$TYPE", kInteger, 4},
+    {"GRD$VAT_BYTES", kInteger, 5},
+};
+constexpr Name kStack[] = {
+    {"STK$STACK", kText, 1},    {"STK$FULL_STACK", kText, 2}, {"STK$DX", kDouble, 1},     {"STK$DY", kDouble, 2},
+    {"STK$XMIN", kDouble, 3},   {"STK$YMIN", kDouble, 4},     {"STK$XMAX", kDouble, 5},   {"STK$YMAX", kDouble, 6},
+    {"STK$NCOLS", kInteger, 1}, {"STK$NROWS", kInteger, 2},   {"STK$NLAYERS", kInteger, 3}, {"STK$TYPE", kInteger, 4},
+    {"STK$STK_BYTES", kInteger, 5},
+};
+// Lattice (cell-centre) extent of the grid: its box moved inwards by half the x cell size on
+// every side (also in y), with the sign of the move.
+constexpr Name kLattice[] = {
+    {"LAT$XMIN", kDouble, 3}, {"LAT$YMIN", kDouble, 4}, {"LAT$XMAX", kDouble, -5}, {"LAT$YMAX", kDouble, -6}};
+// Names of the families without a description in this build: known, so that they give the
+// not-set message rather than being looked for elsewhere.
+constexpr const char* kUndescribed[] = {
+    "DSC$COVER", "DSC$FULL_COVER", "DSC$FUZZY", "DSC$DANGLE", "DSC$XMIN", "DSC$YMIN", "DSC$XMAX", "DSC$YMAX",
+    "DSC$QTOPOLOGY", "DSC$QFUZZY_VERIFIED", "DSC$QDANGLE_VERIFIED", "DSC$ARCS", "DSC$MAX_NODE", "DSC$SEGMENTS",
+    "DSC$POLYGONS", "DSC$TICS", "DSC$POINTS", "DSC$ANNOS", "DSC$PAT_BYTES", "DSC$AAT_BYTES", "DSC$XAT_BYTES",
+    "DSC$QEDIT", "DSC$LINKS", "DSC$PRECISION", "DSC$ROUTESYSTEMS", "DSC$ROUTENAMES", "DSC$ROUTES",
+    "DSC$SECTIONS", "DSC$NAT_BYTES", "DSC$INDEX_POINTS", "DSC$INDEX_ARCS", "DSC$INDEX_POLYGONS",
+    "DSC$INDEX_ANNOS", "DSC$INDEX_ANNOTATIONS", "DSC$ANNOTATIONSUBCLASSES", "DSC$ANNOTATIONNAMES",
+    "DSC$ANNOTATIONS", "DSC$REGIONNAMES", "DSC$REGIONSUBCLASSES", "DSC$REGIONS", "DSC$REGION_PAT_BYTES",
+    "DSC$TOPOLOGY_REGIONS", "DSC$INDEX_REGIONS", "DSC$TOPOLOGY_POLYGONS",
 };
 // The PRJ$ names with their SPJRPT items.
 struct PrjName {
@@ -44,6 +88,56 @@ constexpr std::array<PrjName, 35> kPrj = {{
     {"PRJ$LAT2", 115},     {"PRJ$AZIMUTH", 116}, {"PRJ$LONG3", 117},  {"PRJ$LAT3", 118},
     {"PRJ$VEHICLE", 119},  {"PRJ$PATH", 120},    {"PRJ$TYPE", 121},
 }};
+
+// PNT$: the point of the last &GETPOINT or &GETLASTPOINT.
+void pointVariable(std::string_view n, Text value, int32_t& length, int32_t& found) {
+  if (n != "PNT$KEY" && n != "PNT$X" && n != "PNT$Y") return;
+  const auto& p = zmlcmn().prompt;
+  if (p.pointSet == 0) return zmlmsgC(kZmlError, "Variable not set by previous &GETPOINT directive");
+  if (n == "PNT$KEY") {
+    int32_t l = 0;
+    CHRINT(p.pointKey, value, l);
+  } else {
+    CHRDBL(n == "PNT$X" ? p.lastX : p.lastY, value);
+  }
+  length = LENCHR(value);
+  found = 1;
+}
+
+// ZML$: the interpreter's own state.
+void stateVariable(std::string_view n, Text value, int32_t& length, int32_t& found) {
+  const auto& last = zmllast();
+  const auto& src = srcrec();
+  auto integer = [&](int32_t v) {
+    int32_t l = 0;
+    CHRINT(v, value, l);
+  };
+  if (n == "ZML$SEV") integer(zmlcmn().ints.severity);
+  else if (n == "ZML$LINE") integer(src.i.fillin);
+  else if (n == "ZML$THREAD") Field::set(value, currentThreadName());
+  else if (n == "ZML$FULLFILE") Field::set(value, src.t.filnam.view());
+  else if (n == "ZML$FILE") EFILE(value, src.t.filnam);
+  else if (n == "ZML$ERRORSEV") integer(last.severity);
+  else if (n == "ZML$ERRORLINE") integer(last.line);
+  else if (n == "ZML$ERRORTHREAD") Field::set(value, last.thread.view());
+  else if (n == "ZML$ERRORFULLFILE") Field::set(value, last.file.view());
+  else if (n == "ZML$ERRORFILE") EFILE(value, last.file);
+  else if (n == "ZML$MESSAGE") {
+    int32_t l = 0;
+    MESLST(value, l);
+  } else if (n == "ZML$MENUKEY") {
+    Chars<1> key;
+    SMGMKY(0, key);
+    Field::set(value, key.view());
+    length = 1;
+    found = 1;
+    return;
+  } else {
+    return;
+  }
+  length = LENCHR(value);
+  found = 1;
+}
 
 void notDescribed() { zmlmsgC(kZmlError, "Variable not set by previous &DESCRIBE directive"); }
 
@@ -65,21 +159,56 @@ void ZMLGCM(CText name, Text value, int32_t& length, int32_t& found) {
   length = 0;
   found = 0;
   std::string_view n = Field::view(name);
-  if (n.substr(0, 4) == "PRJ$") return projectionVariable(n, value, length, found);
-  if (n.substr(0, 4) != "IMG$") return;
+  std::string_view prefix = n.substr(0, 4);
+  if (prefix == "PRJ$") return projectionVariable(n, value, length, found);
+  if (prefix == "PNT$") return pointVariable(n, value, length, found);
+  if (prefix == "ZML$") return stateVariable(n, value, length, found);
+  for (const char* u : kUndescribed)
+    if (n == u) return notDescribed();
+  enum Family { kNoFamily, kImg, kTinFamily, kGrd, kLat, kStk } family = kNoFamily;
   const Name* hit = nullptr;
-  for (const Name& e : kImage)
-    if (n == e.name) hit = &e;
+  auto find = [&](const auto& table, Family f) {
+    for (const Name& e : table)
+      if (n == e.name) hit = &e, family = f;
+  };
+  if (prefix == "GRD$") find(kGrid, kGrd);
+  else if (prefix == "IMG$") find(kImage, kImg);
+  else if (prefix == "STK$") find(kStack, kStk);
+  else if (prefix == "TIN$") find(kTin, kTinFamily);
+  else if (prefix == "LAT$") find(kLattice, kLat);
   if (!hit) return;
-  if (!RPIQDS()) return notDescribed();
+  int32_t described = family == kImg          ? RPIQDS()
+                      : family == kTinFamily ? RTIQDS()
+                      : family == kStk       ? RPKQDS()
+                                             : RPGQDS();
+  if (described == 0) return notDescribed();
   switch (hit->kind) {
     case kInteger: {
+      int32_t v = family == kImg          ? RPIINT(hit->code)
+                  : family == kTinFamily ? RTIINT(hit->code)
+                  : family == kStk       ? RPKINT(hit->code)
+                                         : RPGINT(hit->code);
       int32_t l = 0;
-      CHRINT(RPIINT(hit->code), value, l);
+      CHRINT(v, value, l);
       break;
     }
-    case kDouble: CHRDBL(RPIDBL(hit->code), value); break;
-    default: RPICHR(value, hit->code); break;
+    case kReal: CHRREL(RTIRL(hit->code), value); break;
+    case kDouble: {
+      double v = 0;
+      if (family == kImg) v = RPIDBL(hit->code);
+      else if (family == kTinFamily) v = RTIDBL(hit->code);
+      else if (family == kGrd) v = RPGDBL(hit->code);
+      else if (family == kStk) v = RPKDBL(hit->code);
+      else v = hit->code > 0 ? RPGDBL(hit->code) + RPGDBL(1) / 2 : RPGDBL(-hit->code) - RPGDBL(1) / 2;
+      CHRDBL(v, value);
+      break;
+    }
+    default:
+      if (family == kImg) RPICHR(value, hit->code);
+      else if (family == kTinFamily) RTICHR(value, hit->code);
+      else if (family == kStk) RPKCHR(value, hit->code);
+      else RPGCHR(value, hit->code);
+      break;
   }
   length = LENCHR(value);
   found = 1;
