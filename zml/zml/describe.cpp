@@ -1,10 +1,10 @@
 // &DESCRIBE: decides what kind of data set a name is (coverage, grid, grid stack, TIN, image,
-// in that order) and fills that kind's description results without printing. In this build
-// grids, stacks, TINs and images are described (a grid also as an image of type GRID); a
-// coverage is recognised, so that it is not taken for an image, and left undescribed.
+// in that order) and fills that kind's description results without printing (a grid is also
+// described as an image of type GRID).
 // Every data set recognised sets the interpreter's current projection from its projection file.
 #include <string>
 
+#include "general/rptcov/rptcov.h"
 #include "general/rptcov/rptgrd.h"
 #include "general/rptcov/rptimg.h"
 #include "general/rptcov/rptstk.h"
@@ -67,6 +67,7 @@ void ADDESC(int32_t& status) {
   Kind k = kindOf(name);
   // A name that is no data set: results of an earlier description must not read as its.
   if (k == kNone) {
+    RPTCLR();
     RPICLR();
     RPGCLR();
     RPKCLR();
@@ -74,6 +75,10 @@ void ADDESC(int32_t& status) {
   int32_t describe = 0;
   const char* kindText = "";
   switch (k) {
+    case kCoverage:
+      kindText = "coverage";
+      RPTCOV(name, 0, describe);
+      break;
     case kGrid:
       kindText = "grid";
       RPTGRD(name, 0, describe);

@@ -1,7 +1,6 @@
 // Computed description variables. IMG$ (RPTIMG) and TIN$ (RPTTIN) have descriptions behind
 // them in this build, GRD$ and LAT$ (RPTGRD) and STK$ (RPTSTK) too, PNT$ the last point, ZML$
-// the interpreter's state and PRJ$ the current ZML projection (SPJRPT); the DSC$ names are
-// known but read as not set, as no coverage is described here.
+// the interpreter's state, DSC$ (RPTCOV) and PRJ$ the current ZML projection (SPJRPT).
 // The other prefixes are not found, silently.
 #include "zml/zml/describevars.h"
 
@@ -9,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "general/rptcov/rptcov.h"
 #include "general/rptcov/rptgrd.h"
 #include "general/rptcov/rptimg.h"
 #include "general/rptcov/rptstk.h"
@@ -60,18 +60,46 @@ constexpr Name kStack[] = {
 // every side (also in y), with the sign of the move.
 constexpr Name kLattice[] = {
     {"LAT$XMIN", kDouble, 3}, {"LAT$YMIN", kDouble, 4}, {"LAT$XMAX", kDouble, -5}, {"LAT$YMAX", kDouble, -6}};
-// Names of the families without a description in this build: known, so that they give the
-// not-set message rather than being looked for elsewhere.
-constexpr const char* kUndescribed[] = {
-    "DSC$COVER", "DSC$FULL_COVER", "DSC$FUZZY", "DSC$DANGLE", "DSC$XMIN", "DSC$YMIN", "DSC$XMAX", "DSC$YMAX",
-    "DSC$QTOPOLOGY", "DSC$QFUZZY_VERIFIED", "DSC$QDANGLE_VERIFIED", "DSC$ARCS", "DSC$MAX_NODE", "DSC$SEGMENTS",
-    "DSC$POLYGONS", "DSC$TICS", "DSC$POINTS", "DSC$ANNOS", "DSC$PAT_BYTES", "DSC$AAT_BYTES", "DSC$XAT_BYTES",
-    "DSC$QEDIT", "DSC$LINKS", "DSC$PRECISION", "DSC$ROUTESYSTEMS", "DSC$ROUTENAMES", "DSC$ROUTES",
-    "DSC$SECTIONS", "DSC$NAT_BYTES", "DSC$INDEX_POINTS", "DSC$INDEX_ARCS", "DSC$INDEX_POLYGONS",
-    "DSC$INDEX_ANNOS", "DSC$INDEX_ANNOTATIONS", "DSC$ANNOTATIONSUBCLASSES", "DSC$ANNOTATIONNAMES",
-    "DSC$ANNOTATIONS", "DSC$REGIONNAMES", "DSC$REGIONSUBCLASSES", "DSC$REGIONS", "DSC$REGION_PAT_BYTES",
-    "DSC$TOPOLOGY_REGIONS", "DSC$INDEX_REGIONS", "DSC$TOPOLOGY_POLYGONS",
+// DSC$ names: kind and code; kind 2 logical, and code 0 the precision text.
+constexpr Name kCover[] = {
+    {"DSC$COVER", kText, 1}, {"DSC$FULL_COVER", kText, 2}, {"DSC$FUZZY", kDouble, 1}, {"DSC$DANGLE", kDouble, 2},
+    {"DSC$XMIN", kDouble, 3}, {"DSC$YMIN", kDouble, 4}, {"DSC$XMAX", kDouble, 5}, {"DSC$YMAX", kDouble, 6},
+    {"DSC$QTOPOLOGY", kLogical, 13}, {"DSC$QFUZZY_VERIFIED", kLogical, 14}, {"DSC$QDANGLE_VERIFIED", kLogical, 15},
+    {"DSC$ARCS", kInteger, 1}, {"DSC$MAX_NODE", kInteger, 2}, {"DSC$SEGMENTS", kInteger, 3},
+    {"DSC$POLYGONS", kInteger, 4}, {"DSC$TICS", kInteger, 5}, {"DSC$POINTS", kInteger, 6}, {"DSC$ANNOS", kInteger, 7},
+    {"DSC$PAT_BYTES", kInteger, 8}, {"DSC$AAT_BYTES", kInteger, 9}, {"DSC$XAT_BYTES", kInteger, 10},
+    {"DSC$QEDIT", kLogical, 11}, {"DSC$LINKS", kInteger, 12}, {"DSC$PRECISION", kText, 0},
+    {"DSC$ROUTESYSTEMS", kInteger, 19}, {"DSC$ROUTENAMES", kText, 101}, {"DSC$ROUTES", kText, 102},
+    {"DSC$SECTIONS", kText, 103}, {"DSC$NAT_BYTES", kInteger, 20}, {"DSC$INDEX_POINTS", kLogical, 21},
+    {"DSC$INDEX_ARCS", kLogical, 22}, {"DSC$INDEX_POLYGONS", kLogical, 23}, {"DSC$INDEX_ANNOS", kLogical, 24},
+    {"DSC$INDEX_ANNOTATIONS", kText, 110}, {"DSC$ANNOTATIONSUBCLASSES", kInteger, 25},
+    {"DSC$ANNOTATIONNAMES", kText, 104}, {"DSC$ANNOTATIONS", kText, 105}, {"DSC$REGIONNAMES", kText, 106},
+    {"DSC$REGIONSUBCLASSES", kInteger, 26}, {"DSC$REGIONS", kText, 107}, {"DSC$REGION_PAT_BYTES", kText, 108},
+    {"DSC$TOPOLOGY_REGIONS", kText, 109}, {"DSC$INDEX_REGIONS", kText, 111}, {"DSC$TOPOLOGY_POLYGONS", kInteger, 27},
 };
+// A DSC$ value: texts 1-2 the names, 101-111 the lists, 0 the precision.
+void coverValue(const Name& e, Text value, int32_t& length) {
+  switch (e.kind) {
+    case kInteger: {
+      int32_t l = 0;
+      CHRINT(RPTINT(e.code), value, l);
+      break;
+    }
+    case kLogical: {
+      bool on = RPTINT(e.code) != 0;
+      Field::set(value, on ? ".TRUE." : ".FALSE.");
+      length = on ? 6 : 7;
+      return;
+    }
+    case kDouble: CHRDBL(RPTDBL(e.code), value); break;
+    default:
+      if (e.code == 0) Field::set(value, RPTINT(16) == 1 ? "SINGLE" : "DOUBLE");
+      else if (e.code > 100) RPTCH2(value, e.code - 100);
+      else RPTCHR(value, e.code);
+      break;
+  }
+  length = LENCHR(value);
+}
 // The PRJ$ names with their SPJRPT items.
 struct PrjName {
   const char* name;
@@ -163,8 +191,16 @@ void ZMLGCM(CText name, Text value, int32_t& length, int32_t& found) {
   if (prefix == "PRJ$") return projectionVariable(n, value, length, found);
   if (prefix == "PNT$") return pointVariable(n, value, length, found);
   if (prefix == "ZML$") return stateVariable(n, value, length, found);
-  for (const char* u : kUndescribed)
-    if (n == u) return notDescribed();
+  if (prefix == "DSC$") {
+    for (const Name& e : kCover)
+      if (n == e.name) {
+        if (RPTQDS() == 0) return notDescribed();
+        coverValue(e, value, length);
+        found = 1;
+        return;
+      }
+    return;
+  }
   enum Family { kNoFamily, kImg, kTinFamily, kGrd, kLat, kStk } family = kNoFamily;
   const Name* hit = nullptr;
   auto find = [&](const auto& table, Family f) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/afile/afile.h"
+#include "general/rptcov/rptcov.h"
 #include "general/rptcov/rptgrd.h"
 #include "general/rptcov/rpttin.h"
 #include "platform/gvbase/bitsets.h"
@@ -492,12 +493,12 @@ void STKRCV() {
 }
 
 void RPTSND() {
-  // The description records (coverage, grid, TIN) in their layouts; no coverage is described
-  // in this build, so its record goes out empty.
-  std::vector<int32_t> cover(37, 0);
+  // The description records (coverage, grid, TIN) in their layouts.
+  std::array<int32_t, 37> cover{};
+  std::array<char, 256> coverNames{};
+  rptCoverPack(cover, coverNames);
   wr(cover.data(), 37);
-  Chars<256> blank;
-  wrBytes(blank.c.data(), 256);
+  wrBytes(coverNames.data(), 256);
   std::array<int32_t, 25> grid{};
   std::array<char, 256> gridNames{};
   rptGridPack(grid, gridNames);
@@ -520,6 +521,13 @@ void RPTRCV() {
     if (sreadC(w.data(), static_cast<int32_t>(w.size())) != 0) {
       mesrtnC("RPTRCV");
       FATAL(Field::of(what[k]));
+    }
+    if (k == 0) {
+      std::array<int32_t, 37> cover{};
+      std::array<char, 256> names{};
+      std::memcpy(cover.data(), w.data(), sizeof cover);
+      std::memcpy(names.data(), w.data() + 37, sizeof names);
+      rptCoverUnpack(cover, names);
     }
     if (k == 1) {
       std::array<int32_t, 25> grid{};
