@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <stdio_ext.h>
 #include <cstring>
 #include <utility>
 
@@ -109,7 +110,10 @@ void MESSTR(CText text, int32_t length) {
   std::size_t n = length > 0 ? std::min(text.size(), static_cast<std::size_t>(length)) : Field::len(text);
   ms().prefix.assign(text.data(), n);
 }
-void MESFSH() { std::fflush(stdout); }
+void MESFSH() {
+  // Nothing buffered, nothing to flush: the statement loop asks after every statement.
+  if (__fpending(stdout) > 0) std::fflush(stdout);
+}
 
 std::string gvFillTemplate(std::string_view templ) {
   auto& q = ms().queue;

@@ -70,6 +70,9 @@ int32_t pop(int32_t& stack) {
   STKPOP(stack, v);
   return v;
 }
+
+}  // namespace
+
 // The severity step after a statement: the &SEVERITY action of the condition, if any.
 void ZMLSEV() {
   int32_t sev = 0;
@@ -113,7 +116,6 @@ void ZMLSEV() {
   MESSET(0);
   SRCRTN();
 }
-}  // namespace
 
 void ZMLTCN(int32_t& status) {
   status = 0;
@@ -239,10 +241,12 @@ void ZMLVAR(int32_t& status) {
       status = -1;
       return;
     }
-    Chars<1024> nf(name);
-    int32_t nn = static_cast<int32_t>(name.size());
-    restore(nf, nn, 0);
-    name = std::string(nf.data(), static_cast<std::size_t>(nn));
+    if (name.find("$$$") != std::string::npos) {
+      Chars<1024> nf(name);
+      int32_t nn = static_cast<int32_t>(name.size());
+      restore(nf, nn, 0);
+      name = std::string(nf.data(), static_cast<std::size_t>(nn));
+    }
     Chars<1024> value;
     int32_t vlen = 0, found = 0;
     symget(Field::of(name), value, vlen, found);

@@ -164,15 +164,20 @@ void symini() {
   s.global = hshnew();
 }
 
-void symhdl(CText name, int32_t& handle) {
-  handle = 0;
-  std::string n = upper(name);
+namespace {
+// symhdl on a name already upper-cased.
+int32_t handleOf(const std::string& n) {
+  int32_t handle = 0;
   if (isProgram(n)) {
     DUMPV1(Field::of(n), handle);
-    return;
+    return handle;
   }
   if (HashNode* e = hshfnd(tableFor(n), n.c_str())) handle = e->value;
+  return handle;
 }
+}  // namespace
+
+void symhdl(CText name, int32_t& handle) { handle = handleOf(upper(name)); }
 
 int32_t symset(CText name, CText value) {
   std::string n = upper(name);
@@ -192,8 +197,7 @@ int32_t symset(CText name, CText value) {
     DUMPV3(Field::of(n), value);
     return static_cast<int32_t>(value.size());
   }
-  int32_t h = 0;
-  symhdl(Field::of(n), h);
+  int32_t h = handleOf(n);
   if (h == 0) {
     HashTable* t = tableFor(n);
     if (!t || hshadd(t, n.c_str()) < 0) return -1;
@@ -215,8 +219,7 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
     found = 1;
     return;
   }
-  int32_t h = 0;
-  symhdl(Field::of(n), h);
+  int32_t h = handleOf(n);
   if (isProgram(n)) {
     if (h != 0) {
       DUMPV2(Field::of(n), value);
