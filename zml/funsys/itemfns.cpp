@@ -95,20 +95,6 @@ void refineClass(const std::string&, int32_t&) {}
 
 }  // namespace
 
-void FUNDOT(CText text, std::string& first, std::string& second) {
-  std::string s(Field::view(text).substr(0, 128));
-  if (!s.empty() && s[0] == '.') s.erase(0, 1);
-  std::string t = trimmed(s);
-  auto p = t.find('.', 1);
-  if (t.size() > 1 && p != std::string::npos && p + 1 < t.size()) {
-    first = t.substr(0, p);
-    second = t.substr(p + 1);
-  } else {
-    first = t;
-    second.clear();
-  }
-}
-
 void FUNSBC(const int32_t& cls, const int32_t& sub, CText subclass, int32_t& status) {
   status = 0;
   if (Field::len(subclass) == 0) return;
@@ -121,7 +107,7 @@ void FUNSBC(const int32_t& cls, const int32_t& sub, CText subclass, int32_t& sta
 
 bool funItemClass(const std::string& keyword, int32_t& cls, int32_t& sub, std::string& subclass) {
   std::string word;
-  FUNDOT(Field::of(unquoted(keyword)), word, subclass);
+  FUNDOT(unquoted(keyword), word, subclass);
   word = upper(word);
   for (auto& k : kClasses) {
     if (word != k.word) continue;

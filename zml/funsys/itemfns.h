@@ -8,9 +8,6 @@
 
 #include "platform/gvbase/field.h"
 
-// Splits a dotted name ("-ROUTE.bus"): first and second part; the second is blank when the text
-// holds no point between its first and its last significant character.
-void FUNDOT(CText text, std::string& first, std::string& second);
 // A subclass name is allowed only for class 2 with sub 6, 7, 8 or 11 and class 3 with sub 6
 // (classes 21 to 24 and 25 to 28 count as 1 to 4): status 0 or -1.
 void FUNSBC(const int32_t& cls, const int32_t& sub, CText subclass, int32_t& status);
