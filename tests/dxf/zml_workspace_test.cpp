@@ -22,15 +22,19 @@ TEST_F(DxfWorkspaceSwitch, WorkspaceDirectiveSwitchesAndLists) {
   fs::rename(dir_ / "tablo", dir_ / "field" / "tablo");
   fs::rename(dir_ / "sites", dir_ / "field" / "sites");
 
-  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "again"},
+  // The new coverage is named by its full path: a relative name would be written in the
+  // workspace switched to after the coverage was begun in the first one.
+  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), (dir_ / "again").string()},
                       "&workspace field\n"
                       "&type WS=[entryname [show &workspace]]\n"
+                      "&type COVS=[listfile * -coverage]\n"
                       "&type ITEMS=[listitem tablo!sites.acode -tablo -character]\n"
                       "&type LAYER=[iteminfo tablo!sites.acode -tablo dxf-layer]\n"
                       "[listunique tablo!sites.acode -tablo dxf-layer] arcs\n"
                       "end\ny\n");
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_NE(r.output.find("WS=field"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("COVS=sites"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("ITEMS=DXF-LAYER DXF-TYPE DXF-HANDLE"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("LAYER=31,31,C,0"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;

@@ -129,7 +129,8 @@ void FUNOIT(const std::string& dataset, const std::string& subclass, int32_t cls
   Chars<32> table;
   int32_t count = 0, reclen = 0;
   CText ds = Field::of(dataset);
-  CText sc = Field::of(subclass.empty() ? std::string(" ") : subclass);
+  const std::string subText = subclass.empty() ? std::string(" ") : subclass;
+  CText sc = Field::of(subText);
   switch (cls) {
     case 1: {
       Chars<32> prefix;
