@@ -546,7 +546,7 @@ TEST_F(DxfileTest, AMillionLineDrawingReadsEveryGroup) {
     DXREAD(ch, r.code, r.raw, r.real, r.ivalue, 255, r.status);
     if (r.status != 0) break;
     bool right = n % 2 == 0 ? r.code == 10 && r.real == n / 2 + 0.5
-                            : r.code == 8 && r.raw.view() == "L" + std::to_string(n);
+                            : r.code == 8 && r.raw.view() == std::string("L").append(std::to_string(n));
     if (!right) FAIL() << "group " << n << ": " << r.code << " " << r.raw.view();
   }
   EXPECT_EQ(n, groups);

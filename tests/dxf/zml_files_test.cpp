@@ -82,4 +82,36 @@ TEST_F(DxfLayersFile, LayersFileAnswersTheLayerPrompts) {
   EXPECT_NE(rows("BYFILE.ACODE", "BYFILE").find("DXF-LAYER=ROADS"), std::string::npos);
 }
 
+// An answer from a ZML file that the command refuses raises an error condition: the file stops
+// there (the default action) before it gives another line, and the typed lines answer on; a
+// &SEVERITY &ERROR &ROUTINE handler runs at once, before the next answer.
+TEST_F(DxfLayersFile, RefusedAnswerStopsTheFileOrCallsItsHandler) {
+  std::string drawing = riversDrawing();
+  writeFile("stop.zml", "roads nosuchoption\nrivers points\nend\ny\n");
+  Outcome r = gavexec({"dxfimport", drawing, "stopped"}, "&run stop\nroads arcs\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("Stopping execution of ZML file due to ERROR condition"), std::string::npos) << r.output;
+  EXPECT_EQ(rows("STOPPED.ACODE", "STOPPED").find("DXF-LAYER=RIVERS"), std::string::npos) << r.output;
+  EXPECT_NE(rows("STOPPED.ACODE", "STOPPED").find("DXF-LAYER=ROADS"), std::string::npos) << r.output;
+
+  writeFile("handled.zml",
+            "&severity &error &routine refused\n"
+            "roads nosuchoption\n"
+            "&type after the refused answer\n"
+            "roads arcs\n"
+            "end\n"
+            "y\n"
+            "&return\n"
+            "&routine refused\n"
+            "&type handler ran\n"
+            "&return\n");
+  Outcome h = gavexec({"dxfimport", drawing, "handled"}, "&run handled\n");
+  ASSERT_EQ(h.exit, 0) << h.output;
+  std::size_t ran = h.output.find("handler ran"), after = h.output.find("after the refused answer");
+  ASSERT_NE(ran, std::string::npos) << h.output;
+  ASSERT_NE(after, std::string::npos) << h.output;
+  EXPECT_LT(ran, after) << h.output;
+  EXPECT_NE(rows("HANDLED.ACODE", "HANDLED").find("DXF-LAYER=ROADS"), std::string::npos) << h.output;
+}
+
 }  // namespace

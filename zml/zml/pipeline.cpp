@@ -70,6 +70,9 @@ int32_t pop(int32_t& stack) {
   STKPOP(stack, v);
   return v;
 }
+
+}  // namespace
+
 // The severity step after a statement: the &SEVERITY action of the condition, if any.
 void ZMLSEV() {
   int32_t sev = 0;
@@ -113,7 +116,6 @@ void ZMLSEV() {
   MESSET(0);
   SRCRTN();
 }
-}  // namespace
 
 void ZMLTCN(int32_t& status) {
   status = 0;

@@ -28,6 +28,8 @@ void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax);
 void SRCUNC(Text line, int32_t& length);
 // Echo of the statement when &ECHO is on.
 void ZMLECX();
+// Applies the &SEVERITY action of the condition the last statement or command raised, if any.
+void ZMLSEV();
 // Shows an executed line under &ECHO &ON or &BRIEF with its thread, source and line number
 // (never for an encoded file).
 void ZMLECO(CText line);

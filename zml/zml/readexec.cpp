@@ -153,6 +153,9 @@ void ZMLRDX(Text line, int32_t& request) {
       }
       c.prompt.program = who;
     }
+    // A condition the command raised on the line delivered last (a refused answer) is acted on
+    // before the source gives the next one.
+    ZMLSEV();
     if (c.ints.repetitionInsert != 0) step = kRepeat;
   }
   bool inlined = false;
