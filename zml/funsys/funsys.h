@@ -231,3 +231,32 @@ void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text res
 // [TASK]: runs the program on the argument text and answers its first output line; status 1
 // the run failed, 2 no program file.
 void FUNTSK(CText program, CText arguments, Text result, int32_t& length, int32_t& status);
+
+// [EXISTS]: FUNDOT splits a dotted name at its first inner point; FUNEXA turns the arguments
+// into a name, an option and a class pair (status 2 or 3 that argument, -2 the count); FUNEXI
+// answers 1 when the data set exists. An invalid class pair is fatal.
+void FUNDOT(const std::string& text, std::string& first, std::string& second);
+void FUNEXA(const std::vector<std::string>& args, std::string& name, std::string& option, int32_t& cls,
+            int32_t& code, int32_t& status);
+int32_t FUNEXI(const std::string& name, const std::string& option, int32_t cls, int32_t code);
+
+// List builders: the names found are stored from entry count + 1 on; count and width of the
+// sort area are kept. Status 0; -12 cannot open, -13 read error, -14 no such directory.
+void FUNLCV(const std::string& dir, const std::string& wild, const std::string& sub, int32_t cls, int32_t code,
+            int32_t& status);
+void FUNLFI(const std::string& wild, const std::string& dir, int32_t kind, bool noExtension, int32_t& status);
+void FUNLIN(const std::string& tabloDir, const std::string& pattern, bool noExtension, int32_t& status);
+void FUNLFL(const std::string& spec, int32_t cls, int32_t code, bool noExtension, int32_t& status);
+// [FILELIST] and [LISTFILE] on the evaluator's arguments: the result text; status as the
+// function's (n an argument, -2 the count, 1 a builder failure, -1 a list over 1024 characters).
+int32_t funFileList(const std::vector<std::string>& args, std::string& result);
+int32_t funListFile(const std::vector<std::string>& args, std::string& result);
+// Map-library and archive list builders: libraries (class 10) or a library's tiles (11),
+// a library's layers (21-24), an archive library's layers (25-28), archive objects (12-18).
+void FUNLLB(const std::string& spec, int32_t cls, int32_t& status);
+void FUNLLY(const std::string& library, const std::string& sub, int32_t cls, int32_t code, int32_t& status);
+void FUNLAL(const std::string& spec, const std::string& sub, int32_t cls, int32_t code, int32_t& status);
+void FUNLDB(const std::string& spec, const std::string& sub, int32_t cls, int32_t code, int32_t& status);
+// The data set of a library layer (code 1) or whether a tile is in the library's index (2):
+// 0; -1 no library; -2 no such layer or tile.
+void FUNLNM(const std::string& library, const std::string& name, int32_t code, std::string& path, int32_t& status);

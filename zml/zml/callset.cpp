@@ -9,8 +9,8 @@
 #include "platform/gvbase/display.h"
 #include "platform/gvbase/messages.h"
 #include "project/projectsys/zmlproj.h"
-#include "zml/zml/envxfer.h"
 #include "zml/funsys/funsys.h"
+#include "zml/zml/envxfer.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -106,7 +106,6 @@ void ZMLQIT() {
 }
 
 namespace {
-void nothingWithName(CText) {}
 void findFile(CText name, int32_t& kind, Text path) { ZMLFND(path, name, kind); }
 int32_t timerHook(int32_t) { return 0; }
 void noKey(char* key, int32_t* second) {
@@ -142,7 +141,7 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseZmlShowPrompt>(&ZMLDPR);
   CALL_SetBase<kBaseZmlSetProgram>(&zml::ZMLPRG);
   CALL_SetBase<kBaseZmlGetProgram>(&zml::ZMLGPR);
-  CALL_SetBase<kBaseZmlListTools>(&nothingWithName);
+  CALL_SetBase<kBaseZmlListTools>(&ZMLLAT);
   CALL_SetBase<kBaseZmlPushPrompt>(&ZMLSPR);
   CALL_SetBase<kBaseZmlPopPrompt>(&ZMLRPR);
   CALL_SetBase<kBaseZmlEofText>(&ZMLEOF);

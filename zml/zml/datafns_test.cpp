@@ -9,12 +9,17 @@
 #include <sstream>
 #include <string>
 
+#include "gavlib/wrksys/wrksys.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/tablo.h"
 #include "tests/support/gavtest.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/runctl.h"
+#include "zml/zml/runfile.h"
+#include "zml/zml/sources.h"
 #include "zml/zml/testutil.h"
 
 namespace fs = std::filesystem;
@@ -182,4 +187,209 @@ TEST(ListSort, RepeatsGoAndLongEntriesStayApart) {
   EXPECT_EQ(std::string(t), base + "y");
   lstgetC(t, 2, 256);
   EXPECT_EQ(std::string(t), base + "z");
+}
+
+namespace {
+// A workspace "ws" with two coverages, a table and a plain subdirectory, and a directory of
+// names.
+void fixtureWorkspace(const fs::path& dir) {
+  int32_t st = 0;
+  WRKCRE(Field::of((dir / "ws").string()), st);
+  ASSERT_EQ(st, 0);
+  for (const char* c : {"ws/WELLS", "ws/roads"}) {
+    CCREAT(Field::of((dir / c).string()), st);
+    ASSERT_EQ(st, 0) << c;
+  }
+  fs::create_directories(dir / "ws/notes");
+  int32_t h = 0;
+  TBLDEF(Field::of("LANDUSE"), Field::of((dir / "ws").string()), Field::of("GAV"), 0, h, st);
+  ASSERT_EQ(st, 0);
+  TBLADI(h, 0, Field::of("CODE"), Field::of(" "), Field::of(" "), kTblInt, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, st);
+  TBLCLS(h);
+  fs::create_directories(dir / "names");
+  for (const char* n : {"b.txt", "a.txt", "c.dat"}) std::ofstream(dir / "names" / n) << n << "\n";
+}
+}  // namespace
+
+TEST_F(DataFunctions, DataSetListsAndExistence) {
+  fixtureWorkspace(dir_);
+  expectResults({
+      {"[filelist ws out.txt -coverage]", "2"},
+      {"[listfile ws -coverage]", "roads wells"},
+      {"[listfile ws -coverage -point]", "' '"},
+      {"[listfile names/* -file]", "a.txt b.txt c.dat"},
+      {"[listfile names/*.txt -file]", "a.txt b.txt"},
+      {"[listfile * -directory]", "names ws"},
+      {"[listfile * -workspace]", "ws"},
+      {"[listfile ws!* -tablo]", "LANDUSE"},
+      {"[listfile names/* -file -full list.txt]", "3"},
+      {"[exists names/a.txt]", ".TRUE."},
+      {"[exists names/a.txt -file]", ".TRUE."},
+      {"[exists names -file]", ".FALSE."},
+      {"[exists names -directory]", ".TRUE."},
+      {"[exists ws -workspace]", ".TRUE."},
+      {"[exists names -workspace]", ".FALSE."},
+      {"[exists ws/roads -coverage]", ".TRUE."},
+      {"[exists ws/notes -coverage]", ".FALSE."},
+      {"[exists ws/roads -point]", ".FALSE."},
+      {"[exists ws!landuse -tablo]", ".TRUE."},
+      {"[exists ws!nosuch -tablotable]", ".FALSE."},
+      {"[exists x -deflayer]", ".FALSE."},
+      {"[exists ws/roads -route.*]", ".FALSE."},
+  });
+  EXPECT_EQ(slurp(dir_ / "out.txt"), "roads\nwells\n");
+  EXPECT_EQ(slurp(dir_ / "list.txt"),
+            (dir_ / "names/a.txt").string() + "\n" + (dir_ / "names/b.txt").string() + "\n" +
+                (dir_ / "names/c.dat").string() + "\n");
+  expectMessage("[filelist ws out.txt -bogus]", "Argument  >> -bogus <<  invalid, function FILELIST");
+  expectMessage("[filelist ws out.txt -tin extra]", "Argument  >> extra <<  invalid, function FILELIST");
+  expectMessage("[filelist ws out.txt -coverage -point.x]", "Argument  >> -point.x <<  invalid, function FILELIST");
+  // Status 4 of a three-argument call names no argument: it is a count error.
+  expectMessage("[listfile ws -layer -address]", "Invalid number of arguments, function LISTFILE");
+  expectMessage("[listfile ws -coverage -point.x x]", "<<  invalid, function LISTFILE");
+  expectMessage("[filelist nosuchdir out2.txt -coverage]", "Directory does not exist");
+  expectMessage("[exists x -dbmstable]", "Argument  >> -dbmstable <<  invalid, function EXISTS");
+  expectMessage("[exists ws/roads -point.sub]", "Argument  >> -point.sub <<  invalid, function EXISTS");
+  expectMessage("[exists a b c d e f]", "Invalid number of arguments, function EXISTS");
+}
+
+TEST_F(DataFunctions, GtoolListingFourToALine) {
+  fs::create_directories("tools");
+  for (const char* t : {"alpha.zml", "beta.zml", "gamma.ezf", "delta.zml", "eps.zml", "notes.txt"})
+    std::ofstream(dir_ / "tools" / t) << "&type x\n";
+  int32_t st = 0;
+  SRCPTH(3, Field::of((dir_ / "tools").string()), st);
+  ASSERT_EQ(st, 0);
+  MessageCapture cap;
+  ZMLLAT(Field::of(""));
+  EXPECT_TRUE(cap.has("GTOOL directory " + (dir_ / "tools").string())) << cap.text();
+  auto right = [](const char* n) { return std::string(19 - std::string(n).size(), ' ') + n; };
+  EXPECT_TRUE(cap.has(right("alpha") + " " + right("beta") + " " + right("delta") + " " + right("eps")))
+      << cap.text();
+  EXPECT_TRUE(cap.has(right("gamma"))) << cap.text();
+  EXPECT_FALSE(cap.has("notes")) << cap.text();
+  cap.clear();
+  ZMLLAT(Field::of("g"));
+  EXPECT_TRUE(cap.has(right("gamma"))) << cap.text();
+  EXPECT_FALSE(cap.has("alpha")) << cap.text();
+}
+
+namespace {
+void addRows(const std::string& dir, const char* name, const char* user,
+             const std::vector<std::pair<const char*, int32_t>>& cols,
+             const std::vector<std::vector<std::string>>& rows) {
+  fs::create_directories(dir);
+  int32_t h = 0, st = 0;
+  TBLDEF(Field::of(name), Field::of(dir), Field::of(user), 0, h, st);
+  ASSERT_EQ(st, 0) << dir;
+  for (const auto& [col, width] : cols)
+    TBLADI(h, 0, Field::of(col), Field::of(""), Field::of(""), kTblChar, width, width, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  int32_t reclen = TBLINF(h, 2);
+  std::vector<char> row(static_cast<std::size_t>(reclen));
+  int32_t rec = 0;
+  for (const auto& r : rows) {
+    TBLIBF(h, row, reclen, st);
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+      TblItem it;
+      int32_t ex = 0;
+      TBLEXI(h, Field::of(cols[k].first), it, ex);
+      TBLENC(it, 0, Field::of(r[k]), static_cast<int32_t>(r[k].size()), reclen, row, st);
+    }
+    TBLPUT(h, ++rec, CText(row.data(), row.size()), st);
+  }
+  TBLCLS(h);
+}
+// A coverage with the given feature classes present, each with its attribute table.
+void coverageWith(const std::string& path, std::initializer_list<int32_t> classes) {
+  int32_t st = 0;
+  CCREAT(Field::of(path), st);
+  ASSERT_EQ(st, 0) << path;
+  for (int32_t cls : classes) {
+    std::ofstream(gvCoverageFile(path, cls == 1 ? "lab" : cls == 2 ? "arc" : "pal")) << "";
+    int32_t h = 0;
+    TBLCAT(h, Field::of(path), cls, Field::of(" "), 0, st);
+    if (st == 0) {
+      TBLADI(h, 0, Field::of("AREA"), Field::of(""), Field::of(""), kTblFloat, 8, 12, 3, 4, 0, -1, -1, -1, -1, 0, st);
+      TBLCLS(h);
+    }
+  }
+}
+}  // namespace
+
+TEST_F(DataFunctions, MapLibraryListsAndLayers) {
+  std::string oldHome = getenv("GAVHOME") ? getenv("GAVHOME") : "";
+  setenv("GAVHOME", dir_.c_str(), 1);
+  std::string lib = (dir_ / "libs/roads").string();
+  fs::create_directories(lib + "/tablo");
+  fs::create_directories(dir_ / "vaultix");  // the archive definitions: none registered
+  addRows((dir_ / "tablo").string(), "LIBRARIES", "GAV", {{"NAME", 32}, {"LOCATION", 128}},
+          {{"Parcels", (dir_ / "libs/parcels").string()}, {"roads", lib}});
+  addRows(lib, "layers", "gav", {{"NAME", 16}, {"COVERAGE", 32}},
+          {{"MAIN", "main"}, {"POINTS", "pts"}, {"EMPTY", "none"}});
+  coverageWith(lib + "/main", {1, 3});
+  coverageWith(lib + "/pts", {2});
+  expectResults({
+      {"[listfile * -library]", "roads"},
+      {"[listfile roads -layer]", "empty main points"},
+      {"[listfile roads -layer -polygon]", "main"},
+      {"[exists roads.main -layer]", ".TRUE."},
+      {"[exists roads.nosuch -layer]", ".FALSE."},
+      {"[exists parcels.main -layer]", ".FALSE."},
+      {"[exists roads -library]", ".TRUE."},
+      {"[listfile * -vxdatabase]", "' '"},
+  });
+  expectMessage("[listfile nolib -layer]", "Library NOLIB does not exist");
+  // The archive client takes only a wild card as the database pattern.
+  expectMessage("[listfile anything -vxdatabase]", "Invalid wild card: anything.");
+  if (oldHome.empty()) unsetenv("GAVHOME");
+  else setenv("GAVHOME", oldHome.c_str(), 1);
+}
+
+TEST_F(DataFunctions, ExistenceOfEveryKindOfDataSet) {
+  fixtureWorkspace(dir_);
+  std::string ws = (dir_ / "ws").string();
+  coverageWith(ws + "/parcels", {1, 2, 3});
+  int32_t h = 0, st = 0;
+  TBLCAT(h, Field::of(ws + "/parcels"), 8, Field::of("BUS"), 0, st);
+  ASSERT_EQ(st, 0);
+  TBLADI(h, 0, Field::of("RID"), Field::of(""), Field::of(""), kTblInt, 4, 5, 0, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLCLS(h);
+  for (const auto& [d, f] : std::vector<std::pair<const char*, const char*>>{
+           {"ws/elev", "grid.hdr"}, {"ws/stk", "stack.hdr"}, {"ws/tin1", "tinhdr.adf"}}) {
+    fs::create_directories(dir_ / d);
+    std::ofstream(dir_ / d / f) << "\n";
+  }
+  expectResults({
+      {"[exists ws/parcels -point]", ".TRUE."},
+      {"[exists ws/parcels -line]", ".TRUE."},
+      {"[exists ws/parcels -arc]", ".TRUE."},
+      {"[exists ws/parcels -polygon]", ".TRUE."},
+      {"[exists ws/parcels -node]", ".FALSE."},
+      {"[exists ws/parcels -tic]", ".FALSE."},
+      {"[exists ws/parcels -route.bus]", ".TRUE."},
+      {"[exists ws/parcels -route.*]", ".TRUE."},
+      {"[exists ws/parcels -route.car]", ".FALSE."},
+      {"[exists ws/roads -route.*]", ".FALSE."},
+      {"[exists ws/parcels -network]", ".TRUE."},
+      {"[exists ws/parcels -link]", ".TRUE."},
+      {"[exists ws/roads -network]", ".FALSE."},
+      {"[exists ws/parcels -clean]", ".TRUE."},
+      {"[exists ws/roads -clean]", ".FALSE."},
+      {"[exists ws/parcels -address]", ".FALSE."},
+      {"[exists ws/elev -grid]", ".TRUE."},
+      {"[exists ws/elev -stack]", ".FALSE."},
+      {"[exists ws/stk -stack]", ".TRUE."},
+      {"[exists ws/tin1 -tin]", ".TRUE."},
+      {"[exists ws/roads -tin]", ".FALSE."},
+      {"[exists nolib -library]", ".FALSE."},
+      {"[exists db -vxdatabase]", ".FALSE."},
+      {"[listfile ws -coverage -route.bus]", "parcels"},
+      {"[listfile ws -coverage -polygon]", "parcels"},
+      {"[listfile ws -coverage -all]", "parcels roads wells"},
+      {"[listfile ws -grid]", "elev"},
+      {"[listfile ws -stack]", "stk"},
+      {"[listfile ws -tin]", "tin1"},
+      {"[listfile ws!* -tablo]", "LANDUSE PARCELS.AAT PARCELS.PAT PARCELS.RATBUS"},
+      {"[listfile ws!land* -tablo -full]", ws + "/tablo!gav!landuse"},
+  });
 }

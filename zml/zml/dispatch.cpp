@@ -417,14 +417,17 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       if (!count(1, 1)) return false;
       return take(code == 68 ? funlcsC(text(args, 0), buf, len) : funucsC(text(args, 0), buf, len), buf, len, result,
                   status);
-    case 70:
-      if (!count(3, kAny)) return false;
-      if (onlyBlanks(unq(args[0]))) return fixed(result, " ");
-      return status = kFunNotBuilt, false;
-    case 88:
-      if (!count(2, kAny)) return false;
-      if (onlyBlanks(unq(args[0]))) return fixed(result, "' '");
-      return status = kFunNotBuilt, false;
+    case 70: case 88: {
+      if (!count(code == 70 ? 3 : 2, kAny)) return false;
+      args[0] = unq(args[0]);
+      if (onlyBlanks(args[0])) return fixed(result, code == 70 ? " " : "' '");
+      status = code == 70 ? funFileList(args, result) : funListFile(args, result);
+      // An option status beyond the arguments given is a count error.
+      if (status > n) status = -2;
+      if (status != 0) return false;
+      ruleE(result);
+      return true;
+    }
     case 80: case 81: {
       // No inter-application dispatcher runs: a connection answers 109, a request 100, as a
       // value, not an error.
@@ -519,7 +522,14 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       });
     }
     // Functions whose handlers are not part of this system yet: their counts are checked.
-    case 21: return count(1, 5) && (status = kFunNotBuilt, false);
+    case 21: {
+      if (!count(1, 5)) return false;
+      std::string name, option;
+      int32_t cls = 0, sub = 0;
+      FUNEXA(args, name, option, cls, sub, status);
+      if (status != 0) return false;
+      return fixed(result, FUNEXI(name, option, cls, sub) & 1 ? ".TRUE." : ".FALSE.");
+    }
     case 35: return count(2, kAny) && (status = kFunNotBuilt, false);
     case 65: return count(3, 4) && (status = kFunNotBuilt, false);
     case 87: return count(3, kAny) && (status = kFunNotBuilt, false);

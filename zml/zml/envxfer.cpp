@@ -13,6 +13,9 @@
 #include <vector>
 
 #include "base/afile/afile.h"
+#include "general/rptcov/rptcov.h"
+#include "general/rptcov/rptgrd.h"
+#include "general/rptcov/rpttin.h"
 #include "platform/gvbase/bitsets.h"
 #include "platform/gvbase/framekeep.h"
 #include "platform/gvbase/memchan.h"
@@ -490,14 +493,22 @@ void STKRCV() {
 }
 
 void RPTSND() {
-  // The description records (coverage, grid, TIN) in their layouts; no description module
-  // fills them in this build.
-  for (int32_t words : {37, 25, 13}) {
-    std::vector<int32_t> w(static_cast<std::size_t>(words), 0);
-    wr(w.data(), words);
-    Chars<256> name;
-    wrBytes(name.c.data(), 256);
-  }
+  // The description records (coverage, grid, TIN) in their layouts.
+  std::array<int32_t, 37> cover{};
+  std::array<char, 256> coverNames{};
+  rptCoverPack(cover, coverNames);
+  wr(cover.data(), 37);
+  wrBytes(coverNames.data(), 256);
+  std::array<int32_t, 25> grid{};
+  std::array<char, 256> gridNames{};
+  rptGridPack(grid, gridNames);
+  wr(grid.data(), 25);
+  wrBytes(gridNames.data(), 256);
+  std::array<int32_t, 13> tin{};
+  std::array<char, 256> names{};
+  rptTinPack(tin, names);
+  wr(tin.data(), 13);
+  wrBytes(names.data(), 256);
 }
 
 void RPTRCV() {
@@ -510,6 +521,27 @@ void RPTRCV() {
     if (sreadC(w.data(), static_cast<int32_t>(w.size())) != 0) {
       mesrtnC("RPTRCV");
       FATAL(Field::of(what[k]));
+    }
+    if (k == 0) {
+      std::array<int32_t, 37> cover{};
+      std::array<char, 256> names{};
+      std::memcpy(cover.data(), w.data(), sizeof cover);
+      std::memcpy(names.data(), w.data() + 37, sizeof names);
+      rptCoverUnpack(cover, names);
+    }
+    if (k == 1) {
+      std::array<int32_t, 25> grid{};
+      std::array<char, 256> names{};
+      std::memcpy(grid.data(), w.data(), sizeof grid);
+      std::memcpy(names.data(), w.data() + 25, sizeof names);
+      rptGridUnpack(grid, names);
+    }
+    if (k == 2) {
+      std::array<int32_t, 13> tin{};
+      std::array<char, 256> names{};
+      std::memcpy(tin.data(), w.data(), sizeof tin);
+      std::memcpy(names.data(), w.data() + 13, sizeof names);
+      rptTinUnpack(tin, names);
     }
   }
 }

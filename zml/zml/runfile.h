@@ -19,3 +19,6 @@ void ZMLSTU(CText name);
 // statement "&RUN <path> <rest of the line>": status 0; -1 when the word is no tool or names a
 // directory (call-back 20).
 void ZMLATL(CText line, int32_t& status);
+// Lists the tools of the &GTOOL path whose names start with the prefix, four to a line of the
+// paged output (call-back 29).
+void ZMLLAT(CText prefix);
