@@ -1,6 +1,18 @@
 #include "gavlib/vxlib/vxquery.h"
 
-void VXQURY(int32_t, const std::vector<std::string>&, std::string& answer, int32_t& status) {
-  answer.clear();
-  status = 0;
+#include <algorithm>
+
+#include "vaultix/query.h"
+
+void VXQURY(int32_t code, const std::vector<std::string>& names, std::string& answer, int32_t& status) {
+  std::string texts[6];
+  const char* ptrs[6];
+  for (std::size_t i = 0; i < 6; ++i) {
+    if (i < names.size()) texts[i] = names[i];
+    ptrs[i] = texts[i].c_str();
+  }
+  std::vector<char> buf(4097, '\0');
+  status = vx_query(code, static_cast<int32_t>(std::min<std::size_t>(names.size(), 6)), ptrs, 4096, buf.data());
+  answer = status == 0 ? std::string(buf.data()) : std::string();
+  answer.erase(answer.find_last_not_of(' ') + 1);
 }

@@ -1,11 +1,11 @@
-// The archive client's object query: names of databases, libraries, tables, views and
-// connections, comma-separated.
+// The archive client's object query for callers holding their names as strings: names of
+// databases, libraries, tables, views and connections, comma-separated.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// Asks query `code` with up to six names: the answer (at most 4096 characters) and status 0,
-// 1 to 3 for the name that was not accepted, or another non-zero value on failure. No archive
-// database is registered in this system: every query answers an empty list.
+// Asks query `code` with up to six names (their count goes as the sub-code): the answer (at
+// most 4096 characters, trailing blanks dropped) and vx_query's status: 0, 1 to 3 for the name
+// that was not accepted, or another non-zero value on failure.
 void VXQURY(int32_t code, const std::vector<std::string>& names, std::string& answer, int32_t& status);

@@ -321,6 +321,7 @@ TEST_F(DataFunctions, MapLibraryListsAndLayers) {
   setenv("GAVHOME", dir_.c_str(), 1);
   std::string lib = (dir_ / "libs/roads").string();
   fs::create_directories(lib + "/tablo");
+  fs::create_directories(dir_ / "vaultix");  // the archive definitions: none registered
   addRows((dir_ / "tablo").string(), "LIBRARIES", "GAV", {{"NAME", 32}, {"LOCATION", 128}},
           {{"Parcels", (dir_ / "libs/parcels").string()}, {"roads", lib}});
   addRows(lib, "layers", "gav", {{"NAME", 16}, {"COVERAGE", 32}},
@@ -335,9 +336,11 @@ TEST_F(DataFunctions, MapLibraryListsAndLayers) {
       {"[exists roads.nosuch -layer]", ".FALSE."},
       {"[exists parcels.main -layer]", ".FALSE."},
       {"[exists roads -library]", ".TRUE."},
-      {"[listfile anything -vxdatabase]", "' '"},
+      {"[listfile * -vxdatabase]", "' '"},
   });
   expectMessage("[listfile nolib -layer]", "Library NOLIB does not exist");
+  // The archive client takes only a wild card as the database pattern.
+  expectMessage("[listfile anything -vxdatabase]", "Invalid wild card: anything.");
   if (oldHome.empty()) unsetenv("GAVHOME");
   else setenv("GAVHOME", oldHome.c_str(), 1);
 }

@@ -1,11 +1,14 @@
 // &DESCRIBE: decides what kind of data set a name is (coverage, grid, grid stack, TIN, image,
-// in that order) and fills that kind's description results without printing. In this build
-// only the image description exists (grids are described as images of type GRID); a coverage,
-// stack or TIN is recognised, so that it is not taken for an image, and left undescribed.
+// in that order) and fills that kind's description results without printing (a grid is also
+// described as an image of type GRID).
 // Every data set recognised sets the interpreter's current projection from its projection file.
 #include <string>
 
+#include "general/rptcov/rptcov.h"
+#include "general/rptcov/rptgrd.h"
 #include "general/rptcov/rptimg.h"
+#include "general/rptcov/rptstk.h"
+#include "general/rptcov/rpttin.h"
 #include "gavlib/imginf/imginf.h"
 #include "gavlib/tinsys/tinsys.h"
 #include "platform/gvbase/lines.h"
@@ -62,14 +65,32 @@ void ADDESC(int32_t& status) {
   };
 
   Kind k = kindOf(name);
-  // Results of an earlier description must not read as this name's.
-  RPICLR();
+  // A name that is no data set: results of an earlier description must not read as its.
+  if (k == kNone) {
+    RPTCLR();
+    RPICLR();
+    RPGCLR();
+    RPKCLR();
+  }
   int32_t describe = 0;
   const char* kindText = "";
   switch (k) {
+    case kCoverage:
+      kindText = "coverage";
+      RPTCOV(name, 0, describe);
+      break;
     case kGrid:
       kindText = "grid";
+      RPTGRD(name, 0, describe);
       RPTIMG(name, 0, describe);
+      break;
+    case kStack:
+      kindText = "grid stack";
+      RPTSTK(name, 0, describe);
+      break;
+    case kTin:
+      kindText = "TIN";
+      RPTTIN(name, 0, describe);
       break;
     case kImage:
       kindText = "image";

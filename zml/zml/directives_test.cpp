@@ -40,7 +40,7 @@ TEST(Directives, NamesReachTheirHandlers) {
   for (const char* s : {"&sv x = 1", "&SV x = 1", "&s x = 1", "&set x = 1", "&SetVar x = 1"})
     EXPECT_EQ(run(s), 0) << s;
   for (const char* s : {"&lv", "&listvar", "&LL", "&lp", "&getpoint", "&pushpoint"}) run(s);
-  EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{"ADGETP", "ADPUSH"}));
+  EXPECT_TRUE(zmlHandlerCalls().empty());  // the point directives have their own handlers
   Chars<32> x;
   int32_t len = 0, found = 0;
   symget(Field::of("x"), x, len, found);

@@ -52,6 +52,11 @@ void ADUSAG(int32_t& status);
 void ADCOMM(int32_t& status);
 // &DESCRIBE <geo_dataset> (describe.cpp).
 void ADDESC(int32_t& status);
+// &GETPOINT, &PUSHPOINT, &GETLASTPOINT, &FLUSHPOINTS (through the request block).
+void ADGETP(int32_t& status);
+void ADPUSH(int32_t& status);
+void ADGETL(int32_t& status);
+void ADFLUS(int32_t& status);
 // &DATA opens a block whose lines go to a scratch file; ZMLDTX ends it: mode 1 runs its
 // command on the file (at &END), 0 abandons it (its source ended first).
 void ADDATA(int32_t& status);

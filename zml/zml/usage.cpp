@@ -255,6 +255,10 @@ DirectiveHandler zmlBuiltinHandler(int32_t code) {
     case 25: return ADSET;
     case 33: return ADTYPE;
     case 40: return ADDESC;
+    case 41: return ADGETP;
+    case 42: return ADPUSH;
+    case 24: return ADGETL;
+    case 53: return ADFLUS;
     case 35: return ADWHEN;
     case 36: return ADOTHE;
     case 2: return ADARGS;

@@ -1,0 +1,98 @@
+#include "general/rptcov/rptstk.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gvbase/resets.h"
+#include "tests/support/gavtest.h"
+
+namespace {
+class StackReport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gvResetProcessState();
+    grid("a", "FLOAT", "0 0 2000 500");
+    grid("b", "FLOAT", "0 0 1004 800");
+  }
+  void TearDown() override { gvResetProcessState(); }
+  void grid(const std::string& name, const char* type, const char* box) {
+    std::filesystem::create_directories(t.path() / name);
+    writeLines(t.path() / name / "grid.hdr",
+               {"GRID", "CELLSIZE 10 10", std::string("BOX ") + box, std::string("TYPE ") + type});
+  }
+  void stack(const std::string& name, const char* box, std::vector<std::string> layers) {
+    std::filesystem::create_directories(t.path() / name);
+    std::vector<std::string> lines = {"STACK", "CELLSIZE 10 10", std::string("BOX ") + box};
+    for (auto& l : layers) lines.push_back("LAYER " + l);
+    writeLines(t.path() / name / "stack.hdr", lines);
+  }
+  TempDir t;
+};
+std::vector<std::string> trimmedLines(const MessageCapture& cap) {
+  std::vector<std::string> out;
+  for (const auto& l : cap.lines()) {
+    std::string s = l.second;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    out.push_back(s);
+  }
+  return out;
+}
+}  // namespace
+
+TEST_F(StackReport, FloatingPointStackReportAndRecord) {
+  InDir in(t.path());
+  stack("Stk", "0 0 5000 5000", {"a", "b"});
+  MessageCapture cap;
+  int32_t status = -5;
+  RPTSTK(Chars<128>("Stk"), 1, status);
+  ASSERT_EQ(status, 0) << cap.text();
+  std::string title = "Description of Stack Stk";
+  std::vector<std::string> want = {
+      title,  // justification code 0 leaves the text
+      "",
+      "Number of Layers =2                                 BOUNDARY",
+      "Data Type:   Floating Point",
+      "Cell Size =10.000000                     Xmin =0.000",
+      "Attribute Data (bytes)=-1                Xmax =1004.000",
+      "Number of Rows =50                       Ymin =0.000",
+      "Number of Columns =100                   Ymax =500.000",
+  };
+  EXPECT_EQ(trimmedLines(cap), want) << cap.text();
+  // The common area 1004 by 500 with 10-unit cells: 100.4 + 0.5 truncated is 100 columns.
+  EXPECT_EQ(RPKQDS(), 1);
+  EXPECT_EQ(RPKINT(1), 100);
+  EXPECT_EQ(RPKINT(2), 50);
+  EXPECT_EQ(RPKINT(3), 2);
+  EXPECT_EQ(RPKINT(4), 2);
+  EXPECT_EQ(RPKDBL(5), 1004.0);
+  Chars<128> text;
+  RPKCHR(text, 1);
+  EXPECT_EQ(text.str(), "stk");
+}
+
+TEST_F(StackReport, FailuresLeaveTheStackUnset) {
+  InDir in(t.path());
+  grid("far", "INTEGER", "3000 3000 4000 4000");
+  stack("apart", "0 0 5000 5000", {"a", "far"});
+  stack("good", "0 0 100 100", {"a"});
+  int32_t status = 0;
+  RPTSTK(Chars<128>("good"), 0, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(RPKINT(4), 2);
+  MessageCapture cap;
+  RPTSTK(Chars<128>("apart"), 0, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(cap.has("have no common area.")) << cap.text();
+  EXPECT_FALSE(cap.has("Unable to describe stack")) << cap.text();
+  EXPECT_EQ(RPKQDS(), 0);
+  cap.clear();
+  RPTSTK(Chars<128>("nostack"), 1, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(cap.has("not found")) << cap.text();
+  EXPECT_TRUE(cap.has("Unable to describe stack nostack")) << cap.text();
+  EXPECT_NE(endCode([] { RPKINT(6); }), -1);
+  EXPECT_TRUE(cap.has("Invalid CODE (RPKINT)"));
+}
