@@ -92,13 +92,7 @@ void IMGINF(CText name, int32_t& imageClass, Text format, int32_t& compressed, i
 
 namespace {
 // One report line: the template filled with the queued values in a 79-character field.
-bool line(const char* templ) {
-  Chars<79> out;
-  MESSUB(Field::of(templ), out);
-  int32_t status = 0;
-  P23WRT(out, 0, status);
-  return status == 0;
-}
+bool line(const char* templ) { return gvReportLine(templ); }
 void text(const char* t) { meschrC(t); }
 }  // namespace
 

@@ -9,13 +9,7 @@
 #include "platform/gvbase/textclean.h"
 
 namespace rptcov {
-bool line(const char* templ) {
-  Chars<79> out;
-  MESSUB(Field::of(templ), out);
-  int32_t status = 0;
-  P23WRT(out, 0, status);
-  return status == 0;
-}
+bool line(const char* templ) { return gvReportLine(templ); }
 
 bool centred(const std::string& text) {
   Chars<79> out;

@@ -16,3 +16,11 @@ void P23WRT(CText text, int32_t length, int32_t& status) {
 }
 
 void P23END() {}
+
+bool gvReportLine(const char* templ) {
+  Chars<79> out;
+  MESSUB(Field::of(templ), out);
+  int32_t status = 0;
+  P23WRT(out, 0, status);
+  return status == 0;
+}

@@ -30,13 +30,7 @@ void GRDDSD(CText name, GridFacts& facts, int32_t& status) {
 }
 
 namespace {
-bool line(const char* templ) {
-  Chars<79> out;
-  MESSUB(Field::of(templ), out);
-  int32_t status = 0;
-  P23WRT(out, 0, status);
-  return status == 0;
-}
+bool line(const char* templ) { return gvReportLine(templ); }
 }  // namespace
 
 void PRTGRD(CText name, const GridFacts& f, int32_t& status) {
