@@ -309,6 +309,8 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       return read(args, result, status);
     case 26: {
       if (!count(2, 2)) return false;
+      // A program path with blanks is written quoted, as any name; it is still never a shell line.
+      args[0] = unq(args[0]);
       args[1] = unq(args[1]);
       std::array<char, kFunResultSize> field;
       field.fill(' ');
@@ -485,9 +487,11 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       return optionDriven(code, args, result, status);
     case 14:
       if (!count(1, 1)) return false;
+      args[0] = unq(args[0]);
       return handler(result, status, [&](Text r, int32_t& l, int32_t& st) { FUNDIR(fieldOf(args, 0), r, l, st); });
     case 16:
       if (!count(1, 2)) return false;
+      args[0] = unq(args[0]);
       return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
         FUNPTH(n, fieldOf(args, 0), fieldOf(args, 1), r, l, st);
       });
@@ -526,6 +530,8 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       if (!count(1, 5)) return false;
       std::string name, option;
       int32_t cls = 0, sub = 0;
+      // The name is a name: quoted (as one with blanks must be) it is the same name.
+      args[0] = unq(args[0]);
       FUNEXA(args, name, option, cls, sub, status);
       if (status != 0) return false;
       return fixed(result, FUNEXI(name, option, cls, sub) & 1 ? ".TRUE." : ".FALSE.");
