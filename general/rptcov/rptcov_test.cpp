@@ -132,6 +132,39 @@ TEST_F(CoverReport, EmptyCoverageReport) {
   EXPECT_EQ(RPTINT(27), 0);
 }
 
+TEST_F(CoverReport, PointsWithAZeroAreaTableAreNoPolygons) {
+  int32_t st = 0, h = 0;
+  COVCRE(Field::of("WELLS"), st);
+  std::array<double, 2> p1{1, 2}, p2{3, 4};
+  PUTPNT(1, p1);
+  PUTPNT(2, p2);
+  COVCLS(Field::of("WELLS"));
+  TBLOAT(h, Field::of("WELLS"), 1, Field::of(""), 1, st);
+  if (st != 0) {  // the conversion made no point table: make one
+    TBLCAT(h, Field::of("WELLS"), 1, Field::of(""), 0, st);
+    ASSERT_EQ(st, 0);
+    for (const char* item : {"AREA", "PERIMETER"})
+      TBLADI(h, 0, Field::of(item), Field::of(""), Field::of(""), kTblFloat, 8, 18, 5, 4, 0, -1, -1, -1, -1, 0, st);
+    std::vector<char> row(16, '\0');
+    TBLPUT(h, 1, row, st);
+    TBLPUT(h, 2, row, st);
+  }
+  int32_t bytes = TBLINF(h, 2);
+  TBLCLS(h);
+  MessageCapture cap;
+  int32_t status = -5;
+  RPTCOV(Field::of("WELLS"), 1, status);
+  ASSERT_EQ(status, 0) << cap.text();
+  EXPECT_EQ(RPTINT(6), 2);
+  EXPECT_EQ(RPTINT(4), 0);
+  EXPECT_EQ(RPTINT(8), 0);
+  EXPECT_EQ(RPTINT(10), bytes);  // the table's length as point attributes
+  EXPECT_EQ(RPTINT(27), 0);
+  EXPECT_TRUE(cap.has("POINTS                             2")) << cap.text();
+  EXPECT_FALSE(cap.has("Polygon Labels")) << cap.text();
+  EXPECT_FALSE(cap.has("POLYGONS")) << cap.text();
+}
+
 TEST_F(CoverReport, BlankAnnotationSubclassAndFailures) {
   int32_t st = 0, h = 0;
   COVCRE(Field::of("NOTES"), st);

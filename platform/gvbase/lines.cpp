@@ -14,6 +14,7 @@
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/failpath.h"
+#include "platform/gvbase/iacport.h"
 #include "platform/gvbase/resets.h"
 
 namespace {
@@ -155,6 +156,13 @@ void gvTerminalRead(Text line, int32_t& status) {
     // the line (so does the end of the input), so a log of the run reads one prompt and its
     // answer a line.
     bool piped = ::isatty(STDIN_FILENO) == 0;
+    // A request of the inter-application link may arrive instead of a typed line.
+    if (cciacWaitTerminal()) {
+      if (piped && !p.empty()) endPromptLine({});
+      Field::blank(line);
+      status = 0;
+      return;
+    }
     if (!std::getline(std::cin, text)) {
       gvSignalCheck();  // a signal cut the read short: the run ends for it, not for end of input
       Field::blank(line);

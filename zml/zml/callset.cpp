@@ -13,6 +13,7 @@
 #include "zml/zml/envxfer.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/pipeline.h"
+#include "zml/zml/iaclink.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/runfile.h"
@@ -112,8 +113,6 @@ void noKey(char* key, int32_t* second) {
   if (key) *key = '\0';
   if (second) *second = 0;
 }
-int32_t linkClosed() { return 0; }
-void noLink() {}
 
 constexpr int32_t kOrder[] = {16, 77, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 56, 27, 28, 29, 30,
                               31, 32, 33, 34, 59, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 57, 58, 46,
@@ -176,8 +175,8 @@ int32_t ZMLREG() {
   CALL_SetBase<kBasePause>(&PAUSET);
   CALL_SetBase<kBaseTimerHook>(&timerHook);
   CALL_SetBase<kBaseKeyStroke>(&noKey);
-  CALL_SetBase<kBaseIacOpen>(&linkClosed);
-  CALL_SetBase<kBaseIacDisconnect>(&noLink);
+  CALL_SetBase<kBaseIacOpen>(&iacIsOpen);
+  CALL_SetBase<kBaseIacDisconnect>(&iacDisconnect);
   CALL_SetBase<kBaseWatchCoord>(&ZMLWCO);
   return 0;
 }

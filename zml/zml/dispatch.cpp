@@ -21,6 +21,7 @@
 #include "platform/gvbase/text.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/hooks.h"
+#include "zml/zml/iaclink.h"
 #include "zml/zml/show.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
@@ -431,22 +432,32 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       return true;
     }
     case 80: case 81: {
-      // No inter-application dispatcher runs: a connection answers 109, a request 100, as a
-      // value, not an error.
+      // The client functions: the status goes to the variable, the result text is the value.
       if (code == 80 ? n != 2 && n != 4 : n != 4 && n != 5) return status = -2, false;
       const std::string& var = code == 80 ? args.back() : args[3];
       if (isReserved(var)) return status = -4, false;
-      setVariable(var, code == 80 ? "109" : "100");
-      return fixed(result, " ");
+      std::vector<std::string> a;
+      for (int32_t k = 0; k < n; ++k)
+        if (&args[static_cast<std::size_t>(k)] != &var) a.push_back(unq(args[static_cast<std::size_t>(k)]));
+      std::string text;
+      int32_t st = code == 80 ? iacConnect(a, text) : iacRequest(a, text);
+      setVariable(var, std::to_string(st));
+      return fixed(result, text.empty() ? " " : text.c_str());
     }
     case 82:
       if (!count(1, 1)) return false;
-      return fixed(result, "100");
-    case 83:
-      return fixed(result, "106");
+      result = std::to_string(iacDisconnectConnection(unq(args[0])));
+      return true;
+    case 83: {
+      std::vector<std::string> a;
+      for (auto& x : args) a.push_back(unq(x));
+      result = std::to_string(iacOpen(a));
+      return true;
+    }
     case 91:
       if (!count(0, 0)) return false;
-      return fixed(result, "100");
+      result = std::to_string(iacClose());
+      return true;
     case 89: {
       if (!count(1, kAny)) return false;
       std::vector<const char*> argv;

@@ -7,6 +7,9 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
@@ -20,12 +23,14 @@
 #include "platform/gvbase/framekeep.h"
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/session.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/streamc.h"
 #include "project/projectsys/zmlproj.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/blocks.h"
+#include "zml/zml/iaclink.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
@@ -146,32 +151,85 @@ bool within(int32_t v, int32_t lo, int32_t hi) { return v >= lo && v <= hi; }
 
 // A text of the link sections as the argument stream carries it: length, then length/4 + 1
 // words; longer than its field is damage.
-void skipText(int32_t limit, const char* routine) {
+std::string rdText(int32_t limit, const char* routine) {
   int32_t len = rd1(routine);
   check(within(len, 0, limit), routine);
   std::vector<int32_t> w(static_cast<std::size_t>(len / 4 + 1));
   rd(w.data(), static_cast<int32_t>(w.size()), routine);
+  std::string t(reinterpret_cast<const char*>(w.data()), static_cast<std::size_t>(len));
+  return t.substr(0, t.find('\0'));
+}
+void wrText(const std::string& t) {
+  auto len = static_cast<int32_t>(t.size());
+  std::vector<int32_t> w(static_cast<std::size_t>(len / 4 + 1), 0);
+  std::memcpy(w.data(), t.data(), t.size());
+  wr1(len);
+  wr(w.data(), static_cast<int32_t>(w.size()));
+}
+std::string hexText(uint32_t v) {
+  char b[16];
+  std::snprintf(b, sizeof b, "%lx", static_cast<unsigned long>(v));
+  return b;
+}
+bool hexValue(const std::string& t, uint32_t& v) {
+  char* end = nullptr;
+  unsigned long x = std::strtoul(t.c_str(), &end, 16);
+  v = static_cast<uint32_t>(x);
+  return !t.empty() && *end == '\0';
 }
 
-// Sections 1 and 2: the inter-application link is not carried by this build, so it goes out
-// closed; a received open link cannot be opened again here and stays closed.
-void iacSend() { wr1(0); }
-void iacReceive() {
-  if (rd1("ZMLRCV") == 0) return;
-  skipText(256, "ZMLRCV");
-  skipText(20, "ZMLRCV");
+// Sections 1 and 2: the server link and the client connections. Their clients are destroyed
+// here and made again by the next command.
+void iacSend() {
+  IacLinkState l = iacLinkState();
+  wr1(l.open ? 1 : 0);
+  if (!l.open) return;
+  wrText(l.host.substr(0, 256));
+  wrText(hexText(l.prog));
+  iacDropLinkClient();
 }
-void iacconSend() { wr1(0); }
+void iacReceive() {
+  int32_t open = rd1("ZMLRCV");
+  if (open != 0) {
+    std::string host = rdText(256, "ZMLRCV");
+    std::string prog = rdText(20, "ZMLRCV");
+    uint32_t p = 0;
+    if (hexValue(prog, p)) iacReopen(host, p);
+  }
+  // Only the programs that take requests keep input on.
+  char who[64] = {};
+  meswhoC(who, sizeof who);
+  std::string w = who;
+  for (auto& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (open == 0 || (w != "GAV" && w != "GAVPLOT" && w != "GAVEDIT" && w != "GAVCELL")) iacSwitchOff();
+}
+void iacconSend() {
+  bool init = iacConnTableInit();
+  wr1(init ? 1 : 0);
+  if (!init) return;
+  for (const auto& c : iacConnections()) {
+    wr1(c.index);
+    wrText(c.host.substr(0, 256));
+    wrText(hexText(c.prog));
+    wr1(static_cast<int32_t>(c.vers));
+  }
+  iacDropConnections();
+  wr1(-9999);
+}
 void iacconReceive() {
   if (rd1("ZMLRCV") == 0) return;
+  std::vector<IacConnState> conns;
   for (int32_t k = 0;; ++k) {
     int32_t index = rd1("ZMLRCV");
-    if (index == -9999) return;
+    if (index == -9999) break;
     check(k < 100 && within(index, 0, 99), "ZMLRCV");
-    skipText(256, "ZMLRCV");
-    skipText(20, "ZMLRCV");
-    rd1("ZMLRCV");
+    std::string host = rdText(256, "ZMLRCV");
+    std::string prog = rdText(20, "ZMLRCV");
+    auto vers = static_cast<uint32_t>(rd1("ZMLRCV"));
+    uint32_t p = 0;
+    if (hexValue(prog, p)) conns.push_back({index, host, p, vers});
   }
+  iacRestoreConnections(conns);
 }
 
 // Section 3: the trace switches in the order general, pool, sources, variables, stacks,

@@ -14,6 +14,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/dispatch.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/iaclink.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/tokens.h"
@@ -254,6 +255,7 @@ void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax) {
   }
   std::string l(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
   if (evlmrk(l) == 0) return;
+  IacInputPause pause;
   if (depth() >= kMaxContexts) {
     zmlmsgC(kZmlError, "Too many nested function evaluations");
     status = 2;

@@ -168,8 +168,8 @@ TEST_F(Functions, ResultsOfTheDispatcher) {
   expectResults({{"[length [value nosuchvariable]]", "0"}, {"[extract 1 [value nosuchvariable] b]", " "}});
   symset(Field::of(".v"), Field::of("set"));
   expectResults({{"[value .v]", "set"}, {"[variable .v]", ".TRUE."}});
-  EXPECT_EQ(expand("[iacconnect host .st]").line, " ");
-  EXPECT_EQ(var(".st"), "109");
+  EXPECT_EQ(expand("[iacconnect nosuchaddressfile .st]").line, " ");
+  EXPECT_EQ(var(".st"), "100");
   EXPECT_EQ(expand("[iacrequest a b c .rq]").line, " ");
   EXPECT_EQ(var(".rq"), "100");
 }

@@ -3,6 +3,7 @@
 // has its quoted strings parked before the statement reader sees it.
 #include <string>
 
+#include "platform/gvbase/iacport.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/ttread.h"
@@ -10,6 +11,7 @@
 #include "platform/gvbase/watch.h"
 #include "zml/encsys/encsys.h"
 #include "zml/zml/blocks.h"
+#include "zml/zml/iaclink.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
@@ -47,9 +49,10 @@ void finish(Text line, int32_t& length) {
   auto& p = pend();
   p.lastWasIac = false;
   if (p.pending) {
-    // The request's own thread comes with the inter-application link; the command is taken
-    // as typed.
+    // A request runs in a thread of its own; the next terminal read shows no prompt.
+    if (zmltrc()(kTrIac)) zmlmsgC(kZmlTrace, "iac: iac command received");
     p.pending = false;
+    iac_thriac();
     p.lastWasIac = true;
   }
   const auto& r = srcrec().i;
@@ -163,6 +166,18 @@ void SRCRDL(Text line, int32_t& length, int32_t& status) {
         return;
       }
       length = static_cast<int32_t>(Field::len(line));
+      break;
+    }
+    case 40: {
+      // The request's line comes from the link; the source is the terminal again after it.
+      if (zmltrc()(kTrIac)) zmlmsgC(kZmlTrace, "iac: calling iacread");
+      char buf[1025] = {};
+      r.filtyp = 1;
+      if (!IACREAD(buf, sizeof buf)) {
+        status = endPath(line, length);
+        return;
+      }
+      setLine(line, length, buf);
       break;
     }
     default:
