@@ -124,7 +124,11 @@ TEST_F(DataFunctions, QuotedNamesAreTheNamesThemselves) {
       {"[exists 'sub dir' -directory]", ".TRUE."},
       {"[exists 'sub dir/none' -file]", ".FALSE."},
       {"[task 'helper one' 'a; b']", "in:a; b"},
+      {"[filelist 'sub dir/?*' 'list one.txt' -file]", "1"},
+      {"[listfile 'sub dir/?*' -file 'list two.txt']", "1"},
   });
+  EXPECT_EQ(slurp(dir_ / "list one.txt"), "a b.txt\n");
+  EXPECT_EQ(slurp(dir_ / "list two.txt"), "a b.txt\n");
 }
 
 TEST_F(DataFunctions, ScratchNames) {

@@ -310,8 +310,6 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       return read(args, result, status);
     case 26: {
       if (!count(2, 2)) return false;
-      // A program path with blanks is written quoted, as any name; it is still never a shell line.
-      args[0] = unq(args[0]);
       args[1] = unq(args[1]);
       std::array<char, kFunResultSize> field;
       field.fill(' ');
@@ -422,7 +420,8 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
                   status);
     case 70: case 88: {
       if (!count(code == 70 ? 3 : 2, kAny)) return false;
-      args[0] = unq(args[0]);
+      // The spec and the output file are names; the keywords are matched unquoted anyway.
+      unquoteAll(args);
       if (onlyBlanks(args[0])) return fixed(result, code == 70 ? " " : "' '");
       status = code == 70 ? funFileList(args, result) : funListFile(args, result);
       // An option status beyond the arguments given is a count error.
@@ -508,6 +507,8 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       });
     case 63: {
       if (!count(2, 2)) return false;
+      // A program path with blanks is written quoted, as any name; it is still never a shell line.
+      args[0] = unq(args[0]);
       args[1] = unq(args[1]);
       bool ok = handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
         FUNTSK(fieldOf(args, 0), fieldOf(args, 1), r, l, st);
