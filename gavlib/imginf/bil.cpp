@@ -80,6 +80,8 @@ int32_t bilReadHeader(const char* path, BilHeader& h) {
     else if (k == "BANDGAPBYTES") ok = readInt(val, h.bandGapBytes);
     if (!ok) return -1;
   }
+  // Negative counts are damage, never a size.
+  if (h.nrows < 0 || h.ncols < 0 || h.nbands < 0 || h.nbits < 0 || h.skipBytes < 0) return -1;
   h.georeferenced = ulx && uly ? 1 : 0;
   return 1;
 }

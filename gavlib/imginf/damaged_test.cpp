@@ -12,6 +12,7 @@
 #include <jpeglib.h>
 
 #include "gavlib/imginf/imginf.h"
+#include "gavlib/imginf/imgquery.h"
 #include "tests/nitf/nitfbuild.h"
 #include "tests/support/gavtest.h"
 
@@ -236,4 +237,46 @@ TEST(DamagedImages, NitfCutShortNeverReadsWhole) {
       EXPECT_LT(nitfRows(cut, rows, cols, c.jpeg), rows) << c.what << " cut at " << len;
     }
   }
+}
+
+namespace {
+std::string le32(int32_t v) {
+  std::string s(4, '\0');
+  for (int i = 0; i < 4; ++i) s[std::size_t(i)] = char((uint32_t(v) >> (8 * i)) & 0xff);
+  return s;
+}
+// A 14-byte file header and a 40-byte DIB header of a 24-bit image, no pixels.
+std::string bmpHead(int32_t width, int32_t height) {
+  std::string s = "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(width) + le32(height);
+  s += std::string("\1\0\30\0", 4) + std::string(24, '\0');
+  return s;
+}
+}  // namespace
+
+// Headers whose sizes cannot be an image: refused, never reported as negative or zero sizes.
+TEST(DamagedImages, ImpossibleSizesAreRefused) {
+  TempDir t;
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut.bmp", bmpHead(53, 29).substr(0, 20)},
+      {"topdown.bmp", bmpHead(53, -29)},
+      {"nowidth.bmp", bmpHead(0, 29)},
+  };
+  for (const Case& c : cases) {
+    writeRaw(t.file(c.name), c.bytes);
+    int32_t rows = 7, cols = 7;
+    EXPECT_EQ(imgSize(kImgBmp, t.file(c.name).c_str(), rows, cols), -1) << c.name << " " << rows << " " << cols;
+  }
+  int32_t rows = 0, cols = 0;
+  writeRaw(t.file("good.bmp"), bmpHead(53, 29));
+  EXPECT_EQ(imgSize(kImgBmp, t.file("good.bmp").c_str(), rows, cols), 0);
+  EXPECT_EQ(rows, 29);
+  EXPECT_EQ(cols, 53);
+
+  writeRaw(t.file("neg.hdr"), "NROWS -5\nNCOLS 4\nNBANDS 1\nNBITS 8\n");
+  writeRaw(t.file("neg.bil"), std::string(20, '\0'));
+  rows = cols = 7;
+  EXPECT_EQ(imgSize(kImgBil, t.file("neg.bil").c_str(), rows, cols), -1) << rows;
 }

@@ -39,9 +39,13 @@ bool bmpHeader(const char* path, BmpHeader& h, int32_t& bands) {
   if (bmpIdentify(path, bands) != kImgBmp) return false;
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return false;
+  // A file cut short inside the header would read its missing bytes as zero sizes.
+  bool whole = std::fseek(f, 0, SEEK_END) == 0 && std::ftell(f) >= 26;
   bmpReadHeader(f, 0x4949, h);
   std::fclose(f);
-  return true;
+  // Rows are stored bottom row first here; a top-down (negative height) or empty image is
+  // refused rather than described with a negative size or read upside down.
+  return whole && h.width > 0 && h.height > 0;
 }
 
 // ERDAS "HEADER" sizes are floats, truncated toward zero; anything outside 32 bits is refused.

@@ -20,6 +20,7 @@
 #include "platform/gvbase/strsubst.h"
 #include "platform/gvbase/text.h"
 #include "zml/funsys/funsys.h"
+#include "zml/funsys/itemfns.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/iaclink.h"
 #include "zml/zml/show.h"
@@ -548,9 +549,9 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       if (status != 0) return false;
       return fixed(result, FUNEXI(name, option, cls, sub) & 1 ? ".TRUE." : ".FALSE.");
     }
-    case 35: return count(2, kAny) && (status = kFunNotBuilt, false);
-    case 65: return count(3, 4) && (status = kFunNotBuilt, false);
-    case 87: return count(3, kAny) && (status = kFunNotBuilt, false);
+    case 35: return count(2, kAny) && (FUNITL(args, result, status), status == 0);
+    case 65: return count(3, 4) && (FUNITI(args, result, status), status == 0);
+    case 87: return count(3, kAny) && (FUNLUN(args, result, status), status == 0);
     default:
       status = kFunNotBuilt;
       return false;

@@ -3,6 +3,7 @@
 // are only passed on) and &TEST.
 #include <algorithm>
 #include <cctype>
+#include <limits>
 #include <string>
 
 #include "platform/gvbase/casefold.h"
@@ -161,7 +162,10 @@ void ADFMT(int32_t& status) {
   // "(I10)": digits with an optional sign, blanks before them.
   std::size_t at = t[0] == '-' || t[0] == '+' ? 1 : 0;
   if (at == t.size() || t.find_first_not_of("0123456789", at) != std::string::npos) return usage(51, status);
-  MESNDC(std::stoi(t));
+  // Ten digits can pass an integer: such a value is refused like any other bad number.
+  long long v = std::stoll(t);
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max()) return usage(51, status);
+  MESNDC(static_cast<int32_t>(v));
   status = 0;
 }
 

@@ -307,3 +307,16 @@ TEST(Echo, BriefStartsANewHeaderForAnotherThread) {
 }
 
 }  // namespace
+
+namespace {
+// Numbers too large for an integer are bad values: the usage or a bad-argument status, never an
+// abort of the command.
+TEST(Settings, HugeNumbersAreRefusedNotFatal) {
+  start({"&format 99999999999", "&format 2147483648", "&format 12", "WELLS", "end"});
+  MessageCapture cap;
+  EXPECT_EQ(deliverAll(), Lines{"WELLS"});
+  Lines t = texts(cap);
+  EXPECT_EQ(std::count(t.begin(), t.end(), "Usage: &FORMAT <number_of_decimal_places>"), 2) << cap.text();
+  EXPECT_EQ(show("&zmlpath 99999999999"), "status 2");
+}
+}  // namespace

@@ -189,6 +189,8 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
         a = std::to_string(dirs.size());
       } else {
         if (what.find_first_not_of("0123456789") != std::string::npos) return 2;
+        std::size_t lead = std::min(what.find_first_not_of('0'), what.size());
+        if (what.size() - lead > 2) return 2;  // beyond 30 in any case; too long for an integer
         int k = std::stoi(what);
         if (k < 1 || k > 30) return 2;
         a = static_cast<std::size_t>(k) <= dirs.size() ? dirs[static_cast<std::size_t>(k - 1)] : "' '";
