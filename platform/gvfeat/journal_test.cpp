@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <set>
 
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -228,4 +229,26 @@ TEST_F(Journal, AFailedRunKeepsTheTablesOfAnotherRun) {
   EXPECT_EQ(st, 0);
   TBLEXF(Field::of("FAILED.AAT"), Field::of("tablo"), Field::of("GAV"), st);
   EXPECT_NE(st, 0);
+}
+
+// A run killed after writing a table's data file and before recording it in the directory: the
+// next run removes that data file too, and leaves the directory and every other file as they were.
+TEST_F(Journal, ADeadRunsTableDataWithoutItsDirectoryRecordIsRemoved) {
+  reap(childRun("keep", true));
+  std::string before = dirBytes();
+  auto tabloFiles = [] {
+    std::set<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator("tablo")) names.insert(e.path().filename().string());
+    return names;
+  };
+  std::set<std::string> filesBefore = tabloFiles();
+  reap(childRun("dead", false));
+  ASSERT_NE(tabloFiles(), filesBefore);
+  std::ofstream("tablo/gav.dir", std::ios::binary | std::ios::trunc) << before;  // records never written
+  MessageCapture cap;
+  gvJournalRecover(".");
+  EXPECT_TRUE(cap.has("interrupted run")) << cap.text();
+  EXPECT_EQ(tabloFiles(), filesBefore);
+  EXPECT_TRUE(dirBytes() == before);
+  EXPECT_FALSE(std::filesystem::exists("dead"));
 }

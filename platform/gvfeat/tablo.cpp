@@ -214,7 +214,12 @@ bool dropTableEntry(const std::string& dir, const std::string& name, int32_t num
       e.free = true;
       return writeTabloDir(d);
     }
-  return false;
+  // A run killed after writing the table's data file and before recording its directory entry
+  // leaves a data file that no entry owns: it goes when its record is free or not there yet.
+  std::size_t slot = static_cast<std::size_t>(number);
+  if (number < 0 || (slot < d.entries.size() && !d.entries[slot].free)) return false;
+  std::string data = d.dataFile(number);
+  return fileExists(data) && removeFile(data);
 }
 
 void tabloCloseAll() {

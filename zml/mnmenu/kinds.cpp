@@ -10,6 +10,7 @@
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "zml/fmmenu/fmrecord.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/zml/strpool.h"
 
@@ -198,18 +199,59 @@ void KYQLOA(CText file, int32_t& id) {
 }
 
 // ---- Form ----
+namespace {
+void formToRecord() { fmToRecord(reinterpret_cast<int32_t*>(&fm.rec)); }
+void formFromRecord() { fmFromRecord(reinterpret_cast<const int32_t*>(&fm.rec)); }
+}  // namespace
 void FMINI() { MNINI(8651, fm.store); }
 void FMQIT() { MNQIT(fm.store); }
 void FMSTOR(CText file, CText owner, int32_t& id) {
+  fmNewTitle();
+  formToRecord();
   int32_t r = 0;
   MNSTOR(file, owner, r, fm.store, work(fm.rec));
   id = r + kFmOffset;
 }
-void FMLOAD(const int32_t& id) { MNLOAD(id - kFmOffset, fm.store, work(fm.rec)); }
-void FMUSED(const int32_t& code, const int32_t& id, int32_t& result) { MNUSED(code, id - kFmOffset, result, fm.store); }
-void FMFREE(const int32_t& record) { freeRecord(fm.store, work(fm.rec), record, "FMFREE"); }
+void FMLOAD(const int32_t& id) {
+  MNLOAD(id - kFmOffset, fm.store, work(fm.rec));
+  formFromRecord();
+}
+void FMSAVE(const int32_t& id) {
+  formToRecord();
+  MNSAVE(id - kFmOffset, fm.store, work(fm.rec));
+}
+void FMCOPY(CText file, CText owner, int32_t& id) {
+  int32_t r = id - kFmOffset;
+  MNCOPY(file, owner, r, fm.store, work(fm.rec));
+  formFromRecord();
+  fmDuplicateHandles();
+  fmmenu().QFIRST = 1;
+  formToRecord();
+  MNSAVE(r, fm.store, work(fm.rec));
+  id = r + kFmOffset;
+}
+void FMUSED(const int32_t& code, const int32_t& id, int32_t& result) {
+  MNUSED(code, id - kFmOffset, result, fm.store);
+  if (code != -1) return;
+  // The record is brought into the working copy first, so that the save writes this form.
+  if (fm.store.current != id - kFmOffset) FMLOAD(id);
+  FmMenu& f = fmmenu();
+  f.QFIRST = 1;
+  for (int i = 1; i <= kFmFields; ++i) f.FILLED[i] = 0;
+  FMSAVE(id);
+}
+void FMFREE(const int32_t& record) {
+  freeRecord(fm.store, work(fm.rec), record, "FMFREE");
+  formFromRecord();
+  fmReleaseHandles();
+}
 void FMQLOA(CText file, int32_t& id) {
   int32_t r = 0;
   MNQLOA(file, r, fm.store, work(fm.rec), &FMFREE);
+  if (r) formFromRecord();
   id = r ? r + kFmOffset : 0;
+}
+void FMNAME(Text name) {
+  Field::blank(name);
+  Field::set(name, fmmenu().title.view());
 }

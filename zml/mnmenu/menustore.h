@@ -155,12 +155,16 @@ void KYUSED(const int32_t& code, const int32_t& id, int32_t& result);
 void KYFREE(const int32_t& record);
 void KYQLOA(CText file, int32_t& id);
 
-// The form store keeps the record image; the form's own fields and handles belong to the form
-// record, which releases them (a free here clears the stored bit only).
+// The form store: the form working copy (fmmenu) goes into and out of the record image.
 void FMINI();
 void FMQIT();
 void FMSTOR(CText file, CText owner, int32_t& id);
 void FMLOAD(const int32_t& id);
+void FMSAVE(const int32_t& id);
+// Stores a copy of the form with handles of its own, to start afresh; id becomes the copy's.
+void FMCOPY(CText file, CText owner, int32_t& id);
+// Code -1 also marks the form to start afresh, clears its value flags and saves it.
 void FMUSED(const int32_t& code, const int32_t& id, int32_t& result);
 void FMFREE(const int32_t& record);
+void FMNAME(Text name);
 void FMQLOA(CText file, int32_t& id);

@@ -74,7 +74,7 @@ int32_t oldestIdle(bool needRecords) {
     const Slot& sl = slotOf(s);
     if (sl.units != 0 || sl.parent != 0) continue;
     if (needRecords && sl.records < 1) continue;
-    if (best == 0 || sl.age > slotOf(best).age) best = s;
+    if (best == 0 || sl.touched < slotOf(best).touched) best = s;
   }
   return best;
 }
@@ -161,7 +161,7 @@ void attach(int32_t unit, int32_t s, int32_t parent) {
   u.next = 1;
   u.lastStart = u.lastEnd = 0;
   Slot& sl = slotOf(s);
-  sl.age = 0;
+  sl.touched = K().reads;
   ++sl.units;
   if (sl.parent == 0 && parent != 0) {
     int32_t ps = unitOf(parent).slot;
@@ -180,6 +180,7 @@ void advance(FileCache::Unit& u, const Slot& sl, int32_t count) {
 
 void FileCache::reset() {
   cachingOff = 0;
+  reads = 0;
   blocks.fill(' ');
   freeMap.clearAll();
   unit.fill(Unit{});
@@ -351,8 +352,7 @@ void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t&
     status = 1;
     return;
   }
-  for (auto& other : k.slot) ++other.age;
-  sl.age = 0;
+  sl.touched = ++k.reads;
   u.lastStart = sl.startMap.nextSet(u.lastStart);
   u.lastEnd = sl.endMap.nextSet(u.lastEnd);
   const char* first = blockText(u.lastStart);
@@ -384,7 +384,7 @@ void KSKIP(const int32_t& unit, const int32_t& count, int32_t& status) {
   checkUnit(unit, "Invalid LUN (KSKIP)", "Unit closed (KSKIP)");
   auto& u = unitOf(unit);
   Slot& sl = slotOf(u.slot);
-  sl.age = 0;
+  sl.touched = K().reads;
   int32_t from = u.next;
   u.next += count;
   if (u.next > sl.records + 1) {
@@ -404,7 +404,7 @@ void KREWND(const int32_t& unit) {
   auto& u = unitOf(unit);
   u.next = 1;
   u.lastStart = u.lastEnd = 0;
-  slotOf(u.slot).age = 0;
+  slotOf(u.slot).touched = K().reads;
 }
 
 void KLOC(const int32_t& unit, CText name, int32_t& record) {

@@ -35,7 +35,7 @@ struct FileCache {
     int32_t records = 0;
     int32_t units = 0;
     int32_t parent = 0;
-    int32_t age = 0;
+    int64_t touched = 0;  // the read clock when last read, opened, skipped or rewound
     int32_t encoded = 0;
     BitMap<kBlocks> startMap;
     BitMap<kBlocks> endMap;
@@ -44,6 +44,7 @@ struct FileCache {
     std::array<int32_t, kRoutines> routineRecord{};
   };
   int32_t cachingOff = 0;
+  int64_t reads = 0;  // read clock: a slot's age is the reads since it was last touched
   std::array<char, static_cast<std::size_t>(kBlocks) * kBlockSize> blocks{};
   BitMap<kBlocks> freeMap;  // set: block in use
   std::array<Unit, kUnits> unit{};
