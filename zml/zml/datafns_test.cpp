@@ -127,6 +127,17 @@ TEST_F(DataFunctions, QuotedNamesAreTheNamesThemselves) {
       {"[filelist 'sub dir/?*' 'list one.txt' -file]", "1"},
       {"[listfile 'sub dir/?*' -file 'list two.txt']", "1"},
   });
+  // Paths longer than 128 characters are neither cut nor taken for other names.
+  std::string deep = std::string(70, 'd') + "/" + std::string(70, 'e');
+  fs::create_directories(deep);
+  write(deep + "/f.txt", "x\n");
+  expectResults({
+      {"[exists " + deep + "/f.txt -file]", ".TRUE."},
+      {"[exists " + deep + " -directory]", ".TRUE."},
+      {"[dir " + deep + "/f.txt]", deep},
+      {"[pathname " + deep + "/f.txt]", (dir_ / deep / "f.txt").string()},
+      {"[scratchname -prefix " + deep + "/x -full]", (dir_ / deep / "x00000").string()},
+  });
   EXPECT_EQ(slurp(dir_ / "list one.txt"), "a b.txt\n");
   EXPECT_EQ(slurp(dir_ / "list two.txt"), "a b.txt\n");
 }
