@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -263,6 +264,58 @@ void locateInserted(benchmark::State& st) {
   st.counters["peak_MB"] = peakMegabytes();
   TIN_CloseTin(s);
 }
+
+// Random and sorted queries timed in one run on one TIN, so that a loaded machine slows both
+// alike: rounds alternate the two orders; the medians and the median of the per-round ratio
+// (random over sorted), in thread CPU time, are reported. Arguments: points, rounds, nodes per battery cell.
+void locateOrders(benchmark::State& st) {
+  const int64_t n = st.range(0), rounds = st.range(1), perCell = st.range(2);
+  std::vector<TinLinePoint> pts = randomPoints(n, 5);
+  hilbertSort(pts);
+  TinState* s = squareTin(true);
+  insertAll(s, pts);
+  s->batterySize = static_cast<int32_t>(s->nodeCount / perCell);
+  TIN_CreateBattery(s);
+  TIN_SeedBattery(s);
+  std::vector<TinLinePoint> qp = randomPoints(n, 9);
+  std::vector<TinPoint> random, sorted;
+  for (const TinLinePoint& p : qp) random.push_back({p.x, p.y});
+  sorted = random;
+  sortSpatially(sorted);
+  // Thread CPU time: on a machine shared with other work the wall clock mostly measures
+  // the waits for a processor.
+  auto cpu = [] {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+  };
+  auto timed = [&](const std::vector<TinPoint>& q, int64_t& found) {
+    double t0 = cpu();
+    for (const TinPoint& p : q) found += TIN_Locate(s, p)->triangle > 0;
+    return cpu() - t0;
+  };
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+  };
+  std::vector<double> tr, ts, ratio;
+  int64_t found = 0;
+  for (auto _ : st) {
+    for (int64_t r = 0; r < rounds; ++r) {
+      double a = timed(random, found), b = timed(sorted, found);
+      tr.push_back(a);
+      ts.push_back(b);
+      ratio.push_back(a / b);
+    }
+  }
+  benchmark::DoNotOptimize(found);
+  if (found != 2 * n * static_cast<int64_t>(tr.size())) st.SkipWithError("a query was not located");
+  st.counters["random_us"] = median(tr) * 1e6 / static_cast<double>(n);
+  st.counters["sorted_us"] = median(ts) * 1e6 / static_cast<double>(n);
+  st.counters["ratio"] = median(ratio);
+  st.counters["peak_MB"] = peakMegabytes();
+  TIN_CloseTin(s);
+}
 }  // namespace
 
 // Insertion of 100,000 and 1,000,000 points into a two-triangle square with a battery, in
@@ -282,5 +335,12 @@ BENCHMARK(locateInserted)
     ->Args({1000000, 1, 1, 1000000})
     ->Args({1000000, 0, 0, 20000})
     ->Args({1000000, 0, 1, 1000000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// Random against sorted queries in one run, five alternating rounds, with a battery cell for
+// about two nodes and for about eight.
+BENCHMARK(locateOrders)
+    ->Args({1000000, 5, 2})
+    ->Args({1000000, 5, 8})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

@@ -53,6 +53,10 @@ rnd, srt = find("locateInserted/1000000/1/0/"), find("locateInserted/1000000/1/1
 print(f"location with the battery, random / sorted: {rnd['us_per_query'] / srt['us_per_query']:.2f}")
 wr, ws = find("locateInserted/1000000/0/0/"), find("locateInserted/1000000/0/1/")
 print(f"location without the battery, random / sorted: {wr['us_per_query'] / ws['us_per_query']:.2f}")
+same = run("locateOrders/")
+for name, b in same.items():
+    print(f"{name}: one TIN, alternating rounds, medians: random {b['random_us']:.3f} us, "
+          f"sorted {b['sorted_us']:.3f} us, random / sorted {b['ratio']:.2f} (aim: at most 2)")
 
 try:
     import numpy as np

@@ -127,22 +127,17 @@ void CLINEXT(int32_t option, Text command, int32_t& usageCode, int32_t& argCount
   messagesBack(saved);
   status = -20;
   if (bestLine >= 0 && keptLength > 0) NONFTL(kept);
-  std::vector<int32_t> order, codes;
+  std::vector<int32_t> codes;
   for (int32_t k = 0; k < count; ++k) {
     int32_t code = 0;
     CLIDEC(name, Field::of(usageText(texts, k)), code, st);
-    order.push_back(k);
     codes.push_back(code);
   }
   if (count == 1) {
     CLIPRT();
     return;
   }
-  for (std::size_t i = 0; i < order.size(); ++i)
-    for (std::size_t j = i + 1; j < order.size(); ++j)
-      if (codes[static_cast<std::size_t>(order[j])] < codes[static_cast<std::size_t>(order[i])])
-        std::swap(order[i], order[j]);
-  for (int32_t k : order) {
+  for (int32_t k : cli::usageOrder(codes)) {
     int32_t code = 0;
     CLIDEC(name, Field::of(usageText(texts, k)), code, st);
     MESSTR(Field::of(k == bestLine ? ">" : " "), 1);

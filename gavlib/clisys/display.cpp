@@ -122,6 +122,18 @@ void CLIPRT() {
   OSTLIN();
 }
 
+namespace cli {
+std::vector<int32_t> usageOrder(const std::vector<int32_t>& codes) {
+  std::vector<int32_t> order;
+  for (std::size_t k = 0; k < codes.size(); ++k) order.push_back(static_cast<int32_t>(k));
+  for (std::size_t i = 0; i < order.size(); ++i)
+    for (std::size_t j = i + 1; j < order.size(); ++j)
+      if (codes[static_cast<std::size_t>(order[j])] < codes[static_cast<std::size_t>(order[i])])
+        std::swap(order[i], order[j]);
+  return order;
+}
+}  // namespace cli
+
 void CLIUSG(CText command) {
   std::vector<char> texts(10 * 600, ' ');
   Chars<16> name;
@@ -135,23 +147,18 @@ void CLIUSG(CText command) {
   }
   clisys().values = -1;
   auto text = [&](int32_t k) { return Field::str(CText(texts.data() + static_cast<std::size_t>(k) * 600, 600)); };
-  std::vector<int32_t> order, codes;
+  std::vector<int32_t> codes;
   for (int32_t k = 0; k < count; ++k) {
     int32_t u = 0;
     CLIDEC(name, Field::of(text(k)), u, st);
     if (st != 0) return;
-    order.push_back(k);
     codes.push_back(u);
   }
   if (count == 1) {
     CLIPRT();
     return;
   }
-  for (std::size_t i = 0; i < order.size(); ++i)
-    for (std::size_t j = i + 1; j < order.size(); ++j)
-      if (codes[static_cast<std::size_t>(order[j])] < codes[static_cast<std::size_t>(order[i])])
-        std::swap(order[i], order[j]);
-  for (int32_t k : order) {
+  for (int32_t k : cli::usageOrder(codes)) {
     int32_t u = 0;
     CLIDEC(name, Field::of(text(k)), u, st);
     if (st != 0) return;

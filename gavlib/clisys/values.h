@@ -29,4 +29,6 @@ std::string wordsText(const std::vector<int32_t>& r);
 // The empty default of an optional argument of the type.
 std::vector<int32_t> emptyDefault(int32_t type);
 std::string upper(std::string s);
+// The order in which a command's usage lines are listed: their indexes, by usage code.
+std::vector<int32_t> usageOrder(const std::vector<int32_t>& codes);
 }  // namespace cli

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gavlib/imginf/imginf.h"
+#include "gavlib/imginf/tooltest.h"
 #include "tests/nitf/iso8211build.h"
 #include "tests/nitf/nitfbuild.h"
 #include "tests/support/gavtest.h"
@@ -19,18 +20,8 @@ namespace {
 using nitffix::FieldArea;
 using nitffix::num;
 using nitffix::writeIso8211;
-
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-std::string capture(const std::string& cmd) {
-  std::string out;
-  if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using imginftest::have;
+using imginftest::capture;
 
 const double R = 111217.77777777778;
 

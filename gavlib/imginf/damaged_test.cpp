@@ -13,11 +13,12 @@
 
 #include "gavlib/imginf/imginf.h"
 #include "gavlib/imginf/imgquery.h"
+#include "gavlib/imginf/tooltest.h"
 #include "tests/nitf/nitfbuild.h"
 #include "tests/support/gavtest.h"
 
 namespace {
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+using imginftest::have;
 bool run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()) == 0; }
 void writeRaw(const std::string& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
 

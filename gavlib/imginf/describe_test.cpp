@@ -13,13 +13,14 @@
 #include <vector>
 
 #include "gavlib/imginf/imginf.h"
+#include "gavlib/imginf/tooltest.h"
 #include "tests/nitf/nitfbuild.h"
 #include "tests/support/gavtest.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+using imginftest::have;
 // Tools that write to standard output are given "> file"; only their chatter on stderr is dropped.
 bool run(const std::string& cmd) {
   std::string c = cmd.find('>') == std::string::npos ? cmd + " >/dev/null 2>&1" : cmd + " 2>/dev/null";

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "gavlib/imginf/imginf.h"
+#include "gavlib/imginf/tooltest.h"
 #include "tests/support/gavtest.h"
 
 namespace {
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+using imginftest::have;
 
 // A w x h image whose pixel (c, r) is (c % 256, r % 256, 200) (flat areas keep JPEG close).
 std::string colourPpm(int w, int h) {

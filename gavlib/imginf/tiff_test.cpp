@@ -11,20 +11,12 @@
 #include <vector>
 
 #include "gavlib/imginf/imginf.h"
+#include "gavlib/imginf/tooltest.h"
 #include "tests/support/gavtest.h"
 
 namespace {
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
-std::string capture(const std::string& cmd) {
-  std::string out;
-  if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
+using imginftest::have;
+using imginftest::capture;
 struct Dumped { uint16_t type; uint32_t count; std::vector<uint32_t> values; };
 // tiffdump's lines "Name (tag) TYPE (t) count<v v v>" of the first directory.
 std::map<uint16_t, Dumped> tiffdump(const std::string& path) {

@@ -8,21 +8,13 @@
 #include <string>
 
 #include "gavlib/imginf/imginf.h"
+#include "gavlib/imginf/tooltest.h"
 #include "tests/support/gavtest.h"
 
 namespace {
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+using imginftest::have;
+using imginftest::capture;
 int run(const std::string& cmd) { return std::system((cmd + " >/dev/null 2>&1").c_str()); }
-std::string capture(const std::string& cmd) {
-  std::string out;
-  if (std::FILE* p = ::popen(cmd.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    ::pclose(p);
-  }
-  return out;
-}
 // A 20 x 10 three-band byte image as a PGM/PPM source for the tools.
 std::string makePpm(const TempDir& t) {
   std::string p = t.file("src.ppm");

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gavlib/binsys/binsys.h"
+#include "general/rptcov/rptsteps.h"
 #include "platform/gvbase/justify.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
@@ -24,6 +25,10 @@
 #include "platform/gvfeat/tablo.h"
 
 namespace {
+using rptcov::badCode;
+using rptcov::line;
+using rptcov::centred;
+
 constexpr std::size_t kListWidth = 1024;
 constexpr int kMaxSubclasses = 500;
 
@@ -47,12 +52,6 @@ struct Subclass {
   int32_t count = 0, bytes = 0, index = 0, state = 0;
   bool blank = false, used = false;
 };
-
-[[noreturn]] void badCode(const char* routine) {
-  mesrtnC(routine);
-  std::string t = std::string("Invalid CODE (") + routine + ")";
-  FATAL(Field::of(t.c_str()));
-}
 
 std::string trimmed(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
@@ -149,21 +148,6 @@ struct Working {
 };
 
 // ---- report ----
-bool line(const char* templ) {
-  Chars<79> out;
-  MESSUB(Field::of(templ), out);
-  int32_t status = 0;
-  P23WRT(out, 0, status);
-  return status == 0;
-}
-bool heading(const std::string& text) {
-  Chars<79> out;
-  out.set(text);
-  CHRJST(out, 79, 0);
-  int32_t status = 0;
-  P23WRT(out, 0, status);
-  return status == 0;
-}
 std::string bytesField(int32_t n) {
   std::string s = n > 0 ? std::to_string(n) : "";
   return std::string(10 - std::min<std::size_t>(s.size(), 10), ' ') + s;
@@ -181,7 +165,7 @@ bool report(CText name, const Working& w) {
   std::string title = std::string(I(16) == 1 ? "Description of SINGLE precision coverage "
                                              : "Description of DOUBLE precision coverage ") +
                       Field::str(name);
-  if (!heading(title) || !line(" ") || !heading("FEATURE CLASSES") || !line(" ")) return false;
+  if (!centred(title) || !line(" ") || !centred("FEATURE CLASSES") || !line(" ")) return false;
   if (!line("                                    Number of  Attribute     Spatial") ||
       !line("Feature Class          Subclass     Features   data (bytes)  Index?   Topology?") ||
       !line("-------------          --------     ---------  ------------  -------  ---------"))
@@ -261,7 +245,7 @@ bool report(CText name, const Working& w) {
   }
   if (!any && !line("Coverage has no Feature Classes.")) return false;
 
-  if (!line(" ") || !heading("SECONDARY FEATURES") || !line(" ")) return false;
+  if (!line(" ") || !centred("SECONDARY FEATURES") || !line(" ")) return false;
   bool secondary = false;
   auto count = [&](bool cond, int32_t v, const char* templ) {
     if (!cond) return true;
@@ -289,7 +273,7 @@ bool report(CText name, const Working& w) {
   }
   if (!secondary && !line("Coverage has no Secondary Features.")) return false;
 
-  if (!line(" ") || !heading("TOLERANCES") || !line(" ")) return false;
+  if (!line(" ") || !centred("TOLERANCES") || !line(" ")) return false;
   // The marks are 8-character texts.
   auto mark = [](const char* m) {
     Chars<8> f(m);
@@ -297,12 +281,12 @@ bool report(CText name, const Working& w) {
   };
   MESDBL(r.doubles[0], 4), mark(w.marks[0]), MESDBL(r.doubles[1], 4), mark(w.marks[1]);
   if (!line("Fuzzy   =      %1,-16% %2,10% Dangle  =      %3,-16% %4,10%")) return false;
-  if (!line(" ") || !heading("COVERAGE BOUNDARY") || !line(" ")) return false;
+  if (!line(" ") || !centred("COVERAGE BOUNDARY") || !line(" ")) return false;
   MESDBL(r.doubles[2], 2), MESDBL(r.doubles[4], 2);
   if (!line("Xmin = %1,-24%            Xmax = %2,-24%")) return false;
   MESDBL(r.doubles[3], 2), MESDBL(r.doubles[5], 2);
   if (!line("Ymin = %1,-24%            Ymax = %2,-24%")) return false;
-  if (!line(" ") || !heading("STATUS") || !line(" ")) return false;
+  if (!line(" ") || !centred("STATUS") || !line(" ")) return false;
   bool preliminaryRegion = std::any_of(w.regions.begin(), w.regions.end(), [](const Subclass& s) { return s.state == 1; });
   if (I(11) && w.share > 0) {
     MESINT(w.share);

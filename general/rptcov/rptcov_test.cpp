@@ -10,6 +10,7 @@
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/testdir.h"
+#include "general/rptcov/rpttest.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -47,15 +48,7 @@ class CoverReport : public FeatTest {
     return f.str();
   }
 };
-std::vector<std::string> reportLines(const MessageCapture& cap) {
-  std::vector<std::string> out;
-  for (const auto& l : cap.lines()) {
-    std::string s = l.second;
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    out.push_back(s);
-  }
-  return out;
-}
+using rptcovtest::reportLines;
 bool hasLine(const std::vector<std::string>& lines, const std::string& want) {
   for (const auto& l : lines)
     if (l == want) return true;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "general/rptcov/rptsteps.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
@@ -12,6 +13,8 @@
 #include "platform/gvgridio/describe.h"
 
 namespace {
+using rptcov::badCode;
+
 struct GridRecord {
   std::array<double, 10> doubles{};
   std::array<int32_t, 5> ints{};
@@ -24,12 +27,6 @@ GridRecord& rec() {
 }
 void recReset() { rec() = GridRecord(); }
 GAV_REGISTER_RESET("grid description record", recReset);
-
-[[noreturn]] void badCode(const char* routine) {
-  mesrtnC(routine);
-  std::string t = std::string("Invalid CODE (") + routine + ")";
-  FATAL(Field::of(t.c_str()));
-}
 }  // namespace
 
 void RPTGRD(CText name, const int32_t& print, int32_t& status) {

@@ -6,11 +6,14 @@
 #include <string>
 
 #include "gavlib/imginf/imginf.h"
+#include "general/rptcov/rptsteps.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/resets.h"
 
 namespace {
+using rptcov::badCode;
+
 struct ImageRecord {
   std::array<double, 10> doubles{};
   std::array<int32_t, 4> ints{};
@@ -29,12 +32,6 @@ const char* typeText(int32_t c) {
   return c >= 1 && c <= 5 ? kTexts[c] : "UNKNOWN";
 }
 const char* flagText(int32_t f) { return f == 1 ? ".TRUE." : f == 2 ? ".FALSE." : "UNKNOWN"; }
-
-[[noreturn]] void badCode(const char* routine) {
-  mesrtnC(routine);
-  std::string t = std::string("Invalid CODE (") + routine + ")";
-  FATAL(Field::of(t.c_str()));
-}
 }  // namespace
 
 void RPTIMG(CText name, const int32_t& print, int32_t& status) {

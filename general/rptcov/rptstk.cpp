@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "general/rptcov/rptsteps.h"
 #include "platform/gvbase/justify.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
@@ -19,6 +20,9 @@
 #include "platform/gvgridio/grids.h"
 
 namespace {
+using rptcov::badCode;
+using rptcov::line;
+
 struct StackRecord {
   std::array<double, 6> doubles{};
   std::array<int32_t, 5> ints{};
@@ -31,20 +35,6 @@ StackRecord& rec() {
 }
 void recReset() { rec() = StackRecord(); }
 GAV_REGISTER_RESET("stack description record", recReset);
-
-[[noreturn]] void badCode(const char* routine) {
-  mesrtnC(routine);
-  std::string t = std::string("Invalid CODE (") + routine + ")";
-  FATAL(Field::of(t.c_str()));
-}
-
-bool line(const char* templ) {
-  Chars<79> out;
-  MESSUB(Field::of(templ), out);
-  int32_t status = 0;
-  P23WRT(out, 0, status);
-  return status == 0;
-}
 }  // namespace
 
 int32_t stkgeoC(const char* name, int32_t& type, std::array<double, 2>& cellSize, std::array<int32_t, 2>& size,

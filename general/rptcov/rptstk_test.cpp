@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gvbase/resets.h"
+#include "general/rptcov/rpttest.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -31,15 +32,7 @@ class StackReport : public ::testing::Test {
   }
   TempDir t;
 };
-std::vector<std::string> trimmedLines(const MessageCapture& cap) {
-  std::vector<std::string> out;
-  for (const auto& l : cap.lines()) {
-    std::string s = l.second;
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    out.push_back(s);
-  }
-  return out;
-}
+using rptcovtest::reportLines;
 }  // namespace
 
 TEST_F(StackReport, FloatingPointStackReportAndRecord) {
@@ -60,7 +53,7 @@ TEST_F(StackReport, FloatingPointStackReportAndRecord) {
       "Number of Rows =50                       Ymin =0.000",
       "Number of Columns =100                   Ymax =500.000",
   };
-  EXPECT_EQ(trimmedLines(cap), want) << cap.text();
+  EXPECT_EQ(reportLines(cap), want) << cap.text();
   // The common area 1004 by 500 with 10-unit cells: 100.4 + 0.5 truncated is 100 columns.
   EXPECT_EQ(RPKQDS(), 1);
   EXPECT_EQ(RPKINT(1), 100);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gavlib/tinio/tinentries.h"
+#include "general/rptcov/rptsteps.h"
 #include "platform/gvbase/justify.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
@@ -16,6 +17,10 @@
 #include "platform/gvbase/textclean.h"
 
 namespace {
+using rptcov::badCode;
+using rptcov::line;
+using rptcov::centred;
+
 struct TinRecord {
   std::array<double, 4> doubles{};
   std::array<float, 2> reals{};
@@ -29,29 +34,6 @@ TinRecord& rec() {
 }
 void recReset() { rec() = TinRecord(); }
 GAV_REGISTER_RESET("TIN description record", recReset);
-
-[[noreturn]] void badCode(const char* routine) {
-  mesrtnC(routine);
-  std::string t = std::string("Invalid CODE (") + routine + ")";
-  FATAL(Field::of(t.c_str()));
-}
-
-// One report line: the template filled with the queued values in a 79-character field.
-bool line(const char* templ) {
-  Chars<79> out;
-  MESSUB(Field::of(templ), out);
-  int32_t status = 0;
-  P23WRT(out, 0, status);
-  return status == 0;
-}
-bool centred(const std::string& text) {
-  Chars<79> out;
-  out.set(text);
-  CHRJST(out, 79, 0);
-  int32_t status = 0;
-  P23WRT(out, 0, status);
-  return status == 0;
-}
 
 // The report of the record; false when a line could not be written.
 bool report(CText name, float version) {

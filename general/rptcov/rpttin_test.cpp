@@ -6,19 +6,12 @@
 #include <vector>
 
 #include "platform/gvbase/resets.h"
+#include "general/rptcov/rpttest.h"
 #include "tests/support/gavtest.h"
 #include "tests/tin/tinbuild.h"
 
 namespace {
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-std::vector<std::string> reportLines(const MessageCapture& cap) {
-  std::vector<std::string> out;
-  for (const auto& l : cap.lines()) out.push_back(trimmed(l.second));
-  return out;
-}
+using rptcovtest::reportLines;
 // Headings go through the base library's justification code 0, which leaves the text as it is.
 std::string centred(const std::string& s) { return s; }
 

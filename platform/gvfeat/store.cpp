@@ -120,24 +120,29 @@ bool writeAtomic(const std::string& path, const Bytes& data) {
   return w.commit();
 }
 
+ReadFile::~ReadFile() {
+  if (in) std::fclose(in);
+}
+
+bool ReadFile::open(const std::string& path, std::string& why) {
+  in = std::fopen(path.c_str(), "rb");
+  struct stat st;
+  if (!in || ::fstat(::fileno(in), &st) != 0) {
+    why = "cannot be read";
+    return false;
+  }
+  size = static_cast<std::size_t>(st.st_size);
+  return true;
+}
+
 bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f, std::string& why) {
   // Read a block at a time: the records go to the file's record store as they come.
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) {
-    why = "cannot be read";
-    return false;
-  }
-  struct Close {
-    std::FILE* f;
-    ~Close() { std::fclose(f); }
-  } closer{in};
+  ReadFile file;
+  if (!file.open(path, why)) return false;
+  std::FILE* in = file.in;
   std::setvbuf(in, nullptr, _IOFBF, 1 << 16);
-  struct stat st;
-  if (::fstat(::fileno(in), &st) != 0) {
-    why = "cannot be read";
-    return false;
-  }
-  std::size_t size = static_cast<std::size_t>(st.st_size), at = 0;
+  const std::size_t size = file.size;
+  std::size_t at = 0;
   auto take = [&](void* p, std::size_t n) {
     if (size - at < n || std::fread(p, 1, n, in) != n) return false;
     at += n;

@@ -3,6 +3,7 @@
 // Not for other modules; their interface is coverage.h, features.h and tablo.h.
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -202,6 +203,18 @@ bool writeFailed();
 void clearWriteFailure();
 // Reads a whole file; false when it cannot be read.
 bool readWhole(const std::string& path, Bytes& data);
+// A file open for reading and its size, closed when it goes. open: false, why "cannot be read",
+// when the file cannot be opened or its size found.
+class ReadFile {
+ public:
+  ReadFile() = default;
+  ~ReadFile();
+  ReadFile(const ReadFile&) = delete;
+  ReadFile& operator=(const ReadFile&) = delete;
+  bool open(const std::string& path, std::string& why);
+  std::FILE* in = nullptr;
+  std::size_t size = 0;
+};
 
 bool fileExists(const std::string& path);
 bool dirExists(const std::string& path);

@@ -3,8 +3,6 @@
 // files ("GVTABLO1", version, item count, record length, row count, items, then the rows).
 #include "platform/gvfeat/tabdir.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -146,21 +144,10 @@ int findEntry(const TabloDir& d, const std::string& name, const std::string& use
 bool readTableData(const std::string& path, TableData& t, std::string& why) {
   // The head and the items are read first; the rows follow a block at a time into the table's
   // row store.
-  std::FILE* in = std::fopen(path.c_str(), "rb");
-  if (!in) {
-    why = "cannot be read";
-    return false;
-  }
-  struct Close {
-    std::FILE* f;
-    ~Close() { std::fclose(f); }
-  } closer{in};
-  struct stat st;
-  if (::fstat(::fileno(in), &st) != 0) {
-    why = "cannot be read";
-    return false;
-  }
-  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  ReadFile file;
+  if (!file.open(path, why)) return false;
+  std::FILE* in = file.in;
+  const std::size_t size = file.size;
   Bytes b(std::min(size, kHead));
   if (std::fread(b.data(), 1, b.size(), in) != b.size()) {
     why = "cannot be read";

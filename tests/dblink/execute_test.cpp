@@ -10,18 +10,15 @@
 #include "tests/dblink/linkfixture.h"
 
 namespace {
-class Execute : public Link {
+class Execute : public ParcelsLink {
  protected:
   void SetUp() override {
     log_ = (fs::current_path() / "statements.log").string();
     setenv("GAV_DBSERVER_LOG", log_.c_str(), 1);
-    Link::SetUp();
-    CsaResult r = connect("parcels");
-    ASSERT_EQ(r.status, 0) << r.message;
-    keep(0);
+    ParcelsLink::SetUp();
   }
   void TearDown() override {
-    Link::TearDown();
+    ParcelsLink::TearDown();
     unsetenv("GAV_DBSERVER_LOG");
   }
   int32_t exec(const std::string& sql, int32_t& id, int32_t& count) {

@@ -83,6 +83,17 @@ class Link : public ::testing::Test {
   std::vector<pid_t> pids_;
 };
 
+// The top processor connected to the "parcels" database of dbserver on channel 0.
+class ParcelsLink : public Link {
+ protected:
+  void SetUp() override {
+    Link::SetUp();
+    CsaResult r = connect("parcels");
+    ASSERT_EQ(r.status, 0) << r.message;
+    keep(0);
+  }
+};
+
 // Output of the sqlite3 program on the file for the SQL.
 [[maybe_unused]] std::string runSqlite(const fs::path& file, const std::string& sql = "PRAGMA integrity_check") {
   std::string cmd = "sqlite3 '" + file.string() + "' '" + sql + "' 2>&1";

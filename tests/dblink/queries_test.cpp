@@ -12,14 +12,8 @@
 #include "tests/dblink/linkfixture.h"
 
 namespace {
-class Queries : public Link {
+class Queries : public ParcelsLink {
  protected:
-  void SetUp() override {
-    Link::SetUp();
-    CsaResult r = connect("parcels");
-    ASSERT_EQ(r.status, 0) << r.message;
-    keep(0);
-  }
   void run(const std::string& sql) {
     char db[32] = "parcels";
     CsaResult r = dbi_openC(db, sql.c_str());

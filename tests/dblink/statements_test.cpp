@@ -12,14 +12,8 @@
 #include "tests/dblink/linkfixture.h"
 
 namespace {
-class Statements : public Link {
+class Statements : public ParcelsLink {
  protected:
-  void SetUp() override {
-    Link::SetUp();
-    CsaResult r = connect("parcels");
-    ASSERT_EQ(r.status, 0) << r.message;
-    keep(0);
-  }
   // Opens a statement on the database: its area, or the failure's status.
   int32_t open(const std::string& sql, const char* db = "parcels") {
     char name[32];
