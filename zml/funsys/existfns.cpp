@@ -303,7 +303,8 @@ int32_t FUNEXI(const std::string& name, const std::string& option, int32_t cls, 
     }
     case 60: {
       if (code < 1 || code > 3) break;
-      Chars<128> p;
+      // Room for any path a ZML line can hold: a cut path would test another name.
+      Chars<1024> p;
       ANAME(Field::of(name), p, code == 1 ? -17 : 0);
       int32_t st = 0;
       if (code == 1) {

@@ -115,7 +115,7 @@ void FUNREN(const int32_t& count, CText oldName, CText newName, CText option, Te
 }
 
 void FUNDIR(CText path, Text result, int32_t& length, int32_t& status) {
-  Chars<128> dir;
+  Chars<1024> dir;
   EDIR(dir, path);
   if (Field::len(dir) == 0) ECWD(dir);
   answer(str(dir), result, length, status);
@@ -187,7 +187,7 @@ void FUNPTH(const int32_t& count, CText name, CText option, Text result, int32_t
   }
   std::string a;
   if (k == 1) {
-    Chars<128> full;
+    Chars<1024> full;
     ANAME(name, full, -4);
     a = str(full);
   } else {
@@ -226,7 +226,7 @@ void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text res
       }
       std::string v = args[static_cast<std::size_t>(++i)];
       if (w == 4) suffix = v.substr(0, 16);
-      else prefix = v.substr(0, 128);
+      else prefix = v.substr(0, 1024);
     }
   }
   Chars<128> dir;
@@ -259,7 +259,7 @@ void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text res
       }
       return void(answer(upperCased(cand), result, length, status));
     }
-    Chars<128> expanded;
+    Chars<1024> expanded;
     ANAME(Field::of(cand), expanded, k == kFile ? -17 : 0);
     int32_t f = 0, d = 0;
     AEXIST(expanded, f);
@@ -267,11 +267,11 @@ void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text res
     if (f == 0 || d == 0) continue;
     std::string a = str(expanded);
     if (full) {
-      Chars<128> path;
+      Chars<1024> path;
       ANAME(Field::of(cand), path, -4);
       a = str(path);
     } else {
-      Chars<128> last;
+      Chars<1024> last;
       EFILE(last, expanded);
       a = str(last);
     }
@@ -282,7 +282,7 @@ void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text res
 }
 
 void FUNTSK(CText program, CText arguments, Text result, int32_t& length, int32_t& status) {
-  Chars<128> path;
+  Chars<1024> path;
   ANAME(program, path, -17);
   int32_t there = 1;
   AEXIST(path, there);

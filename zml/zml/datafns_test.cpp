@@ -109,6 +109,39 @@ TEST_F(DataFunctions, CopyRenameAndNames) {
   expectMessage("[copy a.txt b.txt -sideways]", "Argument  >> -sideways <<  invalid, function COPY");
 }
 
+// A name with blanks can only be written quoted: the quotes are not part of the name.
+TEST_F(DataFunctions, QuotedNamesAreTheNamesThemselves) {
+  fs::create_directories("sub dir");
+  write("sub dir/a b.txt", "x\n");
+  write("helper one", "#!/bin/sh\nread l; echo \"in:$l\"\n");
+  ::chmod((dir_ / "helper one").c_str(), 0755);
+  expectResults({
+      {"[dir 'sub dir/a b.txt']", "sub dir"},
+      {"[dir 'sub/x.txt']", "sub"},
+      {"[pathname 'x.txt']", (dir_ / "x.txt").string()},
+      {"[exists 'sub dir/a b.txt' -file]", ".TRUE."},
+      {"[exists 'sub dir/a b.txt']", ".TRUE."},
+      {"[exists 'sub dir' -directory]", ".TRUE."},
+      {"[exists 'sub dir/none' -file]", ".FALSE."},
+      {"[task 'helper one' 'a; b']", "in:a; b"},
+      {"[filelist 'sub dir/?*' 'list one.txt' -file]", "1"},
+      {"[listfile 'sub dir/?*' -file 'list two.txt']", "1"},
+  });
+  // Paths longer than 128 characters are neither cut nor taken for other names.
+  std::string deep = std::string(70, 'd') + "/" + std::string(70, 'e');
+  fs::create_directories(deep);
+  write(deep + "/f.txt", "x\n");
+  expectResults({
+      {"[exists " + deep + "/f.txt -file]", ".TRUE."},
+      {"[exists " + deep + " -directory]", ".TRUE."},
+      {"[dir " + deep + "/f.txt]", deep},
+      {"[pathname " + deep + "/f.txt]", (dir_ / deep / "f.txt").string()},
+      {"[scratchname -prefix " + deep + "/x -full]", (dir_ / deep / "x00000").string()},
+  });
+  EXPECT_EQ(slurp(dir_ / "list one.txt"), "a b.txt\n");
+  EXPECT_EQ(slurp(dir_ / "list two.txt"), "a b.txt\n");
+}
+
 TEST_F(DataFunctions, ScratchNames) {
   write("xx00000", "");
   fs::create_directories("xx00001");

@@ -421,7 +421,8 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
                   status);
     case 70: case 88: {
       if (!count(code == 70 ? 3 : 2, kAny)) return false;
-      args[0] = unq(args[0]);
+      // The spec and the output file are names; the keywords are matched unquoted anyway.
+      unquoteAll(args);
       if (onlyBlanks(args[0])) return fixed(result, code == 70 ? " " : "' '");
       status = code == 70 ? funFileList(args, result) : funListFile(args, result);
       // An option status beyond the arguments given is a count error.
@@ -497,14 +498,18 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       return optionDriven(code, args, result, status);
     case 14:
       if (!count(1, 1)) return false;
+      args[0] = unq(args[0]);
       return handler(result, status, [&](Text r, int32_t& l, int32_t& st) { FUNDIR(fieldOf(args, 0), r, l, st); });
     case 16:
       if (!count(1, 2)) return false;
+      args[0] = unq(args[0]);
       return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
         FUNPTH(n, fieldOf(args, 0), fieldOf(args, 1), r, l, st);
       });
     case 63: {
       if (!count(2, 2)) return false;
+      // A program path with blanks is written quoted, as any name; it is still never a shell line.
+      args[0] = unq(args[0]);
       args[1] = unq(args[1]);
       bool ok = handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
         FUNTSK(fieldOf(args, 0), fieldOf(args, 1), r, l, st);
@@ -538,6 +543,8 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
       if (!count(1, 5)) return false;
       std::string name, option;
       int32_t cls = 0, sub = 0;
+      // The name is a name: quoted (as one with blanks must be) it is the same name.
+      args[0] = unq(args[0]);
       FUNEXA(args, name, option, cls, sub, status);
       if (status != 0) return false;
       return fixed(result, FUNEXI(name, option, cls, sub) & 1 ? ".TRUE." : ".FALSE.");
