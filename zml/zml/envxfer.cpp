@@ -88,7 +88,7 @@ void rdBytes(T* p, std::size_t bytes, const char* routine) {
   rd(w.data(), static_cast<int32_t>(w.size()), routine);
   std::memcpy(static_cast<void*>(p), w.data(), bytes);
 }
-// Parts 5, 6 and 10 go out as the flag 0 when they are not forced, their own change flag is
+// Sections 5, 6 and 10 go out as the flag 0 when they are not forced, their own change flag is
 // off and they hold just what was received; the base library then hands the received copy on.
 // The words are compared too: reading on in a ZML file moves its position without raising the
 // source flag, and a stale copy would make the next command read those lines again.
