@@ -11,45 +11,18 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/tokens.h"
 #include "zml/fmmenu/fmrecord.h"
+#include "zml/mnmenu/menutext.h"
 #include "zml/zml/strpool.h"
 
 namespace {
 constexpr int32_t kWidth = 32;
-
-void limit(const char* templ, int32_t n) {
-  MESINT(n);
-  NONFTL(Field::of(templ));
-}
-int32_t textHandle(CText text, int32_t& width) {
-  std::string t(Field::view(text));
-  if (!t.empty() && t[0] == '\'') {
-    std::vector<char> out(t.size() + 1, ' ');
-    int32_t n = 0;
-    CHRUNQ(Field::of(t), out, n);
-    t.assign(out.data(), std::size_t(std::max(n, 0)));
-  }
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  width = std::min<int32_t>(int32_t(t.size()), kWidth);
-  if (t.find_first_not_of(' ') == std::string::npos) {
-    width = 0;
-    return 0;
-  }
-  return strcre(Field::of(t));
-}
-int32_t referenceHandle(CText reference) {
-  std::string r(Field::view(reference));
-  if (r.find_first_not_of(' ') == std::string::npos) return 0;
-  Chars<128> up(r);
-  CHRCAS(up);
-  return strcre(up.span().first(up.len()));
-}
 }  // namespace
 
 void FMRDBH(CText text, CText reference, const int32_t& kind, int32_t& firstChoice, int32_t& status) {
   FmMenu& f = fmmenu();
   firstChoice = 0;
   if (f.BARHDR >= kFmBarHeaders) {
-    limit("Maximum limit of %1% menu bar headers reached", kFmBarHeaders);
+    mnLimit("Maximum limit of %1% menu bar headers reached", kFmBarHeaders);
     status = -3;
     return;
   }
@@ -60,9 +33,9 @@ void FMRDBH(CText text, CText reference, const int32_t& kind, int32_t& firstChoi
     f.BHREF[h] = 0;
     f.BHWID[h] = 0;
   } else {
-    f.BHTEXT[h] = textHandle(text, width);
+    f.BHTEXT[h] = mnTextHandle(text, width);
     f.BHTXT2[h] = f.BHTEXT[h];
-    f.BHREF[h] = referenceHandle(reference);
+    f.BHREF[h] = mnReferenceHandle(reference);
     f.BHWID[h] = width;
   }
   f.BHENAB[h] = 1;
@@ -79,15 +52,15 @@ void FMRDCH(CText text, CText reference, CText command, const int32_t& kind, int
     return;
   }
   if (f.BARITM >= kFmBarItems) {
-    limit("Maximum limit of %1% sub-menu choices reached", kFmBarItems);
+    mnLimit("Maximum limit of %1% sub-menu choices reached", kFmBarItems);
     status = -3;
     return;
   }
   int c = ++f.BARITM, h = f.BARHDR;
   int32_t width = 0;
-  f.BITEXT[c] = textHandle(text, width);
+  f.BITEXT[c] = mnTextHandle(text, width);
   f.BIWID[c] = width;
-  f.BIREF[c] = referenceHandle(reference);
+  f.BIREF[c] = mnReferenceHandle(reference);
   f.BIENAB[c] = 1;
   if (kind == kPdItem)
     f.BIACT[c] = Field::len(command) ? strcre(command.first(Field::len(command))) : f.BITEXT[c];

@@ -8,6 +8,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/tokens.h"
 #include "zml/mnmenu/menufile.h"
+#include "zml/mnmenu/menutext.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/pdmenu/pdmenu.h"
 #include "zml/zml/strpool.h"
@@ -19,35 +20,7 @@ void message(const char* templ, int32_t line) {
   MESINT(line);
   NONFTL(Field::of(templ));
 }
-void limit(const char* templ, int32_t n) {
-  MESINT(n);
-  NONFTL(Field::of(templ));
-}
 
-// A text as stored: unquoted once when it begins with an apostrophe; a blank text has no handle.
-int32_t textHandle(CText text, int32_t& width) {
-  std::string t(Field::view(text));
-  if (!t.empty() && t[0] == '\'') {
-    std::vector<char> out(t.size() + 1, ' ');
-    int32_t n = 0;
-    CHRUNQ(Field::of(t), out, n);
-    t.assign(out.data(), std::size_t(std::max(n, 0)));
-  }
-  while (!t.empty() && t.back() == ' ') t.pop_back();
-  width = std::min<int32_t>(int32_t(t.size()), kWidth);
-  if (t.find_first_not_of(' ') == std::string::npos) {
-    width = 0;
-    return 0;
-  }
-  return strcre(Field::of(t));
-}
-int32_t referenceHandle(CText reference) {
-  std::string r(Field::view(reference));
-  if (r.find_first_not_of(' ') == std::string::npos) return 0;
-  Chars<128> up(r);
-  CHRCAS(up);
-  return strcre(up.span().first(up.len()));
-}
 
 void startRead() {
   PdMenu& m = pdmenu();
@@ -74,14 +47,14 @@ int32_t readIndented(int32_t unit, int32_t& counter) {
     if (tokens.empty()) continue;
     if (st == -1 && tokens.size() != 2) return message("Invalid menu line at line %1%", counter), -3;
     int32_t width = 0;
-    int32_t text = textHandle(Field::of(tokens[0].text), width);
+    int32_t text = mnTextHandle(Field::of(tokens[0].text), width);
     int32_t action = text;
     if (tokens.size() > 1) {
       std::string rest(Field::view(CText(line).subspan(std::size_t(tokens[1].start - 1))));
       action = strcre(Field::of(rest));
     }
     if (tokens[0].start == 1) {
-      if (r.headers >= kHeaders) return limit("Maximum limit of %1% menu bar headers reached", kHeaders), -3;
+      if (r.headers >= kHeaders) return mnLimit("Maximum limit of %1% menu bar headers reached", kHeaders), -3;
       int h = r.headers++;
       r.hdrText[h] = text, r.hdrAction[h] = action, r.hdrRef[h] = 0, r.hdrWidth[h] = width;
       r.hdrCount[h] = r.hdrFirst[h] = r.hdrWidest[h] = 0;
@@ -91,7 +64,7 @@ int32_t readIndented(int32_t unit, int32_t& counter) {
       NONFTL(Field::of("Incorrect menu file layout./&The first menu line is a submenu line"));
       return -3;
     }
-    if (r.choices >= kChoices) return limit("Maximum limit of %1% sub-menu choices reached", kChoices), -3;
+    if (r.choices >= kChoices) return mnLimit("Maximum limit of %1% sub-menu choices reached", kChoices), -3;
     int c = r.choices++, h = r.headers - 1;
     r.chText[c] = text, r.chWidth[c] = width, r.chAction[c] = action, r.chRef[c] = 0;
     if (r.hdrCount[h] == 0) r.hdrFirst[h] = c + 1;
@@ -110,7 +83,7 @@ void PDRDBH(CText text, CText reference, const int32_t& kind, int32_t& firstChoi
   PdRecord& r = pdmenu().rec;
   firstChoice = 0;
   if (r.headers >= kHeaders) {
-    limit("Maximum limit of %1% menu bar headers reached", kHeaders);
+    mnLimit("Maximum limit of %1% menu bar headers reached", kHeaders);
     status = -3;
     return;
   }
@@ -119,9 +92,9 @@ void PDRDBH(CText text, CText reference, const int32_t& kind, int32_t& firstChoi
   if (kind == kPdEndMenu) {
     r.hdrText[h] = kPdEndMenu, r.hdrAction[h] = kPdEndMenu, r.hdrRef[h] = 0, r.hdrWidth[h] = 0;
   } else {
-    r.hdrText[h] = textHandle(text, width);
+    r.hdrText[h] = mnTextHandle(text, width);
     r.hdrAction[h] = r.hdrText[h];
-    r.hdrRef[h] = referenceHandle(reference);
+    r.hdrRef[h] = mnReferenceHandle(reference);
     r.hdrWidth[h] = width;
   }
   r.hdrCount[h] = r.hdrFirst[h] = r.hdrWidest[h] = 0;
@@ -136,15 +109,15 @@ void PDRDCH(CText text, CText reference, CText command, const int32_t& kind, int
     return;
   }
   if (r.choices >= kChoices) {
-    limit("Maximum limit of %1% sub-menu choices reached", kChoices);
+    mnLimit("Maximum limit of %1% sub-menu choices reached", kChoices);
     status = -3;
     return;
   }
   int c = r.choices++, h = r.headers - 1;
   int32_t width = 0;
-  r.chText[c] = textHandle(text, width);
+  r.chText[c] = mnTextHandle(text, width);
   r.chWidth[c] = width;
-  r.chRef[c] = referenceHandle(reference);
+  r.chRef[c] = mnReferenceHandle(reference);
   if (kind == kPdItem) {
     r.chAction[c] = Field::len(command) ? strcre(command.first(Field::len(command))) : r.chText[c];
   } else {
