@@ -13,6 +13,7 @@
 #include "platform/gvbase/lines.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabletest.h"
 #include "tests/support/gavtest.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
@@ -308,30 +309,6 @@ TEST_F(DataFunctions, GtoolListingFourToALine) {
 }
 
 namespace {
-void addRows(const std::string& dir, const char* name, const char* user,
-             const std::vector<std::pair<const char*, int32_t>>& cols,
-             const std::vector<std::vector<std::string>>& rows) {
-  fs::create_directories(dir);
-  int32_t h = 0, st = 0;
-  TBLDEF(Field::of(name), Field::of(dir), Field::of(user), 0, h, st);
-  ASSERT_EQ(st, 0) << dir;
-  for (const auto& [col, width] : cols)
-    TBLADI(h, 0, Field::of(col), Field::of(""), Field::of(""), kTblChar, width, width, -1, 4, 0, -1, -1, -1, -1, 0, st);
-  int32_t reclen = TBLINF(h, 2);
-  std::vector<char> row(static_cast<std::size_t>(reclen));
-  int32_t rec = 0;
-  for (const auto& r : rows) {
-    TBLIBF(h, row, reclen, st);
-    for (std::size_t k = 0; k < cols.size(); ++k) {
-      TblItem it;
-      int32_t ex = 0;
-      TBLEXI(h, Field::of(cols[k].first), it, ex);
-      TBLENC(it, 0, Field::of(r[k]), static_cast<int32_t>(r[k].size()), reclen, row, st);
-    }
-    TBLPUT(h, ++rec, CText(row.data(), row.size()), st);
-  }
-  TBLCLS(h);
-}
 // A coverage with the given feature classes present, each with its attribute table.
 void coverageWith(const std::string& path, std::initializer_list<int32_t> classes) {
   int32_t st = 0;
