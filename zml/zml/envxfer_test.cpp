@@ -14,6 +14,7 @@
 #include "platform/gvbase/stream.h"
 #include "project/projectsys/zmlproj.h"
 #include "tests/support/gavtest.h"
+#include "zml/zml/testutil.h"
 #include "zml/zml/envxfer.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
@@ -63,12 +64,7 @@ void receiveEnvironment(const std::string& path, const std::vector<int32_t>& wor
   receiveFrom(path, words, [] { zml::ZMLRCV(); });
 }
 
-std::string var(const char* name) {
-  Chars<256> v;
-  int32_t len = 0, found = 0;
-  symget(Field::of(name), v, len, found);
-  return found ? std::string(v.data(), static_cast<std::size_t>(len)) : "<undefined>";
-}
+std::string var(const char* name) { return zmlVar(name); }
 std::string readLine() {
   Chars<1024> l;
   int32_t len = 0, st = 0;

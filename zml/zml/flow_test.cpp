@@ -44,12 +44,7 @@ Lines deliverAll() {
   }
   return out;
 }
-std::string var(const char* name) {
-  Chars<1024> v;
-  int32_t len = 0, found = 0;
-  symget(Field::of(name), v, len, found);
-  return found ? std::string(v.data(), static_cast<std::size_t>(len)) : "<undefined>";
-}
+std::string var(const char* name) { return zmlVar(name); }
 // Runs the file's lines from a fresh interpreter and gives what they deliver.
 Lines run(const TempDir& d, const std::string& name, const Lines& lines, MessageCapture& cap) {
   std::string f = d.file(name);

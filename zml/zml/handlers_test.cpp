@@ -36,12 +36,7 @@ std::string deliver() {
   EXPECT_EQ(request, 0);
   return l.str();
 }
-std::string var(const char* name) {
-  Chars<1024> v;
-  int32_t len = 0, found = 0;
-  symget(Field::of(name), v, len, found);
-  return found ? std::string(v.data(), static_cast<std::size_t>(len)) : "<undefined>";
-}
+std::string var(const char* name) { return zmlVar(name); }
 std::vector<std::string> texts(const MessageCapture& cap) {
   std::vector<std::string> t;
   for (auto& l : cap.lines()) t.push_back(l.second);

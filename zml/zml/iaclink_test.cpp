@@ -36,12 +36,7 @@ std::string expand(const std::string& text) {
   ZMLFUN(st, l, n, 1024);
   return std::string(l.data(), static_cast<std::size_t>(n));
 }
-std::string var(const char* name) {
-  Chars<1024> v;
-  int32_t len = 0, found = 0;
-  symget(Field::of(name), v, len, found);
-  return found ? std::string(v.data(), static_cast<std::size_t>(len)) : "<undefined>";
-}
+std::string var(const char* name) { return zmlVar(name); }
 std::string call(NcClient c, uint32_t proc, const std::string& arg) {
   char out[1025] = {};
   EXPECT_EQ(ncCall(c, proc, arg.c_str(), out, sizeof out, 5, 0), 0);

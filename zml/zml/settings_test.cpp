@@ -50,12 +50,7 @@ Lines deliverAll() {
   }
   return out;
 }
-std::string var(const char* name) {
-  Chars<1024> v;
-  int32_t len = 0, found = 0;
-  symget(Field::of(name), v, len, found);
-  return found ? std::string(v.data(), static_cast<std::size_t>(len)) : "<undefined>";
-}
+std::string var(const char* name) { return zmlVar(name); }
 Lines texts(const MessageCapture& cap) {
   Lines t;
   for (auto& l : cap.lines()) t.push_back(l.second);

@@ -10,3 +10,5 @@
 void zmlTestStart();
 // Writes words to a stream file and opens it for reading again.
 void zmlStreamRoundTrip(const std::string& path, void (*send)(), void (*receive)());
+// The value of a ZML variable, or "<undefined>".
+std::string zmlVar(const char* name);

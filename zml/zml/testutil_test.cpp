@@ -16,6 +16,13 @@
 #include "zml/zml/startup.h"
 #include "zml/zml/testutil.h"
 
+std::string zmlVar(const char* name) {
+  Chars<1024> v;
+  int32_t len = 0, found = 0;
+  symget(Field::of(name), v, len, found);
+  return found ? std::string(v.data(), static_cast<std::size_t>(len)) : "<undefined>";
+}
+
 void zmlTestStart() {
   gvResetProcessState();
   interpreterSteps().tableInitialisers();
