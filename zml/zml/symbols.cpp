@@ -2,6 +2,7 @@
 // and only the most recent scope can go: an older one stays even when its count reaches 0.
 #include "zml/zml/symbols.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,9 +21,9 @@
 
 namespace {
 std::string upper(CText name) {
-  std::string s(Field::view(name));
-  std::size_t b = s.find_first_not_of(' ');
-  s = b == std::string::npos ? std::string() : s.substr(b);
+  std::string_view v = Field::view(name);
+  std::size_t b = v.find_first_not_of(' ');
+  std::string s(b == std::string_view::npos ? std::string_view() : v.substr(b));
   for (char& ch : s)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   return s;
@@ -33,8 +34,8 @@ std::string programName() {
   return buf;
 }
 bool isProgram(const std::string& n) { return !n.empty() && n[0] == ':'; }
-bool isGlobal(const std::string& n) { return !n.empty() && n[0] == '.'; }
-HashTable* tableFor(const std::string& n) {
+bool isGlobal(std::string_view n) { return !n.empty() && n[0] == '.'; }
+HashTable* tableFor(std::string_view n) {
   auto& s = symstore();
   if (isGlobal(n)) return s.global;
   return s.current ? s.current->table : nullptr;
@@ -165,6 +166,41 @@ void symini() {
 }
 
 namespace {
+// The last few names found, with their tables and handles, while no table entry changes: a
+// loop sets and reads the same few variables on every pass.
+struct FoundMemo {
+  static constexpr int kSize = 4;
+  std::array<std::string, kSize> name;
+  std::array<HashTable*, kSize> table{};
+  std::array<int32_t, kSize> handle{};
+  uint64_t generation = ~0ull;
+  int next = 0;
+};
+FoundMemo& found() {
+  static FoundMemo m;
+  return m;
+}
+// The handle of a stored (not program) variable, the name upper-cased and NUL-terminated.
+int32_t storedHandle(std::string_view n, const char* cstr) {
+  HashTable* t = tableFor(n);
+  if (!t) return 0;
+  auto& m = found();
+  if (m.generation != hshgen()) {
+    m.table.fill(nullptr);
+    m.generation = hshgen();
+  }
+  for (int k = 0; k < FoundMemo::kSize; ++k)
+    if (m.table[static_cast<std::size_t>(k)] == t && m.name[static_cast<std::size_t>(k)] == n)
+      return m.handle[static_cast<std::size_t>(k)];
+  HashNode* e = hshfnd(t, cstr);
+  if (!e) return 0;
+  auto k = static_cast<std::size_t>(m.next);
+  m.next = (m.next + 1) % FoundMemo::kSize;
+  m.name[k].assign(n);
+  m.table[k] = t;
+  m.handle[k] = e->value;
+  return e->value;
+}
 // symhdl on a name already upper-cased.
 int32_t handleOf(const std::string& n) {
   int32_t handle = 0;
@@ -172,8 +208,7 @@ int32_t handleOf(const std::string& n) {
     DUMPV1(Field::of(n), handle);
     return handle;
   }
-  if (HashNode* e = hshfnd(tableFor(n), n.c_str())) handle = e->value;
-  return handle;
+  return storedHandle(n, n.c_str());
 }
 }  // namespace
 
@@ -234,6 +269,32 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
   }
   strget(h, value, length);
   found = 1;
+}
+
+bool symlook(std::string_view name, std::string_view& value) {
+  std::string_view v = Field::view(CText(name.data(), name.size()));
+  std::size_t b = v.find_first_not_of(' ');
+  if (b == std::string_view::npos || v[b] == ':') return false;
+  v.remove_prefix(b);
+  // Names are short: upper-case into a small buffer, longer ones the usual way.
+  char buf[64];
+  std::string longName;
+  const char* n = buf;
+  if (v.size() < sizeof buf) {
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      char ch = v[k];
+      buf[k] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    }
+    buf[v.size()] = '\0';
+  } else {
+    longName = upper(CText(v.data(), v.size()));
+    n = longName.c_str();
+  }
+  int32_t h = storedHandle(n, n);
+  if (h == 0) return false;
+  value = strview(h);
+  if (value.size() > 1024) value = value.substr(0, 1024);
+  return true;
 }
 
 void symdel(CText name, int32_t& status) {
