@@ -129,7 +129,11 @@ void ZMLTCN(int32_t& status) {
   status = 0;
   auto& c = C();
   int32_t pos = 1;
-  std::string_view first = toknxtView(std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  // Only a directive can be split: the first token begins after the blanks, tabs and commas.
+  std::size_t lead = line.find_first_not_of(" \t,");
+  if (lead == std::string_view::npos || line[lead] != '&') return;
+  std::string_view first = toknxtView(line, pos);
   if (first.empty() || first[0] != '&') return;
   int32_t code = zmlDirectiveCode(first);
   if (code != 12 && code != 7 && code != 5) return;

@@ -201,6 +201,36 @@ int32_t storedHandle(std::string_view n, const char* cstr) {
   m.handle[k] = e->value;
   return e->value;
 }
+// The name as upper() gives it (significant part, leading blanks dropped, upper-cased),
+// NUL-terminated, in a small buffer for the usual short names.
+struct UpperName {
+  char buf[64];
+  std::string longName;
+  std::string_view view;
+  const char* cstr = buf;
+  explicit UpperName(CText name) {
+    std::size_t end = 0;
+    while (end < name.size() && name[end] != '\0') ++end;
+    while (end > 0 && name[end - 1] == ' ') --end;
+    std::size_t b = 0;
+    while (b < end && name[b] == ' ') ++b;
+    std::size_t n = end - b;
+    char* out = buf;
+    if (n >= sizeof buf) {
+      longName.resize(n);
+      out = longName.data();
+      cstr = longName.c_str();
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      char ch = name[b + k];
+      out[k] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    }
+    if (out == buf) buf[n] = '\0';
+    view = std::string_view(cstr, n);
+  }
+  UpperName(const UpperName&) = delete;
+  UpperName& operator=(const UpperName&) = delete;
+};
 // symhdl on a name already upper-cased.
 int32_t handleOf(const std::string& n) {
   int32_t handle = 0;
@@ -215,6 +245,13 @@ int32_t handleOf(const std::string& n) {
 void symhdl(CText name, int32_t& handle) { handle = handleOf(upper(name)); }
 
 int32_t symset(CText name, CText value) {
+  {
+    // A variable that exists takes the value at once.
+    UpperName u(name);
+    if (!u.view.empty() && u.view[0] != ':') {
+      if (int32_t h = storedHandle(u.view, u.cstr)) return strput(h, value);
+    }
+  }
   std::string n = upper(name);
   if (isProgram(n)) {
     meschrC(n.c_str());
@@ -272,25 +309,9 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
 }
 
 bool symlook(std::string_view name, std::string_view& value) {
-  std::string_view v = Field::view(CText(name.data(), name.size()));
-  std::size_t b = v.find_first_not_of(' ');
-  if (b == std::string_view::npos || v[b] == ':') return false;
-  v.remove_prefix(b);
-  // Names are short: upper-case into a small buffer, longer ones the usual way.
-  char buf[64];
-  std::string longName;
-  const char* n = buf;
-  if (v.size() < sizeof buf) {
-    for (std::size_t k = 0; k < v.size(); ++k) {
-      char ch = v[k];
-      buf[k] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-    }
-    buf[v.size()] = '\0';
-  } else {
-    longName = upper(CText(v.data(), v.size()));
-    n = longName.c_str();
-  }
-  int32_t h = storedHandle(n, n);
+  UpperName n(CText(name.data(), name.size()));
+  if (n.view.empty() || n.view[0] == ':') return false;
+  int32_t h = storedHandle(n.view, n.cstr);
   if (h == 0) return false;
   value = strview(h);
   if (value.size() > 1024) value = value.substr(0, 1024);
