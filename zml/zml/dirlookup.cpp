@@ -23,6 +23,7 @@ struct Memo {
   // The last word as written and its entry: the statement loop looks up each statement's first
   // word twice (the continuation split, then the dispatch).
   std::array<char, 18> lastWord{};
+  std::array<char, 18> lastUpper{};
   int32_t lastLength = 0;
   int32_t lastEntry = 0;
 };
@@ -54,6 +55,10 @@ int32_t zmlDirectiveEntry(std::string_view word) {
   if (word.size() > 18) return slowEntry(word);
   auto& m = memo();
   auto n = static_cast<int32_t>(word.size());
+  // The last word again, as written: still right while its entry begins with its upper case.
+  if (m.lastEntry > 0 && m.lastLength == n && std::memcmp(m.lastWord.data(), word.data(), word.size()) == 0 &&
+      std::memcmp(dirtab().names[static_cast<std::size_t>(m.lastEntry - 1)].c.data(), m.lastUpper.data(), word.size()) == 0)
+    return m.lastEntry;
   // The upper-cased word in three words, eight letters at a time: a byte that is 'a' to 'z'
   // loses its 0x20 bit.
   char bytes[24] = {};
@@ -71,13 +76,10 @@ int32_t zmlDirectiveEntry(std::string_view word) {
   }
   char upper[24];
   std::memcpy(upper, key.data(), sizeof upper);
-  // Checked against the table as a memo slot is: the entry begins with the upper-cased word.
+  // Checked against the table as the last word is: the entry begins with the upper-cased word.
   auto stillThere = [&](int32_t entry) {
     return std::memcmp(dirtab().names[static_cast<std::size_t>(entry - 1)].c.data(), upper, word.size()) == 0;
   };
-  if (m.lastEntry > 0 && m.lastLength == n && std::memcmp(m.lastWord.data(), word.data(), word.size()) == 0 &&
-      stillThere(m.lastEntry))
-    return m.lastEntry;
   // The slot from the key's words: three independent products, not a chain over the bytes.
   uint64_t h = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ (key[2] * 0x165667B19E3779F9ull);
   h ^= h >> 32;
@@ -85,6 +87,7 @@ int32_t zmlDirectiveEntry(std::string_view word) {
   auto& slot = m.slots[static_cast<std::size_t>(h >> 56)];
   auto remember = [&](int32_t entry) {
     std::memcpy(m.lastWord.data(), word.data(), word.size());
+    std::memcpy(m.lastUpper.data(), upper, m.lastUpper.size());
     m.lastLength = n;
     m.lastEntry = entry;
     return entry;
