@@ -56,7 +56,11 @@ struct FileCache {
   std::array<Slot, kSlots> slot{};
   void reset();
 };
-FileCache& kfltab();
+// Inline: every record read asks for it.
+inline FileCache& kfltab() {
+  static FileCache block;
+  return block;
+}
 
 // Opens a file on a free unit (parent 0 or an open unit). Status 0; -1 the file's date cannot be
 // read or the encoded check failed; -2 refused (the caller reads the file itself); -3 read error.
