@@ -717,7 +717,7 @@ int32_t definitionLine() {
   Name32 name(head);
   int32_t i = 0;
   for (int j = 1; j <= f.NFIELD && !i; ++j)
-    if (Field::equal(f.FLDNAM[j], name)) i = j;
+    if (name.len() && Field::equal(f.FLDNAM[j], name)) i = j;  // labels have no name
   if (!i) return fail(9001, name.str());
   state.field = i;
   int32_t kind = kKinds.find(word(2));

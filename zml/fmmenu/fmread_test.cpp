@@ -31,6 +31,7 @@ TEST_F(FormFileTest, EveryFaultGivesItsMessageAndLine) {
     const char* message;
   } cases[] = {
       {"%f INPUT v 5 INTEGER\n", "Field F has been defined before being referenced (line 2)"},
+      {"Label\n% INPUT v 5 INTEGER\n", "Field  has been defined before being referenced (line 3)"},
       {def + "/* a comment line is counted\n%f\n", "Missing field type (line 4)"},
       {def + "%f DISPLAY v 5 VALUE x\n", "Extra characters on DISPLAY field (line 3)"},
       {def + "%f DISPLAY v 5 ICON x\n", "Extra characters on DISPLAY field (line 3)"},
