@@ -112,7 +112,9 @@ TEST_F(FormLayoutTest, ClassOneSliderBecomesValueLabelsAndScale) {
     EXPECT_EQ(f.FLDCOL[i], e.col);
     EXPECT_EQ(f.FLDWID[i], e.width);
     EXPECT_EQ(f.FLDNAM[i].view(), e.name);
-    if (f.FLDTYP[i] == kFldLabel) EXPECT_EQ(text(f.FLDVAL[i]), e.value);
+    if (f.FLDTYP[i] == kFldLabel) {
+      EXPECT_EQ(text(f.FLDVAL[i]), e.value);
+    }
     EXPECT_EQ(bit(i, 17), e.glued);
   }
   // The value field takes the slider's variable, bounds and INITIAL handle.

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -774,7 +773,8 @@ int32_t validate() {
         }
     }
     if (isList(i) && f.LSTSPC[i] > 0) {
-      std::string own = "%" + f.FLDVAR[i].str() + "%";
+      std::string own(1, '%');
+      own.append(f.FLDVAR[i].view()).push_back('%');
       if (upper(strtext(f.LSTSPC[i])).find(own) != std::string::npos) {
         state.arg2 = f.FLDVAR[i].str();
         return fail(9044, f.FLDNAM[i].str());
