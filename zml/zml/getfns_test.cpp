@@ -377,6 +377,27 @@ TEST_F(GetFunctions, ClosedWithoutWindows) {
   EXPECT_EQ(expand("[getcover]").line, "' '");
   EXPECT_TRUE(pops().shown.empty());
   EXPECT_EQ(sortArea().pick, -99);
+  // A chosen path longer than the caller's capacity.
+  smgcmn().dclass = 2;
+  installPopup({1});
+  DataSetRequest r;
+  int32_t st = 0;
+  FUNACV({}, r, st);
+  std::string result;
+  FUNCOV(r, result, 5, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(result, "");
+  // An empty directory still offers "_other_" when asked.
+  fs::create_directories("empty");
+  installPopup({});
+  FileRequest f;
+  FUNAFL({"empty/*", "-other"}, f, st);
+  ASSERT_EQ(st, 0);
+  FUNFIL(f, result, 1024, st);
+  EXPECT_EQ(st, 0);
+  ASSERT_EQ(pops().shown.size(), 1u);
+  EXPECT_TRUE(pops().shown[0].entries.empty());
+  EXPECT_EQ(pops().shown[0].flags, 6);
 }
 
 TEST(GetParsers, DataSetOptions) {
