@@ -15,6 +15,7 @@
 #include "gavlib/wrksys/wrksys.h"
 #include "platform/gvbase/datenum.h"
 #include "platform/gvbase/lines.h"
+#include "platform/gvbase/messages.h"
 #include "platform/gvbase/onetoken.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/tablo.h"
@@ -318,6 +319,23 @@ TEST_F(GetFunctions, TypedAnswers) {
     ASSERT_FALSE(gvPromptsShown().empty()) << s.line;
     EXPECT_EQ(gvPromptsShown()[0], s.prompt) << s.line;
   }
+  // The symbol list of a range, in range order.
+  installPopup({-99});
+  expand("[getsymbol -marker -range 1-10,20->25]");
+  ASSERT_EQ(pops().shown.size(), 1u);
+  ASSERT_EQ(pops().shown[0].entries.size(), 16u);
+  EXPECT_EQ(pops().shown[0].entries[10], "20");
+  // Messages are fully on while the user is asked, and as they were afterwards.
+  MESOFF(2);
+  installPopup({-1});
+  gvLineQueue({"nosuch", ""});
+  {
+    MessageCapture cap;
+    expand("[getcover -other]");
+    EXPECT_TRUE(cap.has("Invalid cover.")) << cap.text();
+  }
+  EXPECT_EQ(VALMES(), 2);
+  MESON();
   // Without a caller's prompt the default one titles the pop-ups shown after it.
   installPopup({-1, -99});
   gvLineQueue({""});
