@@ -135,7 +135,7 @@ class GetFunctions : public ::testing::Test {
     TBLADI(h, 0, Field::of("RID"), Field::of(""), Field::of(""), kTblInt, 4, 5, 0, 4, 0, -1, -1, -1, -1, 0, st);
     TBLCLS(h);
   }
-  // Table LANDUSE: CODE (integer), NAME (character), AREA (number, 2 decimals), and CODEX
+  // Table LANDUSE: CODE (integer), NAME (character), AREA (number, 2 decimals), SEEN (date), and CODEX
   // redefining the first two columns.
   void table() {
     int32_t h = 0, st = 0;
@@ -144,26 +144,29 @@ class GetFunctions : public ::testing::Test {
     TBLADI(h, 0, Field::of("CODE"), Field::of(""), Field::of(""), kTblInt, 4, 5, 0, 0, 0, 0, 0, 0, 0, 0, st);
     TBLADI(h, 0, Field::of("NAME"), Field::of(""), Field::of(""), kTblChar, 12, 12, -1, 0, 0, 0, 0, 0, 0, 0, st);
     TBLADI(h, 0, Field::of("AREA"), Field::of(""), Field::of(""), kTblNum, 8, 8, 2, 0, 0, 0, 0, 0, 0, 0, st);
+    TBLADI(h, 0, Field::of("SEEN"), Field::of(""), Field::of(""), kTblDate, 8, 10, -1, 0, 0, 0, 0, 0, 0, 0, st);
     TBLADI(h, 1, Field::of("CODEX"), Field::of(""), Field::of(""), kTblChar, 2, 2, -1, 0, 0, 0, 0, 0, 0, 1, st);
     ASSERT_EQ(st, 0);
     int32_t reclen = TBLINF(h, 2);
-    TblItem code, name, area;
+    TblItem code, name, area, seen;
     int32_t e = 0;
     TBLEXI(h, Field::of("CODE"), code, e);
     TBLEXI(h, Field::of("NAME"), name, e);
     TBLEXI(h, Field::of("AREA"), area, e);
+    TBLEXI(h, Field::of("SEEN"), seen, e);
     struct Row {
       int32_t code;
       const char* name;
-      double area;
+      double area, seen;
     };
     int32_t rec = 0;
-    for (const Row& r : {Row{1, "forest", 3.5}, Row{2, "lake", 1.25}}) {
+    for (const Row& r : {Row{1, "forest", 3.5, 20240301}, Row{2, "lake", 1.25, 20251215}}) {
       std::vector<char> row(static_cast<std::size_t>(reclen));
       TBLIBF(h, row, reclen, st);
       TBLENC(code, r.code, Field::of(" "), 1, reclen, row, st);
       TBLENC(name, 0, Field::of(r.name), static_cast<int32_t>(std::strlen(r.name)), reclen, row, st);
       TBLENC(area, r.area, Field::of(" "), 1, reclen, row, st);
+      TBLENC(seen, r.seen, Field::of(" "), 1, reclen, row, st);
       TBLPUT(h, ++rec, row, st);
       ASSERT_EQ(st, 0);
     }
@@ -281,6 +284,8 @@ TEST_F(GetFunctions, TypedAnswers) {
       {"[getunique .!landuse -tablo area]", {-1}, {"9", ""}, "' '"},
       {"[getunique .!landuse -tablo name]", {2}, {}, "lake"},
       {"[getunique .!landuse -tablo code]", {-1}, {"2"}, "2"},
+      {"[getunique .!landuse -tablo seen]", {-1}, {"12/15/2025"}, "12/15/2025"},
+      {"[getunique .!landuse -tablo seen]", {-1}, {"12/16/2025", "2025-12-15", ""}, "' '"},
       {"[getfile .!* -tablo]", {-1}, {".!landuse"}, ws_ + "/tablo!gav!landuse"},
       {"[getdeflayers]", {1}, {}, "' '"},
   };
