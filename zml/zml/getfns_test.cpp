@@ -264,7 +264,13 @@ TEST_F(GetFunctions, TypedAnswers) {
   table();
   std::ofstream("survey.dat") << "x\n";
   std::ofstream("notes.txt") << "x\n";
+  fs::create_directories("files");
+  std::ofstream("files/my file.txt") << "x\n";
+  std::ofstream("files/notes.txt") << "x\n";
   std::vector<Call> calls = {
+      // A picked name with a blank comes back quoted, one without unquoted.
+      {"[getfile files/* -file]", {1}, {}, "'files/my file.txt'"},
+      {"[getfile files/* -file]", {2}, {}, "files/notes.txt"},
       // "_other_", an invalid name asked again, then a valid one.
       {"[getcover -other]", {-1}, {"nosuch", "roads"}, full("roads")},
       // A blank answer shows the list again.
