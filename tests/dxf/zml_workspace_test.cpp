@@ -22,8 +22,7 @@ TEST_F(DxfWorkspaceSwitch, WorkspaceDirectiveSwitchesAndLists) {
   fs::rename(dir_ / "tablo", dir_ / "field" / "tablo");
   fs::rename(dir_ / "sites", dir_ / "field" / "sites");
 
-  // The new coverage is named by its full path: a relative name would be written in the
-  // workspace switched to after the coverage was begun in the first one.
+  // The new coverage is named by its full path.
   Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), (dir_ / "again").string()},
                       "&workspace field\n"
                       "&type WS=[entryname [show &workspace]]\n"
