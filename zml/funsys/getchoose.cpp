@@ -113,9 +113,10 @@ int32_t talk(Talk& t, std::string& out) {
       FUNRSP(Field::of(prompt), Field::of(" "), 1, answer, len, st);
       std::string a = st == 0 ? std::string(answer.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)))
                               : std::string();
-      if (a.size() > t.answerWidth) a.resize(t.answerWidth);
+      while (!a.empty() && a.back() == ' ') a.pop_back();
       if (blank(a)) break;
-      if (t.validate(a)) {
+      // An answer that does not fit its field is refused rather than cut to another answer.
+      if (a.size() <= t.answerWidth && t.validate(a)) {
         out = a;
         chosen = true;
         break;

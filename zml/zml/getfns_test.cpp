@@ -379,6 +379,32 @@ TEST_F(GetFunctions, ChosenNamesNameWhatExists) {
   }
 }
 
+// A typed answer longer than its field is refused and asked again, never returned cut short.
+TEST_F(GetFunctions, OverlongAnswersAreRefused) {
+  struct Said {
+    const char* line;
+    std::vector<std::string> typed;
+    const char* result;
+    const char* message;
+  };
+  for (const Said& s : std::vector<Said>{
+           {"[getchoice red green -other]", {std::string(200, 'q'), ""}, "' '", "Invalid choice"},
+           {"[getchoice red green -other]", {std::string(200, 'q'), "pink"}, "pink", "Invalid choice"},
+           {"[getchoice red green -other]", {"pink" + std::string(300, ' ')}, "pink", ""},
+       }) {
+    installPopup({-1});
+    gvLinesReset();
+    gvLineQueue(s.typed);
+    MessageCapture cap;
+    Expanded e = expand(s.line);
+    EXPECT_EQ(e.status, 0) << s.line;
+    EXPECT_EQ(e.line, s.result) << s.line;
+    if (*s.message) {
+      EXPECT_TRUE(cap.has(s.message)) << s.line << "\n" << cap.text();
+    }
+  }
+}
+
 TEST_F(GetFunctions, ChoicesSetTheirVariable) {
   std::vector<Call> calls = {
       {"[getchoice -pairs a 1 b 2 -var x]", {2}, {}, "b"},
