@@ -357,6 +357,7 @@ TEST_F(GetFunctions, TypedAnswers) {
 
 // A picked or typed name keeps the case it has on disk: the name lower-cased would name no file
 // on a case-sensitive file system. A typed name that exists only lower-cased is still folded.
+// A typed file name is taken in the wild card's directory unless it is a full path.
 TEST_F(GetFunctions, ChosenNamesNameWhatExists) {
   coverages();
   std::ofstream("SURVEY.DAT") << "x\n";
@@ -368,6 +369,9 @@ TEST_F(GetFunctions, ChosenNamesNameWhatExists) {
       {"[getfile *.dat -file -noextension]", {-1}, {"survey"}, "SURVEY.DAT"},
       {"[getfile * -directory]", {1}, {}, "'" + full("Sub Dir") + "'"},
       {"[getcover -other]", {-1}, {"ROADS"}, full("roads")},
+      // A typed full path stands for itself, whatever the wild card's directory.
+      {"[getfile 'Sub Dir/*' -file -other]", {-1}, {full("SURVEY.DAT")}, full("SURVEY.DAT")},
+      {"[getfile 'Sub Dir/*' -file -other]", {-1}, {"../SURVEY.DAT"}, "'Sub Dir/../SURVEY.DAT'"},
   };
   for (const auto& c : calls) {
     installPopup(c.picks);
