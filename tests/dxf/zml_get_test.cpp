@@ -25,4 +25,21 @@ TEST_F(DxfGet, AGetFunctionNeedsATerminal) {
   EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
 }
 
+// Arguments are checked before the terminal: a refused argument gives its own message and no
+// word about the terminal; a call whose arguments are right is refused for want of a terminal.
+TEST_F(DxfGet, ArgumentsAreCheckedBeforeTheTerminal) {
+  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "checked"},
+                      "[getcover * -bogus]\nn\n[getdatalayer]\nn\n[getitem nosuch -polygon]\nn\n"
+                      "roads arcs\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("Argument  >> -bogus <<  invalid, function GETCOVER"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("Invalid number of arguments, function GETDATALAYER"), std::string::npos) << r.output;
+  const std::string refused = "Terminal type has not been set with the &TERMINAL directive";
+  std::size_t at = r.output.find(refused);
+  ASSERT_NE(at, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find(refused, at + 1), std::string::npos) << r.output;
+  EXPECT_GT(at, r.output.find("function GETDATALAYER")) << r.output;
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -37,8 +37,9 @@ std::string part(void (*fn)(Text, CText), const std::string& path) {
   fn(out, Field::of(path.empty() ? std::string(" ") : path));
   return out.str();
 }
+// The name in the directory; a full path stands for itself.
 std::string joined(const std::string& dir, const std::string& name) {
-  if (dir.empty()) return name;
+  if (dir.empty() || (!name.empty() && name.front() == '/')) return name;
   Chars<1024> j;
   EJOIN(j, Field::of(dir), Field::of(name));
   return j.str();

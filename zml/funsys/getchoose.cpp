@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "platform/gvbase/cfiles.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/i18n.h"
 #include "platform/gvbase/messages.h"
@@ -33,7 +34,13 @@ std::string unquoted(const std::string& s) {
   fununqC(s.c_str(), buf.data(), kFunResultSize);
   return trimmed(buf.data());
 }
-std::string lowerPath(const std::string& path) { return gvLowerName(path); }
+std::string lowerPath(const std::string& path) {
+  // A name that exists as it stands keeps its case: lower-cased it would name nothing on a
+  // case-sensitive file system.
+  std::string folded = gvLowerName(path);
+  if (folded != path && mexistC(path.c_str()) == 1 && mexistC(folded.c_str()) == 0) return path;
+  return folded;
+}
 std::string entry(int32_t n, std::size_t width) {
   Chars<kListEntryWidth> e;
   LSTGET(e, n, static_cast<int32_t>(kListEntryWidth));
@@ -106,9 +113,10 @@ int32_t talk(Talk& t, std::string& out) {
       FUNRSP(Field::of(prompt), Field::of(" "), 1, answer, len, st);
       std::string a = st == 0 ? std::string(answer.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)))
                               : std::string();
-      if (a.size() > t.answerWidth) a.resize(t.answerWidth);
+      while (!a.empty() && a.back() == ' ') a.pop_back();
       if (blank(a)) break;
-      if (t.validate(a)) {
+      // An answer that does not fit its field is refused rather than cut to another answer.
+      if (a.size() <= t.answerWidth && t.validate(a)) {
         out = a;
         chosen = true;
         break;

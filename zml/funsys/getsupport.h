@@ -15,7 +15,8 @@ std::string trimmed(std::string_view s);
 bool blank(std::string_view s);
 // ZML quoting removed; surrounding blanks dropped.
 std::string unquoted(const std::string& s);
-// The path with its name component lower-cased (directories keep their case).
+// The path with its name component lower-cased (directories keep their case), unless only the
+// name as it stands exists.
 std::string lowerPath(const std::string& path);
 // Entry n of the list buffer, at most `width` characters, trailing blanks dropped.
 std::string entry(int32_t n, std::size_t width = 128);

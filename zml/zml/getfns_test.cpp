@@ -355,6 +355,60 @@ TEST_F(GetFunctions, TypedAnswers) {
   EXPECT_EQ(pops().shown[1].title, "Enter a cover name");
 }
 
+// A picked or typed name keeps the case it has on disk: the name lower-cased would name no file
+// on a case-sensitive file system. A typed name that exists only lower-cased is still folded.
+// A typed file name is taken in the wild card's directory unless it is a full path.
+TEST_F(GetFunctions, ChosenNamesNameWhatExists) {
+  coverages();
+  std::ofstream("SURVEY.DAT") << "x\n";
+  fs::create_directories("Sub Dir");
+  std::ofstream("Sub Dir/Inner File.TXT") << "x\n";
+  std::vector<Call> calls = {
+      {"[getfile 'Sub Dir/*' -file]", {1}, {}, "'Sub Dir/Inner File.TXT'"},
+      {"[getfile 'Sub Dir/*' -file -other]", {-1}, {"Inner File.TXT"}, "'Sub Dir/Inner File.TXT'"},
+      {"[getfile *.dat -file -noextension]", {-1}, {"survey"}, "SURVEY.DAT"},
+      {"[getfile * -directory]", {1}, {}, "'" + full("Sub Dir") + "'"},
+      {"[getcover -other]", {-1}, {"ROADS"}, full("roads")},
+      // A typed full path stands for itself, whatever the wild card's directory.
+      {"[getfile 'Sub Dir/*' -file -other]", {-1}, {full("SURVEY.DAT")}, full("SURVEY.DAT")},
+      {"[getfile 'Sub Dir/*' -file -other]", {-1}, {"../SURVEY.DAT"}, "'Sub Dir/../SURVEY.DAT'"},
+  };
+  for (const auto& c : calls) {
+    installPopup(c.picks);
+    gvLineQueue(c.typed);
+    MessageCapture cap;
+    Expanded e = expand(c.line);
+    EXPECT_EQ(e.status, 0) << c.line << "\n" << cap.text();
+    EXPECT_EQ(e.line, c.result) << c.line << "\n" << cap.text();
+  }
+}
+
+// A typed answer longer than its field is refused and asked again, never returned cut short.
+TEST_F(GetFunctions, OverlongAnswersAreRefused) {
+  struct Said {
+    const char* line;
+    std::vector<std::string> typed;
+    const char* result;
+    const char* message;
+  };
+  for (const Said& s : std::vector<Said>{
+           {"[getchoice red green -other]", {std::string(200, 'q'), ""}, "' '", "Invalid choice"},
+           {"[getchoice red green -other]", {std::string(200, 'q'), "pink"}, "pink", "Invalid choice"},
+           {"[getchoice red green -other]", {"pink" + std::string(300, ' ')}, "pink", ""},
+       }) {
+    installPopup({-1});
+    gvLinesReset();
+    gvLineQueue(s.typed);
+    MessageCapture cap;
+    Expanded e = expand(s.line);
+    EXPECT_EQ(e.status, 0) << s.line;
+    EXPECT_EQ(e.line, s.result) << s.line;
+    if (*s.message) {
+      EXPECT_TRUE(cap.has(s.message)) << s.line << "\n" << cap.text();
+    }
+  }
+}
+
 TEST_F(GetFunctions, ChoicesSetTheirVariable) {
   std::vector<Call> calls = {
       {"[getchoice -pairs a 1 b 2 -var x]", {2}, {}, "b"},
