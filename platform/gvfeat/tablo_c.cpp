@@ -107,10 +107,10 @@ int32_t sprint_tablo(char* out, int32_t size, const TblItem* item, double value,
     case kTblBin:
     case kTblFloat: {
       // From the value itself: the output width's text may have been cut.
+      if (!std::isfinite(value)) return -1;
       int32_t dec = item->type == kTblBin ? 0 : std::clamp<int32_t>(item->decimals, 0, 32);
       char b[512];
-      std::snprintf(b, sizeof b, "%.*f", dec, std::isfinite(value) ? value : 0.0);
-      if (!std::isfinite(value)) return -1;
+      std::snprintf(b, sizeof b, "%.*f", dec, value);
       s = b;
       break;
     }
