@@ -25,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -125,7 +126,8 @@ void serve(svc_req* rq, SVCXPRT* x) {
     case 104: {
       auto [k, text] = split(a);
       if (!keyMatches(k)) return answer(x, "?");
-      std::string id = "r" + std::to_string(nextId++);
+      char id[32];
+      std::snprintf(id, sizeof id, "r%ld", nextId++);
       waiting.emplace_back(id, text);
       return answer(x, id);
     }
