@@ -126,8 +126,8 @@ void serve(svc_req* rq, SVCXPRT* x) {
     case 104: {
       auto [k, text] = split(a);
       if (!keyMatches(k)) return answer(x, "?");
-      char id[32];
-      std::snprintf(id, sizeof id, "r%ld", nextId++);
+      std::string id = std::to_string(nextId++);
+      id.insert(id.begin(), 'r');
       waiting.emplace_back(id, text);
       return answer(x, id);
     }
