@@ -15,6 +15,7 @@
 #include "platform/gvbase/wordtext.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/dump.h"
+#include "platform/gvfeat/pseudoitems.h"
 #include "tests/support/gavtest.h"
 #include "vaultix/tiling.h"
 
@@ -269,4 +270,8 @@ TEST_F(Tiling, TheSchemeAsACoverageIsDeletedWhenTheArchiveRefusesIt) {
                                        (dir.path() / "tile_4").string()})
     EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
   EXPECT_NE(out.find("    0 0\n    0 25\n    50 25\n    50 0\n    0 0\n"), std::string::npos) << out;
+  // Every boundary carries the user number of the "$hidden" pseudo item.
+  const auto hidden = static_cast<int32_t>(tblpivC(tblpieC("$hidden") - 5000));
+  for (int arc = 1; arc <= 4; ++arc)
+    EXPECT_NE(out.find("  arc " + std::to_string(arc) + " id " + std::to_string(hidden) + " "), std::string::npos) << out;
 }
