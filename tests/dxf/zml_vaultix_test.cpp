@@ -62,6 +62,13 @@ class DxfVaultix : public DxfWorkspace {
     TBLPUT(h, 1, CText(row.data(), row.size()), st);
     ASSERT_EQ(st, 0);
     TBLCLS(h);
+    // The owner GIS of PARCELS keeps the TABLO table NOTES in its workspace "1".
+    const std::string notes = (parcels / "gis" / "tablotabs" / "1" / "tablo").string();
+    fs::create_directories(notes);
+    TBLDEF(Field::of("NOTES"), Field::of(notes), Field::of("GAV"), 0, h, st);
+    ASSERT_EQ(st, 0);
+    TBLADI(h, 0, Field::of("TEXT"), Field::of(""), Field::of(""), kTblChar, 16, 16, -1, 4, 0, -1, -1, -1, -1, 0, st);
+    TBLCLS(h);
   }
   Outcome run(const std::string& cover, const std::string& input) {
     return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, input, {{"GAVHOME", home_.path().string()}});
@@ -81,13 +88,16 @@ TEST_F(DxfVaultix, ListFunctionsAnswerTheDatabasesLibrariesAndLayers) {
                   "&type lib [exists parcels.p1 -vxlibrary] [exists PARCELS.P1 -vxlibrary] [exists parcels.q -vxlibrary] "
                   "[exists parcels.notalibrary -vxlibrary] [exists parcels.../parcels -vxlibrary]\n"
                   "&type layers [listfile parcels.p1 -vxlayer]\n"
+                  "&type tables [listfile parcels@gis -vxtablotable] [exists parcels@gis@notes -vxtablotable] "
+                  "[exists parcels@gis@nosuch -vxtablotable] [exists parcels@other@notes -vxtablotable]\n"
                   "[listfile parcels.p1 -vxlayer] arcs\n"
                   "end\ny\n");
   ASSERT_EQ(r.exit, 0) << r.output;
   // Lists of archive objects come back in lower case, as every list but a TABLO one.
   for (const char* line : {"dbs alpha bravo charlie parcels\n", "some bravo charlie parcels\n", "libs p1 p2 q\n",
                            "plibs p1 p2\n", "none\n", "count 3\n", "ex .TRUE. .FALSE. .FALSE.\n",
-                           "lib .TRUE. .TRUE. .FALSE. .FALSE. .FALSE.\n", "layers roads\n"})
+                           "lib .TRUE. .TRUE. .FALSE. .FALSE. .FALSE.\n", "layers roads\n",
+                           "tables notes .TRUE. .FALSE. .FALSE.\n"})
     EXPECT_NE(r.output.find(line), std::string::npos) << line << r.output;
   std::ifstream f(dir_ / "libs.txt");
   std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -301,10 +301,12 @@ int32_t FUNEXI(const std::string& name, const std::string& option, int32_t cls, 
       int32_t st = 0;
       VX_TBLPTH_F(Field::of(name), p, db, st);
       if (st != 0) return 0;
+      // The archive name itself splits into the TABLO directory, user and table (the path
+      // above is the directory alone).
       Chars<128> dir;
       Chars<8> user;
       Chars<32> table;
-      TBLPTH(p, dir, user, table, st);
+      TBLPTH(Field::of(name), dir, user, table, st);
       if (st != 0) return 0;
       TBLEXF(table, dir, user, st);
       return st == 0;
