@@ -82,6 +82,10 @@ TEST_F(Adaptive, TilesFollowThePoints) {
       {"heavy", {{10, 10, 5}, {90, 40, 5}, {60, 20, 5}}, 15, {1}},
       // Two points in the lower-left quarter: the empty halves on the way become tiles too.
       {"corner", {{10, 10, 1}, {40, 20, 1}}, 1, {2, 6, 14, 15}},
+      // Weights beyond 32 bits count as the largest 32-bit weight, and two of them merged
+      // weigh their sum: nothing wraps around.
+      {"huge", {{10, 10, 3e9}, {10.01, 10.01, 3e9}, {90, 40, 3e9}}, 5e9, {2, 3}},
+      {"merged", {{10, 10, 3e9}, {10.01, 10.01, 3e9}, {10.02, 10.02, -3e9}}, 1, {1}},
   };
   for (const Row& r : rows) {
     coverage(r.name, r.points);
