@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabletest.h"
 #include "tests/dxf/dxfrun.h"
 #include "tests/support/gavtest.h"
 #include "vaultix/tiling.h"
@@ -22,11 +22,12 @@ class DxfVaultix : public DxfWorkspace {
  protected:
   // An installation whose archive definitions name ALPHA, BRAVO, CHARLIE and PARCELS (and DELTA,
   // whose location is missing); PARCELS holds the libraries P1, P2 and Q (each with its tiling
-  // scheme) and a directory that is no library. P1 has a layers table naming ROADS.
+  // scheme) and a directory that is no library.
   void SetUp() override {
     const fs::path share = fs::path(GAV_SOURCE_DIR) / "share";
     for (const auto& e : fs::directory_iterator(share))
-      if (e.path().filename() != "vaultix") fs::copy(e.path(), home_.path() / e.path().filename(), fs::copy_options::recursive);
+      if (e.path().filename() != "vaultix")
+        fs::copy(e.path(), home_.path() / e.path().filename(), fs::copy_options::recursive);
     fs::create_directories(home_.path() / "vaultix");
     int n = 1;
     for (const char* db : {"alpha", "bravo", "charlie", "parcels"}) {
@@ -43,32 +44,11 @@ class DxfVaultix : public DxfWorkspace {
       ASSERT_EQ(Tiling_Default((parcels / lib / "tiles.ts").c_str(), "lib", extent, 1), 0);
     }
     fs::create_directories(parcels / "notalibrary");
-    const std::string p1 = (parcels / "p1").string();
-    fs::create_directories(p1 + "/tablo");
-    int32_t h = 0, st = 0;
-    TBLDEF(Field::of("layers"), Field::of(p1), Field::of("gav"), 0, h, st);
-    ASSERT_EQ(st, 0);
-    TBLADI(h, 0, Field::of("NAME"), Field::of(""), Field::of(""), kTblChar, 16, 16, -1, 4, 0, -1, -1, -1, -1, 0, st);
-    TBLADI(h, 0, Field::of("COVERAGE"), Field::of(""), Field::of(""), kTblChar, 32, 32, -1, 4, 0, -1, -1, -1, -1, 0, st);
-    int32_t reclen = TBLINF(h, 2);
-    std::vector<char> row(static_cast<std::size_t>(reclen));
-    TBLIBF(h, row, reclen, st);
-    TblItem it;
-    int32_t ex = 0;
-    TBLEXI(h, Field::of("NAME"), it, ex);
-    TBLENC(it, 0, Field::of("ROADS"), 5, reclen, row, st);
-    TBLEXI(h, Field::of("COVERAGE"), it, ex);
-    TBLENC(it, 0, Field::of("roads"), 5, reclen, row, st);
-    TBLPUT(h, 1, CText(row.data(), row.size()), st);
-    ASSERT_EQ(st, 0);
-    TBLCLS(h);
-    // The owner GIS of PARCELS keeps the TABLO table NOTES in its workspace "1".
-    const std::string notes = (parcels / "gis" / "tablotabs" / "1" / "tablo").string();
-    fs::create_directories(notes);
-    TBLDEF(Field::of("NOTES"), Field::of(notes), Field::of("GAV"), 0, h, st);
-    ASSERT_EQ(st, 0);
-    TBLADI(h, 0, Field::of("TEXT"), Field::of(""), Field::of(""), kTblChar, 16, 16, -1, 4, 0, -1, -1, -1, -1, 0, st);
-    TBLCLS(h);
+    // P1's layers table names ROADS; the owner GIS of PARCELS keeps the TABLO table NOTES in
+    // its workspace "1".
+    addRows((parcels / "p1" / "tablo").string(), "layers", "gav", {{"NAME", 16}, {"COVERAGE", 32}},
+            {{"ROADS", "roads"}});
+    addRows((parcels / "gis" / "tablotabs" / "1" / "tablo").string(), "NOTES", "GAV", {{"TEXT", 16}}, {});
   }
   Outcome run(const std::string& cover, const std::string& input) {
     return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, input, {{"GAVHOME", home_.path().string()}});
@@ -85,8 +65,9 @@ TEST_F(DxfVaultix, ListFunctionsAnswerTheDatabasesLibrariesAndLayers) {
                   "&type none [listfile alpha -vxlibrary]\n"
                   "&type count [filelist parcels libs.txt -vxlibrary]\n"
                   "&type ex [exists parcels -vxdatabase] [exists delta -vxdatabase] [exists nosuch -vxdatabase]\n"
-                  "&type lib [exists parcels.p1 -vxlibrary] [exists PARCELS.P1 -vxlibrary] [exists parcels.q -vxlibrary] "
-                  "[exists parcels.notalibrary -vxlibrary] [exists parcels.../parcels -vxlibrary]\n"
+                  "&type lib [exists parcels.p1 -vxlibrary] [exists PARCELS.P1 -vxlibrary] "
+                  "[exists parcels.q -vxlibrary] [exists parcels.notalibrary -vxlibrary] "
+                  "[exists parcels.../parcels -vxlibrary]\n"
                   "&type layers [listfile parcels.p1 -vxlayer]\n"
                   "&type tables [listfile parcels@gis -vxtablotable] [exists parcels@gis@notes -vxtablotable] "
                   "[exists parcels@gis@nosuch -vxtablotable] [exists parcels@other@notes -vxtablotable]\n"
