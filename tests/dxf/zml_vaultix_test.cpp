@@ -69,6 +69,7 @@ TEST_F(DxfVaultix, ListFunctionsAnswerTheDatabasesLibrariesAndLayers) {
                   "[exists parcels.q -vxlibrary] [exists parcels.notalibrary -vxlibrary] "
                   "[exists parcels.../parcels -vxlibrary]\n"
                   "&type layers [listfile parcels.p1 -vxlayer]\n"
+                  "&type wild [listfile parcels.p1.r* -vxlayer] [exists parcels.p1.roads -vxlayer]\n"
                   "&type tables [listfile parcels@gis -vxtablotable] [exists parcels@gis@notes -vxtablotable] "
                   "[exists parcels@gis@nosuch -vxtablotable] [exists parcels@other@notes -vxtablotable]\n"
                   "[listfile parcels.p1 -vxlayer] arcs\n"
@@ -77,7 +78,7 @@ TEST_F(DxfVaultix, ListFunctionsAnswerTheDatabasesLibrariesAndLayers) {
   // Lists of archive objects come back in lower case, as every list but a TABLO one.
   for (const char* line : {"dbs alpha bravo charlie parcels\n", "some bravo charlie parcels\n", "libs p1 p2 q\n",
                            "plibs p1 p2\n", "none\n", "count 3\n", "ex .TRUE. .FALSE. .FALSE.\n",
-                           "lib .TRUE. .TRUE. .FALSE. .FALSE. .FALSE.\n", "layers roads\n",
+                           "lib .TRUE. .TRUE. .FALSE. .FALSE. .FALSE.\n", "layers roads\n", "wild roads .FALSE.\n",
                            "tables notes .TRUE. .FALSE. .FALSE.\n"})
     EXPECT_NE(r.output.find(line), std::string::npos) << line << r.output;
   std::ifstream f(dir_ / "libs.txt");
@@ -102,4 +103,16 @@ TEST_F(DxfVaultix, ARejectedNameIsReportedAndTheConversionGoesOn) {
   EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
 }
 
+TEST_F(DxfVaultix, ACoverageConvertedIntoALibraryIsItsArchiveLayer) {
+  const std::string roads = (home_.path() / "data" / "parcels" / "p1" / "roads").string();
+  Outcome made = run(roads, "ROADS arcs\nend\ny\n");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  Outcome r = run("again",
+                  "&type layer [exists parcels.p1.roads -vxlayer] [exists PARCELS.P1.ROADS -vxlayer] "
+                  "[exists parcels.p2.roads -vxlayer] [exists parcels.p1.roads -coverage]\n"
+                  "ROADS arcs\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  // -COVERAGE takes the name as a path: the dotted archive name is no coverage there.
+  EXPECT_NE(r.output.find("layer .TRUE. .TRUE. .FALSE. .FALSE.\n"), std::string::npos) << r.output;
+}
 }  // namespace
