@@ -132,6 +132,8 @@ int32_t Tiling_Adaptive(const char* path, const char* location, const char* cove
     fatalC("Blank location.");
     return 1;
   }
+  // An extent that is not ordered (or not numbers) makes no scheme: no loader would take it.
+  if (!extent || !(extent[0] <= extent[2]) || !(extent[1] <= extent[3])) return 1;
   std::string cov = coverage ? coverage : "";
   int32_t labels = labopnC(cov.c_str(), 1, 1);
   if (labels <= 0) return 2;

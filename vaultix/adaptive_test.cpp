@@ -2,6 +2,7 @@
 // points merged, one label, a limit at the total weight, the depth limit, and the failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/gvbase/end.h"
@@ -111,6 +112,10 @@ TEST_F(Adaptive, FailuresGiveTheirCodes) {
   coverage("c", {{10, 10, 1}});
   EXPECT_EQ(Tiling_Adaptive(file.c_str(), "lib", "c", "NOITEM", 1, kExtent), 9);
   EXPECT_EQ(Tiling_Adaptive("/nonexistent/x.ts", "lib", "c", "WEIGHT", 1, kExtent), 1);
+  // An extent that is not ordered would be written as a scheme that no loader takes.
+  const double flipped[4] = {100, 0, 0, 50};
+  EXPECT_EQ(Tiling_Adaptive(file.c_str(), "lib", "c", "WEIGHT", 1, flipped), 1);
+  EXPECT_FALSE(std::filesystem::exists(file));
   MessageCapture cap;
   EXPECT_EQ(endCode([&] { Tiling_Adaptive(file.c_str(), " ", "c", "WEIGHT", 1, kExtent); }), 0);
   EXPECT_TRUE(cap.has("Blank location.")) << cap.text();

@@ -157,7 +157,8 @@ int32_t Tiling_Default(const char* path, const char* location, const double exte
     fatal(routine, "Blank location.");
     return 1;
   }
-  if (extent[3] < extent[1] || extent[2] < extent[0]) {
+  // Reals that are not numbers order with nothing: such an extent is empty too.
+  if (!(extent[1] <= extent[3]) || !(extent[0] <= extent[2])) {
     fatal(routine, "Empty Extent.");
     return 1;
   }

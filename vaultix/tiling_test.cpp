@@ -3,6 +3,7 @@
 // (always deleted again, as the archive refuses every registration in this build).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -185,6 +186,12 @@ TEST_F(Tiling, TheRegularSchemeRefusesBlankLocationsEmptyExtentsAndIllegalLevels
   EXPECT_TRUE(cap.has("Blank location.")) << cap.text();
   EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", flipped, 1); }), 0);
   EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", low, 1); }), 0);
+  EXPECT_TRUE(cap.has("Empty Extent.")) << cap.text();
+  // An extent that is not a number would make a scheme file no loader takes.
+  const double nan = std::nan("");
+  const double unknown[4] = {0, 0, nan, 50};
+  cap.clear();
+  EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", unknown, 1); }), 0);
   EXPECT_TRUE(cap.has("Empty Extent.")) << cap.text();
   EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", kExtent, 22); }), 0);
   EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", kExtent, -1); }), 0);
