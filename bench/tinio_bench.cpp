@@ -111,6 +111,13 @@ void dumpPoints(const std::vector<TinLinePoint>& pts, const char* suffix) {
     std::fclose(f);
   }
 }
+// The thread's CPU time in seconds: on a machine shared with other work the wall clock mostly
+// measures the waits for a processor.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 // Peak resident memory of the process in MB (VmHWM).
 double peakMegabytes() {
   FILE* f = std::fopen("/proc/self/status", "r");
@@ -201,15 +208,17 @@ void insert(benchmark::State& st) {
   const bool sorted = st.range(1) != 0;
   std::vector<TinLinePoint> drawn = randomPoints(n, 5);
   dumpPoints(drawn, ("insert-" + std::to_string(n)).c_str());
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : st) {
     st.PauseTiming();
     TinState* s = squareTin(true);
     std::vector<TinLinePoint> pts = drawn;
     st.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpuSeconds();
     if (sorted) hilbertSort(pts);
     insertAll(s, pts);
+    cpu += cpuSeconds() - c0;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     st.PauseTiming();
     if (s->nodeCount != n + 4) st.SkipWithError("a point was not inserted");
@@ -217,6 +226,7 @@ void insert(benchmark::State& st) {
     st.ResumeTiming();
   }
   st.counters["us_per_point"] = seconds * 1e6 / (static_cast<double>(n) * st.iterations());
+  st.counters["cpu_s"] = cpu / static_cast<double>(st.iterations());
   st.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -282,17 +292,10 @@ void locateOrders(benchmark::State& st) {
   for (const TinLinePoint& p : qp) random.push_back({p.x, p.y});
   sorted = random;
   sortSpatially(sorted);
-  // Thread CPU time: on a machine shared with other work the wall clock mostly measures
-  // the waits for a processor.
-  auto cpu = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-  };
   auto timed = [&](const std::vector<TinPoint>& q, int64_t& found) {
-    double t0 = cpu();
+    double t0 = cpuSeconds();
     for (const TinPoint& p : q) found += TIN_Locate(s, p)->triangle > 0;
-    return cpu() - t0;
+    return cpuSeconds() - t0;
   };
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());

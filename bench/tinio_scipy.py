@@ -41,8 +41,12 @@ for name, b in rows.items():
     print(f"{name:58} {seconds(b):9.3f} {per:9.3f} {b['peak_MB']:9.1f}")
 
 
+def find_in(table, prefix):
+    return next(b for n, b in table.items() if n.startswith(prefix))
+
+
 def find(prefix):
-    return next(b for n, b in rows.items() if n.startswith(prefix))
+    return find_in(rows, prefix)
 
 
 i100, i1m = find("insert/100000/1/"), find("insert/1000000/1/")
@@ -81,6 +85,20 @@ tri.find_simplex(qs)
 t_sort = time.perf_counter() - t0
 print(f"scipy Delaunay of 1,000,000 points: {t_del:.3f} s; TIN insertion {seconds(i1m):.3f} s; "
       f"scipy / TIN = {t_del / seconds(i1m):.2f}")
+
+# In CPU time and in alternating rounds, so that a loaded machine slows both alike: the
+# TIN insertion in a process of its own, then scipy's Delaunay of the same points.
+rounds = int(os.environ.get("TIN_BENCH_ROUNDS", "3"))
+ours, theirs = [], []
+for _ in range(rounds):
+    ours.append(find_in(run("insert/1000000/1/"), "insert/1000000/1/")["cpu_s"])
+    t0 = time.process_time()
+    Delaunay(pts)
+    theirs.append(time.process_time() - t0)
+ratios = sorted(t / o for t, o in zip(theirs, ours))
+print(f"CPU seconds, {rounds} alternating rounds: TIN insertion {sorted(ours)}, "
+      f"scipy Delaunay {sorted(theirs)}; median scipy / TIN = {ratios[len(ratios) // 2]:.2f} "
+      f"(aim: at least 5)")
 print(f"scipy find_simplex, 1,000,000 random: {t_rand:.3f} s, sorted: {t_sort:.3f} s; "
       f"TIN with battery random {seconds(rnd):.3f} s, sorted {seconds(srt):.3f} s")
 print(f"scipy / TIN location: random {t_rand / seconds(rnd):.2f}, sorted {t_sort / seconds(srt):.2f}")
