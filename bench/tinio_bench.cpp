@@ -176,13 +176,18 @@ uint64_t hilbertIndex(double x, double y) {
   return d;
 }
 // The points in the order of the Hilbert curve: each insertion lands near the last one.
+// Keys and positions are sorted (by key alone, so that the order is the one of sorting the
+// points themselves), then the points are gathered.
 void hilbertSort(std::vector<TinLinePoint>& pts) {
-  std::vector<std::pair<uint64_t, TinLinePoint>> keyed;
+  std::vector<std::pair<uint64_t, uint32_t>> keyed;
   keyed.reserve(pts.size());
-  for (const TinLinePoint& p : pts) keyed.push_back({hilbertIndex(p.x, p.y), p});
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    keyed.push_back({hilbertIndex(pts[i].x, pts[i].y), static_cast<uint32_t>(i)});
   std::sort(keyed.begin(), keyed.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = keyed[i].second;
+  std::vector<TinLinePoint> sorted(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) sorted[i] = pts[keyed[i].second];
+  pts.swap(sorted);
 }
 
 // Inserts the points; the battery grows with the TIN, re-made at a sixteenth of the node

@@ -40,6 +40,10 @@ TinCursor* cursorBlock(int32_t n) {
   return static_cast<TinCursor*>(p);
 }
 
+// Cell i's cursor, found in the block without reading the pointer table (one memory access
+// less for a search).
+TinCursor* cellAt(const TinBattery* b, int32_t i) { return b->block ? b->block + i : b->cells[i]; }
+
 bool onAorB(const TinCursor* c, int32_t a, int32_t b) {
   return c && (c->triangle == a || c->triangle == b);
 }
@@ -133,7 +137,7 @@ int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p) {
 }
 
 TinCursor* TIN_BatteryCell(TinBattery* b, TinPoint p) {
-  return b->cells[TIN_BatteryCellNumber(b, p)];
+  return cellAt(b, TIN_BatteryCellNumber(b, p));
 }
 
 int32_t TIN_SeedBattery(TinState* s) {
@@ -195,10 +199,10 @@ int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32
       range(box[1], box[3], b->y0, b->height, b->scaleY, b->rows, r0, r1);
       for (int32_t col = c0; col <= c1; ++col)
         for (int32_t row = r0; row <= r1; ++row)
-          if (TinCursor* c = b->cells[col * b->rows + row]; onAorB(c, a, bt)) c->refresh = 1;
+          if (TinCursor* c = cellAt(b, col * b->rows + row); onAorB(c, a, bt)) c->refresh = 1;
     }
     for (int32_t i = 0; i < 8; ++i)
-      if (TinCursor* c = b->cells[b->outerCells[i]]; onAorB(c, a, bt)) c->refresh = 1;
+      if (TinCursor* c = cellAt(b, b->outerCells[i]); onAorB(c, a, bt)) c->refresh = 1;
   }
   invalidateWalkers(s, a, bt);
   return 0;
@@ -234,7 +238,7 @@ void markHolding(TinBattery* b, const double box[4], int32_t t) {
   holdingCells(box[0], box[2], b->x0, b->scaleX, b->columns, c0, c1);
   holdingCells(box[1], box[3], b->y0, b->scaleY, b->rows, r0, r1);
   for (int32_t col = c0; col <= c1; ++col)
-    for (int32_t row = r0; row <= r1; ++row) markOn(b->cells[col * b->rows + row], t, t);
+    for (int32_t row = r0; row <= r1; ++row) markOn(cellAt(b, col * b->rows + row), t, t);
 }
 }  // namespace
 
@@ -251,7 +255,7 @@ int32_t tinInvalidateTriangles(TinState* s, const double boxA[4], int32_t a, con
   }
   markHolding(bat, boxA, a);
   if (b) markHolding(bat, boxB, b);
-  for (int32_t i = 0; i < 8; ++i) markOn(bat->cells[bat->outerCells[i]], a, b);
+  for (int32_t i = 0; i < 8; ++i) markOn(cellAt(bat, bat->outerCells[i]), a, b);
   invalidateWalkers(s, a, b);
   return 0;
 }

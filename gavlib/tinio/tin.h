@@ -281,7 +281,7 @@ struct TinBattery {
   TinCursor** cells;  // rows x columns inner cells, then the eight outer ones
   int32_t rows, columns;
   int32_t outerCells[8];
-  // The cell cursors in one block (cells[i] points into it), released with the battery.
+  // The cell cursors in one block (cells[i] is block + i), released with the battery.
   TinCursor* block;
   // Set once every inner cell cursor has its cell as its box (TIN_SeedBattery).
   uint8_t seeded;
