@@ -190,15 +190,17 @@ void hilbertSort(std::vector<TinLinePoint>& pts) {
   pts.swap(sorted);
 }
 
-// Inserts the points; the battery grows with the TIN, re-made at a sixteenth of the node
-// count whenever that has doubled, so that every cell's cursor stays near its cell (a cell
-// cursor seeded while the TIN had a few triangles would walk across the whole TIN).
+// Inserts the points; the battery grows with the TIN, re-made at a cell for 64 nodes whenever
+// the node count has doubled, so that every cell's cursor stays near its cell (a cell cursor
+// seeded while the TIN had a few triangles would walk across the whole TIN). In Hilbert order
+// the last point is mostly in the same cell, so that a walk is short; smaller cells cost more
+// in cursor memory than they save in walking (a cell for 16 nodes was about 15% slower).
 void insertAll(TinState* s, const std::vector<TinLinePoint>& pts) {
   int32_t next = 64;
   for (const TinLinePoint& p : pts) {
     TIN_AddPoint(s, p);
     if (s->battery && s->nodeCount >= next) {
-      s->batterySize = s->nodeCount / 16;
+      s->batterySize = s->nodeCount / 64;
       TIN_CreateBattery(s);
       TIN_SeedBattery(s);
       next *= 2;

@@ -51,6 +51,8 @@ void loadTriangle(TinCursor* c) {
   int32_t n[3];
   tinGetTriangleNodes(s, c->triangle, n);
   c->node1 = n[0], c->node2 = n[1], c->node3 = n[2];
+  tinPrefetch(s->triangleEdgeChannel, c->triangle);
+  for (int32_t k : n) tinPrefetch(s->zChannel, k);
   tinGetNode(s, c->node1, &c->vertex1);
   tinGetNode(s, c->node2, &c->vertex2);
   tinGetNode(s, c->node3, &c->vertex3);
@@ -224,6 +226,7 @@ int32_t TIN_FreeCursor(TinCursor* c) {
 }
 
 int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
+  if (c->triangle > 0) tinPrefetch(c->tin->triangleEdgeChannel, c->triangle);
   c->target = p;
   if (c->beforeHook) c->beforeHook(c);
   uint8_t backSteps = 0;

@@ -79,6 +79,12 @@ inline int32_t tinGetZ(TinState* s, int32_t node, float* z) {
     }
   return s->readZ(s, node, z);
 }
+// Asks for record n of a channel to be brought into the cache (nothing when it does not exist):
+// a walk reads a triangle's references and its nodes' z values some time after its nodes, and
+// asking early lets those reads overlap.
+inline void tinPrefetch(const MemChannel* c, int32_t n) {
+  if (const void* r = MEM_RecordAt(c, n)) __builtin_prefetch(r);
+}
 // TIN_TriangleActive in place.
 inline bool tinActive(TinState* s, int32_t t) {
   if (!s->maskChannel) return true;
