@@ -48,6 +48,32 @@ TEST_F(AuthorFormTest, ClassOneSliderWithLargeRealBounds) {
   EXPECT_EQ(f.FLDWID[3], 60 - 13 - (11 + 3) - (13 + 3));
 }
 
+// A width below 1 is no width (and -99 is not taken for a field never defined); a width or a
+// list height beyond a line's 1024 columns is refused before the layout adds it up.
+TEST_F(AuthorFormTest, WidthsAndRowsOutOfRangeAreRefused) {
+  const std::string def = " %f\n";
+  struct Case {
+    std::string body;
+    const char* message;
+  } cases[] = {
+      {def + "%f INPUT v 0 INTEGER\n", "Invalid field width (line 3)"},
+      {def + "%f INPUT v -99 INTEGER\n", "Invalid field width (line 3)"},
+      {def + "%f DISPLAY v -4\n", "Invalid field width (line 3)"},
+      {def + "%f DISPLAY v 2147483647\n", "Invalid field width (line 3)"},
+      {def + "%f SLIDER v 2147483647 INTEGER 0 9\n", "Invalid field width (line 3)"},
+      {def + "%f INPUT v 5 SCROLL YES ROWS 2147483647 FILE\n", "Invalid number of ROWS: 2147483647 (line 3)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.body);
+    EXPECT_EQ(read(c.body), -1);
+    EXPECT_NE(messages_.find(c.message), std::string::npos) << messages_;
+  }
+  ASSERT_EQ(read(def + "%f INPUT v 1024 SCROLL YES ROWS 1024 FILE\n"), 0) << messages_;
+  ASSERT_EQ(layout(2), 0) << messages_;
+  EXPECT_EQ(fmmenu().FRMWID, 1 + 1024);
+  EXPECT_EQ(fmmenu().FRMLIN, 1024);
+}
+
 TEST_F(AuthorFormTest, Explore) {
   const char* env = std::getenv("FORMFILE");
   if (!env) GTEST_SKIP() << "set FORMFILE to a form file body to print its field table";

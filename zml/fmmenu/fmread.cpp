@@ -30,6 +30,9 @@ GAV_REGISTER_RESET("fmread", stateReset);
 
 constexpr int32_t kMaxTokens = 100;
 constexpr int32_t kLabelWidth = 128;
+// A field is at most as wide, and a list at most as high, as a line is long: the layout adds
+// widths and rows up without leaving the range of its numbers.
+constexpr int32_t kMaxExtent = 1024;
 
 // Option bits.
 enum : int32_t {
@@ -238,14 +241,14 @@ int32_t nextName(int32_t field, int32_t k) {
 int32_t rows(int32_t field, int32_t k) {
   int32_t n = 0, st = 0;
   DECINT(Field::of(word(k)), n, st);
-  if (st != 0 || n < 1) return fail(9026, std::string(word(k)));
+  if (st != 0 || n < 1 || n > kMaxExtent) return fail(9026, std::string(word(k)));
   fmmenu().FLDNRW[field] = n;
   return 0;
 }
 int32_t width(int32_t field, int32_t k) {
   int32_t n = 0, st = 0;
   DECINT(Field::of(word(k)), n, st);
-  if (st != 0) return fail(9005);
+  if (st != 0 || n < 1 || n > kMaxExtent) return fail(9005);
   fmmenu().FLDWID[field] = n;
   return 0;
 }
