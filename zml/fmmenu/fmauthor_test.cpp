@@ -74,6 +74,18 @@ TEST_F(AuthorFormTest, WidthsAndRowsOutOfRangeAreRefused) {
   EXPECT_EQ(fmmenu().FRMLIN, 1024);
 }
 
+// A label whose quote is never closed loses only its opening quote; its width is never below 0.
+TEST_F(AuthorFormTest, ALabelWithAnUnclosedQuote) {
+  ASSERT_EQ(read(" %c\n%c CHOICE v SINGLE A 'B\n"), 0) << messages_;
+  const FmMenu& f = fmmenu();
+  EXPECT_EQ(text(f.CHCLAB[2]), "B");
+  EXPECT_EQ(f.CHCWID[2], 1);
+  EXPECT_EQ(f.FLDWID[1], 3);
+  ASSERT_EQ(read(" %c\n%c CHOICE v SINGLE A '\n"), 0) << messages_;
+  EXPECT_EQ(f.CHCWID[2], 0);
+  EXPECT_EQ(f.FLDWID[1], 2);
+}
+
 TEST_F(AuthorFormTest, Explore) {
   const char* env = std::getenv("FORMFILE");
   if (!env) GTEST_SKIP() << "set FORMFILE to a form file body to print its field table";

@@ -116,7 +116,11 @@ struct Label {
   int32_t width;
 };
 Label labelOf(std::string_view w) {
-  if (!w.empty() && (w[0] == '\'' || w[0] == '"')) return {unquoted(w), int32_t(w.size()) - 2};
+  if (!w.empty() && (w[0] == '\'' || w[0] == '"')) {
+    // A quote never closed (the token runs to the end of the line) loses only itself.
+    bool closed = w.size() >= 2 && w.back() == w[0];
+    return {unquoted(w), int32_t(w.size()) - (closed ? 2 : 1)};
+  }
   return {std::string(w), int32_t(w.size())};
 }
 
