@@ -86,6 +86,22 @@ TEST_F(AuthorFormTest, ALabelWithAnUnclosedQuote) {
   EXPECT_EQ(f.FLDWID[1], 2);
 }
 
+// Tabs separate like blanks: a row of tabs is an empty row, and a text row keeps no tabs at
+// its ends.
+TEST_F(AuthorFormTest, TabsAreBlanks) {
+  ASSERT_EQ(read("\tTitle\t\t\n\t\t\n Name:\t%f\n%f\tINPUT\tv\t5\tINTEGER\n"), 0) << messages_;
+  const FmMenu& f = fmmenu();
+  ASSERT_EQ(f.NFIELD, 3);
+  EXPECT_EQ(text(f.FLDVAL[1]), "Title");
+  EXPECT_EQ(f.FLDCOL[1], 2);
+  EXPECT_EQ(f.FLDWID[1], 5);
+  EXPECT_EQ(f.FLDROW[2], 3);
+  EXPECT_EQ(text(f.FLDVAL[2]), "Name:");
+  EXPECT_EQ(f.FLDNAM[3].view(), "F");
+  EXPECT_EQ(f.FLDCOL[3], 8);
+  EXPECT_EQ(f.FRMLIN, 3);
+}
+
 TEST_F(AuthorFormTest, Explore) {
   const char* env = std::getenv("FORMFILE");
   if (!env) GTEST_SKIP() << "set FORMFILE to a form file body to print its field table";
