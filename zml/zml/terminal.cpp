@@ -81,6 +81,11 @@ bool menuPick(Text line, int32_t& length) {
   bool closed = false, rebuilt = false;
   int32_t picked = 0, st = 0;
   for (;;) {
+    // A wait that answers nothing (no windows for this menu) counts as failed.
+    picked = 0;
+    st = -1;
+    Field::blank(line);
+    length = 0;
     auto& t = thrtab();
     if (t.nxtuid == 2 || r.filtyp == 24) {
       int32_t one = 1;
