@@ -3,6 +3,7 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "zml/fmmenu/fmread.h"
 #include "zml/kymenu/kymenu.h"
 #include "zml/mnmenu/menufile.h"
 #include "zml/mnmenu/menustore.h"
@@ -45,13 +46,10 @@ int32_t used(int32_t code, int32_t id) {
   return r;
 }
 
-// The form reader and its layout by display class come with the form engine; until then a
-// form menu file is refused after its header.
-void readForm(int32_t unit, CText file, int32_t& status) {
-  MNCLOS(unit);
-  MESCHR(file);
-  NONFTL(Field::of("Form menu %1% cannot be read"));
-  status = -1;
+// A form is read and then laid out for the display class before it is stored.
+void readForm(int32_t unit, int32_t& status) {
+  FMREAD(unit, status);
+  if (status == 0) FMRDCL(smgcmn().dclass, status);
 }
 
 void notScreen(CText file, int32_t unit, int32_t& status) {
@@ -166,7 +164,7 @@ void smgMenuInit(int32_t& menuid, CText file, CText owner, int32_t& type, int32_
           if (rs == 0) KYSTOR(file, owner16, id);
           break;
         case 7:
-          readForm(u, file, rs);
+          readForm(u, rs);
           if (rs == 0) FMSTOR(file, owner16, id);
           break;
         default:

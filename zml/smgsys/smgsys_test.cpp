@@ -41,6 +41,7 @@ const char* kPulldown = "1\nFile  &run file\nEdit\n  Cut  &run cut\n";
 const char* kSidebar = "2\nOne\nTwo\n";
 const char* kMatrix = "3\n1 -1\nTitle\nsingle\n";
 const char* kKeys = "4\n0\na &type A\nq &return\n";
+const char* kForm = "7\nName %n\n%n INPUT v 10 CHARACTER\n";
 const char* kTablet = "5\n4 2\n1 1 QUIT\n";
 }  // namespace
 
@@ -55,13 +56,15 @@ TEST_F(ScreenMenus, EachKindGivesItsFirstIdAndItsCopyWhileInUse) {
       {"s.menu", kSidebar, 2, 1000003},
       {"m.menu", kMatrix, 3, 3000001},
       {"k.menu", kKeys, 4, 4000001},
+      {"f.menu", kForm, 7, 7000001},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string p = file(c.name, c.text);
     int32_t type = c.type, st = -7;
+    MessageCapture cap;
     int32_t id = init(p, type, st);
-    EXPECT_EQ(st, 0);
+    EXPECT_EQ(st, 0) << cap.text();
     EXPECT_EQ(id, c.first);
     EXPECT_EQ(type, c.type);
     // The first id is still in use: the same file gives a copy under a new id.
