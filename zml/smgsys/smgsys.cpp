@@ -225,11 +225,6 @@ void SMGMNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
   menuLayer().mng(count, ids, picked, line, length, status);
 }
 
-// The windowed pop-up list belongs to the forms bridge; without it the pick stays.
-void SMGPOP(const int32_t&, const int32_t&, const int32_t&, const int32_t*, CText, const int32_t&, int32_t&) {
-  windowed("SMGPOP");
-}
-
 void SMGLOC(int32_t& code, int32_t& x, int32_t& y, int32_t& status) {
   if (windowed("SMGLOC")) SM2LOC(code, x, y, status);
 }

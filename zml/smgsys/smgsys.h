@@ -36,9 +36,6 @@ void SMGSYN(const int32_t& menuid);
 // the outputs untouched.
 void SMGMNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line, int32_t& length,
             int32_t& status);
-// The pop-up choice list; without windows the pick is left as it is.
-void SMGPOP(const int32_t& count, const int32_t& width, const int32_t& flags, const int32_t* placement,
-            CText title, const int32_t& titleLength, int32_t& pick);
 // The screen-menu locator: three words and a status (class 1 leaves them untouched).
 void SMGLOC(int32_t& code, int32_t& x, int32_t& y, int32_t& status);
 void SMGMCL(const int32_t& menuid);

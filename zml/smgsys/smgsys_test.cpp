@@ -13,6 +13,7 @@
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/menukey.h"
 #include "zml/smgsys/menulayer.h"
+#include "zml/smgsys/popup.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/strpool.h"
 
