@@ -216,7 +216,7 @@ void insert(benchmark::State& st) {
     TIN_CloseTin(s);
     st.ResumeTiming();
   }
-  st.counters["us_per_point"] = seconds * 1e6 / (static_cast<double>(n) * st.iterations());
+  st.counters["us_per_point"] = seconds * 1e6 / (static_cast<double>(n) * static_cast<double>(st.iterations()));
   st.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -260,7 +260,7 @@ void locateInserted(benchmark::State& st) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   }
   benchmark::DoNotOptimize(found);
-  st.counters["us_per_query"] = seconds * 1e6 / (static_cast<double>(queries) * st.iterations());
+  st.counters["us_per_query"] = seconds * 1e6 / (static_cast<double>(queries) * static_cast<double>(st.iterations()));
   st.counters["peak_MB"] = peakMegabytes();
   TIN_CloseTin(s);
 }

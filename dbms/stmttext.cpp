@@ -132,7 +132,7 @@ int32_t dbi_itxtdateC(const char* text, double& date) {
   if (!month) return -1;
   long day = std::strtol(t.substr(0, 2).c_str(), nullptr, 10);
   long year = std::strtol(t.substr(7).c_str(), nullptr, 10);
-  date = 19000000.0 + year * 10000.0 + month * 100.0 + static_cast<double>(day);
+  date = 19000000.0 + static_cast<double>(year) * 10000.0 + static_cast<double>(month) * 100.0 + static_cast<double>(day);
   return 0;
 }
 

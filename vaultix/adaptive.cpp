@@ -157,10 +157,10 @@ int32_t Tiling_Adaptive(const char* path, const char* location, const char* cove
 
   std::vector<Node> leaves;
   std::deque<Node> toSplit;
-  if (root.points.size() <= 1 || root.weight <= limit) leaves.push_back(std::move(root));
+  if (root.points.size() <= 1 || static_cast<double>(root.weight) <= limit) leaves.push_back(std::move(root));
   else toSplit.push_front(std::move(root));
   auto place = [&](Node&& n) {
-    if (n.points.size() > 1 && n.weight > limit) toSplit.push_front(std::move(n));
+    if (n.points.size() > 1 && static_cast<double>(n.weight) > limit) toSplit.push_front(std::move(n));
     else leaves.push_back(std::move(n));
   };
   while (!toSplit.empty()) {

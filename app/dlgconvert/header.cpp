@@ -76,15 +76,15 @@ void DLGHDR(CText cover, CText pointCover, CText prjFile, CText hifFile, int32_t
   // A projection file that was named but cannot be opened would give a header without its
   // projection that reads as complete: the DLG is not written. A blank name means none.
   if (!blank(prjFile)) {
-    int32_t unit = 0, ost = 0;
-    AOPEN(unit, prjFile, ost);
+    int32_t prjUnit = 0, ost = 0;
+    AOPEN(prjUnit, prjFile, ost);
     if (ost != 0) {
       MESCHR(prjFile);
       NONFTL(Field::of("Unable to open %1% for reading."));
       status = -2;
       return;
     }
-    ACLOSE(unit);
+    ACLOSE(prjUnit);
   }
   PRJVAL(prjFile, refsys, zone, units, P, dx, dy, hdatum, st);
   if (st == 0) {

@@ -93,7 +93,7 @@ void makePrf(const std::string& cov, bool single) {
     std::array<int32_t, 7> w{};
     int32_t at = single ? 2 : 4;
     if (single) {
-      float f[2] = {100.0f * r, 40.0f * r};
+      float f[2] = {100.0f * static_cast<float>(r), 40.0f * static_cast<float>(r)};
       std::memcpy(w.data(), f, sizeof f);
     } else {
       double d[2] = {100.0 * r, 40.0 * r};

@@ -45,7 +45,7 @@ FieldArea imageRecord(const ImageRec& r) {
 void writeGen(const std::string& path, const std::vector<ImageRec>& images) {
   std::vector<FieldArea> recs(3);
   recs[0].at(0, "GEN");
-  recs[1].at(10, num((long long)images.size(), 2));
+  recs[1].at(10, num(static_cast<long long>(images.size()), 2));
   recs[2].at(0, "OVERVIEW");
   for (auto& i : images) recs.push_back(imageRecord(i));
   writeIso8211(path, recs);

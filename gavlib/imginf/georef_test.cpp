@@ -151,7 +151,7 @@ TEST(ImageGeoreference, TiffCompressionAndDepth) {
   EXPECT_EQ(tiffIsLzw(t.file("lzw.tif").c_str()), 1);
   EXPECT_EQ(tiffIsLzw(t.file("plain.tif").c_str()), 0);
   // Three samples of 8 bits give depth 8; of 16 bits the query fails.
-  for (uint16_t bits : {8, 16}) {
+  for (uint16_t bits : {uint16_t{8}, uint16_t{16}}) {
     std::string q = t.file("bits" + std::to_string(bits) + ".tif");
     std::FILE* f = std::fopen(q.c_str(), "wb+");
     TiffHandle* h = tifOpen(f, 0x4949, 42, 1);

@@ -36,7 +36,7 @@ bool fromRules(const GrassColorSet& s, int32_t c, unsigned char& r, unsigned cha
       return true;
     }
     auto mix = [&](int lo, int hi) {
-      long long v = (long long)(c - it->low) * (hi - lo) / ((long long)it->high - it->low) + lo;
+      long long v = static_cast<long long>(c - it->low) * (hi - lo) / (static_cast<long long>(it->high) - it->low) + lo;
       return static_cast<unsigned char>(v);
     };
     r = mix(it->lr, it->hr), g = mix(it->lg, it->hg), b = mix(it->lb, it->hb);
@@ -49,7 +49,7 @@ bool building = false;  // keeps the lookup construction from re-entering itself
 
 void makeLookup(GrassColorSet& s) {
   if (s.active || building || emptyRange(s.min, s.max)) return;
-  long long n = (long long)s.max - s.min + 1;
+  long long n = static_cast<long long>(s.max) - s.min + 1;
   if (n >= kLookupLimit) return;
   building = true;
   releaseLookup(s);
@@ -77,14 +77,14 @@ void lookupSet(GrassColors& t, GrassColorSet& s, bool modular, std::span<const i
     if (t.shift && c && c >= t.cmin && c <= t.cmax) {
       // Shifted categories wrap around the range; a remainder, not a loop of whole turns,
       // since a shift read from the file may be far larger than the range.
-      long long len = (long long)t.cmax - t.cmin + 1;
+      long long len = static_cast<long long>(t.cmax) - t.cmin + 1;
       long long d = (c - t.cmin + t.shift) % len;
       if (d < 0) d += len;
       c = t.cmin + d;
     }
-    if (t.invert && c) c = (long long)t.cmin + t.cmax - c;
+    if (t.invert && c) c = static_cast<long long>(t.cmin) + t.cmax - c;
     if (modular && c) {
-      long long len = (long long)s.max - s.min + 1;
+      long long len = static_cast<long long>(s.max) - s.min + 1;
       long long d = (c - s.min) % len;
       if (d < 0) d += len;
       c = d + s.min;
@@ -127,7 +127,7 @@ int32_t readCurrent(std::FILE* f, GrassColors& t) {
       char* end = nullptr;
       long long sh = std::clamp<long long>(std::strtoll(v, &end, 10), INT32_MIN, INT32_MAX);
       // Shifts add up; their sum is kept within 32 bits.
-      if (end != v) t.shift = int32_t(std::clamp<long long>((long long)t.shift + sh, INT32_MIN, INT32_MAX));
+      if (end != v) t.shift = int32_t(std::clamp<long long>(static_cast<long long>(t.shift) + sh, INT32_MIN, INT32_MAX));
       continue;
     }
     if (std::strcmp(w1, "invert") == 0) {
@@ -252,13 +252,13 @@ int32_t grassInsertColor(int32_t cat, int32_t r, int32_t g, int32_t b, GrassColo
   }
   if (cat < s.min || cat > s.max) {
     int32_t newMin = std::min(s.min, cat), newMax = std::max(s.max, cat);
-    long long need = (long long)newMax - newMin + 1;
+    long long need = static_cast<long long>(newMax) - newMin + 1;
     if (need > s.nalloc || cat < s.min) {
       long long alloc = std::max<long long>(s.nalloc, (need + 255) / 256 * 256);
       std::size_t move = std::size_t(s.min - newMin);
       auto grow = [&](std::vector<unsigned char>& v, unsigned char fill) {
         std::vector<unsigned char> nv(std::size_t(alloc), fill);
-        std::copy(v.begin(), v.begin() + std::min<long long>(s.max - s.min + 1, (long long)v.size()), nv.begin() + long(move));
+        std::copy(v.begin(), v.begin() + std::min<long long>(s.max - s.min + 1, static_cast<long long>(v.size())), nv.begin() + long(move));
         v.swap(nv);
       };
       grow(s.red, 255), grow(s.grn, 255), grow(s.blu, 255), grow(s.set, 0);
@@ -308,7 +308,7 @@ int32_t grassWriteColors(const char* name, const char* mapset, std::span<const u
                          std::span<const unsigned char> green, std::span<const unsigned char> blue, int32_t first,
                          int32_t last) {
   if (last < first) return -1;
-  std::size_t need = std::size_t((long long)last - first + 2);
+  std::size_t need = std::size_t(static_cast<long long>(last) - first + 2);
   if (red.size() < need || green.size() < need || blue.size() < need) return -1;
   GrassColors t;
   auto at = [&](int32_t c) { return std::size_t(c - first + 1); };

@@ -225,13 +225,13 @@ int32_t jfifWriteRow(std::span<const int32_t> values, std::span<unsigned char> b
   if (!rowFits(buffer, count)) return -1;
   if (writer.components == 1) {
     if (count > 0 && (step < 1 || std::size_t(count - 1) * std::size_t(step) >= values.size())) return -1;
-    for (int32_t k = 0; k < count; ++k) buffer[std::size_t(k)] = (unsigned char)(values[std::size_t(k) * std::size_t(step)] & 0xFF);
+    for (int32_t k = 0; k < count; ++k) buffer[std::size_t(k)] = static_cast<unsigned char>(values[std::size_t(k) * std::size_t(step)] & 0xFF);
   } else {
     if (values.size() < 3 * std::size_t(count)) return -1;
     for (int32_t i = 0; i < count; ++i) {
-      buffer[3 * std::size_t(i)] = (unsigned char)(values[std::size_t(i)] & 0xFF);
-      buffer[3 * std::size_t(i) + 1] = (unsigned char)(values[std::size_t(count + i)] & 0xFF);
-      buffer[3 * std::size_t(i) + 2] = (unsigned char)(values[std::size_t(2 * count + i)] & 0xFF);
+      buffer[3 * std::size_t(i)] = static_cast<unsigned char>(values[std::size_t(i)] & 0xFF);
+      buffer[3 * std::size_t(i) + 1] = static_cast<unsigned char>(values[std::size_t(count + i)] & 0xFF);
+      buffer[3 * std::size_t(i) + 2] = static_cast<unsigned char>(values[std::size_t(2 * count + i)] & 0xFF);
     }
   }
   return writeScanline(buffer);

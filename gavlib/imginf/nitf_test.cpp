@@ -150,16 +150,16 @@ TEST(NitfFiles, SegmentOffsetsAndDataExtensions) {
   f.set("NUMI", "002").insertAfter("LI001", "LISH002", "000000").insertAfter("LISH002", "LI002", "0000000000");
   Fields i = nitffix::imageSubheader(2, 2);
   std::string sub = i.bytes();
-  f.set("LISH001", num((long long)sub.size(), 6)).set("LI001", num(4, 10));
-  f.set("LISH002", num((long long)sub.size(), 6)).set("LI002", num(4, 10));
+  f.set("LISH001", num(static_cast<long long>(sub.size()), 6)).set("LI001", num(4, 10));
+  f.set("LISH002", num(static_cast<long long>(sub.size()), 6)).set("LI002", num(4, 10));
   // One data extension with DESSHL 0000: its data is still read.
   std::string des = "DE" + pad("TEST_DES", 25) + "01" + "U" + pad("", 40) + pad("", 40) + pad("", 40) + pad("", 20) +
                     pad("", 20) + pad("", 6) + pad("", 6) + "000" + "0000";
-  f.set("NUMDES", "001").insertAfter("NUMDES", "LDSH001", num((long long)des.size(), 4)).insertAfter("LDSH001", "LD001", num(5, 9));
+  f.set("NUMDES", "001").insertAfter("NUMDES", "LDSH001", num(static_cast<long long>(des.size()), 4)).insertAfter("LDSH001", "LD001", num(5, 9));
   std::size_t hl = f.bytes().size();
-  f.set("HL", num((long long)hl, 6));
+  f.set("HL", num(static_cast<long long>(hl), 6));
   std::string bytes = f.bytes() + sub + "aaaa" + sub + "bbbb" + des + "HELLO";
-  f.set("FL", num((long long)bytes.size(), 12));
+  f.set("FL", num(static_cast<long long>(bytes.size()), 12));
   bytes = f.bytes() + sub + "aaaa" + sub + "bbbb" + des + "HELLO";
   writeRaw(t.file("d.ntf"), bytes);
   NitfFileHeader h;

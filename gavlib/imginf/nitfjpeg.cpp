@@ -285,7 +285,7 @@ int32_t nitfReadRawRow(NitfFileHeader*, NitfImageSubheader* s, std::FILE* raw, i
     if (sel.band[std::size_t(i)] < 0 || std::size_t(sel.band[std::size_t(i)]) >= nb) return -1;
   if (buffer.size() < n * std::size_t(sel.count)) return -1;
   std::vector<unsigned char> line(n * nb);
-  long long at = (long long)row * (long long)n * (long long)nb;
+  long long at = static_cast<long long>(row) * static_cast<long long>(n) * static_cast<long long>(nb);
   if (at > LONG_MAX || std::fseek(raw, long(at), SEEK_SET) != 0) return -1;
   if (std::fread(line.data(), 1, line.size(), raw) != line.size()) return -1;
   for (int32_t i = 0; i < sel.count; ++i)

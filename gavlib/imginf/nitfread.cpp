@@ -246,7 +246,7 @@ bool readImage(Reader& r, NitfImageSubheader& s) {
     if (b.nluts > 0) {
       b.nelut = r.i32(5);
       if (!r.ok || b.nelut < 1 || b.nelut > 65536) return false;
-      r.bytes(b.lutd, (long long)b.nluts * b.nelut);
+      r.bytes(b.lutd, static_cast<long long>(b.nluts) * b.nelut);
     }
   }
   s.isync = r.i16(1);
@@ -345,7 +345,7 @@ int32_t nitfReadMaskTable(int32_t n, NitfFileHeader* h, const NitfImageSubheader
   m->tmrlnth = imgbytes::u16(b + 6, true);
   m->tpxcdlnth = imgbytes::u16(b + 8, true);
   r.bytes(m->padCode, (m->tpxcdlnth + 7) / 8);
-  long long perBand = (long long)std::max(s->nbpr, 0) * std::max(s->nbpc, 0);
+  long long perBand = static_cast<long long>(std::max(s->nbpr, 0)) * std::max(s->nbpc, 0);
   auto offsets = [&](std::vector<std::vector<uint32_t>>& out) {
     std::vector<unsigned char> raw;
     out.assign(std::size_t(s->nbands), {});

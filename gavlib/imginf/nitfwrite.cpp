@@ -125,7 +125,7 @@ int32_t nitfWriteImageHeader(int32_t n, NitfFileHeader* h, const NitfImageSubhea
     if (b.nluts > 0) {
       if (b.nelut < 1 || b.nelut > 65536) return -1;
       w.num(5, b.nelut);
-      w.bytes(b.lutd, (long long)b.nluts * b.nelut);
+      w.bytes(b.lutd, static_cast<long long>(b.nluts) * b.nelut);
     }
   }
   w.num(1, s->isync);

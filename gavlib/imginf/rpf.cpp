@@ -68,7 +68,7 @@ long fileLeft(std::FILE* f, long from) {
 
 // n bytes at a file position, or nothing on a short read.
 bool readAt(std::FILE* f, long pos, std::vector<unsigned char>& out, std::size_t n) {
-  if (pos < 0 || (std::size_t)fileLeft(f, pos) < n || std::fseek(f, pos, SEEK_SET) != 0) return false;
+  if (pos < 0 || static_cast<std::size_t>(fileLeft(f, pos)) < n || std::fseek(f, pos, SEEK_SET) != 0) return false;
   out.resize(n);
   return n == 0 || std::fread(out.data(), 1, n, f) == n;
 }

@@ -141,9 +141,9 @@ TEST(Rpf, WithoutMasksSubframesFollowInRowOrder) {
   std::string bytes = fileBytes(p);
   std::size_t at = std::size_t(nitffix::rpfSpatialOffset(s)) + 43008;
   ASSERT_GT(bytes.size(), at + 3);
-  EXPECT_EQ((unsigned char)bytes[at], 0xAB);
-  EXPECT_EQ((unsigned char)bytes[at + 1], 0xCD);
-  EXPECT_EQ((unsigned char)bytes[at + 2], 0xEF);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[at]), 0xAB);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[at + 1]), 0xCD);
+  EXPECT_EQ(static_cast<unsigned char>(bytes[at + 2]), 0xEF);
   BandSelection rgb{{0, 1, 2}, 3};
   expectRow(f, s, 256, rgb, "no mask");
   expectRow(f, s, 1000, rgb, "no mask");

@@ -59,10 +59,10 @@ int32_t TIN_CreateBattery(TinState* s) {
   if (n < 1) n = s->batterySize = 9;
   int32_t rows, columns;
   if (dy <= dx) {
-    columns = std::min<int64_t>(roundHalfUp(std::sqrt(n * dx / dy)), n);
+    columns = static_cast<int32_t>(std::min<int64_t>(roundHalfUp(std::sqrt(n * dx / dy)), n));
     rows = roundHalfUp(static_cast<double>(n) / columns);
   } else {
-    rows = std::min<int64_t>(roundHalfUp(std::sqrt(n * dy / dx)), n);
+    rows = static_cast<int32_t>(std::min<int64_t>(roundHalfUp(std::sqrt(n * dy / dx)), n));
     columns = roundHalfUp(static_cast<double>(n) / rows);
   }
   rows = std::max(rows, 1);

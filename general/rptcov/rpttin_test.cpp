@@ -29,7 +29,8 @@ TEST_F(TinReport, ReportOfEachVersion) {
     const char* text;
   } versions[] = {{60000, "6.0"}, {60100, "6.1"}, {70001, "7.0"}};
   for (const auto& v : versions) {
-    std::string name = "t" + std::to_string(v.version);
+    std::string name = std::to_string(v.version);
+    name.insert(name.begin(), 't');
     TinBuildSpec spec = tinGrid(3, 3);
     spec.version = v.version;
     InDir in(tmp.path());

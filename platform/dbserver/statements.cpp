@@ -334,8 +334,8 @@ Answer Statements::execute(unsigned char* seg, int area) {
     // column after the named ones.
     const char* table = sqlite3_column_table_name(st, 0);
     bool oneTable = table != nullptr;
-    for (int c = 1; c < ncols && oneTable; ++c) {
-      const char* t = sqlite3_column_table_name(st, c);
+    for (int k = 1; k < ncols && oneTable; ++k) {
+      const char* t = sqlite3_column_table_name(st, k);
       oneTable = t && std::strcmp(t, table) == 0;
     }
     std::size_t from = findTopLevel(sql, "from");
@@ -364,8 +364,8 @@ Answer Statements::execute(unsigned char* seg, int area) {
           sqlite3_finalize(st);
           st = st2;
           updatable = true;
-          for (int c = 0; c < ncols; ++c) {
-            const char* o = sqlite3_column_origin_name(st, c);
+          for (int k = 0; k < ncols; ++k) {
+            const char* o = sqlite3_column_origin_name(st, k);
             s.origins.push_back(o ? o : "");
           }
         } else if (st2) {
@@ -833,8 +833,8 @@ Answer Statements::bindRow(unsigned char* seg, const Slot&, const std::vector<Co
       bool have = false;
       if (std::FILE* f = name.empty() ? nullptr : std::fopen(name.c_str(), "rb")) {
         char b[8192];
-        std::size_t n;
-        while ((n = std::fread(b, 1, sizeof b, f)) > 0) data.append(b, n);
+        std::size_t got;
+        while ((got = std::fread(b, 1, sizeof b, f)) > 0) data.append(b, got);
         have = !std::ferror(f);
         std::fclose(f);
       }

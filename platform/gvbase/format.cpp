@@ -289,7 +289,7 @@ bool formatValue(const OutSlot& s, const Desc& d, std::string& field) {
       field = formatExp(s.v, d);
       return true;
     case 'A':
-      if (s.kind != FormatOut::Kind::Text) return false;
+      if (s.kind != FormatOut::Kind::Str) return false;
       field = formatText(s.t, d);
       return true;
     default:

@@ -60,15 +60,15 @@ class FormatIn {
 // One item of an output list: a value written. A span stands for its elements in order.
 class FormatOut {
  public:
-  enum class Kind { Int, Double, Text };
+  enum class Kind { Int, Double, Str };
   FormatOut(int32_t v) : kind_(Kind::Int), i_(v) {}
   FormatOut(double v) : kind_(Kind::Double), d_(v) {}
   FormatOut(float v) : kind_(Kind::Double), d_(v) {}
   // Texts are written as they stand, trailing blanks included.
-  FormatOut(std::string_view v) : kind_(Kind::Text), t_(v) {}
-  FormatOut(const char* v) : kind_(Kind::Text), t_(v ? v : "") {}
-  FormatOut(const std::string& v) : kind_(Kind::Text), t_(v) {}
-  FormatOut(CText v) : kind_(Kind::Text), t_(v.data(), v.size()) {}
+  FormatOut(std::string_view v) : kind_(Kind::Str), t_(v) {}
+  FormatOut(const char* v) : kind_(Kind::Str), t_(v ? v : "") {}
+  FormatOut(const std::string& v) : kind_(Kind::Str), t_(v) {}
+  FormatOut(CText v) : kind_(Kind::Str), t_(v.data(), v.size()) {}
   FormatOut(std::span<const int32_t> v) : kind_(Kind::Int), ia_(v), array_(true) {}
   FormatOut(std::span<const double> v) : kind_(Kind::Double), da_(v), array_(true) {}
   FormatOut(const std::vector<int32_t>& v) : FormatOut(std::span<const int32_t>(v)) {}

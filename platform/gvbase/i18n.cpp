@@ -2,7 +2,9 @@
 // the installation's "locale" directory.
 #include "platform/gvbase/i18n.h"
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/gvbase/codepage.h"
@@ -27,7 +29,24 @@ void translationReset() { tr() = Translation(); }
 GAV_REGISTER_RESET("message translation", translationReset);
 
 void I18NDOM(const int32_t&) {}
-void I18NSUB(Text, int32_t&) {}
+namespace {
+I18nSubstitute& subHook() {
+  static I18nSubstitute h;
+  return h;
+}
+void subHookReset() { subHook() = nullptr; }
+}  // namespace
+GAV_REGISTER_RESET("message substitution hook", subHookReset);
+
+void I18NSUB(Text text, int32_t& length) {
+  if (!subHook()) return;
+  std::size_t n = std::min(text.size(), std::size_t(std::max(length, 0)));
+  std::string s(text.data(), n);
+  subHook()(s);
+  Field::set(text, s);
+  length = int32_t(std::min(s.size(), text.size()));
+}
+void gvSetI18nSubstitute(I18nSubstitute hook) { subHook() = std::move(hook); }
 int32_t EUCCHK() { return ceucchk(); }
 
 void I18NGAV(int32_t off) { tr().gavOff = off != 0 ? 1 : 0; }

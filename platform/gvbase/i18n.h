@@ -4,6 +4,8 @@
 // language: the settings and the table are kept, and translation leaves every text as it is.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "platform/gvbase/field.h"
 
@@ -11,8 +13,12 @@
 // interpreter's prompts and titles).
 void I18NDOM(const int32_t& domain);
 // Translates the first length characters of text in place; length out: the translated
-// length (unchanged here).
+// length (unchanged here unless a substitute is set).
 void I18NSUB(Text text, int32_t& length);
+// A substitute that I18NSUB applies to the text (tests of callers that must cope with a
+// translation changing or emptying a text); an empty one restores the identity.
+using I18nSubstitute = std::function<void(std::string&)>;
+void gvSetI18nSubstitute(I18nSubstitute hook);
 // Non-zero while the session's code page is a multibyte one (its class, as ceucchk gives it).
 int32_t EUCCHK();
 

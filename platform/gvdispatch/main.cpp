@@ -135,7 +135,8 @@ void serve(svc_req* rq, SVCXPRT* x) {
     case 104: {
       auto [k, text] = split(a);
       if (!keyMatches(k)) return answer(x, "?");
-      std::string id = "r" + std::to_string(nextId++);
+      std::string id = std::to_string(nextId++);
+      id.insert(id.begin(), 'r');
       waiting.emplace_back(id, text);
       return answer(x, id);
     }

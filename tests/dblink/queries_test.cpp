@@ -235,7 +235,7 @@ TEST_F(Queries, DescribeLinesAndPrintedValuesAreFixed) {
   EXPECT_EQ(text, "*** Unprintable BLOB Data ***");
   dbi_icloseC(b.status);
   // Types no server should send.
-  for (int16_t code : {11, 18, -11, 0}) {
+  for (int16_t code : {int16_t{11}, int16_t{18}, int16_t{-11}, int16_t{0}}) {
     pokeType(id, 7, code);
     EXPECT_EQ(dbi_iprintC(id, 7, 0, text).status, -1);
     EXPECT_EQ(text, "Unknown data type");

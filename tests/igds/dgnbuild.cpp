@@ -95,7 +95,7 @@ Words rad50(const std::string& name, std::size_t words) {
 Words chars(const std::string& text) {
   Words out((text.size() + 1) / 2, 0);
   for (std::size_t i = 0; i < text.size(); ++i)
-    out[i / 2] |= uint16_t(uint8_t(text[i])) << (i % 2 ? 8 : 0);
+    out[i / 2] = static_cast<uint16_t>(out[i / 2] | (uint8_t(text[i]) << (i % 2 ? 8 : 0)));
   return out;
 }
 

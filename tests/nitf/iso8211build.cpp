@@ -15,9 +15,9 @@ FieldArea& FieldArea::at(std::size_t position, const std::string& text) {
 
 std::string iso8211Record(const FieldArea& area) {
   std::string body = area.s + "\x1e";
-  std::string dir = "0001" + num((long long)body.size(), 4) + num(0, 4) + "\x1e";
+  std::string dir = "0001" + num(static_cast<long long>(body.size()), 4) + num(0, 4) + "\x1e";
   std::size_t base = 24 + dir.size();
-  std::string leader = num((long long)(base + body.size()), 5) + " D     " + num((long long)base, 5) + "   4404";
+  std::string leader = num(static_cast<long long>(base + body.size()), 5) + " D     " + num(static_cast<long long>(base), 5) + "   4404";
   return leader + dir + body;
 }
 

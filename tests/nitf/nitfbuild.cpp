@@ -134,11 +134,11 @@ void setBands(Fields& image, int n) {
 std::string build(Fields file, const Fields& image, const std::string& data, bool keepLengths) {
   std::string sub = image.bytes();
   if (!keepLengths) {
-    file.set("LISH001", num((long long)sub.size(), 6));
-    file.set("LI001", num((long long)data.size(), 10));
+    file.set("LISH001", num(static_cast<long long>(sub.size()), 6));
+    file.set("LI001", num(static_cast<long long>(data.size()), 10));
     std::size_t hl = file.bytes().size();
-    file.set("HL", num((long long)hl, 6));
-    file.set("FL", num((long long)(hl + sub.size() + data.size()), 12));
+    file.set("HL", num(static_cast<long long>(hl), 6));
+    file.set("FL", num(static_cast<long long>(hl + sub.size() + data.size()), 12));
   }
   return file.bytes() + sub + data;
 }

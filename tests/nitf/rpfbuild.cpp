@@ -106,7 +106,7 @@ std::string udid(const RpfSpec& sp, const Sections& s, long dataStart) {
   // Image description (CADRG values; a CIB reader replaces them).
   loc.u16(1).u16(36).u16(1).u16(1).u16(6).u16(6).u32(256).u32(256).u32(0).u32(0);
   std::string body = loc.s;
-  return "RPFIMG" + num((long long)body.size(), 5) + body;
+  return "RPFIMG" + num(static_cast<long long>(body.size()), 5) + body;
 }
 
 }  // namespace
@@ -118,7 +118,7 @@ static Layout layout(const RpfSpec& sp, const Sections& s, long dataStart) {
   h.u8(sp.littleEndian ? 1 : 0).u16(48).text("FRAME.ON1", 12).u8(0).text("MIL-C-89038", 15).text("19941006", 8);
   h.text("U", 1).text("  ", 2).text("  ", 2).u32(0);
   std::string udhd = "RPFHDR00048" + h.s;
-  l.file.set("UDHDL", num((long long)udhd.size() + 3, 5)).insertAfter("UDHDL", "UDHOFL", "000");
+  l.file.set("UDHDL", num(static_cast<long long>(udhd.size()) + 3, 5)).insertAfter("UDHDL", "UDHOFL", "000");
   l.file.insertAfter("UDHOFL", "UDHD", udhd);
   l.image = imageSubheader(1536, 1536);
   std::string iid = sp.iid.empty() ? (sp.product == 1 ? "CIB" : "CADRG") : sp.iid;
@@ -127,7 +127,7 @@ static Layout layout(const RpfSpec& sp, const Sections& s, long dataStart) {
   l.image.set("NBPR", "0006").set("NBPC", "0006").set("NPPBH", "0256").set("NPPBV", "0256");
   l.image.set("IMODE", "B");
   std::string u = udid(sp, s, dataStart);
-  l.image.set("UDIDL", num((long long)u.size() + 3, 5)).insertAfter("UDIDL", "UDOFL", "000");
+  l.image.set("UDIDL", num(static_cast<long long>(u.size()) + 3, 5)).insertAfter("UDIDL", "UDOFL", "000");
   l.image.insertAfter("UDOFL", "UDID", u);
   return l;
 }

@@ -542,12 +542,12 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
     case 21: {
       if (!count(1, 5)) return false;
       std::string name, option;
-      int32_t cls = 0, sub = 0;
+      int32_t objCls = 0, sub = 0;
       // The name is a name: quoted (as one with blanks must be) it is the same name.
       args[0] = unq(args[0]);
-      FUNEXA(args, name, option, cls, sub, status);
+      FUNEXA(args, name, option, objCls, sub, status);
       if (status != 0) return false;
-      return fixed(result, FUNEXI(name, option, cls, sub) & 1 ? ".TRUE." : ".FALSE.");
+      return fixed(result, FUNEXI(name, option, objCls, sub) & 1 ? ".TRUE." : ".FALSE.");
     }
     case 35: return count(2, kAny) && (FUNITL(args, result, status), status == 0);
     case 65: return count(3, 4) && (FUNITI(args, result, status), status == 0);

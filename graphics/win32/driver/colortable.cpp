@@ -113,7 +113,8 @@ int32_t match(int32_t r, int32_t g, int32_t b, float* out, bool exact) {
 }  // namespace
 
 void rgbToHsv(int32_t R, int32_t G, int32_t B, float& h, float& s, float& v) {
-  float r = R / 255.0f, g = G / 255.0f, b = B / 255.0f;
+  float r = static_cast<float>(R) / 255.0f, g = static_cast<float>(G) / 255.0f,
+        b = static_cast<float>(B) / 255.0f;
   float mx = std::max({r, g, b}), mn = std::min({r, g, b});
   v = mx;
   float delta = mx - mn;
@@ -240,8 +241,9 @@ int32_t colorTableInit(int32_t F, int32_t& N, int32_t& P, int32_t& total, int32_
     for (int32_t i = 0; i < side; ++i)
       for (int32_t j = 0; j < side; ++j)
         for (int32_t k = 0; k < side; ++k)
-          put(T.cubeStart + i * side * side + j * side + k, static_cast<int32_t>(i * f),
-              static_cast<int32_t>(j * f), static_cast<int32_t>(k * f), kCube);
+          put(T.cubeStart + i * side * side + j * side + k, static_cast<int32_t>(static_cast<float>(i) * f),
+              static_cast<int32_t>(static_cast<float>(j) * f),
+              static_cast<int32_t>(static_cast<float>(k) * f), kCube);
     for (int v = 0; v < 256; ++v) {
       int32_t L = static_cast<int32_t>(static_cast<float>(v) / f + 0.5f);
       T.redL[v] = side * side * L;
