@@ -8,6 +8,7 @@
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/names.h"
 #include "platform/gvbase/openreason.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
@@ -167,6 +168,15 @@ Ending entityLoop(Run& run) {
   }
 }
 
+// The coverage's full path, relative names taken from the current directory: a workspace
+// change at the layer prompt must not move where its features and tables go. A path too long
+// for the coverage and TABLO name fields keeps the name as given.
+Chars<128> heldCover(CText cover) {
+  std::string path = gvExpandName(Field::view(cover), 0);
+  if (path.empty() || path.size() + 6 > 128) return Chars<128>(Field::view(cover));
+  return Chars<128>(path);
+}
+
 void report(const char* format, int32_t value) {
   char line[80];
   std::snprintf(line, sizeof line, format, value);
@@ -186,7 +196,8 @@ void undoCoverage() {
   CDELET(cover, st);
 }
 
-void finish(CText file, CText cover, const Run& run, bool damaged) {
+// cover is the coverage as held (its full path); shown is the name as typed, for messages.
+void finish(CText file, CText shown, CText cover, const Run& run, bool damaged) {
   DxfConversion& c = DXFCNV;
   DXCLOS(run.channel);
   COVCLS(cover);
@@ -201,7 +212,7 @@ void finish(CText file, CText cover, const Run& run, bool damaged) {
     MESCHR(file);
     MESCHR(Field::of(run.why));
     NONFTL("The DXF file %1% is damaged: %2%.");
-    MESCHR(cover);
+    MESCHR(shown);
     ERROR("Conversion failed; coverage %1% was not created.");
   }
   if (c.dimensions > 0) {
@@ -229,13 +240,13 @@ void finish(CText file, CText cover, const Run& run, bool damaged) {
   int32_t st = 0;
   BOXSET(cover, c.box, st);
   if (st != 0) {
-    MESCHR(cover);
+    MESCHR(shown);
     FATAL("Unable to set the BND for %1%.");
   }
   int32_t tic = 0;
   TICOPN(tic, cover, 2, 1, st);
   if (st != 0) {
-    MESCHR(cover);
+    MESCHR(shown);
     FATAL("Unable to create TICS for %1%");
   }
   const auto& b = c.box;
@@ -245,7 +256,7 @@ void finish(CText file, CText cover, const Run& run, bool damaged) {
     for (int32_t id = 1; id <= 4; ++id) {
       TICWT(tic, id, tx[id - 1], ty[id - 1], st);
       if (st != 0) {
-        MESCHR(cover);
+        MESCHR(shown);
         FATAL("Error occured writing to TIC file for coverage %1%");
       }
     }
@@ -301,18 +312,19 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   c.level = 1;
   c.levels[1] = DxfLevel{};
   c.levels[1].source = run.channel;
+  const Chars<128> held = heldCover(cover);
   // An existing coverage is never written into: the end of a conversion may delete it.
   int32_t exists = 0;
-  CEXIST(cover, exists);
-  if (!exists) COVCRE(cover, st);
+  CEXIST(held, exists);
+  if (!exists) COVCRE(held, st);
   if (exists || st != 0) {
     DXCLOS(run.channel);
     MESCHR(cover);
     FATAL("Unable to create coverage %1%.");
   }
-  g_made = Chars<128>(Field::view(cover));
+  g_made = held;
   gvOnFailure(&undoCoverage);
-  COVCLA(cover, Field::of("DXF"));
+  COVCLA(held, Field::of("DXF"));
   BOXEMP(c.box);
   DXMINI();
   DXFLYT.reset();
@@ -321,14 +333,14 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   DXFLAY(prompt);
   INFORM(" ");
   if (prompt != 0) {
-    finish(file, cover, run, false);
+    finish(file, cover, held, run, false);
     if (prompt == -2) ERROR("End of input at the layer prompt; nothing was converted.");
     return;
   }
   MESCHR(file);
   INFORM("Processing %1% ...");
-  CREIFT(cover, st);
-  DXFATT(cover, textWidth, attribWidth, st);
+  CREIFT(held, st);
+  DXFATT(held, textWidth, attribWidth, st);
 
   Ending ending = Ending::EndOfFile;
   if (sectionLoop(run, st)) ending = entityLoop(run);
@@ -338,5 +350,5 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
     run.why = damage(run);
     if (ending == Ending::Damaged && run.why.empty()) run.why = "a block could not be replayed";
   }
-  finish(file, cover, run, !run.why.empty());
+  finish(file, cover, held, run, !run.why.empty());
 }

@@ -22,8 +22,7 @@ TEST_F(DxfWorkspaceSwitch, WorkspaceDirectiveSwitchesAndLists) {
   fs::rename(dir_ / "tablo", dir_ / "field" / "tablo");
   fs::rename(dir_ / "sites", dir_ / "field" / "sites");
 
-  // The new coverage is named by its full path: a relative name would be written in the
-  // workspace switched to after the coverage was begun in the first one.
+  // The new coverage is named by its full path.
   Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), (dir_ / "again").string()},
                       "&workspace field\n"
                       "&type WS=[entryname [show &workspace]]\n"
@@ -44,6 +43,21 @@ TEST_F(DxfWorkspaceSwitch, WorkspaceDirectiveSwitchesAndLists) {
                         "&workspace nowhere\n[upcase roads] arcs\nend\ny\n");
   EXPECT_NE(bad.output.find("Workspace nowhere does not exist"), std::string::npos) << bad.output;
   EXPECT_NE(bad.output.find("2 Arcs written."), std::string::npos) << bad.output;
+}
+
+TEST_F(DxfWorkspaceSwitch, RelativeCoverageStaysInTheWorkspaceItWasBegunIn) {
+  // A workspace to switch to at the layer prompt, after the coverage was begun here.
+  fs::create_directories(dir_ / "field" / "tablo");
+  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "again"},
+                      "&workspace field\n$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "again" / "arc.adf")) << r.output;
+  EXPECT_TRUE(fs::exists(dir_ / "again" / "bnd.adf")) << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "field" / "again")) << r.output;
+  // Its tables are beside it, in the first workspace's TABLO directory.
+  EXPECT_EQ(runShell("grep -ac AGAIN.ACODE tablo/gav.dir", dir_).output, "1\n");
+  EXPECT_FALSE(fs::exists(dir_ / "field" / "tablo" / "gav.dir"));
 }
 
 }  // namespace

@@ -172,16 +172,20 @@ std::string entryText(const ListRequest& r, const std::string& dir, const std::s
     TBLPTH(Field::of(blank(r.spec) ? "*" : r.spec), d, user, table, st);
     Chars<128> path;
     ANAME(d, path, 0);
-    return lowered(str(path) + "!" + str(user) + "!" + e);
+    // The directory keeps its case: a Linux file system is case-sensitive.
+    return str(path) + "!" + lowered(str(user) + "!" + e);
   }
   // The library, layer and archive lists have no full form.
   bool builderWithoutFull = r.cls >= 10 && r.cls <= 28;
   if (r.full && !builderWithoutFull) {
-    Chars<128> j;
+    Chars<1024> j;
     EJOIN(j, Field::of(dir), Field::of(e));
-    return lowered(str(j));
+    return str(j);
   }
-  return r.cls == 50 ? uppered(e) : lowered(e);
+  if (r.cls == 50) return uppered(e);
+  // Names found in a directory are given as they are on disk; a changed case would name
+  // another file, or none.
+  return builderWithoutFull ? lowered(e) : e;
 }
 // Sorts the built list and gives its entries (at most `width` characters each).
 std::vector<std::string> entries(const ListRequest& r, const std::string& dir, int32_t width) {
@@ -238,7 +242,16 @@ int32_t finish(const ListRequest& r, bool filelist, std::string& result) {
   std::vector<std::string> list = entries(r, dir, filelist ? 80 : static_cast<int32_t>(kListEntryWidth));
   if (filelist || !blank(r.file)) return writeList(r.file, list, result);
   result.clear();
-  for (const auto& e : list) {
+  for (const auto& name : list) {
+    // A name with a blank stays one entry of the list.
+    std::string e = name;
+    if (e.find(' ') != std::string::npos) {
+      Chars<kFunResultSize> q;
+      int32_t len = kFunResultSize, qst = 0;
+      FUNQUO(Field::of(e), static_cast<int32_t>(e.size()), q, len, qst);
+      if (qst != 0) return -1;
+      e = std::string(q.view().substr(0, static_cast<std::size_t>(len)));
+    }
     std::size_t add = e.size() + (result.empty() ? 0 : 1);
     if (result.size() + add > 1024) return -1;
     if (!result.empty()) result += ' ';

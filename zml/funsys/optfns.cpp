@@ -12,6 +12,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/messwitch.h"
 #include "zml/funsys/funsys.h"
+#include "zml/funsys/getfns.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/menufn.h"
@@ -331,6 +332,15 @@ void EVLHLP(const int32_t& code, const char* args, const int32_t& width, const i
     case 56: remove(a, result, length, status); return;
     // [LOCK] has no evaluation of its own.
     case 73: status = 98; return;
-    default: status = kFunNotBuilt; return;
+    default: {
+      // The GET functions; all but [GETSYMBOL] get the result tail.
+      int32_t capacity = length;
+      if (!getEvaluate(code, args, a.width, lengths, a.count, result, length, status)) {
+        status = kFunNotBuilt;
+        return;
+      }
+      if (status == 0 && code != 71) tail(result, length, capacity, status);
+      return;
+    }
   }
 }

@@ -5,25 +5,9 @@
 #include "zml/zml/records.h"
 #include "zml/zml/startup.h"
 
-ZmlCommon& zmlcmn() {
-  static ZmlCommon c;
-  return c;
-}
-ZmlTrace& zmltrc() {
-  static ZmlTrace t;
-  return t;
-}
-SourceRecord& srcrec() {
-  static SourceRecord s;
-  return s;
-}
 LastCondition& zmllast() {
   static LastCondition l;
   return l;
-}
-DirectiveTable& dirtab() {
-  static DirectiveTable d;
-  return d;
 }
 FunctionTable& funtab() {
   static FunctionTable f;
@@ -40,10 +24,6 @@ SourceStore& srcstore() {
 UserFileTable& ufltab() {
   static UserFileTable u;
   return u;
-}
-FileCache& kfltab() {
-  static FileCache k;
-  return k;
 }
 TtyPush& pgttab() {
   static TtyPush p;

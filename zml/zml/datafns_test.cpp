@@ -110,6 +110,26 @@ TEST_F(DataFunctions, CopyRenameAndNames) {
   expectMessage("[copy a.txt b.txt -sideways]", "Argument  >> -sideways <<  invalid, function COPY");
 }
 
+// Listed names are the names on disk: a case-sensitive file system has no "alpha" for a
+// file "Alpha", and a name with a blank is one entry of the list.
+TEST_F(DataFunctions, ListedNamesKeepTheirCaseAndBlanks) {
+  fs::create_directories("Mixed/Sub Dir");
+  write("Mixed/Alpha", "x\n");
+  write("Mixed/a b.txt", "x\n");
+  write("Mixed/beta", "x\n");
+  std::string full = (dir_ / "Mixed").string();
+  expectResults({
+      {"[listfile Mixed/* -file]", "Alpha 'a b.txt' beta"},
+      {"[listfile Mixed/* -directory]", "'Sub Dir'"},
+      {"[listfile Mixed/Al* -file -full]", full + "/Alpha"},
+      {"[exists [listfile Mixed/Al* -file -full] -file]", ".TRUE."},
+      {"[filelist Mixed/* names.txt -file]", "3"},
+  });
+  std::ifstream in(dir_ / "names.txt");
+  std::string lines((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(lines, "Alpha\na b.txt\nbeta\n");
+}
+
 // A name with blanks can only be written quoted: the quotes are not part of the name.
 TEST_F(DataFunctions, QuotedNamesAreTheNamesThemselves) {
   fs::create_directories("sub dir");

@@ -15,11 +15,17 @@
 namespace {
 struct Memo {
   struct Slot {
-    std::array<char, 18> word{};
+    std::array<uint64_t, 3> word{};
     int32_t length = 0;
     int32_t entry = 0;  // 0: unused
   };
   std::array<Slot, 256> slots{};
+  // The last word as written and its entry: the statement loop looks up each statement's first
+  // word twice (the continuation split, then the dispatch).
+  std::array<char, 18> lastWord{};
+  std::array<char, 18> lastUpper{};
+  int32_t lastLength = 0;
+  int32_t lastEntry = 0;
 };
 Memo& memo() {
   static Memo m;
@@ -47,25 +53,52 @@ int32_t zmlDirectiveEntry(std::string_view word) {
   while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
   if (word.empty()) return 0;
   if (word.size() > 18) return slowEntry(word);
-  std::array<char, 18> key{};
-  uint32_t h = 2166136261u;
-  for (std::size_t k = 0; k < word.size(); ++k) {
-    char ch = word[k];
-    key[k] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-    h = (h ^ static_cast<unsigned char>(key[k])) * 16777619u;
-  }
-  auto& slot = memo().slots[h & 255u];
+  auto& m = memo();
   auto n = static_cast<int32_t>(word.size());
-  if (slot.entry > 0 && slot.length == n && slot.word == key) {
-    const auto& name = dirtab().names[static_cast<std::size_t>(slot.entry - 1)];
-    // Still the table the entry was found in: the entry begins with the word.
-    if (std::memcmp(name.c.data(), key.data(), word.size()) == 0) return slot.entry;
+  // The last word again, as written: still right while its entry begins with its upper case.
+  if (m.lastEntry > 0 && m.lastLength == n && std::memcmp(m.lastWord.data(), word.data(), word.size()) == 0 &&
+      std::memcmp(dirtab().names[static_cast<std::size_t>(m.lastEntry - 1)].c.data(), m.lastUpper.data(), word.size()) == 0)
+    return m.lastEntry;
+  // The upper-cased word in three words, eight letters at a time: a byte that is 'a' to 'z'
+  // loses its 0x20 bit.
+  char bytes[24] = {};
+  std::memcpy(bytes, word.data(), word.size());
+  std::array<uint64_t, 3> key{};
+  constexpr uint64_t kOnes = 0x0101010101010101ull;
+  for (std::size_t k = 0; k < key.size(); ++k) {
+    uint64_t w = 0;
+    std::memcpy(&w, bytes + 8 * k, 8);
+    uint64_t low = w & (0x7F * kOnes);
+    uint64_t fromA = low + (0x80 - 'a') * kOnes;
+    uint64_t pastZ = low + (0x80 - 'z' - 1) * kOnes;
+    uint64_t letter = fromA & ~pastZ & ~w & (0x80 * kOnes);
+    key[k] = w ^ (letter >> 2);
   }
+  char upper[24];
+  std::memcpy(upper, key.data(), sizeof upper);
+  // Checked against the table as the last word is: the entry begins with the upper-cased word.
+  auto stillThere = [&](int32_t entry) {
+    return std::memcmp(dirtab().names[static_cast<std::size_t>(entry - 1)].c.data(), upper, word.size()) == 0;
+  };
+  // The slot from the key's words: three independent products, not a chain over the bytes.
+  uint64_t h = (key[0] * 0x9E3779B97F4A7C15ull) ^ (key[1] * 0xC2B2AE3D27D4EB4Full) ^ (key[2] * 0x165667B19E3779F9ull);
+  h ^= h >> 32;
+  h *= 0xD6E8FEB86659FD93ull;
+  auto& slot = m.slots[static_cast<std::size_t>(h >> 56)];
+  auto remember = [&](int32_t entry) {
+    std::memcpy(m.lastWord.data(), word.data(), word.size());
+    std::memcpy(m.lastUpper.data(), upper, m.lastUpper.size());
+    m.lastLength = n;
+    m.lastEntry = entry;
+    return entry;
+  };
+  if (slot.entry > 0 && slot.length == n && slot.word == key && stillThere(slot.entry)) return remember(slot.entry);
   int32_t entry = slowEntry(word);
   if (entry > 0) {
     slot.word = key;
     slot.length = n;
     slot.entry = entry;
+    remember(entry);
   }
   return entry;
 }

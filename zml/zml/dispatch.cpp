@@ -19,6 +19,7 @@
 #include "platform/gvbase/numtext.h"
 #include "platform/gvbase/strsubst.h"
 #include "platform/gvbase/text.h"
+#include "zml/funsys/choices.h"
 #include "zml/funsys/funsys.h"
 #include "zml/funsys/itemfns.h"
 #include "zml/zml/hooks.h"
@@ -92,6 +93,17 @@ bool optionDriven(int32_t code, std::vector<std::string>& args, std::string& res
   int32_t len = kFunResultSize;
   status = evlhlpC(code, static_cast<int>(argv.size()), argv.data(), buf, len);
   return take(status, buf, len, result, status);
+}
+
+// After [GETCHOICE]: a list with values puts the selected value into its -VAR variable.
+void storeChoiceValue() {
+  if (!chcHasValues(-1, -1)) return;
+  Chars<81> name;
+  Chars<1025> value;
+  GETVALVAR(-1, -1, name, 81);
+  GETVALSEL(-1, -1, value, 1025);
+  setVariable(name.str(), value.str());
+  CHCFRE(-1, -1);
 }
 
 bool keywordPosition(std::vector<std::string>& args, std::string& result) {
@@ -495,7 +507,9 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
     case 11: case 17: case 18: case 19: case 23: case 24: case 32: case 33: case 34: case 52:
     case 56: case 58: case 59: case 60: case 67: case 69: case 71: case 72: case 73: case 74:
     case 75: case 84: case 97: case 98: case 99:
-      return optionDriven(code, args, result, status);
+      if (!optionDriven(code, args, result, status)) return false;
+      if (code == 60) storeChoiceValue();
+      return true;
     case 14:
       if (!count(1, 1)) return false;
       args[0] = unq(args[0]);

@@ -186,6 +186,8 @@ void iacSend() {
   if (!l.open) return;
   wrText(l.host.substr(0, 256));
   wrText(hexText(l.prog));
+  wrText(l.keyFile.substr(0, 256));
+  wr1(l.keyMade ? 1 : 0);
   iacDropLinkClient();
 }
 void iacReceive() {
@@ -193,8 +195,10 @@ void iacReceive() {
   if (open != 0) {
     std::string host = rdText(256, "ZMLRCV");
     std::string prog = rdText(20, "ZMLRCV");
+    std::string keyFile = rdText(256, "ZMLRCV");
+    bool made = rd1("ZMLRCV") == 1;
     uint32_t p = 0;
-    if (hexValue(prog, p)) iacReopen(host, p);
+    if (hexValue(prog, p)) iacReopen(host, p, keyFile, made);
   }
   // Only the programs that take requests keep input on.
   char who[64] = {};

@@ -248,7 +248,12 @@ void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax) {
   status = 0;
   {
     std::string_view v(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
-    std::string open = special(0), close = special(1);
+    const auto& c = zmlcmn();
+    auto specialView = [&](std::size_t k) {
+      return std::string_view(c.text.special[k].c.data(),
+                              static_cast<std::size_t>(std::clamp(c.ints.specialLength[k], 0, 15)));
+    };
+    std::string_view open = specialView(0), close = specialView(1);
     if ((open.empty() || v.find(open) == std::string_view::npos) &&
         (close.empty() || v.find(close) == std::string_view::npos))
       return;

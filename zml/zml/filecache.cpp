@@ -160,6 +160,7 @@ void attach(int32_t unit, int32_t s, int32_t parent) {
   u.slot = s;
   u.next = 1;
   u.lastStart = u.lastEnd = 0;
+  u.seekRecord = 0;
   Slot& sl = slotOf(s);
   sl.touched = K().reads;
   ++sl.units;
@@ -339,6 +340,8 @@ void KREMOV(const int32_t& s) {
   sl.parent = 0;
   for (auto& other : k.slot)
     if (other.parent == s) other.parent = 0;
+  for (auto& u : k.unit)
+    if (u.slot == s) u.seekRecord = 0;
 }
 
 void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t& status) {
@@ -357,6 +360,14 @@ void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t&
   u.lastEnd = sl.endMap.nextSet(u.lastEnd);
   const char* first = blockText(u.lastStart);
   int32_t n = (u.lastEnd - u.lastStart + 1) * FileCache::kBlockSize;
+  // The record's blank padding, eight characters at a time, then the rest one by one.
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (n >= 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, first + n - 8, 8);
+    if (w != kBlanks) break;
+    n -= 8;
+  }
   while (n > 0 && first[n - 1] == ' ') --n;
   text = first;
   length = n;
@@ -405,6 +416,27 @@ void KREWND(const int32_t& unit) {
   u.next = 1;
   u.lastStart = u.lastEnd = 0;
   slotOf(u.slot).touched = K().reads;
+}
+
+void KSEEK(const int32_t& unit, const int32_t& record, int32_t& status) {
+  checkUnit(unit, "Invalid LUN (KSEEK)", "Unit closed (KSEEK)");
+  auto& u = unitOf(unit);
+  status = 0;
+  if (record > 1 && u.seekRecord == record) {
+    // A slot never changes while a unit reads it, so the positions found before still hold.
+    slotOf(u.slot).touched = K().reads;
+    u.next = record;
+    u.lastStart = u.seekStart;
+    u.lastEnd = u.seekEnd;
+    return;
+  }
+  KREWND(unit);
+  if (record <= 1) return;
+  KSKIP(unit, record - 1, status);
+  if (status != 0) return;
+  u.seekRecord = record;
+  u.seekStart = u.lastStart;
+  u.seekEnd = u.lastEnd;
 }
 
 void KLOC(const int32_t& unit, CText name, int32_t& record) {

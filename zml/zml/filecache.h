@@ -28,6 +28,11 @@ struct FileCache {
     int32_t lastStart = 0;
     int32_t lastEnd = 0;
     int32_t slot = 0;
+    // The positions KSEEK last found for a record (0: none), so that a loop going back to
+    // its first line does not step over the records before it on every pass.
+    int32_t seekRecord = 0;
+    int32_t seekStart = 0;
+    int32_t seekEnd = 0;
   };
   struct Slot {
     Chars<128> name;  // full path, upper-cased; blank = empty
@@ -51,7 +56,11 @@ struct FileCache {
   std::array<Slot, kSlots> slot{};
   void reset();
 };
-FileCache& kfltab();
+// Inline: every record read asks for it.
+inline FileCache& kfltab() {
+  static FileCache block;
+  return block;
+}
 
 // Opens a file on a free unit (parent 0 or an open unit). Status 0; -1 the file's date cannot be
 // read or the encoded check failed; -2 refused (the caller reads the file itself); -3 read error.
@@ -65,6 +74,8 @@ void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t&
 void KSKIP(const int32_t& unit, const int32_t& count, int32_t& status);
 // The next record read is record 1.
 void KREWND(const int32_t& unit);
+// KREWND, then KSKIP over record - 1 records: the unit reads the record next.
+void KSEEK(const int32_t& unit, const int32_t& record, int32_t& status);
 // The record number of the "&ROUTINE name" line from the routine index, -1 when not indexed.
 void KLOC(const int32_t& unit, CText name, int32_t& record);
 // Frees a slot (1 to 24).

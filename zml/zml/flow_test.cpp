@@ -246,8 +246,29 @@ TEST(FileCache, RecordsBlocksAndTheRoutineIndex) {
   KREWND(u);
   KSKIP(u, 10, st);
   EXPECT_EQ(st, -1);
+  // A seek reads the record next, the first time and again after reading on (remembered).
+  for (int pass = 0; pass < 2; ++pass) {
+    KSEEK(u, 7, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(read(u, st), "a 'b' /* kept");
+    EXPECT_EQ(read(u, st), "text");
+  }
+  KSEEK(u, 1, st);
+  EXPECT_EQ(read(u, st), std::string(33, 'x'));
+  KSEEK(u, 10, st);
+  EXPECT_EQ(st, 0);
+  read(u, st);
+  EXPECT_EQ(st, 1);
+  KSEEK(u, 11, st);
+  EXPECT_EQ(st, -1);
   KCLOSE(u);
   EXPECT_THROW(KREAD(u, Chars<8>{}, rec, st), ProcessEnd);
+  // The unit opened again starts afresh.
+  u = open(f);
+  EXPECT_EQ(read(u, st), std::string(33, 'x'));
+  KSEEK(u, 8, st);
+  EXPECT_EQ(read(u, st), "text");
+  KCLOSE(u);
 }
 
 TEST(FileCache, SlotsReloadsAndEviction) {

@@ -181,7 +181,7 @@ TEST_F(Functions, FailuresAndUsage) {
       {"[dignum]", "", nullptr},
       {"[show nosuch]", "ZML ERROR - Argument 1 >> nosuch << invalid, function SHOW", nullptr},
       {"[lock x]", "ZML ERROR - Error evaluating function LOCK", "[LOCK"},
-      {"[getcover]", "ZML ERROR - Unknown error in function GETCOVER", "[GETCOVER"},
+      {"[getcover]", "ZML ERROR - Terminal type has not been set with the &TERMINAL directive", nullptr},
       {"[round 1e20]", "ZML ERROR - Numeric overflow occurred during evaluation of function ROUND", nullptr},
       {"[date -xyz]", "ZML ERROR - Argument  >> -xyz <<  invalid, function DATE", "[DATE"},
       {"[date a b]", "ZML ERROR - Invalid number of arguments, function DATE", "[DATE"},

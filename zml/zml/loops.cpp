@@ -4,6 +4,8 @@
 // frame, so a later &END can never close the wrong block.
 #include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -63,7 +65,9 @@ std::string indexName() {
   return std::string(c.text.indexVar.c.data(), static_cast<std::size_t>(std::clamp(c.ints.indexVarLength, 0, 32)));
 }
 void setIndex(std::string_view value) {
-  symset(Field::of(indexName()), CText(value.data(), value.size()));
+  const auto& c = C();
+  symset(CText(c.text.indexVar.c.data(), static_cast<std::size_t>(std::clamp(c.ints.indexVarLength, 0, 32))),
+         CText(value.data(), value.size()));
 }
 bool number(const Token& t, double& v) {
   int32_t st = 0;
@@ -429,9 +433,18 @@ void zmlLoopEnd(int32_t& status) {
       }
       i.loopStart += i.loopIncrement;
       bool inRange = i.loopIncrement >= 0 ? i.loopEnd >= i.loopStart : i.loopEnd <= i.loopStart;
+      // A whole index is written as CHRDBL writes it, without the field.
       Chars<128> text;
-      CHRDBL(i.loopStart, text);
-      setIndex(text.view());
+      char whole[32];
+      std::string_view index;
+      if (i.loopStart == std::trunc(i.loopStart) && std::fabs(i.loopStart) < 1e15) {
+        auto r = std::to_chars(whole, whole + sizeof whole, static_cast<long long>(i.loopStart));
+        index = std::string_view(whole, static_cast<std::size_t>(r.ptr - whole));
+      } else {
+        CHRDBL(i.loopStart, text);
+        index = text.view();
+      }
+      setIndex(index);
       if (i.whileFlag) {
         if (!test(v)) return;
         if (!v) return close();

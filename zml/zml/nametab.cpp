@@ -10,6 +10,15 @@
 #include "platform/gvbase/wildcard.h"
 #include "zml/zml/strpool.h"
 
+namespace {
+uint64_t& generation() {
+  static uint64_t g = 0;
+  return g;
+}
+}  // namespace
+
+uint64_t hshgen() { return generation(); }
+
 int hshkey(const char* name) {
   unsigned sum = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) sum += *p;
@@ -24,6 +33,7 @@ HashTable* hshnew() {
 
 void hshclr(HashTable* table) {
   if (!table) return;
+  ++generation();
   for (auto& head : table->bucket) {
     for (HashNode* n = head; n;) {
       HashNode* next = n->next;
@@ -36,6 +46,7 @@ void hshclr(HashTable* table) {
 }
 
 void hshfre(HashTable* table) {
+  ++generation();
   hshclr(table);
   delete table;
 }
@@ -45,6 +56,7 @@ int hshadd(HashTable* table, const char* name) {
   auto* n = new (std::nothrow) HashNode();
   if (!n) FATAL(Field::of("No memory for adding to hash table"));
   n->name = name;
+  ++generation();
   int k = hshkey(name);
   n->next = table->bucket[static_cast<std::size_t>(k)];
   table->bucket[static_cast<std::size_t>(k)] = n;
@@ -52,6 +64,7 @@ int hshadd(HashTable* table, const char* name) {
 }
 
 void hshdel(HashTable* table, const char* name) {
+  ++generation();
   HashNode*& head = table->bucket[static_cast<std::size_t>(hshkey(name))];
   if (!head) {
     informC("Nothing found to delete at this entry\n");

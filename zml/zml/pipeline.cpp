@@ -28,10 +28,10 @@
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
-std::string special(int k) {
+std::string_view special(int k) {
   const auto& c = C();
-  return std::string(c.text.special[static_cast<std::size_t>(k)].c.data(),
-                     static_cast<std::size_t>(std::clamp(c.ints.specialLength[static_cast<std::size_t>(k)], 0, 16)));
+  return std::string_view(c.text.special[static_cast<std::size_t>(k)].c.data(),
+                          static_cast<std::size_t>(std::clamp(c.ints.specialLength[static_cast<std::size_t>(k)], 0, 16)));
 }
 enum Special { kFnOpen = 0, kFnClose, kInOpen, kInClose, kRepOpen, kRepClose, kSuppress, kContinue,
                kSeparate, kSubst };
@@ -44,13 +44,21 @@ void setBuffer(const std::string& s) {
   c.text.line.set(s);
   c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(s.size(), 1024));
 }
-// First token of the line buffer into the token field.
+// First token of the line buffer into the token field, as TOKNXT gives it. The field is blank
+// past the token's length (every token is written so), so only the rest of the last token
+// needs blanking, not the whole field.
 void firstToken() {
   auto& c = C();
-  int32_t pos = 1, len = 0, st = 0;
-  TOKNXT(c.text.line, c.ints.lineLength, pos, c.text.token, len, st);
-  c.ints.tokenLength = len;
-  c.ints.tokenStatus = st;
+  int32_t pos = 1;
+  std::string_view t = toknxtView(
+      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+  auto& f = c.text.token.c;
+  std::size_t n = std::min(t.size(), f.size());
+  auto old = static_cast<std::size_t>(std::clamp<int32_t>(c.ints.tokenLength, 0, static_cast<int32_t>(f.size())));
+  std::memcpy(f.data(), t.data(), n);
+  if (old > n) std::memset(f.data() + n, ' ', old - n);
+  c.ints.tokenLength = static_cast<int32_t>(n);
+  c.ints.tokenStatus = t.empty() ? 1 : t.size() > f.size() ? 5 : 2;
   c.ints.tokenPos = pos;
 }
 void restore(Text line, int32_t& n, int32_t release) {
@@ -121,7 +129,11 @@ void ZMLTCN(int32_t& status) {
   status = 0;
   auto& c = C();
   int32_t pos = 1;
-  std::string_view first = toknxtView(std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  // Only a directive can be split: the first token begins after the blanks, tabs and commas.
+  std::size_t lead = line.find_first_not_of(" \t,");
+  if (lead == std::string_view::npos || line[lead] != '&') return;
+  std::string_view first = toknxtView(line, pos);
   if (first.empty() || first[0] != '&') return;
   int32_t code = zmlDirectiveCode(first);
   if (code != 12 && code != 7 && code != 5) return;
@@ -207,12 +219,23 @@ void ZMLABB(Text line, int32_t& n, int32_t& status) {
 
 void ZMLVAR(int32_t& status) {
   status = 0;
-  std::string d = special(kSubst);
+  std::string_view d = special(kSubst);
   if (d.empty()) return;
-  if (std::string_view(C().text.line.c.data(), static_cast<std::size_t>(std::clamp(C().ints.lineLength, 0, 1024)))
-          .find(d) == std::string_view::npos)
-    return;
-  std::string l = bufferText();
+  auto& c = C();
+  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  if (line.find(d) == std::string_view::npos) return;
+  // The work string is kept between lines (no allocation per line); a nested call, should a
+  // value lookup ever come back here, takes a string of its own.
+  static std::string kept;
+  static bool busy = false;
+  std::string own;
+  std::string& l = busy ? own : kept;
+  struct Busy {
+    bool was;
+    ~Busy() { busy = was; }
+  } guard{busy};
+  busy = true;
+  l.assign(line);
   std::size_t p = 0;
   bool any = false;
   int substitutions = 0;
@@ -235,35 +258,43 @@ void ZMLVAR(int32_t& status) {
       status = -1;
       return;
     }
-    std::string name = l.substr(s + d.size(), close - s - d.size());
-    if (name.find(' ') != std::string::npos) {
+    std::string_view name(l.data() + s + d.size(), close - s - d.size());
+    if (name.find(' ') != std::string_view::npos) {
       zmlmsgC(kZmlError, "Blanks invalid between variable delimiters");
       status = -1;
       return;
     }
-    if (name.find("$$$") != std::string::npos) {
+    std::string restoredName;
+    if (name.find("$$$") != std::string_view::npos) {
       Chars<1024> nf(name);
       int32_t nn = static_cast<int32_t>(name.size());
       restore(nf, nn, 0);
-      name = std::string(nf.data(), static_cast<std::size_t>(nn));
+      restoredName.assign(nf.data(), static_cast<std::size_t>(nn));
+      name = restoredName;
     }
-    Chars<1024> value;
-    int32_t vlen = 0, found = 0;
-    symget(Field::of(name), value, vlen, found);
-    std::string v;
-    if (found) {
-      park(value, vlen);
-      v = std::string(value.data(), static_cast<std::size_t>(vlen));
-    } else {
-      Chars<1024> env;
-      GETENVIRON(Field::of(name), env);
-      if (env.len() == 0) {
-        meschrC(name.c_str());
-        zmlmsgC(kZmlError, "Undefined variable: %1%");
-        status = -1;
-        return;
+    // A stored variable's value is used in place unless it holds a quote to park.
+    std::string_view v;
+    std::string held;
+    bool direct = symlook(name, v) && std::memchr(v.data(), '\'', v.size()) == nullptr;
+    if (!direct) {
+      Chars<1024> value;
+      int32_t vlen = 0, found = 0;
+      symget(CText(name.data(), name.size()), value, vlen, found);
+      if (found) {
+        park(value, vlen);
+        held.assign(value.data(), static_cast<std::size_t>(vlen));
+      } else {
+        Chars<1024> env;
+        GETENVIRON(CText(name.data(), name.size()), env);
+        if (env.len() == 0) {
+          meschrC(std::string(name).c_str());
+          zmlmsgC(kZmlError, "Undefined variable: %1%");
+          status = -1;
+          return;
+        }
+        held = env.str();
       }
-      v = env.str();
+      v = held;
     }
     l.replace(s, close + d.size() - s, v);
     // Values that refer to each other without growing ("%y%" and "%x%") would be substituted
@@ -280,7 +311,6 @@ void ZMLVAR(int32_t& status) {
   if (!any) return;
   setBuffer(l);
   // The line is at most 1024 characters, so no token of it can outgrow a token field.
-  auto& c = C();
   park(c.text.line, c.ints.lineLength);
 }
 
@@ -293,7 +323,7 @@ void SRCGET(int32_t& status) {
     status = 0;
     return;
   }
-  std::string sup = special(kSuppress), cont = special(kContinue), sep = special(kSeparate);
+  std::string_view sup = special(kSuppress), cont = special(kContinue), sep = special(kSeparate);
   int32_t start = 1, end = 0;
   if (r.blstk == 0) {
     r.qbrkup = 0;
@@ -318,10 +348,12 @@ void SRCGET(int32_t& status) {
       status = 0;
       return;
     }
-    int32_t pos = 1;
-    std::string_view first = toknxtView(std::string_view(s.t.inplin.data(), static_cast<std::size_t>(r.leninp)), pos);
-    bool suppressed = !sup.empty() && first.substr(0, sup.size()) == sup;
     std::string_view read(s.t.inplin.data(), static_cast<std::size_t>(r.leninp));
+    bool suppressed = false;
+    if (!sup.empty() && read.find(sup) != std::string_view::npos) {
+      int32_t pos = 1;
+      suppressed = toknxtView(read, pos).substr(0, sup.size()) == sup;
+    }
     bool continued = !cont.empty() && read.size() >= cont.size() &&
                      read.compare(read.size() - cont.size(), cont.size(), cont) == 0;
     if (!suppressed && continued) {
@@ -471,10 +503,11 @@ void ZMLRDL() {
           MESFSH();
           return;
         }
-        std::string sup = special(kSuppress);
+        std::string_view sup = special(kSuppress);
+        std::string_view read(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(n, 0, 1024)));
         int32_t tpos = 1;
-        std::string_view first = toknxtView(std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(n, 0, 1024))), tpos);
-        if (!sup.empty() && first.substr(0, sup.size()) == sup) {
+        if (!sup.empty() && read.find(sup) != std::string_view::npos &&
+            toknxtView(read, tpos).substr(0, sup.size()) == sup) {
           std::string b = bufferText();
           std::size_t at = b.find(sup);
           c.ints.suppressPos = static_cast<int32_t>(at + 1);

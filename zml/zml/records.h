@@ -122,7 +122,11 @@ struct ZmlCommon {
   ZmlPromptGroup prompt;
   void reset() { *this = ZmlCommon(); }
 };
-ZmlCommon& zmlcmn();
+// Inline: the statement loop asks for it many times per statement.
+inline ZmlCommon& zmlcmn() {
+  static ZmlCommon block;
+  return block;
+}
 
 // Trace switches of the interpreter modules, and the trace indent of ZMLMSG (4 to 60).
 enum TraceModule : int32_t { kTrGen = 1, kTrStr, kTrSrc, kTrSym, kTrStk, kTrFun, kTrThr, kTrMenu, kTrIac };
@@ -132,7 +136,10 @@ struct ZmlTrace {
   bool operator()(TraceModule m) const { return on[static_cast<std::size_t>(m)] != 0; }
   void reset() { *this = ZmlTrace(); }
 };
-ZmlTrace& zmltrc();
+inline ZmlTrace& zmltrc() {
+  static ZmlTrace block;
+  return block;
+}
 
 // SRCREC: the current input source. The integer store (177 words) and the text store (1408
 // characters) travel with the environment in this order; the display-menu store does not.
@@ -199,7 +206,11 @@ struct SourceRecord {
   SourceMenu m;
   void reset() { *this = SourceRecord(); }
 };
-SourceRecord& srcrec();
+// Inline: the statement loop asks for it many times per statement.
+inline SourceRecord& srcrec() {
+  static SourceRecord block;
+  return block;
+}
 // The name of the current thread (blank while no thread is current).
 std::string_view currentThreadName();
 
@@ -222,7 +233,11 @@ struct DirectiveTable {
   std::array<Chars<18>, kEntries> display;
   void reset() { *this = DirectiveTable(); }
 };
-DirectiveTable& dirtab();
+// Inline: the statement loop asks for it many times per statement.
+inline DirectiveTable& dirtab() {
+  static DirectiveTable block;
+  return block;
+}
 
 // FUNTAB: the 100 function names in alphabetical order, the code of each entry and the entry
 // of each code.

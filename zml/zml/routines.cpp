@@ -76,8 +76,7 @@ void SRCMOV(const int32_t& line, int32_t& status) {
     return;
   }
   if (r.qkache) {
-    KREWND(r.fillun);
-    if (line > 1) KSKIP(r.fillun, line - 1, status);
+    KSEEK(r.fillun, line, status);
     if (status != 0) {
       status = -1;
       return;

@@ -159,6 +159,10 @@ void strrel(const int32_t& handle) {
 
 std::string strtext(int32_t handle) { return inUse(handle) ? entry(handle)->text : std::string(); }
 
+std::string_view strview(int32_t handle) {
+  return inUse(handle) ? std::string_view(entry(handle)->text) : std::string_view();
+}
+
 void strsnd() {
   auto& p = strpool();
   int32_t size = static_cast<int32_t>(p.entries.size());

@@ -54,3 +54,6 @@ void strrcv();
 void strdmp();
 // The text of a handle as a string (empty when not in use).
 std::string strtext(int32_t handle);
+// The text of a handle without a copy (empty when not in use); valid until the handle's text
+// changes.
+std::string_view strview(int32_t handle);

@@ -2,6 +2,7 @@
 // and only the most recent scope can go: an older one stays even when its count reaches 0.
 #include "zml/zml/symbols.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -20,9 +21,9 @@
 
 namespace {
 std::string upper(CText name) {
-  std::string s(Field::view(name));
-  std::size_t b = s.find_first_not_of(' ');
-  s = b == std::string::npos ? std::string() : s.substr(b);
+  std::string_view v = Field::view(name);
+  std::size_t b = v.find_first_not_of(' ');
+  std::string s(b == std::string_view::npos ? std::string_view() : v.substr(b));
   for (char& ch : s)
     if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
   return s;
@@ -33,8 +34,8 @@ std::string programName() {
   return buf;
 }
 bool isProgram(const std::string& n) { return !n.empty() && n[0] == ':'; }
-bool isGlobal(const std::string& n) { return !n.empty() && n[0] == '.'; }
-HashTable* tableFor(const std::string& n) {
+bool isGlobal(std::string_view n) { return !n.empty() && n[0] == '.'; }
+HashTable* tableFor(std::string_view n) {
   auto& s = symstore();
   if (isGlobal(n)) return s.global;
   return s.current ? s.current->table : nullptr;
@@ -165,6 +166,71 @@ void symini() {
 }
 
 namespace {
+// The last few names found, with their tables and handles, while no table entry changes: a
+// loop sets and reads the same few variables on every pass.
+struct FoundMemo {
+  static constexpr int kSize = 4;
+  std::array<std::string, kSize> name;
+  std::array<HashTable*, kSize> table{};
+  std::array<int32_t, kSize> handle{};
+  uint64_t generation = ~0ull;
+  int next = 0;
+};
+FoundMemo& found() {
+  static FoundMemo m;
+  return m;
+}
+// The handle of a stored (not program) variable, the name upper-cased and NUL-terminated.
+int32_t storedHandle(std::string_view n, const char* cstr) {
+  HashTable* t = tableFor(n);
+  if (!t) return 0;
+  auto& m = found();
+  if (m.generation != hshgen()) {
+    m.table.fill(nullptr);
+    m.generation = hshgen();
+  }
+  for (int k = 0; k < FoundMemo::kSize; ++k)
+    if (m.table[static_cast<std::size_t>(k)] == t && m.name[static_cast<std::size_t>(k)] == n)
+      return m.handle[static_cast<std::size_t>(k)];
+  HashNode* e = hshfnd(t, cstr);
+  if (!e) return 0;
+  auto k = static_cast<std::size_t>(m.next);
+  m.next = (m.next + 1) % FoundMemo::kSize;
+  m.name[k].assign(n);
+  m.table[k] = t;
+  m.handle[k] = e->value;
+  return e->value;
+}
+// The name as upper() gives it (significant part, leading blanks dropped, upper-cased),
+// NUL-terminated, in a small buffer for the usual short names.
+struct UpperName {
+  char buf[64];
+  std::string longName;
+  std::string_view view;
+  const char* cstr = buf;
+  explicit UpperName(CText name) {
+    std::size_t end = 0;
+    while (end < name.size() && name[end] != '\0') ++end;
+    while (end > 0 && name[end - 1] == ' ') --end;
+    std::size_t b = 0;
+    while (b < end && name[b] == ' ') ++b;
+    std::size_t n = end - b;
+    char* out = buf;
+    if (n >= sizeof buf) {
+      longName.resize(n);
+      out = longName.data();
+      cstr = longName.c_str();
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      char ch = name[b + k];
+      out[k] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+    }
+    if (out == buf) buf[n] = '\0';
+    view = std::string_view(cstr, n);
+  }
+  UpperName(const UpperName&) = delete;
+  UpperName& operator=(const UpperName&) = delete;
+};
 // symhdl on a name already upper-cased.
 int32_t handleOf(const std::string& n) {
   int32_t handle = 0;
@@ -172,14 +238,20 @@ int32_t handleOf(const std::string& n) {
     DUMPV1(Field::of(n), handle);
     return handle;
   }
-  if (HashNode* e = hshfnd(tableFor(n), n.c_str())) handle = e->value;
-  return handle;
+  return storedHandle(n, n.c_str());
 }
 }  // namespace
 
 void symhdl(CText name, int32_t& handle) { handle = handleOf(upper(name)); }
 
 int32_t symset(CText name, CText value) {
+  {
+    // A variable that exists takes the value at once.
+    UpperName u(name);
+    if (!u.view.empty() && u.view[0] != ':') {
+      if (int32_t h = storedHandle(u.view, u.cstr)) return strput(h, value);
+    }
+  }
   std::string n = upper(name);
   if (isProgram(n)) {
     meschrC(n.c_str());
@@ -234,6 +306,16 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
   }
   strget(h, value, length);
   found = 1;
+}
+
+bool symlook(std::string_view name, std::string_view& value) {
+  UpperName n(CText(name.data(), name.size()));
+  if (n.view.empty() || n.view[0] == ':') return false;
+  int32_t h = storedHandle(n.view, n.cstr);
+  if (h == 0) return false;
+  value = strview(h);
+  if (value.size() > 1024) value = value.substr(0, 1024);
+  return true;
 }
 
 void symdel(CText name, int32_t& status) {

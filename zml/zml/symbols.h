@@ -27,6 +27,10 @@ void symini();
 int32_t symset(CText name, CText value);
 // The value blank-padded into the field, its length and whether the variable exists.
 void symget(CText name, Text value, int32_t& length, int32_t& found);
+// The value of a stored global or local variable as symget gives it (cut to 1024 characters),
+// without a copy; false for any other name (program variables, names answered by ZMLGCM, no
+// such variable), for which symget is asked. The view is valid until the variable changes.
+bool symlook(std::string_view name, std::string_view& value);
 // The value handle of a global or local variable; 0 when it does not exist.
 void symhdl(CText name, int32_t& handle);
 // Deletes a variable or every variable a wild-card pattern matches; status -1 for a program

@@ -3,6 +3,8 @@
 #include "zml/zml/tokens.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 
 namespace {
 constexpr int kNext[10][7] = {
@@ -93,15 +95,22 @@ void tokscn(std::string_view line, TokenRecord& rec, bool keepQuotes, bool unquo
 // runs to its closing quote (doubled quotes inside); an unclosed quote begins a word that runs
 // on over quotes.
 std::string_view toknxtView(std::string_view line, int32_t& pos) {
+  // Character classes: 0 a word character, 1 a separator (blank, tab, comma), 2 a mark, 3 the
+  // quote, 4 NUL (the end of the text).
+  static constexpr std::array<uint8_t, 256> kClass = [] {
+    std::array<uint8_t, 256> t{};
+    t[static_cast<unsigned char>(' ')] = t[static_cast<unsigned char>('\t')] = t[static_cast<unsigned char>(',')] = 1;
+    t[1] = t[2] = 2;
+    t[static_cast<unsigned char>('\'')] = 3;
+    t[0] = 4;
+    return t;
+  }();
   const auto size = static_cast<int32_t>(line.size());
   const char* d = line.data();
+  auto cls = [&](int32_t p) { return kClass[static_cast<unsigned char>(d[p])]; };
   auto atEnd = [&](int32_t p) { return p >= size || d[p] == '\0'; };
-  auto wordChar = [&](int32_t p, bool quotes) {
-    char c = d[p];
-    return c != ' ' && c != '\t' && c != ',' && c != '\1' && c != '\2' && (quotes || c != '\'');
-  };
   int32_t p = std::max(pos - 1, 0);
-  while (!atEnd(p) && (d[p] == ' ' || d[p] == '\t' || d[p] == ',')) ++p;
+  while (p < size && cls(p) == 1) ++p;
   int32_t from = p;
   if (atEnd(p)) {
     pos = p + 1;
@@ -128,10 +137,11 @@ std::string_view toknxtView(std::string_view line, int32_t& pos) {
     if (closed) {
       p = q;
     } else {
-      while (!atEnd(p) && wordChar(p, true)) ++p;
+      // An unclosed quote begins a word that runs on over quotes.
+      while (p < size && (cls(p) == 0 || cls(p) == 3)) ++p;
     }
   } else {
-    while (!atEnd(p) && wordChar(p, false)) ++p;
+    while (p < size && cls(p) == 0) ++p;
   }
   pos = p + 1;
   return line.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(p - from));

@@ -33,6 +33,10 @@ std::string lineText() {
   const auto& c = C();
   return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
 }
+std::string_view lineView() {
+  const auto& c = C();
+  return std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+}
 void restoreLine(int32_t& st) { ZMLRRV(C().text.line, C().ints.lineLength, 1, st); }
 bool nextToken(int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
   auto& c = C();
@@ -78,20 +82,24 @@ void ADSET(int32_t& status) {
   int32_t afterName = pos;
   std::string tok;
   if (!nextToken(pos, tok) || (tok != "=" && tok != ":=")) pos = afterName;
-  std::string value = " ";
-  std::string l = lineText();
+  // The value is read in place from the line; only a computed one is held apart.
+  std::string_view value = " ";
+  std::string computed;
+  std::string_view l = lineView();
   std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(pos - 1), l.size());
-  if (l.find_first_not_of(' ', from) != std::string::npos) {
+  if (l.find_first_not_of(' ', from) != std::string_view::npos) {
     int32_t st = 0;
     restoreLine(st);
-    l = lineText();
+    l = lineView();
     from = l.find_first_not_of(' ', std::min(from, l.size()));
-    value = from == std::string::npos ? std::string(" ") : l.substr(from);
-    while (value.size() > 1 && value.back() == ' ') value.pop_back();
-    if (value.find(' ') != std::string::npos) {
+    value = from == std::string_view::npos ? std::string_view(" ") : l.substr(from);
+    while (value.size() > 1 && value.back() == ' ') value.remove_suffix(1);
+    if (value.find(' ') != std::string_view::npos) {
+      computed.assign(value);
+      value = computed;
       int32_t handle = 0, type = 0, tst = 0;
       TBLGAG(1);
-      TBLTRN(Field::of(value), -1, handle, type, tst);
+      TBLTRN(CText(value.data(), value.size()), -1, handle, type, tst);
       TBLGAG(0);
       if (tst != 0 || type == kTblCharacter) {
         TBLCLE(handle);
@@ -112,14 +120,15 @@ void ADSET(int32_t& status) {
             status = -1;
             return;
           }
-          value = text.str();
+          computed = text.str();
         } else {
-          value = v == 1.0 ? ".TRUE." : ".FALSE.";
+          computed = v == 1.0 ? ".TRUE." : ".FALSE.";
         }
+        value = computed;
       }
     }
   }
-  symset(Field::of(name), Field::of(value));
+  symset(Field::of(name), CText(value.data(), value.size()));
   status = 0;
   ZMLECX();
 }
