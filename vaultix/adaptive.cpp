@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <vector>
@@ -20,8 +21,16 @@ constexpr int kMaxDepth = 20;
 
 struct Point {
   double x = 0, y = 0;
-  int32_t weight = 0;
+  int64_t weight = 0;  // a 32-bit weight, or the sum of merged ones
 };
+
+// The item value truncated to a 32-bit weight; values beyond the range count as its ends.
+int64_t weightOf(double value) {
+  if (!(value == value)) return 0;
+  if (value >= 2147483647.0) return INT32_MAX;
+  if (value <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(value);
+}
 
 struct Node {
   double box[4] = {};
@@ -123,6 +132,8 @@ int32_t Tiling_Adaptive(const char* path, const char* location, const char* cove
     fatalC("Blank location.");
     return 1;
   }
+  // An extent that is not ordered (or not numbers) makes no scheme: no loader would take it.
+  if (!extent || !(extent[0] <= extent[2]) || !(extent[1] <= extent[3])) return 1;
   std::string cov = coverage ? coverage : "";
   int32_t labels = labopnC(cov.c_str(), 1, 1);
   if (labels <= 0) return 2;
@@ -147,7 +158,7 @@ int32_t Tiling_Adaptive(const char* path, const char* location, const char* cove
       getclsC(channel);
       return 10;
     }
-    Point p{lab.x, lab.y, static_cast<int32_t>(value)};
+    Point p{lab.x, lab.y, weightOf(value)};
     root.points.push_back(static_cast<int32_t>(t.points.size()));
     root.weight += p.weight;
     t.points.push_back(p);

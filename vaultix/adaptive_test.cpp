@@ -2,6 +2,7 @@
 // points merged, one label, a limit at the total weight, the depth limit, and the failures.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "platform/gvbase/end.h"
@@ -82,6 +83,10 @@ TEST_F(Adaptive, TilesFollowThePoints) {
       {"heavy", {{10, 10, 5}, {90, 40, 5}, {60, 20, 5}}, 15, {1}},
       // Two points in the lower-left quarter: the empty halves on the way become tiles too.
       {"corner", {{10, 10, 1}, {40, 20, 1}}, 1, {2, 6, 14, 15}},
+      // Weights beyond 32 bits count as the largest 32-bit weight, and two of them merged
+      // weigh their sum: nothing wraps around.
+      {"huge", {{10, 10, 3e9}, {10.01, 10.01, 3e9}, {90, 40, 3e9}}, 5e9, {2, 3}},
+      {"merged", {{10, 10, 3e9}, {10.01, 10.01, 3e9}, {10.02, 10.02, -3e9}}, 1, {1}},
   };
   for (const Row& r : rows) {
     coverage(r.name, r.points);
@@ -107,6 +112,10 @@ TEST_F(Adaptive, FailuresGiveTheirCodes) {
   coverage("c", {{10, 10, 1}});
   EXPECT_EQ(Tiling_Adaptive(file.c_str(), "lib", "c", "NOITEM", 1, kExtent), 9);
   EXPECT_EQ(Tiling_Adaptive("/nonexistent/x.ts", "lib", "c", "WEIGHT", 1, kExtent), 1);
+  // An extent that is not ordered would be written as a scheme that no loader takes.
+  const double flipped[4] = {100, 0, 0, 50};
+  EXPECT_EQ(Tiling_Adaptive(file.c_str(), "lib", "c", "WEIGHT", 1, flipped), 1);
+  EXPECT_FALSE(std::filesystem::exists(file));
   MessageCapture cap;
   EXPECT_EQ(endCode([&] { Tiling_Adaptive(file.c_str(), " ", "c", "WEIGHT", 1, kExtent); }), 0);
   EXPECT_TRUE(cap.has("Blank location.")) << cap.text();

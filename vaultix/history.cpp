@@ -1,5 +1,8 @@
 // History-enabled coverages. Only classes with an attribute table are visited: the history of
-// a class is kept through its table, so a class without one has nothing to keep.
+// a class is kept through its table. Turning history on for a coverage with a class that has
+// no table fails at once (-40, nothing made): it would answer success and keep no history of
+// that class. Nodes are not counted there: arcs list the node class whether or not a node
+// table exists.
 #include "vaultix/history.h"
 
 #include <algorithm>
@@ -26,9 +29,11 @@ struct Visit {
   std::string sub;
 };
 
-// The classes of the coverage to visit: false when it cannot be opened.
-bool classes(const char* coverage, std::vector<Visit>& out) {
+// The classes of the coverage to visit: false when it cannot be opened. tableless (when given)
+// tells whether a class other than nodes is there without its attribute table.
+bool classes(const char* coverage, std::vector<Visit>& out, bool* tableless = nullptr) {
   out.clear();
+  bool pointsLack = false, polygonsLack = false, otherLacks = false;
   int32_t list = 0, st = 0;
   COPEN(list, Field::of(coverage), 0, st);
   if (st != 0) return false;
@@ -37,12 +42,21 @@ bool classes(const char* coverage, std::vector<Visit>& out) {
     Chars<128> sub;
     CENTRY(list, kind, sub, 128, exist);
     if (kind == 0) break;
-    if (kind == 5 || kind == 9 || kind == 10 || (kind == 6 && sub.len() == 0) || exist != 2) continue;
+    if (kind == 5 || kind == 9 || kind == 10 || (kind == 6 && sub.len() == 0)) continue;
+    if (exist != 2) {
+      if (exist == 1 && kind == 1) pointsLack = true;
+      else if (exist == 1 && kind == 3) polygonsLack = true;
+      else if (exist == 1 && kind != 4) otherLacks = true;
+      continue;
+    }
     // Points and polygons share one table: it is visited once, as the first of them.
     if (kind == 3 && std::any_of(out.begin(), out.end(), [](const Visit& v) { return v.cls == 1; })) continue;
     out.push_back({kind, sub.str()});
   }
   CCLOSE(list);
+  // Points and polygons share one table: either class listed with it covers the other.
+  bool shared = std::any_of(out.begin(), out.end(), [](const Visit& v) { return v.cls == 1 || v.cls == 3; });
+  if (tableless) *tableless = otherLacks || ((pointsLack || polygonsLack) && !shared);
   return true;
 }
 
@@ -140,7 +154,9 @@ int32_t vx_history_enable_class(const char* coverage, int32_t cls, const char* s
 
 int32_t vx_history_enable(const char* coverage) {
   std::vector<Visit> list;
-  if (!classes(coverage, list)) return -38;
+  bool tableless = false;
+  if (!classes(coverage, list, &tableless)) return -38;
+  if (tableless) return -40;
   std::string hist = historyName(coverage);
   int32_t result = 0;
   for (const Visit& v : list) {

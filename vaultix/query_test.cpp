@@ -303,6 +303,31 @@ TEST_F(Query, HistoryOfAnnotationAndRegionClasses) {
   EXPECT_EQ(vx_history_state("/nonexistent/cov"), -38);
 }
 
+TEST_F(Query, HistoryCannotBeTurnedOnForAClassWithoutItsTable) {
+  // Arcs and labels without attribute tables, as a DXF import leaves them.
+  std::string cov = (parcels / "p1" / "bare").string();
+  int32_t st = 0, h = 0;
+  CCREAT(Field::of(cov), st);
+  ASSERT_EQ(st, 0);
+  ARCCRE(h, Field::of(cov), 1, 1, st);
+  ArcRecord arc;
+  arc.id = 1;
+  arc.xy = {0, 0, 10, 10};
+  int32_t rec = 0;
+  ARCWT(h, rec, arc);
+  ARCCLS(h);
+  EXPECT_EQ(vx_history_enable(cov.c_str()), -40);
+  EXPECT_EQ(vx_history_state(cov.c_str()), 0);
+  EXPECT_FALSE(fs::exists(cov + "_hst")) << "nothing is made for a coverage whose history cannot be kept";
+  // With its table the same coverage takes history.
+  TBLCAT(h, Field::of(cov), 2, Field::of(""), 0, st);
+  ASSERT_EQ(st, 0);
+  TBLADI(h, 0, Field::of("ID"), Field::of(""), Field::of(""), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLCLS(h);
+  EXPECT_EQ(vx_history_enable(cov.c_str()), 0);
+  EXPECT_EQ(vx_history_state(cov.c_str()), 1);
+}
+
 TEST_F(Query, ALibraryMixedBetweenItsDirectoryAndTileOne) {
   fs::path lib = parcels / "p2";
   arcsAndLabels((lib / "roads").string());

@@ -21,6 +21,7 @@
 #include "platform/gvbase/wordtext.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/pseudoitems.h"
 #include "platform/gvfeat/tablo.h"
 
 namespace {
@@ -156,7 +157,8 @@ int32_t Tiling_Default(const char* path, const char* location, const double exte
     fatal(routine, "Blank location.");
     return 1;
   }
-  if (extent[3] < extent[1] || extent[2] < extent[0]) {
+  // Reals that are not numbers order with nothing: such an extent is empty too.
+  if (!(extent[1] <= extent[3]) || !(extent[0] <= extent[2])) {
     fatal(routine, "Empty Extent.");
     return 1;
   }
@@ -359,8 +361,8 @@ int32_t tilingMakeCover(const TilingScheme& s, const char* coverage, double& sma
     TBLEXI(table, Field::of(upper + "#"), recno, e4);
     ok = e1 && e2 && e3 && e4;
   }
-  // The arc user number of every boundary: the arcs carry no attributes of their own.
-  const int32_t arcUser = 0;
+  // The arc user number of every boundary: the feature library's number for arcs no user drew.
+  const auto arcUser = static_cast<int32_t>(tblpivC(tblpieC("$hidden") - 5000));
   smallest = s.extent[s.primary + 2] - s.extent[s.primary];
   for (int32_t t = 1; ok && t < static_cast<int32_t>(s.tileNode.size()); ++t) {
     double b[4];

@@ -3,6 +3,7 @@
 // (always deleted again, as the archive refuses every registration in this build).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -15,6 +16,7 @@
 #include "platform/gvbase/wordtext.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/dump.h"
+#include "platform/gvfeat/pseudoitems.h"
 #include "tests/support/gavtest.h"
 #include "vaultix/tiling.h"
 
@@ -185,6 +187,12 @@ TEST_F(Tiling, TheRegularSchemeRefusesBlankLocationsEmptyExtentsAndIllegalLevels
   EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", flipped, 1); }), 0);
   EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", low, 1); }), 0);
   EXPECT_TRUE(cap.has("Empty Extent.")) << cap.text();
+  // An extent that is not a number would make a scheme file no loader takes.
+  const double nan = std::nan("");
+  const double unknown[4] = {0, 0, nan, 50};
+  cap.clear();
+  EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", unknown, 1); }), 0);
+  EXPECT_TRUE(cap.has("Empty Extent.")) << cap.text();
   EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", kExtent, 22); }), 0);
   EXPECT_EQ(endCode([&] { Tiling_Default(file().c_str(), "lib", kExtent, -1); }), 0);
   EXPECT_TRUE(cap.has("Illegal level.")) << cap.text();
@@ -269,4 +277,8 @@ TEST_F(Tiling, TheSchemeAsACoverageIsDeletedWhenTheArchiveRefusesIt) {
                                        (dir.path() / "tile_4").string()})
     EXPECT_NE(out.find(part), std::string::npos) << part << "\n" << out;
   EXPECT_NE(out.find("    0 0\n    0 25\n    50 25\n    50 0\n    0 0\n"), std::string::npos) << out;
+  // Every boundary carries the user number of the "$hidden" pseudo item.
+  const auto hidden = static_cast<int32_t>(tblpivC(tblpieC("$hidden") - 5000));
+  for (int arc = 1; arc <= 4; ++arc)
+    EXPECT_NE(out.find("  arc " + std::to_string(arc) + " id " + std::to_string(hidden) + " "), std::string::npos) << out;
 }

@@ -5,13 +5,15 @@
 // The block (264 bytes) holds at 0 the descriptor of the start-up pipe, at 4 the program number
 // this dispatcher takes (1 when it cannot start) and at 8 the key file's name. The dispatcher
 // listens on TCP loopback only, its program number carrying its port, and serves:
-//   100 poll: " " when no request waits, else "<requester> <request>";
-//   101 reply: "<requester> <reply>";
-//   102 register: the computer name of the interpreter;
-//   103 disconnect: the dispatcher ends after answering;
+//   100 poll: "<key>", answered by " " when no request waits, else "<requester> <request>";
+//   101 reply: "<key> <requester> <reply>";
+//   102 register: "<key> <computer name of the interpreter>";
+//   103 disconnect: "<key>"; the dispatcher ends after answering;
 //   104 send: "<key> <request>", answered by the requester id ("?" without the right key);
 //   105 fetch: "<key> <requester>", answered by the reply, or " " while none came yet.
-// Only callers on this host are served, and only requests that present the key are relayed.
+// Only callers on this host are served, and every call must present the key: without it no
+// one can take a request, forge a reply or stop the dispatcher (100-103 are refused with an
+// authentication error, 104 and 105 answered "?").
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -23,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <fstream>
@@ -30,6 +33,7 @@
 #include <sstream>
 #include <string>
 
+#include "platform/gvbase/iackey.h"
 #define GAV_NETCALL_XDR
 #include "platform/netcall32/netcall32.h"
 
@@ -40,21 +44,6 @@ std::deque<std::pair<std::string, std::string>> waiting;
 std::map<std::string, std::string> replies;
 long nextId = 1;
 bool ending = false;
-
-// The key file must belong to this user and be readable by nobody else.
-bool readKey(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
-  char buf[512];
-  ssize_t n = ok ? ::read(fd, buf, sizeof buf) : -1;
-  ::close(fd);
-  if (n <= 0) return false;
-  key.assign(buf, static_cast<std::size_t>(n));
-  while (!key.empty() && (key.back() == '\n' || key.back() == '\r' || key.back() == ' ')) key.pop_back();
-  return !key.empty() && key.find(' ') == std::string::npos;
-}
 
 bool fromLoopback(SVCXPRT* x) {
   const netbuf* nb = svc_getrpccaller(x);
@@ -80,12 +69,7 @@ std::pair<std::string, std::string> split(const std::string& s) {
   return {s.substr(b, e - b), s.substr(e + 1)};
 }
 
-bool keyMatches(const std::string& given) {
-  if (given.size() != key.size()) return false;
-  unsigned char d = 0;
-  for (std::size_t i = 0; i < key.size(); ++i) d |= static_cast<unsigned char>(given[i] ^ key[i]);
-  return d == 0;
-}
+bool keyMatches(const std::string& given) { return iacKeyMatches(given, key); }
 
 void answer(SVCXPRT* x, const std::string& text) {
   char* p = const_cast<char*>(text.c_str());
@@ -102,18 +86,25 @@ void serve(svc_req* rq, SVCXPRT* x) {
     return;
   }
   char* arg = nullptr;
-  bool hasArg = rq->rq_proc != 100 && rq->rq_proc != 103;
   if (rq->rq_proc < 100 || rq->rq_proc > 105) {
     svcerr_noproc(x);
     return;
   }
-  if (hasArg && !svc_getargs(x, kXdrText, reinterpret_cast<caddr_t>(&arg))) {
+  if (!svc_getargs(x, kXdrText, reinterpret_cast<caddr_t>(&arg))) {
     svcerr_decode(x);
     return;
   }
-  if (!hasArg) svc_getargs(x, kXdrVoid, nullptr);
   std::string a = arg ? arg : "";
-  if (arg) svc_freeargs(x, kXdrText, reinterpret_cast<caddr_t>(&arg));
+  svc_freeargs(x, kXdrText, reinterpret_cast<caddr_t>(&arg));
+  // The interpreter's own calls carry the key first, like a sender's.
+  if (rq->rq_proc <= 103) {
+    auto [k, rest] = split(a);
+    if (!keyMatches(k)) {
+      svcerr_weakauth(x);
+      return;
+    }
+    a = rest;
+  }
   switch (rq->rq_proc) {
     case 100:
       if (waiting.empty()) return answer(x, " ");
@@ -173,7 +164,7 @@ int main(int argc, char** argv) {
     ::close(pipeFd);
     ::munmap(m, kBlock);
   };
-  if (!readKey(keyFile)) {
+  if (!iacReadKeyFile(keyFile, key)) {
     finishStart(1);
     return 4;
   }

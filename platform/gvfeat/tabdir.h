@@ -64,6 +64,11 @@ const TableData* tableDataOf(int32_t h);
 TableData* writableDataOf(int32_t h);
 // The directory, name, user and data path of an open table; false for a bad handle.
 bool tableIdentity(int32_t h, std::string& dir, std::string& name, std::string& user, std::string& dataPath);
+// The TABLO directory, table number and name form of a table opened from its directory; false
+// for a bad handle or a table defined in this run.
+bool tableNumber(int32_t h, std::string& dir, int32_t& number, bool& oldNames);
+// Whether the table's index list (its ".nit" file) names the item.
+bool itemIndexMarked(int32_t h, const std::string& item);
 // A blank row: blanks, with binary and float items zero.
 void blankRow(const TableData& t, char* row);
 

@@ -24,6 +24,8 @@ struct OpenTable {
   std::unique_ptr<TableStore> store;  // where the items and rows are read from and written to
   TableData t;
   bool write = false, dirty = false;
+  int32_t number = -1;  // the table's number in its directory (-1: a new table)
+  bool oldNames = false;
 };
 constexpr std::size_t kMaxTables = 256;
 constexpr int32_t kMaxGap = 100000;  // blank rows a put beyond the end may add
@@ -395,6 +397,7 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
     return;
   }
   t->dir = dir, t->name = n, t->user = u, t->write = mode == 2;
+  t->number = e.number, t->oldNames = d.old;
   count = t->t.count, reclen = t->t.reclen;
   h = addHandle(std::move(t));
   status = h ? 0 : -3;
@@ -487,7 +490,7 @@ void TBLEX2(const int32_t& h, CText item, TblItem& info, int32_t& code) {
     if (upper(it.name) == n) {
       info.start = it.start, info.width = it.width, info.type = it.type;
       info.decimals = it.decimals, info.outWidth = it.outWidth;
-      info.code = code = it.redefined ? 2 : 1;
+      info.code = code = (it.redefined ? 2 : 1) + (itemIndexMarked(h, it.name) ? 100 : 0);
       return;
     }
 }
@@ -557,6 +560,13 @@ std::vector<std::string> gvTableList(const std::string& dirv, bool* ok) {
     if (!e.free) out.push_back(e.name);
   std::sort(out.begin(), out.end());
   return out;
+}
+
+bool gvfeat::tableNumber(int32_t h, std::string& dir, int32_t& number, bool& oldNames) {
+  OpenTable* t = tableOf(h);
+  if (!t || t->number < 0) return false;
+  dir = t->dir, number = t->number, oldNames = t->oldNames;
+  return true;
 }
 
 bool gvfeat::tableIdentity(int32_t h, std::string& dir, std::string& name, std::string& user,

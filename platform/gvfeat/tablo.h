@@ -14,7 +14,8 @@
 constexpr int32_t kTblDate = 1, kTblChar = 2, kTblInt = 3, kTblNum = 4, kTblBin = 5, kTblFloat = 6;
 
 // An item description as TBLEXI gives it: start column (from 1), storage width, type code,
-// decimals, output width; code as TBLEX2 gives it (0 absent, 1 an item, 2 a redefined item).
+// decimals, output width; code as TBLEX2 gives it (0 absent, 1 an item, 2 a redefined item;
+// 100 more for an item the table's index list names, see tblindex.h).
 struct TblItem {
   int32_t start = 0, width = 0, type = 0, decimals = 0, outWidth = 0, code = 0;
 };
@@ -58,7 +59,7 @@ void TBLGET(const int32_t& h, const int32_t& rec, Text buf, int32_t& status);
 void TBLPUT(const int32_t& h, const int32_t& rec, CText buf, int32_t& status);
 // A blank row (characters blank, binary and float zero) into buf: 0, -1 buffer too short.
 void TBLIBF(const int32_t& h, Text buf, const int32_t& size, int32_t& status);
-// The item's description; exists 1 or 0. TBLEX2 gives the code 0, 1 or 2 instead.
+// The item's description; exists 1 or 0. TBLEX2 gives the code (0, 1, 2, 101, 102) instead.
 void TBLEXI(const int32_t& h, CText item, TblItem& info, int32_t& exists);
 void TBLEX2(const int32_t& h, CText item, TblItem& info, int32_t& code);
 // Encodes a value into the item's columns of a row: characters take the first textlen of text,

@@ -121,11 +121,12 @@ std::string replyOf(NcClient c, const std::string& key, const std::string& id) {
 // Ends the dispatcher of the test whatever happens to the test.
 struct Stopper {
   uint32_t prog = 0;
+  std::string key;
   ~Stopper() {
     if (prog == 0) return;
     if (NcClient c = ncCreate("localhost", prog, 1)) {
       char out[16];
-      ncCall(c, 103, nullptr, out, sizeof out, 2, 0);
+      ncCall(c, 103, key.c_str(), out, sizeof out, 2, 0);
       ncDestroy(c);
     }
   }
@@ -158,11 +159,16 @@ TEST_F(DxfIac, RequestsAnswerTheLayerPromptAndTheLinkTravels) {
     run.type("&type opened [iacopen addr -auth key]");
     ASSERT_TRUE(run.waitFor("opened 0")) << run.output();
     prog = stop.prog = program();
+    stop.key = key();
     ASSERT_NE(prog, 0u);
     NcClient sender = ncCreate("localhost", prog, 1);
     ASSERT_NE(sender, nullptr);
     // Without the key nothing reaches the interpreter.
     EXPECT_EQ(call(sender, 104, "wrong &type NOKEY-SEEN"), "?");
+    // Nor can a caller without the key poll, reply, register or stop the dispatcher.
+    for (auto [proc, arg] : {std::pair{100u, ""}, std::pair{100u, "wrong"}, std::pair{101u, "wrong r1 forged"},
+                             std::pair{102u, "wrong intruder"}, std::pair{103u, ""}, std::pair{103u, "wrong"}})
+      EXPECT_EQ(call(sender, proc, arg), "<call failed>") << proc << " " << arg;
     // The request is the next line of the prompt, run in a thread of its own; "." comes back.
     std::string id = call(sender, 104, key() + " &type thread [show &thread &self]");
     ASSERT_TRUE(run.waitFor("thread iac_")) << run.output();
@@ -181,16 +187,21 @@ TEST_F(DxfIac, RequestsAnswerTheLayerPromptAndTheLinkTravels) {
     EXPECT_EQ(run.output().find("NOKEY-SEEN"), std::string::npos) << run.output();
     EXPECT_NE(run.output().find("Arcs written."), std::string::npos) << run.output();
   }
-  // The next command receives the link open, with input off, and the connection.
+  // The next command receives the link open, with input off, and the connection; the link's
+  // calls still carry the key: its IACCLOSE ends the dispatcher.
   Outcome next = gavexec({"dxfimport", fixture("two_layers.dxf"), "second"},
-                         "&type again [iacopen]\n&sv r = [iacrequest %c% 100 x .rq]\n&type req %.rq%\nend\n");
+                         "&type again [iacopen]\n&sv r = [iacrequest %c% 100 x .rq]\n&type req %.rq%\n"
+                         "&sv r = [iacrequest %c% 100 " + key() + " .rq]\n&type keyed %.rq%\n"
+                         "&type closed [iacclose]\nend\n");
   EXPECT_NE(next.output.find("again 101"), std::string::npos) << next.output;
-  EXPECT_NE(next.output.find("req 0"), std::string::npos) << next.output;
-  // The dispatcher still serves; its link is ended by a disconnection.
+  EXPECT_NE(next.output.find("req 199"), std::string::npos) << next.output;
+  EXPECT_NE(next.output.find("keyed 0"), std::string::npos) << next.output;
+  EXPECT_NE(next.output.find("closed 0"), std::string::npos) << next.output;
+  // The dispatcher has ended.
   NcClient c = ncCreate("localhost", prog, 1);
-  ASSERT_NE(c, nullptr);
-  EXPECT_EQ(call(c, 100, ""), " ");
-  EXPECT_EQ(call(c, 103, ""), "0");
+  if (c) {
+    EXPECT_EQ(call(c, 100, key()), "<call failed>");
+    ncDestroy(c);
+  }
   stop.prog = 0;
-  ncDestroy(c);
 }

@@ -7,8 +7,10 @@
 #include <memory>
 #include <numeric>
 
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
-#include "platform/gvfeat/tablo.h"
+#include "platform/gvbase/names.h"
+#include "platform/gvfeat/tablec.h"
 #include "zml/funsys/funsys.h"
 
 namespace {
@@ -117,9 +119,13 @@ bool decimalAtLeastOne(const std::string& s, int32_t& v) {
 }
 
 void loadFile(const std::string& name, int32_t display, int32_t value, bool withValue, ChoiceLoad& load) {
-  std::string path = name;
-  for (auto& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The user's file name, expanded as a text file's; its own component lower-cased, and as
+  // typed when that form does not open.
+  std::array<char, 1025> expanded{};
+  anameC(name.c_str(), expanded.data(), static_cast<int32_t>(expanded.size()), -17);
+  std::string path = gvLowerName(expanded.data());
   std::ifstream f(path, std::ios::binary);
+  if (!f) f.open(expanded.data(), std::ios::binary);
   if (!f) f.open(name, std::ios::binary);
   if (!f) return void(load.status = -6);
   std::string line;
@@ -150,31 +156,29 @@ struct TableSource {
 };
 
 bool itemOf(int32_t h, const std::string& name, TblItem& item) {
-  int32_t code = 0;
-  TBLEX2(h, Field::of(name), item, code);
+  int32_t code = tblex2C(h, name.c_str(), &item);
   return code != 0 && code != 4 && code != 5;
 }
 
-// Every record's display (and value) item decoded as text; a failed read or decode fails the load.
+// Every record's display (and value) item decoded and formatted as text; a failed read, decode
+// or formatting fails the load.
 void loadTable(TableSource& t, bool withValue, ChoiceLoad& load) {
-  std::vector<char> rec(static_cast<std::size_t>(std::max<int32_t>(t.reclen, 1)), ' ');
-  std::vector<char> text(static_cast<std::size_t>(std::max<int32_t>({t.display.outWidth, t.display.width,
-                                                                      t.value.outWidth, t.value.width, 1})) + 64);
+  std::vector<char> rec(static_cast<std::size_t>(std::max<int32_t>(t.reclen, 1)) + 1, ' ');
+  auto sized = [](const TblItem& item) {
+    return static_cast<std::size_t>(std::max<int32_t>({item.width, item.outWidth, 1})) + 1;
+  };
+  std::vector<char> text(std::max(sized(t.display), sized(t.value)));
+  // Room for any number a binary or float item holds, with its decimals.
+  std::vector<char> shown(text.size() + 400);
   auto decode = [&](const TblItem& item, std::string& out) {
-    std::fill(text.begin(), text.end(), ' ');
     double v = 0;
-    int32_t st = 0;
-    TBLDEC(CText(rec.data(), rec.size()), t.reclen, item, v, Text(text.data(), text.size()), st);
-    if (st != 0) return false;
-    std::size_t w = static_cast<std::size_t>(std::max<int32_t>(item.type == kTblChar ? item.width : item.outWidth, 1));
-    std::string s(text.data(), std::min(w, text.size()));
-    auto b = s.find_first_not_of(' ');
-    out = b == std::string::npos ? std::string() : rtrim(item.type == kTblChar ? s : s.substr(b));
+    if (tbldecC(rec.data(), t.reclen, &item, &v, text.data(), static_cast<int32_t>(text.size())) != 0) return false;
+    if (sprint_tablo(shown.data(), static_cast<int32_t>(shown.size()), &item, v, text.data()) != 0) return false;
+    out = shown.data();
     return true;
   };
   for (int32_t r = 1; r <= t.count; ++r) {
-    int32_t st = 0;
-    TBLGET(t.h, r, Text(rec.data(), rec.size()), st);
+    int32_t st = tblgetC(t.h, r, rec.data(), static_cast<int32_t>(rec.size()));
     std::string d, v;
     if (st != 0 || !decode(t.display, d) || (withValue && !decode(t.value, v))) {
       meschrC(std::to_string(r).c_str());
@@ -255,12 +259,9 @@ void chcLoad(const std::vector<std::string>& args, ChoiceLoad& load) {
       case 1: load.displays.push_back(a); break;
       case 2: file = next; break;
       case 3: {
-        Chars<128> dir;
-        Chars<8> user;
-        Chars<32> name;
-        int32_t st = 0;
-        TBLPTH(Field::of(next), dir, user, name, st);
-        if (st == 0) TBLOPN(name, dir, user, 1, table.h, table.count, table.reclen, st);
+        char dir[1024], user[16], name[64];
+        int32_t st = tblpthC(next.c_str(), dir, sizeof dir, user, sizeof user, name, sizeof name);
+        if (st == 0) st = tblopnC(name, dir, user, 1, &table.h, &table.count, &table.reclen);
         if (st != 0) {
           table.h = 0;
           return void(load.status = -2);

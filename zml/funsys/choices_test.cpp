@@ -146,6 +146,13 @@ TEST_F(Choices, FileAndTableSources) {
   ASSERT_EQ(b.status, 0);
   EXPECT_EQ(b.displays, (std::vector<std::string>{"first line", "second", "last without end"}));
 
+  // The name's own component is lower-cased; the directory keeps its case.
+  std::filesystem::create_directories("Lists");
+  std::ofstream("Lists/colours.txt") << "red\ngreen\n";
+  b = build({"-FILE", "Lists/COLOURS.TXT"});
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(b.displays, (std::vector<std::string>{"red", "green"}));
+
   std::ofstream("cols.txt") << "R1, 'Main Street', 10\nR2 'Elm' 20\n";
   b = build({"-FILE", "cols.txt", "-DISPLAY", "2", "-VALUE", "3", "-VAR", "w"});
   ASSERT_EQ(b.status, 0);
@@ -175,6 +182,10 @@ TEST_F(Choices, FileAndTableSources) {
   ASSERT_EQ(b.status, 0);
   EXPECT_EQ(b.displays, (std::vector<std::string>{"birch", "oak"}));
   EXPECT_EQ(value(), "4");
+  // Numbers are shown without the blanks of their output width.
+  b = build({"-TABLO", "tablo!roads", "-DISPLAY", "lanes"});
+  ASSERT_EQ(b.status, 0);
+  EXPECT_EQ(b.displays, (std::vector<std::string>{"2", "4"}));
   MessageCapture cap;
   EXPECT_EQ(build({"-TABLO", "tablo!roads", "-DISPLAY", "width"}).status, 99);
   EXPECT_TRUE(cap.has("Bad DISPLAY item/column in function GETCHOICE")) << cap.text();

@@ -3,10 +3,12 @@
 // archive product are asked through their own entries, which answer as with nothing
 // registered until those products are configured.
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
 #include "gavlib/imginf/imginf.h"
+#include "gavlib/mllsys/mllsys.h"
 #include "gavlib/tinsys/tinsys.h"
 #include "gavlib/vxlib/vxlib.h"
 #include "platform/gvbase/featclass.h"
@@ -112,6 +114,34 @@ int32_t subclassTest(const std::string& cov, int32_t code, const std::string& su
   }
   CCLOSE(list);
   return best;
+}
+// An archive database's directory when it is defined and exists, else empty.
+std::string archiveDatabaseDir(const std::string& name) {
+  std::string lower = name;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  Chars<256> loc;
+  Chars<65> node;
+  int32_t number = 0, st = -1;
+  VXDBLK(Field::of(lower), loc, node, number);
+  if (number != -999 && Field::len(loc)) DEXIST(loc, st);
+  return st == 0 ? str(loc) : std::string();
+}
+// A library of an archive database: a directory of the database (its name lower-cased, one
+// plain name) with the TABLO directory that holds its layers table.
+bool archiveLibrary(const std::string& database, const std::string& library) {
+  std::string dir = archiveDatabaseDir(database), lib = library;
+  while (!lib.empty() && lib.back() == ' ') lib.pop_back();
+  for (char& c : lib) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (dir.empty() || lib.empty() || !mllSafePart(lib.data(), lib.size())) return false;
+  int32_t st = -1;
+  Chars<1024> path, tables, file;
+  Field::set(path, dir + "/" + lib);
+  DEXIST(path, st);
+  if (st != 0) return false;
+  MLNAME(path, Field::of(" "), tables, 1);
+  TBLBD0(tables, Field::of("GAV"), file);
+  IEXIST(file, st);
+  return st == 0;
 }
 }  // namespace
 
@@ -259,18 +289,24 @@ int32_t FUNEXI(const std::string& name, const std::string& option, int32_t cls, 
       FUNLNM(name, option, 2, path, st);
       return st == 0;
     }
-    case 12: case 13: case 15: case 16: case 17: case 18: case 19:
-      // The archive product's objects: no archive database is registered.
+    case 12:
+      return !archiveDatabaseDir(name).empty();
+    case 13:
+      return archiveLibrary(name, option);
+    case 15: case 16: case 17: case 18: case 19:
+      // Objects that only an archive server knows: no server link in this build.
       return 0;
     case 14: {
       Chars<128> p, db;
       int32_t st = 0;
       VX_TBLPTH_F(Field::of(name), p, db, st);
       if (st != 0) return 0;
+      // The archive name itself splits into the TABLO directory, user and table (the path
+      // above is the directory alone).
       Chars<128> dir;
       Chars<8> user;
       Chars<32> table;
-      TBLPTH(p, dir, user, table, st);
+      TBLPTH(Field::of(name), dir, user, table, st);
       if (st != 0) return 0;
       TBLEXF(table, dir, user, st);
       return st == 0;

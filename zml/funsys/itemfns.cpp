@@ -3,15 +3,24 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "base/afile/afile.h"
+#include "gavlib/mapsys/mapsys.h"
+#include "gavlib/vxlib/vxlib.h"
+#include "platform/gvbase/collate.h"
+#include "platform/gvbase/extsort.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/numtext.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/units.h"
+#include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tblindex.h"
 #include "zml/funsys/funsys.h"
 
 namespace {
@@ -90,8 +99,26 @@ void listResult(const std::vector<std::string>& entries, const std::string& file
   if (result.empty()) result = "' '";
 }
 
-// A class of 2 stays 2: the map-library and Vaultix layer forms are not resolved here.
-void refineClass(const std::string&, int32_t&) {}
+// Class 2 names a Vaultix layer (27) when the name resolves to an existing coverage, or a
+// map-library layer (22) when it reads library.layer and the library is defined.
+void refineClass(const std::string& dataset, int32_t& cls) {
+  if (cls != 2) return;
+  Chars<256> path;
+  int32_t st = 0;
+  VXLYPT(Field::of(dataset), path, st);
+  if (st == 0) {
+    int32_t exists = 0;
+    CEXIST(path, exists);
+    if (exists == 1) cls = 27;
+    return;
+  }
+  std::string lib, layer;
+  FUNDOT(dataset, lib, layer);
+  if (blank(layer)) return;
+  int32_t defined = 0;
+  LDEXIS(Field::of(lib), defined);
+  if (defined == 1) cls = 22;
+}
 
 }  // namespace
 
@@ -145,6 +172,23 @@ void FUNOIT(const std::string& dataset, const std::string& subclass, int32_t cls
       CFCEXI(ds, sub, sc, exists);
       if (exists != 2) return;
       TBLOAT(h, ds, sub, sc, 1, status);
+      break;
+    }
+    case 22: {
+      std::string lib, layer, path;
+      FUNDOT(dataset, lib, layer);
+      int32_t st = 0;
+      FUNLNM(lib, layer, 1, path, st);
+      if (st != 0) return void(status = st < 0 ? st : -st);
+      return FUNOIT(path, subclass, 2, sub, h, status);
+    }
+    case 27: {
+      Chars<256> path;
+      int32_t st = 0;
+      VXLYPT(ds, path, st);
+      if (st != 0) return void(status = st < 0 ? st : -st);
+      if ((sub == 7 || sub == 8 || sub == 11) && subclass.empty()) return;
+      TBLOAT(h, path, sub, sc, 1, status);
       break;
     }
     case 40: TBLOAT(h, ds, 103, Field::of(" "), 1, status); break;
@@ -240,7 +284,20 @@ void FUNITI(std::vector<std::string> args, std::string& result, int32_t& status)
   if (st != 0) return void(status = 1);
   TblItem info;
   int32_t code = 0;
+  TBLXTD(0);
   TBLEX2(h, Field::of(item.substr(0, 42)), info, code);
+  TBLXTD(1);
+  bool indexed = code > 100;
+  if (option == 2 && cls == 27 && !indexed && !(code == 0 || code == 4 || code == 5)) {
+    // An archive layer's item may have its index file without being marked in the table.
+    int32_t ordinal = 0, st2 = 0;
+    Chars<1024> file;
+    TBLORD(h, Field::of(item.substr(0, 42)), ordinal);
+    TBLCNM(h, ordinal, file, st2);
+    int32_t there = -1;
+    if (st2 == 0) MEXIST(file, there);
+    indexed = there == 0;
+  }
   TBLCLS(h);
   bool present = !(code == 0 || code == 4 || code == 5);
   static constexpr char kLetters[] = "DCINBF";
@@ -253,7 +310,7 @@ void FUNITI(std::vector<std::string> args, std::string& result, int32_t& status)
     case 0: result = present ? def : "' '"; break;
     case 4: result = present ? std::to_string(info.start) + "," + def : "' '"; break;
     case 1: result = present && (code == 2 || code == 102) ? yes : no; break;
-    case 2: result = present && code > 100 ? yes : no; break;
+    case 2: result = present && indexed ? yes : no; break;
     default: result = present ? yes : no; break;
   }
   if (result.size() > 32) result.resize(32);
@@ -320,33 +377,126 @@ void FUNITL(std::vector<std::string> args, std::string& result, int32_t& status)
 
 namespace {
 
-// One record's key: a whole number, a double or a text over the item's width.
-struct Key {
-  double number = 0;
-  std::string text;
+// The unique-value block: the open table, the item and its formats, the record cursor and the
+// kind of key the sort carries (1 whole number, 2 double, 3 text), kept for the sort's call-backs.
+struct UniqueState {
+  int32_t h = 0, records = 0, reclen = 0, cursor = 0;
+  TblItem item;
+  int32_t decimals = 0;
+  Chars<6> dateFormat;
+  int32_t keyKind = 0, keyWords = 0, keyChars = 0;
+  int32_t count = 0;
+  bool failed = false;  // a record could not be read or decoded (reported)
+  std::vector<char> rec, text;
+  std::string last;  // the value stored last
 };
+UniqueState g_unique;
 
-// The item's value formatted by its type into its output width; empty when it does not fit.
-std::string formatValue(const Key& key, const TblItem& item, CText dateFormat, int32_t& status) {
-  status = 0;
-  int32_t w = std::max<int32_t>(item.outWidth, 1);
-  std::string out;
-  if (item.type == kTblChar) return key.text.substr(0, static_cast<std::size_t>(w));
+constexpr int32_t kWorkWords = 32000;
+std::array<int32_t, kWorkWords>& uniqueWork() {
+  static std::array<int32_t, kWorkWords> w{};
+  return w;
+}
+
+// Read call-back: the next record's key; records that hold no value of the item are passed by.
+void FUNSR2(int32_t&, std::span<int32_t> record, int32_t& end) {
+  auto& u = g_unique;
+  end = 0;
+  for (;;) {
+    if (++u.cursor > u.records) {
+      u.cursor = 0;
+      return void(end = 1);
+    }
+    int32_t st = 0;
+    TBLGET(u.h, u.cursor, Text(u.rec.data(), u.rec.size()), st);
+    if (st == -2) continue;
+    const char* what = "Error reading record %1%";
+    double v = 0;
+    if (st == 0) {
+      std::fill(u.text.begin(), u.text.end(), ' ');
+      TBLDEC(CText(u.rec.data(), u.rec.size()), u.reclen, u.item, v, Text(u.text.data(), u.text.size()), st);
+      if (st == -2) continue;
+      what = "Error decoding record %1%";
+    }
+    if (st != 0) {
+      meschrC(std::to_string(u.cursor).c_str());
+      nonftlC(what);
+      u.failed = true;
+      u.cursor = 0;
+      return void(end = 1);
+    }
+    std::fill(record.begin(), record.end(), 0);
+    if (u.keyKind == 1) {
+      record[0] = static_cast<int32_t>(v);
+    } else if (u.keyKind == 2) {
+      std::memcpy(record.data(), &v, sizeof v);
+    } else {
+      std::vector<char> t(static_cast<std::size_t>(u.keyWords) * 4, ' ');
+      std::copy_n(u.text.begin(), std::min<std::size_t>(static_cast<std::size_t>(u.keyChars), t.size()), t.begin());
+      std::memcpy(record.data(), t.data(), t.size());
+    }
+    return;
+  }
+}
+
+double keyDouble(std::span<const int32_t> r) {
+  double v = 0;
+  std::memcpy(&v, r.data(), sizeof v);
+  return v;
+}
+
+// Compare call-back: numbers numerically, texts in the collating order over the key's width.
+int32_t FUNSC2(std::span<const int32_t> a, std::span<const int32_t> b) {
+  auto& u = g_unique;
+  if (u.keyKind == 1) return a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0;
+  if (u.keyKind == 2) {
+    double x = keyDouble(a), y = keyDouble(b);
+    return x < y ? -1 : x > y ? 1 : 0;
+  }
+  auto n = static_cast<std::size_t>(u.keyChars);
+  return CHRCOL(CText(reinterpret_cast<const char*>(a.data()), n), CText(reinterpret_cast<const char*>(b.data()), n),
+                u.keyChars);
+}
+
+// The key formatted by the item's type into its output width, right-justified for numbers;
+// empty when it does not fit (all asterisks).
+std::string formatKey(std::span<const int32_t> r) {
+  auto& u = g_unique;
+  int32_t w = std::max<int32_t>(u.item.outWidth, 1);
+  if (u.keyKind == 3) {
+    std::string t(reinterpret_cast<const char*>(r.data()), static_cast<std::size_t>(u.keyChars));
+    return t.substr(0, static_cast<std::size_t>(w));
+  }
+  double v = u.keyKind == 1 ? static_cast<double>(r[0]) : keyDouble(r);
   std::vector<char> field(static_cast<std::size_t>(std::max<int32_t>(w, 64)), ' ');
-  if (item.type == kTblDate) {
-    DTECHR(key.number, dateFormat, w, Text(field.data(), static_cast<std::size_t>(w)), status);
-    if (status != 0) return {};
+  std::string out;
+  if (u.item.type == kTblDate) {
+    int32_t st = 0;
+    DTECHR(v, u.dateFormat, w, Text(field.data(), static_cast<std::size_t>(w)), st);
+    if (st != 0) return {};
     out = trimmed(std::string_view(field.data(), static_cast<std::size_t>(w)));
   } else {
-    int32_t dec = item.type == kTblInt || item.type == kTblBin ? 0 : std::max<int32_t>(item.decimals, 0);
-    CHRNUM(key.number, dec, Text(field.data(), field.size()));
+    int32_t dec = u.item.type == kTblInt || u.item.type == kTblBin ? 0 : std::max<int32_t>(u.decimals, 0);
+    CHRNUM(v, dec, Text(field.data(), field.size()));
     out = trimmed(std::string_view(field.data(), field.size()));
   }
-  if (out.empty() || out.find_first_not_of('*') == std::string::npos ||
-      static_cast<int32_t>(out.size()) > w)
+  if (out.empty() || out.find_first_not_of('*') == std::string::npos || static_cast<int32_t>(out.size()) > w)
     return {};
-  // Right-justified in the width, as the value is stored in the list.
   return std::string(static_cast<std::size_t>(w) - out.size(), ' ') + out;
+}
+
+// Write call-back: the formatted value stored as the next entry unless it repeats the last one.
+void FUNSW2(int32_t&, std::span<const int32_t> record) {
+  auto& u = g_unique;
+  std::string v = formatKey(record);
+  if (v.empty() && u.keyKind != 3) return;
+  auto end = v.find_last_not_of(' ');
+  std::string stored = end == std::string::npos ? std::string(" ") : v.substr(0, end + 1);
+  // Against the whole last value: a list entry may be shorter than the item.
+  if (u.count > 0 && stored == u.last) return;
+  u.last = stored;
+  ++u.count;
+  lstputC(stored.c_str(), u.count, static_cast<int32_t>(stored.size()));
 }
 
 }  // namespace
@@ -366,68 +516,56 @@ void FUNLUI(const std::string& dataset, const std::string& subclass, int32_t cls
   };
   if (blank(dataset)) return missingTable();
   if (blank(item)) return missingItem();
-  int32_t h = 0, st = 0;
-  FUNOIT(dataset, subclass, cls, sub, h, st);
+  auto& u = g_unique;
+  u = UniqueState();
+  int32_t st = 0;
+  FUNOIT(dataset, subclass, cls, sub, u.h, st);
   if (st != 0) return missingTable();
-  TblItem info;
+  // The selected-record queries: they answer none here, so every record is read.
+  int32_t unused = 0, total = 0, selected = 0;
+  if (cls == 50) DUMIT2(unused, unused, unused, total, selected);
+  else if (cls == 2 || cls == 22 || cls == 27) DUMIT1(unused, unused, unused, unused, unused, total, selected);
   int32_t code = 0;
-  TBLEX2(h, Field::of(item.substr(0, 42)), info, code);
+  TBLEX2(u.h, Field::of(item.substr(0, 42)), u.item, code);
   if (code == 0 || code == 4 || code == 5) {
-    TBLCLS(h);
+    TBLCLS(u.h);
     return missingItem();
   }
-  Chars<6> dateFormat;
-  if (info.type == kTblDate) MESRDF(dateFormat);
-  int32_t records = TBLINF(h, 6), reclen = TBLINF(h, 2);
-  std::vector<char> rec(static_cast<std::size_t>(std::max<int32_t>(reclen, 1)), ' ');
-  std::vector<char> text(static_cast<std::size_t>(std::max<int32_t>({info.width, info.outWidth, 1})) + 64, ' ');
-  std::vector<Key> keys;
+  if (u.item.type == kTblDate) MESRDF(u.dateFormat);
+  u.decimals = u.item.decimals;
+  u.records = TBLINF(u.h, 6);
+  u.reclen = TBLINF(u.h, 2);
+  u.rec.assign(static_cast<std::size_t>(std::max<int32_t>(u.reclen, 1)), ' ');
+  u.text.assign(static_cast<std::size_t>(std::max<int32_t>({u.item.width, u.item.outWidth, 1})) + 64, ' ');
+  // Whole numbers that a 32-bit word holds go as one; wider integers would wrap, so they go as
+  // doubles with the other numbers. Texts keep the item's whole width.
+  int32_t t = u.item.type;
+  if (t == kTblBin || (t == kTblInt && u.item.width <= 9)) u.keyKind = 1, u.keyWords = 1;
+  else if (t == kTblChar) {
+    u.keyKind = 3;
+    u.keyChars = std::max<int32_t>({u.item.width, u.item.outWidth, 1});
+    u.keyWords = (u.keyChars + 3) / 4;
+  } else u.keyKind = 2, u.keyWords = 2;
   // A polygon attribute table's first record is the universe polygon: never listed.
-  int32_t first = cls == 2 && sub == 3 ? 2 : 1;
-  for (int32_t r = first; r <= records; ++r) {
-    TBLGET(h, r, Text(rec.data(), rec.size()), st);
-    if (st == -2) continue;
-    if (st != 0) {
-      TBLCLS(h);
-      meschrC(std::to_string(r).c_str());
-      nonftlC("Error reading record %1%");
-      return void(status = 98);
-    }
-    Key k;
-    std::fill(text.begin(), text.end(), ' ');
-    TBLDEC(CText(rec.data(), rec.size()), reclen, info, k.number, Text(text.data(), text.size()), st);
-    if (st == -2) continue;
-    if (st != 0) {
-      TBLCLS(h);
-      meschrC(std::to_string(r).c_str());
-      nonftlC("Error decoding record %1%");
-      return void(status = 98);
-    }
-    if (info.type == kTblChar) {
-      // The whole width counts: values that differ only past character 80 stay apart.
-      std::string_view t(text.data(), static_cast<std::size_t>(std::max<int32_t>(info.width, 0)));
-      auto end = t.find_last_not_of(' ');
-      k.text = end == std::string_view::npos ? std::string() : std::string(t.substr(0, end + 1));
-    }
-    keys.push_back(std::move(k));
+  u.cursor = (cls == 2 || cls == 22 || cls == 27) && sub == 3 ? 1 : 0;
+  int32_t w = u.keyWords, r = (kWorkWords - 2 * w) / (w + 1);
+  std::span<int32_t> all(uniqueWork().data(), uniqueWork().size());
+  int32_t s1 = 0, s2 = 0;
+  SRTFIL(w, r, all.subspan(static_cast<std::size_t>(2 * w), static_cast<std::size_t>(r)),
+         all.subspan(static_cast<std::size_t>(2 * w + r), static_cast<std::size_t>(r * w)),
+         all.subspan(0, static_cast<std::size_t>(w)), all.subspan(static_cast<std::size_t>(w), static_cast<std::size_t>(w)),
+         FUNSR2, FUNSC2, FUNSW2, s1, s2);
+  TBLCLS(u.h);
+  u.h = 0;
+  if (u.failed) return void(status = 98);
+  if (s1 != 0) {
+    // Values after a failed spill are lost: the list would be silently short.
+    meschrC(item.c_str());
+    nonftlC("Cannot sort the values of item %1%");
+    return void(status = 98);
   }
-  TBLCLS(h);
-  if (info.type == kTblChar)
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.text < b.text; });
-  else
-    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) { return a.number < b.number; });
-  std::string last;
-  for (auto& k : keys) {
-    std::string v = formatValue(k, info, dateFormat, st);
-    if (v.empty() && (info.type != kTblChar || st != 0)) continue;
-    if (count > 0 && v == last) continue;
-    last = v;
-    ++count;
-    std::string stored = v.substr(0, v.find_last_not_of(' ') + 1);
-    if (stored.empty()) stored = " ";
-    lstputC(stored.c_str(), count, static_cast<int32_t>(stored.size()));
-  }
-  width = info.outWidth;
+  count = u.count;
+  width = u.item.outWidth;
   status = 0;
 }
 

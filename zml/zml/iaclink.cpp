@@ -1,6 +1,7 @@
 // The inter-application link over the remote-procedure transport. The dispatcher started by
-// IACOPEN relays only requests that present the key of the link's key file; a key file made
-// here is fresh, random and readable by its owner only.
+// IACOPEN relays only requests that present the key of the link's key file, and the link itself
+// presents the key on its every call (poll, reply, register, disconnect); a key file made here
+// is fresh, random and readable by its owner only.
 #include "zml/zml/iaclink.h"
 
 #include <fcntl.h>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/gvbase/iackey.h"
 #include "platform/gvbase/iacport.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
@@ -48,7 +50,9 @@ struct Link {
   uint32_t prog = 0, vers = 1;
   NcClient client = nullptr;
   std::string requester;
-  std::string keyFile;  // made here: removed when the link closes
+  std::string keyFile;  // the link's key file
+  bool keyMade = false;  // made by IACOPEN: removed when the link closes
+  std::string key;      // presented on every call to the dispatcher
   std::array<Conn, kConns> conns;
   bool tableInit = false;
   double timeout = -1;
@@ -174,11 +178,26 @@ uint32_t startDispatcher(const std::string& keyFile, pid_t& pid) {
   return result;
 }
 
+// The link's call to its dispatcher: the key first, then the procedure's own text.
+int32_t linkCall(uint32_t proc, const std::string& text, char* out, int32_t size) {
+  auto& l = L();
+  std::string arg = text.empty() ? l.key : l.key + " " + text;
+  return ncCall(l.client, proc, arg.c_str(), out, size, kServerSeconds, 0);
+}
+// Forgets the link's key, removing the key file when IACOPEN made it.
+void dropKey() {
+  auto& l = L();
+  if (l.keyMade && !l.keyFile.empty()) ::unlink(l.keyFile.c_str());
+  l.keyFile.clear();
+  l.key.clear();
+  l.keyMade = false;
+}
+
 int32_t pollHandler(char* buffer, int32_t length) {
   auto& l = L();
   if (!l.open || !l.client) return 0;
   std::string r(1024, '\0');
-  if (ncCall(l.client, 100, nullptr, r.data(), 1024, kServerSeconds, 0) != 0) {
+  if (linkCall(100, "", r.data(), 1024) != 0) {
     ncPrintCallError(l.client, "gvsrvr CheckIacInput: ");
     return 0;
   }
@@ -194,9 +213,8 @@ int32_t pollHandler(char* buffer, int32_t length) {
 int32_t replyHandler() {
   auto& l = L();
   if (!l.open || !l.client) return 0;
-  std::string arg = l.requester + " " + iacReplyText();
   char out[64];
-  if (ncCall(l.client, 101, arg.c_str(), out, sizeof out, kServerSeconds, 0) != 0) {
+  if (linkCall(101, l.requester + " " + iacReplyText(), out, sizeof out) != 0) {
     ncPrintCallError(l.client, "gvsrvr ReplyIac: ");
     return 0;
   }
@@ -225,7 +243,7 @@ int32_t registerServer() {
   auto& l = L();
   std::string name = iacComputerName();
   char out[64];
-  if (ncCall(l.client, 102, name.c_str(), out, sizeof out, kServerSeconds, 0) != 0) {
+  if (linkCall(102, name, out, sizeof out) != 0) {
     ncPrintCallError(l.client, "gvsrvr Register Server: ");
     return 199;
   }
@@ -276,20 +294,30 @@ int32_t iacOpen(std::vector<std::string> args) {
   if (l.open) return 101;
   if (!args.empty()) args[0] = lower(args[0]);
   const auto n = args.size();
-  std::string host;
+  std::string host, keyFile;
+  bool made = false;
   uint32_t prog = 0, vers = 1;
   if (n >= 1 && args[0] == "-dispatch") {
-    if (n == 2) {
+    // A dispatcher is joined with its key file: "-auth file" after the address.
+    std::size_t m = n;
+    std::string joinAuth;
+    if (m >= 4 && lower(args[m - 2]) == "-auth") {
+      joinAuth = args[m - 1];
+      m -= 2;
+    }
+    if (m == 2) {
       if (!readAddress(args[1], host, prog, vers)) return 100;
-    } else if (n == 3 || n == 4) {
+    } else if (m == 3 || m == 4) {
       host = args[1];
       if (!hex(args[2], prog)) return 102;
-      if (n == 4 && !hex(args[3], vers)) return 103;
+      if (m == 4 && !hex(args[3], vers)) return 103;
     } else {
       return 5;
     }
     // Relayed requests run with the interpreter's full power: join only a dispatcher here.
     if (!iacIsThisHost(host)) return 107;
+    // Without its key the dispatcher refuses the registration below (199).
+    if (!joinAuth.empty()) keyFile = expand(joinAuth);
     ncInit();
   } else {
     std::string address, auth;
@@ -297,23 +325,27 @@ int32_t iacOpen(std::vector<std::string> args) {
     else if (n == 2 && args[0] == "-auth") auth = args[1];
     else if (n == 3 && lower(args[1]) == "-auth") address = args[0], auth = args[2];
     else if (n != 0) return 5;
-    std::string made;
     if (auth.empty()) {
-      made = makeKeyFile();
-      if (made.empty()) return 106;
-      auth = made;
+      auth = makeKeyFile();
+      if (auth.empty()) return 106;
+      made = true;
     } else {
       auth = expand(auth);
     }
+    auto forget = [&] {
+      if (made) ::unlink(auth.c_str());
+    };
     pid_t pid = 0;
     prog = startDispatcher(auth, pid);
     if (prog == 0) {
-      if (!made.empty()) ::unlink(made.c_str());
+      forget();
       return 106;
     }
     host = iacComputerName();
     if (host.empty()) {
       ::kill(pid, SIGTERM);
+      ::waitpid(pid, nullptr, 0);
+      forget();
       return 109;
     }
     if (!address.empty()) {
@@ -321,7 +353,7 @@ int32_t iacOpen(std::vector<std::string> args) {
       if (!f) {
         ::kill(pid, SIGTERM);
         ::waitpid(pid, nullptr, 0);
-        if (!made.empty()) ::unlink(made.c_str());
+        forget();
         return 105;
       }
       std::fprintf(f, "%s %lx %lx\n", host.c_str(), static_cast<unsigned long>(prog), static_cast<unsigned long>(vers));
@@ -331,12 +363,30 @@ int32_t iacOpen(std::vector<std::string> args) {
     std::snprintf(p, sizeof p, "%lx", static_cast<unsigned long>(prog));
     std::snprintf(v, sizeof v, "%lx", static_cast<unsigned long>(vers));
     informC(("Host: " + host + " Program no: " + p + " Version no: " + v).c_str());
-    l.keyFile = made;
+    keyFile = auth;
     // The key file named by -AUTH is kept; the caller hands it to its senders.
-    if (!made.empty()) informC(("Key file: " + made).c_str());
+    if (made) informC(("Key file: " + auth).c_str());
   }
-  if (int32_t st = openClient(host, prog, vers); st != 0) return st;
-  return registerServer();
+  l.keyFile = keyFile;
+  l.keyMade = made;
+  if (!keyFile.empty() && !iacReadKeyFile(keyFile, l.key)) {
+    // A started dispatcher has read this file already; a joined one is not registered with.
+    if (!made) l.keyFile.clear();
+  }
+  if (int32_t st = openClient(host, prog, vers); st != 0) {
+    dropKey();
+    return st;
+  }
+  int32_t st = registerServer();
+  if (st != 0) {
+    // A link that its dispatcher does not accept is no link.
+    iacSwitchOff();
+    ncDestroy(l.client);
+    l.client = nullptr;
+    l.open = false;
+    dropKey();
+  }
+  return st;
 }
 
 void iacDisconnect() {
@@ -345,14 +395,12 @@ void iacDisconnect() {
   char out[64];
   // The client may have been handed on already: the end of the command makes one to say so.
   if (!l.client) l.client = ncCreate(l.host.c_str(), l.prog, l.vers);
-  if (l.client && ncCall(l.client, 103, nullptr, out, sizeof out, kServerSeconds, 0) != 0)
-    ncPrintCallError(l.client, "gvsrvr Disconnect: ");
+  if (l.client && linkCall(103, "", out, sizeof out) != 0) ncPrintCallError(l.client, "gvsrvr Disconnect: ");
   iacSwitchOff();
   if (l.client) ncDestroy(l.client);
   l.client = nullptr;
   l.open = false;
-  if (!l.keyFile.empty()) ::unlink(l.keyFile.c_str());
-  l.keyFile.clear();
+  dropKey();
 }
 
 int32_t iacClose() {
@@ -360,7 +408,7 @@ int32_t iacClose() {
   if (!l.open) return 100;
   SRCIAR();
   char out[64];
-  if (ncCall(l.client, 103, nullptr, out, sizeof out, kServerSeconds, 0) != 0) {
+  if (linkCall(103, "", out, sizeof out) != 0) {
     ncPrintCallError(l.client, "gvsrvr Disconnect: ");
     return 199;
   }
@@ -368,8 +416,7 @@ int32_t iacClose() {
   ncDestroy(l.client);
   l.client = nullptr;
   l.open = false;
-  if (!l.keyFile.empty()) ::unlink(l.keyFile.c_str());
-  l.keyFile.clear();
+  dropKey();
   return 0;
 }
 
@@ -462,15 +509,24 @@ int32_t iacRequest(const std::vector<std::string>& args, std::string& result) {
   return 0;
 }
 
-IacLinkState iacLinkState() { return {L().open, L().host, L().prog}; }
+IacLinkState iacLinkState() { return {L().open, L().host, L().prog, L().keyFile, L().keyMade}; }
 void iacDropLinkClient() {
   auto& l = L();
   if (l.client) ncDestroy(l.client);
   l.client = nullptr;
 }
-bool iacReopen(const std::string& host, uint32_t prog) {
+bool iacReopen(const std::string& host, uint32_t prog, const std::string& keyFile, bool keyMade) {
   ncInit();
-  return openClient(host, prog, 1) == 0;
+  auto& l = L();
+  l.keyFile = keyFile;
+  l.keyMade = keyMade;
+  // The key is read again from its file: the environment carries only the file's name.
+  if (!keyFile.empty()) iacReadKeyFile(keyFile, l.key);
+  if (openClient(host, prog, 1) == 0) return true;
+  l.keyFile.clear();
+  l.key.clear();
+  l.keyMade = false;
+  return false;
 }
 bool iacConnTableInit() { return L().tableInit; }
 std::vector<IacConnState> iacConnections() {

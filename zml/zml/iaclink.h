@@ -28,14 +28,18 @@ bool iacSplitPoll(const std::string& answer, std::string& requester, std::string
 const std::string& iacRequester();
 
 // What the environment carries of the link and the connections.
+// The key itself never travels: the next command reads it from the key file, whose name goes
+// with the link, and removes the file when it closes a link that IACOPEN made the file for.
 struct IacLinkState {
   bool open = false;
   std::string host;
   uint32_t prog = 0;
+  std::string keyFile;
+  bool keyMade = false;
 };
 IacLinkState iacLinkState();
 void iacDropLinkClient();
-bool iacReopen(const std::string& host, uint32_t prog);
+bool iacReopen(const std::string& host, uint32_t prog, const std::string& keyFile, bool keyMade);
 struct IacConnState {
   int32_t index;
   std::string host;

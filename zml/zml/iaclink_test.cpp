@@ -117,6 +117,77 @@ TEST_F(IacLink, OpenWritesTheAddressAndRelaysOnlyKeyedRequests) {
   EXPECT_EQ(expand("[iacclose]"), "100");
 }
 
+// Polls, replies, registrations and disconnections without the link's key are refused, so no
+// one else can take a request, forge its reply or stop the dispatcher; the link's own calls
+// carry the key, also once the link has been handed on as the next command receives it.
+TEST_F(IacLink, LinkCallsNeedTheKey) {
+  std::string addr = path("addr");
+  ASSERT_EQ(expand("[iacopen " + addr + " -auth " + key_ + "]"), "0");
+  std::ifstream a(addr);
+  std::string host, prog, vers;
+  a >> host >> prog >> vers;
+  uint32_t p = static_cast<uint32_t>(std::stoul(prog, nullptr, 16));
+  NcClient other = ncCreate("localhost", p, 1);
+  ASSERT_NE(other, nullptr);
+  std::string id = call(other, 104, key() + " ROADS ARCS");
+  ASSERT_NE(id, "?");
+  char out[1025];
+  struct Case {
+    uint32_t proc;
+    const char* arg;
+  } refused[] = {{100, ""}, {100, "wrongkey"}, {101, ""}, {101, "wrongkey r1 forged"},
+                 {102, "wrongkey intruder"}, {103, ""}, {103, "wrongkey"}};
+  for (const auto& c : refused) EXPECT_NE(ncCall(other, c.proc, c.arg, out, sizeof out, 5, 0), 0) << c.proc << c.arg;
+  // A key of the right length but wrong content is refused too.
+  std::string near = key();
+  near.back() = near.back() == 'x' ? 'y' : 'x';
+  EXPECT_NE(ncCall(other, 100, near.c_str(), out, sizeof out, 5, 0), 0);
+  // The request is still there for the link, and the dispatcher still serves.
+  EXPECT_EQ(iacPollInput(), 1);
+  EXPECT_EQ(iacRequester(), id);
+  iacSetReply(Field::of("taken"), 5);
+  iacRunReply();
+  EXPECT_EQ(call(other, 105, key() + " " + id), "taken");
+
+  // Handed on: the client goes, the next command re-creates it from host, program and key file.
+  IacLinkState st = iacLinkState();
+  EXPECT_EQ(st.keyFile, key_);
+  EXPECT_FALSE(st.keyMade);
+  iacDropLinkClient();
+  ASSERT_TRUE(iacReopen(st.host, st.prog, st.keyFile, st.keyMade));
+  id = call(other, 104, key() + " second");
+  EXPECT_EQ(iacPollInput(), 1);
+  EXPECT_EQ(iacRequester(), id);
+  iacRunReply();
+  EXPECT_EQ(call(other, 105, key() + " " + id), ".");
+  // The keyed disconnection is accepted: the dispatcher ends.
+  EXPECT_EQ(expand("[iacclose]"), "0");
+  EXPECT_NE(ncCall(other, 100, key().c_str(), out, sizeof out, 2, 0), 0);
+  ncDestroy(other);
+  // The -AUTH key file is the user's: it stays.
+  EXPECT_TRUE(fs::exists(key_));
+}
+
+TEST_F(IacLink, JoiningADispatcherNeedsItsKey) {
+  std::string addr = path("addr");
+  ASSERT_EQ(expand("[iacopen " + addr + " -auth " + key_ + "]"), "0");
+  IacLinkState st = iacLinkState();
+  // A fresh process, as another command would be, joins the running dispatcher.
+  zmlTestStart();
+  ZMLINI();
+  MessageCapture cap;
+  EXPECT_EQ(expand("[iacopen -dispatch " + addr + "]"), "199") << cap.text();
+  EXPECT_EQ(iacIsOpen(), 0);
+  std::string wrong = path("wrong");
+  std::ofstream(wrong) << "notthekey\n";
+  ::chmod(wrong.c_str(), 0600);
+  EXPECT_EQ(expand("[iacopen -dispatch " + addr + " -auth " + wrong + "]"), "199");
+  EXPECT_EQ(iacIsOpen(), 0);
+  EXPECT_EQ(expand("[iacopen -dispatch " + addr + " -auth " + key_ + "]"), "0");
+  EXPECT_EQ(iacLinkState().prog, st.prog);
+  EXPECT_EQ(expand("[iacclose]"), "0");
+}
+
 TEST_F(IacLink, KeyFilesAndArguments) {
   // A key file others may read is refused by the dispatcher.
   ::chmod(key_.c_str(), 0644);
@@ -160,7 +231,10 @@ TEST_F(IacLink, ClientConnectionsAndRequests) {
   // The dispatcher stands in for another application's server.
   EXPECT_EQ(expand("[iacconnect " + addr + " .st]"), "0");
   EXPECT_EQ(var(".st"), "0");
+  // A poll without the key is refused; with it, it answers that nothing waits.
   EXPECT_EQ(expand("[iacrequest 0 100 x .rq]"), " ");
+  EXPECT_EQ(var(".rq"), "199");
+  EXPECT_EQ(expand("[iacrequest 0 100 " + key() + " .rq]"), " ");
   EXPECT_EQ(var(".rq"), "0");
   EXPECT_EQ(expand("[iacrequest 0 104 '" + key() + " a b' .rq 2.5]"), "r1");
   EXPECT_EQ(expand("[iacrequest 9 100 x .rq]"), " ");

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tabletest.h"
 #include "tests/support/gavtest.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
@@ -200,4 +203,134 @@ TEST_F(ItemFunctions, PolygonTableSkipsItsFirstRecord) {
       {"[iteminfo cov -polygon count]", "5,5,I,0", 0},
       {"[listitem cov -polygon -character]", "NAME", 0},
   });
+}
+
+namespace {
+// The number of a table in a TABLO directory file: the position of its record.
+int32_t tableNumber(const fs::path& dirFile, const std::string& name) {
+  std::string d = slurp(dirFile);
+  for (std::size_t at = 0; at + 380 <= d.size(); at += 380) {
+    std::string n = d.substr(at, 32);
+    if (n.substr(0, n.find_last_not_of(' ') + 1) == name && d[at + 63] == 0) return static_cast<int32_t>(at / 380);
+  }
+  return -1;
+}
+std::string tableFile(const fs::path& tablo, int32_t number, const char* tail) {
+  char b[32];
+  std::snprintf(b, sizeof b, "gav%04d%s", number, tail);
+  return (tablo / b).string();
+}
+// A coverage with a polygon attribute table of the fixture's items.
+void polygonCoverage(const std::string& path, const std::vector<Row>& rows) {
+  // The coverage's workspace, with its TABLO directory.
+  fs::create_directories(fs::path(path).parent_path() / "tablo");
+  int32_t st = 0;
+  CCREAT(Field::of(path), st);
+  ASSERT_EQ(st, 0) << path;
+  int32_t h = 0;
+  TBLCAT(h, Field::of(path), 3, Field::of(" "), 0, st);
+  ASSERT_EQ(st, 0) << path;
+  fill(h, rows);
+  std::ofstream(gvCoverageFile(path, "pal")).put('\0');
+}
+struct HomeDir {
+  std::string old;
+  explicit HomeDir(const fs::path& home) {
+    if (const char* h = getenv("GAVHOME")) old = h;
+    setenv("GAVHOME", home.c_str(), 1);
+  }
+  ~HomeDir() {
+    if (old.empty()) unsetenv("GAVHOME");
+    else setenv("GAVHOME", old.c_str(), 1);
+  }
+};
+}  // namespace
+
+TEST_F(ItemFunctions, IndexedItemsOfTablesAndArchiveLayers) {
+  int32_t n = tableNumber(dir_ / "tablo" / "gav.dir", "ROADS");
+  ASSERT_GE(n, 0);
+  // The table's index list names COUNT (an item) and PREFIX (a redefined item).
+  {
+    std::ofstream f(tableFile(dir_ / "tablo", n, ".nit"), std::ios::binary);
+    for (std::string item : {"COUNT", "PREFIX"}) f << item << std::string(144 - item.size(), ' ');
+  }
+  HomeDir home(dir_);
+  std::string loc = (dir_ / "land").string();
+  fs::create_directories(dir_ / "vaultix");
+  std::ofstream(dir_ / "vaultix" / "landdb") << "LOCATION " << loc << "\nNODE n\nDATABASE# 4\n";
+  polygonCoverage(loc + "/parcels/owners", {{1, "universe", 0, 0}, {2, "smith", 7, 0}, {3, "jones", 8, 0}});
+  // The archive layer's item COUNT (the third item) has its index file without a mark.
+  fs::path layerTablo = fs::path(loc) / "parcels" / "tablo";
+  int32_t m = tableNumber(layerTablo / "gav.dir", "OWNERS.PAT");
+  ASSERT_GE(m, 0);
+  std::ofstream(tableFile(layerTablo, m, "r.003")) << "";
+  expectCases({
+      {"[iteminfo tablo!roads -tablo count -indexed]", ".TRUE.", 0},
+      {"[iteminfo tablo!roads -tablo prefix -indexed]", ".TRUE.", 0},
+      {"[iteminfo tablo!roads -tablo prefix -redefined]", ".TRUE.", 0},
+      {"[iteminfo tablo!roads -tablo name -indexed]", ".FALSE.", 0},
+      {"[iteminfo tablo!roads -tablo count]", "5,5,I,0", 0},
+      {"[iteminfo landdb.parcels.owners -polygon count -indexed]", ".TRUE.", 0},
+      {"[iteminfo landdb.parcels.owners -polygon name -indexed]", ".FALSE.", 0},
+      {"[iteminfo landdb.parcels.owners -polygon nosuch -indexed]", ".FALSE.", 0},
+      {"[listunique landdb.parcels.owners -polygon name]", "jones smith", 0},
+      {"[listitem landdb.parcels.owners -polygon -binary]", "ID", 0},
+      // An unknown database does not resolve: the name stays a coverage, which does not exist.
+      {"[iteminfo nodb.parcels.owners -polygon count]", "", 2},
+  });
+}
+
+TEST_F(ItemFunctions, MapLibraryLayers) {
+  HomeDir home(dir_);
+  std::string lib = (dir_ / "libs" / "streets").string();
+  fs::create_directories(lib + "/tablo");
+  addRows((dir_ / "tablo").string(), "LIBRARIES", "GAV", {{"NAME", 32}, {"LOCATION", 128}}, {{"streets", lib}});
+  addRows(lib, "layers", "gav", {{"NAME", 16}, {"COVERAGE", 32}}, {{"MAIN", "main"}});
+  polygonCoverage(lib + "/main", {{1, "universe", 0, 0}, {2, "oak", 4, 0}, {3, "elm", 4, 0}});
+  expectCases({
+      {"[listunique streets.main -polygon name]", "elm oak", 0},
+      {"[iteminfo streets.main -polygon count]", "5,5,I,0", 0},
+      {"[listitem streets.main -polygon -character]", "NAME", 0},
+      // A layer the library does not have, and a library that is not defined.
+      {"[iteminfo streets.side -polygon count]", "", 2},
+      {"[iteminfo nolib.main -polygon count]", "", 2},
+  });
+}
+
+TEST_F(ItemFunctions, ListUniqueSortsBeyondMemoryAndKeepsWideIntegers) {
+  int32_t h = 0, st = 0;
+  TBLDEF(Field::of("MANY"), Field::of("tablo"), Field::of(""), 0, h, st);
+  ASSERT_EQ(st, 0);
+  TBLADI(h, 0, Field::of("CODE"), Field::of(""), Field::of(""), kTblChar, 12, 12, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLADI(h, 0, Field::of("BIG"), Field::of(""), Field::of(""), kTblInt, 12, 12, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TblItem code, big;
+  int32_t ex = 0;
+  TBLEXI(h, Field::of("CODE"), code, ex);
+  TBLEXI(h, Field::of("BIG"), big, ex);
+  std::vector<char> row(24);
+  // 9000 distinct codes, each twice, in a scrambled order: more than the sort holds in memory.
+  constexpr int32_t kCodes = 9000;
+  int32_t rec = 0;
+  for (int32_t pass = 0; pass < 2; ++pass)
+    for (int32_t i = 0; i < kCodes; ++i) {
+      int32_t k = (i * 7919) % kCodes;
+      char c[16];
+      std::snprintf(c, sizeof c, "c%05d", k);
+      TBLIBF(h, row, 24, st);
+      TBLENC(code, 0, Field::of(c), 6, 24, row, st);
+      TBLENC(big, k % 2 ? 5000000000.0 : 4999999999.0, Field::of(""), 0, 24, row, st);
+      TBLPUT(h, ++rec, row, st);
+    }
+  TBLCLS(h);
+  expectCases({
+      {"[listunique tablo!many -tablo code codes.txt]", std::to_string(kCodes), 0},
+      {"[listunique tablo!many -tablo big]", "4999999999 5000000000", 0},
+  });
+  std::string want;
+  for (int32_t k = 0; k < kCodes; ++k) {
+    char c[16];
+    std::snprintf(c, sizeof c, "c%05d\n", k);
+    want += c;
+  }
+  EXPECT_EQ(slurp(dir_ / "codes.txt"), want);
 }
