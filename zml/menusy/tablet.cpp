@@ -99,6 +99,13 @@ int32_t readCells(int32_t unit) {
   }
 }
 
+// The truncated cell number, or 0 for a place off the menu: a point far away, or any point
+// of a menu without width or height (no integer holds those quotients).
+int32_t cellIndex(float at, int32_t count) {
+  if (!(at >= 1.0f && at < static_cast<float>(count) + 1.0f)) return 0;
+  return std::min(static_cast<int32_t>(at), count);
+}
+
 void orderCorners(float x1, float y1, float x2, float y2) {
   cells().corners = {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
 }
@@ -217,8 +224,8 @@ void MENUGT(Text line) {
       int32_t st = 0;
       MENUXY(x, y, st);
       if (st != 0) break;
-      col = static_cast<int32_t>((x - c[0]) / (c[2] - c[0]) * static_cast<float>(m.columns) + 1.0f);
-      row = static_cast<int32_t>((y - c[1]) / (c[3] - c[1]) * static_cast<float>(m.rows) + 1.0f);
+      col = cellIndex((x - c[0]) / (c[2] - c[0]) * static_cast<float>(m.columns) + 1.0f, m.columns);
+      row = cellIndex((y - c[1]) / (c[3] - c[1]) * static_cast<float>(m.rows) + 1.0f, m.rows);
     }
     int32_t code = 0;
     std::string_view text;

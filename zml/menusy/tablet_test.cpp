@@ -162,3 +162,45 @@ TEST_F(TabletMenus, TypedLinesAreCutToTheField) {
   MENUGT(line);
   EXPECT_EQ(line.str(), "GO " + std::string(13, 'x'));
 }
+
+TEST_F(TabletMenus, PointsOnCellEdgesAndOddLayouts) {
+  // Three columns of one row, a later rectangle overwriting part of an earlier one, a text
+  // longer than a cell keeps.
+  std::string longText(100, 'L');
+  ASSERT_EQ(read("5\n3 1\n1 1 3 1 A\n2 1 B\n3 1 '" + longText + "'\n"), 0);
+  EXPECT_EQ(cell(1), "A");
+  EXPECT_EQ(cell(2), "B");
+  EXPECT_EQ(cell(3), std::string(80, 'L'));
+  MENUIN(4, 2, 1, 1);
+  struct {
+    float x, y;
+    const char* line;
+  } cases[] = {
+      {1.0f, 1.0f, "A"},   // the lower-left corner itself
+      {2.0f, 1.5f, "B"},   // the edge between columns 1 and 2 belongs to column 2
+      {1.999f, 1.0f, "A"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(pick({{c.x, c.y}}), c.line);
+  }
+  // The upper and right edges, points just left of the menu and far away miss.
+  int bells = gvBellCount();
+  EXPECT_EQ(pick({{4.0f, 1.5f}, {2.5f, 2.0f}, {0.999f, 1.5f}, {1e30f, -1e30f}, {1.5f, 1.5f}}), "A");
+  EXPECT_EQ(gvBellCount(), bells + 4);
+  // Seven tokens are more than a record has.
+  MessageCapture cap;
+  EXPECT_EQ(read("5\n3 1\n1 1 1 1 3 x y\n"), -6);
+  EXPECT_TRUE(cap.has("Not enough fields, record 3")) << cap.text();
+}
+
+TEST_F(TabletMenus, AMenuWithoutWidthOrAnEndedTerminalStillGivesALine) {
+  ASSERT_EQ(read("5\n2 2\n1 1 2 2 7 GO\n"), 0);
+  // Corners given alike in x: every pick misses, five misses return control.
+  MENUIN(0, 0, 0, 2);
+  EXPECT_EQ(pick({{0, 1}, {0, 1}, {0, 1}, {0, 1}, {0, 1}}), "&RETURN");
+  // A typed line asked for after the terminal's input has ended: the line so far.
+  MENUIN(0, 0, 2, 2);
+  gvLineQueue({});
+  EXPECT_EQ(pick({{0.5f, 0.5f}}), "GO");
+}
