@@ -115,7 +115,14 @@ void gvTerminalKey(std::string& key, int32_t& status) {
     gvTerminalRead(line, status);
     if (status != 0) return;
     std::string_view v = line.view();
-    key = v.empty() ? std::string("\n") : std::string(1, v.front());
+    if (v.empty()) {
+      key = "\n";
+      return;
+    }
+    // The whole first character, as a terminal in raw mode gives it.
+    auto lead = static_cast<unsigned char>(v.front());
+    std::size_t n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    key = std::string(v.substr(0, std::min(n, v.size())));
     return;
   }
   std::string p = shownPrompt();

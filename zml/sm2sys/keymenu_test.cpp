@@ -95,3 +95,16 @@ TEST_F(KeyMenus, DisplayedQueryAndHelpSwitch) {
   EXPECT_EQ(line.str(), "&return");
   EXPECT_FALSE(cap.has("q - &return"));
 }
+
+TEST_F(KeyMenus, AKeyOfSeveralBytesIsNoBoundKey) {
+  // The first byte of "é" less 128 would be "C"; the whole character is no key of the menu.
+  int32_t id = menu("4\n0\nC &type wrong\nb &type right\n");
+  gvLineQueue({"\xc3\xa9", "b"});
+  int bells = gvBellCount();
+  int32_t ids[1] = {id}, picked = 0, length = 0, st = 1;
+  Chars<64> line;
+  SMGMNG(1, ids, picked, line, length, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(line.str(), "&type right");
+  EXPECT_EQ(gvBellCount(), bells + 1);
+}

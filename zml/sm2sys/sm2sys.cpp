@@ -139,7 +139,9 @@ void KY2GET(Text text, int32_t& length, const int32_t& help, int32_t& status) {
     int32_t code = static_cast<unsigned char>(key.c[0]);
     if (code > 128) code -= 128;
     sm2cmn().key = static_cast<char>(code);
-    int32_t handle = code >= 1 && code <= 127 ? r.keys[static_cast<std::size_t>(code - 1)] : 0;
+    // A character of several bytes is no key of the table (its first byte less 128 would
+    // answer as another key).
+    int32_t handle = n == 1 && code >= 1 && code <= 127 ? r.keys[static_cast<std::size_t>(code - 1)] : 0;
     if (handle > 0) {
       MESLIN(Field::of(""), 0);
       std::string line = strtext(handle);
