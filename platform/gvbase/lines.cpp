@@ -116,7 +116,7 @@ void gvTerminalKey(std::string& key, int32_t& status) {
     if (status != 0) return;
     std::string_view v = line.view();
     if (v.empty()) {
-      key = "\n";
+      key.assign(1, '\n');
       return;
     }
     // The whole first character, as a terminal in raw mode gives it.
