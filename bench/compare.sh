@@ -2,7 +2,8 @@
 # The converters side by side with GDAL's ogr2ogr on generated inputs: wall time (median of
 # paired runs) and peak memory of igdsimport, dxfimport and igdsexport against ogr2ogr doing the
 # same conversion, against a trivial read-decode-write loop over the same file (the bound), and
-# the peak memory of dlgconvert, dimeconvert and vdxconvert on the same data.
+# the peak memory of dlgconvert, dimeconvert and vdxconvert on the same data, and of igdsimport
+# and igdsexport carrying attribute linkages (N/4 linked lines) through the linkage tables.
 #
 #   bench/compare.sh                     # sizes 100000 and 1000000, 3 runs each
 #   SIZES="100000" RUNS=5 bench/compare.sh
@@ -98,6 +99,12 @@ for n in $SIZES; do
       measure dimeconvert-back "$n" ours "${gav[@]}" dimeconvert 2 dimeback out.dime
       INPUT=layers.txt measure vdx-workspace "$n" ours "${gav[@]}" --workspace vws dxfimport "$in/in.dxf" layer
       measure vdxconvert "$n" ours "${gav[@]}" vdxconvert COVER vws out.set
+      # Attribute linkages into the linkage tables and back onto the elements, in a workspace of
+      # their own (its TABLO directory apart from the other outputs').
+      mkdir -p links
+      (cd links && printf '%s' $'$rest item\ny\n' >links.txt &&
+        INPUT=links.txt measure igdsimport-links "$n" ours "${gav[@]}" igdsimport "$in/links.dgn" lk 1 -1000000 -1000000 2000000 2000000 1 20 &&
+        measure igdsexport-links "$n" ours "${gav[@]}" igdsexport lk links-out.dgn 0 2)
     fi
     rm -f ./*.geojson ./*.gpkg ./*.bound ogr.dgn
     if [ "$r" != 1 ] || [ "$n" != 100000 ]; then cd "$WORK" && rm -rf "$w"; fi
@@ -113,7 +120,7 @@ if [ -n "$save$check" ] && [ ! -d "$outputs" ]; then
 fi
 if [ -n "$save" ]; then
   rm -rf "$save" && mkdir -p "$save"
-  (cd "$outputs" && find . -path ./.gav -prune -o -type f ! -name '*.jnl' ! -name layers.txt -print0 |
+  (cd "$outputs" && find . -path ./.gav -prune -o -type f ! -name '*.jnl' ! -name layers.txt ! -name links.txt -print0 |
      xargs -0 cp --parents -t "$save")
   echo "outputs saved in $save" >&2
 fi
@@ -169,7 +176,8 @@ for name in ["igdsimport", "dxfimport", "igdsexport"]:
             fmt(b), fmt(o / b if b else None, "%.1f"), mib(med(name, n, "ours", 1)), mib(ogr_kb)))
 print()
 print("%-16s %9s %9s %10s" % ("converter", "elements", "s", "MiB peak"))
-for name in ["dlgconvert", "dlgconvert-back", "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert"]:
+for name in ["dlgconvert", "dlgconvert-back", "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert",
+             "igdsimport-links", "igdsexport-links"]:
     for n in sizes:
         if (name, n, "ours") in runs:
             print("%-16s %9d %9s %10s" % (name, n, fmt(med(name, n, "ours", 0)), mib(med(name, n, "ours", 1))))

@@ -1,6 +1,7 @@
 // The inputs of bench/compare.sh: N elements, a quarter each of lines, four-point line strings,
 // texts and points, on four layers (levels), as a DXF drawing, an IGDS design file and a GeoJSON
-// file of the same geometry. Usage: geninputs N DIR (writes DIR/in.dxf, in.dgn, in.geojson).
+// file of the same geometry, and a design file of N/4 lines with attribute linkages.
+// Usage: geninputs N DIR (writes DIR/in.dxf, in.dgn, in.geojson, links.dgn).
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -70,6 +71,24 @@ void writeDgn(const std::string& path, long n) {
   d.write(path);
 }
 
+// Lines with attribute linkages (a DMRS, a database or a user linkage by turns, some with two),
+// for the linkage tables of igdsimport and their way back through igdsexport.
+void writeLinkedDgn(const std::string& path, long n) {
+  DesignFile d;
+  d.add(d.header(Units{}));
+  for (long i = 0; i < n; ++i) {
+    Place p = placeOf(i);
+    double x = p.x * 1000, y = p.y * 1000;
+    auto low = [&](long v) { return static_cast<uint16_t>(v & 0xFFFF); };
+    Element e = d.line({x, y}, {x + 500, y}).lv(1 + static_cast<int>(i % 5));
+    if (i % 3 == 0) e.link({0x0001, low(5 + i % 7), low(i), low(i >> 16)});
+    if (i % 3 == 1) e.link({0x1007, 6513, low(i % 9), 3, 1, low(i), 0, 0});
+    if (i % 5 == 2) e.link({0x0003, 0x2222, low(i % 13), 4});
+    d.add(e);
+  }
+  d.write(path);
+}
+
 void writeGeoJson(const std::string& path, long n) {
   std::FILE* f = std::fopen(path.c_str(), "w");
   std::fputs("{\"type\":\"FeatureCollection\",\"features\":[\n", f);
@@ -107,8 +126,17 @@ int main(int argc, char** argv) {
   }
   long n = std::atol(argv[1]);
   std::string dir = argv[2];
+  // The directory must exist and take files: each writer assumes its file opens.
+  std::string probe = dir + "/in.dxf";
+  if (std::FILE* f = std::fopen(probe.c_str(), "w")) {
+    std::fclose(f);
+  } else {
+    std::fprintf(stderr, "geninputs: cannot write in %s\n", dir.c_str());
+    return 1;
+  }
   writeDxf(dir + "/in.dxf", n);
   writeDgn(dir + "/in.dgn", n);
   writeGeoJson(dir + "/in.geojson", n);
+  writeLinkedDgn(dir + "/links.dgn", n / 4);
   return 0;
 }

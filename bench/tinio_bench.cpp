@@ -111,6 +111,13 @@ void dumpPoints(const std::vector<TinLinePoint>& pts, const char* suffix) {
     std::fclose(f);
   }
 }
+// The thread's CPU time in seconds: on a machine shared with other work the wall clock mostly
+// measures the waits for a processor.
+double cpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 // Peak resident memory of the process in MB (VmHWM).
 double peakMegabytes() {
   FILE* f = std::fopen("/proc/self/status", "r");
@@ -169,24 +176,31 @@ uint64_t hilbertIndex(double x, double y) {
   return d;
 }
 // The points in the order of the Hilbert curve: each insertion lands near the last one.
+// Keys and positions are sorted (by key alone, so that the order is the one of sorting the
+// points themselves), then the points are gathered.
 void hilbertSort(std::vector<TinLinePoint>& pts) {
-  std::vector<std::pair<uint64_t, TinLinePoint>> keyed;
+  std::vector<std::pair<uint64_t, uint32_t>> keyed;
   keyed.reserve(pts.size());
-  for (const TinLinePoint& p : pts) keyed.push_back({hilbertIndex(p.x, p.y), p});
+  for (std::size_t i = 0; i < pts.size(); ++i)
+    keyed.push_back({hilbertIndex(pts[i].x, pts[i].y), static_cast<uint32_t>(i)});
   std::sort(keyed.begin(), keyed.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t i = 0; i < pts.size(); ++i) pts[i] = keyed[i].second;
+  std::vector<TinLinePoint> sorted(pts.size());
+  for (std::size_t i = 0; i < pts.size(); ++i) sorted[i] = pts[keyed[i].second];
+  pts.swap(sorted);
 }
 
-// Inserts the points; the battery grows with the TIN, re-made at a sixteenth of the node
-// count whenever that has doubled, so that every cell's cursor stays near its cell (a cell
-// cursor seeded while the TIN had a few triangles would walk across the whole TIN).
+// Inserts the points; the battery grows with the TIN, re-made at a cell for 64 nodes whenever
+// the node count has doubled, so that every cell's cursor stays near its cell (a cell cursor
+// seeded while the TIN had a few triangles would walk across the whole TIN). In Hilbert order
+// the last point is mostly in the same cell, so that a walk is short; smaller cells cost more
+// in cursor memory than they save in walking (a cell for 16 nodes was about 15% slower).
 void insertAll(TinState* s, const std::vector<TinLinePoint>& pts) {
   int32_t next = 64;
   for (const TinLinePoint& p : pts) {
     TIN_AddPoint(s, p);
     if (s->battery && s->nodeCount >= next) {
-      s->batterySize = s->nodeCount / 16;
+      s->batterySize = s->nodeCount / 64;
       TIN_CreateBattery(s);
       TIN_SeedBattery(s);
       next *= 2;
@@ -201,15 +215,17 @@ void insert(benchmark::State& st) {
   const bool sorted = st.range(1) != 0;
   std::vector<TinLinePoint> drawn = randomPoints(n, 5);
   dumpPoints(drawn, ("insert-" + std::to_string(n)).c_str());
-  double seconds = 0;
+  double seconds = 0, cpu = 0;
   for (auto _ : st) {
     st.PauseTiming();
     TinState* s = squareTin(true);
     std::vector<TinLinePoint> pts = drawn;
     st.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
+    double c0 = cpuSeconds();
     if (sorted) hilbertSort(pts);
     insertAll(s, pts);
+    cpu += cpuSeconds() - c0;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     st.PauseTiming();
     if (s->nodeCount != n + 4) st.SkipWithError("a point was not inserted");
@@ -217,6 +233,7 @@ void insert(benchmark::State& st) {
     st.ResumeTiming();
   }
   st.counters["us_per_point"] = seconds * 1e6 / (static_cast<double>(n) * static_cast<double>(st.iterations()));
+  st.counters["cpu_s"] = cpu / static_cast<double>(st.iterations());
   st.counters["peak_MB"] = peakMegabytes();
 }
 
@@ -282,17 +299,10 @@ void locateOrders(benchmark::State& st) {
   for (const TinLinePoint& p : qp) random.push_back({p.x, p.y});
   sorted = random;
   sortSpatially(sorted);
-  // Thread CPU time: on a machine shared with other work the wall clock mostly measures
-  // the waits for a processor.
-  auto cpu = [] {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-  };
   auto timed = [&](const std::vector<TinPoint>& q, int64_t& found) {
-    double t0 = cpu();
+    double t0 = cpuSeconds();
     for (const TinPoint& p : q) found += TIN_Locate(s, p)->triangle > 0;
-    return cpu() - t0;
+    return cpuSeconds() - t0;
   };
   auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());

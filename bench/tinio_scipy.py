@@ -2,7 +2,11 @@
 """Runs the TIN insertion and location benchmarks and, where python3-scipy is installed,
 times scipy.spatial.Delaunay and find_simplex on the same points, side by side.
 
-Usage: bench/tinio_scipy.py [BUILD_DIR]   (default build-rel; a Release build with GAV_BENCH=ON)
+Usage: bench/tinio_scipy.py [--same-run] [BUILD_DIR]
+  BUILD_DIR: a Release build with GAV_BENCH=ON (default build-rel).
+  --same-run: only the comparisons made in one run, in CPU time: the insertion of 1,000,000
+  points against scipy's Delaunay in alternating rounds (TIN_BENCH_ROUNDS, default 3), and
+  random against sorted location (locateOrders).
 """
 import json
 import os
@@ -11,7 +15,9 @@ import sys
 import tempfile
 import time
 
-build = sys.argv[1] if len(sys.argv) > 1 else "build-rel"
+same_run = "--same-run" in sys.argv[1:]
+args = [a for a in sys.argv[1:] if not a.startswith("--")]
+build = args[0] if args else "build-rel"
 bench = os.path.join(build, "bench", "tinio_bench")
 points = tempfile.mkdtemp(prefix="tinbench")
 env = dict(os.environ, TIN_BENCH_POINTS=points)
@@ -22,6 +28,47 @@ def run(pattern):
                          env=env, check=True, capture_output=True, text=True).stdout
     return {b["name"]: b for b in json.loads(out)["benchmarks"]}
 
+
+def find_in(table, prefix):
+    return next(b for n, b in table.items() if n.startswith(prefix))
+
+
+try:
+    import numpy as np
+    from scipy.spatial import Delaunay
+except ImportError:
+    print("python3-scipy is not installed: no scipy figures")
+    Delaunay = None
+
+
+def same_run_insertion():
+    """The TIN insertion in a process of its own, then scipy's Delaunay of the same points,
+    in CPU time and alternating rounds, so that a loaded machine slows both alike."""
+    rounds = int(os.environ.get("TIN_BENCH_ROUNDS", "3"))
+    ours, theirs = [], []
+    for _ in range(rounds):
+        ours.append(find_in(run("insert/1000000/1/"), "insert/1000000/1/")["cpu_s"])
+        pts = np.fromfile(os.path.join(points, "insert-1000000"), dtype=np.float64).reshape(-1, 2)
+        t0 = time.process_time()
+        Delaunay(pts)
+        theirs.append(time.process_time() - t0)
+    ratios = sorted(t / o for t, o in zip(theirs, ours))
+    print(f"CPU seconds, {rounds} alternating rounds: TIN insertion "
+          f"{[round(o, 3) for o in ours]}, scipy Delaunay {[round(t, 3) for t in theirs]}; "
+          f"median scipy / TIN = {ratios[len(ratios) // 2]:.2f} (aim: at least 5)")
+
+
+def same_run_location():
+    for name, b in run("locateOrders/").items():
+        print(f"{name}: one TIN, alternating rounds, medians: random {b['random_us']:.3f} us, "
+              f"sorted {b['sorted_us']:.3f} us, random / sorted {b['ratio']:.2f} (aim: at most 2)")
+
+
+if same_run:
+    if Delaunay is not None:
+        same_run_insertion()
+    same_run_location()
+    sys.exit(0)
 
 # One process per case, so that each peak memory figure is its own.
 rows = {}
@@ -42,7 +89,7 @@ for name, b in rows.items():
 
 
 def find(prefix):
-    return next(b for n, b in rows.items() if n.startswith(prefix))
+    return find_in(rows, prefix)
 
 
 i100, i1m = find("insert/100000/1/"), find("insert/1000000/1/")
@@ -53,16 +100,8 @@ rnd, srt = find("locateInserted/1000000/1/0/"), find("locateInserted/1000000/1/1
 print(f"location with the battery, random / sorted: {rnd['us_per_query'] / srt['us_per_query']:.2f}")
 wr, ws = find("locateInserted/1000000/0/0/"), find("locateInserted/1000000/0/1/")
 print(f"location without the battery, random / sorted: {wr['us_per_query'] / ws['us_per_query']:.2f}")
-same = run("locateOrders/")
-for name, b in same.items():
-    print(f"{name}: one TIN, alternating rounds, medians: random {b['random_us']:.3f} us, "
-          f"sorted {b['sorted_us']:.3f} us, random / sorted {b['ratio']:.2f} (aim: at most 2)")
-
-try:
-    import numpy as np
-    from scipy.spatial import Delaunay
-except ImportError:
-    print("python3-scipy is not installed: no scipy figures")
+same_run_location()
+if Delaunay is None:
     sys.exit(0)
 
 pts = np.fromfile(os.path.join(points, "insert-1000000"), dtype=np.float64).reshape(-1, 2)
@@ -84,3 +123,4 @@ print(f"scipy Delaunay of 1,000,000 points: {t_del:.3f} s; TIN insertion {second
 print(f"scipy find_simplex, 1,000,000 random: {t_rand:.3f} s, sorted: {t_sort:.3f} s; "
       f"TIN with battery random {seconds(rnd):.3f} s, sorted {seconds(srt):.3f} s")
 print(f"scipy / TIN location: random {t_rand / seconds(rnd):.2f}, sorted {t_sort / seconds(srt):.2f}")
+same_run_insertion()

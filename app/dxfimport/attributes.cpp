@@ -1,6 +1,7 @@
 // The ACODE and XCODE tables beside the new coverage: one row per converted arc entity and per
 // label point, keyed by the feature's user id, with the DXF properties of what was converted.
 // A table is erased at the end only when this run made it, never a table that was there before.
+#include <algorithm>
 #include <string>
 
 #include "app/dxfimport/dxfimport.h"
@@ -124,9 +125,14 @@ void DXFREC(const int32_t& id, const int32_t& kind, int32_t& status) {
     if (e.color == 0) e.color = DXFLYT.color[i];
     if (kind == 2 && e.ltype.len() == 0) e.ltype = DXFLYT.ltype[i];
   }
-  Chars<kBufSize> buf;
-  TBLIBF(h, buf, kBufSize, status);
+  // One row buffer for every row, blanked by TBLIBF as far as the row reaches (the bytes
+  // beyond it are never stored).
+  static Chars<kBufSize> buf;
   const std::vector<TblItem>& it = t.items;
+  int32_t rowLen = 0;
+  for (const TblItem& i : it) rowLen = std::max(rowLen, i.start - 1 + i.width);
+  TBLIBF(h, buf, rowLen, status);
+  if (status != 0) TBLIBF(h, buf, kBufSize, status);
   CText none = Field::of("");
   std::size_t k = 0;
   encode(it[k++], id, none, buf);

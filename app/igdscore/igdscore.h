@@ -13,6 +13,7 @@
 // The element reader's static block: the current element and everything decoded from it.
 struct IgdsReader {
   std::array<uint16_t, kIgdsMaxWords> buf;  // word n of the element is buf[n - 1]; zero past it
+  int32_t bufUsed = kIgdsMaxWords;           // words of buf that may be other than zero
   int32_t pos;            // next word to read (1-based)
   int32_t seq;            // sequence number of the current element
   int32_t start;          // word position of the current element's first word

@@ -209,13 +209,19 @@ void IGDSELM(int32_t unit, int32_t& status) {
   }
   igdsrd.start = igdsrd.metStart;
   igdsrd.follow = w2;
-  igdsrd.buf.fill(0);
+  // Zero past the element: only the words an earlier, longer element left there need it.
+  std::fill(igdsrd.buf.begin() + 2 + w2, igdsrd.buf.begin() + std::max(igdsrd.bufUsed, 2 + w2), uint16_t(0));
+  igdsrd.bufUsed = 2 + w2;
   igdsrd.buf[0] = w1;
   igdsrd.buf[1] = w2;
   status = 0;
   MXFER(unit, igdsrd.pos, 2, std::span<uint16_t>(igdsrd.buf).subspan(2, w2), w2, status);
-  if (status != 0) return;
-  for (int32_t n = 3; n <= w2 + 2; ++n) SWI2LN(igdsrd.buf[n - 1]);
+  if (status != 0) {
+    igdsrd.bufUsed = kIgdsMaxWords;  // what the failed transfer left is not known
+    return;
+  }
+  if constexpr (std::endian::native != std::endian::little)
+    for (int32_t n = 3; n <= w2 + 2; ++n) SWI2LN(igdsrd.buf[n - 1]);
   igdsrd.pos += w2;
 
   decodeHeader();

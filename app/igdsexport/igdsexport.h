@@ -5,6 +5,8 @@
 // coordinate fell outside the design file's 32-bit range and nothing more of it was written.
 #pragma once
 #include <array>
+#include <utility>
+#include <vector>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -192,10 +194,13 @@ struct SymbologyState {
   // Linkage word file in use for reading (the coverage's or the temporary one).
   bool linkOpen = false;
   int32_t linkUnit = -1;
-  // Temporary linkage file built from the linkage tables, and its offset hash table.
+  // Linkage words built from the linkage tables, held in memory as a linkage word file holds
+  // them (each feature's count, then its words; linkPtr is a word offset into them), and the
+  // offset of each user id's linkage, sorted by id. linkUnit is -1 while they are in use.
   bool tempBuilt = false;
-  Chars<128> tempName;
-  int32_t offsetHash = 0;  // 0 none
+  std::vector<uint16_t> tempWords;
+  std::vector<std::pair<int32_t, int32_t>> tempOffsets;
+  bool offsets = false;  // linkPtr comes from tempOffsets
   // Per feature.
   Chars<80> textItem;
   Chars<6> cellName;
@@ -224,8 +229,9 @@ void IGDSAR(int32_t feature, int32_t& userId, int32_t cls, int32_t srcUnit, int3
 void IGDSPG(int32_t cls, int32_t feature, CText item, double& value, Text text, int32_t& status);
 // Closes the symbology table and the linkage file.
 void SYMCLS();
-// Builds the temporary linkage file from .DMRS, .STDDB and .USER in ACODE mode. Status
-// kLinkRefused when the hash table refused a record: the conversion must not go on without it.
+// Builds the linkage words of the features in memory from .DMRS, .STDDB and .USER in ACODE mode
+// (built 1 when some feature has them). Status kLinkRefused would stop the conversion: records
+// are held in memory as they come, so none is refused today.
 constexpr int32_t kLinkRefused = -5;
 void ALKTMP(CText cover, int32_t& built, int32_t& status);
 // Linkage words the current feature's elements carry.
@@ -234,8 +240,10 @@ int32_t ALKLEN();
 void ALKRD(int32_t& length, int32_t& added, int32_t& status);
 // Copies the source element's linkage words into the source linkage buffer; their number.
 int32_t ALKSRC();
-// Removes the temporary linkage file and its offset table at the end of the run.
+// Frees the linkage words built from the tables and their offsets at the end of the run.
 void igxLinkCleanup();
+// The word offset of a user id's linkage among the linkage words built from the tables.
+bool igxLinkOffset(int32_t id, int32_t& offset);
 
 // --- Text, curves and cells ---------------------------------------------------------------
 // Direction (radians, [0, 2pi)) and distance from point 1 to point 2; the point at a direction

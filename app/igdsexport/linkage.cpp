@@ -1,10 +1,12 @@
-// Linkage words of exported elements: the temporary linkage word file rebuilt from the
-// coverage's .DMRS, .STDDB and .USER tables, and the appending of a feature's linkage words.
+// Linkage words of exported elements: the linkage words rebuilt in memory from the coverage's
+// .DMRS, .STDDB and .USER tables (or read from its linkage word file), and the appending of a
+// feature's linkage words.
 // An element never grows beyond 768 words: a longer linkage is cut.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,27 +14,52 @@
 #include "app/igdscore/acode.h"
 #include "app/igdsexport/igdsexport.h"
 #include "platform/gvbase/byteorder.h"
-#include "platform/gvbase/hashtab.h"
 #include "platform/gvbase/messages.h"
-#include "platform/gvbase/pathnames.h"
-#include "platform/gvbase/scratch.h"
 #include "platform/gvbase/wordfile.h"
 #include "platform/gvfeat/tablo.h"
 
 namespace {
 constexpr int32_t kBuf = 4096;
-constexpr int32_t kRecBytes = 136;  // key, count and at most 64 words
 constexpr int32_t kMaxRecWords = 64;
 
-// One record of the linkage hash table.
+// One linkage record as the loaders gather it: a user id and at most 64 words.
 struct LinkRec {
   int32_t id = 0, count = 0;
   std::array<uint16_t, kMaxRecWords> w{};
 };
-static_assert(sizeof(LinkRec) == kRecBytes);
+
+// The linkage records of the tables, in the order filed, and their order by user id (the
+// filing order kept among records of one id).
+struct LinkRecords {
+  std::vector<int32_t> id;
+  std::vector<uint32_t> at;  // the first word of a record in words
+  std::vector<uint16_t> count;
+  std::vector<uint16_t> words;
+  std::vector<uint32_t> byId;
+  void file(const LinkRec& r) {
+    int32_t n = std::clamp(r.count, 0, kMaxRecWords);
+    id.push_back(r.id);
+    at.push_back(static_cast<uint32_t>(words.size()));
+    count.push_back(static_cast<uint16_t>(n));
+    words.insert(words.end(), r.w.begin(), r.w.begin() + n);
+  }
+  void index() {
+    byId.resize(id.size());
+    for (std::size_t i = 0; i < byId.size(); ++i) byId[i] = static_cast<uint32_t>(i);
+    std::stable_sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) { return id[a] < id[b]; });
+  }
+  // The words of every record of the user id, one record after another, at most an element's.
+  void wordsOf(int32_t key, std::vector<uint16_t>& out) const {
+    out.clear();
+    auto it = std::lower_bound(byId.begin(), byId.end(), key, [&](uint32_t r, int32_t k) { return id[r] < k; });
+    for (; it != byId.end() && id[*it] == key; ++it)
+      for (uint32_t k = 0; k < count[*it] && out.size() < static_cast<std::size_t>(kIgdsMaxWords); ++k)
+        out.push_back(words[at[*it] + k]);
+  }
+};
 
 struct Loader {
-  int32_t hash = 0;  // linkage table
+  LinkRecords* recs = nullptr;
   TblItem idItem;
 };
 
@@ -61,17 +88,6 @@ TblItem lookup(int32_t h, const char* name) {
   return it;
 }
 
-// Files the record; false after the message when the table refuses it, so that no feature's
-// linkage is dropped without a word.
-bool store(int32_t hash, LinkRec& r) {
-  int32_t found = 0, st = 0;
-  HSHFUN(hash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 0, found, st);
-  if (st == 0) return true;
-  MESINT(r.id);
-  NONFTL(Field::of("Unable to store the attribute linkage of user-ID %1% in the hash table"));
-  return false;
-}
-
 // Appends words to the record; false once it would hold more than 64 words (reported once).
 bool append(LinkRec& r, bool& overflow, std::initializer_list<uint16_t> words) {
   if (overflow) return false;
@@ -85,22 +101,39 @@ bool append(LinkRec& r, bool& overflow, std::initializer_list<uint16_t> words) {
   return true;
 }
 
+// A header word in hexadecimal as "%x" reads it (blanks, a sign, an optional 0x, the digits
+// up to the first other character, the value cut to 32 bits); 0 when there is none.
 int32_t hexValue(const std::string& s) {
-  unsigned v = 0;
-  if (std::sscanf(s.c_str(), "%x", &v) != 1) return 0;
-  return static_cast<int32_t>(v);
+  const char* p = s.c_str();
+  char* end = nullptr;
+  unsigned long v = std::strtoul(p, &end, 16);
+  if (end == p) return 0;
+  return static_cast<int32_t>(static_cast<unsigned>(v));
 }
 
-// The three loaders: kind 1 .DMRS, 2 .STDDB, 3 .USER. False when a record was refused.
-bool load(int32_t h, const Loader& l, int32_t kind) {
-  if (h == 0) return true;
+// Up to four decimal numbers as "%d%d%d%d" reads them: each after blanks, with a sign, up to the
+// first other character; the first that is not a number ends the reading, the rest stay 0.
+void fourNumbers(const std::string& s, std::array<int, 4>& v) {
+  const char* p = s.c_str();
+  for (int& x : v) {
+    char* end = nullptr;
+    long n = std::strtol(p, &end, 10);
+    if (end == p) return;
+    x = static_cast<int>(n);
+    p = end;
+  }
+}
+
+// The three loaders: kind 1 .DMRS, 2 .STDDB, 3 .USER.
+void load(int32_t h, const Loader& l, int32_t kind) {
+  if (h == 0) return;
   TblItem header = lookup(h, kLinkHeader), entity = lookup(h, kLinkEntity), occur = lookup(h, kLinkOccur);
   TblItem primary = lookup(h, kLinkPrimaryId), secondary = lookup(h, kLinkSecondaryId);
   TblItem mslink = lookup(h, kLinkMslink), linkId = lookup(h, kLinkLinkId);
   TblItem block = lookup(h, kLinkFourWordBlock);
   const TblItem& idItem = l.idItem;
   LinkRec rec;
-  bool have = false, overflow = false, refused = false;
+  bool have = false, overflow = false;
   int32_t lastId = 0, lastLink = 0, wanted = 0;
   // A .USER record holds as many words as its header word gives, whatever the rows hold.
   auto put = [&] {
@@ -113,7 +146,7 @@ bool load(int32_t h, const Loader& l, int32_t kind) {
       }
       rec.count = wanted;
     }
-    if (!refused && !store(l.hash, rec)) refused = true;
+    l.recs->file(rec);
   };
   Row row;
   for (int32_t n = 1;; ++n) {
@@ -142,17 +175,15 @@ bool load(int32_t h, const Loader& l, int32_t kind) {
               low16(igxTrunc32(row.num(secondary))), low16(igxTrunc32(row.num(entity))), low16(ms),
               low16(ms >> 16), 0, 0});
     } else {
-      int a = 0, b = 0, c = 0, d = 0;
-      std::string t = row.text(block);
-      std::sscanf(t.c_str(), "%d%d%d%d", &a, &b, &c, &d);
-      if (rec.count == 0) wanted = (a & 255) + 1;
+      std::array<int, 4> v{};
+      fourNumbers(row.text(block), v);
+      if (rec.count == 0) wanted = (v[0] & 255) + 1;
       // Rows beyond the 64 words that a record holds are dropped; the length still counts.
       if (rec.count + 4 <= kMaxRecWords)
-        for (int v : {a, b, c, d}) rec.w[static_cast<std::size_t>(rec.count++)] = low16(v);
+        for (int x : v) rec.w[static_cast<std::size_t>(rec.count++)] = low16(x);
     }
   }
   put();
-  return !refused;
 }
 
 // Opens one linkage table: handle 0 when there is none to use; -2 without the id item.
@@ -181,150 +212,63 @@ void ALKOPN(CText name, CText dir, CText user, int32_t& h, int32_t& count, CText
 }  // namespace
 
 namespace {
-// What ALKTMP has open while it builds the temporary linkage file. close() releases what the
-// build only used; drop() also removes what it made (the offset hash and the temporary file),
-// so that a failed build leaves features without linkages rather than with wrong ones.
+// The linkage tables ALKTMP has open while it gathers their records.
 struct LinkBuild {
-  int32_t& built;
   std::array<int32_t, 3> h{};  // .DMRS, .STDDB, .USER: table handle + 1, 0 not open
-  int32_t linkHash = 0;
-  int32_t unit = -1;
-  void drop() {
-    built = 0;
-    if (igs.offsetHash) HSHCLS(igs.offsetHash);
-    igs.offsetHash = 0;
-    if (unit >= 0) {
-      IGDCLS(unit);
-      unit = -1;
-      int32_t d = 0;
-      IGDDEL(igs.tempName, d);
-    }
-  }
+  LinkRecords recs;
   void close() {
-    if (unit >= 0) IGDCLS(unit);
-    for (int32_t x : h)
-      if (x) TBLCLS(x - 1);
-    if (linkHash) HSHCLS(linkHash);
+    for (int32_t& x : h)
+      if (x) TBLCLS(x - 1), x = 0;
   }
-  void abandon() {
-    drop();
-    close();
-  }
+  ~LinkBuild() { close(); }
 };
 
-// Opens the linkage tables of the coverage; false when there is none. rows: the linkage rows
-// present, so that no more records than these are filed.
-bool openLinkTables(LinkBuild& b, const Chars<32>& prefix, CText dir, CText user, CText idName,
-                    int64_t& rows) {
+// Opens the linkage tables of the coverage; false when there is none.
+bool openLinkTables(LinkBuild& b, const Chars<32>& prefix, CText dir, CText user, CText idName) {
   const char* suffix[3] = {".DMRS", ".STDDB", ".USER"};
   const char* msg[3] = {"DMRS: Coverage USER-ID item doesnt exist",
                         "STDDB: Coverage USER-ID item doesnt exist",
                         "USER: Coverage USER-ID item doesnt exist"};
   bool any = false;
-  rows = 0;
   for (std::size_t k = 0; k < 3; ++k) {
     int32_t count = 0, st = 0;
     ALKOPN(Chars<64>(prefix.str() + suffix[k]), dir, user, b.h[k], count, idName, st);
     if (st == -2) NONFTL(Field::of(msg[k]));
     any = any || b.h[k] != 0;
-    if (b.h[k] != 0) rows += std::max(count, 0);
   }
   return any;
 }
 
-// Files every linkage record of the open tables in the link hash; the status of a refusal.
-int32_t loadLinkTables(LinkBuild& b, int64_t rows, CText idName) {
-  int32_t st = 0;
-  Chars<128> scratch;
-  SCRNAM(scratch);
-  // Sized by the rows present: a fixed size would refuse every feature past it.
-  const int32_t linkEntries = static_cast<int32_t>(std::clamp<int64_t>(rows, 1, INT32_MAX));
-  HSHOPN(scratch, 128, 5, 4, kRecBytes, linkEntries, b.linkHash, st);
-  if (st != 0) {
-    NONFTL(Field::of("Unable to create hash table for attri. linkage"));
-    b.linkHash = 0;
-    return st;
-  }
+// Gathers every linkage record of the open tables.
+void loadLinkTables(LinkBuild& b, CText idName) {
   for (std::size_t k = 0; k < 3; ++k) {
     int32_t th = b.h[k];
     if (!th) continue;
     Loader l;
-    l.hash = b.linkHash;
+    l.recs = &b.recs;
     int32_t f = 0;
     TBLEXI(th - 1, idName, l.idItem, f);
-    if (!load(th - 1, l, static_cast<int32_t>(k) + 1)) return kLinkRefused;
+    load(th - 1, l, static_cast<int32_t>(k) + 1);
   }
-  return 0;
+  b.recs.index();
 }
 
-// The temporary file (a scratch name with the extension ALINK) and the offset hash of its
-// records. Status: IGDCRE's (nothing made), or 1 when the offset hash could not be made.
-int32_t createLinkFile(LinkBuild& b) {
-  Chars<128> scratch, tdir, tname, joined, withExt;
-  SCRNAM(scratch);
-  EDIRS(scratch, tdir);
-  ENAMES(scratch, tname);
-  EEXTNDS(tname, Field::of("ALINK"), withExt);
-  EJOINS(tdir, withExt, joined);
-  igs.tempName = joined;
-  int32_t status = 0;
-  IGDCRE(b.unit, igs.tempName, status);
-  if (status != 0) {
-    b.unit = -1;
-    NONFTL(Field::of("Unable to create temporary .ALINK file."));
-    return status;
-  }
-  SCRNAM(scratch);
-  // One offset per .ACODE row at most.
-  const int32_t offsetEntries = std::max({igs.records, TBLINF(igs.table, 6), 1});
-  int32_t st = 0;
-  HSHOPN(scratch, 128, 1, 4, 8, offsetEntries, igs.offsetHash, st);
-  if (st != 0) {
-    igs.offsetHash = 0;
-    MESINT(st);
-    NONFTL(Field::of("Unable to create hash table for ATTPTR (%1%)"));
-    return 1;
-  }
-  return 0;
-}
-
-// The linkage words of a user-ID gathered from the link hash.
-std::vector<uint16_t> linkWordsOf(int32_t linkHash, int32_t id) {
-  std::vector<uint16_t> words;
-  LinkRec r;
-  r.id = id;
-  int32_t fnd = 0, hs = 0;
-  HSHFUN(linkHash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 2, fnd, hs);
-  // The next-record fetch delivers the last record with found 0: a record was delivered
-  // when the count placed in front of the fetch was overwritten.
-  bool delivered = fnd > 0;
-  while (delivered) {
-    int32_t n = std::clamp(r.count, 0, kMaxRecWords);
-    for (int32_t i = 0; i < n && words.size() < static_cast<std::size_t>(kIgdsMaxWords); ++i)
-      words.push_back(r.w[static_cast<std::size_t>(i)]);
-    if (fnd <= 0) break;
-    r = LinkRec{};
-    r.id = id;
-    r.count = -1;
-    HSHFUN(linkHash, std::span<char>(reinterpret_cast<char*>(&r), kRecBytes), 4, fnd, hs);
-    delivered = r.count != -1;
-  }
-  return words;
-}
-
-// ALKWRT: the linkage words of every .ACODE record, in record order. Status kLinkRefused when
-// an offset could not be stored; written: the records written; writeError: a write failed.
-int32_t writeLinkages(LinkBuild& b, const TblItem& acodeId, int32_t& written, bool& writeError) {
-  int32_t next = 1;
-  written = 0;
-  writeError = false;
+// ALKWRT: the linkage words of every .ACODE record, in record order, each as its count and its
+// words; the offset of a user id is that of its last record. Gives the records written.
+int32_t writeLinkages(const LinkBuild& b, const TblItem& acodeId) {
+  int32_t written = 0;
+  std::vector<uint16_t>& out = igs.tempWords;
+  std::vector<std::pair<int32_t, int32_t>>& offsets = igs.tempOffsets;
+  out.clear();
+  offsets.clear();
   Row row;
-  for (int32_t rec = 1; !writeError; ++rec) {
+  std::vector<uint16_t> words;
+  for (int32_t rec = 1;; ++rec) {
     int32_t rs = 0;
     TBLGET(igs.table, rec, row.buf, rs);
     if (rs != 0) break;
     int32_t id = igxTrunc32(row.num(acodeId));
-    std::vector<uint16_t> words = linkWordsOf(b.linkHash, id);
+    b.recs.wordsOf(id, words);
     auto n = static_cast<int32_t>(words.size());
     if (n == 0) continue;
     if (n > 748 || n % 4 != 0) {
@@ -332,32 +276,45 @@ int32_t writeLinkages(LinkBuild& b, const TblItem& acodeId, int32_t& written, bo
       INFORM(Field::of("%1% Attribute linkage ignored due to invalid size"));
       continue;
     }
-    std::vector<uint16_t> out;
+    offsets.emplace_back(id, static_cast<int32_t>(out.size()));
     out.push_back(static_cast<uint16_t>(n));
     out.insert(out.end(), words.begin(), words.end());
-    for (uint16_t& w : out) SWI2NL(w);
-    int32_t ws = 0;
-    MXFER(b.unit, next, 1, std::span<uint16_t>(out), n + 1, ws);
-    if (ws != 0) {
-      MESINT(ws);
-      NONFTL(Field::of("Error %1% writing to temporary .ALINK file"));
-      writeError = true;
-      break;
-    }
-    std::array<int32_t, 2> o{id, next - 1};
-    int32_t f2 = 0, s2 = 0;
-    HSHFUN(igs.offsetHash, std::span<char>(reinterpret_cast<char*>(o.data()), 8), 0, f2, s2);
-    if (s2 != 0) {
-      MESINT(id);
-      NONFTL(Field::of("Unable to store the attribute linkage of user-ID %1% in the hash table"));
-      return kLinkRefused;
-    }
-    next += n + 1;
     ++written;
   }
+  // By id, the last offset of an id standing for it.
+  std::stable_sort(offsets.begin(), offsets.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < offsets.size(); ++i) {
+    if (i + 1 < offsets.size() && offsets[i + 1].first == offsets[i].first) continue;
+    offsets[kept++] = offsets[i];
+  }
+  offsets.resize(kept);
+  return written;
+}
+
+// Words of the linkage in use from the word offset: status 0, or MXFER's.
+int32_t linkWords(int32_t offset, std::span<uint16_t> dest) {
+  if (igs.linkUnit < 0) {
+    if (offset < 0 || static_cast<std::size_t>(offset) + dest.size() > igs.tempWords.size()) return kWfEnd;
+    std::copy_n(igs.tempWords.begin() + offset, dest.size(), dest.begin());
+    return 0;
+  }
+  int32_t st = 0;
+  MXFER(igs.linkUnit, offset + 1, 2, dest, static_cast<int32_t>(dest.size()), st);
+  if (st != 0) return st;
+  for (uint16_t& w : dest) SWI2LN(w);
   return 0;
 }
 }  // namespace
+
+bool igxLinkOffset(int32_t id, int32_t& offset) {
+  const auto& o = igs.tempOffsets;
+  auto it = std::lower_bound(o.begin(), o.end(), id, [](const auto& e, int32_t k) { return e.first < k; });
+  if (it == o.end() || it->first != id) return false;
+  offset = it->second;
+  return true;
+}
 
 void ALKTMP(CText cover, int32_t& built, int32_t& status) {
   built = 0;
@@ -376,41 +333,18 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
     NONFTL(Field::of("ACODE: Coverage %1% item doesnt exist"));
     return;
   }
-  LinkBuild b{built};
-  int64_t rows = 0;
-  bool any = openLinkTables(b, prefix, dir, user, idName, rows);
-  if (!any) return;
+  LinkBuild b;
+  if (!openLinkTables(b, prefix, dir, user, idName)) return;
   built = 1;
-  if (int32_t st = loadLinkTables(b, rows, idName); st != 0) {
-    status = st;
-    b.abandon();
-    return;
-  }
-  if (int32_t st = createLinkFile(b); st != 0) {
-    // A temporary file that could not be made leaves nothing to drop.
-    if (b.unit < 0) {
-      status = st;
-      b.close();
-      return;
-    }
-    b.abandon();
-    return;
-  }
-  int32_t written = 0;
-  bool writeError = false;
-  if (int32_t st = writeLinkages(b, acodeId, written, writeError); st != 0) {
-    status = st;
-    b.abandon();
-    return;
-  }
-  if (written == 0 && !writeError) {
-    b.abandon();
-    status = 0;
+  loadLinkTables(b, idName);
+  b.close();
+  if (writeLinkages(b, acodeId) == 0) {
+    built = 0;  // no feature has a linkage
+    igxLinkCleanup();
     return;
   }
   igs.tempBuilt = true;
-  status = 0;
-  b.close();
+  igs.offsets = true;
 }
 
 int32_t ALKLEN() {
@@ -430,10 +364,7 @@ int32_t ALKLEN() {
   }
   if (!igs.linkOpen || igs.linkPtr < 0) return 0;
   std::array<uint16_t, 1> w{};
-  int32_t st = 0;
-  MXFER(igs.linkUnit, igs.linkPtr + 1, 2, std::span<uint16_t>(w), 1, st);
-  if (st != 0) return 0;
-  SWI2LN(w[0]);
+  if (linkWords(igs.linkPtr, std::span<uint16_t>(w)) != 0) return 0;
   return w[0];
 }
 
@@ -447,15 +378,13 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
   if (own || fromComplex) {
     if (!igs.linkOpen || igs.linkPtr < 0) return;
     std::array<uint16_t, 1> lw{};
-    int32_t st = 0;
-    MXFER(igs.linkUnit, igs.linkPtr + 1, 2, std::span<uint16_t>(lw), 1, st);
+    int32_t st = linkWords(igs.linkPtr, std::span<uint16_t>(lw));
     if (st != 0) {
       MESINT(st);
       NONFTL(Field::of("Error %1% reading from .ALINK file"));
       status = -1;
       return;
     }
-    SWI2LN(lw[0]);
     int32_t n = lw[0];
     if (length + 1 + n > kIgdsMaxWords) {
       NONFTL(Field::of("Invalid attribute linkage length, truncating"));
@@ -464,14 +393,13 @@ void ALKRD(int32_t& length, int32_t& added, int32_t& status) {
     if (n == 0) return;
     auto dest = std::span<uint16_t>(igx.eb.w).subspan(static_cast<std::size_t>(length),
                                                       static_cast<std::size_t>(n));
-    MXFER(igs.linkUnit, igs.linkPtr + 2, 2, dest, n, st);
+    st = linkWords(igs.linkPtr + 1, dest);
     if (st != 0) {
       MESINT(st);
       NONFTL(Field::of("Error %1% reading from .ALINK file"));
       status = -1;
       return;
     }
-    for (uint16_t& w : dest) SWI2LN(w);
     length += n;
     added = n;
     // The attribute-linkage bit: bit 11 of word 17 (properties character 5).
@@ -499,13 +427,9 @@ int32_t ALKSRC() {
 }
 
 void igxLinkCleanup() {
-  if (!igs.tempBuilt) return;
-  if (igs.offsetHash) HSHCLS(igs.offsetHash);
-  igs.offsetHash = 0;
-  if (igs.linkOpen && igs.linkUnit >= 0) IGDCLS(igs.linkUnit);
-  igs.linkOpen = false;
-  igs.linkUnit = -1;
-  int32_t d = 0;
-  IGDDEL(igs.tempName, d);
   igs.tempBuilt = false;
+  igs.offsets = false;
+  std::vector<uint16_t>().swap(igs.tempWords);
+  std::vector<std::pair<int32_t, int32_t>>().swap(igs.tempOffsets);
+  if (igs.linkOpen && igs.linkUnit < 0) igs.linkOpen = false;
 }

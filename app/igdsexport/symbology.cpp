@@ -9,7 +9,6 @@
 #include "app/igdscore/acode.h"
 #include "app/igdsexport/igdsexport.h"
 #include "platform/gvbase/files.h"
-#include "platform/gvbase/hashtab.h"
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
@@ -78,7 +77,7 @@ void setProps(std::string_view p) {
 }
 
 // Opens a linkage word file for reading: true when it is open and holds words.
-bool openLinkFile(const std::string& name, bool temporary) {
+bool openLinkFile(const std::string& name) {
   int32_t unit = -1, st = 0;
   IGDOPN(unit, Field::of(name), 1, st);
   if (st < 0) {
@@ -88,13 +87,6 @@ bool openLinkFile(const std::string& name, bool temporary) {
   }
   if (st == 1) {
     IGDCLS(unit);
-    if (temporary) {
-      int32_t d = 0;
-      IGDDEL(Field::of(name), d);
-      igs.tempBuilt = false;
-      if (igs.offsetHash) HSHCLS(igs.offsetHash);
-      igs.offsetHash = 0;
-    }
     return false;
   }
   igs.linkUnit = unit;
@@ -137,7 +129,7 @@ void acodeMode(CText cover, int32_t& status) {
   std::string alink = linkFileName(cover);
   int32_t ex = -1;
   if (igs.attptrItem) MEXIST(Field::of(alink), ex);
-  if (ex == 0) openLinkFile(alink, false);
+  if (ex == 0) openLinkFile(alink);
   if (!igs.linkOpen) {
     int32_t built = 0, st = 0;
     ALKTMP(cover, built, st);
@@ -146,7 +138,11 @@ void acodeMode(CText cover, int32_t& status) {
       status = -1;
       return;
     }
-    if (built == 1 && st == 0) openLinkFile(igs.tempName.str(), true);
+    // The linkage words built from the tables are read from memory.
+    if (built == 1 && st == 0 && igs.tempBuilt) {
+      igs.linkUnit = -1;
+      igs.linkOpen = true;
+    }
   }
   igs.zItem = item(h, kAcodeZvalue, igs.zval);
   item(h, kAcodeCpxid, igs.cpxid);
@@ -259,17 +255,6 @@ void fromMap(int32_t feature, int32_t cls, int32_t row) {
   igs.font = igs.fontItem ? mapNumber(r, igs.fontIt, cls, feature) : 1;
 }
 
-bool hashOffset(int32_t key, int32_t& offset) {
-  std::array<int32_t, 2> rec{key, 0};
-  int32_t found = 0, st = 0;
-  HSHFUN(igs.offsetHash, std::span<char>(reinterpret_cast<char*>(rec.data()), 8), 2, found, st);
-  if (found > 0 && st == 0) {
-    offset = rec[1];
-    return true;
-  }
-  return false;
-}
-
 void readAcode(int32_t rec, Record& r) {
   if (!r.read(igs.table, rec)) {
     MESINT(rec);
@@ -292,9 +277,9 @@ void fromAcode(int32_t rec, int32_t givenId, int32_t cls, int32_t srcUnit, int32
   igs.textItem.set(r.text(igs.text));
   igs.font = igs.fontItem ? r.integer(igs.fontIt) : 1;
   if (igs.linkOpen) {
-    if (igs.offsetHash) {
+    if (igs.offsets) {
       igs.linkPtr = -1;
-      if (!hashOffset(givenId, igs.linkPtr)) e.props.c[4] = '0';
+      if (!igxLinkOffset(givenId, igs.linkPtr)) e.props.c[4] = '0';
     } else {
       igs.linkPtr = r.integer(igs.attptr);
     }
@@ -344,15 +329,15 @@ void fromAcode(int32_t rec, int32_t givenId, int32_t cls, int32_t srcUnit, int32
   }
   if (igs.linkOpen && igs.cpxId > 0 && e.props.c[4] == '0') {
     int32_t cpxRec = igs.cpxId;
-    if (igs.offsetHash) {
+    if (igs.offsets) {
       int32_t off = -1;
-      if (hashOffset(igs.cpxId, off)) igs.linkPtr = off;
+      if (igxLinkOffset(igs.cpxId, off)) igs.linkPtr = off;
       cpxRec = igxAcodeRecord(igs.cpxId);
     }
     Record c;
     if (cpxRec >= 1 && cpxRec <= igs.records) {
       readAcode(cpxRec, c);
-      if (!igs.offsetHash) igs.linkPtr = c.integer(igs.attptr);
+      if (!igs.offsets) igs.linkPtr = c.integer(igs.attptr);
       Chars<8> cp;
       cp.set(c.text(igs.props));
       igs.cpxProps = cp;

@@ -162,11 +162,45 @@ TEST_F(Symbology, TemporaryLinkageFileFromTheLinkageTables) {
   id = 6;
   IGDSAR(2, id, kArc2, -1, st);
   EXPECT_EQ(ALKLEN(), 8);
-  std::string name = igs.tempName.str();
+  EXPECT_EQ(igs.linkUnit, -1) << "the words built from the tables are read from memory";
+  // An id with no linkage rows has none.
+  id = 7;
+  int32_t off = 0;
+  EXPECT_FALSE(igxLinkOffset(id, off));
   igxLinkCleanup();
-  int32_t ex = 0;
-  MEXIST(Field::of(name), ex);
-  EXPECT_NE(ex, 0) << "the temporary linkage file is removed at the end";
+  EXPECT_FALSE(igs.tempBuilt);
+  EXPECT_TRUE(igs.tempWords.empty());
+}
+
+TEST_F(Symbology, LinkageHeaderAndBlockTextsReadAsTheirFormatsRead) {
+  // Header words in hexadecimal as "%x" reads them, blocks of four numbers as "%d%d%d%d":
+  // a sign, a 0x prefix, blanks, stops at the first other character, missing numbers 0.
+  table("cov", ".ACODE", kAcode, {acodeRow("5", "2", "00001100"), acodeRow("6", "2", "00001100")});
+  table("cov", ".DMRS", {{"ID", kTblBin, 4, 11}, {"HEADER", kTblChar, 4, 4}, {"ENTITY", kTblBin, 2, 6}, {"OCCUR", kTblBin, 4, 11}},
+        {{"5", "0x1f", "1", "2"}, {"5", " -1", "1", "2"}, {"5", "zz", "1", "2"}, {"5", "1g", "1", "2"}});
+  table("cov", ".USER", {{"ID", kTblBin, 4, 11}, {"LINK-ID", kTblBin, 2, 6}, {"FOUR_WDBLK", kTblChar, 24, 24}},
+        {{"6", "1", "+3 -2 x 9"}, {"6", "1", "99999 70000 1"}});
+  open(2);
+  ASSERT_TRUE(igs.linkOpen);
+  igx.conv = {-1, -1, -1, -1, 3, -1, -1};
+  int32_t id = 5, st = 0;
+  IGDSAR(1, id, kArc2, -1, st);
+  ASSERT_EQ(ALKLEN(), 16);
+  ENCHDR(0);
+  int32_t length = 26, added = 0;
+  ALKRD(length, added, st);
+  ASSERT_EQ(added, 16);
+  std::vector<uint16_t> heads = {0x1f, 0xFFFF, 0, 1};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(igx.eb(27 + 4 * i), heads[static_cast<std::size_t>(i)]) << i;
+  id = 6;
+  IGDSAR(2, id, kArc2, -1, st);
+  ASSERT_EQ(ALKLEN(), 4) << "the header word 3 asks for 4 words";
+  ENCHDR(0);
+  length = 26, added = 0;
+  ALKRD(length, added, st);
+  ASSERT_EQ(added, 4);
+  std::vector<uint16_t> want = {3, 0xFFFE, 0, 0};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(igx.eb(27 + i), want[static_cast<std::size_t>(i)]) << i;
 }
 
 TEST_F(Symbology, LongLinkageIsCutToTheElement) {

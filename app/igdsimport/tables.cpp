@@ -1,6 +1,7 @@
 // The attribute tables of an imported coverage: ".ACODE" with the IGDS symbology of every
 // feature placed, and the linkage tables ".DMRS", ".STDDB" and ".USER". igdsexport reads these
 // items back by name, so their names, types and widths are fixed.
+#include <algorithm>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -89,6 +90,19 @@ void encodeText(const TblItem& item, std::string_view text, Chars<kBufSize>& buf
   encode(item, 0, Field::of(text), buf);
 }
 
+// The one row buffer of every table, blanked by TBLIBF as far as the table's row reaches (the
+// bytes beyond it are never stored).
+Chars<kBufSize>& rowBuffer() {
+  static Chars<kBufSize> buf;
+  return buf;
+}
+void startRow(int32_t h, const std::vector<TblItem>& it, Chars<kBufSize>& buf, int32_t& status) {
+  int32_t len = 0;
+  for (const TblItem& i : it) len = std::max(len, i.start - 1 + i.width);
+  TBLIBF(h, buf, len, status);
+  if (status != 0) TBLIBF(h, buf, kBufSize, status);
+}
+
 // Stores a row at the table's next record number.
 void put(int32_t h, int32_t& rows, const Chars<kBufSize>& buf, int32_t& status) {
   ++rows;
@@ -172,8 +186,8 @@ void CODDMR(int32_t id, int32_t& status) {
   IgdsLinks& l = igdslnk;
   for (int32_t i = 0; i < l.ndmrs; ++i) {
     const DmrsLink& d = l.dmrs[static_cast<std::size_t>(i)];
-    Chars<kBufSize> buf;
-    TBLIBF(igdstbl.dmrs, buf, kBufSize, status);
+    Chars<kBufSize>& buf = rowBuffer();
+    startRow(igdstbl.dmrs, items.dmrs, buf, status);
     const auto& it = items.dmrs;
     encode(it[0], id, Field::of(""), buf);
     encodeText(it[1], d.header.view(), buf);
@@ -189,8 +203,8 @@ void CODSTD(int32_t id, int32_t& status) {
   IgdsLinks& l = igdslnk;
   for (int32_t i = 0; i < l.ndata; ++i) {
     const DataLink& d = l.data[static_cast<std::size_t>(i)];
-    Chars<kBufSize> buf;
-    TBLIBF(igdstbl.data, buf, kBufSize, status);
+    Chars<kBufSize>& buf = rowBuffer();
+    startRow(igdstbl.data, items.data, buf, status);
     const auto& it = items.data;
     encode(it[0], id, Field::of(""), buf);
     encodeText(it[1], d.header.view(), buf);
@@ -210,8 +224,8 @@ void CODUSR(int32_t id, int32_t& status) {
   for (int32_t i = 0; i < l.nuser; ++i) {
     const UserLink& u = l.user[static_cast<std::size_t>(i)];
     for (int32_t b = 0; b < u.follow / 4 + 1 && block < l.nblock; ++b, ++block) {
-      Chars<kBufSize> buf;
-      TBLIBF(igdstbl.user, buf, kBufSize, status);
+      Chars<kBufSize>& buf = rowBuffer();
+      startRow(igdstbl.user, items.user, buf, status);
       const auto& it = items.user;
       encode(it[0], id, Field::of(""), buf);
       encode(it[1], i + 1, Field::of(""), buf);
@@ -234,8 +248,8 @@ void CODACD(int32_t id, int32_t& status) {
     if (t.user >= 0 && igdslnk.nuser > 0) CODUSR(id, st);
   }
   igdslnk.clearLists();
-  Chars<kBufSize> buf;
-  TBLIBF(t.acode, buf, kBufSize, status);
+  Chars<kBufSize>& buf = rowBuffer();
+  startRow(t.acode, items.acode, buf, status);
   const auto& it = items.acode;
   auto at = [&](const char* name) -> const TblItem& {
     for (std::size_t slot = 0; slot < items.acodeSlot.size(); ++slot)

@@ -19,22 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A coverage with the given feature classes present, each with its attribute table.
-void coverage(const std::string& path, std::initializer_list<int32_t> classes) {
-  int32_t st = 0;
-  CCREAT(Field::of(path), st);
-  ASSERT_EQ(st, 0) << path;
-  for (int32_t cls : classes) {
-    std::ofstream(gvCoverageFile(path, cls == 1 ? "lab" : cls == 2 ? "arc" : "pal")) << "";
-    int32_t h = 0;
-    TBLCAT(h, Field::of(path), cls, Field::of(" "), 0, st);
-    if (st == 0) {
-      TBLADI(h, 0, Field::of("AREA"), Field::of(""), Field::of(""), kTblFloat, 8, 12, 3, 4, 0, -1, -1, -1, -1, 0, st);
-      TBLCLS(h);
-    }
-  }
-}
-
 struct MllTest : ::testing::Test {
   TempDir home;
   std::string oldHome, lib;
@@ -62,9 +46,9 @@ struct MllTest : ::testing::Test {
   void layers() {
     addRows(lib, "layers", "gav", {{"NAME", 16}, {"COVERAGE", 32}},
             {{"MAIN", "main"}, {"MAIN-ROADS", "MAIN-COV"}, {"POINTS", "pts"}, {"EMPTY", "none"}});
-    coverage(lib + "/main", {1, 3});
-    coverage(lib + "/main_cov", {2});
-    coverage(lib + "/pts", {3});
+    coverageWith(lib + "/main", {1, 3});
+    coverageWith(lib + "/main_cov", {2});
+    coverageWith(lib + "/pts", {3});
   }
 };
 

@@ -1,6 +1,7 @@
 // Edge references and the neighbour queries. Edge e of triangle t has the plain value
 // 3(t - 1) + e; a stored reference is plain, hard (negated) or soft (-0x40000000 - v), and the
 // four hull codes name breakline edges without a neighbour.
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/cfiles.h"
 #include "platform/gvbase/messages.h"
@@ -30,7 +31,7 @@ int32_t TIN_EdgeRefKind(int32_t r) {
 namespace {
 bool readRef(TinState* s, int32_t t, int32_t e, int32_t& r) {
   int32_t edges[3];
-  if (e < 1 || e > 3 || TIN_ReadTriangleEdges(s, t, edges) != 0) {
+  if (e < 1 || e > 3 || tinGetTriangleEdges(s, t, edges) != 0) {
     mesrtnC("TIN_Neighbor");
     nonftlC("Error geting triangle neighbors");
     return false;
@@ -59,7 +60,7 @@ TinEdge TIN_DataNeighbor(TinState* s, int32_t t, int32_t e) {
   if (!readRef(s, t, e, r)) return {0, -1};
   TinEdge n = TIN_DecodeEdgeRef(r);
   if (n.triangle == 0) return n;
-  if (!TIN_TriangleActive(s, n.triangle)) return {0, 0};
+  if (!tinActive(s, n.triangle)) return {0, 0};
   if (TIN_EdgeRefKind(r) == 3) n.triangle = -n.triangle;
   return n;
 }

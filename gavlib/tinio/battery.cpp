@@ -1,8 +1,11 @@
 // The battery: a grid of cell cursors over 1.1 times the TIN's extent, each kept near its
 // cell, so that a search starts close to its target. Eight outer cells take the points
 // beyond the grid.
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/heap.h"
@@ -24,6 +27,23 @@ int32_t cellIndex(double v, int32_t n) {
 
 int32_t cellCount(const TinBattery* b) { return b->rows * b->columns + 8; }
 
+// Room for n cursors in one block. A large block asks for transparent huge pages before it is
+// touched: a search reads the cell cursors all over, and with small pages much of its time
+// goes to address translation.
+TinCursor* cursorBlock(int32_t n) {
+  constexpr std::size_t kHuge = std::size_t{2} << 20;
+  std::size_t bytes = static_cast<std::size_t>(n) * sizeof(TinCursor);
+  if (bytes < 4 * kHuge) return static_cast<TinCursor*>(std::malloc(bytes));
+  bytes = (bytes + kHuge - 1) / kHuge * kHuge;
+  void* p = std::aligned_alloc(kHuge, bytes);
+  if (p) madvise(p, bytes, MADV_HUGEPAGE);
+  return static_cast<TinCursor*>(p);
+}
+
+// Cell i's cursor, found in the block without reading the pointer table (one memory access
+// less for a search).
+TinCursor* cellAt(const TinBattery* b, int32_t i) { return b->block ? b->block + i : b->cells[i]; }
+
 bool onAorB(const TinCursor* c, int32_t a, int32_t b) {
   return c && (c->triangle == a || c->triangle == b);
 }
@@ -37,7 +57,8 @@ TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
 
 int32_t TIN_FreeBattery(TinBattery* b) {
   if (!b) return 0;
-  if (b->cells)
+  if (b->block) std::free(b->block);
+  else if (b->cells)
     for (int32_t i = 0; i < cellCount(b); ++i) TIN_FreeCursor(b->cells[i]);
   GV_Free(b->cells);
   GV_Free(b);
@@ -80,11 +101,14 @@ int32_t TIN_CreateBattery(TinState* s) {
     GV_Free(b);
     return -3;
   }
-  for (int32_t i = 0; i < cellCount(b); ++i)
-    if (!(b->cells[i] = TIN_NewCursor(s))) {
-      TIN_FreeBattery(b);
-      return -3;
-    }
+  if (!(b->block = cursorBlock(cellCount(b)))) {
+    TIN_FreeBattery(b);
+    return -3;
+  }
+  for (int32_t i = 0; i < cellCount(b); ++i) {
+    b->cells[i] = b->block + i;
+    tinInitCursor(b->cells[i], s);
+  }
   b->width = 1.1 * dx;
   b->height = 1.1 * dy;
   b->x0 = s->extent[0] - 0.05 * b->width;
@@ -113,7 +137,7 @@ int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p) {
 }
 
 TinCursor* TIN_BatteryCell(TinBattery* b, TinPoint p) {
-  return b->cells[TIN_BatteryCellNumber(b, p)];
+  return cellAt(b, TIN_BatteryCellNumber(b, p));
 }
 
 int32_t TIN_SeedBattery(TinState* s) {
@@ -140,8 +164,25 @@ int32_t TIN_SeedBattery(TinState* s) {
       c->nextTriangle = seed;
       seed = TIN_Locate(s, p)->triangle;
     }
+  b->seeded = 1;
   return 0;
 }
+
+namespace {
+// The locate cursor and the trace cursor on a or b; the trace cursor is walked again at once.
+void invalidateWalkers(TinState* s, int32_t a, int32_t bt) {
+  if (onAorB(s->locateCursor, a, bt)) s->locateCursor->refresh = 1;
+  if (TinCursor* t = s->traceCursor; onAorB(t, a, bt)) {
+    t->refresh = 1;
+    t->posWeight1 = t->posWeight2 = t->posWeight3 = 1.0 / 3.0;
+    TinCursorHook before, after;
+    TinStepHook step;
+    TIN_TakeTraceHooks(s, &before, &step, &after);
+    TIN_MoveCursor(t, t->target);
+    TIN_SetTraceHooks(s, before, step, after);
+  }
+}
+}  // namespace
 
 int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32_t bt) {
   if (TinBattery* b = s->battery) {
@@ -158,21 +199,64 @@ int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32
       range(box[1], box[3], b->y0, b->height, b->scaleY, b->rows, r0, r1);
       for (int32_t col = c0; col <= c1; ++col)
         for (int32_t row = r0; row <= r1; ++row)
-          if (TinCursor* c = b->cells[col * b->rows + row]; onAorB(c, a, bt)) c->refresh = 1;
+          if (TinCursor* c = cellAt(b, col * b->rows + row); onAorB(c, a, bt)) c->refresh = 1;
     }
     for (int32_t i = 0; i < 8; ++i)
-      if (TinCursor* c = b->cells[b->outerCells[i]]; onAorB(c, a, bt)) c->refresh = 1;
+      if (TinCursor* c = cellAt(b, b->outerCells[i]); onAorB(c, a, bt)) c->refresh = 1;
   }
-  if (onAorB(s->locateCursor, a, bt)) s->locateCursor->refresh = 1;
-  if (TinCursor* t = s->traceCursor; onAorB(t, a, bt)) {
-    t->refresh = 1;
-    t->posWeight1 = t->posWeight2 = t->posWeight3 = 1.0 / 3.0;
-    TinCursorHook before, after;
-    TinStepHook step;
-    TIN_TakeTraceHooks(s, &before, &step, &after);
-    TIN_MoveCursor(t, t->target);
-    TIN_SetTraceHooks(s, before, step, after);
+  invalidateWalkers(s, a, bt);
+  return 0;
+}
+
+namespace {
+// The columns (or rows) from first to last of the cells that can hold the whole span lo - hi:
+// a cell from origin + k / scale to origin + (k + 1) / scale, widened by a margin far above
+// the rounding of those sums. None (first > last) for a span wider than a cell.
+void holdingCells(double lo, double hi, double origin, double scale, int32_t n, int32_t& first,
+                  int32_t& last) {
+  first = 1, last = 0;
+  double margin = 1e-9 + 1e-12 * (std::fabs(origin) + std::fabs(lo) + std::fabs(hi)) * scale;
+  double f = (hi - origin) * scale - 1 - margin, l = (lo - origin) * scale + margin;
+  // first = ceil(f) and last = floor(l), kept within 0 and n - 1; a value that is not a number
+  // gives none.
+  if (!(f <= l) || !(l >= 0) || !(f <= n - 1)) return;
+  if (f < 0) f = 0;
+  if (l > n - 1) l = n - 1;
+  first = static_cast<int32_t>(f);
+  if (first < f) ++first;
+  last = static_cast<int32_t>(l);
+}
+
+void markOn(TinCursor* c, int32_t a, int32_t b) {
+  if (onAorB(c, a, b)) c->refresh = 1;
+}
+
+// The inner cells whose cursor may stand on t without being marked for refresh already: a
+// cell cursor keeps its mark clear only while its triangle's corners lie inside its cell.
+void markHolding(TinBattery* b, const double box[4], int32_t t) {
+  int32_t c0, c1, r0, r1;
+  holdingCells(box[0], box[2], b->x0, b->scaleX, b->columns, c0, c1);
+  holdingCells(box[1], box[3], b->y0, b->scaleY, b->rows, r0, r1);
+  for (int32_t col = c0; col <= c1; ++col)
+    for (int32_t row = r0; row <= r1; ++row) markOn(cellAt(b, col * b->rows + row), t, t);
+}
+}  // namespace
+
+int32_t tinInvalidateTriangles(TinState* s, const double boxA[4], int32_t a, const double boxB[4],
+                               int32_t b) {
+  TinBattery* bat = s->battery;
+  if (!bat || !bat->seeded) {
+    double box[4] = {boxA[0], boxA[1], boxA[2], boxA[3]};
+    if (b) {
+      box[0] = std::min(box[0], boxB[0]), box[1] = std::min(box[1], boxB[1]);
+      box[2] = std::max(box[2], boxB[2]), box[3] = std::max(box[3], boxB[3]);
+    }
+    return TIN_InvalidateCursors(s, box, a, b);
   }
+  markHolding(bat, boxA, a);
+  if (b) markHolding(bat, boxB, b);
+  for (int32_t i = 0; i < 8; ++i) markOn(cellAt(bat, bat->outerCells[i]), a, b);
+  invalidateWalkers(s, a, b);
   return 0;
 }
 

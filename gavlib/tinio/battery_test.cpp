@@ -1,6 +1,10 @@
 // The battery's grid sizes, cells and refresh marks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "gavlib/tinio/testtin.h"
 #include "gavlib/tinio/tin.h"
 #include "tests/support/gavtest.h"
@@ -134,4 +138,45 @@ TEST(TinBattery, TheTraceCursorReWalksWithoutItsHooksAndGetsThemBack) {
   TIN_TakeTraceHooks(tin.get(), &b, &s, &a);
   EXPECT_EQ(s, &countTraceStep);
   EXPECT_EQ(t->stepHook, nullptr);
+}
+
+// The narrow invalidation after a change of one triangle marks the same cell cursors as the
+// scan over the triangle's box, for every triangle and for cells smaller and larger than it.
+TEST(TinBattery, InvalidatingOneTriangleMarksWhatTheBoxScanMarks) {
+  TempDir tmp;
+  buildTin(tmp.file("g"), tinGrid(11, 11));
+  ChannelTin tin(tmp.file("g"));
+  // With 400 cells every triangle is larger than a cell: each cursor is marked already.
+  for (auto [size, marks] : {std::pair{9, true}, std::pair{100, true}, std::pair{400, false}}) {
+    tin->batterySize = size;
+    ASSERT_EQ(TIN_CreateBattery(tin.get()), 0);
+    ASSERT_EQ(TIN_SeedBattery(tin.get()), 0);
+    TinBattery* b = tin->battery;
+    const int32_t cells = b->rows * b->columns + 8;
+    // Cursors spread over the TIN, some of them left on a triangle that leaves their cell.
+    for (int32_t i = 0; i < cells; ++i) TIN_Locate(tin.get(), {0.37 * (i % 27), 0.41 * (i % 25)});
+    std::vector<uint8_t> start(cells), scan(cells);
+    for (int32_t i = 0; i < cells; ++i) start[i] = b->cells[i]->refresh;
+    int32_t marked = 0;
+    for (int32_t t = 1; t <= tin->triangleCount; ++t) {
+      int32_t n[3];
+      TIN_ReadTriangleNodes(tin.get(), t, n);
+      double box[4] = {1e30, 1e30, -1e30, -1e30};
+      for (int32_t k : n) {
+        TinPoint p{0, 0};
+        TIN_ReadNode(tin.get(), k, &p);
+        box[0] = std::min(box[0], p.x), box[1] = std::min(box[1], p.y);
+        box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
+      }
+      TIN_InvalidateCursors(tin.get(), box, t, t);
+      for (int32_t i = 0; i < cells; ++i) scan[i] = b->cells[i]->refresh, b->cells[i]->refresh = start[i];
+      tinInvalidateTriangles(tin.get(), box, t, box, 0);
+      for (int32_t i = 0; i < cells; ++i) {
+        EXPECT_EQ(b->cells[i]->refresh, scan[i]) << "cells " << size << " triangle " << t << " cell " << i;
+        marked += scan[i] != start[i];
+        b->cells[i]->refresh = start[i];
+      }
+    }
+    EXPECT_EQ(marked > 0, marks) << size;
+  }
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/heap.h"
 #include "platform/gvbase/messages.h"
@@ -41,18 +42,20 @@ double tolerance(const TinCursor* c, int32_t k) {
   return k == 1 ? c->tolerance1 : k == 2 ? c->tolerance2 : c->tolerance3;
 }
 
-void refreshMasked(TinCursor* c) { c->masked = !TIN_TriangleActive(c->tin, c->triangle); }
+void refreshMasked(TinCursor* c) { c->masked = !tinActive(c->tin, c->triangle); }
 
 void loadTriangle(TinCursor* c) {
   TinState* s = c->tin;
   c->triangle = c->nextTriangle;
   c->nextTriangle = 0;
   int32_t n[3];
-  TIN_ReadTriangleNodes(s, c->triangle, n);
+  tinGetTriangleNodes(s, c->triangle, n);
   c->node1 = n[0], c->node2 = n[1], c->node3 = n[2];
-  TIN_ReadNode(s, c->node1, &c->vertex1);
-  TIN_ReadNode(s, c->node2, &c->vertex2);
-  TIN_ReadNode(s, c->node3, &c->vertex3);
+  tinPrefetch(s->triangleEdgeChannel, c->triangle);
+  for (int32_t k : n) tinPrefetch(s->zChannel, k);
+  tinGetNode(s, c->node1, &c->vertex1);
+  tinGetNode(s, c->node2, &c->vertex2);
+  tinGetNode(s, c->node3, &c->vertex3);
   const TinPoint &a = c->vertex1, &b = c->vertex2, &d = c->vertex3;
   c->edge12 = {a.x - b.x, a.y - b.y};
   c->edge23 = {b.x - d.x, b.y - d.y};
@@ -202,6 +205,12 @@ bool outsideBox(const TinCursor* c, const TinPoint& v) {
 TinCursor* TIN_NewCursor(TinState* s) {
   auto* c = static_cast<TinCursor*>(GV_Calloc(1, sizeof(TinCursor)));
   if (!c) return nullptr;
+  tinInitCursor(c, s);
+  return c;
+}
+
+void tinInitCursor(TinCursor* c, TinState* s) {
+  *c = TinCursor{};
   c->tin = s;
   c->box[0] = c->box[1] = -1e38;
   c->box[2] = c->box[3] = 1e38;
@@ -209,7 +218,6 @@ TinCursor* TIN_NewCursor(TinState* s) {
   c->nextTriangle = 1;
   c->posWeight1 = c->posWeight2 = c->posWeight3 = 1.0 / 3.0;
   c->tolerance1 = c->tolerance2 = c->tolerance3 = 1e-8;
-  return c;
 }
 
 int32_t TIN_FreeCursor(TinCursor* c) {
@@ -218,6 +226,7 @@ int32_t TIN_FreeCursor(TinCursor* c) {
 }
 
 int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
+  if (c->triangle > 0) tinPrefetch(c->tin->triangleEdgeChannel, c->triangle);
   c->target = p;
   if (c->beforeHook) c->beforeHook(c);
   uint8_t backSteps = 0;
@@ -297,14 +306,14 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
     int32_t kind = c->neighbourKind;
     TinEdge n = TIN_NeighborKind(c->tin, c->triangle, c->onEdge, &kind);
     c->neighbourKind = kind;
-    if (n.triangle != 0) c->outside = !TIN_TriangleActive(c->tin, n.triangle);
+    if (n.triangle != 0) c->outside = !tinActive(c->tin, n.triangle);
   }
   if (c->loaded) {
     c->loaded = 0;
     TinState* s = c->tin;
-    TIN_ReadZ(s, c->node1, &c->z1);
-    TIN_ReadZ(s, c->node2, &c->z2);
-    TIN_ReadZ(s, c->node3, &c->z3);
+    tinGetZ(s, c->node1, &c->z1);
+    tinGetZ(s, c->node2, &c->z2);
+    tinGetZ(s, c->node3, &c->z3);
     c->noDataVertex = c->z1 == s->noDataZ || c->z2 == s->noDataZ || c->z3 == s->noDataZ;
     c->refresh = outsideBox(c, c->vertex1) || outsideBox(c, c->vertex2) || outsideBox(c, c->vertex3);
   }
@@ -421,7 +430,7 @@ bool TIN_ActiveAroundVertex(TinCursor* c, int32_t v) {
       hull = true;
       break;
     }
-    if (TIN_TriangleActive(s, at.triangle)) return true;
+    if (tinActive(s, at.triangle)) return true;
     if (at.triangle == first) return false;  // the fan is closed
   }
   if (!hull) return false;
@@ -429,7 +438,7 @@ bool TIN_ActiveAroundVertex(TinCursor* c, int32_t v) {
   for (int64_t step = 0; step <= limit; ++step) {
     at = TIN_RotateStepBack(s, at.triangle, at.edge);
     if (at.triangle == 0) return false;
-    if (TIN_TriangleActive(s, at.triangle)) return true;
+    if (tinActive(s, at.triangle)) return true;
   }
   return false;
 }

@@ -1,5 +1,6 @@
 // The edge cursor: the quadrilateral around one edge, loaded from the TIN's records, and the
 // queue and counted lists of such cursors that the engine works through.
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/heap.h"
 #include "platform/gvbase/messages.h"
@@ -19,13 +20,13 @@ int32_t tinRefInForm(int32_t r, int32_t v) {
 namespace {
 void readPoint(TinState* s, int32_t node, TinEdgePoint* p, bool withZ) {
   TinPoint q{0, 0};
-  TIN_ReadNode(s, node, &q);
+  tinGetNode(s, node, &q);
   p->x = q.x, p->y = q.y;
-  if (withZ) TIN_ReadZ(s, node, &p->z);
+  if (withZ) tinGetZ(s, node, &p->z);
 }
 bool noData(TinState* s, int32_t node) {
   float z = 0;
-  TIN_ReadZ(s, node, &z);
+  tinGetZ(s, node, &z);
   return z == s->noDataZ;
 }
 
@@ -39,8 +40,8 @@ int32_t load(TinEdgeCursor* e, bool full) {
   TinState* s = e->tin;
   const int32_t t = e->triangle;
   e->loadedTriangle = t;
-  TIN_ReadTriangleNodes(s, t, e->triangleNodes);
-  TIN_ReadTriangleEdges(s, t, e->triangleRefs);
+  tinGetTriangleNodes(s, t, e->triangleNodes);
+  tinGetTriangleEdges(s, t, e->triangleRefs);
   e->slot = e->edge - 1;
   e->slotNext = (e->slot + 1) % 3;
   e->slotLast = (e->slotNext + 1) % 3;
@@ -52,7 +53,7 @@ int32_t load(TinEdgeCursor* e, bool full) {
   readPoint(s, e->nodeB, &e->b, full);
   readPoint(s, e->nodeC, &e->c, full);
   if (full) e->refNext = e->triangleRefs[e->slotNext];
-  e->triangleInData = TIN_TriangleActive(s, t);
+  e->triangleInData = tinActive(s, t);
   e->constrained = e->ref <= 0;
   if (e->constrained) {
     if (tinRefIsHard(e->ref)) e->flags |= 1;
@@ -63,11 +64,11 @@ int32_t load(TinEdgeCursor* e, bool full) {
   if (n.triangle == 0) {
     e->wingTriangle2 = 0;
   } else {
-    e->neighbourInData = TIN_TriangleActive(s, n.triangle);
+    e->neighbourInData = tinActive(s, n.triangle);
     e->nbrSlot = n.edge - 1;
     e->nbrSlotNext = (e->nbrSlot + 1) % 3;
     e->nbrSlotLast = (e->nbrSlotNext + 1) % 3;
-    TIN_ReadTriangleNodes(s, n.triangle, e->neighbourNodes);
+    tinGetTriangleNodes(s, n.triangle, e->neighbourNodes);
     e->nodeD = e->neighbourNodes[e->nbrSlotNext];
     if (!e->constrained) {
       e->constrained = e->triangleInData != e->neighbourInData;
@@ -87,7 +88,7 @@ int32_t load(TinEdgeCursor* e, bool full) {
     }
     readPoint(s, e->nodeD, &e->d, full);
     if (full) {
-      TIN_ReadTriangleEdges(s, n.triangle, e->neighbourRefs);
+      tinGetTriangleEdges(s, n.triangle, e->neighbourRefs);
       e->nbrRef = e->neighbourRefs[e->nbrSlot];
       e->nbrRefNext = e->neighbourRefs[e->nbrSlotNext];
     }
@@ -101,11 +102,11 @@ int32_t load(TinEdgeCursor* e, bool full) {
       int32_t ownNodes[3], ownRefs[3];
       if (!nodes) nodes = ownNodes;
       if (!refs) refs = ownRefs;
-      TIN_ReadTriangleNodes(s, w.triangle, nodes);
+      tinGetTriangleNodes(s, w.triangle, nodes);
       int32_t k = w.edge - 1;
       if (slot) {
         *slot = k;
-        TIN_ReadTriangleEdges(s, w.triangle, refs);
+        tinGetTriangleEdges(s, w.triangle, refs);
         *back = refs[k];
       }
       readPoint(s, nodes[(k + 1) % 3], far, true);
@@ -125,8 +126,31 @@ int32_t load(TinEdgeCursor* e, bool full) {
   return 0;
 }
 
+// Freed edge cursors kept for reuse: the legalisation takes and frees one for every edge it
+// tests. Address-sanitizer builds skip it, so that a cursor used after its release is caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define TIN_KEEP_CURSORS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TIN_KEEP_CURSORS 0
+#endif
+#endif
+#ifndef TIN_KEEP_CURSORS
+#define TIN_KEEP_CURSORS 64
+#endif
+constexpr int32_t kKeptCursors = TIN_KEEP_CURSORS;
+struct KeptCursors {
+  TinEdgeCursor* items[kKeptCursors + 1];
+  int32_t count = 0;
+  ~KeptCursors() {
+    while (count > 0) GV_Free(items[--count]);
+  }
+};
+thread_local KeptCursors kept;
+
 TinEdgeCursor* newCursor(TinState* s, int32_t t, int32_t k) {
-  auto* e = static_cast<TinEdgeCursor*>(GV_Alloc(sizeof(TinEdgeCursor)));
+  auto* e = kept.count > 0 ? kept.items[--kept.count]
+                           : static_cast<TinEdgeCursor*>(GV_Alloc(sizeof(TinEdgeCursor)));
   if (!e) return nullptr;
   // The bytes that a test or flip may read before a load sets them.
   e->flags = 0;
@@ -192,7 +216,8 @@ TinEdgeCursor* TIN_DequeueFirstEdge(TinState* s) {
   return unlinkFront(s->edgeQueueHead, s->edgeQueueTail);
 }
 int32_t TIN_FreeEdgeCursor(TinEdgeCursor* e) {
-  GV_Free(e);
+  if (e && kept.count < kKeptCursors) kept.items[kept.count++] = e;
+  else GV_Free(e);
   return 0;
 }
 

@@ -1,9 +1,11 @@
 // The edge flip (the other diagonal of two triangles' quadrilateral), with the moves of
 // breakline forms onto a degenerate side, and the split of a constrained edge in conforming
 // mode through the pending-point queue.
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/heap.h"
 #include "platform/gvbase/messages.h"
@@ -17,9 +19,9 @@ int32_t rewriteBack(TinState* s, int32_t r, int32_t (*change)(int32_t)) {
   TinEdge n = TIN_DecodeEdgeRef(r);
   if (n.triangle == 0) return 0;
   int32_t refs[3];
-  int32_t status = TIN_ReadTriangleEdges(s, n.triangle, refs);
+  int32_t status = tinGetTriangleEdges(s, n.triangle, refs);
   refs[n.edge - 1] = change(refs[n.edge - 1]);
-  return status | TIN_WriteTriangleEdges(s, n.triangle, refs);
+  return status | tinPutTriangleEdges(s, n.triangle, refs);
 }
 int32_t toHard(int32_t r) { return r > 0 ? -r : r; }
 int32_t toSoft(int32_t r) { return r > 0 ? -kTinSoftBase - r : r; }
@@ -35,7 +37,7 @@ void fillFlipRefs(TinEdgeCursor* e) {
   TinState* s = e->tin;
   e->refNext = e->triangleRefs[e->slotNext];
   e->refLast = e->triangleRefs[e->slotLast];
-  TIN_ReadTriangleEdges(s, e->neighbour, e->neighbourRefs);
+  tinGetTriangleEdges(s, e->neighbour, e->neighbourRefs);
   e->nbrRef = e->neighbourRefs[e->nbrSlot];
   e->nbrRefNext = e->neighbourRefs[e->nbrSlotNext];
   e->nbrRefLast = e->neighbourRefs[e->nbrSlotLast];
@@ -44,7 +46,7 @@ void fillFlipRefs(TinEdgeCursor* e) {
     *tri = w.triangle;
     if (w.triangle == 0) return;
     *slot = w.edge - 1;
-    TIN_ReadTriangleEdges(s, w.triangle, refs);
+    tinGetTriangleEdges(s, w.triangle, refs);
     *back = refs[*slot];
   };
   wing(e->refNext, &e->wingTriangle1, &e->wing1Slot, e->wing1Refs, &e->wing1BackRef);
@@ -60,8 +62,8 @@ void queueSplit(TinEdgeCursor* e) {
   double q = 1 - CircleExitAlong(sub(d, a), sub(c, a), sub(b, a));
   double w = q > 0.5 ? q * 1.000001 : p < 0.5 ? p * 0.999999 : 0.5;
   float za = 0, zb = 0;
-  TIN_ReadZ(s, e->nodeA, &za);
-  TIN_ReadZ(s, e->nodeB, &zb);
+  tinGetZ(s, e->nodeA, &za);
+  tinGetZ(s, e->nodeB, &zb);
   TinLinePoint pt{w * a.x + (1 - w) * b.x, w * a.y + (1 - w) * b.y,
                   za == s->noDataZ || zb == s->noDataZ
                       ? s->noDataZ
@@ -79,7 +81,7 @@ int32_t moveConstraint(TinEdgeCursor* e, bool sideT) {
   e->constrained = 0;
   const bool k = e->triangleInData != e->neighbourInData;
   int32_t side = sideT ? e->loadedTriangle : e->neighbour;
-  status |= TIN_SetMask(s, side, !TIN_TriangleActive(s, side));
+  status |= TIN_SetMask(s, side, !tinActive(s, side));
   if (e->ref >= 0) return status;
   const bool soft = e->ref < -kTinSoftBase;
   const bool hard = !soft;
@@ -102,8 +104,8 @@ int32_t moveConstraint(TinEdgeCursor* e, bool sideT) {
     }
   }
   // The records of both triangles now hold the moved forms; the flip rereads the wings.
-  status |= TIN_WriteTriangleEdges(s, e->loadedTriangle, e->triangleRefs);
-  status |= TIN_WriteTriangleEdges(s, e->neighbour, e->neighbourRefs);
+  status |= tinPutTriangleEdges(s, e->loadedTriangle, e->triangleRefs);
+  status |= tinPutTriangleEdges(s, e->neighbour, e->neighbourRefs);
   return status;
 }
 
@@ -144,17 +146,17 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
   e->triangleRefs[e->slotNext] = tinPlainRef(N, e->nbrSlotNext + 1);
   e->neighbourRefs[e->nbrSlot] = e->refNext;
   e->neighbourRefs[e->nbrSlotNext] = tinPlainRef(T, e->slotNext + 1);
-  status |= TIN_WriteTriangleNodes(s, T, e->triangleNodes);
-  status |= TIN_WriteTriangleEdges(s, T, e->triangleRefs);
-  status |= TIN_WriteTriangleNodes(s, N, e->neighbourNodes);
-  status |= TIN_WriteTriangleEdges(s, N, e->neighbourRefs);
+  status |= tinPutTriangleNodes(s, T, e->triangleNodes);
+  status |= tinPutTriangleEdges(s, T, e->triangleRefs);
+  status |= tinPutTriangleNodes(s, N, e->neighbourNodes);
+  status |= tinPutTriangleEdges(s, N, e->neighbourRefs);
   if (e->wingTriangle1) {
     e->wing1Refs[e->wing1Slot] = tinRefInForm(e->wing1BackRef, tinPlainRef(N, e->nbrSlot + 1));
-    status |= TIN_WriteTriangleEdges(s, e->wingTriangle1, e->wing1Refs);
+    status |= tinPutTriangleEdges(s, e->wingTriangle1, e->wing1Refs);
   }
   if (e->wingTriangle2) {
     e->wing2Refs[e->wing2Slot] = tinRefInForm(e->wing2BackRef, tinPlainRef(T, e->slot + 1));
-    status |= TIN_WriteTriangleEdges(s, e->wingTriangle2, e->wing2Refs);
+    status |= tinPutTriangleEdges(s, e->wingTriangle2, e->wing2Refs);
   }
   int32_t result = -std::abs(status);
   RenameQueuedEdge(s, T, e->slotNext + 1, N, e->nbrSlot + 1);
@@ -172,14 +174,15 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
     s->triangleChanged(s, N);
   }
   if (s->battery) {
-    double box[4] = {e->a.x, e->a.y, e->a.x, e->a.y};
-    for (const TinEdgePoint* p : {&e->b, &e->c, &e->d}) {
-      if (p->x < box[0]) box[0] = p->x;
-      if (p->y < box[1]) box[1] = p->y;
-      if (p->x > box[2]) box[2] = p->x;
-      if (p->y > box[3]) box[3] = p->y;
-    }
-    TIN_InvalidateCursors(s, box, T, N);
+    // T was (A, C, B) and N (B, D, A) before the flip.
+    auto boxOf = [&](const TinEdgePoint& third, double box[4]) {
+      box[0] = std::min({e->a.x, e->b.x, third.x}), box[1] = std::min({e->a.y, e->b.y, third.y});
+      box[2] = std::max({e->a.x, e->b.x, third.x}), box[3] = std::max({e->a.y, e->b.y, third.y});
+    };
+    double boxT[4], boxN[4];
+    boxOf(e->c, boxT);
+    boxOf(e->d, boxN);
+    tinInvalidateTriangles(s, boxT, T, boxN, N);
   } else {
     for (TinCursor* c : {s->locateCursor, s->traceCursor})
       if (c && (c->triangle == T || c->triangle == N)) c->refresh = 1;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/messages.h"
 
@@ -18,17 +19,17 @@ struct Insertion {
 
   void nodes(int32_t t, int32_t a, int32_t b, int32_t d) {
     int32_t n[3] = {a, b, d};
-    status |= TIN_WriteTriangleNodes(s, t, n);
+    status |= tinPutTriangleNodes(s, t, n);
   }
   void edges(int32_t t, int32_t a, int32_t b, int32_t d) {
     int32_t r[3] = {a, b, d};
-    status |= TIN_WriteTriangleEdges(s, t, r);
+    status |= tinPutTriangleEdges(s, t, r);
   }
   void setRef(int32_t t, int32_t k, int32_t value) {
     int32_t r[3];
-    status |= TIN_ReadTriangleEdges(s, t, r);
+    status |= tinGetTriangleEdges(s, t, r);
     r[k - 1] = value;
-    status |= TIN_WriteTriangleEdges(s, t, r);
+    status |= tinPutTriangleEdges(s, t, r);
   }
   // Writes the new point's records (a given node is stored already).
   void writePoint(bool widenExtent) {
@@ -91,9 +92,10 @@ void settleOnEdge(TinCursor* c, TinPoint P) {
 
 // Every cursor that may stand on a changed triangle is marked, the battery's cell cursors
 // too: a cell cursor left on the old, larger triangle would locate points wrongly.
-void invalidateOrRefresh(Insertion& in, const double box[4], int32_t a, int32_t b) {
+void invalidateOrRefresh(Insertion& in, const double boxA[4], int32_t a, const double boxB[4],
+                         int32_t b) {
   TinState* s = in.s;
-  if (s->battery) TIN_InvalidateCursors(s, box, a, b);
+  if (s->battery) tinInvalidateTriangles(s, boxA, a, boxB, b);
   in.c->refresh = 1;
   for (TinCursor* k : {s->locateCursor, s->traceCursor})
     if (k && (k->triangle == a || (b && k->triangle == b))) k->refresh = 1;
@@ -107,7 +109,7 @@ void insideTriangle(Insertion& in) {
   widen(box, {c->vertex2.x, c->vertex2.y, 0});
   widen(box, {c->vertex3.x, c->vertex3.y, 0});
   int32_t r[3];
-  in.status |= TIN_ReadTriangleEdges(s, T, r);
+  in.status |= tinGetTriangleEdges(s, T, r);
   TinEdge e1 = TIN_Neighbor(s, T, 1), e3 = TIN_Neighbor(s, T, 3);
   in.writePoint(false);
   const int32_t p = in.p, T2 = s->triangleCount + 1, T3 = T2 + 1;
@@ -134,7 +136,7 @@ void insideTriangle(Insertion& in) {
   }
   if (in.isNew) in.changed(T), in.changed(T3), in.changed(T2);
   else in.changed(T3), in.changed(T2), in.changed(T);
-  invalidateOrRefresh(in, box, T, 0);
+  invalidateOrRefresh(in, box, T, box, 0);
 }
 
 void onEdge(Insertion& in, int32_t k) {
@@ -153,7 +155,7 @@ void onEdge(Insertion& in, int32_t k) {
   TinEdge w1 = TIN_DecodeEdgeRef(e->refNext), w2{0, 0};
   if (w1.triangle) {
     int32_t r[3];
-    in.status |= TIN_ReadTriangleEdges(s, w1.triangle, r);
+    in.status |= tinGetTriangleEdges(s, w1.triangle, r);
     e->wing1Slot = w1.edge - 1;
     e->wing1BackRef = r[e->wing1Slot];
   }
@@ -161,14 +163,14 @@ void onEdge(Insertion& in, int32_t k) {
   in.writePoint(false);
   const int32_t p = in.p, N2 = N ? T2 + 1 : 0;
   if (N) {
-    in.status |= TIN_ReadTriangleEdges(s, N, e->neighbourRefs);
+    in.status |= tinGetTriangleEdges(s, N, e->neighbourRefs);
     e->nbrRef = e->neighbourRefs[e->nbrSlot];
     e->nbrRefNext = e->neighbourRefs[e->nbrSlotNext];
     e->nbrRefLast = e->neighbourRefs[e->nbrSlotLast];
     w2 = TIN_DecodeEdgeRef(e->nbrRefNext);
     if (w2.triangle) {
       int32_t r[3];
-      in.status |= TIN_ReadTriangleEdges(s, w2.triangle, r);
+      in.status |= tinGetTriangleEdges(s, w2.triangle, r);
       e->wing2Slot = w2.edge - 1;
       e->wing2BackRef = r[e->wing2Slot];
     }
@@ -180,8 +182,8 @@ void onEdge(Insertion& in, int32_t k) {
   const bool hullForm = N == 0;
   if (!hullForm) tr[e->slot] = tinRefInForm(e->ref, 3 * N2 - 2);
   tr[e->slotNext] = 3 * T2;
-  in.status |= TIN_WriteTriangleNodes(s, T, tn);
-  in.status |= TIN_WriteTriangleEdges(s, T, tr);
+  in.status |= tinPutTriangleNodes(s, T, tn);
+  in.status |= tinPutTriangleEdges(s, T, tr);
   in.nodes(T2, e->nodeA, e->nodeC, p);
   in.edges(T2, e->ref, e->refNext, tinPlainRef(T, e->slotNext + 1));
   if (N) {
@@ -190,17 +192,19 @@ void onEdge(Insertion& in, int32_t k) {
     nn[e->nbrSlot] = p;
     nr[e->nbrSlot] = tinRefInForm(e->ref, 3 * T2 - 2);
     nr[e->nbrSlotNext] = 3 * N2;
-    in.status |= TIN_WriteTriangleNodes(s, N, nn);
-    in.status |= TIN_WriteTriangleEdges(s, N, nr);
+    in.status |= tinPutTriangleNodes(s, N, nn);
+    in.status |= tinPutTriangleEdges(s, N, nr);
     in.nodes(N2, e->nodeB, e->nodeD, p);
     in.edges(N2, e->nbrRef, e->nbrRefNext, tinPlainRef(N, e->nbrSlotNext + 1));
   }
   if (w1.triangle) in.setRef(w1.triangle, w1.edge, tinRefInForm(e->wing1BackRef, 3 * T2 - 1));
   if (w2.triangle) in.setRef(w2.triangle, w2.edge, tinRefInForm(e->wing2BackRef, 3 * N2 - 1));
-  double box[4] = {e->a.x, e->a.y, e->a.x, e->a.y};
-  widen(box, e->b);
-  widen(box, e->c);
-  if (N) widen(box, e->d);
+  // T was (A, C, B) and N (B, D, A).
+  double boxT[4] = {e->a.x, e->a.y, e->a.x, e->a.y};
+  widen(boxT, e->b);
+  double boxN[4] = {boxT[0], boxT[1], boxT[2], boxT[3]};
+  widen(boxT, e->c);
+  if (N) widen(boxN, e->d);
   const uint8_t tIn = e->triangleInData, nIn = e->neighbourInData;
   const int32_t eNext = e->slotLast + 1, nNext = e->nbrSlotLast + 1;
   TIN_FreeEdgeCursor(e);
@@ -233,7 +237,7 @@ void onEdge(Insertion& in, int32_t k) {
   }
   in.changed(T), in.changed(T2);
   if (N2) in.changed(N), in.changed(N2);
-  invalidateOrRefresh(in, box, T, N);
+  invalidateOrRefresh(in, boxT, T, boxN, N);
 }
 
 // The hull marker rule: whether the marker decides the data area, and the side it takes.
@@ -255,8 +259,8 @@ void outsideHull(Insertion& in) {
   TinState* s = in.s;
   const int32_t T = c->triangle, k = c->hullEdge;
   int32_t tn[3], tr[3];
-  in.status |= TIN_ReadTriangleNodes(s, T, tn);
-  in.status |= TIN_ReadTriangleEdges(s, T, tr);
+  in.status |= tinGetTriangleNodes(s, T, tn);
+  in.status |= tinGetTriangleEdges(s, T, tr);
   const int32_t a = tn[(k + 1) % 3], b = tn[k - 1];
   bool decided = s->insertInData != 0;
   in.writePoint(true);
@@ -265,7 +269,7 @@ void outsideHull(Insertion& in) {
   int32_t count = first;  // the last triangle made
   const int32_t F = first;
   const int32_t r = tr[k - 1];
-  const bool cursorActive = TIN_TriangleActive(s, T);
+  const bool cursorActive = tinActive(s, T);
   if (r >= 0) {
     s->insertInData = cursorActive;
     decided = true;
@@ -273,28 +277,28 @@ void outsideHull(Insertion& in) {
     decideByMarker(s, r, cursorActive, decided);
   }
   tr[k - 1] = hullInForm(r, 3 * F - 2);
-  in.status |= TIN_WriteTriangleEdges(s, T, tr);
+  in.status |= tinPutTriangleEdges(s, T, tr);
   in.nodes(F, a, p, b);
   in.edges(F, tinRefInForm(r, tinPlainRef(T, k)), 0, 0);
   const TinPoint P{in.pt.x, in.pt.y};
   auto point = [&](int32_t node) {
     TinPoint q{0, 0};
-    in.status |= TIN_ReadNode(s, node, &q);
+    in.status |= tinGetNode(s, node, &q);
     return TinVec2{q.x - P.x, q.y - P.y};
   };
   // Replaces t's hull edge f by the back reference to G's edge 1.
   auto takeHull = [&](int32_t t, int32_t f, int32_t G) {
     int32_t refs[3];
-    in.status |= TIN_ReadTriangleEdges(s, t, refs);
+    in.status |= tinGetTriangleEdges(s, t, refs);
     int32_t old = refs[f - 1];
-    bool active = TIN_TriangleActive(s, t);
+    bool active = tinActive(s, t);
     if (old >= 0) {
       if (!decided) s->insertInData = active, decided = true;
     } else {
       decideByMarker(s, old, active, decided);
     }
     refs[f - 1] = hullInForm(old, 3 * G - 2);
-    in.status |= TIN_WriteTriangleEdges(s, t, refs);
+    in.status |= tinPutTriangleEdges(s, t, refs);
     return old;
   };
   int32_t limit = s->triangleCount + 3;  // a fan never has more triangles than the TIN
@@ -306,7 +310,7 @@ void outsideHull(Insertion& in) {
     TinEdge h = TIN_RotateToHullBack(s, cur, 2);
     if (h.triangle == 0) break;
     int32_t n[3];
-    in.status |= TIN_ReadTriangleNodes(s, h.triangle, n);
+    in.status |= tinGetTriangleNodes(s, h.triangle, n);
     int32_t q = n[(h.edge + 1) % 3];
     TinVec2 v = point(q);
     if (!(d.x * v.y - d.y * v.x < 0)) break;
@@ -324,7 +328,7 @@ void outsideHull(Insertion& in) {
     TinEdge h = TIN_RotateToHull(s, cur, 3);
     if (h.triangle == 0) break;
     int32_t n[3];
-    in.status |= TIN_ReadTriangleNodes(s, h.triangle, n);
+    in.status |= tinGetTriangleNodes(s, h.triangle, n);
     int32_t q = n[h.edge - 1];
     TinVec2 v = point(q);
     if (!(d.x * v.y - d.y * v.x > 0)) break;
@@ -393,7 +397,7 @@ int32_t TIN_AddPoint(TinState* s, const TinLinePoint& p) {
 
 int32_t TIN_AddNode(TinState* s, int32_t node) {
   TinPoint p{0, 0};
-  TIN_ReadNode(s, node, &p);
+  tinGetNode(s, node, &p);
   TinCursor* c = TIN_Locate(s, p);
   return TIN_AddNodeAtCursor(c, node, p);
 }

@@ -4,13 +4,12 @@
 #include <bit>
 #include <cstring>
 
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/bigendian.h"
 #include "platform/gvbase/filechan.h"
 
-int32_t TIN_ReadNode(TinState* s, int32_t node, TinPoint* p) { return s->readNode(s, node, p); }
 int32_t TIN_WriteNode(TinState* s, int32_t node, TinPoint* p) { return s->writeNode(s, node, p); }
-int32_t TIN_ReadZ(TinState* s, int32_t node, float* z) { return s->readZ(s, node, z); }
 int32_t TIN_WriteZ(TinState* s, int32_t node, float* z) { return s->writeZ(s, node, z); }
 int32_t TIN_WriteZNotify(TinState* s, int32_t node, float* z) {
   int32_t status = s->writeZ(s, node, z);
@@ -18,23 +17,10 @@ int32_t TIN_WriteZNotify(TinState* s, int32_t node, float* z) {
   return status;
 }
 
-namespace {
-// Big-endian words of a record in place, decoded without a copy through the channel.
-inline uint32_t word32(const unsigned char* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap32(w);
-  return w;
-}
-inline double word64(const unsigned char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-  double d;
-  std::memcpy(&d, &w, 8);
-  return d;
-}
-}  // namespace
+using tinrec::put32;
+using tinrec::put64;
+using tinrec::word32;
+using tinrec::word64;
 
 int32_t tinReadNodePlain(TinState* s, int32_t node, TinPoint* p) {
   if (auto* r = static_cast<const unsigned char*>(MEM_RecordAt(s->nodeChannel, node))) {
@@ -51,6 +37,11 @@ int32_t tinReadNodePlain(TinState* s, int32_t node, TinPoint* p) {
 }
 
 int32_t tinWriteNodePlain(TinState* s, int32_t node, TinPoint* p) {
+  if (auto* r = static_cast<unsigned char*>(MEM_RecordForWrite(s->nodeChannel, node))) {
+    put64(r, p->x);
+    put64(r + 8, p->y);
+    return 0;
+  }
   double d[2] = {p->x, p->y};
   SWD8NB(d, 2);
   return MEM_Put(s->nodeChannel, node, d, 0);
@@ -79,6 +70,12 @@ int32_t tinReadZRaw(TinState* s, int32_t node, float* z) {
 }
 
 int32_t tinWriteZRaw(TinState* s, int32_t node, float* z) {
+  if (auto* r = static_cast<unsigned char*>(MEM_RecordForWrite(s->zChannel, node))) {
+    uint32_t w;
+    std::memcpy(&w, z, 4);
+    put32(r, w);
+    return 0;
+  }
   float v = *z;
   SWR4NG(v);
   return MEM_Put(s->zChannel, node, &v, 0);
@@ -107,6 +104,10 @@ int32_t readInts(MemChannel* c, int32_t n, int32_t* v, int32_t count) {
   return status;
 }
 int32_t writeInts(MemChannel* c, int32_t n, const int32_t* v, int32_t count) {
+  if (auto* r = static_cast<unsigned char*>(MEM_RecordForWrite(c, n))) {
+    for (int32_t i = 0; i < count; ++i) put32(r + 4 * i, static_cast<uint32_t>(v[i]));
+    return 0;
+  }
   int32_t b[3];
   std::memcpy(b, v, sizeof(int32_t) * count);
   SWI4NB(std::span<int32_t>(b, count), count);
@@ -154,10 +155,8 @@ uint32_t maskBit(int32_t t) { return uint32_t{1} << ((t - 1) % 32); }
 
 bool TIN_TriangleActive(TinState* s, int32_t t) {
   if (!s->maskChannel) return true;
-  int32_t w = 0;
-  MEM_Get(s->maskChannel, maskWord(t), &w, 0);
-  SWI4BN(w);
-  return (static_cast<uint32_t>(w) & maskBit(t)) == 0;
+  auto* r = static_cast<const unsigned char*>(MEM_RecordAt(s->maskChannel, maskWord(t)));
+  return !r || (word32(r) & maskBit(t)) == 0;  // a word never stored reads as clear
 }
 
 int32_t TIN_SetMask(TinState* s, int32_t t, int32_t flag) {

@@ -124,9 +124,9 @@ int32_t TIN_WordVersion(int32_t word);
 void TIN_FilePath(const char* name, int32_t code, char* buf, int32_t n);
 
 // ---- Record access and header items (records.cpp) ----
-int32_t TIN_ReadNode(TinState* s, int32_t node, TinPoint* p);
+inline int32_t TIN_ReadNode(TinState* s, int32_t node, TinPoint* p) { return s->readNode(s, node, p); }
 int32_t TIN_WriteNode(TinState* s, int32_t node, TinPoint* p);
-int32_t TIN_ReadZ(TinState* s, int32_t node, float* z);
+inline int32_t TIN_ReadZ(TinState* s, int32_t node, float* z) { return s->readZ(s, node, z); }
 int32_t TIN_WriteZ(TinState* s, int32_t node, float* z);
 // writeZ, then zChanged (state, node) when set; the write's status.
 int32_t TIN_WriteZNotify(TinState* s, int32_t node, float* z);
@@ -255,6 +255,8 @@ struct TinCursor {
 // A new cursor of the TIN (none when memory is exhausted); its first walk starts at the
 // centroid of triangle 1.
 TinCursor* TIN_NewCursor(TinState* s);
+// Sets a cursor in place as TIN_NewCursor sets a new one.
+void tinInitCursor(TinCursor* c, TinState* s);
 int32_t TIN_FreeCursor(TinCursor* c);
 // Walks the cursor to the point: 0 when the walk ended (a step hook may end it earlier).
 int32_t TIN_MoveCursor(TinCursor* c, TinPoint p);
@@ -279,6 +281,10 @@ struct TinBattery {
   TinCursor** cells;  // rows x columns inner cells, then the eight outer ones
   int32_t rows, columns;
   int32_t outerCells[8];
+  // The cell cursors in one block (cells[i] is block + i), released with the battery.
+  TinCursor* block;
+  // Set once every inner cell cursor has its cell as its box (TIN_SeedBattery).
+  uint8_t seeded;
 };
 TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p);
 // 0, -2 invalid extent (reported when the TIN has triangles), -3 no memory.
@@ -290,6 +296,10 @@ int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p);
 TinCursor* TIN_BatteryCell(TinBattery* b, TinPoint p);
 int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32_t b);
 int32_t TIN_InvalidateAllCursors(TinState* s);
+// As TIN_InvalidateCursors over the box of both, for a change of triangle a (whose corners
+// before the change span boxA) and of b (boxB; b 0 for none).
+int32_t tinInvalidateTriangles(TinState* s, const double boxA[4], int32_t a, const double boxB[4],
+                               int32_t b);
 
 // ---- Edge cursor and edge queue (edgecursor.cpp) ----
 struct TinEdgePoint {

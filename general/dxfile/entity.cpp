@@ -7,7 +7,11 @@
 
 DxfEntity DXFENT;
 
-void DxfEntity::reset() { *this = DxfEntity{}; }
+void DxfEntity::reset() {
+  // A copy of one blank record: cheaper than making a blank one for every entity.
+  static const DxfEntity blank{};
+  *this = blank;
+}
 
 namespace {
 DxGroupSource groupSource = nullptr;

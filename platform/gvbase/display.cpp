@@ -3,7 +3,11 @@
 
 #include <cstdio>
 
-void CMCLOS() {}
+namespace {
+int g_cmclos = 0;
+}
+void CMCLOS() { ++g_cmclos; }
+int gvCmclosCount() { return g_cmclos; }
 void CMOPEN() {}
 void TTDISP() { std::fflush(stdout); }
 void UPDDISP() {}

@@ -2,8 +2,10 @@
 // command window or display list, so these have nothing to do here.
 #pragma once
 
-// Close and reopen the command window around a line request.
+// Close and reopen the command window around a line request (recorded only: the console has
+// no command window).
 void CMCLOS();
+int gvCmclosCount();
 void CMOPEN();
 // Bring the terminal display and the graphics display up to date.
 void TTDISP();

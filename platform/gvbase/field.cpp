@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/gvbase/blanktrim.h"
+
 void Field::set(Text f, std::string_view s) {
   std::size_t n = std::min(f.size(), s.size());
   std::copy_n(s.data(), n, f.data());
@@ -15,17 +17,8 @@ void Field::blank(Text f) { std::fill(f.begin(), f.end(), ' '); }
 
 std::size_t Field::len(CText f) {
   if (f.empty()) return 0;  // an empty view may have no data at all
-  // Fields are mostly blank padding: pass it eight characters at a time from the end.
   const char* d = f.data();
-  std::size_t end = f.size();
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  while (end >= 8) {
-    uint64_t w = 0;
-    std::memcpy(&w, d + end - 8, 8);
-    if (w != kBlanks) break;
-    end -= 8;
-  }
-  while (end > 0 && d[end - 1] == ' ') --end;
+  std::size_t end = unpaddedLength(d, f.size());
   const void* nul = std::memchr(d, '\0', end);
   if (nul) {
     end = static_cast<std::size_t>(static_cast<const char*>(nul) - d);

@@ -2,24 +2,16 @@
 // whole when the channel opens and replaced whole when a changed channel is kept.
 #include "platform/gvbase/filechan.h"
 
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <string>
 
 #include "platform/gvbase/replacefile.h"
 #include "platform/gvbase/vwords.h"
-
-struct MemChannel {
-  std::string name;
-  int32_t mode = 0;
-  int32_t size = 0;  // bytes of one record
-  int32_t unit = 0;  // word-file unit, 0 for none
-  int32_t firstWord = 0;
-  bool bound = false;
-  bool dirty = false;
-  bool existed = false;
-  std::string bytes;
-};
 
 namespace {
 // Channels are at most this large; a put beyond is refused rather than allocated.
@@ -28,12 +20,34 @@ constexpr int64_t kMaxBytes = int64_t{1} << 31;
 int64_t recordCount(const MemChannel* c) {
   return static_cast<int64_t>(c->bytes.size()) / c->size;
 }
+bool holds(const MemChannel* c, int32_t n) { return memHolds(c, n); }
+
+// A large channel's storage asks for transparent huge pages before it is first touched: the
+// records of a large channel are read all over, and with small pages much of that time goes
+// to address translation.
+void adviseHuge(std::string& b) {
+  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
+  if (b.capacity() < 4 * kHuge) return;
+  auto start = reinterpret_cast<std::uintptr_t>(b.data());
+  std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
+  std::uintptr_t end = (start + b.capacity()) & ~(kHuge - 1);
+  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 
 int32_t grow(MemChannel* c, int64_t records) {
   int64_t bytes = records * c->size;
   if (bytes > kMaxBytes) return -2;
   try {
-    c->bytes.resize(static_cast<std::size_t>(bytes), '\0');
+    auto want = static_cast<std::size_t>(bytes);
+    if (want > c->bytes.capacity()) {
+      // Twice the room, as the string would take, in new storage advised before the copy.
+      std::string room;
+      room.reserve(std::max(want, 2 * c->bytes.capacity()));
+      adviseHuge(room);
+      room.assign(c->bytes);
+      c->bytes.swap(room);
+    }
+    c->bytes.resize(want, '\0');
   } catch (const std::bad_alloc&) {
     return -2;
   }
@@ -65,7 +79,7 @@ MemChannel* MEM_OpenChannel(const char* name, int32_t mode, int32_t recordSize) 
 
 int32_t MEM_Get(MemChannel* c, int32_t n, void* buffer, int32_t) {
   if (!c || !buffer) return -1;
-  if (n < 1 || n > recordCount(c)) {
+  if (n < 1 || !holds(c, n)) {
     std::memset(buffer, 0, static_cast<std::size_t>(c->size));
     return -1;
   }
@@ -74,19 +88,21 @@ int32_t MEM_Get(MemChannel* c, int32_t n, void* buffer, int32_t) {
   return 0;
 }
 
-const void* MEM_RecordAt(const MemChannel* c, int32_t n) {
-  if (!c || n < 1 || n > recordCount(c)) return nullptr;
-  return c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size;
-}
-
 int32_t MEM_Put(MemChannel* c, int32_t n, const void* buffer, int32_t) {
   if (!c || !buffer || n < 1) return -1;
-  if (n > recordCount(c))
+  if (!holds(c, n))
     if (int32_t s = grow(c, n); s != 0) return s;
   std::memcpy(c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size, buffer,
               static_cast<std::size_t>(c->size));
   c->dirty = true;
   return 0;
+}
+
+void* memRecordGrown(MemChannel* c, int32_t n) {
+  if (!c || n < 1) return nullptr;
+  if (!holds(c, n) && grow(c, n) != 0) return nullptr;
+  c->dirty = true;
+  return c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size;
 }
 
 int32_t MEM_ReSizeChannel(MemChannel* c, int32_t count) {

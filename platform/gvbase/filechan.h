@@ -2,9 +2,29 @@
 // held in memory and bound to a file or to a word file. A channel file holds record n at byte
 // (n - 1) x size with no framing; records are kept as the caller stores them (no conversion).
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
-struct MemChannel;
+// Defined here so that the record lookups below compile inline in the hot loops of readers.
+struct MemChannel {
+  std::string name;
+  int32_t mode = 0;
+  int32_t size = 0;  // bytes of one record
+  int32_t unit = 0;  // word-file unit, 0 for none
+  int32_t firstWord = 0;
+  bool bound = false;
+  bool dirty = false;
+  bool existed = false;
+  std::string bytes;
+};
+
+// Whether record n (>= 1) exists, without a division.
+inline bool memHolds(const MemChannel* c, int32_t n) {
+  return static_cast<std::size_t>(n) * static_cast<std::size_t>(c->size) <= c->bytes.size();
+}
+// MEM_RecordForWrite for a record beyond the end or a bad call.
+void* memRecordGrown(MemChannel* channel, int32_t n);
 
 // Opens a channel of records of recordSize bytes over the file name. Modes: 0 no file (empty),
 // 1 new (empty; the file is written at close), 2 read (the file must exist; never written),
@@ -17,10 +37,20 @@ MemChannel* MEM_OpenChannel(const char* name, int32_t mode, int32_t recordSize);
 int32_t MEM_Get(MemChannel* channel, int32_t n, void* buffer, int32_t flags);
 // Record n in place (recordSize bytes), or none when it does not exist; valid until the
 // channel next changes size. For readers that decode a record without copying it.
-const void* MEM_RecordAt(const MemChannel* channel, int32_t n);
+inline const void* MEM_RecordAt(const MemChannel* c, int32_t n) {
+  if (!c || n < 1 || !memHolds(c, n)) return nullptr;
+  return c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size;
+}
 // Stores record n from buffer, extending the channel with zero records as needed: 0, -1 for no
 // channel or n < 1, -2 when memory is exhausted.
 int32_t MEM_Put(MemChannel* channel, int32_t n, const void* buffer, int32_t flags);
+// Record n in place for an encoder to fill (recordSize bytes), the channel extended and marked
+// changed as by MEM_Put; none for no channel, n < 1 or exhausted memory. Valid as MEM_RecordAt.
+inline void* MEM_RecordForWrite(MemChannel* c, int32_t n) {
+  if (!c || n < 1 || !memHolds(c, n)) return memRecordGrown(c, n);
+  c->dirty = true;
+  return c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size;
+}
 // Sets the number of records (new ones zero): 0, or -1 / -2 as for MEM_Put.
 int32_t MEM_ReSizeChannel(MemChannel* channel, int32_t count);
 // Writes every record to the file name (replaced whole; mode 1 or 4): 0, or -1.

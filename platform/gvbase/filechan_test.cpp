@@ -211,3 +211,30 @@ TEST(TinNames, EveryCodeIsItsOwnFileAndTheGenerationsApart) {
   EXPECT_EQ(dcreatC(dir.c_str()), -1);
   EXPECT_EQ(mexistC(tmp.file("nothing").c_str()), 0);
 }
+
+TEST(FileChannel, RecordsInPlaceForReadersAndWriters) {
+  TempDir tmp;
+  std::string f = tmp.file("place.dat");
+  MemChannel* c = MEM_OpenChannel(f.c_str(), 1, 4);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(MEM_RecordAt(c, 1), nullptr);  // nothing stored yet
+  EXPECT_EQ(MEM_RecordForWrite(c, 0), nullptr);
+  EXPECT_EQ(MEM_RecordForWrite(nullptr, 1), nullptr);
+  auto* r = static_cast<unsigned char*>(MEM_RecordForWrite(c, 3));  // 1 and 2 come as zeros
+  ASSERT_TRUE(r);
+  std::memcpy(r, "\1\2\3\4", 4);
+  EXPECT_EQ(MEM_ChannelCount(c), 3);
+  EXPECT_EQ(std::memcmp(MEM_RecordAt(c, 3), "\1\2\3\4", 4), 0);
+  EXPECT_EQ(MEM_RecordAt(c, 4), nullptr);
+  // A large channel keeps its records through the moves of its storage.
+  for (int32_t n = 4; n <= 3000000; ++n) {
+    int32_t v = n;
+    ASSERT_EQ(MEM_Put(c, n, &v, 0), 0);
+  }
+  EXPECT_EQ(rec(c, 2), 0);
+  EXPECT_EQ(std::memcmp(MEM_RecordAt(c, 3), "\1\2\3\4", 4), 0);
+  EXPECT_EQ(rec(c, 2999999), 2999999);
+  EXPECT_EQ(MEM_CloseChannel(c, 3), 0);
+  EXPECT_EQ(fileBytes(f).size(), 12000000u);
+  EXPECT_EQ(fileBytes(f).substr(8, 4), std::string("\1\2\3\4"));
+}

@@ -1,5 +1,6 @@
 // The table of open feature files: a handle is an index into it (from 1). A file is read whole
-// when it opens and written back by rename when a written handle closes.
+// when it opens and written back by rename when a written handle closes; a file made anew
+// streams its records into its temporary file as they come.
 #include "platform/gvfeat/handles.h"
 
 #include <memory>
@@ -28,6 +29,7 @@ int32_t openFeat(const std::string& covdir, const std::string& path, const std::
     o->f.precision = coverPrecision(covdir);
     o->write = true;
     o->dirty = true;
+    streamFeatFile(o->f);
   } else {
     if (!fileExists(path)) return 0;
     std::string why;

@@ -49,7 +49,7 @@ double binaryOf(std::span<const char> f) {
 }
 
 // Right-justifies s in the field; false (field of '*') when it does not fit.
-bool putDigits(char* f, int32_t w, const std::string& s) {
+bool putDigits(char* f, int32_t w, std::string_view s) {
   if (static_cast<int32_t>(s.size()) > w) {
     std::memset(f, '*', static_cast<std::size_t>(w));
     return false;
@@ -59,17 +59,25 @@ bool putDigits(char* f, int32_t w, const std::string& s) {
   return true;
 }
 
-// "%.*f" of the value: to_chars gives printf's digits for a finite value; printf itself does the
-// rest (and what does not fit, which it cuts at the buffer as it always did).
-std::string fixed(double v, int32_t dec) {
-  char b[64];
+// "%.*f" of the value into b (64 bytes): to_chars gives printf's digits for a finite value;
+// printf itself does the rest (and what does not fit, which it cuts at the buffer as it always
+// did). A whole number below 2^53 takes the integer conversion, the same digits.
+std::string_view fixedTo(char (&b)[64], double v, int32_t dec) {
   int32_t d = std::clamp<int32_t>(dec, 0, kMaxDecimals);
+  if (d == 0 && v == std::trunc(v) && std::fabs(v) < 9007199254740992.0 && !(v == 0 && std::signbit(v))) {
+    auto r = std::to_chars(b, b + sizeof b, static_cast<int64_t>(v));
+    return std::string_view(b, static_cast<std::size_t>(r.ptr - b));
+  }
   if (std::isfinite(v)) {
     auto r = std::to_chars(b, b + sizeof b - 1, v, std::chars_format::fixed, d);
-    if (r.ec == std::errc()) return std::string(b, r.ptr);
+    if (r.ec == std::errc()) return std::string_view(b, static_cast<std::size_t>(r.ptr - b));
   }
   std::snprintf(b, sizeof b, "%.*f", d, v);
-  return b;
+  return std::string_view(b);
+}
+std::string fixed(double v, int32_t dec) {
+  char b[64];
+  return std::string(fixedTo(b, v, dec));
 }
 }  // namespace
 
@@ -157,8 +165,9 @@ void TBLENC(const TblItem& item, const double& value, CText text, const int32_t&
                                 static_cast<std::size_t>(w)});
       std::memset(f, ' ', static_cast<std::size_t>(w));
       std::memcpy(f, text.data(), n);
-      for (std::size_t i = 0; i < n; ++i)
-        if (f[i] == '\0') f[i] = ' ';
+      for (char* z = static_cast<char*>(std::memchr(f, '\0', n)); z;
+           z = static_cast<char*>(std::memchr(z, '\0', n - static_cast<std::size_t>(z - f))))
+        *z = ' ';
       return;
     }
     case kTblDate: {
@@ -171,12 +180,16 @@ void TBLENC(const TblItem& item, const double& value, CText text, const int32_t&
       putDigits(f, w, s);
       return;
     }
-    case kTblInt:
-      if (!std::isfinite(value) || !putDigits(f, w, fixed(std::round(value), 0))) status = -2;
+    case kTblInt: {
+      char b[64];
+      if (!std::isfinite(value) || !putDigits(f, w, fixedTo(b, std::round(value), 0))) status = -2;
       return;
-    case kTblNum:
-      if (!std::isfinite(value) || !putDigits(f, w, fixed(value, item.decimals))) status = -2;
+    }
+    case kTblNum: {
+      char b[64];
+      if (!std::isfinite(value) || !putDigits(f, w, fixedTo(b, value, item.decimals))) status = -2;
       return;
+    }
     case kTblBin: {
       double r = std::round(value);
       double lo = w == 1 ? -128.0 : w == 2 ? -32768.0 : -2147483648.0;
@@ -189,11 +202,9 @@ void TBLENC(const TblItem& item, const double& value, CText text, const int32_t&
       return;
     }
     case kTblFloat: {
-      Bytes b;
-      Put p{b};
-      if (w == 4) p.f32(static_cast<float>(value));
-      else p.f64(value);
-      std::memcpy(f, b.data(), b.size());
+      std::span<char> out(f, static_cast<std::size_t>(w));
+      if (w == 4) gvPutBytes(out, 0, ByteOrder::Little, static_cast<float>(value));
+      else gvPutBytes(out, 0, ByteOrder::Little, value);
       return;
     }
     default:

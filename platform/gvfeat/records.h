@@ -19,8 +19,12 @@ inline bool getCoords(Get& g, std::vector<double>& xy, int32_t pairs, int32_t pr
   return !g.bad;
 }
 
+// Bytes of a coordinate in the precision.
+inline std::size_t coordBytes(int32_t prec) { return prec == 1 ? 4 : 8; }
+
 inline Bytes encode(const ArcRecord& r, int32_t prec) {
   Bytes b;
+  b.reserve(24 + r.xy.size() * coordBytes(prec));
   Put p{b};
   for (int32_t v : {r.id, r.from, r.to, r.left, r.right, r.npts()}) p.i32(v);
   putCoords(p, r.xy, prec);
@@ -35,6 +39,7 @@ inline bool decode(const Bytes& b, int32_t prec, ArcRecord& r) {
 
 inline Bytes encode(const LabelRecord& r, int32_t prec) {
   Bytes b;
+  b.reserve(8 + 2 * coordBytes(prec) + 32);
   Put p{b};
   p.i32(r.id), p.i32(r.poly), p.coord(r.x, prec), p.coord(r.y, prec);
   for (double v : r.box) p.f64(v);
@@ -74,6 +79,7 @@ inline bool decode(const Bytes& b, int32_t prec, LinkRecord& r) {
 
 inline Bytes encode(const AnnoRecord& r, int32_t prec) {
   Bytes b;
+  b.reserve(24 + r.text.size() + sizeof r.size + 12 + (r.place.size() + r.arrows.size()) * coordBytes(prec));
   Put p{b};
   for (int32_t v : {r.id, r.level, r.symbol, r.position, r.kind}) p.i32(v);
   p.str(r.text);

@@ -73,7 +73,9 @@ SpillBytes& SpillBytes::operator=(const SpillBytes& o) {
 }
 SpillBytes::SpillBytes(SpillBytes&& o) noexcept
     : mem_(std::move(o.mem_)), fd_(o.fd_), fileSize_(o.fileSize_), inMemory_(o.inMemory_),
-      cache_(std::move(o.cache_)), cacheAt_(o.cacheAt_) {
+      stream_(o.stream_), base_(o.base_), cache_(std::move(o.cache_)), cacheAt_(o.cacheAt_) {
+  o.stream_ = false;
+  o.base_ = 0;
   o.fd_ = -1;
   o.fileSize_ = 0;
   o.mem_.clear();
@@ -86,8 +88,12 @@ SpillBytes& SpillBytes::operator=(SpillBytes&& o) noexcept {
     fd_ = o.fd_;
     fileSize_ = o.fileSize_;
     inMemory_ = o.inMemory_;
+    stream_ = o.stream_;
+    base_ = o.base_;
     cache_ = std::move(o.cache_);
     cacheAt_ = o.cacheAt_;
+    o.stream_ = false;
+    o.base_ = 0;
     o.fd_ = -1;
     o.fileSize_ = 0;
     o.mem_.clear();
@@ -104,9 +110,32 @@ void SpillBytes::clear() {
   fd_ = -1;
   fileSize_ = 0;
   inMemory_ = false;
+  stream_ = false;
+  base_ = 0;
   mem_.clear();
   mem_.shrink_to_fit();
   cache_.clear();
+}
+
+bool SpillBytes::streamInto(int fd, std::size_t base) {
+  if (!empty() || fd < 0) return false;
+  clear();
+  fd_ = fd;
+  base_ = base;
+  stream_ = true;
+  return true;
+}
+
+bool SpillBytes::flushStream() {
+  if (!stream_) return false;
+  if (!inMemory_) flushTail();
+  return !inMemory_ && mem_.empty();
+}
+
+bool SpillBytes::truncateTail(std::size_t n) {
+  if (n < fileSize_ || n > size()) return false;
+  mem_.resize(n - fileSize_);
+  return true;
 }
 
 // A read or write of bytes already in the scratch file failed: the data is not what was put.
@@ -145,10 +174,12 @@ void SpillBytes::spill() {
 
 void SpillBytes::flushTail() {
   if (mem_.empty()) return;
-  if (!pwriteAll(fd_, mem_.data(), mem_.size(), fileSize_)) {
+  if (!pwriteAll(fd_, mem_.data(), mem_.size(), base_ + fileSize_)) {
     inMemory_ = true;  // the bytes stay in memory: nothing is lost
     return;
   }
+  // A stream's blocks start for the disk now, so that the close waits for little.
+  if (stream_) startWriteback(fd_, base_ + fileSize_, mem_.size());
   fileSize_ += mem_.size();
   mem_.clear();
 }
@@ -178,14 +209,14 @@ void SpillBytes::read(std::size_t at, void* p, std::size_t n) const {
       if (cache_.empty() || at < cacheAt_ || at + k > cacheAt_ + cache_.size()) {
         cacheAt_ = at;
         cache_.resize(std::min(kCacheBlock, fileSize_ - at));
-        if (!preadAll(fd_, cache_.data(), cache_.size(), cacheAt_)) {
+        if (!preadAll(fd_, cache_.data(), cache_.size(), base_ + cacheAt_)) {
           cache_.clear();
           std::memset(out, 0, k);
           fault("read");
         }
       }
       if (!cache_.empty()) std::memcpy(out, cache_.data() + (at - cacheAt_), k);
-    } else if (!preadAll(fd_, out, k, at)) {
+    } else if (!preadAll(fd_, out, k, base_ + at)) {
       std::memset(out, 0, k);
       fault("read");
     }
@@ -198,7 +229,7 @@ void SpillBytes::write(std::size_t at, const void* p, std::size_t n) {
   const char* in = static_cast<const char*>(p);
   if (at < fileSize_) {
     std::size_t k = std::min(n, fileSize_ - at);
-    if (!pwriteAll(fd_, in, k, at)) fault("write");
+    if (!pwriteAll(fd_, in, k, base_ + at)) fault("write");
     // The cached block keeps what the file now holds.
     if (!cache_.empty() && at < cacheAt_ + cache_.size() && at + k > cacheAt_) {
       std::size_t from = std::max(at, cacheAt_), to = std::min(at + k, cacheAt_ + cache_.size());

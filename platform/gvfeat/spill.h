@@ -42,6 +42,18 @@ class SpillBytes {
     return mem_.empty() || f(static_cast<const char*>(mem_.data()), mem_.size());
   }
 
+  // Streams into fd, which this object then owns (closed with it): byte 0 is the file's byte
+  // base, appends reach the file a block at a time. Only while empty; false otherwise.
+  bool streamInto(int fd, std::size_t base);
+  bool streaming() const { return stream_; }
+  // The file of a stream with every byte written to it: false when a write failed (the bytes
+  // that did not reach it are still held, so reads give them all).
+  bool flushStream();
+  int fd() const { return fd_; }
+  // Drops the bytes from n on (n <= size()); false, nothing changed, when some of them are in
+  // the file already.
+  bool truncateTail(std::size_t n);
+
   // Bytes held in memory before the scratch file is used: GAV_SPILL_BYTES when set (tests set
   // it small to take the scratch path), else 8 MiB.
   static std::size_t limit();
@@ -57,6 +69,8 @@ class SpillBytes {
   int fd_ = -1;                // the scratch file, or -1
   std::size_t fileSize_ = 0;   // bytes in the scratch file
   bool inMemory_ = false;      // the scratch file could not be made or written: all stays here
+  bool stream_ = false;        // fd_ is a stream's file given by streamInto
+  std::size_t base_ = 0;       // the file offset of byte 0
   // One block of the file read last, for reads of neighbouring records.
   mutable std::vector<char> cache_;
   mutable std::size_t cacheAt_ = 0;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cctype>
@@ -91,7 +92,18 @@ void AtomicWriter::drain() {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
+  if (err_ == 0) startWriteback(fd_, written_, buf_.size());
+  written_ += buf_.size();
   buf_.clear();
+}
+
+void startWriteback(int fd, std::size_t at, std::size_t n) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Only a hint: the data is made durable by the fdatasync before the rename.
+  (void)::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd, (void)at, (void)n;
+#endif
 }
 
 bool AtomicWriter::commit() {
@@ -106,12 +118,16 @@ bool AtomicWriter::commit() {
   if (err_ == 0 && std::rename(tmp_.c_str(), path_.c_str()) != 0) err_ = errno;
   if (err_ == 0) return true;
   if (made) ::unlink(tmp_.c_str());
+  reportWriteFailure(path_, err_);
+  return false;
+}
+
+void reportWriteFailure(const std::string& path, int err) {
   MESRTN(Field::of("WRITE"));
-  MESCHR(Field::of(path_));
-  MESCHR(Field::of(std::strerror(err_)));
+  MESCHR(Field::of(path));
+  MESCHR(Field::of(std::strerror(err)));
   NONFTL(Field::of("Unable to write %1% (%2%)"));
   noteWriteFailure();
-  return false;
 }
 
 bool writeAtomic(const std::string& path, const Bytes& data) {
@@ -200,15 +216,67 @@ bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f,
   return true;
 }
 
-bool saveFeatFile(const FeatFile& f) {
+namespace {
+// The header: magic, kind, version, precision and record count.
+std::array<uint8_t, kHeader> featHeader(const FeatFile& f) {
+  std::array<uint8_t, kHeader> head{};
+  std::memcpy(head.data(), kMagic, 8);
+  std::memcpy(head.data() + 8, f.kind.data(), std::min<std::size_t>(f.kind.size(), 4));
+  std::span<uint8_t> h(head);
+  gvPutBytes(h, 12, ByteOrder::Little, kVersion);
+  gvPutBytes(h, 16, ByteOrder::Little, f.precision);
+  gvPutBytes(h, 20, ByteOrder::Little, static_cast<int32_t>(f.recs.size()));
+  return head;
+}
+
+// The stream's file given its header, on disk and named: 1 done, -1 failed (reported, the old
+// file kept), 0 when it cannot be named here (the caller writes the file the usual way).
+int commitStream(FeatFile& f, int fd) {
+  auto head = featHeader(f);
+  int err = 0;
+  errno = 0;
+  if (::pwrite(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
+    err = errno ? errno : ENOSPC;
+  if (err == 0 && ::fdatasync(fd) != 0) err = errno;
+  if (err == 0) {
+    std::string tmp = f.path + ".tmp" + std::to_string(::getpid());
+    ::unlink(tmp.c_str());
+    std::string self = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) != 0)
+      return 0;  // no /proc or no link here: the records are still all readable
+    if (std::rename(tmp.c_str(), f.path.c_str()) != 0) {
+      err = errno;
+      ::unlink(tmp.c_str());
+    }
+  }
+  if (err == 0) {
+    f.recs.clear();
+    return 1;
+  }
+  reportWriteFailure(f.path, err);
+  return -1;
+}
+}  // namespace
+
+void streamFeatFile(FeatFile& f) {
+  if (!f.recs.empty()) return;
+#ifdef O_TMPFILE
+  std::size_t slash = f.path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : f.path.substr(0, slash);
+  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  // The mode a named file would have: O_TMPFILE applies the umask as open does.
+  if (!f.recs.streamInto(fd, kHeader)) ::close(fd);
+#endif
+}
+
+bool saveFeatFile(FeatFile& f) {
+  if (int fd = f.recs.streamedFile(); fd >= 0) {
+    int done = commitStream(f, fd);
+    if (done != 0) return done > 0;
+  }
   AtomicWriter w(f.path);
-  Bytes head;
-  Put p{head};
-  p.raw(kMagic, 8);
-  p.raw(f.kind.data(), 4);
-  p.i32(kVersion);
-  p.i32(f.precision);
-  p.i32(static_cast<int32_t>(f.recs.size()));
+  auto head = featHeader(f);
   w.put(head.data(), head.size());
   Bytes rec;
   for (std::size_t i = 0; i < f.recs.size(); ++i) {

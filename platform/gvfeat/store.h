@@ -96,6 +96,10 @@ struct Get {
 // The records of a feature file: their bytes one after another in a SpillBytes (memory up to a
 // bound, then a scratch file), with the offset and length of each. A record replaced is put
 // anew at the end; its old bytes stay unused until the file is written.
+// Records of a file being made may stream into that file's own temporary file instead
+// (streamInto): each record's bytes then follow its length as the file holds them, and as long
+// as records only come in order (replaced only by as many bytes, or the last one anew) the
+// temporary file is the file and is renamed into place at close without a copy.
 class Records {
  public:
   std::size_t size() const { return len_.size(); }
@@ -104,6 +108,8 @@ class Records {
     bytes_.clear();
     at_.clear();
     len_.clear();
+    framed_ = false;
+    ordered_ = true;
   }
   void reserve(std::size_t n) {
     at_.reserve(n);
@@ -114,20 +120,28 @@ class Records {
     if (!b.empty()) bytes_.read(at_[i], b.data(), b.size());
     return b;
   }
-  void push_back(const Bytes& b) {
-    at_.push_back(bytes_.size());
-    len_.push_back(static_cast<uint32_t>(b.size()));
-    bytes_.append(b.data(), b.size());
-  }
+  void push_back(const Bytes& b) { append(b.data(), b.size()); }
   void append(const uint8_t* p, std::size_t n) {
+    frame(n);
     at_.push_back(bytes_.size());
     len_.push_back(static_cast<uint32_t>(n));
     bytes_.append(p, n);
   }
   void set(std::size_t i, const Bytes& b) {
+    if (framed_ && b.size() != len_[i]) {
+      // The last record, still in memory, is put again in its place; any other breaks the order.
+      if (i + 1 == len_.size() && at_[i] + len_[i] == bytes_.size() && bytes_.truncateTail(at_[i] - 4)) {
+        at_.pop_back();
+        len_.pop_back();
+        append(b.data(), b.size());
+        return;
+      }
+      ordered_ = false;
+    }
     if (b.size() <= len_[i]) {
       if (!b.empty()) bytes_.write(at_[i], b.data(), b.size());
     } else {
+      frame(b.size());
       at_[i] = bytes_.size();
       bytes_.append(b.data(), b.size());
     }
@@ -136,6 +150,18 @@ class Records {
   std::size_t length(std::size_t i) const { return len_[i]; }
   void read(std::size_t i, uint8_t* p) const {
     if (len_[i]) bytes_.read(at_[i], p, len_[i]);
+  }
+  // Streams the records into fd from byte base on (see above); only while empty.
+  bool streamInto(int fd, std::size_t base) {
+    if (!empty() || !bytes_.streamInto(fd, base)) return false;
+    framed_ = true;
+    ordered_ = true;
+    return true;
+  }
+  // The stream's file holds the records as the file does, every byte written: its fd, else -1.
+  int streamedFile() {
+    if (!framed_ || !ordered_ || !bytes_.flushStream()) return -1;
+    return bytes_.fd();
   }
 
   // Walks the records in order; each is a fresh Bytes.
@@ -157,9 +183,18 @@ class Records {
   iterator end() const { return {this, size()}; }
 
  private:
+  // A framed record's length goes before its bytes, little-endian, as in the file.
+  void frame(std::size_t n) {
+    if (!framed_) return;
+    uint8_t len[4];
+    gvPutBytes(std::span<uint8_t>(len), 0, ByteOrder::Little, static_cast<int32_t>(n));
+    bytes_.append(len, 4);
+  }
   SpillBytes bytes_;
   std::vector<std::size_t> at_;
   std::vector<uint32_t> len_;
+  bool framed_ = false;  // lengths go before the records (a stream)
+  bool ordered_ = true;  // framed records lie one after another in order, nothing between
 };
 
 // One open feature file: a kind tag, the coverage precision and its records.
@@ -172,8 +207,13 @@ struct FeatFile {
 
 // Loads a feature file of the given kind. On damage or a wrong kind, fills why and gives false.
 bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f, std::string& why);
-// Writes the file under a temporary name beside it, then renames it into place.
-bool saveFeatFile(const FeatFile& f);
+// Writes the file under a temporary name beside it, then renames it into place. The records of a
+// file made by streamFeatFile go with it: the stream's file is the file written.
+bool saveFeatFile(FeatFile& f);
+// Lets the records of a new, empty feature file go to an unnamed temporary file in the file's
+// directory as they come (memory bounded, no copy at close). Without such files the records are
+// kept as usual: nothing changes but the speed.
+void streamFeatFile(FeatFile& f);
 // Writes bytes to path through a temporary name, on disk, then renamed into place. A failure
 // (a full disk, a file size limit, a failed close) is reported with the system's reason
 // (NONFTL), leaves the old file as it was, marks the run failed and gives false.
@@ -195,8 +235,13 @@ class AtomicWriter {
   std::string path_, tmp_;
   int fd_ = -1;
   int err_ = 0;  // the first failure's errno
+  std::size_t written_ = 0;
   std::vector<uint8_t> buf_;
 };
+// Starts the writing of a written range of a file to the disk without waiting for it.
+void startWriteback(int fd, std::size_t at, std::size_t n);
+// Reports a failed write of path (NONFTL "Unable to write %1% (%2%)") and marks the run failed.
+void reportWriteFailure(const std::string& path, int err);
 // The run's write failures: any failed write or close of a feature file or table marks it.
 void noteWriteFailure();
 bool writeFailed();

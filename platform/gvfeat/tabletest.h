@@ -1,14 +1,17 @@
-// Test helper: a TABLO table of character columns filled with rows, made through the table
-// routines themselves.
+// Test helpers: a TABLO table of character columns filled with rows, and a coverage with its
+// feature attribute tables, made through the table and coverage routines themselves.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/tablo.h"
 
 // Creates table `name` of `user` in TABLO directory `dir` with the given columns (name, width)
@@ -36,4 +39,21 @@ inline void addRows(const std::string& dir, const char* name, const char* user,
     TBLPUT(h, ++rec, CText(row.data(), row.size()), st);
   }
   TBLCLS(h);
+}
+
+// Creates coverage `path` with the given feature classes (1 label, 2 arc, 3 polygon) present,
+// each with its attribute table holding an AREA column.
+inline void coverageWith(const std::string& path, std::initializer_list<int32_t> classes) {
+  int32_t st = 0;
+  CCREAT(Field::of(path), st);
+  ASSERT_EQ(st, 0) << path;
+  for (int32_t cls : classes) {
+    std::ofstream(gvCoverageFile(path, cls == 1 ? "lab" : cls == 2 ? "arc" : "pal")) << "";
+    int32_t h = 0;
+    TBLCAT(h, Field::of(path), cls, Field::of(" "), 0, st);
+    if (st == 0) {
+      TBLADI(h, 0, Field::of("AREA"), Field::of(""), Field::of(""), kTblFloat, 8, 12, 3, 4, 0, -1, -1, -1, -1, 0, st);
+      TBLCLS(h);
+    }
+  }
 }

@@ -1,5 +1,5 @@
 // Fuzzes the menu-file readers: the first byte picks the reader (pulldown in the indented and
-// the block format, key, matrix, or the header check with a lookup), the rest is the file after
+// the block format, key, matrix, the header check with a lookup, or the tablet menu's cells), the rest is the file after
 // its header line. Each must stay within its buffers and tables and close the file.
 #include <cstdint>
 #include <string>
@@ -7,6 +7,7 @@
 #include "platform/gvbase/resets.h"
 #include "tests/fuzz/fuzzsupport.h"
 #include "zml/kymenu/kymenu.h"
+#include "zml/menusy/menusy.h"
 #include "zml/mnmenu/menufile.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/mxmenu/mxmenu.h"
@@ -14,7 +15,7 @@
 #include "zml/zml/strpool.h"
 
 namespace {
-const int32_t kTypes[5] = {kMnPulldown, kMnNewPulldown, kMnKey, kMnMatrix, 0};
+const int32_t kTypes[6] = {kMnPulldown, kMnNewPulldown, kMnKey, kMnMatrix, 0, kMnTablet};
 
 void writeSeeds() {
   fuzz::seed("pulldown", std::string(1, char(0)) + "File &run file\nEdit\n  'Cut it' &run cut ~\n  more\n  Paste /* c */\n");
@@ -24,6 +25,7 @@ void writeSeeds() {
   fuzz::seed("key", std::string(1, char(2)) + "2\nhelp one\nhelp two\nq &return\nB line b\n");
   fuzz::seed("matrix", std::string(1, char(3)) + "1 -1\nThe title\nsingle\n'Two words' &run two\n");
   fuzz::seed("header", std::string(1, char(4)) + "/* only */\n");
+  fuzz::seed("tablet", std::string(1, char(5)) + "4 2\n1 1 QUIT\n2 1 2 '&RUN draw'\n1 2 4 2 'LINE '\n");
 }
 }  // namespace
 
@@ -35,7 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  const int32_t type = kTypes[data[0] % 5];
+  const int32_t type = kTypes[data[0] % 6];
   std::string body(reinterpret_cast<const char*>(data + 1), size - 1);
   std::string file = type ? std::to_string(type) + "\n" + body : body;
   fuzz::writeFile("f.menu", reinterpret_cast<const uint8_t*>(file.data()), file.size());
@@ -62,6 +64,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         KYREAD(unit, st);
         if (st == 0) KYSTOR(name, Chars<16>("FUZZ"), id);
         break;
+      case kMnTablet: {
+        int32_t two = 2, zero = 0;
+        MENURD(name, two, unit, zero, st);
+        break;
+      }
       case kMnMatrix:
         MXREAD(unit, st);
         if (st == 0) MXSTOR(name, Chars<16>("FUZZ"), id);

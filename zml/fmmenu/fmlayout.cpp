@@ -5,6 +5,7 @@
 // front of a slider's scale.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -47,12 +48,18 @@ int32_t issue(int32_t code, std::string arg = {}) {
   return code;
 }
 
-// A bound as the text of its whole part.
+// A bound as the text of its whole part (a REAL bound may lie beyond the integers).
 std::string boundText(double v) {
-  Chars<16> t;
-  int32_t length = 0;
-  CHRINT(int32_t(std::trunc(v)), t, length);
-  return t.str();
+  double whole = std::trunc(v);
+  if (whole >= -2147483648.0 && whole <= 2147483647.0) {
+    Chars<16> t;
+    int32_t length = 0;
+    CHRINT(int32_t(whole), t, length);
+    return t.str();
+  }
+  char t[400];
+  std::snprintf(t, sizeof t, "%.0f", whole);
+  return t;
 }
 
 // Class 1: a slider at p becomes value field, low label, scale, high label.

@@ -30,6 +30,10 @@ GAV_REGISTER_RESET("fmread", stateReset);
 
 constexpr int32_t kMaxTokens = 100;
 constexpr int32_t kLabelWidth = 128;
+// A field is at most as wide, and a list at most as high, as a line is long: the layout adds
+// widths and rows up without leaving the range of its numbers.
+constexpr int32_t kMaxExtent = 1024;
+constexpr const char* kBlanks = " \t";
 
 // Option bits.
 enum : int32_t {
@@ -113,7 +117,11 @@ struct Label {
   int32_t width;
 };
 Label labelOf(std::string_view w) {
-  if (!w.empty() && (w[0] == '\'' || w[0] == '"')) return {unquoted(w), int32_t(w.size()) - 2};
+  if (!w.empty() && (w[0] == '\'' || w[0] == '"')) {
+    // A quote never closed (the token runs to the end of the line) loses only itself.
+    bool closed = w.size() >= 2 && w.back() == w[0];
+    return {unquoted(w), int32_t(w.size()) - (closed ? 2 : 1)};
+  }
   return {std::string(w), int32_t(w.size())};
 }
 
@@ -125,12 +133,12 @@ int32_t textRun(std::string_view text, int32_t firstColumn) {
     mesrtnC("FMRBCK");
     FATAL(Field::of("Zero length string (FMRBCK)"));
   }
-  if (text.find_first_not_of(' ') == std::string_view::npos) {
+  if (text.find_first_not_of(kBlanks) == std::string_view::npos) {
     mesrtnC("FMRBCK");
     FATAL(Field::of("Blank string (FMRBCK)"));
   }
   FmMenu& f = fmmenu();
-  std::size_t last = text.find_last_not_of(' ');
+  std::size_t last = text.find_last_not_of(kBlanks);
   text = text.substr(0, last + 1);
   bool counted = true;  // the caller's slot is still free
   std::size_t from = 0;
@@ -139,7 +147,7 @@ int32_t textRun(std::string_view text, int32_t firstColumn) {
     std::size_t caret = text.find('^', from);
     std::size_t end = caret == std::string_view::npos ? text.size() : caret;
     std::string_view piece = text.substr(from, end - from);
-    std::size_t lead = piece.find_first_not_of(' ');
+    std::size_t lead = piece.find_first_not_of(kBlanks);
     if (lead != std::string_view::npos) {
       int32_t column = firstColumn + int32_t(from + lead) - (afterCaret ? 1 : 0);
       Chars<1024> buffer;
@@ -177,7 +185,7 @@ int32_t textRun(std::string_view text, int32_t firstColumn) {
 int32_t flushRun(int32_t start, int32_t end) {
   std::string_view line(state.line.data(), state.line.size());
   std::string_view text = line.substr(std::size_t(start - 1), std::size_t(end - start + 1));
-  if (text.find_first_not_of(' ') == std::string_view::npos) return 0;
+  if (text.find_first_not_of(kBlanks) == std::string_view::npos) return 0;
   FmMenu& f = fmmenu();
   if (f.NFIELD >= kFmFields) return fail(9015);
   ++f.NFIELD;
@@ -238,14 +246,14 @@ int32_t nextName(int32_t field, int32_t k) {
 int32_t rows(int32_t field, int32_t k) {
   int32_t n = 0, st = 0;
   DECINT(Field::of(word(k)), n, st);
-  if (st != 0 || n < 1) return fail(9026, std::string(word(k)));
+  if (st != 0 || n < 1 || n > kMaxExtent) return fail(9026, std::string(word(k)));
   fmmenu().FLDNRW[field] = n;
   return 0;
 }
 int32_t width(int32_t field, int32_t k) {
   int32_t n = 0, st = 0;
   DECINT(Field::of(word(k)), n, st);
-  if (st != 0) return fail(9005);
+  if (st != 0 || n < 1 || n > kMaxExtent) return fail(9005);
   fmmenu().FLDWID[field] = n;
   return 0;
 }
@@ -794,7 +802,7 @@ int32_t bodyLine() {
   FmMenu& f = fmmenu();
   ++f.FRMLIN;
   std::string_view line(state.line.data(), state.line.size());
-  std::size_t last = line.find_last_not_of(' ');
+  std::size_t last = line.find_last_not_of(kBlanks);
   if (last == std::string_view::npos) return 0;
   std::size_t percent = line.find('%');
   if (percent == std::string_view::npos) {

@@ -2,7 +2,6 @@
 // "_other_" with its validation, and the text helpers the GET files share.
 #include <algorithm>
 #include <array>
-#include <cctype>
 
 #include "platform/gvbase/cfiles.h"
 #include "platform/gvbase/files.h"
@@ -15,19 +14,6 @@
 
 namespace getsup {
 
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string trimmed(std::string_view s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
 std::string unquoted(const std::string& s) {
   std::array<char, kFunResultSize> buf{};
@@ -131,5 +117,18 @@ int32_t talk(Talk& t, std::string& out) {
 }
 
 int32_t fits(const std::string& r, int32_t capacity) { return static_cast<int32_t>(r.size()) > capacity ? -1 : 0; }
+
+void widen(Talk& t) {
+  t.count = sortArea().count;
+  t.width = sortArea().width;
+}
+
+void finish(int32_t st, const std::string& chosen, std::string& result, int32_t capacity, int32_t& status) {
+  result.clear();
+  status = st;
+  if (status != 0) return;
+  status = fits(chosen, capacity);
+  if (status == 0) result = chosen;
+}
 
 }  // namespace getsup

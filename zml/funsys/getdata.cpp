@@ -189,8 +189,7 @@ void FUNCOV(const DataSetRequest& r, std::string& result, int32_t capacity, int3
   if (r.flags >= kGetSort) FUNSRT();
   Talk t;
   t.common = &r;
-  t.count = sortArea().count;
-  t.width = sortArea().width;
+  widen(t);
   t.defaultPrompt = prompt.c_str();
   t.defaultIsTitle = true;
   t.invalid = invalid.c_str();
@@ -204,10 +203,8 @@ void FUNCOV(const DataSetRequest& r, std::string& result, int32_t capacity, int3
     return 0;
   };
   std::string chosen;
-  status = talk(t, chosen);
-  if (status != 0) return;
-  status = fits(chosen, capacity);
-  if (status == 0) result = chosen;
+  st = talk(t, chosen);
+  finish(st, chosen, result, capacity, status);
 }
 
 // ---- [GETITEM] ----
@@ -291,8 +288,7 @@ void FUNITM(const ItemRequest& r, std::string& result, int32_t capacity, int32_t
   if (r.flags >= kGetSort) FUNSRT();
   Talk t;
   t.common = &r;
-  t.count = sortArea().count;
-  t.width = sortArea().width;
+  widen(t);
   t.defaultPrompt = "Enter item";
   t.defaultIsTitle = true;
   t.invalid = "Invalid item";
@@ -306,8 +302,6 @@ void FUNITM(const ItemRequest& r, std::string& result, int32_t capacity, int32_t
     return 0;
   };
   std::string chosen;
-  status = talk(t, chosen);
-  if (status != 0) return;
-  status = fits(chosen, capacity);
-  if (status == 0) result = chosen;
+  st = talk(t, chosen);
+  finish(st, chosen, result, capacity, status);
 }

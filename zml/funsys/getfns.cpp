@@ -2,9 +2,12 @@
 // [GETDATABASE] and the layer lists) and the GET rows of the option-driven evaluation: parser,
 // terminal check, messages fully on around the talk, then the work routine.
 #include <algorithm>
+#include <functional>
+#include <utility>
 
 #include "gavlib/mapsys/mapsys.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/messcope.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/onetoken.h"
 #include "platform/gvbase/pathnames.h"
@@ -21,17 +24,24 @@
 using namespace getsup;
 
 namespace {
-// The result of a chooser against its capacity.
-void finish(int32_t st, const std::string& chosen, std::string& result, int32_t capacity, int32_t& status) {
-  result.clear();
-  status = st;
-  if (status != 0) return;
-  status = fits(chosen, capacity);
-  if (status == 0) result = chosen;
-}
-void widen(Talk& t) {
-  t.count = sortArea().count;
-  t.width = sortArea().width;
+// Talks over the sorted list with the given default prompt and invalid-answer texts: a typed
+// answer is checked by `valid`, a picked entry is taken as it stands.
+void chooseEntry(const GetCommon& c, const char* prompt, const char* invalid,
+                 std::function<bool(std::string&)> valid, std::string& result, int32_t capacity,
+                 int32_t& status) {
+  Talk t;
+  t.common = &c;
+  widen(t);
+  t.defaultPrompt = prompt;
+  t.invalid = invalid;
+  t.validate = std::move(valid);
+  t.picked = [](int32_t n, std::string& out) {
+    out = entry(n);
+    return 0;
+  };
+  std::string chosen;
+  int32_t st = talk(t, chosen);
+  finish(st, chosen, result, capacity, status);
 }
 }  // namespace
 
@@ -207,23 +217,15 @@ void FUNLIB(const LibraryRequest& r, std::string& result, int32_t capacity, int3
   if (st == -14) return void(status = 1);
   if (st != 0) return void(status = 98);
   if (r.flags >= kGetSort) FUNSRT();
-  Talk t;
-  t.common = &r;
-  widen(t);
-  t.defaultPrompt = r.code == 10 ? "Enter library" : r.code == 11 ? "Enter tile" : "Enter layer";
-  t.invalid = r.code == 10 ? "Invalid library" : r.code == 11 ? "Invalid tile" : "Invalid layer";
-  t.validate = [&](std::string& a) {
-    int32_t vs = 0;
-    FUNVLB(a, r, vs);
-    return vs == 0;
-  };
-  t.picked = [&](int32_t n, std::string& out) {
-    out = entry(n);
-    return 0;
-  };
-  std::string chosen;
-  st = talk(t, chosen);
-  finish(st, chosen, result, capacity, status);
+  chooseEntry(
+      r, r.code == 10 ? "Enter library" : r.code == 11 ? "Enter tile" : "Enter layer",
+      r.code == 10 ? "Invalid library" : r.code == 11 ? "Invalid tile" : "Invalid layer",
+      [&](std::string& a) {
+        int32_t vs = 0;
+        FUNVLB(a, r, vs);
+        return vs == 0;
+      },
+      result, capacity, status);
 }
 
 void FUNDBE(const DatabaseRequest& r, std::string& result, int32_t capacity, int32_t& status) {
@@ -251,23 +253,14 @@ void FUNDBE(const DatabaseRequest& r, std::string& result, int32_t capacity, int
     case 17: prompt = "Enter historical view", invalid = "Invalid historical view"; break;
     default: break;
   }
-  Talk t;
-  t.common = &r;
-  widen(t);
-  t.defaultPrompt = prompt;
-  t.invalid = invalid;
-  t.validate = [&](std::string& a) {
-    int32_t vs = 0;
-    FUNVDB(a, r, vs);
-    return vs == 0;
-  };
-  t.picked = [&](int32_t n, std::string& out) {
-    out = entry(n);
-    return 0;
-  };
-  std::string chosen;
-  st = talk(t, chosen);
-  finish(st, chosen, result, capacity, status);
+  chooseEntry(
+      r, prompt, invalid,
+      [&](std::string& a) {
+        int32_t vs = 0;
+        FUNVDB(a, r, vs);
+        return vs == 0;
+      },
+      result, capacity, status);
 }
 
 // ---- Layer lists of the module absent from this build: every iterator ends at once ----
@@ -382,22 +375,6 @@ void FUNDATALAYERS(const std::string& name, std::string& result, int32_t capacit
 // ---- The GET rows of the option-driven evaluation ----
 
 namespace {
-// Messages fully on for the time of a talk with the user; the &MESSAGES state afterwards.
-class MessagesOn {
- public:
-  MessagesOn() : level_(VALMES()) {
-    if (level_ != 0) MESON();
-  }
-  ~MessagesOn() {
-    if (level_ != 0) MESOFF(level_);
-  }
-  MessagesOn(const MessagesOn&) = delete;
-  MessagesOn& operator=(const MessagesOn&) = delete;
-
- private:
-  int32_t level_;
-};
-
 template <typename Request, typename Parse, typename Work>
 void run(const std::vector<std::string>& args, Parse parse, Work work, std::string& result, int32_t capacity,
          int32_t& status) {

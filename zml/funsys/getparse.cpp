@@ -248,24 +248,21 @@ void FUNALB(const std::vector<std::string>& args, LibraryRequest& r, int32_t& st
     return void(status = 0);
   }
   r.code = 21;
-  if (n == 3) {
-    if (const FeatureWord* f = featureWord(p.text[2])) {
-      r.code = f->cls;
-      r.subcode = f->code;
-      std::string sub, word;
-      FUNDOT(unquoted(p.text[2]), word, sub);
-      r.second = sub;
-    } else {
-      r.prompt = p.text[2];
-    }
-  } else if (n == 4) {
-    const FeatureWord* f = featureWord(p.text[2]);
-    if (!f) return void(status = p.at[2]);
+  // The feature class of the third argument, and the subclass after its dot.
+  const FeatureWord* f = n >= 3 ? featureWord(p.text[2]) : nullptr;
+  auto takeClass = [&] {
     r.code = f->cls;
     r.subcode = f->code;
     std::string sub, word;
     FUNDOT(unquoted(p.text[2]), word, sub);
     r.second = sub;
+  };
+  if (n == 3) {
+    if (f) takeClass();
+    else r.prompt = p.text[2];
+  } else if (n == 4) {
+    if (!f) return void(status = p.at[2]);
+    takeClass();
     r.prompt = p.text[3];
   }
   status = 0;

@@ -4,14 +4,16 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/gvbase/strcase.h"
 #include "zml/funsys/getfns.h"
 
 namespace getsup {
-std::string upper(std::string s);
-std::string lower(std::string s);
-std::string trimmed(std::string_view s);
+using gvtext::lower;
+using gvtext::upper;
+inline std::string trimmed(std::string_view s) { return gvtext::trim(s); }
 bool blank(std::string_view s);
 // ZML quoting removed; surrounding blanks dropped.
 std::string unquoted(const std::string& s);
@@ -47,4 +49,9 @@ struct Talk {
 int32_t talk(Talk& t, std::string& out);
 // The result against the capacity: 0, or -1 when it does not fit.
 int32_t fits(const std::string& r, int32_t capacity);
+// The talk's count and width from the list the builder left in the GET common.
+void widen(Talk& t);
+// The end of a chooser: result empty and status the talk's status `st` when it failed, else
+// the chosen answer when it fits the capacity (status 0), or nothing and status -1.
+void finish(int32_t st, const std::string& chosen, std::string& result, int32_t capacity, int32_t& status);
 }  // namespace getsup

@@ -10,6 +10,7 @@
 #include "platform/gvbase/i18n.h"
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/messcope.h"
 #include "platform/gvbase/messwitch.h"
 #include "zml/funsys/funsys.h"
 #include "zml/funsys/getfns.h"
@@ -56,22 +57,6 @@ int32_t option(CText a, std::initializer_list<const char*> list) {
   if (blank(w)) return -2;
   return keyword(w, list);
 }
-
-// Messages fully on for the time of a talk with the user; the &MESSAGES state afterwards.
-class MessagesOn {
- public:
-  MessagesOn() : level_(VALMES()) {
-    if (level_ != 0) MESON();
-  }
-  ~MessagesOn() {
-    if (level_ != 0) MESOFF(level_);
-  }
-  MessagesOn(const MessagesOn&) = delete;
-  MessagesOn& operator=(const MessagesOn&) = delete;
-
- private:
-  int32_t level_;
-};
 
 // The result tail of the questions and of [TRIM]: an empty result is "' '", and a result
 // with a blank outside its quoted strings is quoted as a whole.

@@ -16,3 +16,8 @@ void KYBD();
 // and closes the file: line 2 the number of help lines, then the help lines, then one line per
 // key ("c line"). Status 0, -2 (read or format error) or -3, each after its message.
 void KYREAD(const int32_t& unit, int32_t& status);
+
+// Lists the keys of the key working copy as INFORM messages: its help text as one message,
+// or one "%1% - %2%" line per bound key, a lower-case letter left out when its capital has
+// the same line.
+void KY2HLP();

@@ -168,3 +168,15 @@ void FMUSED(const int32_t& code, const int32_t& id, int32_t& result);
 void FMFREE(const int32_t& record);
 void FMNAME(Text name);
 void FMQLOA(CText file, int32_t& id);
+
+// ---- Between commands ----
+// Each kind's store into the stream (channel block, stored set, in-use set) and out of it;
+// the receiver creates the channel when it has none. The current record becomes 0.
+void PDSND();
+void MXSND();
+void KYSND();
+void FMSND();
+void PDRCV();
+void MXRCV();
+void KYRCV();
+void FMRCV();

@@ -1,32 +1,262 @@
-// Windowed-menu state and page-window answers without windows.
+// Windowed-menu state, the key menus read at the terminal, and the page-window answers
+// without windows.
 #include "zml/sm2sys/sm2sys.h"
 
+#include <algorithm>
+#include <string>
+
+#include "platform/gvbase/bitsets.h"
+#include "platform/gvbase/chrsort.h"
+#include "platform/gvbase/display.h"
+#include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/ttread.h"
+#include "zml/kymenu/kymenu.h"
+#include "zml/mnmenu/menustore.h"
+#include "zml/zml/records.h"
+#include "zml/zml/strpool.h"
+#include "zml/zml/zmlmsg.h"
 
 Sm2Common& sm2cmn() {
   static Sm2Common s;
   return s;
 }
 namespace {
-void sm2cmnReset() { sm2cmn().reset(); }
-}  // namespace
+void (*winInit)(const int32_t&, int32_t&) = nullptr;
+void sm2cmnReset() {
+  sm2cmn().reset();
+  winInit = nullptr;
+}
 GAV_REGISTER_RESET("sm2cmn", sm2cmnReset);
 
-void SM2BD() { sm2cmn().reset(); }
+void trace(const char* templ, int32_t id) {
+  MESINT(id);
+  zmlTrace(kTrMenu, kZmlTrace, templ);
+}
+bool inRange(int32_t id, int32_t offset) { return id > offset && id < offset + 999999; }
+// The displayed set of a windowed kind by id: 0 pulldown, 1 matrix, 2 form; -1 for others.
+int kindOf(int32_t id) {
+  if (inRange(id, kPdOffset)) return 0;
+  if (inRange(id, kMxOffset)) return 1;
+  if (inRange(id, kFmOffset)) return 2;
+  return -1;
+}
+constexpr int32_t kOffsets[3] = {kPdOffset, kMxOffset, kFmOffset};
+}  // namespace
+
+void SM2BD() {
+  sm2cmn().state = {};
+  sm2cmn().counter = 0;
+}
+
+void SM2INI() {
+  auto& s = sm2cmn();
+  s.word(kSm2Rows) = 0;
+  s.word(kSm2PageLines) = 23;
+  s.word(4) = s.word(5) = s.word(8) = 0;
+  s.word(kSm2KeyHelp) = 1;
+  s.lastPicked = 0;
+  s.formThreads = {};
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (s.shown[k] != 0) BITCLS(s.shown[k]);
+    BITCRE(s.shown[k]);
+    s.counts[k] = 0;
+  }
+}
+
+void SM2MNI(const int32_t& menuid, const int32_t& type, CText, int32_t& status) {
+  auto& s = sm2cmn();
+  status = 0;
+  s.word(kSm2Current) = menuid;
+  trace("sm2mni - initializing id %1%", menuid);
+  int k = -1;
+  switch (type) {
+    case 1: case 2: case 8: case 9: PDSAVE(menuid); k = 0; break;
+    case 3: MXSAVE(menuid); k = 1; break;
+    case 7: FMSAVE(menuid); k = 2; break;
+    default: break;  // key menus need no window
+  }
+  if (k >= 0) {
+    BITSET(s.shown[static_cast<std::size_t>(k)], menuid - kOffsets[k]);
+    ++s.counts[static_cast<std::size_t>(k)];
+  }
+  zmlTrace(kTrMenu, kZmlTrace, "sm2mni - done");
+}
+
+void SM2MNE(const int32_t& menuid, const int32_t&) {
+  auto& s = sm2cmn();
+  trace("sm2mne - ending id %1%", menuid);
+  int k = kindOf(menuid);
+  if (k >= 0) {
+    auto ks = static_cast<std::size_t>(k);
+    int32_t r = menuid - kOffsets[k];
+    if (BITTST(s.shown[ks], r)) {
+      if (k == 2) s.word(kSm2Current) = menuid;
+      if (k == 0) PDFREE(r);
+      else if (k == 1) MXFREE(r);
+      else FMFREE(r);
+      BITOFF(s.shown[ks], r);
+      if (--s.counts[ks] < 0) {
+        static const char* bad[3] = {"Bad PDCNT", "Bad MXCNT", "Bad FMCNT"};
+        mesrtnC("SM2MNE");
+        FATAL(Field::of(bad[k]));
+      }
+    }
+  }
+  zmlTrace(kTrMenu, kZmlTrace, "sm2mne - done");
+}
+
+void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line, int32_t& length,
+            int32_t& status) {
+  CMCLOS();
+  if (count >= 1 && inRange(ids[0], kKyOffset)) {
+    picked = ids[0];
+    KY2GET(line, length, sm2cmn().word(kSm2KeyHelp), status);
+    return;
+  }
+  Field::blank(line);
+  length = 0;
+  picked = 0;
+  sm2cmn().word(kSm2Managed) = 0;
+  status = -1;
+}
+
+void KY2GET(Text text, int32_t& length, const int32_t& help, int32_t& status) {
+  const KyRecord& r = kymenu().rec;
+  if (help) KY2HLP();
+  status = 0;
+  for (;;) {
+    Chars<4> key;
+    int32_t n = 0, st = 0;
+    TT1IN(key, n, st);
+    if (st != 0) {
+      // The terminal's input has ended: no key can come, the menu counts as closed.
+      Field::blank(text);
+      length = 0;
+      status = -99;
+      return;
+    }
+    int32_t code = static_cast<unsigned char>(key.c[0]);
+    if (code > 128) code -= 128;
+    sm2cmn().key = static_cast<char>(code);
+    int32_t handle = code >= 1 && code <= 127 ? r.keys[static_cast<std::size_t>(code - 1)] : 0;
+    if (handle > 0) {
+      MESLIN(Field::of(""), 0);
+      std::string line = strtext(handle);
+      Field::blank(text);
+      Field::set(text, line);
+      length = static_cast<int32_t>(std::min(line.size(), text.size()));
+      return;
+    }
+    if (code == '?') {
+      MESLIN(Field::of(""), 0);
+      KY2HLP();
+    } else {
+      MESBEL();
+    }
+  }
+}
+
+void SM2MKY(const int32_t& code, Text key) {
+  if (code == 1) {
+    sm2cmn().key = key.empty() ? ' ' : key[0];
+    return;
+  }
+  if (code == 0) {
+    Field::set(key, std::string_view(&sm2cmn().key, 1));
+    return;
+  }
+  mesrtnC("SM2MKY");
+  FATAL(Field::of("Invalid CODE"));
+}
+
+void SM2GIN(int32_t& device, int32_t& status) {
+  device = 1;
+  status = 0;
+}
+
+void GVWININIT(const int32_t& flag, int32_t& status) {
+  if (winInit) {
+    winInit(flag, status);
+    return;
+  }
+  status = 0;
+}
+void GVWINCLOSE(const int32_t&) {}
+void sm2SetWinInit(void (*start)(const int32_t& flag, int32_t& status)) { winInit = start; }
+
+void SM2DEV(CText name, int32_t& status) {
+  auto& s = sm2cmn();
+  if (Field::view(name).substr(0, 4) != "9999") {
+    INFORM(Field::of("Terminal file not found"));
+    status = -1;
+    return;
+  }
+  if (s.shown[0] == 0) SM2INI();
+  int32_t zero = 0;
+  GVWININIT(zero, status);
+  if (status != 0) return;
+  s.word(kSm2Rows) = 48;
+  s.word(kSm2PageLines) = 48;
+  s.word(kSm2Columns) = 80;
+  // A console has no pixels; the terminal size words keep the character screen.
+  s.word(kSm2Width) = 80;
+  s.word(kSm2Height) = 48;
+  status = 0;
+}
+
+void SM2MCL(const int32_t&) {}
+void SM2LOC(int32_t&, int32_t&, int32_t&, int32_t& status) { status = -1; }
+
+int32_t SM2MNA(const int32_t* position, const int32_t* size, CText title) {
+  auto& s = sm2cmn();
+  for (int32_t k = 0; k < 7; ++k) s.word(kSm2Position + k) = position[k];
+  for (int32_t k = 0; k < 3; ++k) s.word(kSm2Size + k) = size[k];
+  s.title.set(Field::view(title.first(std::min<std::size_t>(title.size(), 128))));
+  s.word(kSm2TitleLength) = static_cast<int32_t>(s.title.len());
+  return s.word(kSm2TitleLength);
+}
+
+bool SM2QON(const int32_t& menuid) {
+  bool on = false;
+  if (inRange(menuid, kKyOffset)) on = true;
+  else if (int k = kindOf(menuid); k >= 0) on = BITTST(sm2cmn().shown[static_cast<std::size_t>(k)], menuid - kOffsets[k]) != 0;
+  trace(on ? "sm2qon - menuid %1% is on the display" : "sm2qon - menuid %1% is not displayed", menuid);
+  return on;
+}
+
+// Forms are brought up to date by the form engine's windows, which are not built.
+void SM2SYN(const int32_t&) {}
+
+void SM2DAL(const int32_t& lines) {
+  sm2cmn().word(kSm2PageLines) = (lines != 0 && lines < 5) ? 5 : lines;
+}
 
 void SM2CHK(int32_t&, int32_t&, int32_t&, int32_t&, int32_t& status) { status = 0; }
 int32_t VALSM2(int32_t code) {
+  auto& s = sm2cmn();
   switch (code) {
-    case 3: return 24;
-    case 4: return 80;
-    default: return 0;
+    case 1: return s.word(kSm2PageLines);
+    case 2: return 1;
+    case 3: return s.word(kSm2Rows);
+    case 4: return s.word(kSm2Columns);
+    case 5: return 3;
+    case 7: case 8: case 9: case 10: case 11: return 0;
+    case 12: return s.word(kSm2Width);
+    case 13: return s.word(kSm2Height);
+    default:
+      mesrtnC("VALSM2");
+      FATAL(Field::of("Invalid CODE"));
   }
 }
 void SM2TXI() {}
-int32_t SM2BIG() { return 0; }
-void SM2WEE(int32_t&) {}
+int32_t SM2BIG() { return sm2cmn().word(kSm2PageLines); }
+void SM2WEE(int32_t& lines) {
+  lines += 1;
+  SM2DAL(lines);
+}
 void SM2LOW() {}
-void SM2HIH() {}
+void SM2HIH() { SM2DAL(0); }
 void SM2TXE(int32_t& status) { status = 0; }
 void SM2TXT(CText, int32_t& status) { status = 0; }
 void SM2FIL(CText, int32_t& status) { status = 0; }

@@ -1,26 +1,79 @@
-// The windowed menu layer: the state its initialiser clears and the page-window routines that
-// the interpreter's display-class hooks pass on to in display class 2. The windows themselves
-// are not built: the routines answer as a page window that is not shown.
+// The windowed menu layer: its 44-word block, the displayed-menu sets, the page-window
+// routines that the interpreter's display-class hooks pass on to in display class 2, the key
+// menus served at the terminal in both classes, and the windowed state sent between commands.
+// The menu windows themselves belong to the forms bridge, which is not built: a menu opened
+// here is booked as displayed, and a pick wait on a windowed menu answers that no window
+// system is there (status -1).
 #pragma once
 #include <array>
 #include <cstdint>
 
 #include "platform/gvbase/field.h"
 
+// Words of the block, counted from 1 as the layer names them.
+enum : int32_t {
+  kSm2Rows = 1, kSm2Columns = 2, kSm2PageLines = 3, kSm2KeyHelp = 9, kSm2Current = 10, kSm2TitleLength = 11,
+  kSm2Position = 12, kSm2Size = 19, kSm2Managed = 22, kSm2ManagedIds = 23, kSm2Width = 43, kSm2Height = 44
+};
+
 struct Sm2Common {
   std::array<int32_t, 6> state{};
   int32_t counter = 0;
+  std::array<int32_t, 44> block{};
+  Chars<128> title;  // the next window's title
+  char key = ' ';    // the pending menu key
+  std::array<int32_t, 3> shown{};   // displayed sets: pulldown, matrix, form (0 until SM2INI)
+  std::array<int32_t, 3> counts{};  // displayed counts
+  int32_t lastPicked = 0;
+  std::array<int32_t, 40> formThreads{};
+  int32_t& word(int32_t n) { return block[static_cast<std::size_t>(n - 1)]; }
   void reset() { *this = Sm2Common(); }
 };
 Sm2Common& sm2cmn();
 
 // Start-up initialiser: the six state words and the counter become 0.
 void SM2BD();
+// Starts the layer: rows 0, lines per page 23, key help on, displayed sets created empty.
+void SM2INI();
+// Books the menu that the dispatch loaded into its kind's working copy as displayed (types 1,
+// 2, 8, 9, 3 and 7; a key menu, type 4, needs nothing).
+void SM2MNI(const int32_t& menuid, const int32_t& type, CText title, int32_t& status);
+// Ends a displayed menu: its record is freed and its displayed bit cleared.
+void SM2MNE(const int32_t& menuid, const int32_t& flag);
+// Waits for a pick: a key menu first in the list reads a key at the terminal (status 0, or -99
+// when the terminal input has ended); windowed menus need the forms bridge (status -1).
+void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line, int32_t& length,
+            int32_t& status);
+// Reads keys at the terminal until a bound key comes; its line into text. Status 0, or -99 at
+// the end of terminal input.
+void KY2GET(Text text, int32_t& length, const int32_t& help, int32_t& status);
+// Code 0 gives the pending menu key, 1 stores the first character of key; others are fatal.
+void SM2MKY(const int32_t& code, Text key);
+void SM2GIN(int32_t& device, int32_t& status);
+// Only a terminal whose name begins "9999" is known; the display is then started.
+void SM2DEV(CText name, int32_t& status);
+void SM2MCL(const int32_t& menuid);
+void SM2LOC(int32_t& a, int32_t& b, int32_t& c, int32_t& status);
+// The next window's attributes; the title's length is returned.
+int32_t SM2MNA(const int32_t* position, const int32_t* size, CText title);
+// True when the menu is on the display (any key menu counts as displayed).
+bool SM2QON(const int32_t& menuid);
+void SM2SYN(const int32_t& menuid);
+void SM2DAL(const int32_t& lines);
+// The windowed state of display class 2 into the stream and out of it.
+void SM2SND();
+void SM2RCV();
+// The display driver's start and close: nothing to start without windows (status 0).
+void GVWININIT(const int32_t& flag, int32_t& status);
+void GVWINCLOSE(const int32_t& flag);
+// Tests put another display start in place (nullptr: the one above).
+void sm2SetWinInit(void (*start)(const int32_t& flag, int32_t& status));
 // Page-window routines (arguments as the hooks of the same name with SMG get them).
 void SM2CHK(int32_t& rows, int32_t& columns, int32_t& firstRow, int32_t& firstColumn,
             int32_t& status);
-// A display setting by code: 1 lines per page (0, no paging), 3 screen rows (24), 4 screen
-// columns (80); 0 for other codes.
+// A display setting by code: 1 lines per page, 2 the constant 1, 3 screen rows, 4 screen
+// columns, 5 the constant 3, 7 to 11 the constant 0, 12 and 13 the screen size in pixels;
+// any other code is fatal "Invalid CODE".
 int32_t VALSM2(int32_t code);
 void SM2TXI();
 int32_t SM2BIG();

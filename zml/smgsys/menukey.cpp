@@ -1,20 +1,16 @@
 #include "zml/smgsys/menukey.h"
 
-#include "platform/gvbase/resets.h"
+#include "platform/gvbase/messages.h"
+#include "zml/sm2sys/sm2sys.h"
+#include "zml/smgsys/smgsys.h"
 
-namespace {
-char& menuKey() {
-  static char k = ' ';
-  return k;
-}
-void keyReset() { menuKey() = ' '; }
-GAV_REGISTER_RESET("menu key", keyReset);
-}  // namespace
-
+// The key is kept by the windowed layer in both display classes.
 void SMGMKY(const int32_t& code, Text key) {
-  if (code == 1) {
-    menuKey() = key.empty() ? ' ' : key[0];
-    return;
+  int32_t c = smgcmn().dclass;
+  if (c != 1 && c != 2) {
+    mesrtnC("SMGMKY");
+    MESINT(c);
+    FATAL(Field::of("Invalid DCLASS %1%"));
   }
-  Field::set(key, std::string_view(&menuKey(), 1));
+  SM2MKY(code, key);
 }

@@ -1,47 +1,40 @@
-// The stand-ins of the screen-menu layer and the menu-file opener with its header check.
+// The table of the screen-menu layer's entries, the terminal selection and the class-dispatched
+// device, page and timed-message calls.
 #include "zml/smgsys/menulayer.h"
 
 #include <cctype>
 #include <string>
 
-#include "base/afile/afile.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
-#include "platform/gvbase/text.h"
-#include "platform/gvbase/units.h"
-#include "zml/encsys/encsys.h"
+#include "zml/menusy/menusy.h"
+#include "zml/sm2sys/sm2sys.h"
+#include "zml/smgsys/dclass.h"
 #include "zml/smgsys/smgsys.h"
 
-namespace {
-void devStandIn(CText, int32_t& status) {
-  mesrtnC("SMGDEV");
-  NONFTL(Field::of("Terminal file not found"));
-  status = -1;
-}
-// Display class 2 takes every device; class 1 does nothing.
-void dclassCheck(const char* routine) {
-  int32_t c = smgcmn().dclass;
-  if (c == 1 || c == 2) return;
+[[noreturn]] void smgBadClass(const char* routine) {
   mesrtnC(routine);
-  MESINT(c);
+  MESINT(smgcmn().dclass);
   FATAL(Field::of("Invalid DCLASS %1%"));
 }
-void ginStandIn(int32_t& device, int32_t& status) {
-  dclassCheck("SMGGIN");
-  if (smgcmn().dclass == 2) {
-    device = 1;
-    status = 0;
-  }
+bool smgWindowed(const char* routine) {
+  int32_t c = smgcmn().dclass;
+  if (c == 2) return true;
+  if (c == 1) return false;
+  smgBadClass(routine);
 }
-void dalStandIn(int32_t) { dclassCheck("SMGDAL"); }
-void timStandIn(CText, int32_t, int32_t, int32_t) {
+
+namespace {
+void gin(int32_t& device, int32_t& status) {
+  if (smgWindowed("SMGGIN")) SM2GIN(device, status);
+}
+void dal(int32_t lines) {
+  if (smgWindowed("SMGDAL")) SM2DAL(lines);
+}
+// The timed message window belongs to the forms bridge; class 1 leaves the pause to the caller.
+void tim(CText, int32_t, int32_t, int32_t) {
   int32_t c = smgcmn().dclass;
   if (c != 1 && c != 2) FATAL(Field::of("Bad DCLASS value in SMGTIM."));
-}
-void srcmenStandIn(const MenuRequest& r, int32_t& status) {
-  MESCHR(r.file);
-  NONFTL(Field::of("Cannot initialize alpha menu %1%"));
-  status = -1;
 }
 struct DialogOption {
   int32_t value = 0;
@@ -50,18 +43,7 @@ DialogOption& dialog() {
   static DialogOption d;
   return d;
 }
-void dialogStandIn(int32_t option) { dialog().value = option; }
-// Without the windowed menus no menu id is made (-10: no terminal type), ends and attributes do
-// nothing, and a wait for a pick returns at once.
-void mniStandIn(int32_t&, CText, CText, int32_t, int32_t, int32_t& status) { status = -10; }
-void mneStandIn(int32_t, int32_t) {}
-void mnaStandIn(const int32_t*, const int32_t*, CText) {}
-void mngStandIn(int32_t, const int32_t*, int32_t& picked, Text line, int32_t& length, int32_t& status) {
-  picked = 0;
-  Field::blank(line);
-  length = 0;
-  status = -1;
-}
+void dialogOption(int32_t option) { dialog().value = option; }
 
 MenuLayer& table() {
   static MenuLayer t = menuLayerStandIns();
@@ -74,9 +56,22 @@ void tableReset() {
 }  // namespace
 GAV_REGISTER_RESET("menu layer", tableReset);
 
+void smgDevice(CText name, int32_t& status) {
+  std::string n(Field::view(name.first(std::min<std::size_t>(name.size(), 128))));
+  for (char& c : n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  Chars<128> upper(n);
+  SM2DEV(upper, status);
+  if (status == 0) {
+    smgcmn().terminal = upper;
+    smgcmn().dclass = 2;
+  } else if (status != -1) {
+    status -= 10;
+  }
+}
+
 MenuLayer menuLayerStandIns() {
-  return MenuLayer{devStandIn, ginStandIn,    dalStandIn, timStandIn, srcmenStandIn,
-                   dialogStandIn, mniStandIn, mneStandIn, mnaStandIn, mngStandIn};
+  return MenuLayer{smgDevice, gin,         dal,           tim, menuSourcePush, dialogOption, smgMenuInit, smgMenuEnd,
+                   smgMenuAttributes, smgMenuWait};
 }
 MenuLayer& menuLayer() { return table(); }
 

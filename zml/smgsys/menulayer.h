@@ -1,7 +1,6 @@
 // The screen-menu layer's entries that the terminal, menu and thread directives call, behind one
-// replaceable table. Until the windowed menus are built the table holds stand-ins: no terminal
-// is accepted, the device, page and timed-message calls act as in display class 1, menu files are
-// opened and their header checked, and no menu becomes an input source. Tests install a double.
+// replaceable table. The table holds the screen-menu system's own routines (menuLayerStandIns
+// gives them back); tests install a double.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -30,7 +29,7 @@ struct MenuLayer {
   void (*tim)(CText text, int32_t length, int32_t seconds, int32_t popup);  // SMGTIM
   void (*srcmen)(const MenuRequest& request, int32_t& status);       // SRCMEN
   void (*dialogOption)(int32_t option);                               // fmDialogOption
-  void (*mni)(int32_t& menuid, CText file, CText owner, int32_t type, int32_t force, int32_t& status);  // SMGMNI
+  void (*mni)(int32_t& menuid, CText file, CText owner, int32_t& type, int32_t unit, int32_t& status);  // SMGMNI
   void (*mne)(int32_t menuid, int32_t option);                        // SMGMNE
   void (*mna)(const int32_t* position, const int32_t* size, CText title);  // SMGMNA
   void (*mng)(int32_t count, const int32_t* ids, int32_t& picked, Text line, int32_t& length, int32_t& status);  // SMGMNG
@@ -47,5 +46,12 @@ void SRCMEN(const MenuRequest& request, int32_t& status);
 void fmDialogOption(int32_t option);
 // The last dialog option handed over (1 keep the next dialog on top, 0 none).
 int32_t fmDialogOptionValue();
+
+// The routines the table starts with.
+void smgDevice(CText name, int32_t& status);
+void smgMenuInit(int32_t& menuid, CText file, CText owner, int32_t& type, int32_t unit, int32_t& status);
+void smgMenuEnd(int32_t menuid, int32_t option);
+void smgMenuAttributes(const int32_t* position, const int32_t* size, CText title);
+void smgMenuWait(int32_t count, const int32_t* ids, int32_t& picked, Text line, int32_t& length, int32_t& status);
 
 // The menu files themselves (MNOPEN, MNVLID, MNCLOS) are read by zml/mnmenu/menufile.h.

@@ -328,24 +328,6 @@ TEST_F(DataFunctions, GtoolListingFourToALine) {
   EXPECT_FALSE(cap.has("alpha")) << cap.text();
 }
 
-namespace {
-// A coverage with the given feature classes present, each with its attribute table.
-void coverageWith(const std::string& path, std::initializer_list<int32_t> classes) {
-  int32_t st = 0;
-  CCREAT(Field::of(path), st);
-  ASSERT_EQ(st, 0) << path;
-  for (int32_t cls : classes) {
-    std::ofstream(gvCoverageFile(path, cls == 1 ? "lab" : cls == 2 ? "arc" : "pal")) << "";
-    int32_t h = 0;
-    TBLCAT(h, Field::of(path), cls, Field::of(" "), 0, st);
-    if (st == 0) {
-      TBLADI(h, 0, Field::of("AREA"), Field::of(""), Field::of(""), kTblFloat, 8, 12, 3, 4, 0, -1, -1, -1, -1, 0, st);
-      TBLCLS(h);
-    }
-  }
-}
-}  // namespace
-
 TEST_F(DataFunctions, MapLibraryListsAndLayers) {
   std::string oldHome = getenv("GAVHOME") ? getenv("GAVHOME") : "";
   setenv("GAVHOME", dir_.c_str(), 1);

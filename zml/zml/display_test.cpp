@@ -1,5 +1,6 @@
 // The terminal, display, menu and thread directives against a double of the screen-menu layer
-// that accepts the terminal "9999", sets display class 2 and records what it is handed.
+// whose terminal selection is the layer's own ("9999" gives display class 2) and which records
+// what it is handed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,14 +35,7 @@ Double& dbl() {
 void install() {
   dbl() = Double();
   auto& t = menuLayer();
-  t.dev = [](CText name, int32_t& status) {
-    if (Field::view(name).substr(0, 4) != "9999") {
-      status = -1;
-      return;
-    }
-    smgcmn().dclass = 2;
-    status = 0;
-  };
+  t.dev = &smgDevice;
   t.gin = [](int32_t& device, int32_t& status) { status = device == dbl().refusedDevice ? -1 : 0; };
   t.dal = [](int32_t lines) { dbl().pages.push_back(lines); };
   t.tim = [](CText text, int32_t length, int32_t seconds, int32_t) {
@@ -230,7 +224,7 @@ TEST(MenuFunction, StatusesAndTheKeptMenu) {
   deliverAll();
   mcalls() = MenuCalls();
   auto& t = menuLayer();
-  t.mni = [](int32_t& id, CText, CText owner, int32_t, int32_t, int32_t& status) {
+  t.mni = [](int32_t& id, CText, CText owner, int32_t&, int32_t, int32_t& status) {
     EXPECT_EQ(Field::view(owner), "FUNCTION");
     ++mcalls().inits;
     id = mcalls().nextId++;

@@ -28,6 +28,8 @@
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/streamc.h"
 #include "project/projectsys/zmlproj.h"
+#include "zml/mnmenu/menustore.h"
+#include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/iaclink.h"
@@ -369,13 +371,6 @@ void closeSavedSources() {
 }
 bool menuSource() { return srcrec().i.qalpha != 0 || srcrec().i.qmenu != 0; }
 
-void readChannelInto(int32_t length, const char* routine) {
-  int32_t ch = 0, st = 0, n = 0;
-  MEMCRE(length, ch, st);
-  if (st != 0) endOfSfile(routine);
-  MEMRCV(ch, n, length);
-  MEMDEL(ch);
-}
 }  // namespace
 
 int32_t zmlEnvironmentReceived() { return proto().received; }
@@ -608,11 +603,9 @@ void RPTRCV() {
   }
 }
 
-// Section 14: the display class, the terminal name and the pulldown, matrix, key and form
-// menu channels. No menu kind keeps records in this build, so each channel goes out empty
-// with its record length, and received records are read and dropped.
+// Section 14: the display class, the terminal name, the pulldown, matrix, key and form menu
+// stores and, in display class 2, the windowed layer's state.
 namespace {
-constexpr int32_t kMenuRecords[4] = {2228, 1003, 677, 8651};
 void badClass(const char* routine, int32_t dclass) {
   mesrtnC(routine);
   MESINT(dclass);
@@ -622,13 +615,14 @@ void badClass(const char* routine, int32_t dclass) {
 
 void SMGSND() {
   auto& s = smgcmn();
-  if (s.dclass != 1) badClass("SMGSND", s.dclass);
+  if (s.dclass != 1 && s.dclass != 2) badClass("SMGSND", s.dclass);
   wr1(s.dclass);
   wrBytes(s.terminal.c.data(), 128);
-  for (int32_t len : kMenuRecords) {
-    wr1(0);
-    wr1(len);
-  }
+  PDSND();
+  MXSND();
+  KYSND();
+  FMSND();
+  if (s.dclass == 2) SM2SND();
 }
 
 void SMGRCV() {
@@ -637,11 +631,16 @@ void SMGRCV() {
     mesrtnC("SMGRCV");
     FATAL(Field::of("End-of-file while re-establishing SMGSYS environment"));
   }
-  // Display class 2 needs the windowed menus, which this build does not have.
-  if (dclass != 1) badClass("SMGRCV", dclass);
+  if (dclass != 1 && dclass != 2) badClass("SMGRCV", dclass);
   Chars<128> terminal;
   rdBytes(terminal.c.data(), 128, "SMGRCV");
-  for (int32_t len : kMenuRecords) readChannelInto(len, "SMGRCV");
+  PDRCV();
+  MXRCV();
+  KYRCV();
+  FMRCV();
+  // A command that receives its interpreter never starts the screen-menu system itself.
+  if (sm2cmn().shown[0] == 0) SM2INI();
+  if (dclass == 2) SM2RCV();
   smgcmn().dclass = dclass;
   smgcmn().terminal = terminal;
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/gvbase/blanktrim.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "zml/encsys/encsys.h"
@@ -359,16 +360,9 @@ void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t&
   u.lastStart = sl.startMap.nextSet(u.lastStart);
   u.lastEnd = sl.endMap.nextSet(u.lastEnd);
   const char* first = blockText(u.lastStart);
+  // The record without its blank padding.
   int32_t n = (u.lastEnd - u.lastStart + 1) * FileCache::kBlockSize;
-  // The record's blank padding, eight characters at a time, then the rest one by one.
-  constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  while (n >= 8) {
-    uint64_t w = 0;
-    std::memcpy(&w, first + n - 8, 8);
-    if (w != kBlanks) break;
-    n -= 8;
-  }
-  while (n > 0 && first[n - 1] == ' ') --n;
+  if (n > 0) n = static_cast<int32_t>(unpaddedLength(first, static_cast<std::size_t>(n)));
   text = first;
   length = n;
   ++u.next;

@@ -25,17 +25,6 @@
 #include "zml/zml/testutil.h"
 
 namespace {
-struct Expanded {
-  int32_t status;
-  std::string line;
-};
-Expanded expand(const std::string& text) {
-  Chars<1024> l(text);
-  int32_t n = static_cast<int32_t>(text.size()), st = 0;
-  ZMLCRV(l, n, 1, st);
-  ZMLFUN(st, l, n, 1024);
-  return {st, std::string(l.data(), static_cast<std::size_t>(n))};
-}
 std::string var(const char* name) { return zmlVar(name); }
 std::string slurp(const std::string& path) {
   std::ifstream f(path);
@@ -67,7 +56,7 @@ struct Case {
 void expectResults(std::initializer_list<Case> cases) {
   for (const auto& c : cases) {
     MessageCapture cap;
-    Expanded e = expand(c.line);
+    ZmlExpansion e = zmlExpand(c.line);
     EXPECT_EQ(e.status, 0) << c.line << "\n" << cap.text();
     EXPECT_EQ(e.line, c.result) << c.line << "\n" << cap.text();
   }
@@ -80,7 +69,7 @@ struct Failure {
 void expectFailures(std::initializer_list<Failure> cases) {
   for (const auto& c : cases) {
     MessageCapture cap;
-    Expanded e = expand(c.line);
+    ZmlExpansion e = zmlExpand(c.line);
     EXPECT_EQ(e.status, 2) << c.line;
     EXPECT_EQ(e.line, "") << c.line;
     if (*c.message) {
@@ -163,9 +152,9 @@ TEST_F(Functions, ResultsOfTheDispatcher) {
   expectResults({{"[length [value nosuchvariable]]", "0"}, {"[extract 1 [value nosuchvariable] b]", " "}});
   symset(Field::of(".v"), Field::of("set"));
   expectResults({{"[value .v]", "set"}, {"[variable .v]", ".TRUE."}});
-  EXPECT_EQ(expand("[iacconnect nosuchaddressfile .st]").line, " ");
+  EXPECT_EQ(zmlExpand("[iacconnect nosuchaddressfile .st]").line, " ");
   EXPECT_EQ(var(".st"), "100");
-  EXPECT_EQ(expand("[iacrequest a b c .rq]").line, " ");
+  EXPECT_EQ(zmlExpand("[iacrequest a b c .rq]").line, " ");
   EXPECT_EQ(var(".rq"), "100");
 }
 
@@ -190,9 +179,9 @@ TEST_F(Functions, FailuresAndUsage) {
       {"[getchar 'Key' ab]", "ZML ERROR - Argument  >> ab <<  invalid, function GETCHAR", "[GETCHAR"},
   });
   // The whole line goes, not only the failing call.
-  EXPECT_EQ(expand("a [upcase x] [nosuch] b").line, "");
+  EXPECT_EQ(zmlExpand("a [upcase x] [nosuch] b").line, "");
   // The command's own SHOW answer is returned as it stands.
-  EXPECT_EQ(expand("[show pizza]").line, "'double cheese', with olives, mushrooms, and tomatoes");
+  EXPECT_EQ(zmlExpand("[show pizza]").line, "'double cheese', with olives, mushrooms, and tomatoes");
 }
 
 TEST_F(Functions, TrimRadangDelete) {
@@ -278,7 +267,7 @@ TEST_F(Functions, TerminalQuestions) {
       {"[getchar 'Go on']", "' '"},
       {"[getchar 'Go on' y]", "y"},
   });
-  Expanded big = expand("[response 'Long']");
+  ZmlExpansion big = zmlExpand("[response 'Long']");
   EXPECT_EQ(big.line, std::string(1024, 'x'));
   EXPECT_TRUE(cap.has("Input truncated to 1024 characters"));
   expectResults({{"[query 'Go']", ".TRUE."}});
@@ -316,7 +305,7 @@ TEST_F(Functions, UserFiles) {
     std::ofstream f(in);
     f << "one\r\ntwo words\n" << std::string(1500, 'z') << "\nlast";
   }
-  auto run = [&](const std::string& l) { return expand(l).line; };
+  auto run = [&](const std::string& l) { return zmlExpand(l).line; };
   EXPECT_EQ(run("[open " + path("missing.txt") + " .s -read]"), "0");
   EXPECT_EQ(var(".s"), "101");
   EXPECT_EQ(run("[open " + in + " .s -read]"), "1");

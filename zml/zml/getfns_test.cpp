@@ -71,33 +71,6 @@ void installPopup(std::deque<int32_t> picks) {
   };
 }
 
-struct Expanded {
-  int32_t status;
-  std::string line;
-};
-Expanded expand(const std::string& text) {
-  Chars<1024> l(text);
-  int32_t n = static_cast<int32_t>(text.size()), st = 0;
-  ZMLCRV(l, n, 1, st);
-  ZMLFUN(st, l, n, 1024);
-  return {st, std::string(l.data(), static_cast<std::size_t>(n))};
-}
-
-void coverageWith(const std::string& path, std::initializer_list<int32_t> classes) {
-  int32_t st = 0;
-  CCREAT(Field::of(path), st);
-  ASSERT_EQ(st, 0) << path;
-  for (int32_t cls : classes) {
-    std::ofstream(gvCoverageFile(path, cls == 1 ? "lab" : cls == 2 ? "arc" : "pal")) << "";
-    int32_t h = 0;
-    TBLCAT(h, Field::of(path), cls, Field::of(" "), 0, st);
-    if (st == 0) {
-      TBLADI(h, 0, Field::of("AREA"), Field::of(""), Field::of(""), kTblFloat, 8, 12, 3, 4, 0, -1, -1, -1, -1, 0, st);
-      TBLCLS(h);
-    }
-  }
-}
-
 class GetFunctions : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -208,7 +181,7 @@ TEST_F(GetFunctions, CoverageChoices) {
   for (const auto& r : rows) {
     installPopup(r.call.picks);
     MessageCapture cap;
-    Expanded e = expand(r.call.line);
+    ZmlExpansion e = zmlExpand(r.call.line);
     EXPECT_EQ(e.status, 0) << r.call.line << "\n" << cap.text();
     EXPECT_EQ(e.line, r.call.result) << r.call.line;
     ASSERT_FALSE(pops().shown.empty()) << r.call.line;
@@ -219,7 +192,7 @@ TEST_F(GetFunctions, CoverageChoices) {
   }
   EXPECT_EQ(pops().shown[0].title, "");
   installPopup({-99});
-  expand("[getcover . -polygon 'Pick one']");
+  zmlExpand("[getcover . -polygon 'Pick one']");
   EXPECT_EQ(pops().shown[0].title, "Pick one");
 }
 
@@ -241,7 +214,7 @@ TEST_F(GetFunctions, RefusedArgumentsAndNoTerminal) {
        }) {
     installPopup({});
     MessageCapture cap;
-    Expanded e = expand(r.line);
+    ZmlExpansion e = zmlExpand(r.line);
     EXPECT_EQ(e.status, 2) << r.line;
     EXPECT_TRUE(cap.has(r.message)) << r.line << "\n" << cap.text();
     EXPECT_TRUE(pops().shown.empty()) << r.line;
@@ -250,7 +223,7 @@ TEST_F(GetFunctions, RefusedArgumentsAndNoTerminal) {
   for (const char* line : {"[getcover]", "[getfile *]", "[getchoice a b]", "[getlayercols x]"}) {
     installPopup({1});
     MessageCapture cap;
-    Expanded e = expand(line);
+    ZmlExpansion e = zmlExpand(line);
     EXPECT_EQ(e.status, 2) << line;
     EXPECT_EQ(e.line, "") << line;
     EXPECT_TRUE(cap.has("Terminal type has not been set with the &TERMINAL directive")) << line << cap.text();
@@ -299,7 +272,7 @@ TEST_F(GetFunctions, TypedAnswers) {
     installPopup(c.picks);
     gvLineQueue(c.typed);
     MessageCapture cap;
-    Expanded e = expand(c.line);
+    ZmlExpansion e = zmlExpand(c.line);
     EXPECT_EQ(e.status, 0) << c.line << "\n" << cap.text();
     EXPECT_EQ(e.line, c.result) << c.line << "\n" << cap.text();
   }
@@ -323,7 +296,7 @@ TEST_F(GetFunctions, TypedAnswers) {
     gvLinesReset();
     gvLineQueue(s.typed);
     MessageCapture cap;
-    Expanded e = expand(s.line);
+    ZmlExpansion e = zmlExpand(s.line);
     // [GETSYMBOL] gives its result as it stands: nothing, unquoted.
     EXPECT_EQ(e.line, std::string(s.line).find("getsymbol") != std::string::npos ? "" : "' '") << s.line;
     EXPECT_TRUE(cap.has(s.message)) << s.line << "\n" << cap.text();
@@ -332,7 +305,7 @@ TEST_F(GetFunctions, TypedAnswers) {
   }
   // The symbol list of a range, in range order.
   installPopup({-99});
-  expand("[getsymbol -marker -range 1-10,20->25]");
+  zmlExpand("[getsymbol -marker -range 1-10,20->25]");
   ASSERT_EQ(pops().shown.size(), 1u);
   ASSERT_EQ(pops().shown[0].entries.size(), 16u);
   EXPECT_EQ(pops().shown[0].entries[10], "20");
@@ -342,7 +315,7 @@ TEST_F(GetFunctions, TypedAnswers) {
   gvLineQueue({"nosuch", ""});
   {
     MessageCapture cap;
-    expand("[getcover -other]");
+    zmlExpand("[getcover -other]");
     EXPECT_TRUE(cap.has("Invalid cover.")) << cap.text();
   }
   EXPECT_EQ(VALMES(), 2);
@@ -350,7 +323,7 @@ TEST_F(GetFunctions, TypedAnswers) {
   // Without a caller's prompt the default one titles the pop-ups shown after it.
   installPopup({-1, -99});
   gvLineQueue({""});
-  expand("[getcover -other]");
+  zmlExpand("[getcover -other]");
   ASSERT_EQ(pops().shown.size(), 2u);
   EXPECT_EQ(pops().shown[1].title, "Enter a cover name");
 }
@@ -377,7 +350,7 @@ TEST_F(GetFunctions, ChosenNamesNameWhatExists) {
     installPopup(c.picks);
     gvLineQueue(c.typed);
     MessageCapture cap;
-    Expanded e = expand(c.line);
+    ZmlExpansion e = zmlExpand(c.line);
     EXPECT_EQ(e.status, 0) << c.line << "\n" << cap.text();
     EXPECT_EQ(e.line, c.result) << c.line << "\n" << cap.text();
   }
@@ -400,7 +373,7 @@ TEST_F(GetFunctions, OverlongAnswersAreRefused) {
     gvLinesReset();
     gvLineQueue(s.typed);
     MessageCapture cap;
-    Expanded e = expand(s.line);
+    ZmlExpansion e = zmlExpand(s.line);
     EXPECT_EQ(e.status, 0) << s.line;
     EXPECT_EQ(e.line, s.result) << s.line;
     if (*s.message) {
@@ -424,7 +397,7 @@ TEST_F(GetFunctions, ChoicesSetTheirVariable) {
     installPopup(c.picks);
     gvLineQueue(c.typed);
     MessageCapture cap;
-    Expanded e = expand(c.line);
+    ZmlExpansion e = zmlExpand(c.line);
     EXPECT_EQ(e.status, 0) << c.line << "\n" << cap.text();
     EXPECT_EQ(e.line, c.result) << c.line;
     if (i < 2) {
@@ -433,14 +406,14 @@ TEST_F(GetFunctions, ChoicesSetTheirVariable) {
   }
   // Closed without a choice: the selection is cleared, the variable is set blank.
   installPopup({-99});
-  expand("[getchoice -pairs a 1 b 2 -var y]");
+  zmlExpand("[getchoice -pairs a 1 b 2 -var y]");
   EXPECT_EQ(zmlVar("y"), "");
 }
 
 TEST_F(GetFunctions, LayerListsAreEmpty) {
   for (const char* line : {"[getdeflayers]", "[getdeflayers -point -qel]", "[getdatalayer x]", "[getlayercols x]"}) {
     installPopup({1});
-    Expanded e = expand(line);
+    ZmlExpansion e = zmlExpand(line);
     EXPECT_EQ(e.status, 0) << line;
     EXPECT_EQ(e.line, "' '") << line;
     ASSERT_EQ(pops().shown.size(), 1u) << line;
@@ -454,10 +427,10 @@ TEST_F(GetFunctions, ClosedWithoutWindows) {
   // Display class 1 shows nothing: the pick stays "closed" and nothing is chosen, whatever an
   // earlier call picked.
   installPopup({1});
-  EXPECT_EQ(expand("[getcover]").line, full("parcels"));
+  EXPECT_EQ(zmlExpand("[getcover]").line, full("parcels"));
   smgcmn().dclass = 1;
   installPopup({1});
-  EXPECT_EQ(expand("[getcover]").line, "' '");
+  EXPECT_EQ(zmlExpand("[getcover]").line, "' '");
   EXPECT_TRUE(pops().shown.empty());
   EXPECT_EQ(sortArea().pick, -99);
   // A chosen path longer than the caller's capacity.

@@ -26,6 +26,9 @@ MenuFunction& fn() {
   return f;
 }
 void fnReset() { fn() = MenuFunction(); }
+}  // namespace
+int32_t menuFunctionMenuId() { return fn().menuid; }
+namespace {
 
 constexpr const char* kOptions = "-PULLDOWN -SIDEBAR  -MATRIX   -KEY      -FORCE    -NOCLEAR  -CLEAR    -FORM     -POSITION ";
 int32_t option(const std::string& a) {

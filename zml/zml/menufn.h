@@ -9,3 +9,5 @@
 
 void FUNMNU(const char* args, const int32_t& width, const int32_t* lengths, const int32_t& count, Text result,
             int32_t& length, int32_t& status);
+// The [MENU] function's own menu id (0 none): the tool menu left pending by -NOCLEAR.
+int32_t menuFunctionMenuId();

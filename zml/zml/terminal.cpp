@@ -5,16 +5,20 @@
 
 #include "platform/gvbase/iacport.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/messwitch.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/ttread.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvbase/watch.h"
 #include "zml/encsys/encsys.h"
+#include "zml/menusy/menusy.h"
+#include "zml/smgsys/smgsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/iaclink.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
+#include "zml/zml/threads.h"
 #include "zml/zml/zmlmsg.h"
 
 namespace {
@@ -65,6 +69,56 @@ void finish(Text line, int32_t& length) {
   int32_t st = 0;
   ZMLCRV(line, length, 1, st);
 }
+// A pick of the display menu that is the current source (of any thread in focus when there
+// are several); false when the menu cannot give one even after it was set up again.
+bool menuPick(Text line, int32_t& length) {
+  auto& s = srcrec();
+  auto& r = s.i;
+  MESFSH();
+  bool messagesOn = zmlcmn().ints.messagesOff == 0;
+  int32_t watch = gvWatchActive() ? 1 : 0;
+  if (!messagesOn) MESONF(1, 1, watch);
+  bool closed = false, rebuilt = false;
+  int32_t picked = 0, st = 0;
+  for (;;) {
+    // A wait that answers nothing (no windows for this menu) counts as failed.
+    picked = 0;
+    st = -1;
+    Field::blank(line);
+    length = 0;
+    auto& t = thrtab();
+    if (t.nxtuid == 2 || r.filtyp == 24) {
+      int32_t one = 1;
+      SMGMNG(one, &r.menuid, picked, line, length, st);
+    } else {
+      thrfca();
+      SMGMNG(t.nfocus, t.foclst.data(), picked, line, length, st);
+    }
+    if (st == -99) {
+      closed = true;
+      st = 0;
+    }
+    if (st == 0) break;
+    if (rebuilt) break;
+    rebuilt = true;
+    int32_t kind = r.filtyp - 20, zero = 0, rs = 0;
+    SMGMNI(r.menuid, s.t.filnam, Field::of(currentThreadName()), kind, zero, zero, rs);
+    if (rs != 0) break;
+  }
+  if (!messagesOn) {
+    MESONF(0, 0, watch);
+    MESOFF(1);
+  }
+  if (st != 0) return false;
+  auto& p = pend();
+  if (p.pending) setLine(line, length, p.text.view());
+  if (picked != 0 && picked != r.menuid) thrmen(picked);
+  if (closed) {
+    std::string_view pin = s.m.pinact.view();
+    setLine(line, length, pin.empty() ? std::string("&RETURN") : "&RETURN; " + std::string(pin));
+  }
+  return true;
+}
 }  // namespace
 GAV_REGISTER_RESET("terminal pending input", pendingReset);
 
@@ -85,10 +139,20 @@ void SRCRDL(Text line, int32_t& length, int32_t& status) {
   status = 0;
   auto& s = srcrec();
   auto& r = s.i;
-  if (r.qmenu || r.qalpha) {
-    // Menu picks come with the menus; until then a menu source cannot deliver.
-    zmlmsgC(kZmlError, "Unable to get input from menu");
-    status = lostPath(line, length);
+  if (r.qmenu) {
+    MESSTR(Field::of("* "), 2);
+    MENUGT(line);
+    length = static_cast<int32_t>(Field::len(line));
+    finish(line, length);
+    return;
+  }
+  if (r.qalpha) {
+    if (!menuPick(line, length)) {
+      zmlmsgC(kZmlError, "Unable to get input from menu");
+      status = lostPath(line, length);
+      return;
+    }
+    finish(line, length);
     return;
   }
   switch (r.filtyp) {

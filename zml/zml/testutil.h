@@ -1,5 +1,6 @@
 // Shared set-up of the interpreter's unit tests: fresh records, pool, stacks and variables.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,3 +13,9 @@ void zmlTestStart();
 void zmlStreamRoundTrip(const std::string& path, void (*send)(), void (*receive)());
 // The value of a ZML variable, or "<undefined>".
 std::string zmlVar(const char* name);
+// A line with its [...] calls expanded as the interpreter expands them, and the status.
+struct ZmlExpansion {
+  int32_t status;
+  std::string line;
+};
+ZmlExpansion zmlExpand(const std::string& text);

@@ -9,12 +9,22 @@
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/watch.h"
 #include "zml/smgsys/smgsys.h"
+#include "zml/zml/blocks.h"
+#include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/stacks.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/startup.h"
 #include "zml/zml/testutil.h"
+
+ZmlExpansion zmlExpand(const std::string& text) {
+  Chars<1024> l(text);
+  int32_t n = static_cast<int32_t>(text.size()), st = 0;
+  ZMLCRV(l, n, 1, st);
+  ZMLFUN(st, l, n, 1024);
+  return {st, std::string(l.data(), static_cast<std::size_t>(n))};
+}
 
 std::string zmlVar(const char* name) {
   Chars<1024> v;
