@@ -26,6 +26,12 @@ inline void put32(unsigned char* p, uint32_t w) {
   if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap32(w);
   std::memcpy(p, &w, 4);
 }
+inline void put64(unsigned char* p, double d) {
+  uint64_t w;
+  std::memcpy(&w, &d, 8);
+  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
+  std::memcpy(p, &w, 8);
+}
 
 inline int32_t getTriple(TinState* s, MemChannel* c, int32_t t, int32_t v[3], bool edges) {
   if (auto* r = static_cast<const unsigned char*>(MEM_RecordAt(c, t))) {

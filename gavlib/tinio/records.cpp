@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/bigendian.h"
 #include "platform/gvbase/filechan.h"
@@ -16,33 +17,10 @@ int32_t TIN_WriteZNotify(TinState* s, int32_t node, float* z) {
   return status;
 }
 
-namespace {
-// Big-endian words of a record in place, decoded without a copy through the channel.
-inline uint32_t word32(const unsigned char* p) {
-  uint32_t w;
-  std::memcpy(&w, p, 4);
-  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap32(w);
-  return w;
-}
-inline double word64(const unsigned char* p) {
-  uint64_t w;
-  std::memcpy(&w, p, 8);
-  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-  double d;
-  std::memcpy(&d, &w, 8);
-  return d;
-}
-inline void put32(unsigned char* p, uint32_t w) {
-  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap32(w);
-  std::memcpy(p, &w, 4);
-}
-inline void put64(unsigned char* p, double d) {
-  uint64_t w;
-  std::memcpy(&w, &d, 8);
-  if constexpr (std::endian::native == std::endian::little) w = __builtin_bswap64(w);
-  std::memcpy(p, &w, 8);
-}
-}  // namespace
+using tinrec::put32;
+using tinrec::put64;
+using tinrec::word32;
+using tinrec::word64;
 
 int32_t tinReadNodePlain(TinState* s, int32_t node, TinPoint* p) {
   if (auto* r = static_cast<const unsigned char*>(MEM_RecordAt(s->nodeChannel, node))) {

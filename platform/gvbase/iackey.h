@@ -9,10 +9,11 @@
 #include <string>
 
 // The first word of the key file; false (key empty) when the file is missing, empty, not a
-// regular file of this user, or readable or writable by others.
+// regular file of this user, or readable or writable by others. A pipe or device given as the
+// key file is opened without waiting and refused.
 inline bool iacReadKeyFile(const std::string& path, std::string& key) {
   key.clear();
-  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
   bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;

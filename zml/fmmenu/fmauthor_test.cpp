@@ -23,12 +23,29 @@ std::string dump() {
                   f.INIVAL[i] > 0 ? strtext(f.INIVAL[i]).c_str() : "", f.LSTSPC[i] > 0 ? strtext(f.LSTSPC[i]).c_str() : "");
     s += buf;
   }
-  for (int i = 1; i <= f.BARHDR; ++i)
-    s += "H" + std::to_string(i) + " " + std::to_string(f.BHTEXT[i]) + " [" + (f.BHTEXT[i] > 0 ? strtext(f.BHTEXT[i]) : "") +
-         "] cnt " + std::to_string(f.BHCNT[i]) + " first " + std::to_string(f.BHFRST[i]) + "\n";
-  for (int i = 1; i <= f.BARITM; ++i)
-    s += "I" + std::to_string(i) + " [" + (f.BITEXT[i] > 0 ? strtext(f.BITEXT[i]) : "") + "] act " +
-         (f.BIACT[i] > 0 ? strtext(f.BIACT[i]) : std::to_string(f.BIACT[i])) + "\n";
+  // Appended piece by piece: GCC 12 gives false -Wrestrict warnings for "literal" + string at -O3.
+  for (int i = 1; i <= f.BARHDR; ++i) {
+    s += "H";
+    s += std::to_string(i);
+    s += " ";
+    s += std::to_string(f.BHTEXT[i]);
+    s += " [";
+    s += f.BHTEXT[i] > 0 ? strtext(f.BHTEXT[i]) : "";
+    s += "] cnt ";
+    s += std::to_string(f.BHCNT[i]);
+    s += " first ";
+    s += std::to_string(f.BHFRST[i]);
+    s += "\n";
+  }
+  for (int i = 1; i <= f.BARITM; ++i) {
+    s += "I";
+    s += std::to_string(i);
+    s += " [";
+    s += f.BITEXT[i] > 0 ? strtext(f.BITEXT[i]) : "";
+    s += "] act ";
+    s += f.BIACT[i] > 0 ? strtext(f.BIACT[i]) : std::to_string(f.BIACT[i]);
+    s += "\n";
+  }
   return s;
 }
 }  // namespace

@@ -9,25 +9,27 @@
 #include "platform/gvbase/resets.h"
 #include "zml/menusy/menusy.h"
 #include "zml/sm2sys/sm2sys.h"
+#include "zml/smgsys/dclass.h"
 #include "zml/smgsys/smgsys.h"
 
-namespace {
-[[noreturn]] void badClass(const char* routine) {
+[[noreturn]] void smgBadClass(const char* routine) {
   mesrtnC(routine);
   MESINT(smgcmn().dclass);
   FATAL(Field::of("Invalid DCLASS %1%"));
 }
-bool windowed(const char* routine) {
+bool smgWindowed(const char* routine) {
   int32_t c = smgcmn().dclass;
   if (c == 2) return true;
   if (c == 1) return false;
-  badClass(routine);
+  smgBadClass(routine);
 }
+
+namespace {
 void gin(int32_t& device, int32_t& status) {
-  if (windowed("SMGGIN")) SM2GIN(device, status);
+  if (smgWindowed("SMGGIN")) SM2GIN(device, status);
 }
 void dal(int32_t lines) {
-  if (windowed("SMGDAL")) SM2DAL(lines);
+  if (smgWindowed("SMGDAL")) SM2DAL(lines);
 }
 // The timed message window belongs to the forms bridge; class 1 leaves the pause to the caller.
 void tim(CText, int32_t, int32_t, int32_t) {

@@ -10,6 +10,7 @@
 #include "zml/mxmenu/mxmenu.h"
 #include "zml/pdmenu/pdmenu.h"
 #include "zml/sm2sys/sm2sys.h"
+#include "zml/smgsys/dclass.h"
 #include "zml/smgsys/menulayer.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/zmlmsg.h"
@@ -22,18 +23,6 @@ namespace {
 void smgcmnReset() { smgcmn().reset(); }
 GAV_REGISTER_RESET("smgcmn", smgcmnReset);
 
-[[noreturn]] void badClass(const char* routine) {
-  mesrtnC(routine);
-  MESINT(smgcmn().dclass);
-  FATAL(Field::of("Invalid DCLASS %1%"));
-}
-// True in class 2, false in class 1; any other class ends the command under the routine's name.
-bool windowed(const char* routine) {
-  int32_t c = smgcmn().dclass;
-  if (c == 2) return true;
-  if (c == 1) return false;
-  badClass(routine);
-}
 bool keyId(int32_t id) { return id >= kKyOffset && id <= kKyOffset + 999999; }
 
 // The kind's in-use bit by id range (code 1 set, -1 clear, 0 query).
@@ -185,7 +174,7 @@ void smgMenuInit(int32_t& menuid, CText file, CText owner, int32_t& type, int32_
     int32_t st = 0;
     SM2MNI(id, work, sm2cmn().title.span(), st);
   } else if (c != 1) {
-    badClass("SMGMNI");
+    smgBadClass("SMGMNI");
   }
 }
 
@@ -197,28 +186,28 @@ void SMGMNI(int32_t& menuid, CText file, CText owner, int32_t& type, const int32
 void smgMenuEnd(int32_t menuid, int32_t option) {
   bool key = keyId(menuid);
   int32_t c = smgcmn().dclass;
-  if (!key && c != 1 && c != 2) badClass("SMGMNE");
+  if (!key && c != 1 && c != 2) smgBadClass("SMGMNE");
   if (c == 2 || key) SM2MNE(menuid, option);
   used(-1, menuid);
 }
 void SMGMNE(const int32_t& menuid, const int32_t& option) { menuLayer().mne(menuid, option); }
 
 void smgMenuAttributes(const int32_t* position, const int32_t* size, CText title) {
-  if (windowed("SMGMNA")) SM2MNA(position, size, title);
+  if (smgWindowed("SMGMNA")) SM2MNA(position, size, title);
 }
 void SMGMNA(const int32_t* position, const int32_t* size, CText title) { menuLayer().mna(position, size, title); }
 
 bool SMGQON(const int32_t& menuid) {
   if (keyId(menuid)) return SM2QON(menuid);
-  return windowed("SMGQON") ? SM2QON(menuid) : false;
+  return smgWindowed("SMGQON") ? SM2QON(menuid) : false;
 }
 
 void SMGSYN(const int32_t& menuid) {
-  if (windowed("SMGSYN")) SM2SYN(menuid);
+  if (smgWindowed("SMGSYN")) SM2SYN(menuid);
 }
 
 void smgMenuWait(int32_t count, const int32_t* ids, int32_t& picked, Text line, int32_t& length, int32_t& status) {
-  if ((count >= 1 && keyId(ids[0])) || windowed("SMGMNG")) SM2MNG(count, ids, picked, line, length, status);
+  if ((count >= 1 && keyId(ids[0])) || smgWindowed("SMGMNG")) SM2MNG(count, ids, picked, line, length, status);
 }
 void SMGMNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line, int32_t& length,
             int32_t& status) {
@@ -226,7 +215,7 @@ void SMGMNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
 }
 
 void SMGLOC(int32_t& code, int32_t& x, int32_t& y, int32_t& status) {
-  if (windowed("SMGLOC")) SM2LOC(code, x, y, status);
+  if (smgWindowed("SMGLOC")) SM2LOC(code, x, y, status);
 }
 
 void SMGMCL(const int32_t& menuid) { SM2MCL(menuid); }

@@ -103,12 +103,17 @@ bool readAddress(const std::string& file, std::string& host, uint32_t& prog, uin
   return hex(p, prog) && hex(v, vers);
 }
 
+// The longest key file name the dispatcher's block and the next command's environment hold;
+// a longer one is refused, as its cut name would be another file.
+constexpr std::size_t kKeyFileNameMax = 255;
+
 // A fresh key file, owner-only, in the user's temporary directory.
 std::string makeKeyFile() {
   const char* tmp = std::getenv("TMPDIR");
   std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/gviackey.XXXXXX";
   std::vector<char> buf(path.begin(), path.end());
   buf.push_back('\0');
+  if (path.size() > kKeyFileNameMax) return "";
   int fd = ::mkstemp(buf.data());
   if (fd < 0) return "";
   unsigned char raw[24];
@@ -296,6 +301,7 @@ int32_t iacOpen(std::vector<std::string> args) {
   const auto n = args.size();
   std::string host, keyFile;
   bool made = false;
+  pid_t pid = 0;  // the dispatcher started here, ended again when the link cannot be made
   uint32_t prog = 0, vers = 1;
   if (n >= 1 && args[0] == "-dispatch") {
     // A dispatcher is joined with its key file: "-auth file" after the address.
@@ -318,6 +324,7 @@ int32_t iacOpen(std::vector<std::string> args) {
     if (!iacIsThisHost(host)) return 107;
     // Without its key the dispatcher refuses the registration below (199).
     if (!joinAuth.empty()) keyFile = expand(joinAuth);
+    if (keyFile.size() > kKeyFileNameMax) return 106;
     ncInit();
   } else {
     std::string address, auth;
@@ -331,11 +338,11 @@ int32_t iacOpen(std::vector<std::string> args) {
       made = true;
     } else {
       auth = expand(auth);
+      if (auth.size() > kKeyFileNameMax) return 106;
     }
     auto forget = [&] {
       if (made) ::unlink(auth.c_str());
     };
-    pid_t pid = 0;
     prog = startDispatcher(auth, pid);
     if (prog == 0) {
       forget();
@@ -373,7 +380,13 @@ int32_t iacOpen(std::vector<std::string> args) {
     // A started dispatcher has read this file already; a joined one is not registered with.
     if (!made) l.keyFile.clear();
   }
+  auto endStarted = [&] {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+  };
   if (int32_t st = openClient(host, prog, vers); st != 0) {
+    endStarted();
     dropKey();
     return st;
   }
@@ -384,6 +397,7 @@ int32_t iacOpen(std::vector<std::string> args) {
     ncDestroy(l.client);
     l.client = nullptr;
     l.open = false;
+    endStarted();
     dropKey();
   }
   return st;

@@ -282,3 +282,45 @@ TEST(IacPoll, AnswersSplitIntoRequesterAndLine) {
   }
 }
 }  // namespace
+
+// A key file name too long to hand to the dispatcher or to the next command is refused, not cut:
+// the cut name would be another file, here another owner-only key.
+TEST_F(IacLink, AKeyFileNameTooLongToHandOnIsRefused) {
+  fs::path d = dir_ / std::string(100, 'd') / std::string(100, 'e');
+  fs::create_directories(d);
+  std::size_t cut = 255 - (d.string().size() + 1);
+  std::string other = (d / std::string(cut, 'k')).string();
+  std::string longer = other + "extra";
+  ASSERT_EQ(other.size(), 255u);
+  std::ofstream(other) << "otherkey\n";
+  std::ofstream(longer) << "longerkey\n";
+  ::chmod(other.c_str(), 0600);
+  ::chmod(longer.c_str(), 0600);
+  EXPECT_EQ(expand("[iacopen -auth " + longer + "]"), "106");
+  EXPECT_EQ(iacIsOpen(), 0);
+  // A name that fits still opens, and joining with the long name is refused the same way.
+  std::string addr = path("addr");
+  ASSERT_EQ(expand("[iacopen " + addr + " -auth " + other + "]"), "0");
+  ASSERT_EQ(expand("[iacclose]"), "0");
+  EXPECT_EQ(expand("[iacopen -dispatch " + addr + " -auth " + longer + "]"), "106");
+  EXPECT_EQ(iacIsOpen(), 0);
+}
+
+// A dispatcher that IACOPEN started and then could not register with is ended, not left behind:
+// here the address file overwrites the key file, so the link presents a key the dispatcher
+// never had.
+TEST_F(IacLink, ADispatcherThatRefusesTheLinkIsEnded) {
+  EXPECT_EQ(expand("[iacopen " + key_ + " -auth " + key_ + "]"), "199");
+  EXPECT_EQ(iacIsOpen(), 0);
+  std::ifstream f(key_);
+  std::string host, prog;
+  ASSERT_TRUE(f >> host >> prog);
+  int port = static_cast<int>(std::stoul(prog, nullptr, 16) & 0xffff);
+  int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sa.sin_port = htons(static_cast<uint16_t>(port));
+  EXPECT_NE(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << "dispatcher still listens";
+  ::close(fd);
+}

@@ -334,3 +334,83 @@ TEST_F(ItemFunctions, ListUniqueSortsBeyondMemoryAndKeepsWideIntegers) {
   }
   EXPECT_EQ(slurp(dir_ / "codes.txt"), want);
 }
+
+// Distinct values of every type, many of them: negative numbers in numeric order, texts with
+// blanks in character order, dates, a redefined item, an empty table.
+TEST_F(ItemFunctions, ListUniqueOrdersEveryTypeOverManyRecords) {
+  int32_t h = 0, st = 0;
+  TBLDEF(Field::of("MIX"), Field::of("tablo"), Field::of(""), 0, h, st);
+  ASSERT_EQ(st, 0);
+  TBLADI(h, 0, Field::of("B"), Field::of(""), Field::of(""), kTblBin, 4, 8, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLADI(h, 0, Field::of("I"), Field::of(""), Field::of(""), kTblInt, 16, 16, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLADI(h, 0, Field::of("N"), Field::of(""), Field::of(""), kTblNum, 9, 9, 2, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLADI(h, 0, Field::of("F"), Field::of(""), Field::of(""), kTblFloat, 8, 12, 3, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLADI(h, 0, Field::of("T"), Field::of(""), Field::of(""), kTblChar, 20, 20, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLADI(h, 0, Field::of("D"), Field::of(""), Field::of(""), kTblDate, 8, 10, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLADI(h, 1, Field::of("TP"), Field::of(""), Field::of(""), kTblChar, 3, 3, -1, 4, 0, -1, -1, -1, -1, 38, st);
+  ASSERT_EQ(st, 0);
+  TblItem it[6];
+  const char* names[] = {"B", "I", "N", "F", "T", "D"};
+  int32_t ex = 0;
+  for (int k = 0; k < 6; ++k) TBLEXI(h, Field::of(names[k]), it[k], ex);
+  std::vector<char> row(128);
+  int32_t rec = 0;
+  constexpr int32_t kMany = 8500;
+  for (int32_t i = 0; i < kMany; ++i) {
+    int32_t k = (i * 7919) % kMany;
+    TBLIBF(h, row, 128, st);
+    TBLENC(it[0], k - 4000, Field::of(""), 0, 128, row, st);
+    TBLENC(it[1], (k % 3 == 0 ? -1.0 : 1.0) * (1000000000000.0 + (k % 5)), Field::of(""), 0, 128, row, st);
+    TBLENC(it[2], (k % 7) - 3.25, Field::of(""), 0, 128, row, st);
+    TBLENC(it[3], (k % 4) * -0.5 - 0.25, Field::of(""), 0, 128, row, st);
+    char t[32];
+    std::snprintf(t, sizeof t, "a b %05d", k);
+    TBLENC(it[4], 0, Field::of(t), static_cast<int32_t>(std::strlen(t)), 128, row, st);
+    char d[16];
+    std::snprintf(d, sizeof d, "2026%02d%02d", 1 + k % 12, 1 + k % 28);
+    TBLENC(it[5], 0, Field::of(d), 8, 128, row, st);
+    TBLPUT(h, ++rec, row, st);
+  }
+  TBLCLS(h);
+  TBLDEF(Field::of("NONE"), Field::of("tablo"), Field::of(""), 0, h, st);
+  TBLADI(h, 0, Field::of("T"), Field::of(""), Field::of(""), kTblChar, 8, 8, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  TBLCLS(h);
+  expectCases({
+      {"[listunique tablo!mix -tablo b b.txt]", std::to_string(kMany), 0},
+      {"[listunique tablo!mix -tablo i]",
+       "-1000000000004 -1000000000003 -1000000000002 -1000000000001 -1000000000000 1000000000000 "
+       "1000000000001 1000000000002 1000000000003 1000000000004",
+       0},
+      {"[listunique tablo!mix -tablo n]", "-3.25 -2.25 -1.25 -0.25 0.75 1.75 2.75", 0},
+      {"[listunique tablo!mix -tablo f]", "-1.750 -1.250 -0.750 -0.250", 0},
+      {"[listunique tablo!mix -tablo t t.txt]", std::to_string(kMany), 0},
+      {"[listunique tablo!mix -tablo tp]", "'a b'", 0},
+      {"[listunique tablo!mix -tablo d d.txt]", "84", 0},
+      {"[listunique tablo!none -tablo t]", "' '", 0},
+      {"[listunique tablo!none -tablo t none.txt]", "0", 0},
+      {"[listitem tablo!none -tablo]", "T", 0},
+      {"[iteminfo tablo!none -tablo t]", "8,8,C,0", 0},
+  });
+  std::string b = slurp(dir_ / "b.txt"), t = slurp(dir_ / "t.txt"), d = slurp(dir_ / "d.txt");
+  EXPECT_EQ(b.substr(0, 18), "-4000\n-3999\n-3998\n") << b.substr(0, 40);
+  EXPECT_EQ(t.substr(0, 20), "a b 00000\na b 00001\n") << t.substr(0, 40);
+  EXPECT_EQ(d.substr(0, 22), "01/01/2026\n01/05/2026\n") << d.substr(0, 40);
+}
+
+// Names that are no table: dotted names of no library, empty and blank names, a very long one.
+TEST_F(ItemFunctions, OddNamesFailCleanly) {
+  std::string longName(300, 'x');
+  expectCases({
+      {"[iteminfo nolib.layer -poly area]", "", 2},
+      {"[iteminfo a.b.c.d -poly area]", "", 2},
+      {"[listunique nolib.layer -poly area]", "", 2},
+      {"[listunique db.nolib.layer -poly area]", "", 2},
+      {"[listitem nolib.layer -poly]", "", 2},
+      {"[listitem . -poly]", "", 2},
+      {"[listunique '' -tablo name]", "", 2},
+      {"[iteminfo ' ' -tablo name]", "", 2},
+      {"[listunique tablo!" + longName + " -tablo name]", "", 2},
+      {"[iteminfo tablo!roads -tablo " + longName + " -exists]", ".FALSE.", 0},
+      {"[listunique tablo!roads -tablo " + longName + "]", "", 2},
+  });
+}
