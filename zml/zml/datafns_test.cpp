@@ -27,12 +27,9 @@ namespace fs = std::filesystem;
 
 namespace {
 std::string expand(const std::string& text, int32_t* status = nullptr) {
-  Chars<1024> l(text);
-  int32_t n = static_cast<int32_t>(text.size()), st = 0;
-  ZMLCRV(l, n, 1, st);
-  ZMLFUN(st, l, n, 1024);
-  if (status) *status = st;
-  return std::string(l.data(), static_cast<std::size_t>(n));
+  ZmlExpansion e = zmlExpand(text);
+  if (status) *status = e.status;
+  return e.line;
 }
 std::string slurp(const fs::path& p) {
   std::ifstream f(p);

@@ -14,6 +14,7 @@
 #include "zml/smgsys/menulayer.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/dirwords.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/termdirs.h"
@@ -24,15 +25,9 @@
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
-std::string_view lineView() {
-  const auto& c = C();
-  return {c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))};
-}
+using dirword::lineView;
 int32_t lookup(const std::string& word, const char* list, int32_t width, int32_t count) {
-  if (word.empty()) return 0;
-  int32_t e = 0;
-  FNDLST(Field::of(word), static_cast<int32_t>(word.size()), Field::of(list), width, count, width, e);
-  return e;
+  return word.empty() ? 0 : dirword::findWord(word, list, width, count);
 }
 constexpr const char* kKinds = "&PULLDOWN &SIDEBAR  &MATRIX   &KEY      &TABLET   &DIGITIZER&FORM     &FORCE    ";
 constexpr const char* kKindNames[] = {"", "&PULLDOWN", "&SIDEBAR", "&MATRIX", "&KEY", "&TABLET", "&DIGITIZER", "&FORM", "&FORCE"};

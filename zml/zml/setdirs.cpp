@@ -17,6 +17,7 @@
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/dirwords.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/settings.h"
@@ -25,21 +26,11 @@
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
-// The next word into a field of `size` characters: 1 end of line, 2 a word, 5 cut.
-int32_t word(int32_t& pos, std::string& tok, std::size_t size = 1024) {
-  auto& c = C();
-  Chars<1024> t;
-  int32_t len = 0, st = 0;
-  TOKNXT(c.text.line, c.ints.lineLength, pos, Text(t.data(), size), len, st);
-  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, static_cast<int32_t>(size))));
-  return st;
-}
+using dirword::fieldWord;
+int32_t word(int32_t& pos, std::string& tok) { return fieldWord(pos, tok); }
+int32_t word(int32_t& pos, std::string& tok, std::size_t size) { return fieldWord(pos, tok, size); }
 int32_t keyword(const std::string& tok, const char* list, int32_t count, int32_t width) {
-  std::string u = tok;
-  for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  int32_t e = 0;
-  FNDLST(Field::of(u), static_cast<int32_t>(u.size()), Field::of(list), width, count, width, e);
-  return e;
+  return dirword::findKeyword(tok, list, width, count);
 }
 std::string lower(std::string s) {
   for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -14,6 +14,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
+#include "zml/zml/dirwords.h"
 #include "zml/zml/records.h"
 #include "zml/zml/settings.h"
 #include "zml/zml/show.h"
@@ -24,14 +25,9 @@
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
-int32_t word(int32_t& pos, std::string& tok, std::size_t size = 1024) {
-  auto& c = C();
-  Chars<1024> t;
-  int32_t len = 0, st = 0;
-  TOKNXT(c.text.line, c.ints.lineLength, pos, Text(t.data(), size), len, st);
-  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, static_cast<int32_t>(size))));
-  return st;
-}
+using dirword::fieldWord;
+int32_t word(int32_t& pos, std::string& tok) { return fieldWord(pos, tok); }
+int32_t word(int32_t& pos, std::string& tok, std::size_t size) { return fieldWord(pos, tok, size); }
 std::string lineText() {
   const auto& c = C();
   return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));

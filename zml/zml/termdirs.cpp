@@ -15,6 +15,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/hooks.h"
+#include "zml/zml/dirwords.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/termdirs.h"
@@ -23,19 +24,10 @@
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
-std::string_view lineView() {
-  const auto& c = C();
-  return {c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))};
-}
-bool next(int32_t& pos, std::string& tok) {
-  std::string_view t = toknxtView(lineView(), pos);
-  tok.assign(t);
-  return !t.empty();
-}
+using dirword::lineView;
+bool next(int32_t& pos, std::string& tok) { return dirword::nextWord(pos, tok); }
 int32_t lookup(const std::string& word, const char* list, int32_t width, int32_t count) {
-  int32_t e = 0;
-  FNDLST(Field::of(word), static_cast<int32_t>(word.size()), Field::of(list), width, count, width, e);
-  return e;
+  return dirword::findWord(word, list, width, count);
 }
 bool integer(const std::string& word, int32_t& v) {
   int32_t st = 0;

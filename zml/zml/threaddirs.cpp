@@ -10,6 +10,7 @@
 #include "platform/gvbase/tokens.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/dirwords.h"
 #include "zml/zml/records.h"
 #include "zml/zml/srcdirs.h"
 #include "zml/zml/termdirs.h"
@@ -20,21 +21,12 @@
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
-constexpr int32_t kUsage = 10000;
-std::string_view lineView() {
-  const auto& c = C();
-  return {c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))};
-}
-bool next(int32_t& pos, std::string& tok) {
-  std::string_view t = toknxtView(lineView(), pos);
-  tok.assign(t);
-  return !t.empty();
-}
+using dirword::lineView;
+bool next(int32_t& pos, std::string& tok) { return dirword::nextWord(pos, tok); }
 int32_t lookup(const std::string& word, const char* list, int32_t width, int32_t count) {
-  int32_t e = 0;
-  FNDLST(Field::of(word), static_cast<int32_t>(word.size()), Field::of(list), width, count, width, e);
-  return e;
+  return dirword::findWord(word, list, width, count);
 }
+constexpr int32_t kUsage = 10000;
 constexpr const char* kSub = "&CREATE     &DELETE     &FOCUS      &SYNCHRONIZE";
 constexpr const char* kKinds = "&RUN  &MENU &TTY  &MODAL";
 constexpr const char* kTargets = "&SELF       &ALL        &OTHERS     ";
