@@ -2,53 +2,7 @@
 // messages with their lines, and the file closed afterwards.
 #include "zml/fmmenu/fmtestform.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <iterator>
 #include <vector>
-
-namespace {
-std::string dump() {
-  const FmMenu& f = fmmenu();
-  std::string s;
-  char buf[512];
-  std::snprintf(buf, sizeof buf, "NFIELD %d FRMLIN %d FRMWID %d STRFLD %d NXTFLD %d CHCUSD %d HASBAR %d BARHDR %d BARITM %d\n",
-                f.NFIELD, f.FRMLIN, f.FRMWID, f.STRFLD, f.NXTFLD, f.CHCUSD, f.HASBAR, f.BARHDR, f.BARITM);
-  s += buf;
-  for (int i = 1; i <= f.NFIELD; ++i) {
-    std::snprintf(buf, sizeof buf, "%3d [%s] typ %d ty2 %d r%d c%d w%d opt %d var [%s] nxt [%s] lo %g hi %g st %g siz %d nrw %d val [%s] ini [%s] lst [%s]\n",
-                  i, std::string(f.FLDNAM[i].view()).c_str(), f.FLDTYP[i], f.FLDTY2[i], f.FLDROW[i], f.FLDCOL[i], f.FLDWID[i], f.OPTION[i],
-                  std::string(f.FLDVAR[i].view()).c_str(), std::string(f.NXTNAM[i].view()).c_str(), f.FLDLOW[i], f.FLDHIH[i], f.FLDSTP[i],
-                  f.FLDSIZ[i], f.FLDNRW[i], f.FLDVAL[i] > 0 ? strtext(f.FLDVAL[i]).c_str() : "",
-                  f.INIVAL[i] > 0 ? strtext(f.INIVAL[i]).c_str() : "", f.LSTSPC[i] > 0 ? strtext(f.LSTSPC[i]).c_str() : "");
-    s += buf;
-  }
-  // Appended piece by piece: GCC 12 gives false -Wrestrict warnings for "literal" + string at -O3.
-  for (int i = 1; i <= f.BARHDR; ++i) {
-    s += "H";
-    s += std::to_string(i);
-    s += " ";
-    s += std::to_string(f.BHTEXT[i]);
-    s += " [";
-    s += f.BHTEXT[i] > 0 ? strtext(f.BHTEXT[i]) : "";
-    s += "] cnt ";
-    s += std::to_string(f.BHCNT[i]);
-    s += " first ";
-    s += std::to_string(f.BHFRST[i]);
-    s += "\n";
-  }
-  for (int i = 1; i <= f.BARITM; ++i) {
-    s += "I";
-    s += std::to_string(i);
-    s += " [";
-    s += f.BITEXT[i] > 0 ? strtext(f.BITEXT[i]) : "";
-    s += "] act ";
-    s += f.BIACT[i] > 0 ? strtext(f.BIACT[i]) : std::to_string(f.BIACT[i]);
-    s += "\n";
-  }
-  return s;
-}
-}  // namespace
 
 class AuthorFormTest : public FormFileTest {
  protected:
@@ -221,19 +175,4 @@ TEST_F(AuthorFormTest, ADataEntryFormWithAMenuBar) {
   fmToRecord(after.data());
   EXPECT_EQ(before, after);
   EXPECT_EQ(text(f.BITEXT[1]), "Save");
-}
-
-TEST_F(AuthorFormTest, Explore) {
-  const char* env = std::getenv("FORMFILE");
-  if (!env) GTEST_SKIP() << "set FORMFILE to a form file body to print its field table";
-  std::ifstream in(env, std::ios::binary);
-  std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  int32_t st = read(body);
-  std::printf("READ st %d msgs [%s]\n%s", st, messages_.c_str(), dump().c_str());
-  if (st != 0) return;
-  const char* cls = std::getenv("FORMCLASS");
-  if (cls) {
-    st = layout(std::atoi(cls));
-    std::printf("LAYOUT %s st %d msgs [%s]\n%s", cls, st, messages_.c_str(), dump().c_str());
-  }
 }
