@@ -51,7 +51,7 @@ bool nearbyKnown(const TinCursor* c, int32_t t, uint64_t stamp) {
          c->nbrStamp == stamp && !c->stepHook;
 }
 
-void loadTriangle(TinCursor* c, uint64_t stamp) {
+void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
   TinState* s = c->tin;
   const int32_t from = c->triangle;
   c->triangle = c->nextTriangle;
@@ -69,17 +69,19 @@ void loadTriangle(TinCursor* c, uint64_t stamp) {
   tinGetNode(s, c->node1, &c->vertex1);
   tinGetNode(s, c->node2, &c->vertex2);
   tinGetNode(s, c->node3, &c->vertex3);
-  // The references come in beside the points; the neighbours' records are asked for while
-  // this triangle's points are read, so that a step on finds them in the cache.
+  // The references come in beside the points; in a run of searches the neighbours' records
+  // are asked for while this triangle's points are read, so that a step on finds them in the
+  // cache.
   c->refsTriangle = 0;
   if (tinGetTriangleEdges(s, c->triangle, c->refs) == 0) {
     c->refsTriangle = c->triangle;
     c->refsStamp = stamp;
-    for (int32_t r : c->refs)
-      if (int32_t t = tinDecodeRef(r).triangle; t > 0) {
-        tinPrefetch(s->triangleNodeChannel, t);
-        tinPrefetch(s->triangleEdgeChannel, t);
-      }
+    if (steady)
+      for (int32_t r : c->refs)
+        if (int32_t t = tinDecodeRef(r).triangle; t > 0) {
+          tinPrefetch(s->triangleNodeChannel, t);
+          tinPrefetch(s->triangleEdgeChannel, t);
+        }
   }
   const TinPoint &a = c->vertex1, &b = c->vertex2, &d = c->vertex3;
   c->edge12 = {a.x - b.x, a.y - b.y};
@@ -286,6 +288,9 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
   c->hullEdge = 0;
   int32_t status = -9;
   const uint64_t stamp = tinChangeStamp(c->tin);
+  // While the TIN changes between walks (insertion) nothing is kept for later walks.
+  const bool steady = stamp == c->tin->walkStamp;
+  c->tin->walkStamp = stamp;
   // A triangle that only leaves the cursor's box is kept when nothing changed since its load.
   if (c->refresh && c->nextTriangle <= 0 && c->stamp != stamp)
     c->nextTriangle = c->triangle;
@@ -306,7 +311,7 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
     int32_t fromVertex = c->vertexHit;
     c->previousTriangle = c->triangle;
     c->loaded = c->nextTriangle >= 1;
-    if (c->loaded) loadTriangle(c, stamp);
+    if (c->loaded) loadTriangle(c, stamp, steady);
     Step st{-9, c->positionEdge, 0, {{0, 0, 0, 0}}};
     const TinPoint& t = c->target;
     int32_t hit = t.x == c->vertex1.x && t.y == c->vertex1.y   ? 1
@@ -372,7 +377,8 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
     c->noDataVertex = c->z1 == s->noDataZ || c->z2 == s->noDataZ || c->z3 == s->noDataZ;
     c->refresh = outsideBox(c, c->vertex1) || outsideBox(c, c->vertex2) || outsideBox(c, c->vertex3);
     c->stamp = stamp;
-    keepNeighbours(c, stamp);
+    if (steady) keepNeighbours(c, stamp);
+    else c->nbrTriangle = 0;
   }
   if (c->afterHook) c->afterHook(c);
   return status;

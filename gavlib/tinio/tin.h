@@ -118,6 +118,9 @@ struct TinState {
   // The read key at the last tinChangeStamp, and a base raised whenever the key changes.
   TinReadKey readKey;
   uint64_t stampBase;
+  // The stamp at the start of the last walk: a walk that finds it unchanged is one of a run
+  // of searches in a TIN that does not change, and keeps what helps the next one.
+  uint64_t walkStamp;
 };
 
 // ---- State and header (state.cpp) ----
