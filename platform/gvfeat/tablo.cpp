@@ -482,8 +482,8 @@ void TBLIBF(const int32_t& h, Text buf, const int32_t& size, int32_t& status) {
     status = -1;
     return;
   }
-  std::fill(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), ' ');
   blankRow(t->t, buf.data());
+  std::fill(buf.begin() + t->t.reclen, buf.begin() + static_cast<std::ptrdiff_t>(n), ' ');
   status = 0;
 }
 
