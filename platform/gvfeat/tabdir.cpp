@@ -3,6 +3,7 @@
 // files ("GVTABLO1", version, item count, record length, row count, items, then the rows).
 #include "platform/gvfeat/tabdir.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -233,6 +234,12 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
   t.reclen = reclen;
   t.count = count;
   t.rows.clear();
+  if (t.viewRows && bytes > SpillBytes::limit()) {
+    // The data file is only ever replaced by rename: its descriptor keeps these rows.
+    int fd = ::fcntl(::fileno(in), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0 && t.rows.viewFile(fd, kHead + items.size(), bytes)) return true;
+    if (fd >= 0) ::close(fd);
+  }
   std::vector<char> block(std::min<std::size_t>(bytes, 1 << 20));
   for (std::size_t left = bytes; left > 0;) {
     std::size_t n = std::min(left, block.size());

@@ -58,6 +58,9 @@ struct TableData {
   // in front of them when the stream began. Not stored.
   std::string streamPath;
   std::size_t streamItems = 0;
+  // Set before a read for a table that is only read: rows beyond the memory bound are then
+  // read from the data file in place instead of copied into a scratch file. Not stored.
+  bool viewRows = false;
 };
 bool readTableData(const std::string& path, TableData& t, std::string& why);
 bool writeTableData(const std::string& path, const TableData& t);

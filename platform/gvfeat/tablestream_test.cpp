@@ -1,11 +1,14 @@
 // Tables made anew stream their rows into their data file: whatever is done to the rows, the
 // data file written is byte for byte the one the usual write gives, the old file stays until
 // the close, nothing is left behind, and a run that drops or dies leaves no trace of the stream.
+// Tables opened to read read large rows from their data file in place, as they were opened.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -348,6 +351,95 @@ TEST_F(TableStream, ADroppedFailedOrKilledRunLeavesNoStream) {
   EXPECT_TRUE(cap.has("COV.KILLED")) << cap.text();
   EXPECT_EQ(tabloFiles(), before);
   EXPECT_TRUE(fileBytes("tablo/gav.dir") == dirBefore);
+}
+
+// ---- rows read in place ------------------------------------------------------------------
+
+TEST_F(TableStream, AViewReadsTheFileAndCopiesItBeforeAnyChange) {
+  std::string bytes;
+  for (int i = 0; i < 300000; ++i) bytes.push_back(static_cast<char>('a' + i % 23));
+  { std::ofstream("f", std::ios::binary) << "HEAD" << bytes; }
+  struct Change {
+    const char* name;
+    void (*apply)(SpillBytes&, std::string&);
+  };
+  const Change changes[] = {
+      {"read only", [](SpillBytes&, std::string&) {}},
+      {"a write inside", [](SpillBytes& v, std::string& want) {
+         v.write(70000, "XYZ", 3);
+         want.replace(70000, 3, "XYZ");
+       }},
+      {"an append", [](SpillBytes& v, std::string& want) {
+         v.append("tail", 4);
+         want += "tail";
+       }},
+      {"a fill", [](SpillBytes& v, std::string& want) {
+         v.appendFill(' ', 5);
+         want += "     ";
+       }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.name);
+    SpillBytes v;
+    ASSERT_TRUE(v.viewFile(::open("f", O_RDONLY | O_CLOEXEC), 4, bytes.size()));
+    std::string want = bytes;
+    c.apply(v, want);
+    ASSERT_EQ(v.size(), want.size());
+    std::string got(want.size(), '\0');
+    for (std::size_t at = 0; at < got.size(); at += 4093)
+      v.read(at, got.data() + at, std::min<std::size_t>(4093, got.size() - at));
+    EXPECT_TRUE(got == want);
+    EXPECT_EQ(v.viewing(), c.apply == changes[0].apply);
+    EXPECT_TRUE(fileBytes("f") == "HEAD" + bytes) << "the viewed file changed";
+  }
+}
+
+TEST_F(TableStream, ATableOpenedToReadReadsItsRowsInPlaceAsOpened) {
+  int32_t st = 0;
+  CCREAT(Field::of("cov"), st);
+  CREIFT(Field::of("cov"), st);
+  ASSERT_EQ(st, 0);
+  int32_t h = defineTable("COV.READ");
+  putRows(h, 1, kRows);
+  TBLCLS(h);
+  for (std::size_t limit : {std::size_t{8} << 20, std::size_t{0}}) {
+    SCOPED_TRACE(limit ? "rows in memory" : "rows read in place");
+    SpillBytes::setLimit(limit);
+    int32_t r = 0, count = 0, reclen = 0;
+    TBLOPN(Field::of("COV.READ"), Field::of("tablo"), Field::of("GAV"), 1, r, count, reclen, st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(count, kRows);
+    EXPECT_EQ(tableDataOf(r)->rows.viewing(), limit == 0);
+    // The table is put again meanwhile: the handle keeps the rows it opened.
+    int32_t w = 0;
+    TBLOPN(Field::of("COV.READ"), Field::of("tablo"), Field::of("GAV"), 2, w, count, reclen, st);
+    ASSERT_EQ(st, 0);
+    for (int i = 1; i <= kRows; i += 7) put(w, i, -i);
+    TBLCLS(w);
+    std::vector<char> got(kRec);
+    for (int i = kRows; i >= 1; i -= 3) {
+      TBLGET(r, i, got, st);
+      ASSERT_EQ(st, 0);
+      ASSERT_TRUE(got == row(i)) << i;
+    }
+    // Copied from, into a new table, as any table.
+    int32_t c = defineTable("COV.COPY");
+    TBLCPY(r, c, st);
+    EXPECT_EQ(st, 0);
+    TBLCLS(c);
+    TBLCLS(r);
+    TBLOPN(Field::of("COV.COPY"), Field::of("tablo"), Field::of("GAV"), 1, c, count, reclen, st);
+    ASSERT_EQ(count, kRows);
+    TBLGET(c, 8, got, st);
+    EXPECT_TRUE(got == row(8));
+    TBLCLS(c);
+    TBLERS(Field::of("COV.COPY"), Field::of("tablo"), Field::of("GAV"), 0, st);
+    // Back as it was for the next round.
+    TBLOPN(Field::of("COV.READ"), Field::of("tablo"), Field::of("GAV"), 2, w, count, reclen, st);
+    putRows(w, 1, kRows);
+    TBLCLS(w);
+  }
+  SpillBytes::setLimit(8u << 20);
 }
 
 }  // namespace

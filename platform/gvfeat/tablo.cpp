@@ -391,6 +391,7 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
     status = -2;
     return;
   }
+  t->t.viewRows = mode != 2;
   if (!t->store->read(t->t, why)) {
     reportDamage("TBLOPN", t->store->location(), why);
     status = -2;
