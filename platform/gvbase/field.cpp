@@ -18,7 +18,16 @@ void Field::blank(Text f) { std::fill(f.begin(), f.end(), ' '); }
 std::size_t Field::len(CText f) {
   if (f.empty()) return 0;  // an empty view may have no data at all
   const char* d = f.data();
-  std::size_t end = unpaddedLength(d, f.size());
+  // Wide fields are mostly padding: whole blocks of 32 blanks are passed first.
+  std::size_t n = f.size();
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (n >= 32) {
+    uint64_t w[4];
+    std::memcpy(w, d + n - 32, 32);
+    if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0) break;
+    n -= 32;
+  }
+  std::size_t end = unpaddedLength(d, n);
   const void* nul = std::memchr(d, '\0', end);
   if (nul) {
     end = static_cast<std::size_t>(static_cast<const char*>(nul) - d);
