@@ -2,6 +2,7 @@
 #include "platform/gvbase/field.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -18,16 +19,33 @@ void Field::blank(Text f) { std::fill(f.begin(), f.end(), ' '); }
 std::size_t Field::len(CText f) {
   if (f.empty()) return 0;  // an empty view may have no data at all
   const char* d = f.data();
-  // Wide fields are mostly padding: whole blocks of 32 blanks are passed first.
-  std::size_t n = f.size();
+  // Fields are mostly padding: whole blocks of 32 blanks are passed first, then eight bytes at
+  // a time, the last character that is no blank found in its word.
+  std::size_t end = f.size();
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
-  while (n >= 32) {
+  while (end >= 32) {
     uint64_t w[4];
-    std::memcpy(w, d + n - 32, 32);
+    std::memcpy(w, d + end - 32, 32);
     if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0) break;
-    n -= 32;
+    end -= 32;
   }
-  std::size_t end = unpaddedLength(d, n);
+  if constexpr (std::endian::native == std::endian::little) {
+    for (;;) {
+      if (end < 8) {
+        end = unpaddedLength(d, end);
+        break;
+      }
+      uint64_t w = 0;
+      std::memcpy(&w, d + end - 8, 8);
+      if (uint64_t x = w ^ kBlanks; x != 0) {
+        end -= static_cast<std::size_t>(std::countl_zero(x)) / 8;  // the blanks after it
+        break;
+      }
+      end -= 8;
+    }
+  } else {
+    end = unpaddedLength(d, end);
+  }
   const void* nul = std::memchr(d, '\0', end);
   if (nul) {
     end = static_cast<std::size_t>(static_cast<const char*>(nul) - d);
