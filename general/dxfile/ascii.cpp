@@ -60,32 +60,21 @@ bool readReal(std::string_view field, double& out) {
     return true;
   }
   // The syntax is checked first; on the way the digits are gathered as a whole number m and
-  // a power of ten. When m and the power are exact as doubles (m up to 2^53, the power up to
-  // 22), one multiplication or division rounds exactly as strtod does; other numbers go to
-  // from_chars.
+  // a power of ten. When m and the power are exact as doubles (at most 19 digits, m up to
+  // 2^53, the power up to 22), one multiplication or division rounds exactly as strtod does;
+  // other numbers go to from_chars.
   std::size_t i = 0;
   bool negative = s[0] == '-';
-  if (s[i] == '+' || s[i] == '-') ++i;
-  int digits = 0, significant = 0, scale = 0;
-  uint64_t m = 0;
-  auto digit = [&](char c, bool fraction) {
-    ++digits;
-    if (m == 0 && c == '0') {
-      if (fraction) --scale;
-      return;
-    }
-    if (significant < 19) {
-      m = m * 10 + static_cast<uint64_t>(c - '0');
-      ++significant;
-      if (fraction) --scale;
-    } else {
-      significant = 20;  // too many digits for the exact way
-    }
-  };
-  while (i < s.size() && isDigit(s[i])) digit(s[i++], false);
+  if (s[0] == '+' || s[0] == '-') ++i;
+  uint64_t m = 0;  // wraps beyond 19 digits, where it is not used
+  std::size_t first = i;
+  while (i < s.size() && isDigit(s[i])) m = m * 10 + static_cast<uint64_t>(s[i++] - '0');
+  std::size_t digits = i - first, fraction = 0;
   if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && isDigit(s[i])) digit(s[i++], true);
+    std::size_t from = ++i;
+    while (i < s.size() && isDigit(s[i])) m = m * 10 + static_cast<uint64_t>(s[i++] - '0');
+    fraction = i - from;
+    digits += fraction;
   }
   if (digits == 0) return false;
   std::size_t mantissaEnd = i;
@@ -103,8 +92,8 @@ bool readReal(std::string_view field, double& out) {
     if (eneg) exponent = -exponent;
   }
   if (i != s.size()) return false;
-  long power = exponent + scale;
-  if (significant <= 19 && m <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
+  long power = exponent - static_cast<long>(fraction);
+  if (digits <= 19 && m <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
     double v = static_cast<double>(m);
     v = power < 0 ? v / kExactTens[-power] : v * kExactTens[power];
     out = negative ? -v : v;
@@ -198,7 +187,11 @@ std::string_view keptValue(std::string_view text) { return trimBlanks(text); }
 int32_t typeKeptValue(int32_t code, std::string_view v, double& real, int32_t& ivalue,
                       std::string* chunk) {
   std::string_view first24 = v.substr(0, std::min<std::size_t>(v.size(), 24));
-  switch (asciiReadKind(code)) {
+  // The codes of most groups first (as asciiReadKind gives them), then the rest.
+  Kind kind = code >= 0 && code <= 9     ? Kind::Text
+              : code >= 10 && code <= 59 ? Kind::Real
+                                         : asciiReadKind(code);
+  switch (kind) {
     case Kind::Int2:
     case Kind::Int4:
     case Kind::Long:
