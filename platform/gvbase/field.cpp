@@ -16,6 +16,26 @@ void Field::set(Text f, std::string_view s) {
 
 void Field::blank(Text f) { std::fill(f.begin(), f.end(), ' '); }
 
+namespace {
+// The first NUL of the n bytes at d, or nullptr. The texts are short: a word at a time (the
+// lowest zero byte of a word is exact), memchr for long ones.
+const char* firstNul(const char* d, std::size_t n) {
+  if (std::endian::native != std::endian::little || n > 64)
+    return static_cast<const char*>(std::memchr(d, '\0', n));
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, d + i, 8);
+    if (uint64_t zero = (w - kOnes) & ~w & kHighs; zero != 0)
+      return d + i + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+  }
+  for (; i < n; ++i)
+    if (d[i] == '\0') return d + i;
+  return nullptr;
+}
+}  // namespace
+
 std::size_t Field::len(CText f) {
   if (f.empty()) return 0;  // an empty view may have no data at all
   const char* d = f.data();
@@ -46,9 +66,9 @@ std::size_t Field::len(CText f) {
   } else {
     end = unpaddedLength(d, end);
   }
-  const void* nul = std::memchr(d, '\0', end);
+  const char* nul = firstNul(d, end);
   if (nul) {
-    end = static_cast<std::size_t>(static_cast<const char*>(nul) - d);
+    end = static_cast<std::size_t>(nul - d);
     while (end > 0 && d[end - 1] == ' ') --end;
   }
   return end;
