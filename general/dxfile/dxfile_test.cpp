@@ -643,6 +643,20 @@ void expectSame(const DxfEntity& a, const DxfEntity& b) {
   EXPECT_EQ(a.flags, b.flags);
 }
 
+TEST_F(DxfileTest, ResetGivesTheBlankRecord) {
+  DxfEntity& e = DXFENT;
+  for (Text f : {e.group.span(), e.text.span(), e.name.span(), e.layer.span(), e.ltype.span(),
+                 e.style.span(), e.handle.span()})
+    Field::set(f, std::string(300, 'q'));
+  e.x = {1, 2, 3, 4};
+  e.y = {5, 6, 7, 8};
+  e.npts = 4;
+  e.thick = e.v40 = e.v41 = e.v42 = e.a50 = e.a51 = e.elev = 9;
+  e.color = e.flags = 10;
+  e.reset();
+  expectSame(e, DxfEntity{});
+}
+
 TEST_F(DxfileTest, EntityCollectorReadsTheDrawingAsDxreadGivesIt) {
   std::string odd = "  0\nLINE\n  8\n  lower layer  \n  6\ndashed\n  7\nstyle name longer than ten\n"
                     "  5\nHANDLEHANDLEHANDLE123\n  1\n" + std::string(300, 't') + "\n  2\nna";

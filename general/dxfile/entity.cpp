@@ -9,9 +9,21 @@
 DxfEntity DXFENT;
 
 void DxfEntity::reset() {
-  // A copy of one blank record: cheaper than making a blank one for every entity.
-  static const DxfEntity blank{};
-  *this = blank;
+  // Every member to its initial value, as a blank record has it; filling the text fields is
+  // cheaper than copying a whole blank record (a block copy of a kilobyte) for every entity.
+  group.c.fill(' ');
+  text.c.fill(' ');
+  name.c.fill(' ');
+  layer.c.fill(' ');
+  ltype.c.fill(' ');
+  style.c.fill(' ');
+  handle.c.fill(' ');
+  x = {};
+  y = {};
+  npts = 0;
+  thick = v40 = v41 = v42 = a50 = elev = 0;
+  a51 = 360.0;
+  color = flags = 0;
 }
 
 namespace {
