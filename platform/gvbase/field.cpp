@@ -8,6 +8,10 @@
 
 #include "platform/gvbase/blanktrim.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void Field::set(Text f, std::string_view s) {
   std::size_t n = std::min(f.size(), s.size());
   std::copy_n(s.data(), n, f.data());
@@ -39,9 +43,26 @@ const char* firstNul(const char* d, std::size_t n) {
 std::size_t Field::len(CText f) {
   if (f.empty()) return 0;  // an empty view may have no data at all
   const char* d = f.data();
-  // Fields are mostly padding: whole blocks of 32 blanks are passed first, then eight bytes at
-  // a time, the last character that is no blank found in its word.
+  // Fields are mostly padding: the blanks after the text are passed 16 at a time (SSE2, every
+  // x86-64 has it) or 32 and then 8 at a time, the last character that is no blank found in
+  // its block.
   std::size_t end = f.size();
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  for (;;) {
+    if (end < 16) {
+      end = unpaddedLength(d, end);
+      break;
+    }
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + end - 16));
+    auto other = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks))) ^ 0xFFFFu;
+    if (other != 0) {
+      end = end - 16 + static_cast<std::size_t>(32 - std::countl_zero(other));
+      break;
+    }
+    end -= 16;
+  }
+#else
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
   while (end >= 32) {
     uint64_t w[4];
@@ -66,6 +87,7 @@ std::size_t Field::len(CText f) {
   } else {
     end = unpaddedLength(d, end);
   }
+#endif
   const char* nul = firstNul(d, end);
   if (nul) {
     end = static_cast<std::size_t>(nul - d);
