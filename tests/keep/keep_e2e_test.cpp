@@ -343,53 +343,6 @@ TEST_F(Keep, OutputNamesInsideTheWorkspacesOwnFilesAreRefused) {
   }
 }
 
-// SIGINT, SIGTERM and SIGHUP end a command FATAL with its own message, through its failure
-// path: nothing it made is left, and an existing output stays as it was.
-TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
-  struct Case {
-    const char* signal;
-    std::string command;  // what follows "gavexec --session .gav"
-    const char* made;
-  };
-  useFixtures("big", 200000, false);
-  writeLines(dir_ / "k.dgn", {"precious"});
-  const Case cases[] = {
-      {"TERM", "dxfimport big.dxf sig < answers", "sig"},
-      {"INT", "dxfimport big.dxf sig < answers", "sig"},
-      {"HUP", "igdsimport big.dgn sig < answers", "sig"},
-      {"TERM", "igdsexport big k.dgn", "k.dgn"},
-      // Waiting at the layer prompt, the coverage already made.
-      {"TERM", "dxfimport big.dxf wait 0<> hold", "wait"},
-  };
-  writeLines(dir_ / "answers", {"$rest", "y"});
-  // A pipe opened for reading and writing never ends: the read of the layer prompt blocks.
-  ASSERT_EQ(::mkfifo((dir_ / "hold").c_str(), 0600), 0);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.signal) + " " + c.command);
-    auto before = snapshot(dir_);
-    // Job control gives the background job its own process group and keeps SIGINT deliverable.
-    std::string out = bash("set -m; " + binPath("gavexec") + " --session .gav " + c.command +
-                               " > run.out 2>&1 & G=$!; C=; "
-                               "for i in $(seq 200); do C=$(cat /proc/$G/task/$G/children 2>/dev/null); "
-                               "[ -n \"$C\" ] && break; sleep 0.05; done; sleep 1.5; "
-                               "kill -" + c.signal + " $C; wait $G; echo rc=$?",
-                           dir_);
-    std::string run = fileBytes(dir_ / "run.out");
-    fs::remove(dir_ / "run.out");
-    EXPECT_TRUE(has(out, "rc=2")) << out << run;
-    EXPECT_TRUE(has(run, std::string("Command interrupted by SIG") + c.signal)) << run;
-    expectNothingLost(before, c.command);
-    if (std::string(c.made) != "k.dgn") {
-      EXPECT_FALSE(fs::exists(dir_ / c.made));
-    }
-  }
-  // The rerun is not blocked by anything the interrupted runs left.
-  writeDrawing(dir_ / "small.dxf", 20);
-  RunResult r = gavexec({"dxfimport", "small.dxf", "sig"}, kLayers);
-  EXPECT_EQ(r.exit, 0) << r.output;
-  EXPECT_FALSE(has(r.output, "Unable to")) << r.output;
-}
-
 // The process of a command that gavexec started, or 0.
 pid_t commandOf(pid_t gavexec) {
   std::ifstream in("/proc/" + std::to_string(gavexec) + "/task/" + std::to_string(gavexec) + "/children");
@@ -438,10 +391,12 @@ struct KillRun {
   std::string output;
 };
 
-// Runs gavexec in the workspace and kills the command with SIGKILL as soon as its run journal
-// shows that it has made something. The command is stopped first and the journal looked for again, so a kill always meets
-// a run still under way. Every wait is bounded.
-KillRun killWhenJournaled(const fs::path& ws, const std::vector<std::string>& args, const std::string& input) {
+// Runs gavexec in the workspace and sends the command a signal (SIGKILL unless another is named)
+// as soon as its run journal shows that it has made something. The command is stopped first and
+// the journal looked for again, so the signal always meets a run still under way; a signal it
+// catches is taken when it is continued. Every wait is bounded.
+KillRun killWhenJournaled(const fs::path& ws, const std::vector<std::string>& args, const std::string& input,
+                          int signal = SIGKILL) {
   std::ofstream(ws / "in.txt") << input;
   std::vector<std::string> argv = {"gavexec", "--session", ".gav"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -471,11 +426,10 @@ KillRun killWhenJournaled(const fs::path& ws, const std::vector<std::string>& ar
     if (c > 0 && madeSomething(ws, c)) {
       ::kill(c, SIGSTOP);
       if (journaled(ws, c)) {
-        ::kill(c, SIGKILL);
+        ::kill(c, signal);
         k.killed = true;
-      } else {
-        ::kill(c, SIGCONT);
       }
+      ::kill(c, SIGCONT);
       watching = false;
     }
     ::usleep(watching ? 300 : 5000);
@@ -491,6 +445,71 @@ KillRun killWhenJournaled(const fs::path& ws, const std::vector<std::string>& ar
   fs::remove(ws / "run.out");
   fs::remove(ws / "in.txt");
   return k;
+}
+
+// SIGINT, SIGTERM and SIGHUP end a command FATAL with its own message, through its failure
+// path: nothing it made is left, and an existing output stays as it was.
+TEST_F(Keep, SignalsEndTheRunThroughItsFailurePath) {
+  struct Case {
+    int signal;
+    const char* name;
+    std::vector<std::string> args;
+    const char* made;
+  };
+  useFixtures("big", 200000, false);
+  writeLines(dir_ / "k.dgn", {"precious"});
+  // Each signal reaches the command once its journal shows it has made something.
+  const Case cases[] = {
+      {SIGTERM, "TERM", {"dxfimport", "big.dxf", "sig"}, "sig"},
+      {SIGINT, "INT", {"dxfimport", "big.dxf", "sig"}, "sig"},
+      {SIGHUP, "HUP", {"igdsimport", "big.dgn", "sig"}, "sig"},
+      {SIGTERM, "TERM", {"igdsexport", "big", "k.dgn"}, "k.dgn"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.name) + " " + c.args[0]);
+    auto before = snapshot(dir_);
+    KillRun k;
+    for (int tries = 0; tries < 3 && !k.killed; ++tries) {
+      k = killWhenJournaled(dir_, c.args, "$rest\ny\n", c.signal);
+      if (!k.killed) {
+        EXPECT_EQ(k.exit, 0) << k.output;
+        if (std::string(c.made) != "k.dgn") fs::remove_all(dir_ / c.made);
+        writeLines(dir_ / "k.dgn", {"precious"});
+      }
+    }
+    ASSERT_TRUE(k.killed) << "each run ended before its signal";
+    EXPECT_EQ(k.exit, 2) << k.output;
+    EXPECT_TRUE(has(k.output, std::string("Command interrupted by SIG") + c.name)) << k.output;
+    expectNothingLost(before, c.args[0]);
+    if (std::string(c.made) != "k.dgn") {
+      EXPECT_FALSE(fs::exists(dir_ / c.made));
+    }
+  }
+  {
+    // Waiting at the layer prompt, the coverage already made: a pipe opened for reading and
+    // writing never ends, so the read of the prompt blocks until the signal comes.
+    SCOPED_TRACE("TERM at the layer prompt");
+    ASSERT_EQ(::mkfifo((dir_ / "hold").c_str(), 0600), 0);
+    auto before = snapshot(dir_);
+    // Job control gives the background job its own process group and keeps SIGINT deliverable.
+    std::string out = bash("set -m; " + binPath("gavexec") + " --session .gav dxfimport big.dxf wait 0<> hold"
+                               " > run.out 2>&1 & G=$!; C=; "
+                               "for i in $(seq 200); do C=$(cat /proc/$G/task/$G/children 2>/dev/null); "
+                               "[ -n \"$C\" ] && break; sleep 0.05; done; sleep 1.5; "
+                               "kill -TERM $C; wait $G; echo rc=$?",
+                           dir_);
+    std::string run = fileBytes(dir_ / "run.out");
+    fs::remove(dir_ / "run.out");
+    EXPECT_TRUE(has(out, "rc=2")) << out << run;
+    EXPECT_TRUE(has(run, "Command interrupted by SIGTERM")) << run;
+    expectNothingLost(before, "dxfimport at the prompt");
+    EXPECT_FALSE(fs::exists(dir_ / "wait"));
+  }
+  // The rerun is not blocked by anything the interrupted runs left.
+  writeDrawing(dir_ / "small.dxf", 20);
+  RunResult r = gavexec({"dxfimport", "small.dxf", "sig"}, kLayers);
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_FALSE(has(r.output, "Unable to")) << r.output;
 }
 
 // SIGKILL, which no handler catches, leaves the run's journal: gvdump calls a half-made coverage
