@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <climits>
 #include <cstring>
+#include <string_view>
+#include <algorithm>
 
 #include "platform/gvbase/field.h"
 #include "platform/gvfeat/tablo.h"
@@ -25,13 +27,14 @@ void tblEncode(const TblEncoding& e, double value, CText text, int32_t textlen, 
 // The same for a value that is a whole number: as tblEncode of double(value).
 inline void tblEncodeInt(const TblEncoding& e, int32_t value, char* row, int32_t& status);
 // Characters: as tblEncode of text with its whole length.
-void tblEncodeText(const TblEncoding& e, std::string_view text, char* row, int32_t& status);
+inline void tblEncodeText(const TblEncoding& e, std::string_view text, char* row, int32_t& status);
 
-// tblEncodeInt for the items it does not take itself (dates, characters, an unusable item).
+// tblEncodeInt and tblEncodeText for the items they do not take themselves.
 void tblEncodeIntOther(const TblEncoding& e, int32_t value, char* row, int32_t& status);
+void tblEncodeTextOther(const TblEncoding& e, std::string_view text, char* row, int32_t& status);
 
 namespace tblenc {
-// Copies n bytes: up to 32 through fixed-size moves, so that a field costs no library call.
+// Copies n bytes, n at most 32, through fixed-size moves: a field costs no library call.
 inline void copyShort(char* d, const char* s, int32_t n) {
   if (n >= 16 && n <= 32) {
     std::memcpy(d, s, 16);
@@ -47,9 +50,20 @@ inline void copyShort(char* d, const char* s, int32_t n) {
     std::memcpy(d + n - 2, s + n - 2, 2);
   } else if (n == 1) {
     *d = *s;
-  } else if (n > 32) {
-    std::memcpy(d, s, static_cast<std::size_t>(n));
   }
+}
+// NULs among the first n bytes become blanks; eight bytes are tested at a time.
+inline void blankNuls(char* f, int32_t n) {
+  int32_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    uint64_t v = 0;
+    std::memcpy(&v, f + k, 8);
+    if (((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) == 0) continue;
+    for (int32_t j = k; j < k + 8; ++j)
+      if (f[j] == '\0') f[j] = ' ';
+  }
+  for (; k < n; ++k)
+    if (f[k] == '\0') f[k] = ' ';
 }
 }  // namespace tblenc
 
@@ -60,29 +74,30 @@ inline void tblEncodeInt(const TblEncoding& e, int32_t value, char* row, int32_t
     // The digits of the whole number, and for decimals the point and zeros: printf's "%.*f",
     // right-justified (or '*' when they do not fit).
     int32_t dec = e.type == kTblNum ? e.decimals : 0;
-    char b[48];
-    char* end = b + sizeof b;
-    char* p = end - dec;
-    if (dec > 0) {
-      std::memset(p, '0', static_cast<std::size_t>(dec));
-      *--p = '.';
-    }
     uint32_t u = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
-    do {
-      *--p = static_cast<char>('0' + u % 10);
-      u /= 10;
-    } while (u != 0);
-    if (value < 0) *--p = '-';
-    int32_t n = static_cast<int32_t>(end - p);
+    int32_t digits = 1;
+    for (uint32_t t = u; t >= 10; t /= 10) ++digits;
+    int32_t n = digits + (value < 0 ? 1 : 0) + (dec > 0 ? dec + 1 : 0);
     if (n > w) {
       std::memset(f, '*', static_cast<std::size_t>(w));
       status = -2;
       return;
     }
-    char field[64];
-    std::memset(field, ' ', sizeof field);
-    tblenc::copyShort(field + (w - n), p, n);
-    tblenc::copyShort(f, field, w);
+    static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    tblenc::copyShort(f, kBlanks, w);  // widths are at most 32
+    char* p = f + w;
+    if (dec > 0) {
+      p -= dec;
+      std::memset(p, '0', static_cast<std::size_t>(dec));
+      *--p = '.';
+    }
+    do {
+      *--p = static_cast<char>('0' + u % 10);
+      u /= 10;
+    } while (u != 0);
+    if (value < 0) *--p = '-';
     status = 0;
     return;
   }
@@ -95,9 +110,31 @@ inline void tblEncodeInt(const TblEncoding& e, int32_t value, char* row, int32_t
       return;
     }
     uint32_t u = static_cast<uint32_t>(value);
-    for (int32_t k = 0; k < w; ++k) f[k] = static_cast<char>((u >> (8 * k)) & 0xFF);
+    if (w == 4) {
+      for (int32_t k = 0; k < 4; ++k) f[k] = static_cast<char>((u >> (8 * k)) & 0xFF);
+    } else {
+      f[0] = static_cast<char>(u & 0xFF);
+      if (w == 2) f[1] = static_cast<char>((u >> 8) & 0xFF);
+    }
     status = 0;
     return;
   }
   tblEncodeIntOther(e, value, row, status);
+}
+
+inline void tblEncodeText(const TblEncoding& e, std::string_view text, char* row, int32_t& status) {
+  if (e.status == 0 && e.type == kTblChar && e.width <= 32) {
+    // Blank-padded, cut at the width, NULs as blanks.
+    static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    char* f = row + e.offset;
+    int32_t n = static_cast<int32_t>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(e.width)));
+    tblenc::copyShort(f, kBlanks, e.width);
+    tblenc::copyShort(f, text.data(), n);
+    tblenc::blankNuls(f, n);
+    status = 0;
+    return;
+  }
+  tblEncodeTextOther(e, text, row, status);
 }

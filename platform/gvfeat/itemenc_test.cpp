@@ -14,7 +14,7 @@
 #include "platform/gvfeat/tablo.h"
 
 namespace {
-constexpr int32_t kRow = 80;
+constexpr int32_t kRow = 80;  // room for the widest item after kStart
 constexpr int32_t kStart = 9;  // the item's first column: bytes before and after must stay
 
 // The columns and status that printf's formatting gives a number in the item.
@@ -134,8 +134,8 @@ TEST(ItemEncoding, RealsRoundAsPrintfDoes) {
 
 TEST(ItemEncoding, TextsAndItemsOutsideTheRow) {
   // Characters: blank-padded, cut at the width, NULs as blanks; the same as TBLENC's.
-  const char* texts[] = {"", "A", "ABC", "ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
-  for (int32_t w : {1, 3, 8, 16})
+  const char* texts[] = {"", "A", "ABC", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefgh"};
+  for (int32_t w : {1, 3, 8, 16, 31, 32, 33, 40})
     for (const char* t : texts) {
       std::string what = std::string("text '") + t + "' width " + std::to_string(w);
       TblItem it = item(kTblChar, w, -1);
@@ -155,6 +155,16 @@ TEST(ItemEncoding, TextsAndItemsOutsideTheRow) {
   int32_t st = 99;
   tblEncodeText(tblEncoding(item(kTblChar, 4, -1), kRow), withNul, row.data(), st);
   expectColumns(row, "A B ", 4, "a NUL");
+  std::string nuls("\0BCDEFGHI\0KLMNOPQ\0ST", 20);
+  for (int32_t w : {20, 24, 40}) {
+    std::vector<char> r1(kRow, '#'), r2(kRow, '#');
+    tblEncodeText(tblEncoding(item(kTblChar, w, -1), kRow), nuls, r1.data(), st);
+    std::string want = " BCDEFGHI KLMNOPQ ST";
+    want.resize(static_cast<std::size_t>(w), ' ');
+    expectColumns(r1, want, w, "NULs in a long text");
+    TBLENC(item(kTblChar, w, -1), 0, CText(nuls.data(), nuls.size()), 20, kRow, r2, st);
+    EXPECT_EQ(r1, r2);
+  }
 
   // An item beyond the row, of a bad width or type: -1 and nothing written, whatever the value.
   for (TblItem it : {item(kTblInt, 5, -1), item(kTblBin, 3, -1), item(kTblInt, 17, -1), item(99, 4, -1)}) {

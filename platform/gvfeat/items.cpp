@@ -234,7 +234,7 @@ void tblEncodeIntOther(const TblEncoding& e, int32_t value, char* row, int32_t& 
   tblEncode(e, static_cast<double>(value), CText(), 0, row, status);
 }
 
-void tblEncodeText(const TblEncoding& e, std::string_view text, char* row, int32_t& status) {
+void tblEncodeTextOther(const TblEncoding& e, std::string_view text, char* row, int32_t& status) {
   if (e.status == 0 && e.type == kTblChar) {
     status = 0;
     putChars(row + e.offset, e.width, text.data(), text.size());
