@@ -114,30 +114,30 @@ constexpr auto kPropsText = [] {
   return t;
 }();
 
-// A range value: unsigned with a bias of 2^31.
-double rangeValue(int32_t n) {
-  return double(uint32_t(igdsPair(igdsrd.buf[n - 1], igdsrd.buf[n]))) - kBias;
-}
-
-void decodeHeader() {
-  const auto& b = igdsrd.buf;
-  igdsrd.type = (b[0] >> 8) & 0x7F;
-  igdsrd.level = b[0] & 0x3F;
+// Decodes the header of the element whose first word is w1 and whose words from word 3 on are
+// at words (machine order): words[n - 3] is word n. Taken from the words as read rather than
+// from the buffer just filled with them, so that no load waits on that copy.
+void decodeHeader(uint16_t w1, const uint16_t* words) {
+  auto word = [words](int32_t n) { return words[n - 3]; };
+  // A range value: unsigned with a bias of 2^31.
+  auto range = [&](int32_t n) { return double(uint32_t(igdsPair(word(n), word(n + 1)))) - kBias; };
+  igdsrd.type = (w1 >> 8) & 0x7F;
+  igdsrd.level = w1 & 0x3F;
   if (igdsrd.type != kIgdsDesignHeader) {
-    const uint16_t props = b[kIgdsPropertiesWord - 1], symb = b[kIgdsSymbologyWord - 1];
-    igdsrd.ggroup = b[kIgdsGroupWord - 1];
+    const uint16_t props = word(kIgdsPropertiesWord), symb = word(kIgdsSymbologyWord);
+    igdsrd.ggroup = word(kIgdsGroupWord);
     igdsrd.eclass = props & 0x0F;
     std::memcpy(igdsrd.props.c.data(), kPropsText[props >> 8].data(), 8);
     igdsrd.style = symb & 7;
     igdsrd.weight = (symb >> 3) & 0x1F;
     igdsrd.colour = (symb >> 8) & 0xFF;
   }
-  igdsrd.xlow = rangeValue(3);
-  igdsrd.ylow = rangeValue(5);
-  igdsrd.xhigh = rangeValue(9);
-  igdsrd.yhigh = rangeValue(11);
-  igdsrd.zlow = (b[6] == 0 && b[7] == 0) ? 0.0 : rangeValue(7);
-  igdsrd.zhigh = (b[12] == 0 && b[13] == 0) ? 0.0 : rangeValue(13);
+  igdsrd.xlow = range(3);
+  igdsrd.ylow = range(5);
+  igdsrd.xhigh = range(9);
+  igdsrd.yhigh = range(11);
+  igdsrd.zlow = (word(7) == 0 && word(8) == 0) ? 0.0 : range(7);
+  igdsrd.zhigh = (word(13) == 0 && word(14) == 0) ? 0.0 : range(13);
   if (igdsrd.zlow == -2147483647.0 && igdsrd.zhigh == 2147483647.0) igdsrd.zlow = igdsrd.zhigh = 0;
 }
 
@@ -273,7 +273,9 @@ void IGDSELM(int32_t unit, int32_t& status) {
     for (int32_t n = 3; n <= w2 + 2; ++n) SWI2LN(igdsrd.buf[n - 1]);
   igdsrd.pos += w2;
 
-  decodeHeader();
+  // An element too short to hold the header words reads zeros past its end, from the buffer.
+  bool inPlace = std::endian::native == std::endian::little && w2 >= kIgdsSymbologyWord - 2;
+  decodeHeader(w1, inPlace ? body : &igdsrd.buf[2]);
   igdsrd.cellName.c.fill(' ');
   if (igdsrd.type == kIgdsCellHeader)
     R50DEC(2, std::span<uint16_t>(igdsrd.buf).subspan(kIgdsCellNameWord - 1, 2), igdsrd.cellName, 6);
