@@ -72,6 +72,16 @@ inline const uint16_t* fileWords(int32_t unit, int32_t pos, int32_t count, int32
   return refill(unit, pos, count, status);
 }
 
+// Copies an element's words (at least 16 bytes) in 16-byte moves: a string instruction's
+// start-up would cost more than the copy itself.
+void copyElement(uint16_t* to, const uint16_t* from, std::size_t nbytes) {
+  auto* d = reinterpret_cast<unsigned char*>(to);
+  const auto* s = reinterpret_cast<const unsigned char*>(from);
+  std::size_t k = 0;
+  for (; k + 16 <= nbytes; k += 16) std::memcpy(d + k, s + k, 16);
+  if (k < nbytes) std::memcpy(d + nbytes - 16, s + nbytes - 16, 16);
+}
+
 uint16_t toMachine(uint16_t w) {
   if constexpr (std::endian::native != std::endian::little) SWI2LN(w);
   return w;
@@ -268,7 +278,7 @@ void IGDSELM(int32_t unit, int32_t& status) {
     igdsrd.bufUsed = kIgdsMaxWords;  // what the failed transfer left is not known
     return;
   }
-  std::memcpy(&igdsrd.buf[2], body, std::size_t(w2) * 2);
+  copyElement(&igdsrd.buf[2], body, std::size_t(w2) * 2);
   if constexpr (std::endian::native != std::endian::little)
     for (int32_t n = 3; n <= w2 + 2; ++n) SWI2LN(igdsrd.buf[n - 1]);
   igdsrd.pos += w2;
