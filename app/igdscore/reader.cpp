@@ -17,9 +17,10 @@ namespace {
 constexpr double kBias = 2147483648.0;
 
 // The reader's window on the design file: a copy of words [first, first + len) of the unit
-// (1-based positions, file order), read a block at a time, so that an element costs no call
-// on the word file. Every pass and every file starts with an empty window.
-constexpr int32_t kWindowWords = 32768;
+// (1-based positions, file order), read a megabyte at a time (straight from the file), so that
+// an element costs no call on the word file. Every pass and every file starts with an empty
+// window.
+constexpr int32_t kWindowWords = 512 * 1024;
 struct Window {
   std::array<uint16_t, kWindowWords> w;
   int32_t unit = -1;

@@ -398,14 +398,14 @@ TEST(IgdsReader, DamagedElementsNeverReadOutsideThemselves) {
   }
 }
 
-// A design file many times the size of the reader's read-ahead, its elements of every length
+// A design file a few times the size of the reader's read-ahead (a megabyte), its elements of every length
 // from the shortest to the longest so that they fall across every block edge: two passes read
 // every element, and a file cut anywhere reads every whole element before the cut, then fails
 // on the read as a plain read of the missing words does.
 TEST(IgdsReader, LongFilesReadWholeAcrossBlockEdgesAndFailWhereCut) {
   DesignFile f;
   std::vector<int32_t> counts;
-  for (int32_t i = 0; i < 3000; ++i) {
+  for (int32_t i = 0; i < 8000; ++i) {
     int32_t n = 2 + (i * 37) % 100;  // 2 to 101 vertices: 22 to 426 words
     std::vector<Pt> pts;
     for (int32_t k = 0; k < n; ++k) pts.push_back({double(i * 10 + k), double(k)});
@@ -413,7 +413,7 @@ TEST(IgdsReader, LongFilesReadWholeAcrossBlockEdgesAndFailWhereCut) {
     counts.push_back(n);
   }
   Words all = f.words(false);
-  ASSERT_GT(all.size(), 200000u);
+  ASSERT_GT(all.size(), 1200000u);
   std::string path = scratchDir("igdslong") + "/long.dgn";
   writeWords(path, all);
   igdsrd.reset();
@@ -442,8 +442,9 @@ TEST(IgdsReader, LongFilesReadWholeAcrossBlockEdgesAndFailWhereCut) {
   // word alone, one at an element's start.
   std::vector<std::size_t> starts;
   for (int32_t p : f.positions()) starts.push_back(std::size_t(p));
-  for (std::size_t cutAt : {std::size_t(70001), starts[1500], starts[2000] - 1, starts[2999] + 5,
-                            std::size_t(32768), std::size_t(32769), std::size_t(32767)}) {
+  for (std::size_t cutAt : {std::size_t(70001), starts[1500], starts[2000] - 1, starts[7999] + 5,
+                            std::size_t(524287), std::size_t(524288), std::size_t(524289),
+                            std::size_t(1048577), std::size_t(32768)}) {
     Words cut(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cutAt));
     writeWords(path, cut);
     igdsrd.reset();

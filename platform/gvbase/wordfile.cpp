@@ -126,6 +126,18 @@ bool inBlock(const WordUnit& w, off_t at, std::size_t nbytes) {
 // Reads through the unit's block: a read inside it is a copy, any other reads the block at
 // the offset first.
 int32_t readBlocked(WordUnit& w, char* p, std::size_t nbytes, off_t at) {
+  if (nbytes >= kReadAhead && !inBlock(w, at, nbytes)) {
+    // A read as large as a block goes straight into the caller's words.
+    std::size_t done = 0;
+    while (done < nbytes) {
+      ssize_t n = ::pread(w.fd, p + done, nbytes - done, at + off_t(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return kWfIoError;
+      if (n == 0) return kWfEnd;
+      done += std::size_t(n);
+    }
+    return 0;
+  }
   if (!inBlock(w, at, nbytes)) {
     if (int32_t st = fillBlock(w, nbytes, at); st != 0) return st;
     if (w.blockLen < nbytes) {

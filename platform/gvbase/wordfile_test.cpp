@@ -229,6 +229,17 @@ TEST(WordFile, ReadsThroughLargeFilesInEveryTransferSize) {
   MXFER(unit, total - 2, 2, buf, 5, status);
   EXPECT_EQ(status, kWfEnd);
   expectWords(buf, total - 2, 3);
+  // Transfers of a megabyte and more, inside the file and across its end.
+  std::vector<uint16_t> big(700000);
+  for (int32_t first : {1, 3, 600001, 524289}) {
+    MXFER(unit, first, 2, big, 700000, status);
+    ASSERT_EQ(status, 0) << first;
+    expectWords(big, first, 700000);
+  }
+  std::fill(big.begin(), big.end(), uint16_t(0));
+  MXFER(unit, total - 600000 + 1, 2, big, 700000, status);
+  EXPECT_EQ(status, kWfEnd);
+  expectWords(big, total - 600000 + 1, 600000);
   MXFER(unit, total + 1, 2, buf, 1, status);
   EXPECT_EQ(status, kWfEnd);
   MCLOSE(unit);
