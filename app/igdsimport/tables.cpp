@@ -135,6 +135,19 @@ void encodeText(const TblEncoding& e, std::string_view text, char* row) {
   tblEncodeText(e, text, row, st);
 }
 
+// The layer name of the row without its trailing blanks, measured again only when it changes.
+std::string_view layerText() {
+  static Chars<16> last;
+  static std::size_t length = 0;
+  static bool known = false;
+  if (!known || last.c != igdsrow.layer.c) {
+    last = igdsrow.layer;
+    length = igdsrow.layer.view().size();
+    known = true;
+  }
+  return std::string_view(igdsrow.layer.c.data(), length);
+}
+
 // Stores a row at the table's next record number.
 void put(int32_t h, int32_t& rows, int32_t& status) {
   ++rows;
@@ -280,7 +293,8 @@ void CODACD(int32_t id, int32_t& status) {
   igdslnk.clearLists();
   char* row = startRow(t.acode, items.acode, status);
   const auto& e = items.acode.enc;
-  auto at = [&](AcodeSlot slot) -> const TblEncoding& { return e[items.acodeSlot[slot]]; };
+  const std::size_t* slots = items.acodeSlot.data();
+  auto at = [&](AcodeSlot slot) -> const TblEncoding& { return e[slots[slot]]; };
   const IgdsReader& r = igdsrd;
   encode(e[0], id, row);
   encode(at(kSlotType), r.type, row);
@@ -302,7 +316,7 @@ void CODACD(int32_t id, int32_t& status) {
   }
   encode(at(kSlotCpxid), r.cpxFid, row);
   encode(at(kSlotCpxtype), r.cpxType, row);
-  encodeText(at(kSlotLayer), igdsrow.layer.view(), row);
+  encodeText(at(kSlotLayer), layerText(), row);
   encode(at(kSlotOffset), r.start, row);
   if (t.hasPtr) encode(at(kSlotAttptr), igdsopt.file ? r.attptr : -1, row);
   put(t.acode, t.acodeRows, status);
