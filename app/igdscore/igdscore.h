@@ -52,7 +52,9 @@ extern IgdsReader igdsrd;
 // Once per design file, before the first pass: header pending, no units (1.0 UOR per master
 // unit), z range 0.
 void igdsStartFile();
-// At the start of each pass: sequence 0, word position 1, no open complex element.
+// At the start of each pass: sequence 0, word position 1, no open complex element. Both also
+// empty the reader's window on the file (the words it read ahead), so a pass over another file
+// on the same unit number never sees the words of the last one.
 void igdsStartPass();
 
 // Reads the next element that is not deleted into the buffer and decodes it. Status 0 read;
