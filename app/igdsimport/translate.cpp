@@ -287,7 +287,7 @@ bool take(Run& r, uint32_t key) {
   }
   if (!match && t.hasDefault) {
     match = &t.dflt;
-    r.layer.set("DEFAULT");
+    r.layer = igdsDefaultLayer();
   }
   if (match) {
     igdsopt.set(match->options);
