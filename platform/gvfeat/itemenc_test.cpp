@@ -166,6 +166,16 @@ TEST(ItemEncoding, TextsAndItemsOutsideTheRow) {
     EXPECT_EQ(r1, r2);
   }
 
+  // A whole number into a character item: the columns blank, as TBLENC with no text gives.
+  {
+    std::vector<char> r1(kRow, '#'), r2(kRow, '#');
+    tblEncodeInt(tblEncoding(item(kTblChar, 6, -1), kRow), 42, r1.data(), st);
+    EXPECT_EQ(st, 0);
+    expectColumns(r1, "      ", 6, "a number into characters");
+    TBLENC(item(kTblChar, 6, -1), 42, CText(), 0, kRow, r2, st);
+    EXPECT_EQ(r1, r2);
+  }
+
   // An item beyond the row, of a bad width or type: -1 and nothing written, whatever the value.
   for (TblItem it : {item(kTblInt, 5, -1), item(kTblBin, 3, -1), item(kTblInt, 17, -1), item(99, 4, -1)}) {
     if (it.width == 5) it.start = kRow - 3;

@@ -168,6 +168,7 @@ namespace {
 void putChars(char* f, int32_t w, const char* text, std::size_t n) {
   n = std::min(n, static_cast<std::size_t>(w));
   std::memset(f, ' ', static_cast<std::size_t>(w));
+  if (n == 0) return;  // an empty text may have no data at all
   std::memcpy(f, text, n);
   for (char* z = static_cast<char*>(std::memchr(f, '\0', n)); z;
        z = static_cast<char*>(std::memchr(z, '\0', n - static_cast<std::size_t>(z - f))))
