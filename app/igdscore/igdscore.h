@@ -52,7 +52,9 @@ extern IgdsReader igdsrd;
 // Once per design file, before the first pass: header pending, no units (1.0 UOR per master
 // unit), z range 0.
 void igdsStartFile();
-// At the start of each pass: sequence 0, word position 1, no open complex element.
+// At the start of each pass: sequence 0, word position 1, no open complex element. Both also
+// empty the reader's window on the file (the words it read ahead), so a pass over another file
+// on the same unit number never sees the words of the last one.
 void igdsStartPass();
 
 // Reads the next element that is not deleted into the buffer and decodes it. Status 0 read;
@@ -83,13 +85,24 @@ void QUAANG(std::span<const uint16_t> words, double& scale, double& angle, int32
 // by 2147483647; the angle is returned in radians; status 0.
 void ANGQUA(double& angle, std::span<double, 4> quat, int32_t& status);
 
+// Number of words of the current element (words to follow + 2).
+inline int32_t igdsLength() { return igdsrd.follow + 2; }
+// A 32-bit value from two words, high word first.
+inline int32_t igdsPair(uint16_t high, uint16_t low) {
+  return int32_t((uint32_t(high) << 16) | uint32_t(low));
+}
 // Bounded access to the element in the buffer: words beyond the current element give false.
-bool igdsWord(int32_t n, uint16_t& value);
+inline bool igdsWord(int32_t n, uint16_t& value) {
+  if (n < 1 || n > igdsLength() || n > kIgdsMaxWords) return false;
+  value = igdsrd.buf[static_cast<std::size_t>(n - 1)];
+  return true;
+}
 // The signed 32-bit value of words n, n + 1 (high word first).
-bool igdsInt32(int32_t n, int32_t& value);
+inline bool igdsInt32(int32_t n, int32_t& value) {
+  uint16_t hi = 0, lo = 0;
+  if (!igdsWord(n, hi) || !igdsWord(n + 1, lo)) return false;
+  value = igdsPair(hi, lo);
+  return true;
+}
 // The VAX D-floating value of words n .. n + 3.
 bool igdsVax(int32_t n, double& value);
-// Number of words of the current element (words to follow + 2).
-int32_t igdsLength();
-// A 32-bit value from two words, high word first.
-int32_t igdsPair(uint16_t high, uint16_t low);

@@ -5,6 +5,7 @@
 #include <bit>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 #include "app/igdscore/igdscore.h"
 #include "platform/gvbase/byteorder.h"
@@ -15,16 +16,76 @@ IgdsReader igdsrd;
 namespace {
 constexpr double kBias = 2147483648.0;
 
-// Reads one word at the current position and converts it to machine order.
-int32_t readWord(int32_t unit, uint16_t& w) {
-  std::array<uint16_t, 1> one{};
-  int32_t status = 0;
-  MXFER(unit, igdsrd.pos, 2, one, 1, status);
-  if (status != 0) return status;
-  w = one[0];
-  SWI2LN(w);
-  igdsrd.pos += 1;
-  return 0;
+// The reader's window on the design file: a copy of words [first, first + len) of the unit
+// (1-based positions, file order), read a megabyte at a time (straight from the file), so that
+// an element costs no call on the word file. Every pass and every file starts with an empty
+// window.
+constexpr int32_t kWindowWords = 512 * 1024;
+struct Window {
+  std::array<uint16_t, kWindowWords> w;
+  int32_t unit = -1;
+  int64_t first = 1;
+  int64_t len = 0;
+  int32_t fileUnit = -1;  // the unit whose length in words was taken (once a pass)
+  int32_t fileWords = 0;
+};
+Window win;
+
+void dropWindow() {
+  win.unit = win.fileUnit = -1;
+  win.len = 0;
+}
+
+// Refills the window from word pos: as many words as the file has up to the window's size.
+[[gnu::noinline]] const uint16_t* refill(int32_t unit, int32_t pos, int32_t count, int32_t& status) {
+  win.unit = -1;
+  win.len = 0;
+  if (win.fileUnit != unit) {
+    win.fileUnit = -1;
+    MWORDB(unit, win.fileWords, status);
+    if (status == 0) win.fileUnit = unit;
+  }
+  int64_t n = win.fileUnit == unit ? std::clamp<int64_t>(int64_t(win.fileWords) - pos + 1, 0, kWindowWords) : 0;
+  // Fewer words than asked for: the read reports the end of the file (or the fault) as before.
+  n = std::max<int64_t>(n, count);
+  status = 0;
+  MXFER(unit, pos, 2, std::span<uint16_t>(win.w), int32_t(n), status);
+  if (status != 0 && n > count) {
+    // The file is shorter than it was: the words asked for alone, as a plain read takes them.
+    win.fileUnit = -1;
+    n = count;
+    status = 0;
+    MXFER(unit, pos, 2, std::span<uint16_t>(win.w), int32_t(n), status);
+  }
+  if (status != 0) return nullptr;
+  win.unit = unit;
+  win.first = pos;
+  win.len = n;
+  return win.w.data();
+}
+
+// Words pos .. pos + count - 1 of the file (count at most the window's size), or nullptr with
+// the word file's status.
+inline const uint16_t* fileWords(int32_t unit, int32_t pos, int32_t count, int32_t& status) {
+  status = 0;
+  if (unit == win.unit && pos >= win.first && int64_t(pos) + count <= win.first + win.len)
+    return win.w.data() + (pos - win.first);
+  return refill(unit, pos, count, status);
+}
+
+// Copies an element's words (at least 16 bytes) in 16-byte moves: a string instruction's
+// start-up would cost more than the copy itself.
+void copyElement(uint16_t* to, const uint16_t* from, std::size_t nbytes) {
+  auto* d = reinterpret_cast<unsigned char*>(to);
+  const auto* s = reinterpret_cast<const unsigned char*>(from);
+  std::size_t k = 0;
+  for (; k + 16 <= nbytes; k += 16) std::memcpy(d + k, s + k, 16);
+  if (k < nbytes) std::memcpy(d + nbytes - 16, s + nbytes - 16, 16);
+}
+
+uint16_t toMachine(uint16_t w) {
+  if constexpr (std::endian::native != std::endian::little) SWI2LN(w);
+  return w;
 }
 
 // Notes the element met before this one as the last valid element, then reads words 1 and 2.
@@ -36,48 +97,65 @@ int32_t readLead(int32_t unit, uint16_t& w1, uint16_t& w2) {
   igdsrd.lastFollow = igdsrd.metFollow;
   igdsrd.metStart = igdsrd.pos;
   igdsrd.metFollow = 0;
-  if (int32_t s = readWord(unit, w1); s != 0) return s;
+  int32_t s = 0;
+  const uint16_t* p = fileWords(unit, igdsrd.pos, 2, s);
+  bool both = s == 0;
+  if (s == kWfEnd) p = fileWords(unit, igdsrd.pos, 1, s);  // the file may end with the end word
+  if (s != 0) return s;
+  w1 = toMachine(p[0]);
+  igdsrd.pos += 1;
   if (w1 == kIgdsEndWord) {
     igdsrd.type = kIgdsEndOfDesign;
     igdsrd.metType = kIgdsEndOfDesign;
     return 1;
   }
   igdsrd.metType = (w1 >> 8) & 0x7F;
-  if (int32_t s = readWord(unit, w2); s != 0) return s;
+  if (!both) return kWfEnd;
+  w2 = toMachine(p[1]);
+  igdsrd.pos += 1;
   igdsrd.metFollow = w2;
   return 0;
 }
 
-// A range value: unsigned with a bias of 2^31.
-double rangeValue(int32_t n) {
-  return double(uint32_t(igdsPair(igdsrd.buf[n - 1], igdsrd.buf[n]))) - kBias;
-}
+// Properties bits 15..8 as the eight characters "1"/"0", by the high byte of the word.
+constexpr auto kPropsText = [] {
+  std::array<std::array<char, 8>, 256> t{};
+  for (std::size_t v = 0; v < 256; ++v)
+    for (std::size_t i = 0; i < 8; ++i) t[v][i] = (v >> (7 - i)) & 1 ? '1' : '0';
+  return t;
+}();
 
-void decodeHeader() {
-  const auto& b = igdsrd.buf;
-  igdsrd.type = (b[0] >> 8) & 0x7F;
-  igdsrd.level = b[0] & 0x3F;
+// Decodes the header of the element whose first word is w1 and whose words from word 3 on are
+// at words (machine order): words[n - 3] is word n. Taken from the words as read rather than
+// from the buffer just filled with them, so that no load waits on that copy.
+void decodeHeader(uint16_t w1, const uint16_t* words) {
+  auto word = [words](int32_t n) { return words[n - 3]; };
+  // A range value: unsigned with a bias of 2^31.
+  auto range = [&](int32_t n) { return double(uint32_t(igdsPair(word(n), word(n + 1)))) - kBias; };
+  igdsrd.type = (w1 >> 8) & 0x7F;
+  igdsrd.level = w1 & 0x3F;
   if (igdsrd.type != kIgdsDesignHeader) {
-    const uint16_t props = b[kIgdsPropertiesWord - 1], symb = b[kIgdsSymbologyWord - 1];
-    igdsrd.ggroup = b[kIgdsGroupWord - 1];
+    const uint16_t props = word(kIgdsPropertiesWord), symb = word(kIgdsSymbologyWord);
+    igdsrd.ggroup = word(kIgdsGroupWord);
     igdsrd.eclass = props & 0x0F;
-    for (int i = 0; i < 8; ++i) igdsrd.props.c[i] = (props >> (15 - i)) & 1 ? '1' : '0';
+    std::memcpy(igdsrd.props.c.data(), kPropsText[props >> 8].data(), 8);
     igdsrd.style = symb & 7;
     igdsrd.weight = (symb >> 3) & 0x1F;
     igdsrd.colour = (symb >> 8) & 0xFF;
   }
-  igdsrd.xlow = rangeValue(3);
-  igdsrd.ylow = rangeValue(5);
-  igdsrd.xhigh = rangeValue(9);
-  igdsrd.yhigh = rangeValue(11);
-  igdsrd.zlow = (b[6] == 0 && b[7] == 0) ? 0.0 : rangeValue(7);
-  igdsrd.zhigh = (b[12] == 0 && b[13] == 0) ? 0.0 : rangeValue(13);
+  igdsrd.xlow = range(3);
+  igdsrd.ylow = range(5);
+  igdsrd.xhigh = range(9);
+  igdsrd.yhigh = range(11);
+  igdsrd.zlow = (word(7) == 0 && word(8) == 0) ? 0.0 : range(7);
+  igdsrd.zhigh = (word(13) == 0 && word(14) == 0) ? 0.0 : range(13);
   if (igdsrd.zlow == -2147483647.0 && igdsrd.zhigh == 2147483647.0) igdsrd.zlow = igdsrd.zhigh = 0;
 }
 
 // Text characters go back to file byte order: two to a word, the first in the low byte.
 // Only the words inside the element are touched, whatever the count claims.
 void textToFileOrder() {
+  if constexpr (std::endian::native == std::endian::little) return;  // already in file order
   int32_t countWord = igdsrd.dim2 ? kIgdsTextCountWord2d : kIgdsTextCountWord3d;
   uint16_t w = 0;
   if (!igdsWord(countWord, w)) return;
@@ -129,27 +207,6 @@ int32_t openComplex(int32_t unit, bool keepComponents) {
 }
 }  // namespace
 
-int32_t igdsPair(uint16_t high, uint16_t low) {
-  int32_t v = int32_t(uint32_t(high) | (uint32_t(low) << 16));
-  SWPWRD(v);
-  return v;
-}
-
-int32_t igdsLength() { return igdsrd.follow + 2; }
-
-bool igdsWord(int32_t n, uint16_t& value) {
-  if (n < 1 || n > igdsLength() || n > kIgdsMaxWords) return false;
-  value = igdsrd.buf[n - 1];
-  return true;
-}
-
-bool igdsInt32(int32_t n, int32_t& value) {
-  uint16_t hi = 0, lo = 0;
-  if (!igdsWord(n, hi) || !igdsWord(n + 1, lo)) return false;
-  value = igdsPair(hi, lo);
-  return true;
-}
-
 bool igdsVax(int32_t n, double& value) {
   if (n < 1 || n + 3 > igdsLength()) return false;
   VAXDBL(std::span<const uint16_t>(igdsrd.buf).subspan(n - 1, 4), value);
@@ -157,6 +214,7 @@ bool igdsVax(int32_t n, double& value) {
 }
 
 void igdsStartFile() {
+  dropWindow();
   igdsrd.headerPending = 1;
   igdsrd.orgx = igdsrd.orgy = igdsrd.orgz = 0;
   igdsrd.subPerMaster = igdsrd.uorPerSub = 0;
@@ -166,6 +224,7 @@ void igdsStartFile() {
 }
 
 void igdsStartPass() {
+  dropWindow();
   igdsrd.seq = 0;
   igdsrd.pos = 1;
   igdsrd.start = 1;
@@ -215,20 +274,23 @@ void IGDSELM(int32_t unit, int32_t& status) {
   igdsrd.buf[0] = w1;
   igdsrd.buf[1] = w2;
   status = 0;
-  MXFER(unit, igdsrd.pos, 2, std::span<uint16_t>(igdsrd.buf).subspan(2, w2), w2, status);
+  const uint16_t* body = fileWords(unit, igdsrd.pos, w2, status);
   if (status != 0) {
     igdsrd.bufUsed = kIgdsMaxWords;  // what the failed transfer left is not known
     return;
   }
+  copyElement(&igdsrd.buf[2], body, std::size_t(w2) * 2);
   if constexpr (std::endian::native != std::endian::little)
     for (int32_t n = 3; n <= w2 + 2; ++n) SWI2LN(igdsrd.buf[n - 1]);
   igdsrd.pos += w2;
 
-  decodeHeader();
-  igdsrd.cellName.set("");
+  // An element too short to hold the header words reads zeros past its end, from the buffer.
+  bool inPlace = std::endian::native == std::endian::little && w2 >= kIgdsSymbologyWord - 2;
+  decodeHeader(w1, inPlace ? body : &igdsrd.buf[2]);
+  igdsrd.cellName.c.fill(' ');
   if (igdsrd.type == kIgdsCellHeader)
     R50DEC(2, std::span<uint16_t>(igdsrd.buf).subspan(kIgdsCellNameWord - 1, 2), igdsrd.cellName, 6);
-  igdsrd.text.set("");
+  igdsrd.text.c.fill(' ');
   igdsrd.attptr = -1;
 
   switch (igdsrd.type) {

@@ -397,3 +397,68 @@ TEST(IgdsReader, DamagedElementsNeverReadOutsideThemselves) {
     EXPECT_LT(r.next(), 0);
   }
 }
+
+// A design file a few times the size of the reader's read-ahead (a megabyte), its elements of every length
+// from the shortest to the longest so that they fall across every block edge: two passes read
+// every element, and a file cut anywhere reads every whole element before the cut, then fails
+// on the read as a plain read of the missing words does.
+TEST(IgdsReader, LongFilesReadWholeAcrossBlockEdgesAndFailWhereCut) {
+  DesignFile f;
+  std::vector<int32_t> counts;
+  for (int32_t i = 0; i < 8000; ++i) {
+    int32_t n = 2 + (i * 37) % 100;  // 2 to 101 vertices: 22 to 426 words
+    std::vector<Pt> pts;
+    for (int32_t k = 0; k < n; ++k) pts.push_back({double(i * 10 + k), double(k)});
+    f.add(f.lineString(pts));
+    counts.push_back(n);
+  }
+  Words all = f.words(false);
+  ASSERT_GT(all.size(), 1200000u);
+  std::string path = scratchDir("igdslong") + "/long.dgn";
+  writeWords(path, all);
+  igdsrd.reset();
+  int32_t unit = 0, status = 0;
+  MOPEN(unit, Field::of(path), 1, status);
+  ASSERT_EQ(status, 0);
+  for (int pass = 0; pass < 2; ++pass) {
+    igdsStartPass();
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+      IGDSELM(unit, status);
+      ASSERT_EQ(status, 0) << "pass " << pass << " element " << i;
+      uint16_t n = 0;
+      int32_t x = 0;
+      ASSERT_TRUE(igdsWord(kIgdsVertexCountWord, n));
+      ASSERT_TRUE(igdsInt32(kIgdsVerticesWord, x));
+      ASSERT_EQ(n, counts[i]) << i;
+      ASSERT_EQ(x, int32_t(i) * 10) << i;
+      ASSERT_EQ(igdsrd.seq, int32_t(i) + 1);
+    }
+    IGDSELM(unit, status);
+    EXPECT_EQ(status, 1) << "the end word";
+  }
+  MCLOSE(unit);
+
+  // Cuts inside elements (about the reader's block size too), one after an element's first
+  // word alone, one at an element's start.
+  std::vector<std::size_t> starts;
+  for (int32_t p : f.positions()) starts.push_back(std::size_t(p));
+  for (std::size_t cutAt : {std::size_t(70001), starts[1500], starts[2000] - 1, starts[7999] + 5,
+                            std::size_t(524287), std::size_t(524288), std::size_t(524289),
+                            std::size_t(1048577), std::size_t(32768)}) {
+    Words cut(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(cutAt));
+    writeWords(path, cut);
+    igdsrd.reset();
+    MOPEN(unit, Field::of(path), 1, status);
+    ASSERT_EQ(status, 0);
+    std::size_t whole = 0;
+    while (whole < starts.size() && starts[whole] - 1 + all[starts[whole]] + 2 <= cutAt)
+      ++whole;
+    for (std::size_t i = 0; i < whole; ++i) {
+      IGDSELM(unit, status);
+      ASSERT_EQ(status, 0) << "cut " << cutAt << " element " << i;
+    }
+    IGDSELM(unit, status);
+    EXPECT_EQ(status, kWfEnd) << "cut " << cutAt;
+    MCLOSE(unit);
+  }
+}

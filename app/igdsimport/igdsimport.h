@@ -67,6 +67,8 @@ uint32_t igdsElementKey();
 // Matches the element in the buffer against the table (first entry, else DEFAULT): the entry
 // or nullptr; the layer name ("DEFAULT" for the DEFAULT entry).
 const LayerEntry* igdsMatch(uint32_t key, Chars<16>& layer);
+// The layer name of the DEFAULT entry's elements.
+const Chars<16>& igdsDefaultLayer();
 // true when the element's range passes the extraction box test.
 bool igdsInBox();
 // true for the element types that are translated.

@@ -249,8 +249,13 @@ const LayerEntry* igdsMatch(uint32_t key, Chars<16>& layer) {
     return &e;
   }
   if (!t.hasDefault) return nullptr;
-  layer.set("DEFAULT");
+  layer = igdsDefaultLayer();
   return &t.dflt;
+}
+
+const Chars<16>& igdsDefaultLayer() {
+  static const Chars<16> name("DEFAULT");
+  return name;
 }
 
 bool igdsInBox() {

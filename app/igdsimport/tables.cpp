@@ -2,6 +2,7 @@
 // feature placed, and the linkage tables ".DMRS", ".STDDB" and ".USER". igdsexport reads these
 // items back by name, so their names, types and widths are fixed.
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "app/igdscore/igdscore.h"
 #include "app/igdsimport/igdsimport.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvfeat/itemenc.h"
 #include "platform/gvfeat/tablo.h"
 
 IgdsTables igdstbl;
@@ -27,14 +29,31 @@ struct ItemSpec {
   int32_t start = 0;  // above 0: redefined over the columns from there
 };
 
-// Item handles by table, in definition order.
+// One table's items in definition order, their encodings resolved once for the row buffer,
+// and the blank row that every row starts from.
+struct TableItems {
+  std::vector<TblItem> item;
+  std::vector<TblEncoding> enc;
+  std::vector<char> blank;  // TBLIBF's blank row, made at the first row
+  void clear() {
+    item.clear();
+    enc.clear();
+    blank.clear();
+  }
+};
+
+// Item handles by table.
 struct Handles {
-  std::vector<TblItem> acode, dmrs, data, user;
+  TableItems acode, dmrs, data, user;
   std::vector<std::string> acodeNames;
   std::vector<std::size_t> acodeSlot;  // by kAcodeSlots: the item's place in acode (0 if none)
 };
 
 // The ACODE items that the rows fill by name, each found once when the table is defined.
+enum AcodeSlot : std::size_t {
+  kSlotLayer, kSlotType, kSlotLevel, kSlotGgno, kSlotClass, kSlotProps, kSlotColor, kSlotStyle,
+  kSlotWeight, kSlotText, kSlotFont, kSlotZvalue, kSlotCpxid, kSlotCpxtype, kSlotOffset, kSlotAttptr,
+};
 constexpr const char* kAcodeSlots[] = {kAcodeLayer,  kAcodeType,   kAcodeLevel,  kAcodeGgno,
                                        kAcodeClass,  kAcodeProps,  kAcodeColor,  kAcodeStyle,
                                        kAcodeWeight, kAcodeText,   kAcodeFont,   kAcodeZvalue,
@@ -53,7 +72,7 @@ std::string keyName(CText cover, std::string& prefix) {
 
 // Defines a table with its items: 0, or -1 after the table's message.
 int32_t define(CText cover, const char* suffix, const char* kind, const std::vector<ItemSpec>& wanted,
-               int32_t& handle, std::vector<TblItem>& out) {
+               int32_t& handle, TableItems& out) {
   Chars<128> dir;
   Chars<8> user;
   Chars<32> prefix;
@@ -77,36 +96,62 @@ int32_t define(CText cover, const char* suffix, const char* kind, const std::vec
     TblItem item;
     int32_t exists = 0;
     TBLEXI(handle, Field::of(s.name), item, exists);
-    out.push_back(item);
+    out.item.push_back(item);
+    out.enc.push_back(tblEncoding(item, kBufSize));
   }
   return 0;
 }
 
-void encode(const TblItem& item, double value, CText text, Chars<kBufSize>& buf) {
-  int32_t st = 0;
-  TBLENC(item, value, text, static_cast<int32_t>(text.size()), kBufSize, buf, st);
-}
-void encodeText(const TblItem& item, std::string_view text, Chars<kBufSize>& buf) {
-  encode(item, 0, Field::of(text), buf);
-}
-
-// The one row buffer of every table, blanked by TBLIBF as far as the table's row reaches (the
-// bytes beyond it are never stored).
+// The one row buffer of every table. A row starts as the table's blank row (TBLIBF's, as far
+// as the table's row reaches; the bytes beyond it are never stored), made once.
 Chars<kBufSize>& rowBuffer() {
   static Chars<kBufSize> buf;
   return buf;
 }
-void startRow(int32_t h, const std::vector<TblItem>& it, Chars<kBufSize>& buf, int32_t& status) {
-  int32_t len = 0;
-  for (const TblItem& i : it) len = std::max(len, i.start - 1 + i.width);
-  TBLIBF(h, buf, len, status);
-  if (status != 0) TBLIBF(h, buf, kBufSize, status);
+char* startRow(int32_t h, TableItems& t, int32_t& status) {
+  Chars<kBufSize>& buf = rowBuffer();
+  status = 0;
+  if (t.blank.empty()) {
+    int32_t len = 0;
+    for (const TblItem& i : t.item) len = std::max(len, i.start - 1 + i.width);
+    TBLIBF(h, buf, len, status);
+    if (status != 0) {
+      len = kBufSize;
+      TBLIBF(h, buf, len, status);
+    }
+    if (status != 0) return buf.c.data();
+    t.blank.assign(buf.c.begin(), buf.c.begin() + len);
+  }
+  std::memcpy(buf.c.data(), t.blank.data(), t.blank.size());
+  return buf.c.data();
+}
+
+void encode(const TblEncoding& e, int32_t value, char* row) {
+  int32_t st = 0;
+  tblEncodeInt(e, value, row, st);
+}
+void encodeText(const TblEncoding& e, std::string_view text, char* row) {
+  int32_t st = 0;
+  tblEncodeText(e, text, row, st);
+}
+
+// The layer name of the row without its trailing blanks, measured again only when it changes.
+std::string_view layerText() {
+  static Chars<16> last;
+  static std::size_t length = 0;
+  static bool known = false;
+  if (!known || last.c != igdsrow.layer.c) {
+    last = igdsrow.layer;
+    length = igdsrow.layer.view().size();
+    known = true;
+  }
+  return std::string_view(igdsrow.layer.c.data(), length);
 }
 
 // Stores a row at the table's next record number.
-void put(int32_t h, int32_t& rows, const Chars<kBufSize>& buf, int32_t& status) {
+void put(int32_t h, int32_t& rows, int32_t& status) {
   ++rows;
-  TBLPUT(h, rows, buf, status);
+  TBLPUT(h, rows, rowBuffer(), status);
 }
 
 }  // namespace
@@ -184,16 +229,15 @@ void ATTUSR(CText cover, int32_t& status) {
 void CODDMR(int32_t id, int32_t& status) {
   status = 0;
   IgdsLinks& l = igdslnk;
+  const auto& e = items.dmrs.enc;
   for (int32_t i = 0; i < l.ndmrs; ++i) {
     const DmrsLink& d = l.dmrs[static_cast<std::size_t>(i)];
-    Chars<kBufSize>& buf = rowBuffer();
-    startRow(igdstbl.dmrs, items.dmrs, buf, status);
-    const auto& it = items.dmrs;
-    encode(it[0], id, Field::of(""), buf);
-    encodeText(it[1], d.header.view(), buf);
-    encode(it[2], d.entity, Field::of(""), buf);
-    encode(it[3], d.occur, Field::of(""), buf);
-    put(igdstbl.dmrs, igdstbl.dmrsRows, buf, status);
+    char* row = startRow(igdstbl.dmrs, items.dmrs, status);
+    encode(e[0], id, row);
+    encodeText(e[1], d.header.view(), row);
+    encode(e[2], d.entity, row);
+    encode(e[3], d.occur, row);
+    put(igdstbl.dmrs, igdstbl.dmrsRows, status);
   }
   l.ndmrs = 0;
 }
@@ -201,18 +245,17 @@ void CODDMR(int32_t id, int32_t& status) {
 void CODSTD(int32_t id, int32_t& status) {
   status = 0;
   IgdsLinks& l = igdslnk;
+  const auto& e = items.data.enc;
   for (int32_t i = 0; i < l.ndata; ++i) {
     const DataLink& d = l.data[static_cast<std::size_t>(i)];
-    Chars<kBufSize>& buf = rowBuffer();
-    startRow(igdstbl.data, items.data, buf, status);
-    const auto& it = items.data;
-    encode(it[0], id, Field::of(""), buf);
-    encodeText(it[1], d.header.view(), buf);
-    encode(it[2], d.primary, Field::of(""), buf);
-    encode(it[3], d.secondary, Field::of(""), buf);
-    encode(it[4], d.entity, Field::of(""), buf);
-    encode(it[5], d.mslink, Field::of(""), buf);
-    put(igdstbl.data, igdstbl.dataRows, buf, status);
+    char* row = startRow(igdstbl.data, items.data, status);
+    encode(e[0], id, row);
+    encodeText(e[1], d.header.view(), row);
+    encode(e[2], d.primary, row);
+    encode(e[3], d.secondary, row);
+    encode(e[4], d.entity, row);
+    encode(e[5], d.mslink, row);
+    put(igdstbl.data, igdstbl.dataRows, status);
   }
   l.ndata = 0;
 }
@@ -220,18 +263,18 @@ void CODSTD(int32_t id, int32_t& status) {
 void CODUSR(int32_t id, int32_t& status) {
   status = 0;
   IgdsLinks& l = igdslnk;
+  const auto& e = items.user.enc;
   int32_t block = 0;
   for (int32_t i = 0; i < l.nuser; ++i) {
     const UserLink& u = l.user[static_cast<std::size_t>(i)];
     for (int32_t b = 0; b < u.follow / 4 + 1 && block < l.nblock; ++b, ++block) {
-      Chars<kBufSize>& buf = rowBuffer();
-      startRow(igdstbl.user, items.user, buf, status);
-      const auto& it = items.user;
-      encode(it[0], id, Field::of(""), buf);
-      encode(it[1], i + 1, Field::of(""), buf);
-      encodeText(it[2], u.header.view(), buf);
-      encode(it[3], 0, l.block[static_cast<std::size_t>(block)], buf);
-      put(igdstbl.user, igdstbl.userRows, buf, status);
+      char* row = startRow(igdstbl.user, items.user, status);
+      encode(e[0], id, row);
+      encode(e[1], i + 1, row);
+      encodeText(e[2], u.header.view(), row);
+      const auto& text = l.block[static_cast<std::size_t>(block)].c;
+      encodeText(e[3], std::string_view(text.data(), text.size()), row);
+      put(igdstbl.user, igdstbl.userRows, status);
     }
   }
   l.nuser = l.nblock = 0;
@@ -248,37 +291,35 @@ void CODACD(int32_t id, int32_t& status) {
     if (t.user >= 0 && igdslnk.nuser > 0) CODUSR(id, st);
   }
   igdslnk.clearLists();
-  Chars<kBufSize>& buf = rowBuffer();
-  startRow(t.acode, items.acode, buf, status);
-  const auto& it = items.acode;
-  auto at = [&](const char* name) -> const TblItem& {
-    for (std::size_t slot = 0; slot < items.acodeSlot.size(); ++slot)
-      if (kAcodeSlots[slot] == name) return it[items.acodeSlot[slot]];
-    return it[0];
-  };
-  CText none = Field::of("");
+  char* row = startRow(t.acode, items.acode, status);
+  const auto& e = items.acode.enc;
+  const std::size_t* slots = items.acodeSlot.data();
+  auto at = [&](AcodeSlot slot) -> const TblEncoding& { return e[slots[slot]]; };
   const IgdsReader& r = igdsrd;
-  encode(it[0], id, none, buf);
-  encode(at(kAcodeType), r.type, none, buf);
-  encode(at(kAcodeLevel), r.level, none, buf);
-  encode(at(kAcodeGgno), r.ggroup, none, buf);
-  encode(at(kAcodeClass), r.eclass, none, buf);
-  encodeText(at(kAcodeProps), std::string_view(r.props.c.data(), 8), buf);
-  encode(at(kAcodeColor), r.colour, none, buf);
-  encode(at(kAcodeStyle), r.style, none, buf);
-  encode(at(kAcodeWeight), r.weight, none, buf);
+  encode(e[0], id, row);
+  encode(at(kSlotType), r.type, row);
+  encode(at(kSlotLevel), r.level, row);
+  encode(at(kSlotGgno), r.ggroup, row);
+  encode(at(kSlotClass), r.eclass, row);
+  encodeText(at(kSlotProps), std::string_view(r.props.c.data(), 8), row);
+  encode(at(kSlotColor), r.colour, row);
+  encode(at(kSlotStyle), r.style, row);
+  encode(at(kSlotWeight), r.weight, row);
   if (t.hasText) {
     std::size_t w = std::min<std::size_t>(static_cast<std::size_t>(igdsarg.textWidth), 255);
-    encode(at(kAcodeText), 0, CText(r.text.c.data(), w), buf);
-    encode(at(kAcodeFont), igdsrow.font, none, buf);
+    encodeText(at(kSlotText), std::string_view(r.text.c.data(), w), row);
+    encode(at(kSlotFont), igdsrow.font, row);
   }
-  if (t.hasZ) encode(at(kAcodeZvalue), igdsopt.savez ? igdsrow.z : 0.0, none, buf);
-  encode(at(kAcodeCpxid), r.cpxFid, none, buf);
-  encode(at(kAcodeCpxtype), r.cpxType, none, buf);
-  encodeText(at(kAcodeLayer), igdsrow.layer.view(), buf);
-  encode(at(kAcodeOffset), r.start, none, buf);
-  if (t.hasPtr) encode(at(kAcodeAttptr), igdsopt.file ? r.attptr : -1, none, buf);
-  put(t.acode, t.acodeRows, buf, status);
+  if (t.hasZ) {
+    int32_t st = 0;
+    tblEncode(at(kSlotZvalue), igdsopt.savez ? igdsrow.z : 0.0, CText(), 0, row, st);
+  }
+  encode(at(kSlotCpxid), r.cpxFid, row);
+  encode(at(kSlotCpxtype), r.cpxType, row);
+  encodeText(at(kSlotLayer), layerText(), row);
+  encode(at(kSlotOffset), r.start, row);
+  if (t.hasPtr) encode(at(kSlotAttptr), igdsopt.file ? r.attptr : -1, row);
+  put(t.acode, t.acodeRows, status);
 }
 
 void igdsTablesClose(CText cover, bool eraseAcode) {

@@ -225,12 +225,13 @@ void text(Run& r) {
   int32_t first = igdsrd.dim2 ? 31 : 39;
   int32_t room = std::max(0, 2 * (igdsLength() - first + 1));
   int32_t count = std::min({t.count, room, 255});
-  std::string chars(static_cast<std::size_t>(count), ' ');
-  if (count > 0) std::memcpy(chars.data(), &igdsrd.buf[static_cast<std::size_t>(first - 1)], chars.size());
-  for (char& c : chars)
-    if (c == '\0') c = ' ';
+  std::array<char, 255> held{};
+  std::string_view chars(held.data(), static_cast<std::size_t>(count));
+  if (count > 0) std::memcpy(held.data(), &igdsrd.buf[static_cast<std::size_t>(first - 1)], chars.size());
+  for (std::size_t k = 0; k < chars.size(); ++k)
+    if (held[k] == '\0') held[k] = ' ';
   int32_t width = std::max(0, std::min(igdsarg.textWidth, count));
-  igdsrd.text.set(std::string_view(chars).substr(0, static_cast<std::size_t>(width)));
+  igdsrd.text.set(chars.substr(0, static_cast<std::size_t>(width)));
   igdsrow.font = t.font;
   row(r.id);
   double x = igdspts.xy[0], y = igdspts.xy[1];
@@ -286,7 +287,7 @@ bool take(Run& r, uint32_t key) {
   }
   if (!match && t.hasDefault) {
     match = &t.dflt;
-    r.layer.set("DEFAULT");
+    r.layer = igdsDefaultLayer();
   }
   if (match) {
     igdsopt.set(match->options);

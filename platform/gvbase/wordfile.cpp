@@ -28,8 +28,8 @@ struct WordUnit {
   std::string name;     // the file's own name
   std::string tmpName;  // non-empty while a created file waits for its close
   int64_t next = 1;     // word position for a transfer at position 0
-  // Files opened for reading only are read a block at a time: the block read last.
-  std::vector<char> block;
+  // Files opened for reading only are read a block at a time: the block read last (bytes).
+  std::vector<uint16_t> block;
   off_t blockAt = 0;
   std::size_t blockLen = 0;
   // Files open for writing collect consecutive writes and write them a block at a time; any
@@ -38,7 +38,10 @@ struct WordUnit {
   off_t pendingAt = 0;
 };
 
+// A read outside the block reads a small block; one that goes on where the block ends (a file
+// read through) a large one, so a pass over a file takes few system calls.
 constexpr std::size_t kReadBlock = 64 * 1024;
+constexpr std::size_t kReadAhead = 1024 * 1024;
 constexpr std::size_t kWriteBlock = 64 * 1024;
 
 int32_t writeAll(int fd, const char* p, std::size_t nbytes, off_t at) {
@@ -93,27 +96,57 @@ void removePending() {
     }
 }
 
-// Reads through the unit's block: a read inside it is a copy, any other reads the block at
-// the offset first. A short block is the end of the file.
-int32_t readBlocked(WordUnit& w, char* p, std::size_t nbytes, off_t at) {
-  while (nbytes > 0) {
-    if (at < w.blockAt || at >= w.blockAt + off_t(w.blockLen)) {
-      w.block.resize(kReadBlock);
-      ssize_t n;
-      do n = ::pread(w.fd, w.block.data(), kReadBlock, at);
-      while (n < 0 && errno == EINTR);
-      if (n < 0) {
-        w.blockLen = 0;
-        return kWfIoError;
-      }
-      w.blockAt = at;
-      w.blockLen = std::size_t(n);
-      if (n == 0) return kWfEnd;
+// Reads the block at the offset: at least nbytes (when the file has them), more up to the block
+// size. A short block is the end of the file.
+int32_t fillBlock(WordUnit& w, std::size_t nbytes, off_t at) {
+  bool through = w.blockLen > 0 && at >= w.blockAt && at <= w.blockAt + off_t(w.blockLen);
+  std::size_t size = std::max(nbytes, through ? kReadAhead : kReadBlock);
+  size = (size + 1) & ~std::size_t(1);
+  if (w.block.size() * 2 < size) w.block.resize(size / 2);
+  w.blockAt = at;
+  w.blockLen = 0;
+  char* p = reinterpret_cast<char*>(w.block.data());
+  while (w.blockLen < nbytes) {
+    ssize_t n = ::pread(w.fd, p + w.blockLen, size - w.blockLen, at + off_t(w.blockLen));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      w.blockLen = 0;
+      return kWfIoError;
     }
-    std::size_t k = std::min(nbytes, w.blockLen - std::size_t(at - w.blockAt));
-    std::memcpy(p, w.block.data() + (at - w.blockAt), k);
-    p += k, at += off_t(k), nbytes -= k;
+    if (n == 0) break;
+    w.blockLen += std::size_t(n);
   }
+  return 0;
+}
+
+bool inBlock(const WordUnit& w, off_t at, std::size_t nbytes) {
+  return at >= w.blockAt && at + off_t(nbytes) <= w.blockAt + off_t(w.blockLen);
+}
+
+// Reads through the unit's block: a read inside it is a copy, any other reads the block at
+// the offset first.
+int32_t readBlocked(WordUnit& w, char* p, std::size_t nbytes, off_t at) {
+  if (nbytes >= kReadAhead && !inBlock(w, at, nbytes)) {
+    // A read as large as a block goes straight into the caller's words.
+    std::size_t done = 0;
+    while (done < nbytes) {
+      ssize_t n = ::pread(w.fd, p + done, nbytes - done, at + off_t(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return kWfIoError;
+      if (n == 0) return kWfEnd;
+      done += std::size_t(n);
+    }
+    return 0;
+  }
+  if (!inBlock(w, at, nbytes)) {
+    if (int32_t st = fillBlock(w, nbytes, at); st != 0) return st;
+    if (w.blockLen < nbytes) {
+      // The words the file has are moved all the same, as a word-by-word read would.
+      std::memcpy(p, w.block.data(), w.blockLen);
+      return kWfEnd;
+    }
+  }
+  std::memcpy(p, reinterpret_cast<const char*>(w.block.data()) + (at - w.blockAt), nbytes);
   return 0;
 }
 
@@ -188,7 +221,9 @@ void openUnit(int32_t& unit, const std::string& path, int flags, bool writable,
     status = kWfNoFile;
     return;
   }
-  files().unit[u] = WordUnit{fd, writable, path, tmp, 1, {}, 0, 0, {}, 0};
+  WordUnit& w = files().unit[u];
+  w = WordUnit{};
+  w.fd = fd, w.writable = writable, w.name = path, w.tmpName = tmp;
   unit = u;
   status = 0;
 }

@@ -183,3 +183,64 @@ TEST(WordFile, CollectedWritesAndBlockedReadsGiveEveryWord) {
   EXPECT_EQ(status, kWfEnd);
   MCLOSE(unit);
 }
+
+// A read-only file several times the read-ahead, read through in transfers of every size, then
+// at scattered positions, back and forth: every word as written. A read that runs past the end
+// fails with kWfEnd and still moves the words the file has.
+TEST(WordFile, ReadsThroughLargeFilesInEveryTransferSize) {
+  std::string name = scratch("large.dat").string();
+  const int32_t total = 1500 * 1024 + 7;  // words: about 3 MiB and an odd tail
+  {
+    int32_t unit = 0, status = 0;
+    MCREAT(unit, Field::of(name), status);
+    ASSERT_EQ(status, 0);
+    std::vector<uint16_t> w(static_cast<std::size_t>(total));
+    for (int32_t i = 0; i < total; ++i) w[static_cast<std::size_t>(i)] = uint16_t(i * 7919u);
+    MXFER(unit, 1, 1, w, total, status);
+    ASSERT_EQ(status, 0);
+    MCLOSE(unit, status);
+    ASSERT_EQ(status, 0);
+  }
+  auto expectWords = [](const std::vector<uint16_t>& got, int32_t first, int32_t count) {
+    for (int32_t k = 0; k < count; ++k)
+      if (got[static_cast<std::size_t>(k)] != uint16_t((first - 1 + k) * 7919u)) {
+        ADD_FAILURE() << "word " << first + k;
+        return;
+      }
+  };
+  int32_t unit = 0, status = 0;
+  MOPEN(unit, Field::of(name), 1, status);
+  ASSERT_EQ(status, 0);
+  std::vector<uint16_t> buf(70000);
+  int32_t at = 1, step = 0;
+  while (at <= total) {
+    int32_t count = std::min(1 + (step * 331) % 40000, total - at + 1);
+    MXFER(unit, 0, 2, buf, count, status);
+    ASSERT_EQ(status, 0) << "at " << at;
+    expectWords(buf, at, count);
+    at += count, ++step;
+  }
+  for (int32_t first : {1234567, 5, 700000, 32769, 1, 1535000, 524289, 524288}) {
+    MXFER(unit, first, 2, buf, 600, status);
+    ASSERT_EQ(status, 0) << first;
+    expectWords(buf, first, 600);
+  }
+  std::fill(buf.begin(), buf.end(), uint16_t(0));
+  MXFER(unit, total - 2, 2, buf, 5, status);
+  EXPECT_EQ(status, kWfEnd);
+  expectWords(buf, total - 2, 3);
+  // Transfers of a megabyte and more, inside the file and across its end.
+  std::vector<uint16_t> big(700000);
+  for (int32_t first : {1, 3, 600001, 524289}) {
+    MXFER(unit, first, 2, big, 700000, status);
+    ASSERT_EQ(status, 0) << first;
+    expectWords(big, first, 700000);
+  }
+  std::fill(big.begin(), big.end(), uint16_t(0));
+  MXFER(unit, total - 600000 + 1, 2, big, 700000, status);
+  EXPECT_EQ(status, kWfEnd);
+  expectWords(big, total - 600000 + 1, 600000);
+  MXFER(unit, total + 1, 2, buf, 1, status);
+  EXPECT_EQ(status, kWfEnd);
+  MCLOSE(unit);
+}

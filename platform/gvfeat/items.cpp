@@ -3,6 +3,7 @@
 // integer and numeric items right-justified digits, dates "yyyymmdd", characters blank-padded.
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 
 #include "platform/gvbase/bytes.h"
 #include "platform/gvfeat/internal.h"
+#include "platform/gvfeat/itemenc.h"
 #include "platform/gvfeat/tabdir.h"
 
 using namespace gvfeat;
@@ -148,28 +150,45 @@ void TBLADI(const int32_t& h, const int32_t& redef, CText name, CText alt1, CTex
   status = 0;
 }
 
-void TBLENC(const TblItem& item, const double& value, CText text, const int32_t& textlen,
-            const int32_t& buflen, Text buf, int32_t& status) {
-  std::size_t lim = std::min(buf.size(), static_cast<std::size_t>(std::max<int32_t>(buflen, 0)));
+TblEncoding tblEncoding(const TblItem& item, int32_t buflen) {
+  TblEncoding e;
+  std::size_t lim = static_cast<std::size_t>(std::max<int32_t>(buflen, 0));
   if (item.start < 1 || item.width < 1 || static_cast<std::size_t>(item.start - 1 + item.width) > lim ||
-      !widthFits(item.type, item.width)) {
+      !widthFits(item.type, item.width))
+    return e;
+  e.offset = item.start - 1;
+  e.width = item.width;
+  e.type = item.type;
+  e.decimals = std::clamp<int32_t>(item.decimals, 0, kMaxDecimals);
+  e.status = 0;
+  return e;
+}
+
+namespace {
+void putChars(char* f, int32_t w, const char* text, std::size_t n) {
+  n = std::min(n, static_cast<std::size_t>(w));
+  std::memset(f, ' ', static_cast<std::size_t>(w));
+  if (n == 0) return;  // an empty text may have no data at all
+  std::memcpy(f, text, n);
+  for (char* z = static_cast<char*>(std::memchr(f, '\0', n)); z;
+       z = static_cast<char*>(std::memchr(z, '\0', n - static_cast<std::size_t>(z - f))))
+    *z = ' ';
+}
+}  // namespace
+
+void tblEncode(const TblEncoding& e, double value, CText text, int32_t textlen, char* row,
+               int32_t& status) {
+  if (e.status != 0) {
     status = -1;
     return;
   }
-  char* f = buf.data() + item.start - 1;
-  int32_t w = item.width;
+  char* f = row + e.offset;
+  int32_t w = e.width;
   status = 0;
-  switch (item.type) {
-    case kTblChar: {
-      std::size_t n = std::min<std::size_t>({text.size(), static_cast<std::size_t>(std::max<int32_t>(textlen, 0)),
-                                static_cast<std::size_t>(w)});
-      std::memset(f, ' ', static_cast<std::size_t>(w));
-      std::memcpy(f, text.data(), n);
-      for (char* z = static_cast<char*>(std::memchr(f, '\0', n)); z;
-           z = static_cast<char*>(std::memchr(z, '\0', n - static_cast<std::size_t>(z - f))))
-        *z = ' ';
+  switch (e.type) {
+    case kTblChar:
+      putChars(f, w, text.data(), std::min(text.size(), static_cast<std::size_t>(std::max<int32_t>(textlen, 0))));
       return;
-    }
     case kTblDate: {
       std::string s = trimmed(text.first(std::min(text.size(), static_cast<std::size_t>(std::max<int32_t>(textlen, 0)))));
       if (s.empty()) s = value == 0 ? std::string() : fixed(std::trunc(value), 0);
@@ -187,7 +206,7 @@ void TBLENC(const TblItem& item, const double& value, CText text, const int32_t&
     }
     case kTblNum: {
       char b[64];
-      if (!std::isfinite(value) || !putDigits(f, w, fixedTo(b, value, item.decimals))) status = -2;
+      if (!std::isfinite(value) || !putDigits(f, w, fixedTo(b, value, e.decimals))) status = -2;
       return;
     }
     case kTblBin: {
@@ -210,6 +229,25 @@ void TBLENC(const TblItem& item, const double& value, CText text, const int32_t&
     default:
       status = -1;
   }
+}
+
+void tblEncodeIntOther(const TblEncoding& e, int32_t value, char* row, int32_t& status) {
+  tblEncode(e, static_cast<double>(value), CText(), 0, row, status);
+}
+
+void tblEncodeTextOther(const TblEncoding& e, std::string_view text, char* row, int32_t& status) {
+  if (e.status == 0 && e.type == kTblChar) {
+    status = 0;
+    putChars(row + e.offset, e.width, text.data(), text.size());
+    return;
+  }
+  tblEncode(e, 0, CText(text.data(), text.size()), static_cast<int32_t>(text.size()), row, status);
+}
+
+void TBLENC(const TblItem& item, const double& value, CText text, const int32_t& textlen,
+            const int32_t& buflen, Text buf, int32_t& status) {
+  std::size_t lim = std::min(buf.size(), static_cast<std::size_t>(std::max<int32_t>(buflen, 0)));
+  tblEncode(tblEncoding(item, static_cast<int32_t>(lim)), value, text, textlen, buf.data(), status);
 }
 
 void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value, Text text,

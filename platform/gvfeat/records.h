@@ -2,6 +2,7 @@
 // write steps every feature file shares. Decoders check every count against the bytes present.
 #pragma once
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/handles.h"
@@ -22,13 +23,25 @@ inline bool getCoords(Get& g, std::vector<double>& xy, int32_t pairs, int32_t pr
 // Bytes of a coordinate in the precision.
 inline std::size_t coordBytes(int32_t prec) { return prec == 1 ? 4 : 8; }
 
-inline Bytes encode(const ArcRecord& r, int32_t prec) {
-  Bytes b;
-  b.reserve(24 + r.xy.size() * coordBytes(prec));
-  Put p{b};
-  for (int32_t v : {r.id, r.from, r.to, r.left, r.right, r.npts()}) p.i32(v);
-  putCoords(p, r.xy, prec);
-  return b;
+// The hot encoders write their bytes in place: little-endian values at p, the place after them.
+template <class T>
+inline uint8_t* putLittle(uint8_t* p, T v) {
+  gvbytes::encode(p, v, ByteOrder::Little);
+  return p + sizeof(T);
+}
+inline uint8_t* putCoordsAt(uint8_t* p, const std::vector<double>& xy, int32_t prec) {
+  if (prec == 1)
+    for (double v : xy) p = putLittle(p, static_cast<float>(v));
+  else
+    for (double v : xy) p = putLittle(p, v);
+  return p;
+}
+
+inline void encode(Bytes& b, const ArcRecord& r, int32_t prec) {
+  b.resize(24 + r.xy.size() * coordBytes(prec));
+  uint8_t* p = b.data();
+  for (int32_t v : {r.id, r.from, r.to, r.left, r.right, r.npts()}) p = putLittle(p, v);
+  putCoordsAt(p, r.xy, prec);
 }
 inline bool decode(const Bytes& b, int32_t prec, ArcRecord& r) {
   Get g(b);
@@ -37,13 +50,13 @@ inline bool decode(const Bytes& b, int32_t prec, ArcRecord& r) {
   return getCoords(g, r.xy, n, prec) && g.left() == 0;
 }
 
-inline Bytes encode(const LabelRecord& r, int32_t prec) {
-  Bytes b;
-  b.reserve(8 + 2 * coordBytes(prec) + 32);
-  Put p{b};
-  p.i32(r.id), p.i32(r.poly), p.coord(r.x, prec), p.coord(r.y, prec);
-  for (double v : r.box) p.f64(v);
-  return b;
+inline void encode(Bytes& b, const LabelRecord& r, int32_t prec) {
+  b.resize(8 + 2 * coordBytes(prec) + 32);
+  uint8_t* p = b.data();
+  p = putLittle(p, r.id), p = putLittle(p, r.poly);
+  if (prec == 1) p = putLittle(p, static_cast<float>(r.x)), p = putLittle(p, static_cast<float>(r.y));
+  else p = putLittle(p, r.x), p = putLittle(p, r.y);
+  for (double v : r.box) p = putLittle(p, v);
 }
 inline bool decode(const Bytes& b, int32_t prec, LabelRecord& r) {
   Get g(b);
@@ -52,11 +65,10 @@ inline bool decode(const Bytes& b, int32_t prec, LabelRecord& r) {
   return !g.bad && g.left() == 0;
 }
 
-inline Bytes encode(const TicRecord& r, int32_t prec) {
-  Bytes b;
+inline void encode(Bytes& b, const TicRecord& r, int32_t prec) {
+  b.clear();
   Put p{b};
   p.coord(r.x, prec), p.coord(r.y, prec), p.i32(r.id);
-  return b;
 }
 inline bool decode(const Bytes& b, int32_t prec, TicRecord& r) {
   Get g(b);
@@ -64,12 +76,11 @@ inline bool decode(const Bytes& b, int32_t prec, TicRecord& r) {
   return !g.bad && g.left() == 0;
 }
 
-inline Bytes encode(const LinkRecord& r, int32_t prec) {
-  Bytes b;
+inline void encode(Bytes& b, const LinkRecord& r, int32_t prec) {
+  b.clear();
   Put p{b};
   p.i32(r.id);
   for (double v : {r.fx, r.fy, r.tx, r.ty}) p.coord(v, prec);
-  return b;
 }
 inline bool decode(const Bytes& b, int32_t prec, LinkRecord& r) {
   Get g(b);
@@ -77,19 +88,19 @@ inline bool decode(const Bytes& b, int32_t prec, LinkRecord& r) {
   return !g.bad && g.left() == 0;
 }
 
-inline Bytes encode(const AnnoRecord& r, int32_t prec) {
-  Bytes b;
-  b.reserve(24 + r.text.size() + sizeof r.size + 12 + (r.place.size() + r.arrows.size()) * coordBytes(prec));
-  Put p{b};
-  for (int32_t v : {r.id, r.level, r.symbol, r.position, r.kind}) p.i32(v);
-  p.str(r.text);
-  for (double v : r.size) p.f64(v);
-  p.i32(r.nplace());
-  putCoords(p, r.place, prec);
-  p.i32(r.narrow);
-  p.i32(static_cast<int32_t>(r.arrows.size() / 2));
-  putCoords(p, r.arrows, prec);
-  return b;
+inline void encode(Bytes& b, const AnnoRecord& r, int32_t prec) {
+  b.resize(24 + r.text.size() + sizeof r.size + 12 + (r.place.size() + r.arrows.size()) * coordBytes(prec));
+  uint8_t* p = b.data();
+  for (int32_t v : {r.id, r.level, r.symbol, r.position, r.kind}) p = putLittle(p, v);
+  p = putLittle(p, static_cast<int32_t>(r.text.size()));
+  if (!r.text.empty()) std::memcpy(p, r.text.data(), r.text.size());
+  p += r.text.size();
+  for (double v : r.size) p = putLittle(p, v);
+  p = putLittle(p, r.nplace());
+  p = putCoordsAt(p, r.place, prec);
+  p = putLittle(p, r.narrow);
+  p = putLittle(p, static_cast<int32_t>(r.arrows.size() / 2));
+  putCoordsAt(p, r.arrows, prec);
 }
 inline bool decode(const Bytes& b, int32_t prec, AnnoRecord& r) {
   Get g(b);
@@ -108,14 +119,13 @@ struct PalFull {
   std::array<double, 4> box{};
   std::vector<PalEntry> entries;
 };
-inline Bytes encode(const PalFull& r, int32_t) {
-  Bytes b;
+inline void encode(Bytes& b, const PalFull& r, int32_t) {
+  b.clear();
   Put p{b};
   for (double v : r.box) p.f64(v);
   p.i32(static_cast<int32_t>(r.entries.size()));
   for (const auto& e : r.entries)
     for (int32_t v : e) p.i32(v);
-  return b;
 }
 inline bool decode(const Bytes& b, int32_t, PalFull& r) {
   Get g(b);
@@ -128,13 +138,12 @@ inline bool decode(const Bytes& b, int32_t, PalFull& r) {
   return !g.bad && g.left() == 0;
 }
 
-inline Bytes encode(const CntRecord& r, int32_t) {
-  Bytes b;
+inline void encode(Bytes& b, const CntRecord& r, int32_t) {
+  b.clear();
   Put p{b};
   p.f64(r.x), p.f64(r.y);
   p.i32(static_cast<int32_t>(r.labels.size()));
   for (int32_t v : r.labels) p.i32(v);
-  return b;
 }
 inline bool decode(const Bytes& b, int32_t, CntRecord& r) {
   Get g(b);
@@ -146,11 +155,10 @@ inline bool decode(const Bytes& b, int32_t, CntRecord& r) {
   return !g.bad && g.left() == 0;
 }
 
-inline Bytes encode(const RxpRecord& r, int32_t) {
-  Bytes b;
+inline void encode(Bytes& b, const RxpRecord& r, int32_t) {
+  b.clear();
   Put p{b};
   p.i32(r.region), p.i32(r.poly);
-  return b;
 }
 inline bool decode(const Bytes& b, int32_t, RxpRecord& r) {
   Get g(b);
@@ -205,7 +213,9 @@ void writeAt(int32_t h, int32_t recno, const R& rec, int32_t& status) {
     status = -1;
     return;
   }
-  Bytes b = encode(rec, o->f.precision);
+  // One buffer for every record written: its capacity is kept from record to record.
+  static thread_local Bytes b;
+  encode(b, rec, o->f.precision);
   if (static_cast<std::size_t>(recno) == n + 1) o->f.recs.push_back(b);
   else o->f.recs.set(static_cast<std::size_t>(recno - 1), b);
   o->dirty = true;

@@ -120,8 +120,10 @@ void COVCLS(CText) { closeCurrent(); }
 void PUTLIN(const int32_t& id, const int32_t& n, std::span<const double> xy) {
   if (!g_cur.arcs || !g_cur.write || n < 0) return;
   std::size_t k = std::min<std::size_t>(static_cast<std::size_t>(n) * 2, xy.size() & ~std::size_t(1));
-  ArcRecord r;
+  // One record for every arc put: its points keep their capacity from arc to arc.
+  static thread_local ArcRecord r;
   r.id = id;
+  r.from = r.to = r.left = r.right = 0;
   r.xy.assign(xy.begin(), xy.begin() + static_cast<std::ptrdiff_t>(k));
   int32_t rec = 0;
   ARCWT(g_cur.arcs, rec, r);

@@ -110,14 +110,17 @@ void ANNWRT(int32_t id, int32_t count, CText text, int32_t textlen, std::span<co
   std::string_view chars(text.data(), n);
   if (chars.find_first_not_of(' ') == std::string_view::npos) return;
 
-  AnnoRecord rec;
+  // One record for every annotation written: its text and points keep their capacity.
+  static thread_local AnnoRecord rec;
   rec.id = id;
   rec.level = anncmn.level;
   rec.symbol = symbol;
   rec.position = position;
   rec.text.assign(chars);
   rec.size = {double(size), height, 0.0};
-  rec.place = {point[0], point[1]};
+  rec.place.assign({point[0], point[1]});
+  rec.narrow = 0;
+  rec.arrows.clear();
   rec.kind = 2;
   if (angle != 0) {
     double a = angle / 57.295780181884766;
