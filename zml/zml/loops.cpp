@@ -434,17 +434,15 @@ void zmlLoopEnd(int32_t& status) {
       i.loopStart += i.loopIncrement;
       bool inRange = i.loopIncrement >= 0 ? i.loopEnd >= i.loopStart : i.loopEnd <= i.loopStart;
       // A whole index is written as CHRDBL writes it, without the field.
-      Chars<128> text;
-      char whole[32];
-      std::string_view index;
-      if (i.loopStart == std::trunc(i.loopStart) && std::fabs(i.loopStart) < 1e15) {
+      if (std::fabs(i.loopStart) < 1e15 && static_cast<double>(static_cast<long long>(i.loopStart)) == i.loopStart) {
+        char whole[32];
         auto r = std::to_chars(whole, whole + sizeof whole, static_cast<long long>(i.loopStart));
-        index = std::string_view(whole, static_cast<std::size_t>(r.ptr - whole));
+        setIndex(std::string_view(whole, static_cast<std::size_t>(r.ptr - whole)));
       } else {
+        Chars<128> text;
         CHRDBL(i.loopStart, text);
-        index = text.view();
+        setIndex(text.view());
       }
-      setIndex(index);
       if (i.whileFlag) {
         if (!test(v)) return;
         if (!v) return close();
