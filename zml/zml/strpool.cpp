@@ -43,14 +43,14 @@ void grow() {
   rebuildFreeList();
 }
 // Out of line: the common in-place write of strput needs no stack frame.
-[[gnu::noinline]] void assignText(std::string& t, CText text) { t.assign(text.data(), text.size()); }
-[[gnu::noinline]] void shortenText(std::string& t, std::size_t n) { t.resize(n); }
+[[gnu::noinline]] int32_t assignText(std::string& t, CText text) {
+  t.assign(text.data(), text.size());
+  return static_cast<int32_t>(text.size());
+}
 // memmove for the short texts of most values without a library call: every piece is loaded
 // before any is stored, so the texts may overlap.
-inline void moveText(char* to, const char* from, std::size_t n) {
-  if (n > 16) {
-    std::memmove(to, from, n);
-  } else if (n >= 8) {
+inline void moveShort(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
     uint64_t a, b;
     std::memcpy(&a, from, 8);
     std::memcpy(&b, from + n - 8, 8);
@@ -68,6 +68,13 @@ inline void moveText(char* to, const char* from, std::size_t n) {
     to[n / 2] = b;
     to[n - 1] = c;
   }
+}
+// A text no longer than the one held, written over it; the new text may be a part of the old.
+[[gnu::noinline]] int32_t overwriteText(std::string& t, CText text) {
+  std::size_t n = text.size();
+  if (n > 0) std::memmove(t.data(), text.data(), n);
+  t.resize(n);
+  return static_cast<int32_t>(n);
 }
 [[noreturn]] void damaged() {
   mesrtnC("strrcv");
@@ -112,12 +119,10 @@ int32_t strput(const int32_t& handle, CText text) {
   // A text no longer than the one held is written over it (a loop's variable takes a new
   // value of the same length on most passes): no allocation and, for the same length, no
   // change of the string at all. The move allows the new text to be a part of the old one.
-  if (n > t.size()) [[unlikely]] {
-    assignText(t, text);
-  } else {
-    moveText(t.data(), text.data(), n);
-    if (n < t.size()) shortenText(t, n);
-  }
+  if (n > t.size()) [[unlikely]]
+    return assignText(t, text);
+  if (n != t.size() || n > 16) return overwriteText(t, text);
+  moveShort(t.data(), text.data(), n);
   return static_cast<int32_t>(n);
 }
 

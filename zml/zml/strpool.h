@@ -21,10 +21,12 @@ struct StringPool {
   std::vector<StringEntry> entries;  // size() is the pool size
   int32_t freeHead = -1;
 };
-inline StringPool& strpool() {
-  static StringPool p;
-  return p;
-}
+namespace strpool_detail {
+// Constant-initialised, so that the accessor, called on every variable read and write, has no
+// first-use guard to test.
+inline constinit StringPool pool{};
+}  // namespace strpool_detail
+inline StringPool& strpool() { return strpool_detail::pool; }
 
 // Creates the pool (freeing one that exists): 2000 entries, free list 1, 2, ..., 1999.
 void strini();

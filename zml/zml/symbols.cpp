@@ -175,11 +175,12 @@ std::string_view significant(CText name) {
   while (b < end && name[b] == ' ') ++b;
   return std::string_view(name.data() + b, end - b);
 }
-// The last few names found, as written, with their tables and handles, while no table entry
-// changes: a loop sets and reads the same few variables on every pass, and a name found once
-// needs no upper-casing or hashing again. A spelling in another case is an entry of its own.
+// Names found, as written, with their tables and handles, while no table entry changes: a loop
+// sets and reads the same few variables on every pass, and a name found once needs no
+// upper-casing or hashing again. A spelling in another case is an entry of its own. Each name
+// has one place, chosen by its first character and length, and takes it over from another.
 struct FoundMemo {
-  static constexpr int kSize = 4;
+  static constexpr std::size_t kSize = 16;
   static constexpr std::size_t kLongest = 32;
   struct Entry {
     HashTable* table = nullptr;
@@ -189,7 +190,9 @@ struct FoundMemo {
   };
   std::array<Entry, kSize> entry{};
   uint64_t generation = ~0ull;
-  unsigned next = 0;
+  static std::size_t place(std::string_view n) {
+    return (static_cast<unsigned char>(n[0]) * 7u + n.size()) % kSize;
+  }
 };
 FoundMemo& found() {
   static FoundMemo m;
@@ -220,8 +223,7 @@ bool sameName(const FoundMemo::Entry& e, std::string_view n) {
   HashNode* node = hshfnd(t, u);
   if (!node) return 0;
   if (n.size() <= FoundMemo::kLongest) {
-    auto& e = m.entry[m.next];
-    m.next = (m.next + 1) % FoundMemo::kSize;
+    auto& e = m.entry[FoundMemo::place(n)];
     e.table = t;
     e.handle = node->value;
     e.length = static_cast<uint32_t>(n.size());
@@ -229,9 +231,19 @@ bool sameName(const FoundMemo::Entry& e, std::string_view n) {
   }
   return node->value;
 }
+// The handle remembered for a significant name (not empty) in the table it belongs to, else 0.
+inline int32_t rememberedHandle(std::string_view n) {
+  HashTable* t = tableFor(n);
+  if (!t) return 0;
+  auto& m = found();
+  if (m.generation != hshgen()) return 0;
+  const auto& e = m.entry[FoundMemo::place(n)];
+  return e.table == t && sameName(e, n) ? e.handle : 0;
+}
 // The handle of a stored (not program) variable by its significant name (not empty, upper-case
 // or not); 0 when it does not exist.
-inline int32_t storedHandle(std::string_view n) {
+int32_t storedHandle(std::string_view n) {
+  if (int32_t h = rememberedHandle(n)) return h;
   HashTable* t = tableFor(n);
   if (!t) return 0;
   auto& m = found();
@@ -239,8 +251,6 @@ inline int32_t storedHandle(std::string_view n) {
     for (auto& e : m.entry) e.table = nullptr;
     m.generation = hshgen();
   }
-  for (const auto& e : m.entry)
-    if (e.table == t && sameName(e, n)) return e.handle;
   return lookUp(t, n);
 }
 // symhdl on a name already upper-cased.
@@ -259,6 +269,10 @@ void symhdl(CText name, int32_t& handle) { handle = handleOf(upper(name)); }
 namespace {
 // symset of a program variable or a variable that does not exist yet.
 [[gnu::noinline]] int32_t setSlowly(CText name, CText value) {
+  std::string_view written = significant(name);
+  if (!written.empty() && written[0] != ':') {
+    if (int32_t h = storedHandle(written)) return strput(h, value);
+  }
   std::string n = upper(name);
   if (isProgram(n)) {
     meschrC(n.c_str());
@@ -291,9 +305,27 @@ int32_t symset(CText name, CText value) {
   // A variable that exists takes the value at once.
   std::string_view written = significant(name);
   if (!written.empty() && written[0] != ':') {
-    if (int32_t h = storedHandle(written)) return strput(h, value);
+    if (int32_t h = rememberedHandle(written)) return strput(h, value);
   }
   return setSlowly(name, value);
+}
+
+int32_t symput(SymbolRef& ref, CText name, CText value) {
+  if (ref.table && ref.generation == hshgen()) {
+    auto& s = symstore();
+    HashTable* t = ref.global ? s.global : s.current ? s.current->table : nullptr;
+    if (t == ref.table) return strput(ref.handle, value);
+  }
+  int32_t stored = symset(name, value);
+  ref = SymbolRef();
+  std::string_view n = significant(name);
+  if (!n.empty() && n[0] != ':') {
+    ref.handle = storedHandle(n);
+    ref.table = ref.handle ? tableFor(n) : nullptr;
+    ref.global = isGlobal(n);
+    ref.generation = hshgen();
+  }
+  return stored;
 }
 
 void symget(CText name, Text value, int32_t& length, int32_t& found) {
@@ -332,7 +364,8 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
 bool symlook(std::string_view name, std::string_view& value) {
   std::string_view n = significant(CText(name.data(), name.size()));
   if (n.empty() || n[0] == ':') return false;
-  int32_t h = storedHandle(n);
+  int32_t h = rememberedHandle(n);
+  if (h == 0) h = storedHandle(n);
   if (h == 0) return false;
   value = strview(h);
   if (value.size() > 1024) value = value.substr(0, 1024);

@@ -82,6 +82,41 @@ void invalidName(int32_t handle, int32_t& status) {
   zmlmsgC(kZmlError, "Invalid variable name:  %1%");
   status = -1;
 }
+// The value of an &SETVAR text with blanks in it: an expression's result, or the text itself
+// when it is no expression or a character one. False after the error is reported.
+[[gnu::noinline]] bool computedValue(std::string_view text, std::string& computed, int32_t& status) {
+  computed.assign(text);
+  std::string_view value = computed;
+  int32_t handle = 0, type = 0, tst = 0;
+  TBLGAG(1);
+  TBLTRN(CText(value.data(), value.size()), -1, handle, type, tst);
+  TBLGAG(0);
+  if (tst != 0 || type == kTblCharacter) {
+    TBLCLE(handle);
+    return true;
+  }
+  double v = 0;
+  TBLEVL(handle, {}, v, tst);
+  TBLCLE(handle);
+  if (tst != 0) {
+    zmlmsgC(kZmlError, "Unable to evaluate expression");
+    status = -1;
+    return false;
+  }
+  if (type == kTblNumeric) {
+    Chars<32> text32;
+    CHRDBL(v, text32);
+    if (text32.c[0] == '*') {
+      zmlmsgC(kZmlError, "Error converting floating point value");
+      status = -1;
+      return false;
+    }
+    computed = text32.str();
+  } else {
+    computed = v == 1.0 ? ".TRUE." : ".FALSE.";
+  }
+  return true;
+}
 }  // namespace
 
 void ADSET(int32_t& status) {
@@ -110,45 +145,22 @@ void ADSET(int32_t& status) {
   std::string_view value = " ";
   std::string computed;
   std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(pos - 1), l.size());
-  if (l.find_first_not_of(' ', from) != std::string_view::npos) {
-    int32_t st = 0;
-    ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
-    l = lineView();
-    from = l.find_first_not_of(' ', std::min(from, l.size()));
-    value = from == std::string_view::npos ? std::string_view(" ") : l.substr(from);
+  std::size_t first = from;
+  while (first < l.size() && l[first] == ' ') ++first;
+  if (first < l.size()) {
+    // Restoring the parked strings changes only a line that holds one.
+    if (std::memchr(l.data(), '$', l.size()) != nullptr) {
+      int32_t st = 0;
+      ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
+      l = lineView();
+      first = std::min(from, l.size());
+      while (first < l.size() && l[first] == ' ') ++first;
+    }
+    value = first >= l.size() ? std::string_view(" ") : l.substr(first);
     while (value.size() > 1 && value.back() == ' ') value.remove_suffix(1);
-    if (value.find(' ') != std::string_view::npos) {
-      computed.assign(value);
+    if (std::memchr(value.data(), ' ', value.size()) != nullptr) {
+      if (!computedValue(value, computed, status)) return;
       value = computed;
-      int32_t handle = 0, type = 0, tst = 0;
-      TBLGAG(1);
-      TBLTRN(CText(value.data(), value.size()), -1, handle, type, tst);
-      TBLGAG(0);
-      if (tst != 0 || type == kTblCharacter) {
-        TBLCLE(handle);
-      } else {
-        double v = 0;
-        TBLEVL(handle, {}, v, tst);
-        TBLCLE(handle);
-        if (tst != 0) {
-          zmlmsgC(kZmlError, "Unable to evaluate expression");
-          status = -1;
-          return;
-        }
-        if (type == kTblNumeric) {
-          Chars<32> text;
-          CHRDBL(v, text);
-          if (text.c[0] == '*') {
-            zmlmsgC(kZmlError, "Error converting floating point value");
-            status = -1;
-            return;
-          }
-          computed = text.str();
-        } else {
-          computed = v == 1.0 ? ".TRUE." : ".FALSE.";
-        }
-        value = computed;
-      }
     }
   }
   symset(CText(name.data(), name.size()), CText(value.data(), value.size()));
