@@ -350,7 +350,7 @@ FileCache::Record* nextRecord(const int32_t& unit) {
   auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
   if (u.next == 0) zmlmsgC(kZmlFatal, "Unit closed (KREAD)");
   Slot& sl = k.slot[static_cast<std::size_t>(u.slot - 1)];
-  if (u.next > sl.records || u.pos < 0 || u.pos >= sl.records) return nullptr;
+  if (u.next > sl.records || static_cast<uint32_t>(u.pos) >= static_cast<uint32_t>(sl.records)) return nullptr;
   sl.touched = ++k.reads;
   FileCache::Record& r = sl.index[static_cast<std::size_t>(u.pos)];
   ++u.pos;
@@ -431,10 +431,22 @@ void KREWND(const int32_t& unit) {
 }
 
 void KSEEK(const int32_t& unit, const int32_t& record, int32_t& status) {
-  KREWND(unit);
+  // KREWND, then KSKIP over record - 1 records, in one step.
+  checkUnit(unit, "Invalid LUN (KREWND)", "Unit closed (KREWND)");
+  auto& k = K();
+  auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
+  Slot& sl = k.slot[static_cast<std::size_t>(u.slot - 1)];
+  sl.touched = k.reads;
+  u.next = 1;
+  u.pos = 0;
   status = 0;
   if (record <= 1) return;
-  KSKIP(unit, record - 1, status);
+  u.next = record;
+  if (record > sl.records + 1) {
+    status = -1;
+    return;
+  }
+  u.pos = record - 1;
 }
 
 void KLOC(const int32_t& unit, CText name, int32_t& record) {

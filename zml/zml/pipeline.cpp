@@ -6,6 +6,9 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
@@ -59,12 +62,45 @@ BlankFrom& blankFrom() {
   static BlankFrom b;
   return b;
 }
-// Writes text(0..n) into the field as Field::set would leave it, given that the field is blank
-// from position known on.
-void putText(char* field, int32_t& known, int32_t length, const char* text, int32_t n) {
-  int32_t old = std::clamp(std::max(known, length), 0, 1024);
-  if (n > 0) std::memmove(field, text, static_cast<std::size_t>(n));
+// Writes text(0..n) into a field and blanks it from n to old: sixteen characters at a time, so
+// text must be readable, and the field writable, up to the next multiple of 16 past n and old
+// (the fields written so are 1024 characters long, and the file cache's blocks 32).
+#if defined(__GNUC__) && !defined(__clang__)
+// The blanking loop is short: kept a loop, not made a call of memset.
+#define ZML_SHORT_LOOPS [[gnu::always_inline, gnu::optimize("no-tree-loop-distribute-patterns")]] inline
+#else
+#define ZML_SHORT_LOOPS inline
+#endif
+ZML_SHORT_LOOPS void putPadded(char* field, const char* text, int32_t n, int32_t old) {
+#if defined(__SSE2__)
+  alignas(16) static constexpr char kMask[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+  const __m128i blanks = _mm_set1_epi8(' ');
+  auto at = [](auto* p, int32_t k) { return reinterpret_cast<__m128i*>(const_cast<char*>(p) + k); };
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) _mm_storeu_si128(at(field, k), _mm_loadu_si128(at(text, k)));
+  if (k < n) {
+    __m128i keep = _mm_loadu_si128(at(kMask, 16 - (n - k)));
+    __m128i t = _mm_loadu_si128(at(text, k));
+    _mm_storeu_si128(at(field, k), _mm_or_si128(_mm_and_si128(keep, t), _mm_andnot_si128(keep, blanks)));
+    k += 16;
+  }
+  for (; k < old; k += 16) _mm_storeu_si128(at(field, k), blanks);
+#else
+  if (n > 0) std::memcpy(field, text, static_cast<std::size_t>(n));
   if (old > n) std::memset(field + n, ' ', static_cast<std::size_t>(old - n));
+#endif
+}
+// Writes text(0..n) into a 1024-character field as Field::set would leave it, given that the
+// field is blank from position known on (and from its length on); readable characters can be
+// read at text.
+ZML_SHORT_LOOPS void putText(char* field, int32_t& known, int32_t length, const char* text, int32_t n, int32_t readable) {
+  int32_t old = std::clamp(std::max(known, length), 0, 1024);
+  if ((n + 15) / 16 * 16 <= readable) {
+    putPadded(field, text, n, old);
+  } else {
+    std::memmove(field, text, static_cast<std::size_t>(n));
+    if (old > n) std::memset(field + n, ' ', static_cast<std::size_t>(old - n));
+  }
   known = n;
 }
 // The parsed form of the statement SRCGET delivered last when the statement is its cached
@@ -103,11 +139,15 @@ void firstToken() {
 void formToken(const RecordForm& form) {
   auto& c = C();
   auto& f = c.text.token.c;
-  auto n = static_cast<std::size_t>(form.tokenLength);
-  auto old = static_cast<std::size_t>(std::clamp<int32_t>(c.ints.tokenLength, 0, static_cast<int32_t>(f.size())));
-  std::memcpy(f.data(), c.text.line.c.data() + form.tokenFrom, n);
-  if (old > n) std::memset(f.data() + n, ' ', old - n);
-  c.ints.tokenLength = static_cast<int32_t>(n);
+  const int32_t n = form.tokenLength;
+  const int32_t old = std::clamp<int32_t>(c.ints.tokenLength, 0, static_cast<int32_t>(f.size()));
+  if (form.tokenFrom + (n + 15) / 16 * 16 <= 1024) {
+    putPadded(f.data(), c.text.line.c.data() + form.tokenFrom, n, old);
+  } else {
+    std::memcpy(f.data(), c.text.line.c.data() + form.tokenFrom, static_cast<std::size_t>(n));
+    if (old > n) std::memset(f.data() + n, ' ', static_cast<std::size_t>(old - n));
+  }
+  c.ints.tokenLength = n;
   c.ints.tokenStatus = n == 0 ? 1 : 2;
   c.ints.tokenPos = form.tokenPos;
 }
@@ -374,37 +414,50 @@ bool substituteForm(const RecordForm& form) {
   const char d = c.text.special[kSubst].c[0];
   char* line = c.text.line.c.data();
   const int32_t n = std::clamp(c.ints.lineLength, 0, 1024);
-  std::array<std::string_view, RecordForm::kRefs> value;
-  int32_t size = n;
-  for (int k = 0; k < form.refs; ++k) {
-    const auto& r = form.ref[static_cast<std::size_t>(k)];
+  auto usable = [&](const RecordForm::Ref& r, std::string_view& v) {
     std::string_view name(line + r.from + 1, static_cast<std::size_t>(r.to - r.from - 2));
-    std::string_view& v = value[static_cast<std::size_t>(k)];
-    if (!symlook(name, v) || std::memchr(v.data(), '\'', v.size()) != nullptr ||
-        std::memchr(v.data(), d, v.size()) != nullptr)
-      return false;
-    // The general substitution refuses a line that grows past 1024 at any step.
-    size += static_cast<int32_t>(v.size()) - (r.to - r.from);
-    if (size > 1024) return false;
-  }
-  char out[1024];
-  std::size_t w = 0;
+    return symlook(name, v) && std::memchr(v.data(), '\'', v.size()) == nullptr &&
+           std::memchr(v.data(), d, v.size()) == nullptr;
+  };
+  // The general substitution refuses a line that grows past 1024 at any step.
+  char out[1024 + 16];
+  int32_t w = 0;
   const int32_t at = form.ref[0].from;
-  for (int k = 0; k < form.refs; ++k) {
-    const auto& r = form.ref[static_cast<std::size_t>(k)];
-    const std::string_view v = value[static_cast<std::size_t>(k)];
-    std::memcpy(out + w, v.data(), v.size());
-    w += v.size();
-    int32_t upto = k + 1 < form.refs ? form.ref[static_cast<std::size_t>(k + 1)].from : n;
-    std::memcpy(out + w, line + r.to, static_cast<std::size_t>(upto - r.to));
-    w += static_cast<std::size_t>(upto - r.to);
+  if (form.refs == 1) {
+    const auto& r = form.ref[0];
+    std::string_view v;
+    if (!usable(r, v) || n + static_cast<int32_t>(v.size()) - (r.to - r.from) > 1024) return false;
+    std::memcpy(out, v.data(), v.size());
+    w = static_cast<int32_t>(v.size());
+    std::memcpy(out + w, line + r.to, static_cast<std::size_t>(n - r.to));
+    w += n - r.to;
+  } else {
+    std::string_view value[RecordForm::kRefs];
+    int32_t size = n;
+    for (int k = 0; k < form.refs; ++k) {
+      const auto& r = form.ref[static_cast<std::size_t>(k)];
+      if (!usable(r, value[k])) return false;
+      size += static_cast<int32_t>(value[k].size()) - (r.to - r.from);
+      if (size > 1024) return false;
+    }
+    for (int k = 0; k < form.refs; ++k) {
+      const auto& r = form.ref[static_cast<std::size_t>(k)];
+      std::memcpy(out + w, value[k].data(), value[k].size());
+      w += static_cast<int32_t>(value[k].size());
+      int32_t upto = k + 1 < form.refs ? form.ref[static_cast<std::size_t>(k + 1)].from : n;
+      std::memcpy(out + w, line + r.to, static_cast<std::size_t>(upto - r.to));
+      w += upto - r.to;
+    }
   }
   int32_t& known = blankFrom().line;
-  known = std::max(known, n);
-  char* tail = line + at;
-  int32_t tailKnown = known - at;
-  putText(tail, tailKnown, 0, out, static_cast<int32_t>(w));
-  known = at + static_cast<int32_t>(w);
+  int32_t old = std::clamp(std::max(known, n), 0, 1024) - at;
+  if (at + (std::max(w, old) + 15) / 16 * 16 <= 1024) {
+    putPadded(line + at, out, w, old);
+  } else {
+    std::memcpy(line + at, out, static_cast<std::size_t>(w));
+    if (old > w) std::memset(line + at + w, ' ', static_cast<std::size_t>(old - w));
+  }
+  known = at + w;
   c.ints.lineLength = known;
   return true;
 }
@@ -446,7 +499,8 @@ void SRCGET(int32_t& status) {
         const RecordForm* made = nullptr;
         kreadForm(r.fillun, rec, n, made, st);
         if (st == 0) {
-          putText(s.t.inplin.data(), blank.input, r.leninp, rec, n);
+          // A record's blocks run on to the next multiple of 32.
+          putText(s.t.inplin.data(), blank.input, r.leninp, rec, n, (n + 31) / 32 * 32);
           r.leninp = n;
           bool plain = made->has(RecordForm::kPlain);
           if (!srcLineRead(s.t.inplin, r.leninp, !plain) && plain) form = const_cast<RecordForm*>(made);
@@ -591,7 +645,7 @@ void SRCGET(int32_t& status) {
     c.ints.lineLength = 0;
   } else {
     int32_t n = std::min(end - start + 1, 1024);
-    putText(c.text.line.c.data(), blank.line, c.ints.lineLength, s.t.inplin.data() + start - 1, n);
+    putText(c.text.line.c.data(), blank.line, c.ints.lineLength, s.t.inplin.data() + start - 1, n, 1024 - (start - 1));
     c.ints.lineLength = n;
   }
   if (zmltrc()(kTrGen)) {
@@ -655,7 +709,7 @@ void ZMLRDL() {
           return;
         }
         readLen = std::clamp(n, 0, 1024);
-        std::memcpy(asRead.c.data(), c.text.line.c.data(), static_cast<std::size_t>(readLen));
+        putPadded(asRead.c.data(), c.text.line.c.data(), readLen, 0);
         if (zmltrc()(kTrGen)) {
           MESCHR(c.text.line, n);
           zmlmsgC(kZmlTrace, "Input line    : %1%");

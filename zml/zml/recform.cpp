@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gvbase/resets.h"
 #include "zml/zml/records.h"
@@ -41,16 +44,25 @@ bool holds(std::string_view text, std::string_view part) {
 GAV_REGISTER_RESET("record form specials", keyReset);
 
 namespace {
-// Equal bytes, compared a word at a time (the compiler makes it a few vector compares).
+// Equal bytes, sixteen at a time (the sizes are multiples of 8).
 template <std::size_t N>
 bool sameBytes(const void* a, const void* b) {
   static_assert(N % 8 == 0);
-  uint64_t x[N / 8], y[N / 8];
-  std::memcpy(x, a, N);
-  std::memcpy(y, b, N);
-  uint64_t diff = 0;
-  for (std::size_t k = 0; k < N / 8; ++k) diff |= x[k] ^ y[k];
-  return diff == 0;
+#if defined(__SSE2__)
+  const auto* x = static_cast<const char*>(a);
+  const auto* y = static_cast<const char*>(b);
+  auto at = [](const char* p, std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
+  __m128i diff = _mm_setzero_si128();
+  std::size_t k = 0;
+  for (; k + 16 <= N; k += 16) diff = _mm_or_si128(diff, _mm_xor_si128(at(x, k), at(y, k)));
+  if (k < N) {
+    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + k)),
+                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + k))));
+  }
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
+#else
+  return std::memcmp(a, b, N) == 0;
+#endif
 }
 }  // namespace
 
