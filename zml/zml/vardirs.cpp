@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/gvbase/files.h"
@@ -33,7 +34,7 @@ std::string lineText() {
   const auto& c = C();
   return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
 }
-std::string_view lineView() {
+inline std::string_view lineView() {
   const auto& c = C();
   return std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
 }
@@ -59,76 +60,110 @@ int32_t parkedHandle(const std::string& tok) {
   symrsv(Field::of(tok), static_cast<int32_t>(tok.size()), h);
   return h;
 }
+// The end (0-based, one past) of an "=" or ":=" token that comes next in the line from the
+// offset, else 0: the token as toknxtView reads it, without reading the value that usually
+// follows instead.
+std::size_t assignmentEnd(std::string_view l, std::size_t at) {
+  auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
+  while (at < l.size() && separator(l[at])) ++at;
+  std::size_t end = at;
+  if (end < l.size() && l[end] == ':') ++end;
+  if (end >= l.size() || l[end] != '=') return 0;
+  ++end;
+  // A word runs on to a separator, a mark, a quote, a NUL or the end of the line.
+  if (end < l.size()) {
+    char ch = l[end];
+    if (!separator(ch) && ch != '\1' && ch != '\2' && ch != '\'' && ch != '\0') return 0;
+  }
+  return end;
+}
 void invalidName(int32_t handle, int32_t& status) {
   meschrC(strtext(handle).c_str());
   zmlmsgC(kZmlError, "Invalid variable name:  %1%");
   status = -1;
+}
+// The value of an &SETVAR text with blanks in it: an expression's result, or the text itself
+// when it is no expression or a character one. False after the error is reported.
+[[gnu::noinline]] bool computedValue(std::string_view text, std::string& computed, int32_t& status) {
+  computed.assign(text);
+  std::string_view value = computed;
+  int32_t handle = 0, type = 0, tst = 0;
+  TBLGAG(1);
+  TBLTRN(CText(value.data(), value.size()), -1, handle, type, tst);
+  TBLGAG(0);
+  if (tst != 0 || type == kTblCharacter) {
+    TBLCLE(handle);
+    return true;
+  }
+  double v = 0;
+  TBLEVL(handle, {}, v, tst);
+  TBLCLE(handle);
+  if (tst != 0) {
+    zmlmsgC(kZmlError, "Unable to evaluate expression");
+    status = -1;
+    return false;
+  }
+  if (type == kTblNumeric) {
+    Chars<32> text32;
+    CHRDBL(v, text32);
+    if (text32.c[0] == '*') {
+      zmlmsgC(kZmlError, "Error converting floating point value");
+      status = -1;
+      return false;
+    }
+    computed = text32.str();
+  } else {
+    computed = v == 1.0 ? ".TRUE." : ".FALSE.";
+  }
+  return true;
 }
 }  // namespace
 
 void ADSET(int32_t& status) {
   auto& c = C();
   status = 0;
-  int32_t pos = c.ints.tokenPos, kind = 0;
-  std::string name;
-  if (!nextToken(pos, name, &kind) || kind != 2) {
+  int32_t pos = c.ints.tokenPos;
+  std::string_view l = lineView();
+  std::string_view word = toknxtView(l, pos);
+  if (word.empty()) {
     ZMLECX();
     ZMLUSG(25);
     status = -1;
     return;
   }
-  if (name.size() > 128) name.resize(128);
-  if (int32_t h = parkedHandle(name)) return invalidName(h, status);
-  int32_t afterName = pos;
-  std::string tok;
-  if (!nextToken(pos, tok) || (tok != "=" && tok != ":=")) pos = afterName;
+  // The name is held apart: restoring the parked strings rewrites the line.
+  char held[128];
+  std::size_t nameLength = std::min<std::size_t>(word.size(), sizeof held);
+  std::memcpy(held, word.data(), nameLength);
+  std::string_view name(held, nameLength);
+  int32_t parked = 0;
+  symrsv(CText(name.data(), name.size()), static_cast<int32_t>(name.size()), parked);
+  if (parked) return invalidName(parked, status);
+  // An "=" or ":=" after the name is passed over.
+  if (std::size_t end = assignmentEnd(l, static_cast<std::size_t>(pos - 1))) pos = static_cast<int32_t>(end) + 1;
   // The value is read in place from the line; only a computed one is held apart.
   std::string_view value = " ";
   std::string computed;
-  std::string_view l = lineView();
   std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(pos - 1), l.size());
-  if (l.find_first_not_of(' ', from) != std::string_view::npos) {
-    int32_t st = 0;
-    restoreLine(st);
-    l = lineView();
-    from = l.find_first_not_of(' ', std::min(from, l.size()));
-    value = from == std::string_view::npos ? std::string_view(" ") : l.substr(from);
+  std::size_t first = from;
+  while (first < l.size() && l[first] == ' ') ++first;
+  if (first < l.size()) {
+    // Restoring the parked strings changes only a line that holds one.
+    if (std::memchr(l.data(), '$', l.size()) != nullptr) {
+      int32_t st = 0;
+      ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
+      l = lineView();
+      first = std::min(from, l.size());
+      while (first < l.size() && l[first] == ' ') ++first;
+    }
+    value = first >= l.size() ? std::string_view(" ") : l.substr(first);
     while (value.size() > 1 && value.back() == ' ') value.remove_suffix(1);
-    if (value.find(' ') != std::string_view::npos) {
-      computed.assign(value);
+    if (std::memchr(value.data(), ' ', value.size()) != nullptr) {
+      if (!computedValue(value, computed, status)) return;
       value = computed;
-      int32_t handle = 0, type = 0, tst = 0;
-      TBLGAG(1);
-      TBLTRN(CText(value.data(), value.size()), -1, handle, type, tst);
-      TBLGAG(0);
-      if (tst != 0 || type == kTblCharacter) {
-        TBLCLE(handle);
-      } else {
-        double v = 0;
-        TBLEVL(handle, {}, v, tst);
-        TBLCLE(handle);
-        if (tst != 0) {
-          zmlmsgC(kZmlError, "Unable to evaluate expression");
-          status = -1;
-          return;
-        }
-        if (type == kTblNumeric) {
-          Chars<32> text;
-          CHRDBL(v, text);
-          if (text.c[0] == '*') {
-            zmlmsgC(kZmlError, "Error converting floating point value");
-            status = -1;
-            return;
-          }
-          computed = text.str();
-        } else {
-          computed = v == 1.0 ? ".TRUE." : ".FALSE.";
-        }
-        value = computed;
-      }
     }
   }
-  symset(Field::of(name), CText(value.data(), value.size()));
+  symset(CText(name.data(), name.size()), CText(value.data(), value.size()));
   status = 0;
   ZMLECX();
 }
