@@ -4,9 +4,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/gvbase/bitmaps.h"
 #include "platform/gvbase/field.h"
+#include "zml/zml/recform.h"
 
 // The modification stamp of a file: changes whenever the file changes.
 struct FileDate {
@@ -25,14 +27,16 @@ struct FileCache {
   static constexpr int32_t kRoutines = 35;
   struct Unit {
     int32_t next = 0;  // next record number (1-based); 0 = closed
-    int32_t lastStart = 0;
-    int32_t lastEnd = 0;
+    int32_t pos = 0;   // index of the record read next
     int32_t slot = 0;
-    // The positions KSEEK last found for a record (0: none), so that a loop going back to
-    // its first line does not step over the records before it on every pass.
-    int32_t seekRecord = 0;
-    int32_t seekStart = 0;
-    int32_t seekEnd = 0;
+  };
+  // Where a record's blocks are (the maps say the same; this finds record n at once), its
+  // length without the padding, and its parsed form.
+  struct Record {
+    int32_t start = 0;
+    int32_t end = 0;
+    int32_t length = 0;
+    RecordForm form;
   };
   struct Slot {
     Chars<128> name;  // full path, upper-cased; blank = empty
@@ -47,6 +51,7 @@ struct FileCache {
     int32_t routines = 0;
     std::array<Chars<24>, kRoutines> routineName;
     std::array<int32_t, kRoutines> routineRecord{};
+    std::vector<Record> index;  // by record number - 1, made while the file is loaded
   };
   int32_t cachingOff = 0;
   int64_t reads = 0;  // read clock: a slot's age is the reads since it was last touched
@@ -70,6 +75,9 @@ void KREAD(const int32_t& unit, Text text, int32_t& length, int32_t& status);
 // The next record without copying it: a view of its text, valid until the cache next loads a
 // file. Status as KREAD (never -1).
 void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t& status);
+// kreadView with the record's parsed form for the current special characters (made again when
+// they changed since it was made).
+void kreadForm(const int32_t& unit, const char*& text, int32_t& length, const RecordForm*& form, int32_t& status);
 // Moves on by count records: 0, -1 beyond the end.
 void KSKIP(const int32_t& unit, const int32_t& count, int32_t& status);
 // The next record read is record 1.
