@@ -60,6 +60,19 @@ int32_t parkedHandle(const std::string& tok) {
   symrsv(Field::of(tok), static_cast<int32_t>(tok.size()), h);
   return h;
 }
+// The next token from the 1-based column when it is a plain word (no quoted string or mark),
+// as toknxtView reads it, with pos moved past it; else empty with pos unchanged.
+std::string_view plainWord(std::string_view l, int32_t& pos) {
+  auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
+  auto wordChar = [&](char ch) { return !separator(ch) && ch != '\1' && ch != '\2' && ch != '\'' && ch != '\0'; };
+  std::size_t p = static_cast<std::size_t>(std::max(pos - 1, 0));
+  while (p < l.size() && separator(l[p])) ++p;
+  std::size_t from = p;
+  while (p < l.size() && wordChar(l[p])) ++p;
+  if (p == from) return {};
+  pos = static_cast<int32_t>(p) + 1;
+  return l.substr(from, p - from);
+}
 // The end (0-based, one past) of an "=" or ":=" token that comes next in the line from the
 // offset, else 0: the token as toknxtView reads it, without reading the value that usually
 // follows instead.
@@ -126,7 +139,8 @@ void ADSET(int32_t& status) {
   status = 0;
   int32_t pos = c.ints.tokenPos;
   std::string_view l = lineView();
-  std::string_view word = toknxtView(l, pos);
+  std::string_view word = plainWord(l, pos);
+  if (word.empty()) word = toknxtView(l, pos);
   if (word.empty()) {
     ZMLECX();
     ZMLUSG(25);
