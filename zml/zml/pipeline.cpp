@@ -489,10 +489,43 @@ void SRCGET(int32_t& status) {
     r.qbrkup = 0;
     r.fillin += r.filcnu;
     r.filcnu = 0;
+    // A cached record that is one whole statement as it stands (plain, not empty, suppressed,
+    // continued or separated; no abbreviations, no trace) goes straight into the line buffer.
+    // Any other record is left for the general reader below, which also goes on from the read
+    // when it took up an inter-application request.
+    bool taken = false;
+    if (r.filtyp == 2 && r.qkache && !r.qmenu && !r.qalpha && !c.ints.abbreviations && !zmltrc()(kTrGen)) {
+      if (FileCache::Record* rec = kpeek(r.fillun)) {
+        RecordForm& f = rec->form;
+        const char* text = ktext(*rec);
+        const int32_t n = rec->length;
+        uint32_t epoch = recformEpochOf(reinterpret_cast<const char*>(c.text.special.data()), c.ints.specialLength.data());
+        if (f.epoch != epoch) recformMake(f, std::string_view(text, static_cast<std::size_t>(n)), epoch);
+        constexpr uint16_t kWhole = RecordForm::kSuppressed | RecordForm::kContinued;
+        if (n > 0 && f.has(RecordForm::kPlain) && (f.flags & kWhole) == 0 &&
+            (!f.has(RecordForm::kSeparated) || c.ints.rawLine)) {
+          kconsume(r.fillun);
+          putText(s.t.inplin.data(), blank.input, r.leninp, text, n, (n + 31) / 32 * 32);
+          r.leninp = n;
+          taken = srcLineRead(s.t.inplin, r.leninp, false);
+          if (!taken) {
+            ++r.fillin;
+            r.numlin = 1;
+            putText(c.text.line.c.data(), blank.line, c.ints.lineLength, s.t.inplin.data(), n, 1024);
+            c.ints.lineLength = n;
+            statementForm() = &f;
+            status = 0;
+            return;
+          }
+        }
+      }
+    }
     for (;;) {
       int32_t st = 0;
       form = nullptr;
-      if (r.filtyp == 2 && r.qkache && !r.qmenu && !r.qalpha) {
+      if (taken) {
+        taken = false;
+      } else if (r.filtyp == 2 && r.qkache && !r.qmenu && !r.qalpha) {
         // A cached record is taken as SRCRDL takes it, with its parsed form.
         const char* rec = nullptr;
         int32_t n = 0;
