@@ -83,7 +83,12 @@ void kbadUnit(int32_t unit);
 // The record the unit reads next, without reading it (null at the end of the file), and the
 // read of it: kreadView in two steps, for a reader that looks at a record before it decides
 // how to read it.
-inline FileCache::Record* kpeek(int32_t unit) {
+#if defined(__GNUC__)
+#define KFL_INLINE [[gnu::always_inline]] inline
+#else
+#define KFL_INLINE inline
+#endif
+KFL_INLINE FileCache::Record* kpeek(int32_t unit) {
   auto& k = kfltab();
   if (unit < 1 || unit > FileCache::kUnits || k.unit[static_cast<std::size_t>(unit - 1)].next == 0) kbadUnit(unit);
   const auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
@@ -91,7 +96,7 @@ inline FileCache::Record* kpeek(int32_t unit) {
   if (u.next > sl.records || static_cast<uint32_t>(u.pos) >= static_cast<uint32_t>(sl.records)) return nullptr;
   return &sl.index[static_cast<std::size_t>(u.pos)];
 }
-inline void kconsume(int32_t unit) {
+KFL_INLINE void kconsume(int32_t unit) {
   auto& k = kfltab();
   auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
   k.slot[static_cast<std::size_t>(u.slot - 1)].touched = ++k.reads;
