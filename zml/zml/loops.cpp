@@ -452,10 +452,40 @@ void ADDO(int32_t& status) {
   ZMLSKP();
 }
 
+namespace {
+// The jump back to the loop's first line; a failure is reported.
+void repeatLoop(int32_t& status) {
+  int32_t st = 0;
+  SRCMOV(C().ints.returnPos, st);
+  if (st != 0) [[unlikely]] {
+    zmlmsgC(kZmlError, "Unable to reposition to beginning of &DO loop");
+    status = -1;
+  }
+}
+// The index of a counted loop stepped and written.
+void stepIndex() {
+  auto& i = C().ints;
+  i.loopStart += i.loopIncrement;
+  if (std::fabs(i.loopStart) < 1e15 && static_cast<double>(static_cast<long long>(i.loopStart)) == i.loopStart) {
+    setWholeIndex(static_cast<long long>(i.loopStart));
+  } else {
+    Chars<128> text;
+    CHRDBL(i.loopStart, text);
+    setIndex(text.view());
+  }
+}
+}  // namespace
+
 void zmlLoopEnd(int32_t& status) {
   auto& c = C();
   auto& i = c.ints;
   status = 0;
+  // A counted loop without a condition, the common case.
+  if (i.loopKind == 103 && !i.untilFlag && !i.whileFlag) {
+    stepIndex();
+    if (i.loopIncrement >= 0 ? i.loopEnd >= i.loopStart : i.loopEnd <= i.loopStart) return repeatLoop(status);
+    return ZMLDPP();
+  }
   auto close = [&] {
     ZMLDPP();
     status = 0;
@@ -488,16 +518,8 @@ void zmlLoopEnd(int32_t& status) {
         if (!test(v)) return;
         if (v) return close();
       }
-      i.loopStart += i.loopIncrement;
+      stepIndex();
       bool inRange = i.loopIncrement >= 0 ? i.loopEnd >= i.loopStart : i.loopEnd <= i.loopStart;
-      // A whole index is written as CHRDBL writes it, without the field.
-      if (std::fabs(i.loopStart) < 1e15 && static_cast<double>(static_cast<long long>(i.loopStart)) == i.loopStart) {
-        setWholeIndex(static_cast<long long>(i.loopStart));
-      } else {
-        Chars<128> text;
-        CHRDBL(i.loopStart, text);
-        setIndex(text.view());
-      }
       if (i.whileFlag) {
         if (!test(v)) return;
         if (!v) return close();

@@ -310,22 +310,47 @@ int32_t symset(CText name, CText value) {
   return setSlowly(name, value);
 }
 
-int32_t symput(SymbolRef& ref, CText name, CText value) {
-  if (ref.table && ref.generation == hshgen()) {
-    auto& s = symstore();
-    HashTable* t = ref.global ? s.global : s.current ? s.current->table : nullptr;
-    if (t == ref.table) return strput(ref.handle, value);
-  }
-  int32_t stored = symset(name, value);
+namespace {
+// Whether the reference still gives its variable's handle.
+inline bool holds(const SymbolRef& ref) {
+  if (!ref.table || ref.generation != hshgen()) return false;
+  auto& s = symstore();
+  return ref.table == (ref.global ? s.global : s.current ? s.current->table : nullptr);
+}
+// The reference of a significant name filled anew (empty for no stored variable).
+void remember(SymbolRef& ref, std::string_view n) {
   ref = SymbolRef();
-  std::string_view n = significant(name);
-  if (!n.empty() && n[0] != ':') {
-    ref.handle = storedHandle(n);
-    ref.table = ref.handle ? tableFor(n) : nullptr;
-    ref.global = isGlobal(n);
-    ref.generation = hshgen();
-  }
+  if (n.empty() || n[0] == ':') return;
+  ref.handle = storedHandle(n);
+  ref.table = ref.handle ? tableFor(n) : nullptr;
+  ref.global = isGlobal(n);
+  ref.generation = hshgen();
+}
+// symlookRef when the reference does not hold.
+[[gnu::noinline]] bool lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
+  bool found = symlook(name, value);
+  remember(ref, significant(CText(name.data(), name.size())));
+  if (!found) ref = SymbolRef();
+  return found;
+}
+// symput when the reference does not hold: symset, then the reference filled anew.
+[[gnu::noinline]] int32_t putAndRemember(SymbolRef& ref, CText name, CText value) {
+  int32_t stored = symset(name, value);
+  remember(ref, significant(name));
   return stored;
+}
+}  // namespace
+
+int32_t symput(SymbolRef& ref, CText name, CText value) {
+  if (holds(ref)) return strput(ref.handle, value);
+  return putAndRemember(ref, name, value);
+}
+
+bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
+  if (!holds(ref)) return lookAndRememberRef(ref, name, value);
+  value = strview(ref.handle);
+  if (value.size() > 1024) value = value.substr(0, 1024);
+  return true;
 }
 
 void symget(CText name, Text value, int32_t& length, int32_t& found) {
@@ -361,12 +386,22 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
   found = 1;
 }
 
+namespace {
+// symlook of a name not remembered.
+[[gnu::noinline]] bool lookAndRemember(std::string_view n, std::string_view& value) {
+  int32_t h = storedHandle(n);
+  if (h == 0) return false;
+  value = strview(h);
+  if (value.size() > 1024) value = value.substr(0, 1024);
+  return true;
+}
+}  // namespace
+
 bool symlook(std::string_view name, std::string_view& value) {
   std::string_view n = significant(CText(name.data(), name.size()));
   if (n.empty() || n[0] == ':') return false;
   int32_t h = rememberedHandle(n);
-  if (h == 0) h = storedHandle(n);
-  if (h == 0) return false;
+  if (h == 0) return lookAndRemember(n, value);
   value = strview(h);
   if (value.size() > 1024) value = value.substr(0, 1024);
   return true;

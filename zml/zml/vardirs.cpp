@@ -60,6 +60,19 @@ int32_t parkedHandle(const std::string& tok) {
   symrsv(Field::of(tok), static_cast<int32_t>(tok.size()), h);
   return h;
 }
+// The next token from the 1-based column when it is a plain word (no quoted string or mark),
+// as toknxtView reads it, with pos moved past it; else empty with pos unchanged.
+std::string_view plainWord(std::string_view l, int32_t& pos) {
+  auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
+  auto wordChar = [&](char ch) { return !separator(ch) && ch != '\1' && ch != '\2' && ch != '\'' && ch != '\0'; };
+  std::size_t p = static_cast<std::size_t>(std::max(pos - 1, 0));
+  while (p < l.size() && separator(l[p])) ++p;
+  std::size_t from = p;
+  while (p < l.size() && wordChar(l[p])) ++p;
+  if (p == from) return {};
+  pos = static_cast<int32_t>(p) + 1;
+  return l.substr(from, p - from);
+}
 // The end (0-based, one past) of an "=" or ":=" token that comes next in the line from the
 // offset, else 0: the token as toknxtView reads it, without reading the value that usually
 // follows instead.
@@ -82,10 +95,10 @@ void invalidName(int32_t handle, int32_t& status) {
   zmlmsgC(kZmlError, "Invalid variable name:  %1%");
   status = -1;
 }
-// The value of an &SETVAR text with blanks in it: an expression's result, or the text itself
-// when it is no expression or a character one. False after the error is reported.
-[[gnu::noinline]] bool computedValue(std::string_view text, std::string& computed, int32_t& status) {
-  computed.assign(text);
+// &SETVAR of a text with blanks in it: the variable takes the expression's result, or the text
+// itself when it is no expression or a character one; false after the error is reported.
+[[gnu::noinline]] bool setComputed(std::string_view name, std::string_view text, int32_t& status) {
+  std::string computed(text);
   std::string_view value = computed;
   int32_t handle = 0, type = 0, tst = 0;
   TBLGAG(1);
@@ -93,6 +106,7 @@ void invalidName(int32_t handle, int32_t& status) {
   TBLGAG(0);
   if (tst != 0 || type == kTblCharacter) {
     TBLCLE(handle);
+    symset(CText(name.data(), name.size()), CText(computed.data(), computed.size()));
     return true;
   }
   double v = 0;
@@ -115,6 +129,7 @@ void invalidName(int32_t handle, int32_t& status) {
   } else {
     computed = v == 1.0 ? ".TRUE." : ".FALSE.";
   }
+  symset(CText(name.data(), name.size()), CText(computed.data(), computed.size()));
   return true;
 }
 }  // namespace
@@ -124,7 +139,8 @@ void ADSET(int32_t& status) {
   status = 0;
   int32_t pos = c.ints.tokenPos;
   std::string_view l = lineView();
-  std::string_view word = toknxtView(l, pos);
+  std::string_view word = plainWord(l, pos);
+  if (word.empty()) word = toknxtView(l, pos);
   if (word.empty()) {
     ZMLECX();
     ZMLUSG(25);
@@ -136,14 +152,15 @@ void ADSET(int32_t& status) {
   std::size_t nameLength = std::min<std::size_t>(word.size(), sizeof held);
   std::memcpy(held, word.data(), nameLength);
   std::string_view name(held, nameLength);
-  int32_t parked = 0;
-  symrsv(CText(name.data(), name.size()), static_cast<int32_t>(name.size()), parked);
-  if (parked) return invalidName(parked, status);
+  if (name.size() == 8 && name[0] == '$') {
+    int32_t parked = 0;
+    symrsv(CText(name.data(), name.size()), 8, parked);
+    if (parked) return invalidName(parked, status);
+  }
   // An "=" or ":=" after the name is passed over.
   if (std::size_t end = assignmentEnd(l, static_cast<std::size_t>(pos - 1))) pos = static_cast<int32_t>(end) + 1;
   // The value is read in place from the line; only a computed one is held apart.
   std::string_view value = " ";
-  std::string computed;
   std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(pos - 1), l.size());
   std::size_t first = from;
   while (first < l.size() && l[first] == ' ') ++first;
@@ -159,8 +176,10 @@ void ADSET(int32_t& status) {
     value = first >= l.size() ? std::string_view(" ") : l.substr(first);
     while (value.size() > 1 && value.back() == ' ') value.remove_suffix(1);
     if (std::memchr(value.data(), ' ', value.size()) != nullptr) {
-      if (!computedValue(value, computed, status)) return;
-      value = computed;
+      if (!setComputed(name, value, status)) return;
+      status = 0;
+      ZMLECX();
+      return;
     }
   }
   symset(CText(name.data(), name.size()), CText(value.data(), value.size()));
