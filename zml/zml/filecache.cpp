@@ -345,19 +345,13 @@ void KREMOV(const int32_t& s) {
 namespace {
 // The record the unit reads next, or null at the end of the file (nothing is moved then).
 FileCache::Record* nextRecord(const int32_t& unit) {
-  auto& k = K();
-  if (unit < 1 || unit > FileCache::kUnits) zmlmsgC(kZmlFatal, "Invalid LUN (KREAD)");
-  auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
-  if (u.next == 0) zmlmsgC(kZmlFatal, "Unit closed (KREAD)");
-  Slot& sl = k.slot[static_cast<std::size_t>(u.slot - 1)];
-  if (u.next > sl.records || static_cast<uint32_t>(u.pos) >= static_cast<uint32_t>(sl.records)) return nullptr;
-  sl.touched = ++k.reads;
-  FileCache::Record& r = sl.index[static_cast<std::size_t>(u.pos)];
-  ++u.pos;
-  ++u.next;
-  return &r;
+  FileCache::Record* r = kpeek(unit);
+  if (r) kconsume(unit);
+  return r;
 }
 }  // namespace
+
+void kbadUnit(int32_t unit) { checkUnit(unit, "Invalid LUN (KREAD)", "Unit closed (KREAD)"); }
 
 void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t& status) {
   FileCache::Record* r = nextRecord(unit);

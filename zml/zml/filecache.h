@@ -78,6 +78,35 @@ void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t&
 // kreadView with the record's parsed form for the current special characters (made again when
 // they changed since it was made).
 void kreadForm(const int32_t& unit, const char*& text, int32_t& length, const RecordForm*& form, int32_t& status);
+// Reports a bad or closed unit of a KREAD (fatal).
+void kbadUnit(int32_t unit);
+// The record the unit reads next, without reading it (null at the end of the file), and the
+// read of it: kreadView in two steps, for a reader that looks at a record before it decides
+// how to read it.
+#if defined(__GNUC__)
+#define KFL_INLINE [[gnu::always_inline]] inline
+#else
+#define KFL_INLINE inline
+#endif
+KFL_INLINE FileCache::Record* kpeek(int32_t unit) {
+  auto& k = kfltab();
+  if (unit < 1 || unit > FileCache::kUnits || k.unit[static_cast<std::size_t>(unit - 1)].next == 0) kbadUnit(unit);
+  const auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
+  auto& sl = k.slot[static_cast<std::size_t>(u.slot - 1)];
+  if (u.next > sl.records || static_cast<uint32_t>(u.pos) >= static_cast<uint32_t>(sl.records)) return nullptr;
+  return &sl.index[static_cast<std::size_t>(u.pos)];
+}
+KFL_INLINE void kconsume(int32_t unit) {
+  auto& k = kfltab();
+  auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
+  k.slot[static_cast<std::size_t>(u.slot - 1)].touched = ++k.reads;
+  ++u.pos;
+  ++u.next;
+}
+// The text of a cached record (its blocks run on, blank, to the next multiple of 32).
+inline const char* ktext(const FileCache::Record& r) {
+  return kfltab().blocks.data() + static_cast<std::size_t>(r.start - 1) * FileCache::kBlockSize;
+}
 // Moves on by count records: 0, -1 beyond the end.
 void KSKIP(const int32_t& unit, const int32_t& count, int32_t& status);
 // The next record read is record 1.

@@ -65,12 +65,13 @@ BlankFrom& blankFrom() {
 // Writes text(0..n) into a field and blanks it from n to old: sixteen characters at a time, so
 // text must be readable, and the field writable, up to the next multiple of 16 past n and old
 // (the fields written so are 1024 characters long, and the file cache's blocks 32).
-#if defined(__GNUC__) && !defined(__clang__)
-// The blanking loop is short: kept a loop, not made a call of memset.
-#define ZML_SHORT_LOOPS [[gnu::always_inline, gnu::optimize("no-tree-loop-distribute-patterns")]] inline
+#if defined(__GNUC__)
+#define ZML_SHORT_LOOPS [[gnu::always_inline]] inline
 #else
 #define ZML_SHORT_LOOPS inline
 #endif
+// The next multiple of 16 at or past n (n >= 0).
+constexpr int32_t up16(int32_t n) { return (n + 15) & ~15; }
 ZML_SHORT_LOOPS void putPadded(char* field, const char* text, int32_t n, int32_t old) {
 #if defined(__SSE2__)
   alignas(16) static constexpr char kMask[32] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -84,7 +85,8 @@ ZML_SHORT_LOOPS void putPadded(char* field, const char* text, int32_t n, int32_t
     _mm_storeu_si128(at(field, k), _mm_or_si128(_mm_and_si128(keep, t), _mm_andnot_si128(keep, blanks)));
     k += 16;
   }
-  for (; k < old; k += 16) _mm_storeu_si128(at(field, k), blanks);
+  // Mostly a chunk or two: the loop that ends early stays a loop instead of a call of memset.
+  for (int32_t j = 0; j < 64 && k < old; ++j, k += 16) _mm_storeu_si128(at(field, k), blanks);
 #else
   if (n > 0) std::memcpy(field, text, static_cast<std::size_t>(n));
   if (old > n) std::memset(field + n, ' ', static_cast<std::size_t>(old - n));
@@ -95,7 +97,7 @@ ZML_SHORT_LOOPS void putPadded(char* field, const char* text, int32_t n, int32_t
 // read at text.
 ZML_SHORT_LOOPS void putText(char* field, int32_t& known, int32_t length, const char* text, int32_t n, int32_t readable) {
   int32_t old = std::clamp(std::max(known, length), 0, 1024);
-  if ((n + 15) / 16 * 16 <= readable) {
+  if (up16(n) <= readable) {
     putPadded(field, text, n, old);
   } else {
     std::memmove(field, text, static_cast<std::size_t>(n));
@@ -141,7 +143,7 @@ void formToken(const RecordForm& form) {
   auto& f = c.text.token.c;
   const int32_t n = form.tokenLength;
   const int32_t old = std::clamp<int32_t>(c.ints.tokenLength, 0, static_cast<int32_t>(f.size()));
-  if (form.tokenFrom + (n + 15) / 16 * 16 <= 1024) {
+  if (form.tokenFrom + up16(n) <= 1024) {
     putPadded(f.data(), c.text.line.c.data() + form.tokenFrom, n, old);
   } else {
     std::memcpy(f.data(), c.text.line.c.data() + form.tokenFrom, static_cast<std::size_t>(n));
@@ -451,7 +453,7 @@ bool substituteForm(const RecordForm& form) {
   }
   int32_t& known = blankFrom().line;
   int32_t old = std::clamp(std::max(known, n), 0, 1024) - at;
-  if (at + (std::max(w, old) + 15) / 16 * 16 <= 1024) {
+  if (at + up16(std::max(w, old)) <= 1024) {
     putPadded(line + at, out, w, old);
   } else {
     std::memcpy(line + at, out, static_cast<std::size_t>(w));
@@ -489,10 +491,43 @@ void SRCGET(int32_t& status) {
     r.qbrkup = 0;
     r.fillin += r.filcnu;
     r.filcnu = 0;
+    // A cached record that is one whole statement as it stands (plain, not empty, suppressed,
+    // continued or separated; no abbreviations, no trace) goes straight into the line buffer.
+    // Any other record is left for the general reader below, which also goes on from the read
+    // when it took up an inter-application request.
+    bool taken = false;
+    if (r.filtyp == 2 && r.qkache && !r.qmenu && !r.qalpha && !c.ints.abbreviations && !zmltrc()(kTrGen)) {
+      if (FileCache::Record* rec = kpeek(r.fillun)) {
+        RecordForm& f = rec->form;
+        const char* text = ktext(*rec);
+        const int32_t n = rec->length;
+        uint32_t epoch = recformEpochOf(reinterpret_cast<const char*>(c.text.special.data()), c.ints.specialLength.data());
+        if (f.epoch != epoch) recformMake(f, std::string_view(text, static_cast<std::size_t>(n)), epoch);
+        constexpr uint16_t kWhole = RecordForm::kSuppressed | RecordForm::kContinued;
+        if (n > 0 && f.has(RecordForm::kPlain) && (f.flags & kWhole) == 0 &&
+            (!f.has(RecordForm::kSeparated) || c.ints.rawLine)) {
+          kconsume(r.fillun);
+          putText(s.t.inplin.data(), blank.input, r.leninp, text, n, (n + 31) & ~31);
+          r.leninp = n;
+          taken = srcLineRead(s.t.inplin, r.leninp, false);
+          if (!taken) {
+            ++r.fillin;
+            r.numlin = 1;
+            putText(c.text.line.c.data(), blank.line, c.ints.lineLength, s.t.inplin.data(), n, 1024);
+            c.ints.lineLength = n;
+            statementForm() = &f;
+            status = 0;
+            return;
+          }
+        }
+      }
+    }
     for (;;) {
       int32_t st = 0;
       form = nullptr;
-      if (r.filtyp == 2 && r.qkache && !r.qmenu && !r.qalpha) {
+      if (taken) {
+        taken = false;
+      } else if (r.filtyp == 2 && r.qkache && !r.qmenu && !r.qalpha) {
         // A cached record is taken as SRCRDL takes it, with its parsed form.
         const char* rec = nullptr;
         int32_t n = 0;
@@ -500,7 +535,7 @@ void SRCGET(int32_t& status) {
         kreadForm(r.fillun, rec, n, made, st);
         if (st == 0) {
           // A record's blocks run on to the next multiple of 32.
-          putText(s.t.inplin.data(), blank.input, r.leninp, rec, n, (n + 31) / 32 * 32);
+          putText(s.t.inplin.data(), blank.input, r.leninp, rec, n, (n + 31) & ~31);
           r.leninp = n;
           bool plain = made->has(RecordForm::kPlain);
           if (!srcLineRead(s.t.inplin, r.leninp, !plain) && plain) form = const_cast<RecordForm*>(made);

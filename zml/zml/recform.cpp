@@ -4,33 +4,18 @@
 
 #include <algorithm>
 #include <cstring>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "platform/gvbase/resets.h"
 #include "zml/zml/records.h"
 #include "zml/zml/tokens.h"
 
 namespace {
-struct SpecialKey {
-  std::array<Chars<16>, 10> text;
-  std::array<int32_t, 10> length{};
-  uint32_t epoch = 0;
-  bool seen = false;
-};
-SpecialKey& key() {
-  static SpecialKey k;
-  return k;
-}
-// The epoch is never reset: a form kept from before a reset is then never taken for current.
+// The number is never reset: a form kept from before a reset is then never taken for current.
 uint32_t& lastEpoch() {
   static uint32_t e = 0;
   return e;
 }
-void keyReset() {
-  key().seen = false;
-}
+void keyReset() { recformKey().seen = false; }
 
 std::string_view special(int k, int most) {
   const auto& c = zmlcmn();
@@ -43,41 +28,20 @@ bool holds(std::string_view text, std::string_view part) {
 }  // namespace
 GAV_REGISTER_RESET("record form specials", keyReset);
 
-namespace {
-// Equal bytes, sixteen at a time (the sizes are multiples of 8).
-template <std::size_t N>
-bool sameBytes(const void* a, const void* b) {
-  static_assert(N % 8 == 0);
-#if defined(__SSE2__)
-  const auto* x = static_cast<const char*>(a);
-  const auto* y = static_cast<const char*>(b);
-  auto at = [](const char* p, std::size_t k) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)); };
-  __m128i diff = _mm_setzero_si128();
-  std::size_t k = 0;
-  for (; k + 16 <= N; k += 16) diff = _mm_or_si128(diff, _mm_xor_si128(at(x, k), at(y, k)));
-  if (k < N) {
-    diff = _mm_or_si128(diff, _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(x + k)),
-                                            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(y + k))));
-  }
-  return _mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) == 0xFFFF;
-#else
-  return std::memcmp(a, b, N) == 0;
-#endif
-}
-}  // namespace
-
-uint32_t recformEpoch() {
-  auto& k = key();
-  const auto& c = zmlcmn();
-  if (k.seen && sameBytes<sizeof k.length>(k.length.data(), c.ints.specialLength.data()) &&
-      sameBytes<sizeof k.text>(k.text.data(), c.text.special.data()))
-    return k.epoch;
-  k.text = c.text.special;
-  k.length = c.ints.specialLength;
+uint32_t recformRekey(const char* text, const int32_t* length) {
+  auto& k = recformKey();
+  std::memcpy(k.text.data(), text, k.text.size());
+  std::memcpy(k.length.data(), length, sizeof k.length);
   k.seen = true;
   if (++lastEpoch() == 0) ++lastEpoch();
   k.epoch = lastEpoch();
   return k.epoch;
+}
+
+uint32_t recformEpoch() {
+  const auto& c = zmlcmn();
+  static_assert(sizeof c.text.special == 160 && sizeof c.ints.specialLength == 40);
+  return recformEpochOf(reinterpret_cast<const char*>(c.text.special.data()), c.ints.specialLength.data());
 }
 
 void recformMake(RecordForm& form, std::string_view text, uint32_t epoch) {

@@ -5,7 +5,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 struct RecordForm {
   static constexpr int kRefs = 8;
@@ -37,5 +41,38 @@ struct RecordForm {
 // The current special-character set's number: the ten special texts are compared with those
 // seen last and a change gives a new number (never 0).
 uint32_t recformEpoch();
+
+// The set the number stands for. Constant-initialised, so reaching it costs no guard.
+struct RecformKey {
+  std::array<char, 160> text{};
+  std::array<int32_t, 10> length{};
+  uint32_t epoch = 0;
+  bool seen = false;
+};
+inline RecformKey& recformKey() {
+  static RecformKey k;
+  return k;
+}
+// Takes the set of texts (160 characters) and lengths (10) as the current one: a new number.
+uint32_t recformRekey(const char* text, const int32_t* length);
+// recformEpoch for the set at text and length (ZMLCMN's special texts and their lengths).
+inline uint32_t recformEpochOf(const char* text, const int32_t* length) {
+  const RecformKey& k = recformKey();
+#if defined(__SSE2__)
+  auto at = [](const void* p, std::size_t o) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(static_cast<const char*>(p) + o));
+  };
+  __m128i d = _mm_or_si128(_mm_xor_si128(at(k.length.data(), 0), at(length, 0)),
+                           _mm_xor_si128(at(k.length.data(), 16), at(length, 16)));
+  d = _mm_or_si128(d, _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k.length.data() + 8)),
+                                    _mm_loadl_epi64(reinterpret_cast<const __m128i*>(length + 8))));
+  for (std::size_t o = 0; o < 160; o += 16) d = _mm_or_si128(d, _mm_xor_si128(at(k.text.data(), o), at(text, o)));
+  bool same = _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
+#else
+  bool same = std::memcmp(k.length.data(), length, sizeof k.length) == 0 && std::memcmp(k.text.data(), text, 160) == 0;
+#endif
+  if (k.seen && same) return k.epoch;
+  return recformRekey(text, length);
+}
 // The form of a record's text for the current set (number epoch).
 void recformMake(RecordForm& form, std::string_view text, uint32_t epoch);

@@ -117,7 +117,8 @@ bool srcLineRead(Text line, int32_t& length, bool quotes) {
   }
   const auto& r = srcrec().i;
   const auto& z = zmlcmn().ints;
-  if (gvWatchActive() && !z.watchCommands && !r.filenc) {
+  // Only terminal and menu lines are recorded: a file's line is not looked at.
+  if ((r.qmenu || r.qalpha || r.filtyp == 1) && gvWatchActive() && !z.watchCommands && !r.filenc) {
     std::string l(line.data(), static_cast<std::size_t>(length));
     if (r.qmenu || r.qalpha) ECHLIN(Field::of(l.empty() ? "|>><<|" : "|>> " + l + " <<|"), 0);
     else if (r.filtyp == 1) ECHLIN(Field::of(l.empty() ? "|><|" : "|> " + l + " <|"), 0);
