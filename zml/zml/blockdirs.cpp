@@ -492,9 +492,11 @@ void ADEND(int32_t& status) {
     bool plainDo = kind == 5 && i.loopKind == 100;
     if (!ZMLOKD(plainDo || kind == 23 ? 1 : 0, status)) return;
   }
-  int32_t pos = i.tokenPos;
+  // Nothing may follow: only separators up to the end of the line or a NUL.
   std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(i.lineLength, 0, 1024)));
-  if (!toknxtView(line, pos).empty()) {
+  std::size_t p = static_cast<std::size_t>(std::max(i.tokenPos - 1, 0));
+  while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
+  if (p < line.size() && line[p] != '\0') {
     ZMLUSG(8);
     status = -1;
     return;

@@ -474,11 +474,12 @@ void stepIndex() {
     setIndex(text.view());
   }
 }
+// zmlLoopEnd of a loop with a condition, a sequence or a list.
+[[gnu::noinline]] void loopEndGeneral(int32_t& status);
 }  // namespace
 
 void zmlLoopEnd(int32_t& status) {
-  auto& c = C();
-  auto& i = c.ints;
+  auto& i = C().ints;
   status = 0;
   // A counted loop without a condition, the common case.
   if (i.loopKind == 103 && !i.untilFlag && !i.whileFlag) {
@@ -486,6 +487,13 @@ void zmlLoopEnd(int32_t& status) {
     if (i.loopIncrement >= 0 ? i.loopEnd >= i.loopStart : i.loopEnd <= i.loopStart) return repeatLoop(status);
     return ZMLDPP();
   }
+  loopEndGeneral(status);
+}
+
+namespace {
+void loopEndGeneral(int32_t& status) {
+  auto& c = C();
+  auto& i = c.ints;
   auto close = [&] {
     ZMLDPP();
     status = 0;
@@ -584,3 +592,4 @@ void zmlLoopEnd(int32_t& status) {
       return close();
   }
 }
+}  // namespace
