@@ -174,11 +174,15 @@ void ADSET(int32_t& status) {
     status = -1;
     return;
   }
-  // The name is held apart: restoring the parked strings rewrites the line.
+  // A parked string (its mark has a '$') is restored below, which rewrites the line: the name
+  // is then held apart.
+  bool parkedInLine = std::memchr(l.data(), '$', l.size()) != nullptr;
   char held[128];
-  std::size_t nameLength = std::min<std::size_t>(word.size(), sizeof held);
-  std::memcpy(held, word.data(), nameLength);
-  std::string_view name(held, nameLength);
+  std::string_view name = word.substr(0, sizeof held);
+  if (parkedInLine) {
+    std::memcpy(held, name.data(), name.size());
+    name = std::string_view(held, name.size());
+  }
   if (name.size() == 8 && name[0] == '$') {
     int32_t parked = 0;
     symrsv(CText(name.data(), name.size()), 8, parked);
@@ -193,7 +197,7 @@ void ADSET(int32_t& status) {
   while (first < l.size() && l[first] == ' ') ++first;
   if (first < l.size()) {
     // Restoring the parked strings changes only a line that holds one.
-    if (std::memchr(l.data(), '$', l.size()) != nullptr) {
+    if (parkedInLine) {
       int32_t st = 0;
       ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
       l = lineView();
