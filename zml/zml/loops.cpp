@@ -462,17 +462,20 @@ void repeatLoop(int32_t& status) {
     status = -1;
   }
 }
+// An index that is no whole number (or a very large one), written by CHRDBL.
+[[gnu::noinline]] void setFractionIndex(double v) {
+  Chars<128> text;
+  CHRDBL(v, text);
+  setIndex(text.view());
+}
 // The index of a counted loop stepped and written.
 void stepIndex() {
   auto& i = C().ints;
   i.loopStart += i.loopIncrement;
-  if (std::fabs(i.loopStart) < 1e15 && static_cast<double>(static_cast<long long>(i.loopStart)) == i.loopStart) {
+  if (std::fabs(i.loopStart) < 1e15 && static_cast<double>(static_cast<long long>(i.loopStart)) == i.loopStart)
     setWholeIndex(static_cast<long long>(i.loopStart));
-  } else {
-    Chars<128> text;
-    CHRDBL(i.loopStart, text);
-    setIndex(text.view());
-  }
+  else
+    setFractionIndex(i.loopStart);
 }
 // zmlLoopEnd of a loop with a condition, a sequence or a list.
 [[gnu::noinline]] void loopEndGeneral(int32_t& status);
