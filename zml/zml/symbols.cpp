@@ -328,10 +328,10 @@ void remember(SymbolRef& ref, std::string_view n) {
 }
 // symlookRef when the reference does not hold.
 [[gnu::noinline]] bool lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
-  bool found = symlook(name, value);
+  bool answered = symlook(name, value);
   remember(ref, significant(CText(name.data(), name.size())));
-  if (!found) ref = SymbolRef();
-  return found;
+  if (!answered) ref = SymbolRef();
+  return answered;
 }
 // symput when the reference does not hold: symset, then the reference filled anew.
 [[gnu::noinline]] int32_t putAndRemember(SymbolRef& ref, CText name, CText value) {
