@@ -410,16 +410,17 @@ namespace {
 // ZMLVAR by the form's references when every value is a stored variable's holding neither a
 // quote nor the delimiter (the substitution would then change nothing else): true with the
 // line substituted; false with nothing changed when the general substitution must run.
-bool substituteForm(const RecordForm& form) {
+bool substituteForm(RecordForm& form) {
   auto& c = C();
   // The form's references were found for a one-character delimiter.
   const char d = c.text.special[kSubst].c[0];
   char* line = c.text.line.c.data();
   const int32_t n = std::clamp(c.ints.lineLength, 0, 1024);
-  auto usable = [&](const RecordForm::Ref& r, std::string_view& v) {
+  auto usable = [&](int k, std::string_view& v) {
+    const auto& r = form.ref[static_cast<std::size_t>(k)];
     std::string_view name(line + r.from + 1, static_cast<std::size_t>(r.to - r.from - 2));
-    return symlook(name, v) && std::memchr(v.data(), '\'', v.size()) == nullptr &&
-           std::memchr(v.data(), d, v.size()) == nullptr;
+    return symlookRef(form.variable[static_cast<std::size_t>(k)], name, v) &&
+           std::memchr(v.data(), '\'', v.size()) == nullptr && std::memchr(v.data(), d, v.size()) == nullptr;
   };
   // The general substitution refuses a line that grows past 1024 at any step.
   char out[1024 + 16];
@@ -428,7 +429,7 @@ bool substituteForm(const RecordForm& form) {
   if (form.refs == 1) {
     const auto& r = form.ref[0];
     std::string_view v;
-    if (!usable(r, v) || n + static_cast<int32_t>(v.size()) - (r.to - r.from) > 1024) return false;
+    if (!usable(0, v) || n + static_cast<int32_t>(v.size()) - (r.to - r.from) > 1024) return false;
     std::memcpy(out, v.data(), v.size());
     w = static_cast<int32_t>(v.size());
     std::memcpy(out + w, line + r.to, static_cast<std::size_t>(n - r.to));
@@ -438,7 +439,7 @@ bool substituteForm(const RecordForm& form) {
     int32_t size = n;
     for (int k = 0; k < form.refs; ++k) {
       const auto& r = form.ref[static_cast<std::size_t>(k)];
-      if (!usable(r, value[k])) return false;
+      if (!usable(k, value[k])) return false;
       size += static_cast<int32_t>(value[k].size()) - (r.to - r.from);
       if (size > 1024) return false;
     }
@@ -836,9 +837,9 @@ void ZMLRDL() {
       typePending() = false;
       if (c.ints.tokenStatus == 3 || f.fault) {
         directive = true;
-        if (form && !f.fault)
-          zmlDirectivePrime(std::string_view(c.text.token.c.data(), static_cast<std::size_t>(c.ints.tokenLength)), formEntry(*form));
-        ZMLDIR(status);
+        // The form knows the first word's entry: no lookup.
+        if (form && !f.fault) zmlDirectiveKnown(formEntry(*form), status);
+        else ZMLDIR(status);
         blankFrom().line = std::max(blankFrom().line, c.ints.lineLength);
         if (f.fault) {
           if (f.control != 0) {

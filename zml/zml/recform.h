@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "zml/zml/symbols.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -35,6 +37,7 @@ struct RecordForm {
     int16_t to;    // just past the closing delimiter
   };
   std::array<Ref, kRefs> ref{};
+  std::array<SymbolRef, kRefs> variable{};  // the variable each reference found last
   bool has(Flag f) const { return (flags & f) != 0; }
 };
 
