@@ -26,10 +26,6 @@ struct Memo {
   std::array<char, 18> lastUpper{};
   int32_t lastLength = 0;
   int32_t lastEntry = 0;
-  // The primed word: its place and length, and its entry.
-  const char* primedWord = nullptr;
-  std::size_t primedLength = 0;
-  int32_t primedEntry = 0;
 };
 Memo& memo() {
   static Memo m;
@@ -53,19 +49,7 @@ int32_t slowEntry(std::string_view word) {
 }  // namespace
 GAV_REGISTER_RESET("directive lookup memo", memoReset);
 
-void zmlDirectivePrime(std::string_view word, int32_t entry) {
-  auto& m = memo();
-  m.primedWord = word.data();
-  m.primedLength = word.size();
-  m.primedEntry = entry;
-}
-
 int32_t zmlDirectiveEntry(std::string_view word) {
-  if (const char* primed = memo().primedWord) {
-    auto& m = memo();
-    m.primedWord = nullptr;
-    if (primed == word.data() && m.primedLength == word.size()) return m.primedEntry;
-  }
   while (!word.empty() && word.back() == ' ') word.remove_suffix(1);
   if (word.empty()) return 0;
   if (word.size() > 18) return slowEntry(word);

@@ -8,7 +8,3 @@
 int32_t zmlDirectiveEntry(std::string_view word);
 // The directive code of the word: 1 to 67, 0 none, -1 ambiguous.
 int32_t zmlDirectiveCode(std::string_view word);
-// The entry the statement loop already knows for the word at this place (from the parsed form
-// of a cached record): the next lookup, when it is of exactly this text at this place,
-// answers it without a search. Any lookup uses the entry up.
-void zmlDirectivePrime(std::string_view word, int32_t entry);

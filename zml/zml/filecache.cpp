@@ -1,8 +1,8 @@
 // The ZML file cache. Records live in runs of 32-character blocks of one store; a slot's start
-// and end maps mark the first and last block of each of its records, so a unit walks its file by
-// the next set bits of the two maps. A file whose date changed is loaded again, unless units
-// still read the old copy: those keep it and the new open is refused, so the caller reads the
-// file directly.
+// and end maps mark the first and last block of each of its records (and free them), and the
+// record index made at load finds record n at once, with its parsed form. A file whose date
+// changed is loaded again, unless units still read the old copy: those keep it and the new
+// open is refused, so the caller reads the file directly.
 #include "zml/zml/filecache.h"
 
 #include <sys/stat.h>

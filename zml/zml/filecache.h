@@ -61,8 +61,13 @@ struct FileCache {
   std::array<Slot, kSlots> slot{};
   void reset();
 };
+#if defined(__GNUC__)
+#define KFL_INLINE [[gnu::always_inline]] inline
+#else
+#define KFL_INLINE inline
+#endif
 // Inline: every record read asks for it.
-inline FileCache& kfltab() {
+KFL_INLINE FileCache& kfltab() {
   static FileCache block;
   return block;
 }
@@ -83,11 +88,6 @@ void kbadUnit(int32_t unit);
 // The record the unit reads next, without reading it (null at the end of the file), and the
 // read of it: kreadView in two steps, for a reader that looks at a record before it decides
 // how to read it.
-#if defined(__GNUC__)
-#define KFL_INLINE [[gnu::always_inline]] inline
-#else
-#define KFL_INLINE inline
-#endif
 KFL_INLINE FileCache::Record* kpeek(int32_t unit) {
   auto& k = kfltab();
   if (unit < 1 || unit > FileCache::kUnits || k.unit[static_cast<std::size_t>(unit - 1)].next == 0) kbadUnit(unit);
@@ -104,7 +104,7 @@ KFL_INLINE void kconsume(int32_t unit) {
   ++u.next;
 }
 // The text of a cached record (its blocks run on, blank, to the next multiple of 32).
-inline const char* ktext(const FileCache::Record& r) {
+KFL_INLINE const char* ktext(const FileCache::Record& r) {
   return kfltab().blocks.data() + static_cast<std::size_t>(r.start - 1) * FileCache::kBlockSize;
 }
 // Moves on by count records: 0, -1 beyond the end.

@@ -410,16 +410,32 @@ namespace {
 // ZMLVAR by the form's references when every value is a stored variable's holding neither a
 // quote nor the delimiter (the substitution would then change nothing else): true with the
 // line substituted; false with nothing changed when the general substitution must run.
-bool substituteForm(const RecordForm& form) {
+// With functions set when the substituted line may hold a function delimiter (the record held
+// none: only a value can bring one).
+bool substituteForm(RecordForm& form, bool& functions) {
   auto& c = C();
   // The form's references were found for a one-character delimiter.
   const char d = c.text.special[kSubst].c[0];
   char* line = c.text.line.c.data();
   const int32_t n = std::clamp(c.ints.lineLength, 0, 1024);
-  auto usable = [&](const RecordForm::Ref& r, std::string_view& v) {
+  // Function delimiters of one character can be looked for in the values alone; longer ones
+  // could be made of a value and the text beside it.
+  const int32_t openLength = std::clamp(c.ints.specialLength[0], 0, 15), closeLength = std::clamp(c.ints.specialLength[1], 0, 15);
+  functions = openLength > 1 || closeLength > 1;
+  const char open = openLength == 1 ? c.text.special[0].c[0] : '\'';
+  const char close = closeLength == 1 ? c.text.special[1].c[0] : '\'';
+  auto usable = [&](int k, std::string_view& v) {
+    const auto& r = form.ref[static_cast<std::size_t>(k)];
     std::string_view name(line + r.from + 1, static_cast<std::size_t>(r.to - r.from - 2));
-    return symlook(name, v) && std::memchr(v.data(), '\'', v.size()) == nullptr &&
-           std::memchr(v.data(), d, v.size()) == nullptr;
+    if (!symlookRef(form.variable[static_cast<std::size_t>(k)], name, v)) return false;
+    // A value holding a quote or the delimiter takes the general substitution.
+    bool clean = true, fn = false;
+    for (char ch : v) {
+      clean &= ch != '\'' && ch != d;
+      fn |= ch == open || ch == close;
+    }
+    functions |= fn;
+    return clean;
   };
   // The general substitution refuses a line that grows past 1024 at any step.
   char out[1024 + 16];
@@ -428,7 +444,7 @@ bool substituteForm(const RecordForm& form) {
   if (form.refs == 1) {
     const auto& r = form.ref[0];
     std::string_view v;
-    if (!usable(r, v) || n + static_cast<int32_t>(v.size()) - (r.to - r.from) > 1024) return false;
+    if (!usable(0, v) || n + static_cast<int32_t>(v.size()) - (r.to - r.from) > 1024) return false;
     std::memcpy(out, v.data(), v.size());
     w = static_cast<int32_t>(v.size());
     std::memcpy(out + w, line + r.to, static_cast<std::size_t>(n - r.to));
@@ -438,7 +454,7 @@ bool substituteForm(const RecordForm& form) {
     int32_t size = n;
     for (int k = 0; k < form.refs; ++k) {
       const auto& r = form.ref[static_cast<std::size_t>(k)];
-      if (!usable(r, value[k])) return false;
+      if (!usable(k, value[k])) return false;
       size += static_cast<int32_t>(value[k].size()) - (r.to - r.from);
       if (size > 1024) return false;
     }
@@ -709,7 +725,7 @@ void ZMLRDL() {
   // the form's references were replaced; its first token stays the record's when they come
   // after it).
   RecordForm* form = nullptr;
-  bool substituted = false;
+  bool substituted = false, valueFunctions = false;
   enum { kRead, kFunctions, kDispatch } entry = kRead;
   if (f.fault) {
     if (f.resume != 102) zmlmsgC(kZmlFatal, "bad fault return");
@@ -792,7 +808,7 @@ void ZMLRDL() {
           if (!form) {
             ZMLVAR(status);
           } else if (form->has(RecordForm::kVariables)) {
-            if (form->has(RecordForm::kSimpleRefs) && substituteForm(*form)) {
+            if (form->has(RecordForm::kSimpleRefs) && substituteForm(*form, valueFunctions)) {
               substituted = true;
             } else {
               form = nullptr;
@@ -809,7 +825,8 @@ void ZMLRDL() {
       bool functions = true;
       if (form) {
         functions = form->has(RecordForm::kFunctions) ||
-                    (substituted && holdsFunction(std::string_view(c.text.line.c.data(), static_cast<std::size_t>(c.ints.lineLength))));
+                    (substituted && valueFunctions &&
+                     holdsFunction(std::string_view(c.text.line.c.data(), static_cast<std::size_t>(c.ints.lineLength))));
       }
       if (functions) {
         form = nullptr;
@@ -836,9 +853,9 @@ void ZMLRDL() {
       typePending() = false;
       if (c.ints.tokenStatus == 3 || f.fault) {
         directive = true;
-        if (form && !f.fault)
-          zmlDirectivePrime(std::string_view(c.text.token.c.data(), static_cast<std::size_t>(c.ints.tokenLength)), formEntry(*form));
-        ZMLDIR(status);
+        // The form knows the first word's entry: no lookup.
+        if (form && !f.fault) zmlDirectiveKnown(formEntry(*form), status);
+        else ZMLDIR(status);
         blankFrom().line = std::max(blankFrom().line, c.ints.lineLength);
         if (f.fault) {
           if (f.control != 0) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#include "zml/zml/symbols.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -35,6 +37,7 @@ struct RecordForm {
     int16_t to;    // just past the closing delimiter
   };
   std::array<Ref, kRefs> ref{};
+  std::array<SymbolRef, kRefs> variable{};  // the variable each reference found last
   bool has(Flag f) const { return (flags & f) != 0; }
 };
 
@@ -66,7 +69,10 @@ inline uint32_t recformEpochOf(const char* text, const int32_t* length) {
                            _mm_xor_si128(at(k.length.data(), 16), at(length, 16)));
   d = _mm_or_si128(d, _mm_xor_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(k.length.data() + 8)),
                                     _mm_loadl_epi64(reinterpret_cast<const __m128i*>(length + 8))));
-  for (std::size_t o = 0; o < 160; o += 16) d = _mm_or_si128(d, _mm_xor_si128(at(k.text.data(), o), at(text, o)));
+  auto diff = [&](std::size_t o) { return _mm_xor_si128(at(k.text.data(), o), at(text, o)); };
+  d = _mm_or_si128(d, _mm_or_si128(_mm_or_si128(diff(0), diff(16)), _mm_or_si128(diff(32), diff(48))));
+  d = _mm_or_si128(d, _mm_or_si128(_mm_or_si128(diff(64), diff(80)), _mm_or_si128(diff(96), diff(112))));
+  d = _mm_or_si128(d, _mm_or_si128(diff(128), diff(144)));
   bool same = _mm_movemask_epi8(_mm_cmpeq_epi8(d, _mm_setzero_si128())) == 0xFFFF;
 #else
   bool same = std::memcmp(k.length.data(), length, sizeof k.length) == 0 && std::memcmp(k.text.data(), text, 160) == 0;

@@ -189,6 +189,10 @@ TEST(RecordForm, ACachedFileRunsLikeTheFileReadDirectly) {
       "&sv a = one",
       "&sv b = %a%",
       "&sv q = 'x y'",
+      "&setchar &function << >>",
+      "&sv f = [calc 1 + 1]",
+      "&setchar &function [ ]",
+      "show %f% <<x>>",
       "&do i = 1 &to 3",
       "  show %i% %a%%b% [calc %i% + 1] end",
       "  &sv last = %i%",
@@ -224,7 +228,7 @@ TEST(RecordForm, ACachedFileRunsLikeTheFileReadDirectly) {
   Lines cached = runIt(true);
   EXPECT_EQ(cached, direct);
   // The lines themselves, so that both cannot be wrong together.
-  Lines want = {"  show 1 oneone 2 end", "  show 'quoted %i%'", "  plain", "  first", " second 1", "  join more 1",
+  Lines want = {"show 2 <<x>>", "  show 1 oneone 2 end", "  show 'quoted %i%'", "  plain", "  first", " second 1", "  join more 1",
                 "raw %i%", "  show 'x y'", "  show 2 oneone 3 end"};
   ASSERT_GE(direct.size(), want.size());
   for (std::size_t k = 0; k < want.size(); ++k) EXPECT_EQ(direct[k], want[k]) << k;
