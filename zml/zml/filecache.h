@@ -66,11 +66,10 @@ struct FileCache {
 #else
 #define KFL_INLINE inline
 #endif
-// Inline: every record read asks for it.
-KFL_INLINE FileCache& kfltab() {
-  static FileCache block;
-  return block;
-}
+// Inline: every record read asks for it. At namespace scope, so that reaching it tests no guard
+// (a local static would, to register its destructor).
+inline constinit FileCache kfltabBlock;
+KFL_INLINE FileCache& kfltab() { return kfltabBlock; }
 
 // Opens a file on a free unit (parent 0 or an open unit). Status 0; -1 the file's date cannot be
 // read or the encoded check failed; -2 refused (the caller reads the file itself); -3 read error.

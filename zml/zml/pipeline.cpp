@@ -78,14 +78,15 @@ ZML_SHORT_LOOPS void putPadded(char* field, const char* text, int32_t n, int32_t
   const __m128i blanks = _mm_set1_epi8(' ');
   auto at = [](auto* p, int32_t k) { return reinterpret_cast<__m128i*>(const_cast<char*>(p) + k); };
   int32_t k = 0;
-  for (; k + 16 <= n; k += 16) _mm_storeu_si128(at(field, k), _mm_loadu_si128(at(text, k)));
+  for (int32_t j = 0; j < 64 && k + 16 <= n; ++j, k += 16) _mm_storeu_si128(at(field, k), _mm_loadu_si128(at(text, k)));
   if (k < n) {
     __m128i keep = _mm_loadu_si128(at(kMask, 16 - (n - k)));
     __m128i t = _mm_loadu_si128(at(text, k));
     _mm_storeu_si128(at(field, k), _mm_or_si128(_mm_and_si128(keep, t), _mm_andnot_si128(keep, blanks)));
     k += 16;
   }
-  // Mostly a chunk or two: the loop that ends early stays a loop instead of a call of memset.
+  // Mostly a chunk or two: loops that may end early stay loops instead of calls of memcpy and
+  // memset.
   for (int32_t j = 0; j < 64 && k < old; ++j, k += 16) _mm_storeu_si128(at(field, k), blanks);
 #else
   if (n > 0) std::memcpy(field, text, static_cast<std::size_t>(n));
