@@ -110,8 +110,11 @@ void runEntry(int32_t entry, int32_t& status) {
       status = -1;
       return;
     }
-    // These handlers echo the statement themselves after their own preparation.
-    if (code != 12 && code != 21 && code != 25 && code != 33 && code != 6 && code != 50) ZMLECX();
+    // These handlers echo the statement themselves after their own preparation (and nothing is
+    // echoed with &ECHO &OFF or from an encoded file).
+    constexpr uint64_t kEchoSelf = 1ull << 12 | 1ull << 21 | 1ull << 25 | 1ull << 33 | 1ull << 6 | 1ull << 50;
+    bool echoesItself = code < 64 && (kEchoSelf >> code & 1) != 0;
+    if (!echoesItself && c.ints.echoMode != 1 && !srcrec().i.filenc) ZMLECX();
     int32_t thread = thrcur();
     int32_t st = 0;
     if (code == 11) {
@@ -146,7 +149,8 @@ void runEntry(int32_t entry, int32_t& status) {
     status = 0;
     return;
   }
-  if (code != 43 && code != 52 && code != 21 && code != 6 && code != 61) c.ints.argsPending = 0;
+  constexpr uint64_t kKeepArgs = 1ull << 43 | 1ull << 52 | 1ull << 21 | 1ull << 6 | 1ull << 61;
+  if (code >= 64 || (kKeepArgs >> code & 1) == 0) c.ints.argsPending = 0;
   status = 0;
 }
 }  // namespace
