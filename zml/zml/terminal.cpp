@@ -103,9 +103,10 @@ bool menuPick(Text line, int32_t& length) {
 }  // namespace
 GAV_REGISTER_RESET("terminal pending input", pendingReset);
 
-bool srcLineRead(Text line, int32_t& length, bool quotes) {
+namespace {
+// srcLineRead once something is to be done: a request, a terminal or menu line, or quotes.
+bool lineReadSteps(Text line, int32_t& length, bool quotes) {
   auto& p = pend();
-  p.lastWasIac = false;
   bool taken = false;
   if (p.pending) {
     // A request runs in a thread of its own; the next terminal read shows no prompt.
@@ -126,6 +127,16 @@ bool srcLineRead(Text line, int32_t& length, bool quotes) {
   int32_t st = 0;
   if (quotes) ZMLCRV(line, length, 1, st);
   return taken;
+}
+}  // namespace
+
+bool srcLineRead(Text line, int32_t& length, bool quotes) {
+  auto& p = pend();
+  p.lastWasIac = false;
+  const auto& r = srcrec().i;
+  // A file line without quotes and without a request waiting needs nothing more.
+  if (!p.pending && !quotes && !r.qmenu && !r.qalpha && r.filtyp != 1) return false;
+  return lineReadSteps(line, length, quotes);
 }
 
 bool srcTerminalAtEndAgain() { return pend().readFailed; }
