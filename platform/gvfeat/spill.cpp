@@ -73,8 +73,9 @@ SpillBytes& SpillBytes::operator=(const SpillBytes& o) {
 }
 SpillBytes::SpillBytes(SpillBytes&& o) noexcept
     : mem_(std::move(o.mem_)), fd_(o.fd_), fileSize_(o.fileSize_), inMemory_(o.inMemory_),
-      stream_(o.stream_), base_(o.base_), cache_(std::move(o.cache_)), cacheAt_(o.cacheAt_) {
+      stream_(o.stream_), view_(o.view_), base_(o.base_), cache_(std::move(o.cache_)), cacheAt_(o.cacheAt_) {
   o.stream_ = false;
+  o.view_ = false;
   o.base_ = 0;
   o.fd_ = -1;
   o.fileSize_ = 0;
@@ -89,10 +90,12 @@ SpillBytes& SpillBytes::operator=(SpillBytes&& o) noexcept {
     fileSize_ = o.fileSize_;
     inMemory_ = o.inMemory_;
     stream_ = o.stream_;
+    view_ = o.view_;
     base_ = o.base_;
     cache_ = std::move(o.cache_);
     cacheAt_ = o.cacheAt_;
     o.stream_ = false;
+    o.view_ = false;
     o.base_ = 0;
     o.fd_ = -1;
     o.fileSize_ = 0;
@@ -111,6 +114,7 @@ void SpillBytes::clear() {
   fileSize_ = 0;
   inMemory_ = false;
   stream_ = false;
+  view_ = false;
   base_ = 0;
   mem_.clear();
   mem_.shrink_to_fit();
@@ -126,6 +130,26 @@ bool SpillBytes::streamInto(int fd, std::size_t base) {
   return true;
 }
 
+bool SpillBytes::viewFile(int fd, std::size_t base, std::size_t n) {
+  if (!empty() || fd < 0) return false;
+  clear();
+  fd_ = fd;
+  base_ = base;
+  fileSize_ = n;
+  view_ = true;
+  return true;
+}
+
+void SpillBytes::detach() {
+  if (!view_) return;
+  SpillBytes own;
+  forEachBlock([&](const char* p, std::size_t n) {
+    own.append(p, n);
+    return true;
+  });
+  *this = std::move(own);
+}
+
 bool SpillBytes::flushStream() {
   if (!stream_) return false;
   if (!inMemory_) flushTail();
@@ -133,7 +157,7 @@ bool SpillBytes::flushStream() {
 }
 
 bool SpillBytes::truncateTail(std::size_t n) {
-  if (n < fileSize_ || n > size()) return false;
+  if (view_ || n < fileSize_ || n > size()) return false;
   mem_.resize(n - fileSize_);
   return true;
 }
@@ -186,12 +210,14 @@ void SpillBytes::flushTail() {
 
 void SpillBytes::append(const void* p, std::size_t n) {
   if (n == 0) return;
+  detach();
   const char* c = static_cast<const char*>(p);
   mem_.insert(mem_.end(), c, c + n);
   if (fd_ < 0 ? mem_.size() > limit() : mem_.size() >= kBlock) spill();
 }
 
 void SpillBytes::appendFill(char c, std::size_t n) {
+  if (n > 0) detach();
   while (n > 0) {
     std::size_t k = std::min(n, kBlock);
     mem_.insert(mem_.end(), k, c);
@@ -226,6 +252,7 @@ void SpillBytes::read(std::size_t at, void* p, std::size_t n) const {
 }
 
 void SpillBytes::write(std::size_t at, const void* p, std::size_t n) {
+  if (n > 0) detach();
   const char* in = static_cast<const char*>(p);
   if (at < fileSize_) {
     std::size_t k = std::min(n, fileSize_ - at);

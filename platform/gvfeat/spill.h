@@ -53,6 +53,12 @@ class SpillBytes {
   // Drops the bytes from n on (n <= size()); false, nothing changed, when some of them are in
   // the file already.
   bool truncateTail(std::size_t n);
+  // Holds the n bytes of fd from base on without copying them, fd then owned by this object
+  // (closed with it): for a file that is never changed in place (files here are replaced by
+  // rename, so the descriptor keeps what was opened). The first change copies the bytes into
+  // a store of this object's own, leaving the file as it is. Only while empty; false otherwise.
+  bool viewFile(int fd, std::size_t base, std::size_t n);
+  bool viewing() const { return view_; }
 
   // Bytes held in memory before the scratch file is used: GAV_SPILL_BYTES when set (tests set
   // it small to take the scratch path), else 8 MiB.
@@ -70,6 +76,8 @@ class SpillBytes {
   std::size_t fileSize_ = 0;   // bytes in the scratch file
   bool inMemory_ = false;      // the scratch file could not be made or written: all stays here
   bool stream_ = false;        // fd_ is a stream's file given by streamInto
+  bool view_ = false;          // fd_ is another's file given by viewFile: only read
+  void detach();               // a view's bytes copied into a store of its own
   std::size_t base_ = 0;       // the file offset of byte 0
   // One block of the file read last, for reads of neighbouring records.
   mutable std::vector<char> cache_;

@@ -50,11 +50,17 @@ void noteWriteFailure() { g_writeFailed = true; }
 bool writeFailed() { return g_writeFailed; }
 void clearWriteFailure() { g_writeFailed = false; }
 
-AtomicWriter::AtomicWriter(std::string path) : path_(std::move(path)) {
-  // A file size limit ends a write with an error, reported here, instead of killing the
-  // process halfway through a command.
+namespace {
+// A file size limit ends a write with an error, reported by the writer, instead of killing the
+// process halfway through a command.
+void ignoreFileSizeSignal() {
   static bool once = (std::signal(SIGXFSZ, SIG_IGN), true);
   (void)once;
+}
+}  // namespace
+
+AtomicWriter::AtomicWriter(std::string path) : path_(std::move(path)) {
+  ignoreFileSizeSignal();
   tmp_ = path_ + ".tmp" + std::to_string(::getpid());
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) err_ = errno;
@@ -229,50 +235,58 @@ std::array<uint8_t, kHeader> featHeader(const FeatFile& f) {
   return head;
 }
 
-// The stream's file given its header, on disk and named: 1 done, -1 failed (reported, the old
-// file kept), 0 when it cannot be named here (the caller writes the file the usual way).
-int commitStream(FeatFile& f, int fd) {
-  auto head = featHeader(f);
+}  // namespace
+
+int openStreamFile(const std::string& path) {
+#ifdef O_TMPFILE
+  ignoreFileSizeSignal();
+  std::size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  // The mode a named file would have: O_TMPFILE applies the umask as open does.
+  return ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
+#else
+  (void)path;
+  return -1;
+#endif
+}
+
+int commitStreamFile(int fd, const std::string& path, const void* head, std::size_t n) {
   int err = 0;
-  errno = 0;
-  if (::pwrite(fd, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()))
-    err = errno ? errno : ENOSPC;
+  const char* p = static_cast<const char*>(head);
+  for (std::size_t at = 0; err == 0 && at < n;) {
+    ssize_t k = ::pwrite(fd, p + at, n - at, static_cast<off_t>(at));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) err = k < 0 ? errno : ENOSPC;
+    else at += static_cast<std::size_t>(k);
+  }
   if (err == 0 && ::fdatasync(fd) != 0) err = errno;
   if (err == 0) {
-    std::string tmp = f.path + ".tmp" + std::to_string(::getpid());
+    std::string tmp = path + ".tmp" + std::to_string(::getpid());
     ::unlink(tmp.c_str());
     std::string self = "/proc/self/fd/" + std::to_string(fd);
     if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) != 0)
-      return 0;  // no /proc or no link here: the records are still all readable
-    if (std::rename(tmp.c_str(), f.path.c_str()) != 0) {
+      return 0;  // no /proc or no link here: the data is still all readable
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
       err = errno;
       ::unlink(tmp.c_str());
     }
   }
-  if (err == 0) {
-    f.recs.clear();
-    return 1;
-  }
-  reportWriteFailure(f.path, err);
+  if (err == 0) return 1;
+  reportWriteFailure(path, err);
   return -1;
 }
-}  // namespace
 
 void streamFeatFile(FeatFile& f) {
   if (!f.recs.empty()) return;
-#ifdef O_TMPFILE
-  std::size_t slash = f.path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : f.path.substr(0, slash);
-  int fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0644);
-  if (fd < 0) return;
-  // The mode a named file would have: O_TMPFILE applies the umask as open does.
-  if (!f.recs.streamInto(fd, kHeader)) ::close(fd);
-#endif
+  int fd = openStreamFile(f.path);
+  if (fd >= 0 && !f.recs.streamInto(fd, kHeader)) ::close(fd);
 }
 
 bool saveFeatFile(FeatFile& f) {
   if (int fd = f.recs.streamedFile(); fd >= 0) {
-    int done = commitStream(f, fd);
+    auto head = featHeader(f);
+    int done = commitStreamFile(fd, f.path, head.data(), head.size());
+    if (done > 0) f.recs.clear();
     if (done != 0) return done > 0;
   }
   AtomicWriter w(f.path);

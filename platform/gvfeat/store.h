@@ -238,6 +238,13 @@ class AtomicWriter {
   std::size_t written_ = 0;
   std::vector<uint8_t> buf_;
 };
+// An unnamed file (O_TMPFILE) in the directory of path, for a stream of the file to be written
+// there: its descriptor, or -1 where no such file can be made.
+int openStreamFile(const std::string& path);
+// A streamed file given its head (n bytes at offset 0), put on disk and renamed into place at
+// path through its usual temporary name: 1 done, -1 failed (reported as writeAtomic reports,
+// the old file kept), 0 when it cannot be named here (the caller writes the file the usual way).
+int commitStreamFile(int fd, const std::string& path, const void* head, std::size_t n);
 // Starts the writing of a written range of a file to the disk without waiting for it.
 void startWriteback(int fd, std::size_t at, std::size_t n);
 // Reports a failed write of path (NONFTL "Unable to write %1% (%2%)") and marks the run failed.

@@ -3,6 +3,9 @@
 // files ("GVTABLO1", version, item count, record length, row count, items, then the rows).
 #include "platform/gvfeat/tabdir.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -231,6 +234,12 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
   t.reclen = reclen;
   t.count = count;
   t.rows.clear();
+  if (t.viewRows && bytes > SpillBytes::limit()) {
+    // The data file is only ever replaced by rename: its descriptor keeps these rows.
+    int fd = ::fcntl(::fileno(in), F_DUPFD_CLOEXEC, 0);
+    if (fd >= 0 && t.rows.viewFile(fd, kHead + items.size(), bytes)) return true;
+    if (fd >= 0) ::close(fd);
+  }
   std::vector<char> block(std::min<std::size_t>(bytes, 1 << 20));
   for (std::size_t left = bytes; left > 0;) {
     std::size_t n = std::min(left, block.size());
@@ -245,8 +254,11 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
   return true;
 }
 
-bool writeTableData(const std::string& path, const TableData& t) {
+namespace {
+// The head and the items, as a data file starts.
+Bytes tableHead(const TableData& t) {
   Bytes b(kMagic, kMagic + 8);
+  b.reserve(kHead + t.items.size() * kItem);
   Put p{b};
   p.i32(1), p.i32(static_cast<int32_t>(t.items.size())), p.i32(t.reclen), p.i32(t.count);
   for (const auto& it : t.items) {
@@ -257,6 +269,12 @@ bool writeTableData(const std::string& path, const TableData& t) {
     }
     for (int32_t v : {it.type, it.width, it.outWidth, it.decimals, it.start, it.redefined}) p.i32(v);
   }
+  return b;
+}
+}  // namespace
+
+bool writeTableData(const std::string& path, const TableData& t) {
+  Bytes b = tableHead(t);
   AtomicWriter w(path);
   w.put(b.data(), b.size());
   t.rows.forEachBlock([&](const char* rows, std::size_t n) {
@@ -264,6 +282,27 @@ bool writeTableData(const std::string& path, const TableData& t) {
     return true;
   });
   return w.commit();
+}
+
+void streamTableData(const std::string& path, TableData& t) {
+  if (t.count != 0 || !t.rows.empty()) return;
+  int fd = openStreamFile(path);
+  if (fd < 0) return;
+  if (!t.rows.streamInto(fd, kHead + t.items.size() * kItem)) {
+    ::close(fd);
+    return;
+  }
+  t.streamPath = path;
+  t.streamItems = t.items.size();
+}
+
+int commitTableStream(const std::string& path, TableData& t) {
+  std::size_t rows = static_cast<std::size_t>(t.count) * static_cast<std::size_t>(t.reclen);
+  if (!t.rows.streaming() || t.streamPath != path || t.streamItems != t.items.size() ||
+      t.rows.size() != rows || !t.rows.flushStream())
+    return 0;
+  Bytes head = tableHead(t);
+  return commitStreamFile(t.rows.fd(), path, head.data(), head.size());
 }
 
 }  // namespace gvfeat

@@ -54,9 +54,25 @@ struct TableData {
   // Defined from a template and still without rows: items added go in front of the template's
   // items, which start after this many bytes (-1: no template pending). Not stored.
   int32_t ownEnd = -1;
+  // The data file that the rows stream into (see streamTableData), and how many items stood
+  // in front of them when the stream began. Not stored.
+  std::string streamPath;
+  std::size_t streamItems = 0;
+  // Set before a read for a table that is only read: rows beyond the memory bound are then
+  // read from the data file in place instead of copied into a scratch file. Not stored.
+  bool viewRows = false;
 };
 bool readTableData(const std::string& path, TableData& t, std::string& why);
 bool writeTableData(const std::string& path, const TableData& t);
+// Lets the rows of a table still without rows go, as they come, a block at a time into an
+// unnamed file in the directory of its data file path, laid out as that file (after the head
+// and items it has now), so that the close writes the head and renames that file into place
+// without a copy. Where no such file can be made the rows are held as usual.
+void streamTableData(const std::string& path, TableData& t);
+// The close of a streamed table: 1 written to path, -1 failed (reported, the old file kept),
+// 0 when its rows are not a stream of that file laid out as it is now (items added or rows
+// rebuilt since, a block that could not be written), which writeTableData then writes.
+int commitTableStream(const std::string& path, TableData& t);
 
 // The data of an open table (nullptr for a bad handle); the writable form marks it changed and
 // is nullptr for a table opened read-only.

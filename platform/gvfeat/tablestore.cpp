@@ -36,6 +36,8 @@ class FileStore final : public TableStore {
     data_ = path;
     return true;
   }
+  void beginStream(TableData& t) override { streamTableData(data_, t); }
+  int commitStream(TableData& t) override { return commitTableStream(data_, t); }
 
  private:
   std::string holder_, data_;

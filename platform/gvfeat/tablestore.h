@@ -31,6 +31,12 @@ class TableStore {
   // Moves the rows into the file named and keeps them there from now on (TBLXTN): false when
   // this store cannot or the write failed.
   virtual bool externalize(const std::string&, const TableData&) { return false; }
+  // A table made anew, still without rows: lets its rows go straight to where the close will
+  // put them, where this store can (the rows read and write as before either way).
+  virtual void beginStream(TableData&) {}
+  // The close of such a table: 1 written, -1 failed (reported), 0 not streamed (write() then
+  // writes it whole).
+  virtual int commitStream(TableData&) { return 0; }
 };
 
 // The data file store of a table entry. For an external entry (bytes 78-79 "XX") the rows are

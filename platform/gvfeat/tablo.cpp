@@ -391,6 +391,7 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
     status = -2;
     return;
   }
+  t->t.viewRows = mode != 2;
   if (!t->store->read(t->t, why)) {
     reportDamage("TBLOPN", t->store->location(), why);
     status = -2;
@@ -406,7 +407,10 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
 void TBLCLS(const int32_t& h) {
   OpenTable* t = tableOf(h);
   if (!t) return;
-  if (t->write && t->dirty && !t->store->write(t->t)) {
+  // A table made anew whose rows streamed into their file is finished there; any other is
+  // written whole.
+  int streamed = t->write && t->dirty ? t->store->commitStream(t->t) : 0;
+  if (t->write && t->dirty && (streamed < 0 || (streamed == 0 && !t->store->write(t->t)))) {
     MESRTN(Field::of("TBLCLS"));
     MESCHR(Field::of(t->name));
     NONFTL("Unable to write table %1%");
@@ -452,11 +456,15 @@ void TBLPUT(const int32_t& h, const int32_t& rec, CText buf, int32_t& status) {
   std::size_t len = static_cast<std::size_t>(t->t.reclen);
   // A record beyond the end is reached through blank rows, so numbers stay record numbers.
   if (t->t.count < rec) {
-    std::vector<char> blank(len);
-    blankRow(t->t, blank.data());
-    while (t->t.count < rec - 1) {
-      t->t.rows.append(blank.data(), len);
-      t->t.count++;
+    // The first rows of a table defined in this run go straight into its file.
+    if (t->number < 0 && t->t.count == 0) t->store->beginStream(t->t);
+    if (t->t.count < rec - 1) {
+      std::vector<char> blank(len);
+      blankRow(t->t, blank.data());
+      while (t->t.count < rec - 1) {
+        t->t.rows.append(blank.data(), len);
+        t->t.count++;
+      }
     }
     // The record itself goes on the end as it is.
     t->t.rows.append(buf.data(), len);
@@ -475,8 +483,8 @@ void TBLIBF(const int32_t& h, Text buf, const int32_t& size, int32_t& status) {
     status = -1;
     return;
   }
-  std::fill(buf.begin(), buf.begin() + static_cast<std::ptrdiff_t>(n), ' ');
   blankRow(t->t, buf.data());
+  std::fill(buf.begin() + t->t.reclen, buf.begin() + static_cast<std::ptrdiff_t>(n), ' ');
   status = 0;
 }
 
