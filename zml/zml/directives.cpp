@@ -98,7 +98,10 @@ void KSET(const int32_t& on) {
 
 namespace {
 // The directive of the token field, whose table entry is known (0 none, -1 ambiguous).
-void runEntry(int32_t entry, int32_t& status) {
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void runEntry(int32_t entry, int32_t& status) {
   auto& c = zmlcmn();
   auto& f = fltstk();
   int32_t code = 0;
