@@ -101,9 +101,8 @@ namespace {
 #if defined(__GNUC__)
 [[gnu::always_inline]]
 #endif
-inline void runEntry(int32_t entry, int32_t& status) {
+inline void runEntry(int32_t entry, int32_t& status, FaultBlock& f) {
   auto& c = zmlcmn();
-  auto& f = fltstk();
   int32_t code = 0;
   int32_t tlen = std::clamp<int32_t>(c.ints.tokenLength, 0, 1024);
   if (entry > 0) {
@@ -186,16 +185,16 @@ void ZMLDIR(int32_t& status) {
     zmlmsgC(kZmlTrace, "ZML directive %1%");
   }
   int32_t tlen = std::clamp<int32_t>(c.ints.tokenLength, 0, 1024);
-  runEntry(zmlDirectiveEntry(std::string_view(c.text.token.data(), static_cast<std::size_t>(tlen))), status);
+  runEntry(zmlDirectiveEntry(std::string_view(c.text.token.data(), static_cast<std::size_t>(tlen))), status, f);
 }
 
-void zmlDirectiveKnown(int32_t entry, int32_t& status) {
+void zmlDirectiveKnown(int32_t entry, int32_t& status, FaultBlock& fault) {
   if (zmltrc()(kTrGen)) {
     const auto& c = zmlcmn();
     MESCHR(c.text.line, c.ints.lineLength);
     zmlmsgC(kZmlTrace, "ZML directive %1%");
   }
-  runEntry(entry, status);
+  runEntry(entry, status, fault);
 }
 
 void ZMLTRC() {

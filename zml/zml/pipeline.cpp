@@ -855,7 +855,7 @@ void ZMLRDL() {
       if (c.ints.tokenStatus == 3 || f.fault) {
         directive = true;
         // The form knows the first word's entry: no lookup.
-        if (form && !f.fault) zmlDirectiveKnown(formEntry(*form), status);
+        if (form && !f.fault) zmlDirectiveKnown(formEntry(*form), status, f);
         else ZMLDIR(status);
         blankFrom().line = std::max(blankFrom().line, c.ints.lineLength);
         if (f.fault) {
