@@ -175,10 +175,9 @@ int32_t pop(int32_t& stack) {
 }  // namespace
 
 // The severity step after a statement: the &SEVERITY action of the condition, if any.
-void ZMLSEV() {
-  int32_t sev = 0;
-  MESSEV(sev);
-  if (sev == 0) return;
+namespace {
+// ZMLSEV for a raised condition (sev 1 a warning, 2 an error).
+void severityStep(int32_t sev) {
   auto& r = srcrec().i;
   int32_t action = sev == 1 ? r.wrnact : r.erract;
   const char* word = sev == 1 ? "WARNING" : "ERROR";
@@ -216,6 +215,13 @@ void ZMLSEV() {
   zmlmsgC(kZmlError, "Cannot find routine %1% when executing &SEVERITY handler for condition %2%");
   MESSET(0);
   SRCRTN();
+}
+}  // namespace
+
+void ZMLSEV() {
+  int32_t sev = 0;
+  MESSEV(sev);
+  if (sev != 0) severityStep(sev);
 }
 
 void ZMLTCN(int32_t& status) {
@@ -899,6 +905,9 @@ void ZMLRDL() {
     } else if (zmltrc()(kTrGen)) {
       ZMLECX();
     }
-    ZMLSEV();
+    // ZMLSEV, its common answer (no condition) without a call.
+    int32_t sev = 0;
+    MESSEV(sev);
+    if (sev != 0) severityStep(sev);
   }
 }
