@@ -46,6 +46,13 @@ void groupSource(const int32_t& source, int32_t& code, Text value, double& real,
     DXREAD(source, code, value, real, ivalue, length, status);
 }
 
+// The store is the group source only while a block is replayed; otherwise the entity
+// collector reads the drawing itself, group by group as DXREAD would.
+void setReplay(bool on) {
+  store.replay = on;
+  dxSetGroupSource(on ? groupSource : nullptr);
+}
+
 void putText(CText text, int32_t& status) {
   int32_t n = static_cast<int32_t>(Field::len(text));
   std::vector<int32_t> words(static_cast<std::size_t>((n + 3) / 4 + 1), 0);
@@ -77,13 +84,12 @@ void DXMINI() {
   store.blocks = 0;
   store.next = 1;
   store.hasLast = false;
-  store.replay = false;
-  dxSetGroupSource(groupSource);
+  setReplay(false);
 }
 
 void dxfBlocksClose() {
   freeStore();
-  store.replay = false;
+  setReplay(false);
 }
 
 void DXFBLK(const int32_t& source) {
@@ -168,7 +174,7 @@ void DXMGET(const int32_t& level, int32_t& code, int32_t& ivalue, double& real, 
   Chars<80> codeText;
   Chars<256> valueText;
   if (!getText(l.next, codeText) || !getText(l.next + 1, valueText)) {
-    store.replay = false;
+    setReplay(false);
     status = -2;
     return;
   }
@@ -229,7 +235,7 @@ void DXFINS(int32_t& status) {
   l.cosr = std::cos(l.rot / kDegPerRad);
   l.sinr = std::sin(l.rot / kDegPerRad);
   l.replay = 1;
-  store.replay = true;
+  setReplay(true);
   DXFRD(l.source, status);
   l.bx = e.x[0];
   l.by = e.y[0];
@@ -240,7 +246,7 @@ void dxfEndBlock() {
   if (c.level <= 1) return;
   c.levels[static_cast<std::size_t>(c.level)].replay = 0;
   --c.level;
-  if (c.level == 1) store.replay = false;
+  if (c.level == 1) setReplay(false);
   DxfLevel& l = c.levels[static_cast<std::size_t>(c.level)];
   DXFENT.group = l.savedGroup;
   c.insertNumber = l.savedInsert;

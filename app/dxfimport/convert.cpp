@@ -118,7 +118,7 @@ Ending entityLoop(Run& run) {
   int32_t status = 0;
   DxfConversion& c = DXFCNV;
   for (;;) {
-    std::string v = DXFENT.group.str();
+    std::string_view v = DXFENT.group.view();  // not used once a handler has run
     if (is(v, {"ENDSEC", "ENDSECS"}) && c.level == 1) {
       run.inEntities = false;
       return Ending::EndSec;

@@ -53,16 +53,47 @@ void makeKey(CText name, std::array<char, kRecLen>& rec) {
   std::memcpy(rec.data(), v.data(), std::min<std::size_t>(v.size(), 31));
 }
 
+// The names last found in the table: entities come in runs on a few layers, so the table is
+// asked once a run. Every store into the table and its close forget them.
+struct Found {
+  std::array<char, kKeyLen> key{};
+  int32_t number = 0;  // 0: an empty entry
+};
+struct FoundNames {
+  std::array<Found, 8> entries{};
+  std::size_t next = 0;  // the entry the next name found replaces
+  int32_t hash = -1;
+  void forget() { entries.fill(Found{}); }
+};
+FoundNames recent;
+
+void storeRecord(std::array<char, kRecLen>& rec, int32_t& exists, int32_t& st) {
+  recent.forget();
+  HSHFUN(DXFLYT.hash, rec, 0, exists, st);
+}
+
 int32_t lookup(CText name) {
   if (DXFLYT.hash < 0) return -1;
   std::array<char, kRecLen> rec;
   makeKey(name, rec);
-  int32_t found = 0, st = 0;
-  HSHFUN(DXFLYT.hash, rec, 2, found, st);
-  if (st != 0 || !found) return -1;
+  if (recent.hash == DXFLYT.hash)
+    for (const Found& f : recent.entries)
+      if (f.number > 0 && std::memcmp(rec.data(), f.key.data(), kKeyLen) == 0) return f.number;
+  int32_t exists = 0, st = 0;
+  HSHFUN(DXFLYT.hash, rec, 2, exists, st);
+  if (st != 0 || !exists) return -1;
   int32_t n = 0;
   std::memcpy(&n, rec.data() + kKeyLen, 4);
-  return n > 0 ? n : -1;  // a forgotten name is stored with 0
+  if (n <= 0) return -1;  // a forgotten name is stored with 0
+  if (recent.hash != DXFLYT.hash) {
+    recent.forget();
+    recent.hash = DXFLYT.hash;
+  }
+  Found& f = recent.entries[recent.next];
+  recent.next = (recent.next + 1) % recent.entries.size();
+  std::memcpy(f.key.data(), rec.data(), kKeyLen);
+  f.number = n;
+  return n;
 }
 
 enum class Answer { Yes, No, End };
@@ -130,7 +161,7 @@ void DXFLYR(CText name, int32_t& number) {
   n = DXFLYT.count + 1;
   std::memcpy(rec.data() + kKeyLen, &n, 4);
   int32_t found = 0, st = 0;
-  HSHFUN(DXFLYT.hash, rec, 0, found, st);
+  storeRecord(rec, found, st);
   if (st != 0) return;
   DXFLYT.count = n;
   std::size_t i = static_cast<std::size_t>(n);
@@ -150,6 +181,7 @@ bool DXFOPT(const int32_t& number, const int32_t& bits) {
 }
 
 void dxfLayersClose() {
+  recent.forget();
   if (DXFLYT.hash >= 0) HSHCLS(DXFLYT.hash);
   DXFLYT.hash = -1;
 }
@@ -231,7 +263,7 @@ void DXFLAY(int32_t& status) {
         int32_t zero = 0;
         std::memcpy(rec.data() + kKeyLen, &zero, 4);
         int32_t found = 0;
-        HSHFUN(DXFLYT.hash, rec, 0, found, st);
+        storeRecord(rec, found, st);
         --DXFLYT.count;
       }
       continue;

@@ -129,7 +129,7 @@ void DXFPLY(const int32_t& source, int32_t& arcs, int32_t& arcId, int32_t& statu
   double bulge = e.v42;
   bool prevValid = true, first = true;
   while (status >= 0) {
-    std::string v = e.group.str();
+    std::string_view v = e.group.view();  // not used once the next entity is read
     if (v == "SEQEND" || v == "SEQENDS") {
       if (closed && c.nxy > 0) {
         if (vertex(firstX, firstY, e.v42, draw, arcs, arcId, h)) c.curve = 1;

@@ -9,19 +9,9 @@
 
 namespace {
 constexpr int32_t kHardMax = 0x3FFFFFFE;
-constexpr int32_t kSoftMax = 0x7FFFFFFE;
-constexpr int32_t kSoftHull1 = static_cast<int32_t>(0xC0000001u);
 }  // namespace
 
-TinEdge TIN_DecodeEdgeRef(int32_t r) {
-  int32_t v = -3;  // the hard hull codes and 0xC0000001: no neighbour
-  if (r >= 0) v = r;
-  else if (r >= -kHardMax) v = -r;
-  else if (r == kSoftHull1) v = -3;
-  else if (r >= -kSoftMax && r <= -kTinSoftBase) v = -kTinSoftBase - r;
-  int32_t t = (v + 2) / 3;
-  return {t, v - 3 * (t - 1)};
-}
+TinEdge TIN_DecodeEdgeRef(int32_t r) { return tinDecodeRef(r); }
 
 int32_t TIN_EdgeRefKind(int32_t r) {
   if (r >= 0 || TIN_DecodeEdgeRef(r).triangle == 0) return 1;

@@ -171,9 +171,9 @@ int32_t TIN_SeedBattery(TinState* s) {
 namespace {
 // The locate cursor and the trace cursor on a or b; the trace cursor is walked again at once.
 void invalidateWalkers(TinState* s, int32_t a, int32_t bt) {
-  if (onAorB(s->locateCursor, a, bt)) s->locateCursor->refresh = 1;
+  if (onAorB(s->locateCursor, a, bt)) tinMarkCursor(s->locateCursor);
   if (TinCursor* t = s->traceCursor; onAorB(t, a, bt)) {
-    t->refresh = 1;
+    tinMarkCursor(t);
     t->posWeight1 = t->posWeight2 = t->posWeight3 = 1.0 / 3.0;
     TinCursorHook before, after;
     TinStepHook step;
@@ -199,10 +199,10 @@ int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32
       range(box[1], box[3], b->y0, b->height, b->scaleY, b->rows, r0, r1);
       for (int32_t col = c0; col <= c1; ++col)
         for (int32_t row = r0; row <= r1; ++row)
-          if (TinCursor* c = cellAt(b, col * b->rows + row); onAorB(c, a, bt)) c->refresh = 1;
+          if (TinCursor* c = cellAt(b, col * b->rows + row); onAorB(c, a, bt)) tinMarkCursor(c);
     }
     for (int32_t i = 0; i < 8; ++i)
-      if (TinCursor* c = cellAt(b, b->outerCells[i]); onAorB(c, a, bt)) c->refresh = 1;
+      if (TinCursor* c = cellAt(b, b->outerCells[i]); onAorB(c, a, bt)) tinMarkCursor(c);
   }
   invalidateWalkers(s, a, bt);
   return 0;
@@ -228,7 +228,7 @@ void holdingCells(double lo, double hi, double origin, double scale, int32_t n, 
 }
 
 void markOn(TinCursor* c, int32_t a, int32_t b) {
-  if (onAorB(c, a, b)) c->refresh = 1;
+  if (onAorB(c, a, b)) tinMarkCursor(c);
 }
 
 // The inner cells whose cursor may stand on t without being marked for refresh already: a
@@ -262,8 +262,8 @@ int32_t tinInvalidateTriangles(TinState* s, const double boxA[4], int32_t a, con
 
 int32_t TIN_InvalidateAllCursors(TinState* s) {
   if (TinBattery* b = s->battery)
-    for (int32_t i = 0; i < cellCount(b); ++i) b->cells[i]->refresh = 1;
-  if (s->locateCursor) s->locateCursor->refresh = 1;
-  if (s->traceCursor) s->traceCursor->refresh = 1;
+    for (int32_t i = 0; i < cellCount(b); ++i) tinMarkCursor(b->cells[i]);
+  if (s->locateCursor) tinMarkCursor(s->locateCursor);
+  if (s->traceCursor) tinMarkCursor(s->traceCursor);
   return 0;
 }

@@ -44,18 +44,45 @@ double tolerance(const TinCursor* c, int32_t k) {
 
 void refreshMasked(TinCursor* c) { c->masked = !tinActive(c->tin, c->triangle); }
 
-void loadTriangle(TinCursor* c) {
+// True when the cursor's references and its neighbours' nodes are those of triangle t as
+// they stand now (stamp) and no step hook may change anything during the walk.
+bool nearbyKnown(const TinCursor* c, int32_t t, uint64_t stamp) {
+  return t > 0 && c->refsTriangle == t && c->refsStamp == stamp && c->nbrTriangle == t &&
+         c->nbrStamp == stamp && !c->stepHook;
+}
+
+void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
   TinState* s = c->tin;
+  const int32_t from = c->triangle;
   c->triangle = c->nextTriangle;
   c->nextTriangle = 0;
-  int32_t n[3];
-  tinGetTriangleNodes(s, c->triangle, n);
-  c->node1 = n[0], c->node2 = n[1], c->node3 = n[2];
   tinPrefetch(s->triangleEdgeChannel, c->triangle);
+  int32_t n[3];
+  const int32_t* known = nullptr;
+  if (nearbyKnown(c, from, stamp))
+    for (int32_t k = 0; k < 3; ++k)
+      if (tinDecodeRef(c->refs[k]).triangle == c->triangle) known = c->nbrNodes[k];
+  if (known) n[0] = known[0], n[1] = known[1], n[2] = known[2];
+  else tinGetTriangleNodes(s, c->triangle, n);
+  c->node1 = n[0], c->node2 = n[1], c->node3 = n[2];
   for (int32_t k : n) tinPrefetch(s->zChannel, k);
   tinGetNode(s, c->node1, &c->vertex1);
   tinGetNode(s, c->node2, &c->vertex2);
   tinGetNode(s, c->node3, &c->vertex3);
+  // The references come in beside the points; in a run of searches the neighbours' records
+  // are asked for while this triangle's points are read, so that a step on finds them in the
+  // cache.
+  c->refsTriangle = 0;
+  if (tinGetTriangleEdges(s, c->triangle, c->refs) == 0) {
+    c->refsTriangle = c->triangle;
+    c->refsStamp = stamp;
+    if (steady)
+      for (int32_t r : c->refs)
+        if (int32_t t = tinDecodeRef(r).triangle; t > 0) {
+          tinPrefetch(s->triangleNodeChannel, t);
+          tinPrefetch(s->triangleEdgeChannel, t);
+        }
+  }
   const TinPoint &a = c->vertex1, &b = c->vertex2, &d = c->vertex3;
   c->edge12 = {a.x - b.x, a.y - b.y};
   c->edge23 = {b.x - d.x, b.y - d.y};
@@ -94,7 +121,19 @@ double meet(const TinCursor* c, const Weights& p, const Weights& w, int32_t j, i
 }
 double notNegative(double v) { return v >= 0 ? v : 0; }  // NaN too
 
-void cross(TinCursor* c, const Weights& w, int32_t fromVertex, Step& st) {
+// The neighbour across edge e of the cursor's triangle, from the references read with it
+// while nothing changed and no step hook may change anything.
+TinEdge neighbourAcross(TinCursor* c, int32_t e, int32_t* kind, uint64_t stamp) {
+  if (c->refsTriangle == c->triangle && c->refsStamp == stamp && !c->stepHook) {
+    int32_t r = c->refs[e - 1];
+    TinEdge n = tinDecodeRef(r);
+    *kind = n.triangle == 0 || r >= 0 ? 1 : r >= -0x3FFFFFFE ? 3 : 4;  // TIN_EdgeRefKind
+    return n;
+  }
+  return TIN_NeighborKind(c->tin, c->triangle, e, kind);
+}
+
+void cross(TinCursor* c, const Weights& w, int32_t fromVertex, Step& st, uint64_t stamp) {
   Weights p = positionWeights(c);
   Weights x{{0, 0, 0, 0}};
   int32_t e;
@@ -117,7 +156,7 @@ void cross(TinCursor* c, const Weights& w, int32_t fromVertex, Step& st) {
     edge2(meet(c, p, w, 1, 3, fromVertex, interp));
   }
   int32_t kind = c->neighbourKind;
-  TinEdge n = TIN_NeighborKind(c->tin, c->triangle, e, &kind);
+  TinEdge n = neighbourAcross(c, e, &kind, stamp);
   c->neighbourKind = kind;
   st.crossing = x;
   if (n.triangle == 0) {
@@ -197,6 +236,21 @@ void arrive(TinCursor* c, Weights w, Step& st) {
   st.status = 0;
 }
 
+// Keeps the node records of the neighbours of the triangle a walk ended in (asked for when it
+// was loaded): the next walk from it steps to a neighbour without waiting for them.
+void keepNeighbours(TinCursor* c, uint64_t stamp) {
+  c->nbrTriangle = 0;
+  if (c->refsTriangle != c->triangle || c->refsStamp != stamp) return;
+  for (int32_t k = 0; k < 3; ++k) {
+    int32_t t = tinDecodeRef(c->refs[k]).triangle;
+    int32_t* n = c->nbrNodes[k];
+    if (t <= 0) n[0] = n[1] = n[2] = 0;
+    else if (tinGetTriangleNodes(c->tin, t, n) != 0) return;
+  }
+  c->nbrTriangle = c->triangle;
+  c->nbrStamp = stamp;
+}
+
 bool outsideBox(const TinCursor* c, const TinPoint& v) {
   return v.x < c->box[0] || v.x > c->box[2] || v.y < c->box[1] || v.y > c->box[3];
 }
@@ -233,7 +287,13 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
   c->onEdge = 0;
   c->hullEdge = 0;
   int32_t status = -9;
-  if (c->refresh && c->nextTriangle <= 0) c->nextTriangle = c->triangle;
+  const uint64_t stamp = tinChangeStamp(c->tin);
+  // While the TIN changes between walks (insertion) nothing is kept for later walks.
+  const bool steady = stamp == c->tin->walkStamp;
+  c->tin->walkStamp = stamp;
+  // A triangle that only leaves the cursor's box is kept when nothing changed since its load.
+  if (c->refresh && c->nextTriangle <= 0 && c->stamp != stamp)
+    c->nextTriangle = c->triangle;
   if (c->nextTriangle > 0) c->triangle = -99;
   // A sound TIN never needs more steps than it has triangles and edges; a damaged one whose
   // references run in a circle would walk for ever.
@@ -251,7 +311,7 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
     int32_t fromVertex = c->vertexHit;
     c->previousTriangle = c->triangle;
     c->loaded = c->nextTriangle >= 1;
-    if (c->loaded) loadTriangle(c);
+    if (c->loaded) loadTriangle(c, stamp, steady);
     Step st{-9, c->positionEdge, 0, {{0, 0, 0, 0}}};
     const TinPoint& t = c->target;
     int32_t hit = t.x == c->vertex1.x && t.y == c->vertex1.y   ? 1
@@ -279,7 +339,7 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
       if (w2 >= -t2 && w2 < 0 && (w1 < -t1 || w1 > 1 + t1)) w2 = 0, w3 = 1 - w1;
       if (w3 >= -t3 && w3 < 0 && (w1 < -t1 || w2 < -t2)) w3 = 0, w2 = 1 - w1;
       setTarget(c, w);
-      if (w1 < 0 || w2 < 0 || w3 < 0) cross(c, w, fromVertex, st);
+      if (w1 < 0 || w2 < 0 || w3 < 0) cross(c, w, fromVertex, st, stamp);
       else arrive(c, w, st);
     }
     status = st.status;
@@ -316,6 +376,9 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
     tinGetZ(s, c->node3, &c->z3);
     c->noDataVertex = c->z1 == s->noDataZ || c->z2 == s->noDataZ || c->z3 == s->noDataZ;
     c->refresh = outsideBox(c, c->vertex1) || outsideBox(c, c->vertex2) || outsideBox(c, c->vertex3);
+    c->stamp = stamp;
+    if (steady) keepNeighbours(c, stamp);
+    else c->nbrTriangle = 0;
   }
   if (c->afterHook) c->afterHook(c);
   return status;

@@ -185,7 +185,7 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
     tinInvalidateTriangles(s, boxT, T, boxN, N);
   } else {
     for (TinCursor* c : {s->locateCursor, s->traceCursor})
-      if (c && (c->triangle == T || c->triangle == N)) c->refresh = 1;
+      if (c && (c->triangle == T || c->triangle == N)) tinMarkCursor(c);
   }
   e->triangle = T;
   e->edge = e->slotNext + 1;

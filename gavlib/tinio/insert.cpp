@@ -96,9 +96,9 @@ void invalidateOrRefresh(Insertion& in, const double boxA[4], int32_t a, const d
                          int32_t b) {
   TinState* s = in.s;
   if (s->battery) tinInvalidateTriangles(s, boxA, a, boxB, b);
-  in.c->refresh = 1;
+  tinMarkCursor(in.c);
   for (TinCursor* k : {s->locateCursor, s->traceCursor})
-    if (k && (k->triangle == a || (b && k->triangle == b))) k->refresh = 1;
+    if (k && (k->triangle == a || (b && k->triangle == b))) tinMarkCursor(k);
 }
 
 void insideTriangle(Insertion& in) {
@@ -351,7 +351,7 @@ void outsideHull(Insertion& in) {
     for (int32_t t = first; t <= count; ++t) in.status |= TIN_SetMask(s, t, 1);
   }
   for (int32_t t = first; t <= count; ++t) in.changed(t);
-  c->refresh = 1;
+  tinMarkCursor(c);
 }
 
 int32_t insertAt(TinCursor* c, bool isNew, int32_t node, const TinLinePoint& pt) {
@@ -373,7 +373,7 @@ int32_t insertAt(TinCursor* c, bool isNew, int32_t node, const TinLinePoint& pt)
     return 0;
   }
   TIN_RestoreDelaunay(s);
-  c->refresh = 1;
+  tinMarkCursor(c);
   TIN_MoveCursor(c, P);
   return in.p;
 }

@@ -97,3 +97,35 @@ inline bool tinActive(TinState* s, int32_t t) {
   auto* r = static_cast<const unsigned char*>(MEM_RecordAt(s->maskChannel, (t + 31) / 32 + 3));
   return !r || (tinrec::word32(r) & (uint32_t{1} << ((t - 1) % 32))) == 0;
 }
+
+// A number that stays the same exactly while nothing a walk decodes a triangle from changes:
+// every store into the channels of triangle nodes, nodes, z, mask and edges raises their change
+// counts; another channel, reader, transform, no-data z or z factor raises the base by more
+// than any count can reach.
+static_assert(sizeof(TinReadKey) == 8 * sizeof(void*) + 8, "compared as bytes: no padding");
+inline uint64_t tinChangeStamp(TinState* s) {
+  TinReadKey k{{s->triangleNodeChannel, s->nodeChannel, s->zChannel, s->maskChannel,
+                s->triangleEdgeChannel},
+               s->readNode, s->readZ, s->readTransform, std::bit_cast<uint32_t>(s->noDataZ),
+               std::bit_cast<uint32_t>(s->zFactor)};
+  if (std::memcmp(&k, &s->readKey, sizeof k) != 0) {
+    s->readKey = k;
+    s->stampBase += uint64_t{1} << 44;
+  }
+  uint64_t sum = s->stampBase;
+  for (const MemChannel* c : k.channels)
+    if (c) sum += c->changes;
+  return sum;
+}
+
+// TIN_DecodeEdgeRef in line.
+inline TinEdge tinDecodeRef(int32_t r) {
+  constexpr int32_t kHardMax = 0x3FFFFFFE, kSoftMax = 0x7FFFFFFE;
+  int32_t v = -3;  // the hard hull codes and 0xC0000001: no neighbour
+  if (r >= 0) v = r;
+  else if (r >= -kHardMax) v = -r;
+  else if (r == kTinSoftHull1) v = -3;
+  else if (r >= -kSoftMax && r <= -kTinSoftBase) v = -kTinSoftBase - r;
+  int32_t t = (v + 2) / 3;
+  return {t, v - 3 * (t - 1)};
+}

@@ -46,6 +46,16 @@ enum TinFileCode : int32_t {
   kTinOldTriNodes = 83, kTinOldTriEdges = 84, kTinOldHull = 85,
 };
 
+// What a walking cursor's loaded triangle was decoded through: the channels of triangle
+// nodes, nodes, z, mask and triangle edges, the readers, and the values they apply (tinChangeStamp).
+struct TinReadKey {
+  MemChannel* channels[5];
+  TinReadNodeFn readNode;
+  TinReadZFn readZ;
+  TinTransformFn readTransform;
+  uint32_t noDataZ, zFactor;  // bits
+};
+
 struct TinState {
   MemChannel* headerChannel;
   MemChannel* nodeChannel;
@@ -105,6 +115,12 @@ struct TinState {
   // Set when the open brought an older data set up to the current record conventions; the
   // data is then written as the current version.
   uint8_t upgraded;
+  // The read key at the last tinChangeStamp, and a base raised whenever the key changes.
+  TinReadKey readKey;
+  uint64_t stampBase;
+  // The stamp at the start of the last walk: a walk that finds it unchanged is one of a run
+  // of searches in a TIN that does not change, and keeps what helps the next one.
+  uint64_t walkStamp;
 };
 
 // ---- State and header (state.cpp) ----
@@ -236,6 +252,20 @@ struct TinCursor {
   TinCursorHook afterHook;
   float z1, z2, z3;
   float zAtTarget;
+  // tinChangeStamp when the walk that loaded the triangle began, 0 once the cursor is marked:
+  // a cursor whose refresh mark only says that its triangle leaves its box keeps the
+  // triangle while the stamp holds.
+  uint64_t stamp;
+  // The edge references of triangle refsTriangle as read at refsStamp (tinChangeStamp): a walk
+  // without a step hook crosses from that triangle without reading them again.
+  uint64_t refsStamp;
+  int32_t refs[3];
+  int32_t refsTriangle;
+  // The node records of those neighbours (by reference) as read at nbrStamp, for the triangle
+  // nbrTriangle that a walk ended in.
+  uint64_t nbrStamp;
+  int32_t nbrNodes[3][3];
+  int32_t nbrTriangle;
   int32_t previousTriangle;
   int32_t triangle;
   int32_t node1, node2, node3;
@@ -258,6 +288,11 @@ TinCursor* TIN_NewCursor(TinState* s);
 // Sets a cursor in place as TIN_NewCursor sets a new one.
 void tinInitCursor(TinCursor* c, TinState* s);
 int32_t TIN_FreeCursor(TinCursor* c);
+// Marks the cursor: its next walk reloads its triangle.
+inline void tinMarkCursor(TinCursor* c) {
+  c->refresh = 1;
+  c->stamp = 0;
+}
 // Walks the cursor to the point: 0 when the walk ended (a step hook may end it earlier).
 int32_t TIN_MoveCursor(TinCursor* c, TinPoint p);
 TinCursor* TIN_Locate(TinState* s, TinPoint p);

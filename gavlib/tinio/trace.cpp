@@ -268,7 +268,7 @@ int32_t TraceEnterHull(TinState* s, TinPoint o, TinPoint p) {
   // The walk to P starts at the entry point on hull edge e of triangle t.
   if (c->triangle != t) {
     c->triangle = t;
-    c->refresh = 1;
+    tinMarkCursor(c);
     c->nextTriangle = 0;
     int32_t n[3];
     TIN_ReadTriangleNodes(s, t, n);

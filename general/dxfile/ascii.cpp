@@ -16,10 +16,10 @@ namespace dxf {
 namespace {
 
 std::string_view trimBlanks(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return s.substr(b, e - b + 1);
+  std::size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  return s.substr(b, e - b);
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -33,18 +33,22 @@ bool readInteger(std::string_view field, int32_t& out) {
   }
   std::size_t i = (s[0] == '+' || s[0] == '-') ? 1 : 0;
   if (i == s.size()) return false;
-  for (std::size_t k = i; k < s.size(); ++k)
-    if (!isDigit(s[k])) return false;
   long long v = 0;
   for (std::size_t k = i; k < s.size(); ++k) {
-    v = v * 10 + (s[k] - '0');
-    if (v > 2147483648LL) return false;
+    if (!isDigit(s[k])) return false;
+    if (v <= 2147483648LL) v = v * 10 + (s[k] - '0');
   }
+  if (v > 2147483648LL) return false;
   if (s[0] == '-') v = -v;
   if (v > INT32_MAX || v < INT32_MIN) return false;
   out = static_cast<int32_t>(v);
   return true;
 }
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactTens[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                 1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // A real field as "(D24.0)" reads it: sign, digits with an optional point, an optional
 // exponent with E or D. An all-blank field is 0; anything else, or a value that is not finite,
@@ -55,30 +59,52 @@ bool readReal(std::string_view field, double& out) {
     out = 0.0;
     return true;
   }
+  // The syntax is checked first; on the way the digits are gathered as a whole number m and
+  // a power of ten. When m and the power are exact as doubles (at most 19 digits, m up to
+  // 2^53, the power up to 22), one multiplication or division rounds exactly as strtod does;
+  // other numbers go to from_chars.
+  std::size_t i = 0;
+  bool negative = s[0] == '-';
+  if (s[0] == '+' || s[0] == '-') ++i;
+  uint64_t m = 0;  // wraps beyond 19 digits, where it is not used
+  std::size_t first = i;
+  while (i < s.size() && isDigit(s[i])) m = m * 10 + static_cast<uint64_t>(s[i++] - '0');
+  std::size_t digits = i - first, fraction = 0;
+  if (i < s.size() && s[i] == '.') {
+    std::size_t from = ++i;
+    while (i < s.size() && isDigit(s[i])) m = m * 10 + static_cast<uint64_t>(s[i++] - '0');
+    fraction = i - from;
+    digits += fraction;
+  }
+  if (digits == 0) return false;
+  std::size_t mantissaEnd = i;
+  long exponent = 0;
+  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
+    ++i;
+    bool eneg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) eneg = s[i++] == '-';
+    int edigits = 0;
+    while (i < s.size() && isDigit(s[i])) {
+      if (exponent < 100000) exponent = exponent * 10 + (s[i] - '0');
+      ++i, ++edigits;
+    }
+    if (edigits == 0) return false;
+    if (eneg) exponent = -exponent;
+  }
+  if (i != s.size()) return false;
+  long power = exponent - static_cast<long>(fraction);
+  if (digits <= 19 && m <= (uint64_t{1} << 53) && power >= -22 && power <= 22) {
+    double v = static_cast<double>(m);
+    v = power < 0 ? v / kExactTens[-power] : v * kExactTens[power];
+    out = negative ? -v : v;
+    return true;
+  }
   // The number in C form (exponent letter e) in a small buffer: the field is at most 24 long.
   char t[64];
   std::size_t n = 0;
-  auto put = [&](char c) {
-    if (n < sizeof t - 1) t[n++] = c;
-  };
-  std::size_t i = 0;
-  if (s[i] == '+' || s[i] == '-') put(s[i++]);
-  int digits = 0;
-  while (i < s.size() && isDigit(s[i])) put(s[i++]), ++digits;
-  if (i < s.size() && s[i] == '.') {
-    put(s[i++]);
-    while (i < s.size() && isDigit(s[i])) put(s[i++]), ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < s.size() && (s[i] == 'E' || s[i] == 'e' || s[i] == 'D' || s[i] == 'd')) {
-    put('e');
-    ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) put(s[i++]);
-    int edigits = 0;
-    while (i < s.size() && isDigit(s[i])) put(s[i++]), ++edigits;
-    if (edigits == 0) return false;
-  }
-  if (i != s.size() || n == sizeof t - 1) return false;
+  for (std::size_t k = 0; k < s.size() && n < sizeof t - 1; ++k)
+    t[n++] = k >= mantissaEnd && (s[k] == 'D' || s[k] == 'd' || s[k] == 'E') ? 'e' : s[k];
+  if (n == sizeof t - 1) return false;
   t[n] = '\0';
   // from_chars rounds as strtod does; it takes no '+', and what it leaves (a value beyond the
   // range, either way) goes to strtod, whose answer stands as before.
@@ -104,22 +130,21 @@ int hexDigit(char c) {
 }
 
 // Binary chunk in text form: the count in the first digit pair, then the data pairs (at most
-// 126); the count is cut to the pairs present. The result is [n, bytes], cut to the field.
-bool readChunk(Group& g, std::string_view hex) {
+// 126); the count is cut to the pairs present. The result is [n, bytes], put into *bytes when
+// it is asked for.
+bool readChunk(std::string_view hex, std::string* bytes) {
   if (hex.size() < 2) return false;
   int hi = hexDigit(hex[0]), lo = hexDigit(hex[1]);
   if (hi < 0 || lo < 0) return false;
   std::size_t n = static_cast<std::size_t>(hi * 16 + lo);
   std::size_t pairs = hex.size() / 2 - 1;
   n = std::min({n, pairs, std::size_t{126}});
-  std::string bytes;
-  bytes.push_back(static_cast<char>(n));
+  if (bytes) bytes->push_back(static_cast<char>(n));
   for (std::size_t k = 0; k < n; ++k) {
     int a = hexDigit(hex[2 + 2 * k]), b = hexDigit(hex[3 + 2 * k]);
     if (a < 0 || b < 0) return false;
-    bytes.push_back(static_cast<char>(a * 16 + b));
+    if (bytes) bytes->push_back(static_cast<char>(a * 16 + b));
   }
-  Field::set(g.value, bytes);
   return true;
 }
 
@@ -140,63 +165,109 @@ std::string rightJustified(long long v, int width) {
 }  // namespace
 
 int32_t parseAsciiCode(std::string_view line, int32_t& code) {
+  // The usual code line first: blanks, up to eight digits, blanks.
+  std::size_t n = std::min<std::size_t>(line.size(), 8), i = 0;
+  while (i < n && line[i] == ' ') ++i;
+  std::size_t j = i;
+  int32_t v = 0;
+  while (j < n && isDigit(line[j])) v = v * 10 + (line[j++] - '0');
+  if (j > i) {
+    while (j < n && line[j] == ' ') ++j;
+    if (j == n) {
+      code = v;
+      return 0;
+    }
+  }
   return readInteger(line.substr(0, std::min<std::size_t>(line.size(), 8)), code) ? 0
                                                                                     : kDxMalformed;
 }
 
-int32_t typeAsciiValue(Group& g, std::string_view text) {
-  // The value text is kept left-justified (leading blanks removed), cut to the field.
-  std::size_t b = text.find_first_not_of(' ');
-  std::string_view v = b == std::string_view::npos ? std::string_view() : text.substr(b);
-  std::size_t e = v.find_last_not_of(' ');
-  v = e == std::string_view::npos ? std::string_view() : v.substr(0, e + 1);
-  Field::set(g.value, v);
-  v = v.substr(0, std::min(v.size(), g.value.size()));
+std::string_view keptValue(std::string_view text) { return trimBlanks(text); }
+
+int32_t typeKeptValue(int32_t code, std::string_view v, double& real, int32_t& ivalue,
+                      std::string* chunk) {
   std::string_view first24 = v.substr(0, std::min<std::size_t>(v.size(), 24));
-  switch (asciiReadKind(g.code)) {
+  // The codes of most groups first (as asciiReadKind gives them), then the rest.
+  Kind kind = code >= 0 && code <= 9     ? Kind::Text
+              : code >= 10 && code <= 59 ? Kind::Real
+                                         : asciiReadKind(code);
+  switch (kind) {
     case Kind::Int2:
     case Kind::Int4:
     case Kind::Long:
-      return readInteger(first24, g.ivalue) ? 0 : kDxMalformed;
+      return readInteger(first24, ivalue) ? 0 : kDxMalformed;
     case Kind::Real:
-      return readReal(first24, g.real) ? 0 : kDxMalformed;
+      return readReal(first24, real) ? 0 : kDxMalformed;
     case Kind::Chunk:
-      return readChunk(g, v) ? 0 : kDxMalformed;
+      return readChunk(v, chunk) ? 0 : kDxMalformed;
     default:
       return 0;
   }
 }
 
+int32_t typeAsciiValue(Group& g, std::string_view text) {
+  // The value text is kept left-justified (leading blanks removed), cut to the field.
+  std::string_view v = keptValue(text);
+  Field::set(g.value, v);
+  v = v.substr(0, std::min(v.size(), g.value.size()));
+  if (asciiReadKind(g.code) != Kind::Chunk) return typeKeptValue(g.code, v, g.real, g.ivalue);
+  std::string bytes;
+  if (typeKeptValue(g.code, v, g.real, g.ivalue, &bytes) != 0) return kDxMalformed;
+  Field::set(g.value, bytes);
+  return 0;
+}
+
 namespace {
-std::string chopCr(std::string line) {
+std::string_view chopCr(std::string_view line) {
   // A CR left on a line (the line end was CR LF) is not part of the code or the value.
   std::size_t e = line.find_last_not_of(' ');
-  if (e != std::string::npos && line[e] == '\r') line.erase(e);
+  if (e != std::string_view::npos && line[e] == '\r') line = line.substr(0, e);
   return line;
 }
-}  // namespace
 
-int32_t asciiRead(Channel& ch, Group& g) {
-  std::string line;
-  int rc = gvUnitRead(ch.handle, line);
+// The code and the value line of one group; the value is valid until the next read.
+int32_t readLines(Channel& ch, int32_t& code, std::string_view& value) {
+  std::string_view line;
+  int rc = gvUnitReadView(ch.handle, line);
   if (rc != 0) {
     ch.fault = rc == 1 ? kDxEnd : kDxTruncated;
     return -1;
   }
   ++ch.where;
-  if (ch.crflag) line = chopCr(std::move(line));
-  if (parseAsciiCode(line, g.code) != 0) {
+  if (ch.crflag) line = chopCr(line);
+  if (parseAsciiCode(line, code) != 0) {
     ch.fault = kDxMalformed;
     return -1;
   }
-  rc = gvUnitRead(ch.handle, line);
+  rc = gvUnitReadView(ch.handle, line);
   if (rc != 0) {
     ch.fault = kDxTruncated;
     return -1;
   }
   ++ch.where;
-  if (ch.crflag) line = chopCr(std::move(line));
+  if (ch.crflag) line = chopCr(line);
+  value = line;
+  return 0;
+}
+}  // namespace
+
+int32_t asciiRead(Channel& ch, Group& g) {
+  std::string_view line;
+  if (readLines(ch, g.code, line) != 0) return -1;
   if (int32_t f = typeAsciiValue(g, line); f != 0) {
+    ch.fault = f;
+    return -1;
+  }
+  return 0;
+}
+
+int32_t asciiReadKept(Channel& ch, int32_t& code, std::string_view& value, double& real,
+                      int32_t& ivalue, std::size_t width) {
+  std::string_view line;
+  if (readLines(ch, code, line) != 0) return -1;
+  value = keptValue(line);
+  value = value.substr(0, std::min(value.size(), width));
+  if (int32_t f = typeKeptValue(code, value, real, ivalue); f != 0) {
     ch.fault = f;
     return -1;
   }

@@ -184,12 +184,16 @@ void DXREAD(const int32_t& channel, int32_t& code, Text value, double& real, int
   code = 0;
   ivalue = 0;
   real = 0.0;
-  Field::blank(value);
   status = -1;
   Channel* ch = dxf::channel(channel);
-  if (!ch || !ch->inuse) return;
+  if (!ch || !ch->inuse) {
+    Field::blank(value);
+    return;
+  }
   dxf::Group g;
   g.value = value.first(std::min(value.size(), static_cast<std::size_t>(std::max(length, 0))));
+  // An ASCII group always fills its part of the field; a binary one may leave it.
+  Field::blank(ch->binary ? value : value.subspan(g.value.size()));
   status = ch->binary ? dxf::binaryRead(*ch, g) : dxf::asciiRead(*ch, g);
   if (status != 0) {
     Field::blank(value);

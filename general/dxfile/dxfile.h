@@ -57,7 +57,8 @@ void dxclsC(int32_t slot);
 // Mode 1 writes length bytes, mode 2 reads exactly length bytes; a short transfer gives -1.
 void dxiofC(int32_t slot, int32_t mode, char* buffer, int32_t length, int32_t* status);
 
-// The entity record: every field is reset at the start of each entity.
+// The entity record: every field is reset at the start of each entity (reset names every
+// member: a new member is added there too).
 struct DxfEntity {
   Chars<255> group;   // value of the last group read: after DXFRD the next entity's name
   Chars<255> text;    // code 1

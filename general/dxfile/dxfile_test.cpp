@@ -10,6 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -519,6 +521,175 @@ TEST_F(DxfileTest, DrawingExtent) {
     EXPECT_EQ(st, c.status);
     if (c.status == 0) {
       EXPECT_EQ(box, c.box);
+    }
+  }
+}
+
+// Reals are read as strtod reads their C form (exponent letter e): the same double to the bit,
+// or refused where it is no finite number. Hand-picked edges, then generated numbers.
+TEST_F(DxfileTest, RealsReadAsStrtodReadsThem) {
+  auto read = [](const std::string& text, double& real) {
+    Chars<255> value;
+    int32_t code = 0, ivalue = 0, st = 0;
+    DXMRDG(Field::of(" 10"), Field::of(text), code, value, real, ivalue, 255, st);
+    return st == 0;
+  };
+  // strtod over the first 24 characters without the blanks, D taken as E; false when the
+  // text is no number of the form or the value is not finite.
+  auto expected = [](std::string text, double& want) {
+    std::size_t b = text.find_first_not_of(' ');
+    text = b == std::string::npos ? "" : text.substr(b);
+    text = text.substr(0, 24);
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    if (text.empty()) {
+      want = 0;
+      return true;
+    }
+    static const std::regex form(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([EeDd][+-]?[0-9]+)?)");
+    if (!std::regex_match(text, form)) return false;
+    for (char& c : text)
+      if (c == 'D' || c == 'd') c = 'e';
+    char* end = nullptr;
+    want = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(want);
+  };
+  auto check = [&](const std::string& text) {
+    double got = 0, want = 0;
+    bool ok = read(text, got);
+    bool valid = expected(text, want);
+    ASSERT_EQ(ok, valid) << "'" << text << "'";
+    if (ok) {
+      ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+          << "'" << text << "' read " << got << ", strtod " << want;
+    }
+  };
+  const char* edges[] = {
+      "123.5", "-0.0", "0", "-0", "+.5", "5.", "0.1", "0.3", "1e22", "1e23", "-1E-22",
+      "1e-23", "9007199254740992", "9007199254740993", "9007199254740993.0", "1234567890123456789",
+      "12345678901234567890", "0000000000000000000001.5", "0.000000000000000000001",
+      "1.7976931348623157e308", "1.7976931348623159e308", "1e309", "-1e309", "4.9e-324",
+      "1e-400", "2.5D-3", "2.5d+3", "  7.25  ", "1.00000000000000000000000009", ".5e1",
+      "1.5x", ".", "-", "+", "1e", "1e+", "1.2.3", "1 2", "e5", "0x10", "inf", "nan", "1,5",
+      "",     "   ",
+  };
+  for (const char* e : edges) check(e);
+  std::mt19937 rng(26);
+  auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+  for (int k = 0; k < 50000; ++k) {
+    std::string t;
+    if (char sign = "  -+"[pick(4)]; sign != ' ') t += sign;
+    for (int d = pick(10); d > 0; --d) t += static_cast<char>('0' + pick(10));
+    if (pick(4) != 0) {
+      t += '.';
+      for (int d = pick(12); d > 0; --d) t += static_cast<char>('0' + pick(10));
+    }
+    if (pick(3) == 0) {
+      t += "EeDd"[pick(4)];
+      if (pick(2) == 0) t += "+-"[pick(2)];
+      for (int d = 1 + pick(3); d > 0; --d) t += static_cast<char>('0' + pick(10));
+    }
+    check(t);
+  }
+}
+
+// The entity collector reads an ASCII drawing itself unless a group source is installed; read
+// through DXREAD by a source it must give the same records, statuses and faults.
+void throughDxread(const int32_t& source, int32_t& code, Text value, double& real,
+                   int32_t& ivalue, const int32_t& length, int32_t& status) {
+  DXREAD(source, code, value, real, ivalue, length, status);
+}
+
+struct Collected {
+  DxfEntity e;
+  int32_t status = 0, fault = 0;
+  int64_t where = 0;
+};
+
+std::vector<Collected> collectAll(const std::string& path, DxGroupSource source) {
+  std::vector<Collected> out;
+  dxSetGroupSource(source);
+  int32_t ch = 0, st = 0;
+  DXOPEN(ch, Field::of(path), st);
+  EXPECT_EQ(st, 0) << path;
+  for (int k = 0; st == 0 && k < 100; ++k) {
+    DXFRD(ch, st);
+    Collected c;
+    c.e = DXFENT;
+    c.status = st;
+    c.fault = dxfault(ch);
+    c.where = dxwhere(ch);
+    out.push_back(c);
+  }
+  DXCLOS(ch);
+  dxSetGroupSource(nullptr);
+  return out;
+}
+
+void expectSame(const DxfEntity& a, const DxfEntity& b) {
+  EXPECT_EQ(a.group.c, b.group.c);
+  EXPECT_EQ(a.text.c, b.text.c);
+  EXPECT_EQ(a.name.c, b.name.c);
+  EXPECT_EQ(a.layer.c, b.layer.c);
+  EXPECT_EQ(a.ltype.c, b.ltype.c);
+  EXPECT_EQ(a.style.c, b.style.c);
+  EXPECT_EQ(a.handle.c, b.handle.c);
+  double ra[] = {a.x[0], a.x[1], a.x[2], a.x[3], a.y[0], a.y[1], a.y[2], a.y[3], a.thick,
+                 a.v40, a.v41, a.v42, a.a50, a.a51, a.elev};
+  double rb[] = {b.x[0], b.x[1], b.x[2], b.x[3], b.y[0], b.y[1], b.y[2], b.y[3], b.thick,
+                 b.v40, b.v41, b.v42, b.a50, b.a51, b.elev};
+  EXPECT_EQ(std::memcmp(ra, rb, sizeof ra), 0);
+  EXPECT_EQ(a.npts, b.npts);
+  EXPECT_EQ(a.color, b.color);
+  EXPECT_EQ(a.flags, b.flags);
+}
+
+TEST_F(DxfileTest, ResetGivesTheBlankRecord) {
+  DxfEntity& e = DXFENT;
+  for (Text f : {e.group.span(), e.text.span(), e.name.span(), e.layer.span(), e.ltype.span(),
+                 e.style.span(), e.handle.span()})
+    Field::set(f, std::string(300, 'q'));
+  e.x = {1, 2, 3, 4};
+  e.y = {5, 6, 7, 8};
+  e.npts = 4;
+  e.thick = e.v40 = e.v41 = e.v42 = e.a50 = e.a51 = e.elev = 9;
+  e.color = e.flags = 10;
+  e.reset();
+  expectSame(e, DxfEntity{});
+}
+
+TEST_F(DxfileTest, EntityCollectorReadsTheDrawingAsDxreadGivesIt) {
+  std::string odd = "  0\nLINE\n  8\n  lower layer  \n  6\ndashed\n  7\nstyle name longer than ten\n"
+                    "  5\nHANDLEHANDLEHANDLE123\n  1\n" + std::string(300, 't') + "\n  2\nna";
+  odd.push_back('\0');
+  odd += "me\n 10\n 1.5 \n 11\n2D3\n+21\n-.5\n 22  \n7\n 62\n  -7\n 70\n 1\n1004\n03414243\n"
+         "12345678\nlong code\n999\n  comment  \n  0\nPOINT\n 10\n1\n 40\n\n  0\n  EOF  \n";
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"a drawing, LF", asciiForm(kDrawing, "\n")},
+      {"a drawing, CR LF", asciiForm(kDrawing, "\r\n")},
+      {"odd values and codes", odd},
+      {"CR LF with CRs in values", "  0\r\nLINE\r\n  8\r\nL1\r\r\n  1\r\ntext\r  \r\n  0\r\nEOF\r\n"},
+      {"cut inside a group", "  0\nLINE\n 10\n1.0\n 20\n"},
+      {"a real that is not one", "  0\nLINE\n 10\n1.0x\n  0\nEOF\n"},
+      {"a code that is not one", "  0\nLINE\n1 0\n1.0\n  0\nEOF\n"},
+      {"a bad chunk", "  0\nLINE\n1004\n02ZZ\n  0\nEOF\n"},
+      {"no last line end", "  0\nLINE\n  8\nL\n  0\nEOF"},
+      {"empty", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = write("collect.dxf", c.bytes + std::string(24, '\n'));
+    std::vector<Collected> direct = collectAll(path, nullptr);
+    std::vector<Collected> viaDxread = collectAll(path, &throughDxread);
+    ASSERT_EQ(direct.size(), viaDxread.size());
+    for (std::size_t k = 0; k < direct.size(); ++k) {
+      SCOPED_TRACE("entity " + std::to_string(k));
+      expectSame(direct[k].e, viaDxread[k].e);
+      EXPECT_EQ(direct[k].status, viaDxread[k].status);
+      EXPECT_EQ(direct[k].fault, viaDxread[k].fault);
+      EXPECT_EQ(direct[k].where, viaDxread[k].where);
     }
   }
 }

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/gvbase/field.h"
@@ -41,11 +42,21 @@ struct Group {
 // Puts the value text, left-justified, into g.value and types it by the code's kind.
 // 0, or kDxMalformed.
 int32_t typeAsciiValue(Group& g, std::string_view text);
+// The value text as it is kept: without its leading and trailing blanks.
+std::string_view keptValue(std::string_view text);
+// Types a kept value text (cut to its field) by the code's kind into real or ivalue; a chunk's
+// bytes ([n, bytes]) go to *chunk when given. 0, or kDxMalformed.
+int32_t typeKeptValue(int32_t code, std::string_view value, double& real, int32_t& ivalue,
+                      std::string* chunk = nullptr);
 // Parses an ASCII code line ("(I8)" after the CR is removed). 0, or kDxMalformed.
 int32_t parseAsciiCode(std::string_view line, int32_t& code);
 
 // Reads one ASCII group from the channel. 0, or -1 with ch.fault set.
 int32_t asciiRead(Channel& ch, Group& g);
+// The same read without a value field: value is the kept text cut to width, valid until the
+// next read of the channel; a chunk is checked but not decoded. 0, or -1 with ch.fault set.
+int32_t asciiReadKept(Channel& ch, int32_t& code, std::string_view& value, double& real,
+                      int32_t& ivalue, std::size_t width);
 int32_t asciiWrite(Channel& ch, const Group& g, CText value);
 // Formats code and value lines by the ASCII writer's rules.
 void formatAscii(const Group& g, CText value, int32_t precision, std::string& codeLine,

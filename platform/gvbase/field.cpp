@@ -2,10 +2,15 @@
 #include "platform/gvbase/field.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
 #include "platform/gvbase/blanktrim.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 void Field::set(Text f, std::string_view s) {
   std::size_t n = std::min(f.size(), s.size());
@@ -15,13 +20,77 @@ void Field::set(Text f, std::string_view s) {
 
 void Field::blank(Text f) { std::fill(f.begin(), f.end(), ' '); }
 
+namespace {
+// The first NUL of the n bytes at d, or nullptr. The texts are short: a word at a time (the
+// lowest zero byte of a word is exact), memchr for long ones.
+const char* firstNul(const char* d, std::size_t n) {
+  if (std::endian::native != std::endian::little || n > 64)
+    return static_cast<const char*>(std::memchr(d, '\0', n));
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t w = 0;
+    std::memcpy(&w, d + i, 8);
+    if (uint64_t zero = (w - kOnes) & ~w & kHighs; zero != 0)
+      return d + i + static_cast<std::size_t>(std::countr_zero(zero)) / 8;
+  }
+  for (; i < n; ++i)
+    if (d[i] == '\0') return d + i;
+  return nullptr;
+}
+}  // namespace
+
 std::size_t Field::len(CText f) {
   if (f.empty()) return 0;  // an empty view may have no data at all
   const char* d = f.data();
-  std::size_t end = unpaddedLength(d, f.size());
-  const void* nul = std::memchr(d, '\0', end);
+  // Fields are mostly padding: the blanks after the text are passed 16 at a time (SSE2, every
+  // x86-64 has it) or 32 and then 8 at a time, the last character that is no blank found in
+  // its block.
+  std::size_t end = f.size();
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  for (;;) {
+    if (end < 16) {
+      end = unpaddedLength(d, end);
+      break;
+    }
+    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + end - 16));
+    auto other = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks))) ^ 0xFFFFu;
+    if (other != 0) {
+      end = end - 16 + static_cast<std::size_t>(32 - std::countl_zero(other));
+      break;
+    }
+    end -= 16;
+  }
+#else
+  constexpr uint64_t kBlanks = 0x2020202020202020ull;
+  while (end >= 32) {
+    uint64_t w[4];
+    std::memcpy(w, d + end - 32, 32);
+    if (((w[0] ^ kBlanks) | (w[1] ^ kBlanks) | (w[2] ^ kBlanks) | (w[3] ^ kBlanks)) != 0) break;
+    end -= 32;
+  }
+  if constexpr (std::endian::native == std::endian::little) {
+    for (;;) {
+      if (end < 8) {
+        end = unpaddedLength(d, end);
+        break;
+      }
+      uint64_t w = 0;
+      std::memcpy(&w, d + end - 8, 8);
+      if (uint64_t x = w ^ kBlanks; x != 0) {
+        end -= static_cast<std::size_t>(std::countl_zero(x)) / 8;  // the blanks after it
+        break;
+      }
+      end -= 8;
+    }
+  } else {
+    end = unpaddedLength(d, end);
+  }
+#endif
+  const char* nul = firstNul(d, end);
   if (nul) {
-    end = static_cast<std::size_t>(static_cast<const char*>(nul) - d);
+    end = static_cast<std::size_t>(nul - d);
     while (end > 0 && d[end - 1] == ' ') --end;
   }
   return end;

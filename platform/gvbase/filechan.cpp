@@ -95,6 +95,7 @@ int32_t MEM_Put(MemChannel* c, int32_t n, const void* buffer, int32_t) {
   std::memcpy(c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size, buffer,
               static_cast<std::size_t>(c->size));
   c->dirty = true;
+  ++c->changes;
   return 0;
 }
 
@@ -102,6 +103,7 @@ void* memRecordGrown(MemChannel* c, int32_t n) {
   if (!c || n < 1) return nullptr;
   if (!holds(c, n) && grow(c, n) != 0) return nullptr;
   c->dirty = true;
+  ++c->changes;
   return c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size;
 }
 
@@ -109,6 +111,7 @@ int32_t MEM_ReSizeChannel(MemChannel* c, int32_t count) {
   if (!c || count < 0) return -1;
   if (count == recordCount(c)) return 0;
   c->dirty = true;
+  ++c->changes;
   return grow(c, count);
 }
 

@@ -16,6 +16,9 @@ struct MemChannel {
   bool bound = false;
   bool dirty = false;
   bool existed = false;
+  // Raised by every store, extension and size change, so that a reader caching decoded
+  // records can tell that nothing changed since it read them.
+  uint64_t changes = 0;
   std::string bytes;
 };
 
@@ -49,6 +52,7 @@ int32_t MEM_Put(MemChannel* channel, int32_t n, const void* buffer, int32_t flag
 inline void* MEM_RecordForWrite(MemChannel* c, int32_t n) {
   if (!c || n < 1 || !memHolds(c, n)) return memRecordGrown(c, n);
   c->dirty = true;
+  ++c->changes;
   return c->bytes.data() + static_cast<std::size_t>(n - 1) * c->size;
 }
 // Sets the number of records (new ones zero): 0, or -1 / -2 as for MEM_Put.

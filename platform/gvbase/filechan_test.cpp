@@ -238,3 +238,33 @@ TEST(FileChannel, RecordsInPlaceForReadersAndWriters) {
   EXPECT_EQ(fileBytes(f).size(), 12000000u);
   EXPECT_EQ(fileBytes(f).substr(8, 4), std::string("\1\2\3\4"));
 }
+
+TEST(FileChannel, EveryStoreRaisesTheChangeCount) {
+  MemChannel* c = MEM_OpenChannel("", 0, 4);
+  ASSERT_TRUE(c);
+  int32_t v = 5;
+  uint64_t was = c->changes;
+  auto raised = [&] {
+    bool r = c->changes > was;
+    was = c->changes;
+    return r;
+  };
+  EXPECT_EQ(MEM_Put(c, 3, &v, 0), 0);
+  EXPECT_TRUE(raised());
+  EXPECT_TRUE(MEM_RecordForWrite(c, 2));
+  EXPECT_TRUE(raised());
+  EXPECT_TRUE(MEM_RecordForWrite(c, 9));  // growing
+  EXPECT_TRUE(raised());
+  EXPECT_EQ(MEM_ReSizeChannel(c, 4), 0);
+  EXPECT_TRUE(raised());
+  EXPECT_EQ(MEM_SetBit(c, 40), 0);
+  EXPECT_TRUE(raised());
+  // Reads and refused stores leave it.
+  EXPECT_EQ(MEM_Get(c, 3, &v, 0), 0);
+  EXPECT_TRUE(MEM_RecordAt(c, 1));
+  EXPECT_EQ(MEM_GetBit(c, 40), 1);
+  EXPECT_EQ(MEM_Put(c, 0, &v, 0), -1);
+  EXPECT_EQ(MEM_ReSizeChannel(c, 4), 0);  // the same size
+  EXPECT_FALSE(raised());
+  EXPECT_EQ(MEM_CloseChannel(c, 2), 0);
+}

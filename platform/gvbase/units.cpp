@@ -6,10 +6,12 @@
 #include <stdio.h>
 #include <unistd.h>
 
+#include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <map>
 #include <vector>
 
@@ -19,6 +21,30 @@ namespace {
 constexpr int32_t kFirstUnit = 10;
 constexpr int32_t kLastUnit = 299;
 
+// Records a backspace can step back over without reading the file again.
+constexpr std::size_t kHistory = 64;
+
+// The start offsets of the last records read, newest last, in a ring of kHistory.
+class Starts {
+ public:
+  void push(long start) {
+    at_[head_] = start;
+    head_ = (head_ + 1) % kHistory;
+    if (size_ < kHistory) ++size_;
+  }
+  bool empty() const { return size_ == 0; }
+  long back() const { return at_[(head_ + kHistory - 1) % kHistory]; }
+  void pop() {
+    head_ = (head_ + kHistory - 1) % kHistory;
+    --size_;
+  }
+  void clear() { head_ = size_ = 0; }
+
+ private:
+  std::array<long, kHistory> at_{};
+  std::size_t head_ = 0, size_ = 0;
+};
+
 struct Unit {
   std::FILE* fp = nullptr;
   std::string path;
@@ -26,13 +52,14 @@ struct Unit {
   int error = 0;  // the first write failure's errno: sticky, so a later check still sees it
   long pos = 0;    // offset of the next record; -1 unknown (after a write), asked of the stream
   long count = 0;  // records read since the start, less those stepped back over
-  std::deque<long> starts;  // start offsets of the last records read (at most kHistory)
+  Starts starts;  // start offsets of the last records read
   // A file opened to read is read a block at a time: its bytes from bufAt to bufLen are the
   // next ones; atEnd is the stream's end-of-file state as the records have reached it.
   bool blocked = false;
   std::vector<char> buf;
   std::size_t bufAt = 0, bufLen = 0;
   bool atEnd = false;
+  std::string line;  // a record that did not lie whole in the block, put together
 };
 
 constexpr std::size_t kReadBlock = 64 * 1024;
@@ -43,6 +70,29 @@ void dropBlock(Unit& u) {
   u.atEnd = false;
 }
 bool atEnd(Unit& u) { return u.blocked ? u.atEnd : std::feof(u.fp) != 0; }
+
+// The line end among the first eight bytes at p (which must be there), or nullptr. The lowest
+// matching byte of the word is exact; bytes above it may show false matches.
+const char* lineEndInWord(const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    uint64_t w = 0;
+    std::memcpy(&w, p, 8);
+    uint64_t x = w ^ (kOnes * '\n');
+    uint64_t hit = (x - kOnes) & ~x & kHighs;
+    return hit != 0 ? p + std::countr_zero(hit) / 8 : nullptr;
+  } else {
+    return static_cast<const char*>(std::memchr(p, '\n', 8));
+  }
+}
+
+// The first line end of the n bytes at p. Records are mostly a few characters long: the first
+// eight bytes are looked at in one word before memchr is called.
+const char* lineEnd(const char* p, std::size_t n) {
+  if (n < 8) return static_cast<const char*>(std::memchr(p, '\n', n));
+  if (const char* nl = lineEndInWord(p)) return nl;
+  return static_cast<const char*>(std::memchr(p + 8, '\n', n - 8));
+}
 
 // The next record of a blocked unit: 0 read, 1 end of file, -1 error, as gvUnitRead.
 int readBlocked(Unit& u, std::string& record, std::size_t& consumed) {
@@ -62,8 +112,8 @@ int readBlocked(Unit& u, std::string& record, std::size_t& consumed) {
     any = true;
     const char* p = u.buf.data() + u.bufAt;
     std::size_t avail = u.bufLen - u.bufAt;
-    if (const void* nl = std::memchr(p, '\n', avail)) {
-      std::size_t k = static_cast<std::size_t>(static_cast<const char*>(nl) - p);
+    if (const char* nl = lineEnd(p, avail)) {
+      std::size_t k = static_cast<std::size_t>(nl - p);
       record.append(p, k);
       u.bufAt += k + 1;
       consumed += k + 1;
@@ -75,12 +125,27 @@ int readBlocked(Unit& u, std::string& record, std::size_t& consumed) {
   }
 }
 
-// Records a backspace can step back over without reading the file again.
-constexpr std::size_t kHistory = 64;
+// As readBlocked, but the record is a view: into the block when it lies whole in it, else
+// into the unit's own line.
+int readBlockedView(Unit& u, std::string_view& record, std::size_t& consumed) {
+  if (u.bufAt < u.bufLen) {
+    const char* p = u.buf.data() + u.bufAt;
+    if (const char* nl = lineEnd(p, u.bufLen - u.bufAt)) {
+      std::size_t k = static_cast<std::size_t>(nl - p);
+      record = std::string_view(p, k);
+      u.bufAt += k + 1;
+      consumed = k + 1;
+      return 0;
+    }
+  }
+  u.line.clear();
+  int rc = readBlocked(u, u.line, consumed);
+  record = u.line;
+  return rc;
+}
 
 void remember(Unit& u, long start) {
-  u.starts.push_back(start);
-  if (u.starts.size() > kHistory) u.starts.pop_front();
+  u.starts.push(start);
   ++u.count;
 }
 
@@ -91,8 +156,7 @@ long startOf(Unit& u, long k) {
   u.starts.clear();
   long at = 0;
   for (long i = 0; i < k; ++i) {
-    u.starts.push_back(at);
-    if (u.starts.size() > kHistory) u.starts.pop_front();
+    u.starts.push(at);
     int c;
     while ((c = getc_unlocked(u.fp)) != EOF && c != '\n') ++at;
     if (c == EOF) break;
@@ -104,14 +168,26 @@ long startOf(Unit& u, long k) {
 struct Pool {
   std::map<int32_t, bool> taken;
   std::map<int32_t, Unit> open;
+  // The unit found last: a file is mostly read or written on one unit a record at a time.
+  int32_t lastUnit = 0;
+  Unit* last = nullptr;
 };
 Pool& pool() {
   static Pool p;
   return p;
 }
-Unit* find(int32_t unit) {
-  auto it = pool().open.find(unit);
-  return it == pool().open.end() ? nullptr : &it->second;
+Unit* findOpen(int32_t unit);
+inline Unit* find(int32_t unit) {
+  Pool& p = pool();
+  return p.last && p.lastUnit == unit ? p.last : findOpen(unit);
+}
+Unit* findOpen(int32_t unit) {
+  Pool& p = pool();
+  auto it = p.open.find(unit);
+  if (it == p.open.end()) return nullptr;
+  p.lastUnit = unit;
+  p.last = &it->second;
+  return p.last;
 }
 }  // namespace
 
@@ -153,30 +229,69 @@ int gvUnitOpen(int32_t unit, const std::string& path, UnitOpen how) {
   return 0;
 }
 
-int gvUnitRead(int32_t unit, std::string& record) {
+namespace {
+[[gnu::noinline]] int readViewSlow(int32_t unit, std::string_view& record);
+}  // namespace
+
+int gvUnitReadView(int32_t unit, std::string_view& record) {
   gvSignalCheck();
+  // The common case kept small: the next record ends within the next eight bytes of the block
+  // of the unit read last.
+  Pool& p = pool();
+  Unit* u = p.last;
+  if (u && p.lastUnit == unit && u->blocked && u->pos >= 0 && u->bufLen - u->bufAt >= 8 &&
+      u->bufAt < u->bufLen) {
+    const char* at = u->buf.data() + u->bufAt;
+    if (const char* nl = lineEndInWord(at)) {
+      std::size_t k = static_cast<std::size_t>(nl - at);
+      u->bufAt += k + 1;
+      remember(*u, u->pos);
+      u->pos += static_cast<long>(k + 1);
+      if (k > 0 && at[k - 1] == '\r') --k;
+      record = std::string_view(at, k);
+      return 0;
+    }
+  }
+  return readViewSlow(unit, record);
+}
+
+namespace {
+int readViewSlow(int32_t unit, std::string_view& record) {
+  record = {};
   Unit* u = find(unit);
   if (!u) return -1;
   if (u->pos < 0) u->pos = std::ftell(u->fp);
   long start = u->pos;
-  record.clear();
   std::size_t consumed = 0;
   if (u->blocked) {
-    if (int rc = readBlocked(*u, record, consumed); rc != 0) return rc;
+    if (int rc = readBlockedView(*u, record, consumed); rc != 0) {
+      record = {};
+      return rc;
+    }
   } else {
     std::FILE* fp = u->fp;
     int c = getc_unlocked(fp);
     if (c == EOF) return std::ferror(fp) ? -1 : 1;
+    u->line.clear();
     while (c != EOF && c != '\n') {
-      record.push_back(static_cast<char>(c));
+      u->line.push_back(static_cast<char>(c));
       c = getc_unlocked(fp);
     }
-    consumed = record.size() + (c == '\n' ? 1 : 0);
+    consumed = u->line.size() + (c == '\n' ? 1 : 0);
+    record = u->line;
   }
   if (start >= 0) u->pos = start + static_cast<long>(consumed);
-  if (!record.empty() && record.back() == '\r') record.pop_back();
+  if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
   remember(*u, start);
   return 0;
+}
+}  // namespace
+
+int gvUnitRead(int32_t unit, std::string& record) {
+  std::string_view view;
+  int rc = gvUnitReadView(unit, view);
+  if (rc != -1 || find(unit)) record.assign(view);  // a unit not open leaves the record alone
+  return rc;
 }
 
 int gvUnitWrite(int32_t unit, std::string_view record) {
@@ -237,7 +352,7 @@ void gvUnitBackspace(int32_t unit) {
     long at;
     if (!u->starts.empty()) {
       at = u->starts.back();
-      u->starts.pop_back();
+      u->starts.pop();
     } else {
       at = startOf(*u, u->count - 1);
     }
@@ -255,6 +370,7 @@ void gvUnitBackspace(int32_t unit) {
 int gvUnitClose(int32_t unit) {
   auto it = pool().open.find(unit);
   if (it == pool().open.end()) return -1;
+  if (pool().last == &it->second) pool().last = nullptr;
   bool failed = it->second.error != 0;
   if (std::fclose(it->second.fp) != 0) failed = true;
   pool().open.erase(it);

@@ -16,6 +16,9 @@ void LUNGIV(int32_t unit);
 int gvUnitOpen(int32_t unit, const std::string& path, UnitOpen how);
 // Reads the next record: 0 read, 1 end of file, -1 error (unit not open or not readable).
 int gvUnitRead(int32_t unit, std::string& record);
+// The same read without a copy: the record is a view that stays valid until the next call on
+// the unit (or its close).
+int gvUnitReadView(int32_t unit, std::string_view& record);
 // Writes one record: 0 or -1. A failed write (a full disk, a file size limit) marks the unit,
 // and every later write and the unit's finish fail too.
 int gvUnitWrite(int32_t unit, std::string_view record);

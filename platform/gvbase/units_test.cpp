@@ -4,6 +4,8 @@
 
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/gvbase/units.h"
 #include "tests/support/gavtest.h"
@@ -82,6 +84,72 @@ TEST(Units, AMillionRecordsReadInOrderAndBackFromTheEnd) {
   gvUnitBackspace(u.unit);
   for (int k = 0; k < 1000; ++k) gvUnitBackspace(u.unit);
   EXPECT_EQ(u.read(), numbered(n - 1000));
+}
+
+// Records of the given lengths (their bytes a pattern of the record's number), each ended as
+// its case says; the file's records read back whole however they fall across the read blocks.
+TEST(Units, RecordsAcrossReadBlocksReadWholeAsViewsAndCopies) {
+  struct Case {
+    const char* what;
+    std::vector<std::size_t> lengths;
+    bool crlf;          // records end in CR LF
+    bool lastEnded;     // the last record has its line end
+  } cases[] = {
+      {"short records", {3, 0, 1, 7, 8, 9, 15, 16, 17}, false, true},
+      {"one block less one, then more", {65535, 1, 2}, false, true},
+      {"a record filling the block", {65535, 65535, 3}, true, false},
+      {"records longer than a block", {200000, 0, 65536, 131072, 5}, false, false},
+      {"a line end just past the block", {65536, 65534, 4}, true, true},
+      {"empty records only", {0, 0, 0}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    std::string path = d.file("blocks.txt");
+    std::vector<std::string> want;
+    {
+      std::ofstream out(path, std::ios::binary);
+      for (std::size_t i = 0; i < c.lengths.size(); ++i) {
+        std::string r(c.lengths[i], ' ');
+        for (std::size_t k = 0; k < r.size(); ++k) r[k] = static_cast<char>('a' + (i + k) % 26);
+        want.push_back(r);
+        out << r;
+        if (i + 1 < c.lengths.size() || c.lastEnded) out << (c.crlf ? "\r\n" : "\n");
+      }
+    }
+    // Whole by views, then again after a rewind alternating views and copies, then back over
+    // the last two by backspace.
+    OpenUnit u(path);
+    std::string_view v;
+    for (const std::string& w : want) {
+      ASSERT_EQ(gvUnitReadView(u.unit, v), 0);
+      ASSERT_EQ(v, w);
+    }
+    EXPECT_EQ(gvUnitReadView(u.unit, v), 1);
+    EXPECT_TRUE(v.empty());
+    gvUnitRewind(u.unit);
+    for (std::size_t i = 0; i < want.size(); ++i) {
+      if (i % 2 == 0) {
+        ASSERT_EQ(gvUnitReadView(u.unit, v), 0);
+        ASSERT_EQ(v, want[i]);
+      } else {
+        ASSERT_EQ(u.read(), want[i]);
+      }
+    }
+    EXPECT_EQ(u.read(), "<end>");
+    gvUnitBackspace(u.unit);
+    gvUnitBackspace(u.unit);
+    gvUnitBackspace(u.unit);
+    for (std::size_t i = want.size() - 2; i < want.size(); ++i) {
+      ASSERT_EQ(gvUnitReadView(u.unit, v), 0);
+      ASSERT_EQ(v, want[i]);
+    }
+    EXPECT_EQ(gvUnitReadView(u.unit, v), 1);
+  }
+  // A unit that is not open: -1, and the caller's record is left as it was.
+  std::string kept = "kept";
+  EXPECT_EQ(gvUnitRead(299, kept), -1);
+  EXPECT_EQ(kept, "kept");
 }
 
 }  // namespace
