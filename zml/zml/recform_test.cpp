@@ -239,3 +239,38 @@ TEST(RecordForm, ACachedFileRunsLikeTheFileReadDirectly) {
                         "ZML ERROR   - Unrecognized directive :  &nosuch"})
     EXPECT_NE(std::find(direct.begin(), direct.end(), m), direct.end()) << m;
 }
+
+// The record index answers reads, skips and seeks as walking the block maps did: a skip below
+// zero moves the record number only, and a unit past the end reads nothing.
+TEST(RecordForm, TheRecordIndexReadsSkipsAndSeeks) {
+  start();
+  TempDir d;
+  std::string path = d.file("index.zml");
+  writeLines(path, {"one", std::string(40, 'b'), "three", "four"});
+  int32_t u = open(path), st = 0;
+  std::string text;
+  readForm(u, text);
+  EXPECT_EQ(text, "one");
+  KSKIP(u, -1, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(readForm(u, text)->tokenLength, 40);
+  EXPECT_EQ(text, std::string(40, 'b'));
+  KSEEK(u, 4, st);
+  EXPECT_EQ(st, 0);
+  readForm(u, text);
+  EXPECT_EQ(text, "four");
+  const char* t = nullptr;
+  const RecordForm* f = nullptr;
+  int32_t n = 0;
+  kreadForm(u, t, n, f, st);
+  EXPECT_EQ(st, 1);
+  EXPECT_EQ(f, nullptr);
+  KSEEK(u, 6, st);
+  EXPECT_EQ(st, -1);
+  kreadForm(u, t, n, f, st);
+  EXPECT_EQ(st, 1);
+  KSEEK(u, 2, st);
+  readForm(u, text);
+  EXPECT_EQ(text, std::string(40, 'b'));
+  KCLOSE(u);
+}
