@@ -63,3 +63,7 @@ void countedLoop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(countedLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A short run for instruction counts under callgrind (--benchmark_filter=countedLoop/10000/ and /110000/):
+// the difference of two lengths gives the instructions of one pass.
+BENCHMARK(countedLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(countedLoop)->Arg(110000)->Unit(benchmark::kMillisecond)->Iterations(1);

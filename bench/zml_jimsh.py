@@ -20,7 +20,7 @@ passes = 1000000
 
 
 def zml_seconds():
-    out = subprocess.run([bench, "--benchmark_format=json"], env=env, check=True,
+    out = subprocess.run([bench, "--benchmark_format=json", f"--benchmark_filter=countedLoop/{passes}/"], env=env, check=True,
                          capture_output=True, text=True).stdout
     b = json.loads(out)["benchmarks"][0]
     return b["real_time"] / 1000.0  # milliseconds per iteration

@@ -33,7 +33,7 @@ struct Field {
 template <std::size_t N>
 struct Chars {
   std::array<char, N> c;
-  Chars() { c.fill(' '); }
+  constexpr Chars() { c.fill(' '); }
   explicit Chars(std::string_view s) { Field::set(c, s); }
   operator Text() { return Text(c.data(), N); }
   operator CText() const { return CText(c.data(), N); }

@@ -482,17 +482,21 @@ void ADOTHE(int32_t& status) {
 }
 
 void ADEND(int32_t& status) {
-  auto& i = C().ints;
+  auto& c = C();
+  auto& i = c.ints;
   trace("Executing &END directive");
-  if (i.blockKind != 37) {
-    // The frame under completed &IF and &ELSE frames decides where &END may run.
+  // In a file &END may always run; elsewhere the frame under completed &IF and &ELSE frames
+  // decides.
+  if (i.blockKind != 37 && srcrec().i.filtyp != 2) {
     int32_t kind = i.blockKind;
     bool plainDo = kind == 5 && i.loopKind == 100;
     if (!ZMLOKD(plainDo || kind == 23 ? 1 : 0, status)) return;
   }
-  int32_t pos = i.tokenPos;
-  std::string tok;
-  if (nextToken(pos, tok)) {
+  // Nothing may follow: only separators up to the end of the line or a NUL.
+  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(i.lineLength, 0, 1024)));
+  std::size_t p = static_cast<std::size_t>(std::max(i.tokenPos - 1, 0));
+  while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
+  if (p < line.size() && line[p] != '\0') {
     ZMLUSG(8);
     status = -1;
     return;

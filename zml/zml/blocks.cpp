@@ -160,10 +160,9 @@ void ZMLDPP() {
   i.changed = 1;
 }
 
-void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status) {
-  status = 0;
-  if (n <= 0) return;
-  if (std::memchr(line.data(), '\'', std::min<std::size_t>(static_cast<std::size_t>(n), line.size())) == nullptr) return;
+namespace {
+// The parking of ZMLCRV on a line that holds a quote.
+[[gnu::noinline]] void parkQuotes(Text line, int32_t& n, const int32_t& allow, int32_t& status) {
   std::string l(line.data(), static_cast<std::size_t>(std::min<int32_t>(n, static_cast<int32_t>(line.size()))));
   for (;;) {
     std::size_t open = l.find('\'');
@@ -198,13 +197,8 @@ void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status) {
   Field::set(line, l);
   n = static_cast<int32_t>(l.size());
 }
-
-void ZMLRRV(Text line, int32_t& n, const int32_t& release, int32_t& status) {
-  status = 0;
-  if (n <= 0) return;
-  if (std::string_view(line.data(), std::min<std::size_t>(static_cast<std::size_t>(n), line.size())).find("$$$") ==
-      std::string_view::npos)
-    return;
+// The restoring of ZMLRRV on a line that holds a reserved symbol's mark.
+[[gnu::noinline]] void restoreParked(Text line, int32_t& n, const int32_t& release, int32_t& status) {
   std::string l(line.data(), static_cast<std::size_t>(std::min<int32_t>(n, static_cast<int32_t>(line.size()))));
   std::size_t k = 0;
   for (;;) {
@@ -229,4 +223,21 @@ void ZMLRRV(Text line, int32_t& n, const int32_t& release, int32_t& status) {
   }
   Field::set(line, l);
   n = static_cast<int32_t>(l.size());
+}
+}  // namespace
+
+// Most lines hold no quote and no parked string: those are answered without a stack frame.
+void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status) {
+  status = 0;
+  if (n <= 0) return;
+  if (std::memchr(line.data(), '\'', std::min<std::size_t>(static_cast<std::size_t>(n), line.size())) == nullptr) return;
+  parkQuotes(line, n, allow, status);
+}
+
+void ZMLRRV(Text line, int32_t& n, const int32_t& release, int32_t& status) {
+  status = 0;
+  if (n <= 0) return;
+  std::string_view l(line.data(), std::min<std::size_t>(static_cast<std::size_t>(n), line.size()));
+  if (std::memchr(l.data(), '$', l.size()) == nullptr || l.find("$$$") == std::string_view::npos) return;
+  restoreParked(line, n, release, status);
 }

@@ -96,62 +96,53 @@ void KSET(const int32_t& on) {
   informC(on == 0 ? "ZML file caching (KFILE) is now OFF" : "ZML file caching (KFILE) is now ON");
 }
 
-void ZMLDIR(int32_t& status) {
+namespace {
+// The directive of the token field, whose table entry is known (0 none, -1 ambiguous).
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline void runEntry(int32_t entry, int32_t& status, FaultBlock& f) {
   auto& c = zmlcmn();
-  auto& f = fltstk();
   int32_t code = 0;
-  if (f.fault) {
-    if (f.resume != 105) zmlmsgC(kZmlFatal, "bad fault return");
-    zmlTrace(kTrGen, kZmlTrace, "back from a fault (ZMLDIR)");
-    f.resume = popControl();
-    f.subState = popControl();
-    code = codeOfState(f.resume);
-    if (code == 0) zmlmsgC(kZmlFatal, "Can't return into fault");
-    int32_t st = 0;
-    runHandler(code, st);
-  } else {
-    if (zmltrc()(kTrGen)) {
-      MESCHR(c.text.line, c.ints.lineLength);
-      zmlmsgC(kZmlTrace, "ZML directive %1%");
-    }
-    int32_t tlen = std::clamp<int32_t>(c.ints.tokenLength, 0, 1024);
-    int32_t entry = zmlDirectiveEntry(std::string_view(c.text.token.data(), static_cast<std::size_t>(tlen)));
-    if (entry > 0) {
-      code = dirtab().code[static_cast<std::size_t>(entry - 1)];
-      if (code < 1 || code > 67) {
-        zmlmsgC(kZmlFatal, "Error decoding directive (ZMLDIR)");
-        status = -1;
-        return;
-      }
-      // These handlers echo the statement themselves after their own preparation.
-      if (code != 12 && code != 21 && code != 25 && code != 33 && code != 6 && code != 50) ZMLECX();
-      int32_t thread = thrcur();
-      int32_t st = 0;
-      if (code == 11) {
-        informC("&HELP is no longer available; the HELP command starts the documentation viewer");
-      } else if (code != 65) {
-        runHandler(code, st);
-      }
-      if (code == 61 && thrcur() != thread) c.ints.argsPending = 1;
-    } else {
-      std::string tok(c.text.token.data(), static_cast<std::size_t>(tlen));
-      if (tok == "&TRACE&" || tok == "&trace&") {
-        ZMLTRC();
-        status = 0;
-        return;
-      }
-      if (tok == "&KFILE&" || tok == "&kfile&") {
-        c.ints.fileCache = c.ints.fileCache ? 0 : 1;
-        c.ints.changed = 1;
-        KSET(c.ints.fileCache);
-        status = 0;
-        return;
-      }
-      meschrC(tok.c_str());
-      zmlmsgC(kZmlError, entry == 0 ? "Unrecognized directive :  %1%" : "Ambiguous directive: %1%");
+  int32_t tlen = std::clamp<int32_t>(c.ints.tokenLength, 0, 1024);
+  if (entry > 0) {
+    code = dirtab().code[static_cast<std::size_t>(entry - 1)];
+    if (code < 1 || code > 67) {
+      zmlmsgC(kZmlFatal, "Error decoding directive (ZMLDIR)");
       status = -1;
       return;
     }
+    // These handlers echo the statement themselves after their own preparation (and nothing is
+    // echoed with &ECHO &OFF or from an encoded file).
+    constexpr uint64_t kEchoSelf = 1ull << 12 | 1ull << 21 | 1ull << 25 | 1ull << 33 | 1ull << 6 | 1ull << 50;
+    bool echoesItself = code < 64 && (kEchoSelf >> code & 1) != 0;
+    if (!echoesItself && c.ints.echoMode != 1 && !srcrec().i.filenc) ZMLECX();
+    int32_t thread = thrcur();
+    int32_t st = 0;
+    if (code == 11) {
+      informC("&HELP is no longer available; the HELP command starts the documentation viewer");
+    } else if (code != 65) {
+      runHandler(code, st);
+    }
+    if (code == 61 && thrcur() != thread) c.ints.argsPending = 1;
+  } else {
+    std::string tok(c.text.token.data(), static_cast<std::size_t>(tlen));
+    if (tok == "&TRACE&" || tok == "&trace&") {
+      ZMLTRC();
+      status = 0;
+      return;
+    }
+    if (tok == "&KFILE&" || tok == "&kfile&") {
+      c.ints.fileCache = c.ints.fileCache ? 0 : 1;
+      c.ints.changed = 1;
+      KSET(c.ints.fileCache);
+      status = 0;
+      return;
+    }
+    meschrC(tok.c_str());
+    zmlmsgC(kZmlError, entry == 0 ? "Unrecognized directive :  %1%" : "Ambiguous directive: %1%");
+    status = -1;
+    return;
   }
   if (f.fault) {
     STKPSH(f.control, f.subState);
@@ -160,8 +151,50 @@ void ZMLDIR(int32_t& status) {
     status = 0;
     return;
   }
-  if (code != 43 && code != 52 && code != 21 && code != 6 && code != 61) c.ints.argsPending = 0;
+  constexpr uint64_t kKeepArgs = 1ull << 43 | 1ull << 52 | 1ull << 21 | 1ull << 6 | 1ull << 61;
+  if (code >= 64 || (kKeepArgs >> code & 1) == 0) c.ints.argsPending = 0;
   status = 0;
+}
+}  // namespace
+
+void ZMLDIR(int32_t& status) {
+  auto& c = zmlcmn();
+  auto& f = fltstk();
+  if (f.fault) {
+    if (f.resume != 105) zmlmsgC(kZmlFatal, "bad fault return");
+    zmlTrace(kTrGen, kZmlTrace, "back from a fault (ZMLDIR)");
+    f.resume = popControl();
+    f.subState = popControl();
+    int32_t code = codeOfState(f.resume);
+    if (code == 0) zmlmsgC(kZmlFatal, "Can't return into fault");
+    int32_t st = 0;
+    runHandler(code, st);
+    if (f.fault) {
+      STKPSH(f.control, f.subState);
+      STKPSH(f.control, f.resume);
+      f.resume = 105;
+      status = 0;
+      return;
+    }
+    if (code != 43 && code != 52 && code != 21 && code != 6 && code != 61) c.ints.argsPending = 0;
+    status = 0;
+    return;
+  }
+  if (zmltrc()(kTrGen)) {
+    MESCHR(c.text.line, c.ints.lineLength);
+    zmlmsgC(kZmlTrace, "ZML directive %1%");
+  }
+  int32_t tlen = std::clamp<int32_t>(c.ints.tokenLength, 0, 1024);
+  runEntry(zmlDirectiveEntry(std::string_view(c.text.token.data(), static_cast<std::size_t>(tlen))), status, f);
+}
+
+void zmlDirectiveKnown(int32_t entry, int32_t& status, FaultBlock& fault) {
+  if (zmltrc()(kTrGen)) {
+    const auto& c = zmlcmn();
+    MESCHR(c.text.line, c.ints.lineLength);
+    zmlmsgC(kZmlTrace, "ZML directive %1%");
+  }
+  runEntry(entry, status, fault);
 }
 
 void ZMLTRC() {

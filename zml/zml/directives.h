@@ -11,6 +11,10 @@
 // Runs the directive whose token is in the token field: status 0 when a directive ran, -1 for
 // an unrecognised or ambiguous one.
 void ZMLDIR(int32_t& status);
+// ZMLDIR for a statement whose first word's table entry (as the directive lookup gives it) the
+// caller knows already; no fault may be pending (fault is fltstk()).
+struct FaultBlock;
+void zmlDirectiveKnown(int32_t entry, int32_t& status, FaultBlock& fault);
 // The "&TRACE&" directive: module switches from the rest of the statement.
 void ZMLTRC();
 // Switches ZML file caching off (0) or on, with its information message.

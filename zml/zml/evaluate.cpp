@@ -4,6 +4,7 @@
 // return values to the expansion that started, which reports them once.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -244,20 +245,34 @@ std::string shown(const TokenRecord& r) {
 }
 }  // namespace
 
+namespace {
+// Whether the text holds the delimiter (never an empty one); a one-character delimiter, the
+// usual case, is found by one library search.
+[[gnu::noinline]] bool holdsLong(std::string_view v, std::string_view d) { return v.find(d) != std::string_view::npos; }
+[[gnu::always_inline]] inline bool holds(std::string_view v, std::string_view d) {
+  if (d.empty()) return false;
+  if (d.size() == 1) return std::memchr(v.data(), d[0], v.size()) != nullptr;
+  return holdsLong(v, d);
+}
+// The expansion of a line that holds a function delimiter.
+[[gnu::noinline]] void expandFunctions(int32_t& status, Text line, int32_t& n, const int32_t& nmax);
+}  // namespace
+
+// Most lines hold no function delimiter: those are answered without a stack frame.
 void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax) {
   status = 0;
-  {
-    std::string_view v(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
-    const auto& c = zmlcmn();
-    auto specialView = [&](std::size_t k) {
-      return std::string_view(c.text.special[k].c.data(),
-                              static_cast<std::size_t>(std::clamp(c.ints.specialLength[k], 0, 15)));
-    };
-    std::string_view open = specialView(0), close = specialView(1);
-    if ((open.empty() || v.find(open) == std::string_view::npos) &&
-        (close.empty() || v.find(close) == std::string_view::npos))
-      return;
-  }
+  std::string_view v(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
+  const auto& c = zmlcmn();
+  auto specialView = [&](std::size_t k) {
+    return std::string_view(c.text.special[k].c.data(),
+                            static_cast<std::size_t>(std::clamp(c.ints.specialLength[k], 0, 15)));
+  };
+  if (!holds(v, specialView(0)) && !holds(v, specialView(1))) return;
+  expandFunctions(status, line, n, nmax);
+}
+
+namespace {
+void expandFunctions(int32_t& status, Text line, int32_t& n, const int32_t& nmax) {
   std::string l(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, static_cast<int32_t>(line.size()))));
   if (evlmrk(l) == 0) return;
   IacInputPause pause;
@@ -301,3 +316,4 @@ void ZMLFUN(int32_t& status, Text line, int32_t& n, const int32_t& nmax) {
   }
   --depth();
 }
+}  // namespace

@@ -1,8 +1,8 @@
 // The ZML file cache. Records live in runs of 32-character blocks of one store; a slot's start
-// and end maps mark the first and last block of each of its records, so a unit walks its file by
-// the next set bits of the two maps. A file whose date changed is loaded again, unless units
-// still read the old copy: those keep it and the new open is refused, so the caller reads the
-// file directly.
+// and end maps mark the first and last block of each of its records (and free them), and the
+// record index made at load finds record n at once, with its parsed form. A file whose date
+// changed is loaded again, unless units still read the old copy: those keep it and the new
+// open is refused, so the caller reads the file directly.
 #include "zml/zml/filecache.h"
 
 #include <sys/stat.h>
@@ -107,6 +107,8 @@ int loadInto(int32_t s, LoadFile& file, int32_t kind, int32_t& total) {
   sl.endMap.clearAll();
   sl.routines = 0;
   sl.records = 0;
+  sl.index.clear();
+  const uint32_t epoch = recformEpoch();
   int32_t candidate = k.freeMap.lowestClear();
   std::string rec;
   for (;;) {
@@ -151,6 +153,11 @@ int loadInto(int32_t s, LoadFile& file, int32_t kind, int32_t& total) {
     std::memcpy(blockText(first), rec.data(), rec.size());
     sl.startMap.set(first);
     sl.endMap.set(last);
+    FileCache::Record& r = sl.index.emplace_back();
+    r.start = first;
+    r.end = last;
+    r.length = static_cast<int32_t>(unpaddedLength(blockText(first), static_cast<std::size_t>(needed) * FileCache::kBlockSize));
+    recformMake(r.form, std::string_view(blockText(first), static_cast<std::size_t>(r.length)), epoch);
     indexRoutine(sl, rec, sl.records);
     candidate = last + 1 > FileCache::kBlocks ? 0 : k.freeMap.nextClear(last);
   }
@@ -160,22 +167,13 @@ void attach(int32_t unit, int32_t s, int32_t parent) {
   auto& u = unitOf(unit);
   u.slot = s;
   u.next = 1;
-  u.lastStart = u.lastEnd = 0;
-  u.seekRecord = 0;
+  u.pos = 0;
   Slot& sl = slotOf(s);
   sl.touched = K().reads;
   ++sl.units;
   if (sl.parent == 0 && parent != 0) {
     int32_t ps = unitOf(parent).slot;
     if (ps != s) sl.parent = ps;
-  }
-}
-
-// Moves the unit's positions on by count records (count records exist beyond them).
-void advance(FileCache::Unit& u, const Slot& sl, int32_t count) {
-  for (int32_t n = 0; n < count; ++n) {
-    u.lastStart = sl.startMap.nextSet(u.lastStart);
-    u.lastEnd = sl.endMap.nextSet(u.lastEnd);
   }
 }
 }  // namespace
@@ -335,37 +333,53 @@ void KREMOV(const int32_t& s) {
   }
   sl.startMap.clearAll();
   sl.endMap.clearAll();
+  sl.index.clear();
   sl.name.set("");
   sl.records = 0;
   sl.routines = 0;
   sl.parent = 0;
   for (auto& other : k.slot)
     if (other.parent == s) other.parent = 0;
-  for (auto& u : k.unit)
-    if (u.slot == s) u.seekRecord = 0;
 }
 
+namespace {
+// The record the unit reads next, or null at the end of the file (nothing is moved then).
+FileCache::Record* nextRecord(const int32_t& unit) {
+  FileCache::Record* r = kpeek(unit);
+  if (r) kconsume(unit);
+  return r;
+}
+}  // namespace
+
+void kbadUnit(int32_t unit) { checkUnit(unit, "Invalid LUN (KREAD)", "Unit closed (KREAD)"); }
+
 void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t& status) {
-  checkUnit(unit, "Invalid LUN (KREAD)", "Unit closed (KREAD)");
-  auto& k = K();
-  auto& u = unitOf(unit);
-  Slot& sl = slotOf(u.slot);
-  text = nullptr;
-  length = 0;
-  if (u.next > sl.records) {
+  FileCache::Record* r = nextRecord(unit);
+  if (!r) {
+    text = nullptr;
+    length = 0;
     status = 1;
     return;
   }
-  sl.touched = ++k.reads;
-  u.lastStart = sl.startMap.nextSet(u.lastStart);
-  u.lastEnd = sl.endMap.nextSet(u.lastEnd);
-  const char* first = blockText(u.lastStart);
-  // The record without its blank padding.
-  int32_t n = (u.lastEnd - u.lastStart + 1) * FileCache::kBlockSize;
-  if (n > 0) n = static_cast<int32_t>(unpaddedLength(first, static_cast<std::size_t>(n)));
-  text = first;
-  length = n;
-  ++u.next;
+  text = blockText(r->start);
+  length = r->length;
+  status = 0;
+}
+
+void kreadForm(const int32_t& unit, const char*& text, int32_t& length, const RecordForm*& form, int32_t& status) {
+  FileCache::Record* r = nextRecord(unit);
+  form = nullptr;
+  if (!r) {
+    text = nullptr;
+    length = 0;
+    status = 1;
+    return;
+  }
+  text = blockText(r->start);
+  length = r->length;
+  uint32_t epoch = recformEpoch();
+  if (r->form.epoch != epoch) recformMake(r->form, std::string_view(text, static_cast<std::size_t>(length)), epoch);
+  form = &r->form;
   status = 0;
 }
 
@@ -397,40 +411,36 @@ void KSKIP(const int32_t& unit, const int32_t& count, int32_t& status) {
     return;
   }
   status = 0;
-  if (u.next == sl.records + 1) {
-    u.lastStart = u.lastEnd = FileCache::kBlocks;
-    return;
-  }
-  advance(u, sl, u.next - from);
+  // A count below zero moves the record number only, never the read position.
+  if (u.next == sl.records + 1) u.pos = sl.records;
+  else if (u.next > from) u.pos += u.next - from;
 }
 
 void KREWND(const int32_t& unit) {
   checkUnit(unit, "Invalid LUN (KREWND)", "Unit closed (KREWND)");
   auto& u = unitOf(unit);
   u.next = 1;
-  u.lastStart = u.lastEnd = 0;
+  u.pos = 0;
   slotOf(u.slot).touched = K().reads;
 }
 
 void KSEEK(const int32_t& unit, const int32_t& record, int32_t& status) {
-  checkUnit(unit, "Invalid LUN (KSEEK)", "Unit closed (KSEEK)");
-  auto& u = unitOf(unit);
+  // KREWND, then KSKIP over record - 1 records, in one step.
+  checkUnit(unit, "Invalid LUN (KREWND)", "Unit closed (KREWND)");
+  auto& k = K();
+  auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
+  Slot& sl = k.slot[static_cast<std::size_t>(u.slot - 1)];
+  sl.touched = k.reads;
+  u.next = 1;
+  u.pos = 0;
   status = 0;
-  if (record > 1 && u.seekRecord == record) {
-    // A slot never changes while a unit reads it, so the positions found before still hold.
-    slotOf(u.slot).touched = K().reads;
-    u.next = record;
-    u.lastStart = u.seekStart;
-    u.lastEnd = u.seekEnd;
+  if (record <= 1) return;
+  u.next = record;
+  if (record > sl.records + 1) {
+    status = -1;
     return;
   }
-  KREWND(unit);
-  if (record <= 1) return;
-  KSKIP(unit, record - 1, status);
-  if (status != 0) return;
-  u.seekRecord = record;
-  u.seekStart = u.lastStart;
-  u.seekEnd = u.lastEnd;
+  u.pos = record - 1;
 }
 
 void KLOC(const int32_t& unit, CText name, int32_t& record) {

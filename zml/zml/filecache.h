@@ -4,9 +4,11 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "platform/gvbase/bitmaps.h"
 #include "platform/gvbase/field.h"
+#include "zml/zml/recform.h"
 
 // The modification stamp of a file: changes whenever the file changes.
 struct FileDate {
@@ -25,14 +27,16 @@ struct FileCache {
   static constexpr int32_t kRoutines = 35;
   struct Unit {
     int32_t next = 0;  // next record number (1-based); 0 = closed
-    int32_t lastStart = 0;
-    int32_t lastEnd = 0;
+    int32_t pos = 0;   // index of the record read next
     int32_t slot = 0;
-    // The positions KSEEK last found for a record (0: none), so that a loop going back to
-    // its first line does not step over the records before it on every pass.
-    int32_t seekRecord = 0;
-    int32_t seekStart = 0;
-    int32_t seekEnd = 0;
+  };
+  // Where a record's blocks are (the maps say the same; this finds record n at once), its
+  // length without the padding, and its parsed form.
+  struct Record {
+    int32_t start = 0;
+    int32_t end = 0;
+    int32_t length = 0;
+    RecordForm form;
   };
   struct Slot {
     Chars<128> name;  // full path, upper-cased; blank = empty
@@ -47,6 +51,7 @@ struct FileCache {
     int32_t routines = 0;
     std::array<Chars<24>, kRoutines> routineName;
     std::array<int32_t, kRoutines> routineRecord{};
+    std::vector<Record> index;  // by record number - 1, made while the file is loaded
   };
   int32_t cachingOff = 0;
   int64_t reads = 0;  // read clock: a slot's age is the reads since it was last touched
@@ -56,11 +61,15 @@ struct FileCache {
   std::array<Slot, kSlots> slot{};
   void reset();
 };
-// Inline: every record read asks for it.
-inline FileCache& kfltab() {
-  static FileCache block;
-  return block;
-}
+#if defined(__GNUC__)
+#define KFL_INLINE [[gnu::always_inline]] inline
+#else
+#define KFL_INLINE inline
+#endif
+// Inline: every record read asks for it. At namespace scope, so that reaching it tests no guard
+// (a local static would, to register its destructor).
+inline constinit FileCache kfltabBlock;
+KFL_INLINE FileCache& kfltab() { return kfltabBlock; }
 
 // Opens a file on a free unit (parent 0 or an open unit). Status 0; -1 the file's date cannot be
 // read or the encoded check failed; -2 refused (the caller reads the file itself); -3 read error.
@@ -70,6 +79,33 @@ void KREAD(const int32_t& unit, Text text, int32_t& length, int32_t& status);
 // The next record without copying it: a view of its text, valid until the cache next loads a
 // file. Status as KREAD (never -1).
 void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t& status);
+// kreadView with the record's parsed form for the current special characters (made again when
+// they changed since it was made).
+void kreadForm(const int32_t& unit, const char*& text, int32_t& length, const RecordForm*& form, int32_t& status);
+// Reports a bad or closed unit of a KREAD (fatal).
+void kbadUnit(int32_t unit);
+// The record the unit reads next, without reading it (null at the end of the file), and the
+// read of it: kreadView in two steps, for a reader that looks at a record before it decides
+// how to read it.
+KFL_INLINE FileCache::Record* kpeek(int32_t unit) {
+  auto& k = kfltab();
+  if (unit < 1 || unit > FileCache::kUnits || k.unit[static_cast<std::size_t>(unit - 1)].next == 0) kbadUnit(unit);
+  const auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
+  auto& sl = k.slot[static_cast<std::size_t>(u.slot - 1)];
+  if (u.next > sl.records || static_cast<uint32_t>(u.pos) >= static_cast<uint32_t>(sl.records)) return nullptr;
+  return &sl.index[static_cast<std::size_t>(u.pos)];
+}
+KFL_INLINE void kconsume(int32_t unit) {
+  auto& k = kfltab();
+  auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
+  k.slot[static_cast<std::size_t>(u.slot - 1)].touched = ++k.reads;
+  ++u.pos;
+  ++u.next;
+}
+// The text of a cached record (its blocks run on, blank, to the next multiple of 32).
+KFL_INLINE const char* ktext(const FileCache::Record& r) {
+  return kfltab().blocks.data() + static_cast<std::size_t>(r.start - 1) * FileCache::kBlockSize;
+}
 // Moves on by count records: 0, -1 beyond the end.
 void KSKIP(const int32_t& unit, const int32_t& count, int32_t& status);
 // The next record read is record 1.

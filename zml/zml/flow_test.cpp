@@ -77,6 +77,34 @@ TEST(DoLoops, CountedRangesAndTheirIndex) {
   EXPECT_TRUE(cap.has("&DO - use HELP for more information")) << cap.text();
 }
 
+// The index of a counted loop is written anew on every pass, its text carried digit by digit
+// where the loop counts up by one: every pass's text must be the number as written afresh.
+TEST(DoLoops, EveryPassWritesItsIndexAsANumber) {
+  TempDir d;
+  MessageCapture cap;
+  struct Case {
+    Lines file;
+    Lines delivered;
+  } cases[] = {
+      {{"&do i = 8 &to 11", "V %i%", "&end", "&sv .after %i%"}, {"V 8", "V 9", "V 10", "V 11"}},
+      {{"&do i = 0098 &to 101", "V %i%", "&end"}, {"V 0098", "V 99", "V 100", "V 101"}},
+      {{"&do i = 999 &to 1001", "V %i%", "&end"}, {"V 999", "V 1000", "V 1001"}},
+      {{"&do i = -2 &to 1", "V %i%", "&end"}, {"V -2", "V -1", "V 0", "V 1"}},
+      {{"&do i = 9 &to 11", "V %i%", "&sv i x", "&end"}, {"V 9", "V 10", "V 11"}},
+      {{"&do i = 18 &to 31 &by 4", "V %i%", "&end"}, {"V 18", "V 22", "V 26", "V 30"}},
+      {{"&do i = 9 &to 10", "&do j = 9 &to 10", "V %i% %j%", "&end", "&end"},
+       {"V 9 9", "V 9 10", "V 10 9", "V 10 10"}},
+      {{"&do i = 9 &to 10", "&do i = 99 &to 100", "V %i%", "&end", "W %i%", "&end"},
+       {"V 99", "V 100", "W 101", "V 99", "V 100", "W 101"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.file[0]);
+    EXPECT_EQ(run(d, "index.zml", k.file, cap), k.delivered) << cap.text();
+  }
+  EXPECT_EQ(run(d, "after.zml", {"&do i = 99 &to 100", "&end", "&sv .after %i%"}, cap), Lines{});
+  EXPECT_EQ(var(".after"), "101");
+}
+
 TEST(DoLoops, ConditionsListsAndRepeats) {
   TempDir d;
   MessageCapture cap;

@@ -3,6 +3,7 @@
 // line of the body to run it again. A condition that cannot be evaluated closes the loop's
 // frame, so a later &END can never close the wrong block.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -64,10 +65,66 @@ std::string indexName() {
   const auto& c = C();
   return std::string(c.text.indexVar.c.data(), static_cast<std::size_t>(std::clamp(c.ints.indexVarLength, 0, 32)));
 }
-void setIndex(std::string_view value) {
+// The index variable of the loop that set it last, remembered so that a pass writes the new
+// index straight into its value (nested loops with other index names take turns).
+struct IndexRef {
+  std::array<char, 32> name{};
+  std::size_t length = 0;
+  SymbolRef ref;
+  // The whole index last written and its text, so that the next one of a loop counting up by
+  // one is the text with its last digits carried.
+  long long whole = -1;
+  std::array<char, 24> text{};
+  std::size_t textLength = 0;
+};
+IndexRef& lastIndex() {
+  static IndexRef r;
+  return r;
+}
+// The remembered index of the loop's index variable (taken over when another name comes).
+IndexRef& indexFor(std::string_view name) {
+  auto& r = lastIndex();
+  bool same = name.size() == r.length;
+  for (std::size_t k = 0; same && k < name.size(); ++k) same = name[k] == r.name[k];
+  if (!same) {
+    std::copy(name.begin(), name.end(), r.name.begin());
+    r.length = name.size();
+    r.ref = SymbolRef();
+    r.whole = -1;
+  }
+  return r;
+}
+std::string_view indexVarName() {
   const auto& c = C();
-  symset(CText(c.text.indexVar.c.data(), static_cast<std::size_t>(std::clamp(c.ints.indexVarLength, 0, 32))),
-         CText(value.data(), value.size()));
+  return std::string_view(c.text.indexVar.c.data(), static_cast<std::size_t>(std::clamp(c.ints.indexVarLength, 0, 32)));
+}
+void setIndex(std::string_view value) {
+  std::string_view name = indexVarName();
+  auto& r = indexFor(name);
+  r.whole = -1;
+  symput(r.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
+}
+// A whole index (|v| < 1e15) written as CHRDBL writes it, without the field.
+void setWholeIndex(long long v) {
+  std::string_view name = indexVarName();
+  auto& r = indexFor(name);
+  char* t = r.text.data();
+  if (r.whole >= 0 && v == r.whole + 1) {
+    std::size_t k = r.textLength;
+    while (k > 0 && t[k - 1] == '9') t[--k] = '0';
+    if (k > 0) {
+      ++t[k - 1];
+    } else {
+      std::memmove(t + 1, t, r.textLength);
+      t[0] = '1';
+      ++r.textLength;
+    }
+  } else {
+    auto end = std::to_chars(t, t + r.text.size(), v);
+    r.textLength = static_cast<std::size_t>(end.ptr - t);
+  }
+  r.whole = v >= 0 ? v : -1;
+  symput(r.ref, CText(name.data(), name.size()), CText(t, r.textLength));
 }
 bool number(const Token& t, double& v) {
   int32_t st = 0;
@@ -395,10 +452,51 @@ void ADDO(int32_t& status) {
   ZMLSKP();
 }
 
+namespace {
+// The jump back to the loop's first line; a failure is reported.
+void repeatLoop(int32_t& status) {
+  int32_t st = 0;
+  SRCMOV(C().ints.returnPos, st);
+  if (st != 0) [[unlikely]] {
+    zmlmsgC(kZmlError, "Unable to reposition to beginning of &DO loop");
+    status = -1;
+  }
+}
+// An index that is no whole number (or a very large one), written by CHRDBL.
+[[gnu::noinline]] void setFractionIndex(double v) {
+  Chars<128> text;
+  CHRDBL(v, text);
+  setIndex(text.view());
+}
+// The index of a counted loop stepped and written.
+void stepIndex() {
+  auto& i = C().ints;
+  i.loopStart += i.loopIncrement;
+  if (std::fabs(i.loopStart) < 1e15 && static_cast<double>(static_cast<long long>(i.loopStart)) == i.loopStart)
+    setWholeIndex(static_cast<long long>(i.loopStart));
+  else
+    setFractionIndex(i.loopStart);
+}
+// zmlLoopEnd of a loop with a condition, a sequence or a list.
+[[gnu::noinline]] void loopEndGeneral(int32_t& status);
+}  // namespace
+
 void zmlLoopEnd(int32_t& status) {
+  auto& i = C().ints;
+  status = 0;
+  // A counted loop without a condition, the common case.
+  if (i.loopKind == 103 && !i.untilFlag && !i.whileFlag) {
+    stepIndex();
+    if (i.loopIncrement >= 0 ? i.loopEnd >= i.loopStart : i.loopEnd <= i.loopStart) return repeatLoop(status);
+    return ZMLDPP();
+  }
+  loopEndGeneral(status);
+}
+
+namespace {
+void loopEndGeneral(int32_t& status) {
   auto& c = C();
   auto& i = c.ints;
-  status = 0;
   auto close = [&] {
     ZMLDPP();
     status = 0;
@@ -431,20 +529,8 @@ void zmlLoopEnd(int32_t& status) {
         if (!test(v)) return;
         if (v) return close();
       }
-      i.loopStart += i.loopIncrement;
+      stepIndex();
       bool inRange = i.loopIncrement >= 0 ? i.loopEnd >= i.loopStart : i.loopEnd <= i.loopStart;
-      // A whole index is written as CHRDBL writes it, without the field.
-      Chars<128> text;
-      char whole[32];
-      std::string_view index;
-      if (i.loopStart == std::trunc(i.loopStart) && std::fabs(i.loopStart) < 1e15) {
-        auto r = std::to_chars(whole, whole + sizeof whole, static_cast<long long>(i.loopStart));
-        index = std::string_view(whole, static_cast<std::size_t>(r.ptr - whole));
-      } else {
-        CHRDBL(i.loopStart, text);
-        index = text.view();
-      }
-      setIndex(index);
       if (i.whileFlag) {
         if (!test(v)) return;
         if (!v) return close();
@@ -509,3 +595,4 @@ void zmlLoopEnd(int32_t& status) {
       return close();
   }
 }
+}  // namespace

@@ -10,15 +10,6 @@
 #include "platform/gvbase/wildcard.h"
 #include "zml/zml/strpool.h"
 
-namespace {
-uint64_t& generation() {
-  static uint64_t g = 0;
-  return g;
-}
-}  // namespace
-
-uint64_t hshgen() { return generation(); }
-
 int hshkey(const char* name) {
   unsigned sum = 0;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) sum += *p;
@@ -33,7 +24,7 @@ HashTable* hshnew() {
 
 void hshclr(HashTable* table) {
   if (!table) return;
-  ++generation();
+  ++hshGeneration;
   for (auto& head : table->bucket) {
     for (HashNode* n = head; n;) {
       HashNode* next = n->next;
@@ -46,7 +37,7 @@ void hshclr(HashTable* table) {
 }
 
 void hshfre(HashTable* table) {
-  ++generation();
+  ++hshGeneration;
   hshclr(table);
   delete table;
 }
@@ -56,7 +47,7 @@ int hshadd(HashTable* table, const char* name) {
   auto* n = new (std::nothrow) HashNode();
   if (!n) FATAL(Field::of("No memory for adding to hash table"));
   n->name = name;
-  ++generation();
+  ++hshGeneration;
   int k = hshkey(name);
   n->next = table->bucket[static_cast<std::size_t>(k)];
   table->bucket[static_cast<std::size_t>(k)] = n;
@@ -64,7 +55,7 @@ int hshadd(HashTable* table, const char* name) {
 }
 
 void hshdel(HashTable* table, const char* name) {
-  ++generation();
+  ++hshGeneration;
   HashNode*& head = table->bucket[static_cast<std::size_t>(hshkey(name))];
   if (!head) {
     informC("Nothing found to delete at this entry\n");

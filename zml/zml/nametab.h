@@ -43,7 +43,8 @@ void hshdel(HashTable* table, const char* name);
 HashNode* hshfnd(HashTable* table, const char* name);
 // Counts the changes of entries in any table (insertions, deletions, clears, frees): a lookup
 // remembered at one count still holds while the count is the same.
-uint64_t hshgen();
+inline uint64_t hshGeneration = 0;
+inline uint64_t hshgen() { return hshGeneration; }
 int hshcnt(const HashTable* table);
 // Iteration in bucket order, each chain from its head: 1 with the cursor filled, 0 at the end.
 int hshfst(HashTable* table, HashCursor* cursor);

@@ -124,7 +124,7 @@ struct ZmlCommon {
 };
 // Inline: the statement loop asks for it many times per statement.
 inline ZmlCommon& zmlcmn() {
-  static ZmlCommon block;
+  static constinit ZmlCommon block;
   return block;
 }
 
@@ -208,7 +208,7 @@ struct SourceRecord {
 };
 // Inline: the statement loop asks for it many times per statement.
 inline SourceRecord& srcrec() {
-  static SourceRecord block;
+  static constinit SourceRecord block;
   return block;
 }
 // The name of the current thread (blank while no thread is current).
@@ -235,7 +235,7 @@ struct DirectiveTable {
 };
 // Inline: the statement loop asks for it many times per statement.
 inline DirectiveTable& dirtab() {
-  static DirectiveTable block;
+  static constinit DirectiveTable block;
   return block;
 }
 

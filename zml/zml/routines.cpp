@@ -64,6 +64,15 @@ bool skipRecords(int32_t unit, int32_t count) {
     if (gvUnitRead(unit, rec) != 0) return false;
   return true;
 }
+// SRCMOV in a file read directly: forward by skipping, backward from its start.
+[[gnu::noinline]] bool moveUncached(int32_t at, int32_t line) {
+  const auto& r = srcrec().i;
+  if (at < line) return skipRecords(r.fillun, line - 1 - at);
+  // An encoded file is rewound past its header record.
+  if (r.filenc > 0) ENCRWD(r.fillun);
+  else gvUnitRewind(r.fillun);
+  return skipRecords(r.fillun, line - 1);
+}
 }  // namespace
 
 void SRCMOV(const int32_t& line, int32_t& status) {
@@ -81,19 +90,9 @@ void SRCMOV(const int32_t& line, int32_t& status) {
       status = -1;
       return;
     }
-  } else if (at < line) {
-    if (!skipRecords(r.fillun, line - 1 - at)) {
-      status = -1;
-      return;
-    }
-  } else {
-    // An encoded file is rewound past its header record.
-    if (r.filenc > 0) ENCRWD(r.fillun);
-    else gvUnitRewind(r.fillun);
-    if (!skipRecords(r.fillun, line - 1)) {
-      status = -1;
-      return;
-    }
+  } else if (!moveUncached(at, line)) {
+    status = -1;
+    return;
   }
   r.fillin = line - 1;
   r.filcnu = 0;

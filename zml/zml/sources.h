@@ -72,6 +72,10 @@ void SRCTRC();
 // The next raw line of the current source into the field (1024 characters), its significant
 // length; status 1 with "&RETURN" when the source ended or was lost.
 void SRCRDL(Text line, int32_t& length, int32_t& status);
+// The common end of every line read from a source: a pending inter-application request is
+// taken up (true then), a terminal or menu line is recorded in the watch file, and with quotes
+// true the line's quoted strings are parked (false: the caller knows it holds no quote).
+bool srcLineRead(Text line, int32_t& length, bool quotes);
 // True once when the terminal's end was met a second time since its end-of-input text was
 // delivered (the flag is cleared by asking).
 bool srcTerminalReadFailed();

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gvbase/field.h"
@@ -20,7 +21,12 @@ struct StringPool {
   std::vector<StringEntry> entries;  // size() is the pool size
   int32_t freeHead = -1;
 };
-StringPool& strpool();
+namespace strpool_detail {
+// Constant-initialised, so that the accessor, called on every variable read and write, has no
+// first-use guard to test.
+inline constinit StringPool pool{};
+}  // namespace strpool_detail
+inline StringPool& strpool() { return strpool_detail::pool; }
 
 // Creates the pool (freeing one that exists): 2000 entries, free list 1, 2, ..., 1999.
 void strini();
@@ -56,4 +62,9 @@ void strdmp();
 std::string strtext(int32_t handle);
 // The text of a handle without a copy (empty when not in use); valid until the handle's text
 // changes.
-std::string_view strview(int32_t handle);
+inline std::string_view strview(int32_t handle) {
+  const auto& p = strpool();
+  if (handle <= 0 || handle >= static_cast<int32_t>(p.entries.size())) return {};
+  const auto& e = p.entries[static_cast<std::size_t>(handle)];
+  return e.next == -2 ? std::string_view(e.text) : std::string_view();
+}

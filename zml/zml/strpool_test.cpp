@@ -84,6 +84,55 @@ TEST(StringPool, TextOperations) {
   EXPECT_EQ(len, 0);
 }
 
+TEST(StringPool, NewTextReplacesTheOldInPlaceWhenItFits) {
+  zmlTestStart();
+  struct Case {
+    const char* old;
+    std::string_view text;
+    bool samePlace;  // written over the old text's storage
+  } cases[] = {
+      {"9", "8", true},
+      {"hello", "abc", true},
+      {"abcdefghijklmnop", "0123456", true},
+      {"abcdefghijklmnop", "ABCDEFGHIJKL", true},
+      {"abcdefghijklmnopqrstuvwxyz", "0123456789", true},  // shorter: the storage stays
+      {"abcdefghijklmnopqrstuvwxyz", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", true},
+      {"abc", "", true},
+      {"", "x", false},
+      {"9", "10", false},
+      {"short", "a text longer than any small-string storage of the old one", false},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.old);
+    int32_t h = strcre(Field::of(k.old));
+    const char* before = strview(h).data();
+    EXPECT_EQ(strput(h, CText(k.text.data(), k.text.size())), static_cast<int32_t>(k.text.size()));
+    EXPECT_EQ(strtext(h), k.text);
+    if (k.samePlace) {
+      EXPECT_EQ(strview(h).data(), before);
+    }
+    Chars<8> f;
+    int32_t len = -1;
+    strget(h, f, len);
+    EXPECT_EQ(len, static_cast<int32_t>(std::min<std::size_t>(k.text.size(), 8)));
+  }
+  // The new text may be a part of the old one (a value set from its own tail or head).
+  int32_t h = strcre(Field::of("head and tail"));
+  std::string_view v = strview(h);
+  strput(h, CText(v.data() + 9, 4));
+  EXPECT_EQ(strtext(h), "tail");
+  v = strview(h);
+  strput(h, CText(v.data(), 2));
+  EXPECT_EQ(strtext(h), "ta");
+  for (std::size_t length : {3u, 7u, 12u, 20u}) {
+    std::string old = "0123456789abcdefghijklmnopqrstuvwxyz";
+    strput(h, Field::of(old));
+    v = strview(h);
+    strput(h, CText(v.data() + 2, length));  // overlapping, moved two places down
+    EXPECT_EQ(strtext(h), old.substr(2, length)) << length;
+  }
+}
+
 TEST(StringPool, ReceivedPoolKeepsHandlesAndFreeOrder) {
   TempDir d;
   zmlTestStart();

@@ -166,71 +166,93 @@ void symini() {
 }
 
 namespace {
-// The last few names found, with their tables and handles, while no table entry changes: a
-// loop sets and reads the same few variables on every pass.
+// The significant part of a name as written: up to a NUL, without leading or trailing blanks.
+std::string_view significant(CText name) {
+  std::size_t end = 0;
+  while (end < name.size() && name[end] != '\0') ++end;
+  while (end > 0 && name[end - 1] == ' ') --end;
+  std::size_t b = 0;
+  while (b < end && name[b] == ' ') ++b;
+  return std::string_view(name.data() + b, end - b);
+}
+// Names found, as written, with their tables and handles, while no table entry changes: a loop
+// sets and reads the same few variables on every pass, and a name found once needs no
+// upper-casing or hashing again. A spelling in another case is an entry of its own. Each name
+// has one place, chosen by its first character and length, and takes it over from another.
 struct FoundMemo {
-  static constexpr int kSize = 4;
-  std::array<std::string, kSize> name;
-  std::array<HashTable*, kSize> table{};
-  std::array<int32_t, kSize> handle{};
+  static constexpr std::size_t kSize = 16;
+  static constexpr std::size_t kLongest = 32;
+  struct Entry {
+    HashTable* table = nullptr;
+    int32_t handle = 0;
+    uint32_t length = 0;
+    std::array<char, kLongest> name{};
+  };
+  std::array<Entry, kSize> entry{};
   uint64_t generation = ~0ull;
-  int next = 0;
+  static std::size_t place(std::string_view n) {
+    return (static_cast<unsigned char>(n[0]) * 7u + n.size()) % kSize;
+  }
 };
 FoundMemo& found() {
   static FoundMemo m;
   return m;
 }
-// The handle of a stored (not program) variable, the name upper-cased and NUL-terminated.
-int32_t storedHandle(std::string_view n, const char* cstr) {
+bool sameName(const FoundMemo::Entry& e, std::string_view n) {
+  if (e.length != n.size()) return false;
+  for (std::size_t k = 0; k < n.size(); ++k)
+    if (e.name[k] != n[k]) return false;
+  return true;
+}
+// A name not remembered: upper-cased and looked up in its table, and remembered when found.
+// Kept out of line, so that the remembered case needs no stack frame.
+[[gnu::noinline]] int32_t lookUp(HashTable* t, std::string_view n) {
+  auto& m = found();
+  char small[FoundMemo::kLongest + 1];
+  std::string large;
+  char* u = small;
+  if (n.size() > FoundMemo::kLongest) {
+    large.resize(n.size());
+    u = large.data();
+  }
+  for (std::size_t k = 0; k < n.size(); ++k) {
+    char ch = n[k];
+    u[k] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
+  }
+  if (u == small) small[n.size()] = '\0';
+  HashNode* node = hshfnd(t, u);
+  if (!node) return 0;
+  if (n.size() <= FoundMemo::kLongest) {
+    auto& e = m.entry[FoundMemo::place(n)];
+    e.table = t;
+    e.handle = node->value;
+    e.length = static_cast<uint32_t>(n.size());
+    std::memcpy(e.name.data(), n.data(), n.size());
+  }
+  return node->value;
+}
+// The handle remembered for a significant name (not empty) in the table it belongs to, else 0.
+inline int32_t rememberedHandle(std::string_view n) {
+  HashTable* t = tableFor(n);
+  if (!t) return 0;
+  auto& m = found();
+  if (m.generation != hshgen()) return 0;
+  const auto& e = m.entry[FoundMemo::place(n)];
+  return e.table == t && sameName(e, n) ? e.handle : 0;
+}
+// The handle of a stored (not program) variable by its significant name (not empty, upper-case
+// or not); 0 when it does not exist.
+int32_t storedHandle(std::string_view n) {
+  if (int32_t h = rememberedHandle(n)) return h;
   HashTable* t = tableFor(n);
   if (!t) return 0;
   auto& m = found();
   if (m.generation != hshgen()) {
-    m.table.fill(nullptr);
+    for (auto& e : m.entry) e.table = nullptr;
     m.generation = hshgen();
   }
-  for (int k = 0; k < FoundMemo::kSize; ++k)
-    if (m.table[static_cast<std::size_t>(k)] == t && m.name[static_cast<std::size_t>(k)] == n)
-      return m.handle[static_cast<std::size_t>(k)];
-  HashNode* e = hshfnd(t, cstr);
-  if (!e) return 0;
-  auto k = static_cast<std::size_t>(m.next);
-  m.next = (m.next + 1) % FoundMemo::kSize;
-  m.name[k].assign(n);
-  m.table[k] = t;
-  m.handle[k] = e->value;
-  return e->value;
+  return lookUp(t, n);
 }
-// The name as upper() gives it (significant part, leading blanks dropped, upper-cased),
-// NUL-terminated, in a small buffer for the usual short names.
-struct UpperName {
-  char buf[64];
-  std::string longName;
-  std::string_view view;
-  const char* cstr = buf;
-  explicit UpperName(CText name) {
-    std::size_t end = 0;
-    while (end < name.size() && name[end] != '\0') ++end;
-    while (end > 0 && name[end - 1] == ' ') --end;
-    std::size_t b = 0;
-    while (b < end && name[b] == ' ') ++b;
-    std::size_t n = end - b;
-    char* out = buf;
-    if (n >= sizeof buf) {
-      longName.resize(n);
-      out = longName.data();
-      cstr = longName.c_str();
-    }
-    for (std::size_t k = 0; k < n; ++k) {
-      char ch = name[b + k];
-      out[k] = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch;
-    }
-    if (out == buf) buf[n] = '\0';
-    view = std::string_view(cstr, n);
-  }
-  UpperName(const UpperName&) = delete;
-  UpperName& operator=(const UpperName&) = delete;
-};
 // symhdl on a name already upper-cased.
 int32_t handleOf(const std::string& n) {
   int32_t handle = 0;
@@ -238,19 +260,18 @@ int32_t handleOf(const std::string& n) {
     DUMPV1(Field::of(n), handle);
     return handle;
   }
-  return storedHandle(n, n.c_str());
+  return n.empty() ? 0 : storedHandle(n);
 }
 }  // namespace
 
 void symhdl(CText name, int32_t& handle) { handle = handleOf(upper(name)); }
 
-int32_t symset(CText name, CText value) {
-  {
-    // A variable that exists takes the value at once.
-    UpperName u(name);
-    if (!u.view.empty() && u.view[0] != ':') {
-      if (int32_t h = storedHandle(u.view, u.cstr)) return strput(h, value);
-    }
+namespace {
+// symset of a program variable or a variable that does not exist yet.
+[[gnu::noinline]] int32_t setSlowly(CText name, CText value) {
+  std::string_view written = significant(name);
+  if (!written.empty() && written[0] != ':') {
+    if (int32_t h = storedHandle(written)) return strput(h, value);
   }
   std::string n = upper(name);
   if (isProgram(n)) {
@@ -278,6 +299,59 @@ int32_t symset(CText name, CText value) {
   }
   return strput(h, value);
 }
+}  // namespace
+
+int32_t symset(CText name, CText value) {
+  // A variable that exists takes the value at once.
+  std::string_view written = significant(name);
+  if (!written.empty() && written[0] != ':') {
+    if (int32_t h = rememberedHandle(written)) return strput(h, value);
+  }
+  return setSlowly(name, value);
+}
+
+namespace {
+// Whether the reference still gives its variable's handle.
+inline bool holds(const SymbolRef& ref) {
+  if (!ref.table || ref.generation != hshgen()) return false;
+  auto& s = symstore();
+  return ref.table == (ref.global ? s.global : s.current ? s.current->table : nullptr);
+}
+// The reference of a significant name filled anew (empty for no stored variable).
+void remember(SymbolRef& ref, std::string_view n) {
+  ref = SymbolRef();
+  if (n.empty() || n[0] == ':') return;
+  ref.handle = storedHandle(n);
+  ref.table = ref.handle ? tableFor(n) : nullptr;
+  ref.global = isGlobal(n);
+  ref.generation = hshgen();
+}
+// symlookRef when the reference does not hold.
+[[gnu::noinline]] bool lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
+  bool answered = symlook(name, value);
+  remember(ref, significant(CText(name.data(), name.size())));
+  if (!answered) ref = SymbolRef();
+  return answered;
+}
+// symput when the reference does not hold: symset, then the reference filled anew.
+[[gnu::noinline]] int32_t putAndRemember(SymbolRef& ref, CText name, CText value) {
+  int32_t stored = symset(name, value);
+  remember(ref, significant(name));
+  return stored;
+}
+}  // namespace
+
+int32_t symput(SymbolRef& ref, CText name, CText value) {
+  if (holds(ref)) return strput(ref.handle, value);
+  return putAndRemember(ref, name, value);
+}
+
+bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
+  if (!holds(ref)) return lookAndRememberRef(ref, name, value);
+  value = strview(ref.handle);
+  if (value.size() > 1024) value = value.substr(0, 1024);
+  return true;
+}
 
 void symget(CText name, Text value, int32_t& length, int32_t& found) {
   std::string n = upper(name);
@@ -304,15 +378,30 @@ void symget(CText name, Text value, int32_t& length, int32_t& found) {
     ZMLGCM(Field::of(n), value, length, found);
     return;
   }
-  strget(h, value, length);
+  // The field is blank already: only the text goes in.
+  std::string_view v = strview(h);
+  std::size_t size = std::min(value.size(), v.size());
+  std::memcpy(value.data(), v.data(), size);
+  length = static_cast<int32_t>(size);
   found = 1;
 }
 
-bool symlook(std::string_view name, std::string_view& value) {
-  UpperName n(CText(name.data(), name.size()));
-  if (n.view.empty() || n.view[0] == ':') return false;
-  int32_t h = storedHandle(n.view, n.cstr);
+namespace {
+// symlook of a name not remembered.
+[[gnu::noinline]] bool lookAndRemember(std::string_view n, std::string_view& value) {
+  int32_t h = storedHandle(n);
   if (h == 0) return false;
+  value = strview(h);
+  if (value.size() > 1024) value = value.substr(0, 1024);
+  return true;
+}
+}  // namespace
+
+bool symlook(std::string_view name, std::string_view& value) {
+  std::string_view n = significant(CText(name.data(), name.size()));
+  if (n.empty() || n[0] == ':') return false;
+  int32_t h = rememberedHandle(n);
+  if (h == 0) return lookAndRemember(n, value);
   value = strview(h);
   if (value.size() > 1024) value = value.substr(0, 1024);
   return true;

@@ -25,6 +25,20 @@ SymbolStore& symstore();
 void symini();
 // Sets the variable; the stored length, or -1 when no table takes it.
 int32_t symset(CText name, CText value);
+// A stored variable remembered by its caller (a loop's index, set on every pass): its handle
+// holds while no table entry changes and the same table is in use.
+struct SymbolRef {
+  HashTable* table = nullptr;
+  uint64_t generation = ~0ull;
+  int32_t handle = 0;
+  bool global = false;
+};
+// symset of the name the reference belongs to, through the reference while it holds; the
+// reference is filled anew otherwise. A caller whose name changes starts from a new reference.
+int32_t symput(SymbolRef& ref, CText name, CText value);
+// symlook of the name the reference belongs to, through the reference while it holds; the
+// reference is filled anew otherwise (and emptied for a name symlook does not answer).
+bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value);
 // The value blank-padded into the field, its length and whether the variable exists.
 void symget(CText name, Text value, int32_t& length, int32_t& found);
 // The value of a stored global or local variable as symget gives it (cut to 1024 characters),

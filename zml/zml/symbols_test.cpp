@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
+#include <map>
 
 #include "tests/support/gavtest.h"
 #include "zml/zml/strpool.h"
@@ -203,4 +205,57 @@ TEST(Variables, EnvironmentRoundTrip) {
   symscp(0);
   symsid(id);
   EXPECT_EQ(id, 3);  // the id counter travelled
+}
+
+// A name found once is answered from the names remembered as written, and a caller's reference
+// to a variable holds only while its table and entries stay: every step below reads the
+// variables back in both spellings, by symget, symlook and references kept over all steps
+// (symlookRef), so that a remembered handle that outlived its variable, its table or its scope
+// shows. Values are set by symset and by symput through references kept likewise.
+TEST(Variables, RememberedNamesFollowTheirVariables) {
+  zmlTestStart();
+  const std::string longName(40, 'q');  // longer than any remembered name
+  std::map<std::string, SymbolRef> lookRefs, putRefs;
+  auto look = [](const std::string& n) {
+    std::string_view v;
+    return symlook(n, v) ? std::string(v) : "<undefined>";
+  };
+  auto lookRef = [&](const std::string& n) {
+    std::string_view v;
+    return symlookRef(lookRefs[n], n, v) ? std::string(v) : "<undefined>";
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+    std::vector<std::pair<std::string, std::string>> expect;  // name, value
+  };
+  auto set = [](std::string n, std::string v) { return [=] { symset(Field::of(n), Field::of(v)); }; };
+  auto put = [&](std::string n, std::string v) {
+    return [&putRefs, n, v] { symput(putRefs[n], Field::of(n), Field::of(v)); };
+  };
+  int32_t st = 0;
+  const Step steps[] = {
+      {"set", set("i", "1"), {{"i", "1"}, {"I", "1"}, {" i ", "1"}}},
+      {"same length", put("I", "2"), {{"i", "2"}, {"I", "2"}}},
+      {"longer", put("i", "10"), {{"i", "10"}, {"I", "10"}}},
+      {"global", put(".i", "g"), {{".I", "g"}, {"i", "10"}}},
+      {"long name", set(longName, "L"), {{longName, "L"}, {"i", "10"}}},
+      {"new scope", [] { symscp(0); }, {{"i", "<undefined>"}, {".i", "g"}, {longName, "<undefined>"}}},
+      {"put in it", put("i", "inner"), {{"I", "inner"}, {".I", "g"}, {"i", "inner"}}},
+      {"scope back", [] { symscp(-2); }, {{"i", "10"}, {"I", "10"}, {longName, "L"}}},
+      {"put back", put("i", "11"), {{"i", "11"}, {"I", "11"}}},
+      {"deleted", [&] { symdel(Field::of("I"), st); }, {{"i", "<undefined>"}, {"I", "<undefined>"}}},
+      {"put again", put("i", "3"), {{"i", "3"}, {"I", "3"}}},
+      {"globals cleared", [] { symscp(-4); }, {{".i", "<undefined>"}, {"i", "3"}}},
+      {"global put anew", put(".i", "h"), {{".i", "h"}, {".I", "h"}}},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.run();
+    for (const auto& [n, v] : s.expect) {
+      EXPECT_EQ(get(n), v) << n;
+      EXPECT_EQ(look(n), v) << n;
+      EXPECT_EQ(lookRef(n), v) << n;
+    }
+  }
 }

@@ -49,26 +49,7 @@ int32_t lostPath(Text line, int32_t& length) {
   MESSET(0);
   return endPath(line, length);
 }
-void finish(Text line, int32_t& length) {
-  auto& p = pend();
-  p.lastWasIac = false;
-  if (p.pending) {
-    // A request runs in a thread of its own; the next terminal read shows no prompt.
-    if (zmltrc()(kTrIac)) zmlmsgC(kZmlTrace, "iac: iac command received");
-    p.pending = false;
-    iac_thriac();
-    p.lastWasIac = true;
-  }
-  const auto& r = srcrec().i;
-  const auto& z = zmlcmn().ints;
-  if (gvWatchActive() && !z.watchCommands && !r.filenc) {
-    std::string l(line.data(), static_cast<std::size_t>(length));
-    if (r.qmenu || r.qalpha) ECHLIN(Field::of(l.empty() ? "|>><<|" : "|>> " + l + " <<|"), 0);
-    else if (r.filtyp == 1) ECHLIN(Field::of(l.empty() ? "|><|" : "|> " + l + " <|"), 0);
-  }
-  int32_t st = 0;
-  ZMLCRV(line, length, 1, st);
-}
+void finish(Text line, int32_t& length) { srcLineRead(line, length, true); }
 // A pick of the display menu that is the current source (of any thread in focus when there
 // are several); false when the menu cannot give one even after it was set up again.
 bool menuPick(Text line, int32_t& length) {
@@ -121,6 +102,42 @@ bool menuPick(Text line, int32_t& length) {
 }
 }  // namespace
 GAV_REGISTER_RESET("terminal pending input", pendingReset);
+
+namespace {
+// srcLineRead once something is to be done: a request, a terminal or menu line, or quotes.
+bool lineReadSteps(Text line, int32_t& length, bool quotes) {
+  auto& p = pend();
+  bool taken = false;
+  if (p.pending) {
+    // A request runs in a thread of its own; the next terminal read shows no prompt.
+    if (zmltrc()(kTrIac)) zmlmsgC(kZmlTrace, "iac: iac command received");
+    p.pending = false;
+    iac_thriac();
+    p.lastWasIac = true;
+    taken = true;
+  }
+  const auto& r = srcrec().i;
+  const auto& z = zmlcmn().ints;
+  // Only terminal and menu lines are recorded: a file's line is not looked at.
+  if ((r.qmenu || r.qalpha || r.filtyp == 1) && gvWatchActive() && !z.watchCommands && !r.filenc) {
+    std::string l(line.data(), static_cast<std::size_t>(length));
+    if (r.qmenu || r.qalpha) ECHLIN(Field::of(l.empty() ? "|>><<|" : "|>> " + l + " <<|"), 0);
+    else if (r.filtyp == 1) ECHLIN(Field::of(l.empty() ? "|><|" : "|> " + l + " <|"), 0);
+  }
+  int32_t st = 0;
+  if (quotes) ZMLCRV(line, length, 1, st);
+  return taken;
+}
+}  // namespace
+
+bool srcLineRead(Text line, int32_t& length, bool quotes) {
+  auto& p = pend();
+  p.lastWasIac = false;
+  const auto& r = srcrec().i;
+  // A file line without quotes and without a request waiting needs nothing more.
+  if (!p.pending && !quotes && !r.qmenu && !r.qalpha && r.filtyp != 1) return false;
+  return lineReadSteps(line, length, quotes);
+}
 
 bool srcTerminalAtEndAgain() { return pend().readFailed; }
 

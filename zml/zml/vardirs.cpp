@@ -1,7 +1,9 @@
 // &SETVAR, the &LISTVAR family, &TYPE, &ECHO, &MESSAGES, &ABBREVIATIONS and &PT.
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/gvbase/files.h"
@@ -33,7 +35,7 @@ std::string lineText() {
   const auto& c = C();
   return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
 }
-std::string_view lineView() {
+inline std::string_view lineView() {
   const auto& c = C();
   return std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
 }
@@ -59,76 +61,159 @@ int32_t parkedHandle(const std::string& tok) {
   symrsv(Field::of(tok), static_cast<int32_t>(tok.size()), h);
   return h;
 }
+// The next token from the 1-based column when it is a plain word (no quoted string or mark),
+// as toknxtView reads it, with pos moved past it; else empty with pos unchanged.
+std::string_view plainWord(std::string_view l, int32_t& pos) {
+  auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
+  auto wordChar = [&](char ch) { return !separator(ch) && ch != '\1' && ch != '\2' && ch != '\'' && ch != '\0'; };
+  std::size_t p = static_cast<std::size_t>(std::max(pos - 1, 0));
+  while (p < l.size() && separator(l[p])) ++p;
+  std::size_t from = p;
+  while (p < l.size() && wordChar(l[p])) ++p;
+  if (p == from) return {};
+  pos = static_cast<int32_t>(p) + 1;
+  return l.substr(from, p - from);
+}
+// The end (0-based, one past) of an "=" or ":=" token that comes next in the line from the
+// offset, else 0: the token as toknxtView reads it, without reading the value that usually
+// follows instead.
+std::size_t assignmentEnd(std::string_view l, std::size_t at) {
+  auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
+  while (at < l.size() && separator(l[at])) ++at;
+  std::size_t end = at;
+  if (end < l.size() && l[end] == ':') ++end;
+  if (end >= l.size() || l[end] != '=') return 0;
+  ++end;
+  // A word runs on to a separator, a mark, a quote, a NUL or the end of the line.
+  if (end < l.size()) {
+    char ch = l[end];
+    if (!separator(ch) && ch != '\1' && ch != '\2' && ch != '\'' && ch != '\0') return 0;
+  }
+  return end;
+}
 void invalidName(int32_t handle, int32_t& status) {
   meschrC(strtext(handle).c_str());
   zmlmsgC(kZmlError, "Invalid variable name:  %1%");
   status = -1;
+}
+// The variable &SETVAR set last, remembered so that a loop setting one variable on every pass
+// writes straight into its value (a program variable or a long name is set the common way).
+struct LastSet {
+  std::array<char, 32> name{};
+  std::size_t length = 0;
+  SymbolRef ref;
+};
+LastSet& lastSet() {
+  static LastSet r;
+  return r;
+}
+void setVariable(std::string_view name, std::string_view value) {
+  auto& r = lastSet();
+  if (name.size() > r.name.size()) {
+    symset(CText(name.data(), name.size()), CText(value.data(), value.size()));
+    return;
+  }
+  bool same = name.size() == r.length;
+  for (std::size_t k = 0; same && k < name.size(); ++k) same = name[k] == r.name[k];
+  if (!same) {
+    std::copy(name.begin(), name.end(), r.name.begin());
+    r.length = name.size();
+    r.ref = SymbolRef();
+  }
+  symput(r.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
+}
+// &SETVAR of a text with blanks in it: the variable takes the expression's result, or the text
+// itself when it is no expression or a character one; false after the error is reported.
+[[gnu::noinline]] bool setComputed(std::string_view name, std::string_view text, int32_t& status) {
+  std::string computed(text);
+  std::string_view value = computed;
+  int32_t handle = 0, type = 0, tst = 0;
+  TBLGAG(1);
+  TBLTRN(CText(value.data(), value.size()), -1, handle, type, tst);
+  TBLGAG(0);
+  if (tst != 0 || type == kTblCharacter) {
+    TBLCLE(handle);
+    symset(CText(name.data(), name.size()), CText(computed.data(), computed.size()));
+    return true;
+  }
+  double v = 0;
+  TBLEVL(handle, {}, v, tst);
+  TBLCLE(handle);
+  if (tst != 0) {
+    zmlmsgC(kZmlError, "Unable to evaluate expression");
+    status = -1;
+    return false;
+  }
+  if (type == kTblNumeric) {
+    Chars<32> text32;
+    CHRDBL(v, text32);
+    if (text32.c[0] == '*') {
+      zmlmsgC(kZmlError, "Error converting floating point value");
+      status = -1;
+      return false;
+    }
+    computed = text32.str();
+  } else {
+    computed = v == 1.0 ? ".TRUE." : ".FALSE.";
+  }
+  symset(CText(name.data(), name.size()), CText(computed.data(), computed.size()));
+  return true;
 }
 }  // namespace
 
 void ADSET(int32_t& status) {
   auto& c = C();
   status = 0;
-  int32_t pos = c.ints.tokenPos, kind = 0;
-  std::string name;
-  if (!nextToken(pos, name, &kind) || kind != 2) {
+  int32_t pos = c.ints.tokenPos;
+  std::string_view l = lineView();
+  std::string_view word = plainWord(l, pos);
+  if (word.empty()) word = toknxtView(l, pos);
+  if (word.empty()) {
     ZMLECX();
     ZMLUSG(25);
     status = -1;
     return;
   }
-  if (name.size() > 128) name.resize(128);
-  if (int32_t h = parkedHandle(name)) return invalidName(h, status);
-  int32_t afterName = pos;
-  std::string tok;
-  if (!nextToken(pos, tok) || (tok != "=" && tok != ":=")) pos = afterName;
+  // A parked string (its mark has a '$') is restored below, which rewrites the line: the name
+  // is then held apart.
+  bool parkedInLine = std::memchr(l.data(), '$', l.size()) != nullptr;
+  char held[128];
+  std::string_view name = word.substr(0, sizeof held);
+  if (parkedInLine) {
+    std::memcpy(held, name.data(), name.size());
+    name = std::string_view(held, name.size());
+  }
+  if (name.size() == 8 && name[0] == '$') {
+    int32_t parked = 0;
+    symrsv(CText(name.data(), name.size()), 8, parked);
+    if (parked) return invalidName(parked, status);
+  }
+  // An "=" or ":=" after the name is passed over.
+  if (std::size_t end = assignmentEnd(l, static_cast<std::size_t>(pos - 1))) pos = static_cast<int32_t>(end) + 1;
   // The value is read in place from the line; only a computed one is held apart.
   std::string_view value = " ";
-  std::string computed;
-  std::string_view l = lineView();
   std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(pos - 1), l.size());
-  if (l.find_first_not_of(' ', from) != std::string_view::npos) {
-    int32_t st = 0;
-    restoreLine(st);
-    l = lineView();
-    from = l.find_first_not_of(' ', std::min(from, l.size()));
-    value = from == std::string_view::npos ? std::string_view(" ") : l.substr(from);
+  std::size_t first = from;
+  while (first < l.size() && l[first] == ' ') ++first;
+  if (first < l.size()) {
+    // Restoring the parked strings changes only a line that holds one.
+    if (parkedInLine) {
+      int32_t st = 0;
+      ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
+      l = lineView();
+      first = std::min(from, l.size());
+      while (first < l.size() && l[first] == ' ') ++first;
+    }
+    value = first >= l.size() ? std::string_view(" ") : l.substr(first);
     while (value.size() > 1 && value.back() == ' ') value.remove_suffix(1);
-    if (value.find(' ') != std::string_view::npos) {
-      computed.assign(value);
-      value = computed;
-      int32_t handle = 0, type = 0, tst = 0;
-      TBLGAG(1);
-      TBLTRN(CText(value.data(), value.size()), -1, handle, type, tst);
-      TBLGAG(0);
-      if (tst != 0 || type == kTblCharacter) {
-        TBLCLE(handle);
-      } else {
-        double v = 0;
-        TBLEVL(handle, {}, v, tst);
-        TBLCLE(handle);
-        if (tst != 0) {
-          zmlmsgC(kZmlError, "Unable to evaluate expression");
-          status = -1;
-          return;
-        }
-        if (type == kTblNumeric) {
-          Chars<32> text;
-          CHRDBL(v, text);
-          if (text.c[0] == '*') {
-            zmlmsgC(kZmlError, "Error converting floating point value");
-            status = -1;
-            return;
-          }
-          computed = text.str();
-        } else {
-          computed = v == 1.0 ? ".TRUE." : ".FALSE.";
-        }
-        value = computed;
-      }
+    if (std::memchr(value.data(), ' ', value.size()) != nullptr) {
+      if (!setComputed(name, value, status)) return;
+      status = 0;
+      ZMLECX();
+      return;
     }
   }
-  symset(Field::of(name), CText(value.data(), value.size()));
+  setVariable(name, value);
   status = 0;
   ZMLECX();
 }
