@@ -40,15 +40,7 @@ class DataBlock : public testing::Test {
     script.insert(script.end(), typed.begin(), typed.end());
     script.push_back("end");
     gvLineQueue(script);
-    Lines out;
-    for (int i = 0; i < 20; ++i) {
-      Chars<1024> l;
-      int32_t request = 0;
-      ZMLRDX(l, request);
-      if (l.str() == "end") break;
-      out.push_back(l.str());
-    }
-    return out;
+    return zmlLinesUntilEnd(20);
   }
   bool noScratch() const { return fs::is_empty(tmp_.path()); }
   std::string file(const char* name) const { return fileBytes(work_.path() / name); }

@@ -97,6 +97,20 @@ void KSET(const int32_t& on) {
 }
 
 namespace {
+// After a directive's handler: a fault it raised keeps the directive's state to resume at when
+// the fault returns; else the pending arguments are dropped unless the directive keeps them.
+inline void endDirective(int32_t code, int32_t& status, FaultBlock& f) {
+  status = 0;
+  if (f.fault) {
+    STKPSH(f.control, f.subState);
+    STKPSH(f.control, f.resume);
+    f.resume = 105;
+    return;
+  }
+  constexpr uint64_t kKeepArgs = 1ull << 43 | 1ull << 52 | 1ull << 21 | 1ull << 6 | 1ull << 61;
+  if (code < 1 || code >= 64 || (kKeepArgs >> code & 1) == 0) zmlcmn().ints.argsPending = 0;
+}
+
 // The directive of the token field, whose table entry is known (0 none, -1 ambiguous).
 #if defined(__GNUC__)
 [[gnu::always_inline]]
@@ -144,16 +158,7 @@ inline void runEntry(int32_t entry, int32_t& status, FaultBlock& f) {
     status = -1;
     return;
   }
-  if (f.fault) {
-    STKPSH(f.control, f.subState);
-    STKPSH(f.control, f.resume);
-    f.resume = 105;
-    status = 0;
-    return;
-  }
-  constexpr uint64_t kKeepArgs = 1ull << 43 | 1ull << 52 | 1ull << 21 | 1ull << 6 | 1ull << 61;
-  if (code >= 64 || (kKeepArgs >> code & 1) == 0) c.ints.argsPending = 0;
-  status = 0;
+  endDirective(code, status, f);
 }
 }  // namespace
 
@@ -169,15 +174,7 @@ void ZMLDIR(int32_t& status) {
     if (code == 0) zmlmsgC(kZmlFatal, "Can't return into fault");
     int32_t st = 0;
     runHandler(code, st);
-    if (f.fault) {
-      STKPSH(f.control, f.subState);
-      STKPSH(f.control, f.resume);
-      f.resume = 105;
-      status = 0;
-      return;
-    }
-    if (code != 43 && code != 52 && code != 21 && code != 6 && code != 61) c.ints.argsPending = 0;
-    status = 0;
+    endDirective(code, status, f);
     return;
   }
   if (zmltrc()(kTrGen)) {

@@ -54,15 +54,7 @@ void start(Lines typed) {
   gvLineQueue(std::move(typed));
 }
 Lines deliverAll() {
-  Lines out;
-  for (int i = 0; i < 100; ++i) {
-    Chars<1024> l;
-    int32_t request = 0;
-    ZMLRDX(l, request);
-    if (l.str() == "end") break;
-    out.push_back(l.str());
-  }
-  return out;
+  return zmlLinesUntilEnd(100);
 }
 }  // namespace
 

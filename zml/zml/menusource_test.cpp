@@ -19,15 +19,7 @@ namespace {
 using Lines = std::vector<std::string>;
 Lines deliver(Lines typed) {
   gvLineQueue(std::move(typed));
-  Lines out;
-  for (int i = 0; i < 50; ++i) {
-    Chars<1024> l;
-    int32_t request = 0;
-    ZMLRDX(l, request);
-    if (l.str() == "end") break;
-    out.push_back(l.str());
-  }
-  return out;
+  return zmlLinesUntilEnd(50);
 }
 class MenuSource : public ::testing::Test {
  protected:

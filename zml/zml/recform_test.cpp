@@ -53,15 +53,7 @@ const RecordForm* readForm(int32_t unit, std::string& text) {
   return f;
 }
 Lines deliverAll() {
-  Lines out;
-  for (int i = 0; i < 200; ++i) {
-    Chars<1024> l;
-    int32_t request = 0;
-    ZMLRDX(l, request);
-    if (l.str() == "end") break;
-    out.push_back(l.str());
-  }
-  return out;
+  return zmlLinesUntilEnd(200);
 }
 }  // namespace
 

@@ -11,6 +11,9 @@
 void zmlTestStart();
 // Writes words to a stream file and opens it for reading again.
 void zmlStreamRoundTrip(const std::string& path, void (*send)(), void (*receive)());
+// The lines the read-execute loop delivers, up to the first "end" (not included) or `most`
+// lines.
+std::vector<std::string> zmlLinesUntilEnd(int most);
 // The value of a ZML variable, or "<undefined>".
 std::string zmlVar(const char* name);
 // A line with its [...] calls expanded as the interpreter expands them, and the status.

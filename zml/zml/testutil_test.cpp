@@ -26,6 +26,18 @@ ZmlExpansion zmlExpand(const std::string& text) {
   return {st, std::string(l.data(), static_cast<std::size_t>(n))};
 }
 
+std::vector<std::string> zmlLinesUntilEnd(int most) {
+  std::vector<std::string> out;
+  for (int i = 0; i < most; ++i) {
+    Chars<1024> l;
+    int32_t request = 0;
+    ZMLRDX(l, request);
+    if (l.str() == "end") break;
+    out.push_back(l.str());
+  }
+  return out;
+}
+
 std::string zmlVar(const char* name) {
   Chars<1024> v;
   int32_t len = 0, found = 0;
