@@ -509,6 +509,7 @@ void SRCGET(int32_t& status) {
     return;
   }
   int32_t start = 1, end = 0;
+  bool oneBeforeSeparator = false;
   RecordForm* form = nullptr;
   if (r.blstk == 0) {
     r.qbrkup = 0;
@@ -675,9 +676,17 @@ void SRCGET(int32_t& status) {
         from = k + sep.size();
       }
       r.numlin = static_cast<int32_t>(parts.size());
-      for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
-        STKPSH(r.blstk, it->first);
-        STKPSH(r.elstk, it->second);
+      if (parts.size() == 1) {
+        // One statement before a separator at the very end: nothing is left pending (a part
+        // left on the stacks with a count of one would be read again for ever).
+        start = parts[0].first;
+        end = parts[0].second;
+        oneBeforeSeparator = true;
+      } else {
+        for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+          STKPSH(r.blstk, it->first);
+          STKPSH(r.elstk, it->second);
+        }
       }
     } else {
       r.numlin = 1;
@@ -696,8 +705,10 @@ void SRCGET(int32_t& status) {
     r.srcchg = 1;
   } else if (r.numlin == 1) {
     r.qbrkup = 0;
-    start = 1;
-    end = r.leninp;
+    if (!oneBeforeSeparator) {
+      start = 1;
+      end = r.leninp;
+    }
   }
   if (end < start) {
     c.ints.lineLength = 0;

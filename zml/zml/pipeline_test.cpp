@@ -56,6 +56,17 @@ TEST(Pipeline, PlainLinesStatementsAndContinuation) {
   EXPECT_EQ(deliver(), "");
 }
 
+// A separator at the very end of a line adds no statement: the line gives its one statement
+// once, and the next line is read (it was delivered again and again).
+TEST(Pipeline, ALineEndingInItsOnlySeparatorGivesOneStatementOnce) {
+  start({"list a;", "&sv y = 2;", "two; parts;", "after"});
+  EXPECT_EQ(deliver(), "list a");
+  EXPECT_EQ(deliver(), "two");
+  EXPECT_EQ(zmlVar("y"), "2");
+  EXPECT_EQ(deliver(), " parts");
+  EXPECT_EQ(deliver(), "after");
+}
+
 TEST(Pipeline, VariablesAndEnvironment) {
   setenv("GAV_PIPE_TEST", "fromenv", 1);
   start({"show %a% %GAV_PIPE_TEST%", "show %nosuch%", "show %%", "show '%a%'", "after"});
