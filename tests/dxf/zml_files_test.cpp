@@ -114,4 +114,17 @@ TEST_F(DxfLayersFile, RefusedAnswerStopsTheFileOrCallsItsHandler) {
   EXPECT_NE(rows("HANDLED.ACODE", "HANDLED").find("DXF-LAYER=ROADS"), std::string::npos) << h.output;
 }
 
+// A file that runs itself with an ever longer argument until its quoted strings can no longer be
+// restored: the values that then read as empty are substituted without a copy from nowhere (a
+// sanitizer build ended the command there), the file stops and the prompts go on.
+TEST_F(DxfLayersFile, ARunThatOutgrowsItsQuotedStringsStopsAndThePromptsGoOn) {
+  std::string drawing = riversDrawing();
+  writeFile("b.zml", "&sv x 'vvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvvv'\n&run s %x%\n");
+  writeFile("s.zml", "&severity &error &ignore\n&args p\n&sv a sub%p%\n&sv .g g%p%\n&type leaf %a%\n&run s %a%\n");
+  Outcome r = gavexec({"dxfimport", drawing, "grown"}, "&run b\nroads arcs\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output.substr(r.output.size() > 4000 ? r.output.size() - 4000 : 0);
+  EXPECT_NE(r.output.find("Error restoring quoted string"), std::string::npos);
+  EXPECT_NE(rows("GROWN.ACODE", "GROWN").find("DXF-LAYER=ROADS"), std::string::npos);
+}
+
 }  // namespace

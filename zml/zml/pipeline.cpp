@@ -132,7 +132,7 @@ void firstToken() {
   auto& f = c.text.token.c;
   std::size_t n = std::min(t.size(), f.size());
   auto old = static_cast<std::size_t>(std::clamp<int32_t>(c.ints.tokenLength, 0, static_cast<int32_t>(f.size())));
-  std::memcpy(f.data(), t.data(), n);
+  if (n > 0) std::memcpy(f.data(), t.data(), n);
   if (old > n) std::memset(f.data() + n, ' ', old - n);
   c.ints.tokenLength = static_cast<int32_t>(n);
   c.ints.tokenStatus = t.empty() ? 1 : t.size() > f.size() ? 5 : 2;
@@ -374,7 +374,7 @@ void ZMLVAR(int32_t& status) {
     // A stored variable's value is used in place unless it holds a quote to park.
     std::string_view v;
     std::string held;
-    bool direct = symlook(name, v) && std::memchr(v.data(), '\'', v.size()) == nullptr;
+    bool direct = symlook(name, v) && v.find('\'') == std::string_view::npos;
     if (!direct) {
       Chars<1024> value;
       int32_t vlen = 0, found = 0;
@@ -452,7 +452,8 @@ bool substituteForm(RecordForm& form, bool& functions) {
     const auto& r = form.ref[0];
     std::string_view v;
     if (!usable(0, v) || n + static_cast<int32_t>(v.size()) - (r.to - r.from) > 1024) return false;
-    std::memcpy(out, v.data(), v.size());
+    // An empty value may be a view without storage: nothing to copy then.
+    if (!v.empty()) std::memcpy(out, v.data(), v.size());
     w = static_cast<int32_t>(v.size());
     std::memcpy(out + w, line + r.to, static_cast<std::size_t>(n - r.to));
     w += n - r.to;
@@ -467,7 +468,7 @@ bool substituteForm(RecordForm& form, bool& functions) {
     }
     for (int k = 0; k < form.refs; ++k) {
       const auto& r = form.ref[static_cast<std::size_t>(k)];
-      std::memcpy(out + w, value[k].data(), value[k].size());
+      if (!value[k].empty()) std::memcpy(out + w, value[k].data(), value[k].size());
       w += static_cast<int32_t>(value[k].size());
       int32_t upto = k + 1 < form.refs ? form.ref[static_cast<std::size_t>(k + 1)].from : n;
       std::memcpy(out + w, line + r.to, static_cast<std::size_t>(upto - r.to));
