@@ -1,6 +1,7 @@
 // Test helper: a TinState over the channels of a data set's files, opened without the open
 // routine so that record access can be tested on its own.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string>
@@ -98,3 +99,26 @@ struct ChannelTin {
   TinState* operator->() { return &s; }
   TinState* get() { return &s; }
 };
+
+// The first two triangles of a TIN over the box (x0, y0)-(x1, y1), written through the record
+// routines with the counts, extent and z range set: nodes 1-4 are its corners from (x0, y0)
+// clockwise, with the z values given; insertion starts from there.
+inline void tinWriteStartSquare(TinState* s, double x0, double y0, double x1, double y1, const float (&z)[4]) {
+  TinPoint pts[4] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+  for (int32_t n = 1; n <= 4; ++n) {
+    TIN_WriteNode(s, n, &pts[n - 1]);
+    float zn = z[n - 1];
+    TIN_WriteZ(s, n, &zn);
+  }
+  int32_t t1[3] = {1, 2, 4}, t2[3] = {2, 3, 4}, e1[3] = {0, 0, 4}, e2[3] = {3, 0, 0};
+  TIN_WriteTriangleNodes(s, 1, t1);
+  TIN_WriteTriangleNodes(s, 2, t2);
+  TIN_WriteTriangleEdges(s, 1, e1);
+  TIN_WriteTriangleEdges(s, 2, e2);
+  s->nodeCount = s->dataNodeCount = 4;
+  s->triangleCount = s->dataTriangleCount = 2;
+  s->extent[0] = x0, s->extent[1] = y0;
+  s->extent[2] = x1, s->extent[3] = y1;
+  s->zMin = std::min(std::min(z[0], z[1]), std::min(z[2], z[3]));
+  s->zMax = std::max(std::max(z[0], z[1]), std::max(z[2], z[3]));
+}

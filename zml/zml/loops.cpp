@@ -61,42 +61,25 @@ bool restored(const Token& t, std::string& out) {
   out.assign(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
   return true;
 }
-std::string indexName() {
+std::string_view indexVarName() {
   const auto& c = C();
-  return std::string(c.text.indexVar.c.data(), static_cast<std::size_t>(std::clamp(c.ints.indexVarLength, 0, 32)));
+  return std::string_view(c.text.indexVar.c.data(), static_cast<std::size_t>(std::clamp(c.ints.indexVarLength, 0, 32)));
 }
+std::string indexName() { return std::string(indexVarName()); }
 // The index variable of the loop that set it last, remembered so that a pass writes the new
 // index straight into its value (nested loops with other index names take turns).
-struct IndexRef {
-  std::array<char, 32> name{};
-  std::size_t length = 0;
-  SymbolRef ref;
+struct IndexRef : NamedSymbolRef {
   // The whole index last written and its text, so that the next one of a loop counting up by
   // one is the text with its last digits carried.
   long long whole = -1;
   std::array<char, 24> text{};
   std::size_t textLength = 0;
 };
-IndexRef& lastIndex() {
-  static IndexRef r;
-  return r;
-}
 // The remembered index of the loop's index variable (taken over when another name comes).
 IndexRef& indexFor(std::string_view name) {
-  auto& r = lastIndex();
-  bool same = name.size() == r.length;
-  for (std::size_t k = 0; same && k < name.size(); ++k) same = name[k] == r.name[k];
-  if (!same) {
-    std::copy(name.begin(), name.end(), r.name.begin());
-    r.length = name.size();
-    r.ref = SymbolRef();
-    r.whole = -1;
-  }
+  static IndexRef r;
+  if (r.take(name)) r.whole = -1;
   return r;
-}
-std::string_view indexVarName() {
-  const auto& c = C();
-  return std::string_view(c.text.indexVar.c.data(), static_cast<std::size_t>(std::clamp(c.ints.indexVarLength, 0, 32)));
 }
 void setIndex(std::string_view value) {
   std::string_view name = indexVarName();

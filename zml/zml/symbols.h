@@ -2,6 +2,9 @@
 // running program or thread) and the read-only program variables (":"; only ":PROGRAM" here).
 // Names are upper-cased before any use; values are string-pool handles.
 #pragma once
+#include <string_view>
+#include <algorithm>
+#include <array>
 #include <cstdint>
 
 #include "platform/gvbase/field.h"
@@ -32,6 +35,21 @@ struct SymbolRef {
   uint64_t generation = ~0ull;
   int32_t handle = 0;
   bool global = false;
+};
+// A reference kept for the last name of up to 32 characters a caller used (the loop index, the
+// variable &SETVAR set last): `take` makes it the name's, starting from a new reference when the
+// name is another, and tells whether it was.
+struct NamedSymbolRef {
+  std::array<char, 32> name{};
+  std::size_t length = 0;
+  SymbolRef ref;
+  bool take(std::string_view n) {
+    if (n == std::string_view(name.data(), length)) return false;
+    std::copy(n.begin(), n.begin() + static_cast<std::ptrdiff_t>(std::min(n.size(), name.size())), name.begin());
+    length = std::min(n.size(), name.size());
+    ref = SymbolRef();
+    return true;
+  }
 };
 // symset of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise. A caller whose name changes starts from a new reference.

@@ -98,29 +98,14 @@ void invalidName(int32_t handle, int32_t& status) {
 }
 // The variable &SETVAR set last, remembered so that a loop setting one variable on every pass
 // writes straight into its value (a program variable or a long name is set the common way).
-struct LastSet {
-  std::array<char, 32> name{};
-  std::size_t length = 0;
-  SymbolRef ref;
-};
-LastSet& lastSet() {
-  static LastSet r;
-  return r;
-}
 void setVariable(std::string_view name, std::string_view value) {
-  auto& r = lastSet();
-  if (name.size() > r.name.size()) {
+  static NamedSymbolRef last;
+  if (name.size() > last.name.size()) {
     symset(CText(name.data(), name.size()), CText(value.data(), value.size()));
     return;
   }
-  bool same = name.size() == r.length;
-  for (std::size_t k = 0; same && k < name.size(); ++k) same = name[k] == r.name[k];
-  if (!same) {
-    std::copy(name.begin(), name.end(), r.name.begin());
-    r.length = name.size();
-    r.ref = SymbolRef();
-  }
-  symput(r.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
+  last.take(name);
+  symput(last.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
 }
 // &SETVAR of a text with blanks in it: the variable takes the expression's result, or the text
 // itself when it is no expression or a character one; false after the error is reported.
