@@ -334,3 +334,20 @@ TEST(SpecialsVersion, EveryWriterOfTheSpecialCharactersCountsAWrite) {
   zmlResetRecords();
   expectCounted("records reset");
 }
+
+TEST(SetvarSplit, ADollarAnywhereInNameOrRestHandsTheStatementBack) {
+  start();
+  for (std::size_t n = 1; n <= 20; ++n) {
+    for (std::size_t at = 0; at <= n; ++at) {
+      std::string value(n, 'v');
+      if (at < n) value[at] = '$';
+      for (bool inName : {false, true}) {
+        SCOPED_TRACE(value + (inName ? " as the name" : " as the value"));
+        std::string name = inName ? value : "x", rest = inName ? " 1" : " " + value;
+        SymbolRef ref;
+        int32_t st = 0;
+        EXPECT_EQ(zmlSetvarSplit(ref, name, rest, st), at == n);
+      }
+    }
+  }
+}

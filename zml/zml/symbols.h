@@ -9,6 +9,7 @@
 
 #include "platform/gvbase/field.h"
 #include "zml/zml/nametab.h"
+#include "zml/zml/strpool.h"
 
 struct ScopeNode {  // scopenode
   HashTable* table = nullptr;
@@ -22,7 +23,11 @@ struct SymbolStore {
   ScopeNode* current = nullptr;  // the scope in use
   int32_t nextId = 1;
 };
-SymbolStore& symstore();
+namespace symbols_detail {
+// Constant-initialised, so that reaching it costs no first-use guard.
+inline constinit SymbolStore store{};
+}  // namespace symbols_detail
+inline SymbolStore& symstore() { return symbols_detail::store; }
 
 // Start: the id counter 1, an empty global table and no scope.
 void symini();
@@ -51,12 +56,31 @@ struct NamedSymbolRef {
     return true;
   }
 };
+// Whether the reference still gives its variable's handle: no table entry changed since it was
+// filled and its table is the one in use.
+inline bool symholds(const SymbolRef& ref) {
+  if (!ref.table || ref.generation != hshgen()) return false;
+  const auto& s = symstore();
+  return ref.table == (ref.global ? s.global : s.current ? s.current->table : nullptr);
+}
+namespace symbols_detail {
+int32_t putAndRemember(SymbolRef& ref, CText name, CText value);
+bool lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value);
+}  // namespace symbols_detail
 // symset of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise. A caller whose name changes starts from a new reference.
-int32_t symput(SymbolRef& ref, CText name, CText value);
+inline int32_t symput(SymbolRef& ref, CText name, CText value) {
+  if (symholds(ref)) return strput(ref.handle, value);
+  return symbols_detail::putAndRemember(ref, name, value);
+}
 // symlook of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise (and emptied for a name symlook does not answer).
-bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value);
+inline bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
+  if (!symholds(ref)) return symbols_detail::lookAndRememberRef(ref, name, value);
+  value = strview(ref.handle);
+  if (value.size() > 1024) value = value.substr(0, 1024);
+  return true;
+}
 // The value blank-padded into the field, its length and whether the variable exists.
 void symget(CText name, Text value, int32_t& length, int32_t& found);
 // The value of a stored global or local variable as symget gives it (cut to 1024 characters),

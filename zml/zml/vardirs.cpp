@@ -78,7 +78,7 @@ std::string_view plainWord(std::string_view l, int32_t& pos) {
 // The end (0-based, one past) of an "=" or ":=" token that comes next in the line from the
 // offset, else 0: the token as toknxtView reads it, without reading the value that usually
 // follows instead.
-std::size_t assignmentEnd(std::string_view l, std::size_t at) {
+inline std::size_t assignmentEnd(std::string_view l, std::size_t at) {
   auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
   while (at < l.size() && separator(l[at])) ++at;
   std::size_t end = at;
@@ -148,12 +148,34 @@ void setVariable(std::string_view name, std::string_view value) {
 }  // namespace
 
 namespace {
-// Whether the text holds the character; short texts without a library call.
+// Whether some byte of the word is the character's (every byte of pattern).
+template <class W>
+inline bool wordHolds(W w, W pattern) {
+  constexpr W ones = static_cast<W>(~W{0}) / 0xFF, highs = static_cast<W>(ones * 0x80);
+  W x = static_cast<W>(w ^ pattern);
+  return (static_cast<W>(x - ones) & static_cast<W>(~x) & highs) != 0;
+}
+// Whether the text holds the character; texts of up to 16 characters by two overlapping word
+// loads, without a library call.
 inline bool holds(std::string_view t, char ch) {
-  if (t.size() > 16) return std::memchr(t.data(), ch, t.size()) != nullptr;
-  for (char x : t)
-    if (x == ch) return true;
-  return false;
+  const char* p = t.data();
+  const std::size_t n = t.size();
+  if (n >= 8) {
+    if (n > 16) return std::memchr(p, ch, n) != nullptr;
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(ch);
+    return wordHolds(a, pattern) || wordHolds(b, pattern);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    const uint32_t pattern = 0x01010101u * static_cast<unsigned char>(ch);
+    return wordHolds(a, pattern) || wordHolds(b, pattern);
+  }
+  return (n > 0 && p[0] == ch) || (n > 1 && p[1] == ch) || (n > 2 && p[2] == ch);
 }
 // &SETVAR of a name (at most 128 characters are taken) and the rest of its line after the name,
 // in which no parked string can be: the value after an "=" or ":=" and the blanks, one blank
