@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/gvbase/field.h"
 #include "zml/zml/nametab.h"
@@ -44,12 +45,36 @@ struct SymbolRef {
 // A reference kept for the last name of up to 32 characters a caller used (the loop index, the
 // variable &SETVAR set last): `take` makes it the name's, starting from a new reference when the
 // name is another, and tells whether it was.
+namespace symbols_detail {
+// Whether n characters at a and b are the same, by word loads (no library call).
+inline bool sameText(const char* a, const char* b, std::size_t n) {
+  auto load8 = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  auto load4 = [](const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  };
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8)
+      if (load8(a + k) != load8(b + k)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+}  // namespace symbols_detail
 struct NamedSymbolRef {
   std::array<char, 32> name{};
   std::size_t length = 0;
   SymbolRef ref;
   bool take(std::string_view n) {
-    if (n == std::string_view(name.data(), length)) return false;
+    if (n.size() == length && symbols_detail::sameText(n.data(), name.data(), length)) return false;
     std::copy(n.begin(), n.begin() + static_cast<std::ptrdiff_t>(std::min(n.size(), name.size())), name.begin());
     length = std::min(n.size(), name.size());
     ref = SymbolRef();

@@ -97,16 +97,19 @@ void invalidName(int32_t handle, int32_t& status) {
   zmlmsgC(kZmlError, "Invalid variable name:  %1%");
   status = -1;
 }
-// The variable &SETVAR set last, remembered so that a loop setting one variable on every pass
-// writes straight into its value (a program variable or a long name is set the common way).
+// The variables &SETVAR set last, remembered so that a loop setting a few variables on every
+// pass writes straight into their values: each name has one place, chosen by its first and last
+// characters and its length, and takes it over from another (a long name is set the common way).
 void setVariable(std::string_view name, std::string_view value) {
-  static NamedSymbolRef last;
-  if (name.size() > last.name.size()) {
+  static std::array<NamedSymbolRef, 16> kept;
+  if (name.size() > kept[0].name.size()) {
     symset(CText(name.data(), name.size()), CText(value.data(), value.size()));
     return;
   }
-  last.take(name);
-  symput(last.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
+  auto code = [](char ch) { return static_cast<std::size_t>(static_cast<unsigned char>(ch)); };
+  NamedSymbolRef& place = kept[(code(name.front()) * 7 + code(name.back()) * 3 + name.size()) % kept.size()];
+  place.take(name);
+  symput(place.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
 }
 // &SETVAR of a text with blanks in it: the variable takes the expression's result, or the text
 // itself when it is no expression or a character one; false after the error is reported.
