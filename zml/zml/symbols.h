@@ -35,10 +35,10 @@ void symini();
 // Sets the variable; the stored length, or -1 when no table takes it.
 int32_t symset(CText name, CText value);
 // A stored variable remembered by its caller (a loop's index, set on every pass): its handle
-// holds while no table entry changes and the same table is in use.
+// holds while its table is the one in use and has the stamp it had then.
 struct SymbolRef {
   HashTable* table = nullptr;
-  uint64_t generation = ~0ull;
+  uint64_t stamp = 0;
   int32_t handle = 0;
   bool global = false;
 };
@@ -81,12 +81,12 @@ struct NamedSymbolRef {
     return true;
   }
 };
-// Whether the reference still gives its variable's handle: no table entry changed since it was
-// filled and its table is the one in use.
+// Whether the reference still gives its variable's handle: its table is the one in use and no
+// entry has left it since the reference was filled.
 inline bool symholds(const SymbolRef& ref) {
-  if (!ref.table || ref.generation != hshgen()) return false;
   const auto& s = symstore();
-  return ref.table == (ref.global ? s.global : s.current ? s.current->table : nullptr);
+  const HashTable* t = ref.global ? s.global : s.current ? s.current->table : nullptr;
+  return t && t == ref.table && t->stamp == ref.stamp;
 }
 namespace symbols_detail {
 int32_t putAndRemember(SymbolRef& ref, CText name, CText value);
