@@ -423,3 +423,22 @@ TEST(SetvarSplit, TheDirectiveKeepsSeveralTargetsApart) {
   EXPECT_EQ(zmlVar("b"), "12");
   EXPECT_EQ(zmlVar("ab"), "3");
 }
+
+TEST(SetvarSplit, ABlankAnywhereInTheValueReadsAsTheDirectiveReadsIt) {
+  for (std::size_t n = 1; n <= 20; ++n) {
+    for (std::size_t at = 0; at <= n; ++at) {
+      std::string value(n, 'v');
+      if (at < n) value[at] = ' ';
+      SCOPED_TRACE("[" + value + "]");
+      start();
+      run("x " + value, nullptr);
+      const std::string direct = zmlVar("x");
+      start();
+      SymbolRef ref;
+      int32_t st = 0;
+      ASSERT_TRUE(zmlSetvarSplit(ref, "x", value, st));
+      EXPECT_EQ(zmlVar("x"), direct);
+      EXPECT_EQ(st, 0);
+    }
+  }
+}

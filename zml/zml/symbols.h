@@ -83,7 +83,7 @@ struct NamedSymbolRef {
 };
 // Whether the reference still gives its variable's handle: its table is the one in use and no
 // entry has left it since the reference was filled.
-inline bool symholds(const SymbolRef& ref) {
+[[gnu::always_inline]] inline bool symholds(const SymbolRef& ref) {
   const auto& s = symstore();
   const HashTable* t = ref.global ? s.global : s.current ? s.current->table : nullptr;
   return t && t == ref.table && t->stamp == ref.stamp;
@@ -94,13 +94,13 @@ bool lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view&
 }  // namespace symbols_detail
 // symset of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise. A caller whose name changes starts from a new reference.
-inline int32_t symput(SymbolRef& ref, CText name, CText value) {
+[[gnu::always_inline]] inline int32_t symput(SymbolRef& ref, CText name, CText value) {
   if (symholds(ref)) return strput(ref.handle, value);
   return symbols_detail::putAndRemember(ref, name, value);
 }
 // symlook of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise (and emptied for a name symlook does not answer).
-inline bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
+[[gnu::always_inline]] inline bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
   if (!symholds(ref)) return symbols_detail::lookAndRememberRef(ref, name, value);
   value = strview(ref.handle);
   if (value.size() > 1024) value = value.substr(0, 1024);
