@@ -93,8 +93,8 @@ std::string_view zmlSetvarName(std::string_view line, int32_t& pos);
 // stored as one blank, a value with blanks computed as an expression (the same messages, status
 // -1 after an error), the name's 128-character limit, program, global and local variables.
 // Returns false, doing nothing, where the directive must read the line itself: a '$' in name or
-// rest (a parked string may be in the line), or the statement would be echoed.
-// The common statement, a value without a blank with the echo off, set here.
+// rest (a parked string may be in the line), or the statement would be echoed. The common
+// statement, a value standing as it is with the echo off, is set here.
 [[gnu::always_inline]] inline bool zmlSetvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status) {
   if (zmlcmn().ints.echoMode == 1 && setvar_detail::restIsValue(name, rest)) {
     status = 0;

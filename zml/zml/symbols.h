@@ -42,9 +42,6 @@ struct SymbolRef {
   int32_t handle = 0;
   bool global = false;
 };
-// A reference kept for the last name of up to 32 characters a caller used (the loop index, the
-// variable &SETVAR set last): `take` makes it the name's, starting from a new reference when the
-// name is another, and tells whether it was.
 namespace symbols_detail {
 // Whether n characters at a and b are the same, by word loads (no library call).
 inline bool sameText(const char* a, const char* b, std::size_t n) {
@@ -69,6 +66,9 @@ inline bool sameText(const char* a, const char* b, std::size_t n) {
   return true;
 }
 }  // namespace symbols_detail
+// A reference kept for the last name of up to 32 characters a caller used (the loop index, the
+// variable &SETVAR set last): `take` makes it the name's, starting from a new reference when the
+// name is another, and tells whether it was.
 struct NamedSymbolRef {
   std::array<char, 32> name{};
   std::size_t length = 0;
