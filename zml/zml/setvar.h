@@ -17,14 +17,14 @@ struct IndexStore;
 namespace setvar_detail {
 // Whether some byte of the word is the character's (every byte of pattern).
 template <class W>
-inline bool wordHolds(W w, W pattern) {
+[[gnu::always_inline]] inline bool wordHolds(W w, W pattern) {
   constexpr W ones = static_cast<W>(~W{0}) / 0xFF, highs = static_cast<W>(ones * 0x80);
   W x = static_cast<W>(w ^ pattern);
   return (static_cast<W>(x - ones) & static_cast<W>(~x) & highs) != 0;
 }
 // Whether the text holds the character; texts of up to 16 characters by two overlapping word
 // loads, without a library call.
-inline bool holds(std::string_view t, char ch) {
+[[gnu::always_inline]] inline bool holds(std::string_view t, char ch) {
   const char* p = t.data();
   const std::size_t n = t.size();
   if (n >= 8) {
@@ -46,7 +46,7 @@ inline bool holds(std::string_view t, char ch) {
 }
 // Whether the text holds a blank or a '$': a byte is one of the two when it reads '$' with bit 2
 // set (0x20 | 0x04 = 0x24), so one word test finds either.
-inline bool holdsBlankOrDollar(std::string_view t) {
+[[gnu::always_inline]] inline bool holdsBlankOrDollar(std::string_view t) {
   const char* p = t.data();
   const std::size_t n = t.size();
   if (n >= 8) {
@@ -70,7 +70,7 @@ inline bool holdsBlankOrDollar(std::string_view t) {
 // Whether the rest of a &SETVAR line is its value as it stands: not empty, no "=" or ":=" token
 // or separator before it, no blank in it (nothing to cut, nothing to compute) and, like the name,
 // no '$'.
-inline bool restIsValue(std::string_view name, std::string_view rest) {
+[[gnu::always_inline]] inline bool restIsValue(std::string_view name, std::string_view rest) {
   if (rest.empty()) return false;
   const char first = rest[0];
   if (first == '=' || first == ':' || first == '\t' || first == ',') return false;
