@@ -311,8 +311,21 @@ void remember(SymbolRef& ref, std::string_view n) {
   ref.table = ref.handle ? tableFor(n) : nullptr;
   ref.global = isGlobal(n);
   ref.stamp = ref.table ? ref.table->stamp : 0;
+  symbols_detail::takeEntry(ref);
 }
 }  // namespace
+
+bool symbols_detail::takeEntry(SymbolRef& ref) {
+  auto& p = strpool();
+  if (ref.handle <= 0 || ref.handle >= static_cast<int32_t>(p.entries.size())) {
+    ref.entry = nullptr;
+    ref.layout = ~0ull;
+    return false;
+  }
+  ref.entry = &p.entries[static_cast<std::size_t>(ref.handle)];
+  ref.layout = p.layout;
+  return true;
+}
 
 // symlookRef when the reference does not hold.
 bool symbols_detail::lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
