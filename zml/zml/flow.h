@@ -21,6 +21,9 @@ bool zmlReturnFromRoutine();
 void ADDOEX(CText expression, bool& result, int32_t& status);
 // The end of the innermost &DO frame at its &END: runs the body again or closes the frame.
 void zmlLoopEnd(int32_t& status);
+// zmlLoopEnd of a counted loop without &WHILE or &UNTIL when the loop runs again: the index
+// stepped and written, true; false, with nothing done, when this &END would close the loop.
+bool zmlLoopStepFast();
 
 void ADCALL(int32_t& status);
 void ADROUT(int32_t& status);

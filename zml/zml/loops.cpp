@@ -476,6 +476,15 @@ void zmlLoopEnd(int32_t& status) {
   loopEndGeneral(status);
 }
 
+bool zmlLoopStepFast() {
+  auto& i = C().ints;
+  // The same sum and test as the &END's step, only asked before the step is taken.
+  const double next = i.loopStart + i.loopIncrement;
+  if (!(i.loopIncrement >= 0 ? i.loopEnd >= next : i.loopEnd <= next)) return false;
+  stepIndex();
+  return true;
+}
+
 namespace {
 void loopEndGeneral(int32_t& status) {
   auto& c = C();

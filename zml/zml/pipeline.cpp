@@ -19,6 +19,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/directives.h"
 #include "zml/zml/dirlookup.h"
+#include "zml/zml/fastloop.h"
 #include "zml/zml/filecache.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
@@ -487,6 +488,20 @@ bool substituteForm(RecordForm& form, bool& functions) {
   c.ints.lineLength = known;
   return true;
 }
+}  // namespace
+
+bool zmlStatementFromRecord(FileCache::Record& record) {
+  auto& c = C();
+  const int32_t n = record.length;
+  putText(c.text.line.c.data(), blankFrom().line, c.ints.lineLength, ktext(record), n, (n + 31) & ~31);
+  c.ints.lineLength = n;
+  RecordForm& form = record.form;
+  if (!form.has(RecordForm::kVariables)) return true;
+  bool functions = false;
+  return form.has(RecordForm::kSimpleRefs) && substituteForm(form, functions) && !functions;
+}
+
+namespace {
 // ZMLFUN's own first test: the line holds a function delimiter (at most 15 characters of each).
 bool holdsFunction(std::string_view line) {
   const auto& c = C();
@@ -763,6 +778,8 @@ void ZMLRDL() {
       directive = false;
       sourceEnded = false;
       if (!typePending()) MESFSH();
+      // Passes of a counted loop the parsed forms can run; the read below goes on from there.
+      if (c.ints.blockKind == 5) zmlFastLoopRun();
       SRCGET(status);
       form = statementForm();
       substituted = false;
