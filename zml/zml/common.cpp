@@ -3,6 +3,7 @@
 // complete the rest.
 #include "platform/gvbase/resets.h"
 #include "zml/zml/records.h"
+#include "zml/zml/specials.h"
 #include "zml/zml/startup.h"
 
 LastCondition& zmllast() {
@@ -31,7 +32,10 @@ TtyPush& pgttab() {
 }
 
 namespace {
-void zmlcmnReset() { zmlcmn().reset(); }
+void zmlcmnReset() {
+  zmlcmn().reset();
+  zmlSpecialsChanged();
+}
 void zmltrcReset() { zmltrc().reset(); }
 void srcrecReset() { srcrec().reset(); }
 void zmllastReset() { zmllast().reset(); }
@@ -57,6 +61,7 @@ GAV_REGISTER_RESET("tty push", pgttabReset);
 
 void zmlResetRecords() {
   zmlcmn().reset();
+  zmlSpecialsChanged();
   zmltrc().reset();
   srcrec().reset();
   zmllast().reset();

@@ -36,6 +36,7 @@
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
+#include "zml/zml/specials.h"
 #include "zml/zml/stacks.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
@@ -455,6 +456,8 @@ void ZMLRC1() {
     return;
   }
   auto& c = zmlcmn();
+  // The special characters come with both groups.
+  zmlSpecialsChanged();
   rdBytes(&c.ints, sizeof c.ints, "ZMLRC1");
   rdBytes(&c.text, sizeof c.text, "ZMLRC1");
   rdBytes(&c.prompt.lastX, 24, "ZMLRC1");

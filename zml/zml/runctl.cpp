@@ -15,6 +15,7 @@
 #include "zml/zml/hooks.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
+#include "zml/zml/specials.h"
 #include "zml/zml/stacks.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
@@ -88,6 +89,7 @@ void ZMLENV(const int32_t& code, CText text1, const int32_t& len1, CText text2,
     v = v.substr(0, 16);
     c.text.special[k].set(v);
     c.ints.specialLength[k] = static_cast<int32_t>(v.size());
+    zmlSpecialsChanged();
   };
   auto text = [](CText t, int32_t n) {
     return std::string_view(t.data(), std::min(t.size(), static_cast<std::size_t>(std::max(n, 0))));

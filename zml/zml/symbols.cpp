@@ -3,6 +3,7 @@
 #include "zml/zml/symbols.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "platform/gvbase/streamc.h"
 #include "platform/gvbase/wildcard.h"
 #include "zml/zml/describevars.h"
+#include "zml/zml/setvar.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -674,4 +676,35 @@ void symfre() {
   freeScopes(true);
   hshfre(s.global);
   s.global = nullptr;
+}
+
+IndexStore& zmlIndexStore(std::string_view name) {
+  static IndexStore r;
+  if (r.take(name)) r.whole = -1;
+  return r;
+}
+
+void symputWhole(IndexStore& r, std::string_view name, long long v) {
+  char* t = r.text.data();
+  if (r.whole >= 0 && v == r.whole + 1) {
+    std::size_t k = r.textLength;
+    while (k > 0 && t[k - 1] == '9') t[--k] = '0';
+    if (k > 0) {
+      ++t[k - 1];
+    } else {
+      std::memmove(t + 1, t, r.textLength);
+      t[0] = '1';
+      ++r.textLength;
+    }
+  } else {
+    auto end = std::to_chars(t, t + r.text.size(), v);
+    r.textLength = static_cast<std::size_t>(end.ptr - t);
+  }
+  r.whole = v >= 0 ? v : -1;
+  symput(r.ref, CText(name.data(), name.size()), CText(t, r.textLength));
+}
+
+void symputText(IndexStore& r, std::string_view name, std::string_view value) {
+  r.whole = -1;
+  symput(r.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
 }

@@ -20,6 +20,7 @@
 #include "zml/zml/hooks.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
+#include "zml/zml/setvar.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
@@ -146,6 +147,52 @@ void setVariable(std::string_view name, std::string_view value) {
 }
 }  // namespace
 
+namespace {
+// Whether the text holds the character; short texts without a library call.
+inline bool holds(std::string_view t, char ch) {
+  if (t.size() > 16) return std::memchr(t.data(), ch, t.size()) != nullptr;
+  for (char x : t)
+    if (x == ch) return true;
+  return false;
+}
+// &SETVAR of a name (at most 128 characters are taken) and the rest of its line after the name,
+// in which no parked string can be: the value after an "=" or ":=" and the blanks, one blank
+// when there is none, computed when it holds a blank. The variable is set through target, or
+// through the directive's own reference when there is none. False after an error is reported
+// (status -1), else status 0.
+inline bool setSplit(SymbolRef* target, std::string_view name, std::string_view rest, int32_t& status) {
+  name = name.substr(0, 128);
+  std::size_t first = assignmentEnd(rest, 0);
+  while (first < rest.size() && rest[first] == ' ') ++first;
+  std::string_view value = " ";
+  if (first < rest.size()) {
+    value = rest.substr(first);
+    while (value.back() == ' ') value.remove_suffix(1);
+    if (holds(value, ' ')) {
+      if (!setComputed(name, value, status)) return false;
+      status = 0;
+      return true;
+    }
+  }
+  if (target)
+    symput(*target, CText(name.data(), name.size()), CText(value.data(), value.size()));
+  else
+    setVariable(name, value);
+  status = 0;
+  return true;
+}
+}  // namespace
+
+std::string_view zmlSetvarName(std::string_view line, int32_t& pos) { return plainWord(line, pos); }
+
+bool zmlSetvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status) {
+  // The echo shows the statement line, which the caller need not have.
+  if (C().ints.echoMode != 1 && !srcrec().i.filenc) return false;
+  if (holds(name, '$') || holds(rest, '$')) return false;
+  setSplit(&target, name, rest, status);
+  return true;
+}
+
 void ADSET(int32_t& status) {
   auto& c = C();
   status = 0;
@@ -159,36 +206,36 @@ void ADSET(int32_t& status) {
     status = -1;
     return;
   }
+  std::size_t after = std::min<std::size_t>(static_cast<std::size_t>(pos - 1), l.size());
   // A parked string (its mark has a '$') is restored below, which rewrites the line: the name
   // is then held apart.
-  bool parkedInLine = std::memchr(l.data(), '$', l.size()) != nullptr;
+  if (!holds(l, '$')) {
+    if (setSplit(nullptr, word, l.substr(after), status)) ZMLECX();
+    return;
+  }
   char held[128];
   std::string_view name = word.substr(0, sizeof held);
-  if (parkedInLine) {
-    std::memcpy(held, name.data(), name.size());
-    name = std::string_view(held, name.size());
-  }
+  std::memcpy(held, name.data(), name.size());
+  name = std::string_view(held, name.size());
   if (name.size() == 8 && name[0] == '$') {
     int32_t parked = 0;
     symrsv(CText(name.data(), name.size()), 8, parked);
     if (parked) return invalidName(parked, status);
   }
   // An "=" or ":=" after the name is passed over.
-  if (std::size_t end = assignmentEnd(l, static_cast<std::size_t>(pos - 1))) pos = static_cast<int32_t>(end) + 1;
+  if (std::size_t end = assignmentEnd(l, after)) pos = static_cast<int32_t>(end) + 1;
   // The value is read in place from the line; only a computed one is held apart.
   std::string_view value = " ";
   std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(pos - 1), l.size());
   std::size_t first = from;
   while (first < l.size() && l[first] == ' ') ++first;
   if (first < l.size()) {
-    // Restoring the parked strings changes only a line that holds one.
-    if (parkedInLine) {
-      int32_t st = 0;
-      ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
-      l = lineView();
-      first = std::min(from, l.size());
-      while (first < l.size() && l[first] == ' ') ++first;
-    }
+    // Restoring the parked strings changes the line.
+    int32_t st = 0;
+    ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
+    l = lineView();
+    first = std::min(from, l.size());
+    while (first < l.size() && l[first] == ' ') ++first;
     value = first >= l.size() ? std::string_view(" ") : l.substr(first);
     while (value.size() > 1 && value.back() == ' ') value.remove_suffix(1);
     if (std::memchr(value.data(), ' ', value.size()) != nullptr) {
