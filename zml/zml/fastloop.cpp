@@ -13,24 +13,38 @@
 #include "zml/zml/fastloop.h"
 
 #include <array>
+#include <cstring>
 #include <vector>
 
 #include "platform/gvbase/resets.h"
 #include "zml/zml/directives.h"
 #include "zml/zml/dirlookup.h"
 #include "zml/zml/flow.h"
-#include "zml/zml/handlers.h"
 #include "zml/zml/recform.h"
 #include "zml/zml/records.h"
+#include "zml/zml/setvar.h"
 #include "zml/zml/sources.h"
-#include "zml/zml/tokens.h"
+#include "zml/zml/symbols.h"
 
 namespace {
 constexpr int32_t kSetvarCode = 25, kEndCode = 8;
 enum class Kind : uint8_t { kEmpty, kSet, kEnd };
+// How the rest of a &SETVAR line after its name is made: as it stands (no reference), as the
+// value of its one reference (the rest is blanks, perhaps an "=" with blanks, then the
+// reference), or built from its text and references.
+enum class Shape : uint8_t { kFixed, kOneRef, kBuilt };
+// Characters a substituted value may not hold: kAny for every statement (the form's
+// substitution refuses a quote or the delimiter; a function delimiter would need the
+// expansion), kOne as well for a value that is the whole rest (nothing in it may read as an
+// "=", a separator or a blank).
+constexpr uint8_t kAny = 1, kOne = 2;
 struct Step {
   FileCache::Record* record = nullptr;
   Kind kind = Kind::kEmpty;
+  int32_t restFrom = 0;   // &SETVAR: where the rest of the line after the name begins (0-based)
+  std::string_view name;  // &SETVAR: the name, in the cached record
+  Shape shape = Shape::kBuilt;
+  SymbolRef target;       // &SETVAR: the variable it set last
 };
 // The records of a loop body from the one after the &DO (first, 0-based) to its &END, for one
 // load of one cache slot and one set of special characters.
@@ -41,6 +55,7 @@ struct Body {
   uint32_t epoch = 0;
   bool usable = false;
   std::vector<Step> steps;
+  std::array<uint8_t, 256> refused{};  // kAny and kOne by character
 };
 constexpr int kBodies = 8;
 constexpr std::size_t kLongestBody = 4096;
@@ -87,11 +102,37 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
                                                                  static_cast<std::size_t>(f.tokenLength))));
   int32_t code = f.entry > 0 ? dirtab().code[static_cast<std::size_t>(f.entry - 1)] : 0;
   if (code == kSetvarCode) {
+    // The name must come before any reference, so that it is the record's own, and be no
+    // program variable and hold no parked-string mark.
+    int32_t pos = f.tokenPos;
+    std::string_view name = zmlSetvarName(text, pos);
+    if (name.empty() || name[0] == ':' || name.find('$') != std::string_view::npos) return false;
+    step.restFrom = pos - 1;
+    step.name = name;
     if (f.has(RecordForm::kVariables)) {
       // References are substituted from the form only after the directive word.
-      if (!f.has(RecordForm::kSimpleRefs) || f.ref[0].from <= f.tokenFrom + f.tokenLength) return false;
+      if (!f.has(RecordForm::kSimpleRefs) || f.ref[0].from <= f.tokenFrom + f.tokenLength ||
+          f.ref[0].from < step.restFrom)
+        return false;
     }
     step.kind = Kind::kSet;
+    std::string_view rest = text.substr(static_cast<std::size_t>(step.restFrom));
+    step.shape = Shape::kBuilt;
+    if (!f.has(RecordForm::kVariables)) {
+      step.shape = Shape::kFixed;
+    } else if (f.refs == 1 && f.ref[0].to == record.length) {
+      // Blanks, or separators, an "=" or ":=" and blanks, then the reference.
+      std::size_t q = 0, at = static_cast<std::size_t>(f.ref[0].from - step.restFrom);
+      while (q < at && rest[q] == ' ') ++q;
+      if (q < at) {
+        q = 0;
+        while (q < at && (rest[q] == ' ' || rest[q] == '\t' || rest[q] == ',')) ++q;
+        if (q < at && rest[q] == ':') ++q;
+        if (q + 1 < at && rest[q] == '=' && rest[q + 1] == ' ') q += 2;
+        while (q < at && rest[q] == ' ') ++q;
+      }
+      if (q == at) step.shape = Shape::kOneRef;
+    }
     return true;
   }
   if (code == kEndCode && !f.has(RecordForm::kVariables) && restIsEmpty(text, f.tokenPos)) {
@@ -106,6 +147,11 @@ void compile(Body& b, FileCache::Slot& sl) {
   b.steps.clear();
   // Function delimiters of one character are looked for in the substituted values alone.
   if (c.ints.specialLength[0] > 1 || c.ints.specialLength[1] > 1) return;
+  b.refused.fill(0);
+  for (unsigned char ch : {'\'', static_cast<char>(c.text.special[9].c[0])}) b.refused[ch] = kAny | kOne;
+  for (std::size_t k = 0; k < 2; ++k)
+    if (c.ints.specialLength[k] == 1) b.refused[static_cast<unsigned char>(c.text.special[k].c[0])] = kAny | kOne;
+  for (unsigned char ch : {' ', '\t', ',', ':', '='}) b.refused[ch] |= kOne;
   for (int32_t k = b.first; k < sl.records && b.steps.size() < kLongestBody; ++k) {
     Step step;
     if (!stepOf(sl.index[static_cast<std::size_t>(k)], b.epoch, step)) return;
@@ -130,42 +176,69 @@ Body& bodyFor(int32_t slot, FileCache::Slot& sl, int32_t first, uint32_t epoch) 
   return b;
 }
 
-// A plain &SETVAR statement, read as the handler reads it: the name a plain word (neither a
-// parked string nor a program variable), no parked string anywhere, and a value (after an "="
-// or ":=", blanks passed over, trailing blanks cut) without a blank, so that the handler does
-// nothing but set the variable. False for anything else.
-bool plainSetvar(std::string_view l, int32_t tokenPos) {
+// The value of a &SETVAR whose line after the name is rest holds no blank: the handler then
+// only sets the variable. It reads the value as the handler does: after an "=" or ":=" token
+// (passing separators before it), from the first non-blank, to the last non-blank.
+bool plainValue(std::string_view rest) {
   auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
   auto wordChar = [&](char ch) { return !separator(ch) && ch != '\1' && ch != '\2' && ch != '\'' && ch != '\0'; };
-  if (l.find('$') != std::string_view::npos) return false;
-  std::size_t p = static_cast<std::size_t>(std::max(tokenPos - 1, 0));
-  while (p < l.size() && separator(l[p])) ++p;
-  std::size_t from = p;
-  while (p < l.size() && wordChar(l[p])) ++p;
-  if (p == from || l[from] == ':') return false;
-  std::size_t q = p;
-  while (q < l.size() && separator(l[q])) ++q;
-  if (q < l.size() && l[q] == ':') ++q;
-  if (q < l.size() && l[q] == '=') {
-    ++q;
-    if (q < l.size() && wordChar(l[q])) return false;
-    p = q;
-  }
-  while (p < l.size() && l[p] == ' ') ++p;
-  std::size_t last = l.size();
-  while (last > p + 1 && l[last - 1] == ' ') --last;
-  return l.substr(p, last - p).find(' ') == std::string_view::npos;
-}
-bool runSet(FileCache::Record& record) {
-  auto& c = zmlcmn();
-  if (!zmlStatementFromRecord(record)) return false;
-  const RecordForm& f = record.form;
-  std::string_view l(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
-  if (!plainSetvar(l, f.tokenPos)) return false;
-  c.ints.tokenPos = f.tokenPos;
-  int32_t status = 0;
-  ADSET(status);
+  std::size_t q = 0, p = 0;
+  while (q < rest.size() && separator(rest[q])) ++q;
+  if (q < rest.size() && rest[q] == ':') ++q;
+  if (q < rest.size() && rest[q] == '=' && (q + 1 == rest.size() || !wordChar(rest[q + 1]))) p = q + 1;
+  while (p < rest.size() && rest[p] == ' ') ++p;
+  std::size_t last = rest.size();
+  while (last > p && rest[last - 1] == ' ') --last;
+  for (; p < last; ++p)
+    if (rest[p] == ' ') return false;
   return true;
+}
+// A &SETVAR step: the rest of its line substituted from the form's references as the
+// statement loop substitutes a plain record, then set. False, with nothing set, when the
+// statement loop must run it: a reference the form cannot substitute (no stored variable, a
+// value with a quote or the delimiter, a line growing past 1024), a value that brings a
+// function delimiter, a computed value, a parked-string mark.
+bool runSet(const Body& b, Step& step) {
+  FileCache::Record& record = *step.record;
+  RecordForm& f = record.form;
+  const char* text = ktext(record);
+  const int32_t n = record.length;
+  std::string_view rest(text + step.restFrom, static_cast<std::size_t>(n - step.restFrom));
+  auto clean = [&](std::string_view v, uint8_t refused) {
+    for (char ch : v)
+      if (b.refused[static_cast<unsigned char>(ch)] & refused) return false;
+    return true;
+  };
+  int32_t status = 0;
+  if (step.shape == Shape::kFixed) return plainValue(rest) && zmlSetvarSplit(step.target, step.name, rest, status);
+  if (step.shape == Shape::kOneRef) {
+    // The rest reads as the value alone: blanks and an "=" before it change nothing.
+    const auto& ref = f.ref[0];
+    std::string_view v;
+    if (!symlookRef(f.variable[0], std::string_view(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2)), v))
+      return false;
+    if (n + static_cast<int32_t>(v.size()) - (ref.to - ref.from) > 1024 || !clean(v, kOne)) return false;
+    return zmlSetvarSplit(step.target, step.name, v, status);
+  }
+  char line[1024 + 16];
+  int32_t size = n, w = 0, from = step.restFrom;
+  for (int k = 0; k < f.refs; ++k) {
+    const auto& ref = f.ref[static_cast<std::size_t>(k)];
+    std::string_view name(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2));
+    std::string_view v;
+    if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
+    size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
+    if (size > 1024 || !clean(v, kAny)) return false;
+    std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
+    w += ref.from - from;
+    if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
+    w += static_cast<int32_t>(v.size());
+    from = ref.to;
+  }
+  std::memcpy(line + w, text + from, static_cast<std::size_t>(n - from));
+  w += n - from;
+  rest = std::string_view(line, static_cast<std::size_t>(w));
+  return plainValue(rest) && zmlSetvarSplit(step.target, step.name, rest, status);
 }
 }  // namespace
 GAV_REGISTER_RESET("counted loops from record forms", fastLoopsReset);
@@ -196,13 +269,13 @@ void zmlFastLoopRun() {
   if (!b.usable || at - first >= static_cast<int32_t>(b.steps.size())) return;
   int64_t consumed = 0, statements = 0;
   for (;;) {
-    const Step& step = b.steps[static_cast<std::size_t>(at - first)];
+    Step& step = b.steps[static_cast<std::size_t>(at - first)];
     // A request waiting is taken up by the statement loop's own read of the record.
     if (!srcFileRecordQuiet()) break;
     if (step.kind == Kind::kEmpty) {
       ++at;
     } else if (step.kind == Kind::kSet) {
-      if (!runSet(*step.record)) break;
+      if (!runSet(b, step)) break;
       ++statements;
       ++at;
     } else {

@@ -22,8 +22,3 @@ void zmlFastLoopSwitch(bool on);
 // How many statements (and &END steps) zmlFastLoopRun ran since the last reset (tests).
 int64_t zmlFastLoopStatements();
 
-// The statement loop's side: the line buffer holds the record's statement, substituted from
-// its form as the statement loop would substitute it; false when only the general
-// substitution or a [function] expansion would give the statement (the line buffer then holds
-// something the next statement read writes over).
-bool zmlStatementFromRecord(FileCache::Record& record);

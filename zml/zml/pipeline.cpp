@@ -488,20 +488,6 @@ bool substituteForm(RecordForm& form, bool& functions) {
   c.ints.lineLength = known;
   return true;
 }
-}  // namespace
-
-bool zmlStatementFromRecord(FileCache::Record& record) {
-  auto& c = C();
-  const int32_t n = record.length;
-  putText(c.text.line.c.data(), blankFrom().line, c.ints.lineLength, ktext(record), n, (n + 31) & ~31);
-  c.ints.lineLength = n;
-  RecordForm& form = record.form;
-  if (!form.has(RecordForm::kVariables)) return true;
-  bool functions = false;
-  return form.has(RecordForm::kSimpleRefs) && substituteForm(form, functions) && !functions;
-}
-
-namespace {
 // ZMLFUN's own first test: the line holds a function delimiter (at most 15 characters of each).
 bool holdsFunction(std::string_view line) {
   const auto& c = C();
