@@ -6,8 +6,8 @@
 // statement loop), the read position, line number and read clock (set at the end of the run to
 // what the reads would have left), and a few statement flags (set at the end too); everything
 // else it does is a test that the run makes before it starts (trace, echo, abbreviations,
-// pending lines, separated parts, &DATA and &TEST, replaced handlers) or before every record
-// (a waiting inter-application request), and that no statement of such a body can change.
+// pending lines, separated parts, &DATA and &TEST, replaced handlers, a waiting
+// inter-application request), and that no statement of such a body can change.
 // What the handlers do (variables, the loop index) is done by the handlers themselves, in the
 // same order.
 #include "zml/zml/fastloop.h"
@@ -267,11 +267,12 @@ void zmlFastLoopRun() {
   uint32_t epoch = recformEpochOf(reinterpret_cast<const char*>(c.text.special.data()), i.specialLength.data());
   Body& b = bodyFor(u.slot, sl, first, epoch);
   if (!b.usable || at - first >= static_cast<int32_t>(b.steps.size())) return;
+  // A request waiting is taken up by the statement loop's own read of the record. Only a poll
+  // of the link makes one wait, and none of the steps below polls: one look is enough.
+  if (!srcFileRecordQuiet()) return;
   int64_t consumed = 0, statements = 0;
   for (;;) {
     Step& step = b.steps[static_cast<std::size_t>(at - first)];
-    // A request waiting is taken up by the statement loop's own read of the record.
-    if (!srcFileRecordQuiet()) break;
     if (step.kind == Kind::kEmpty) {
       ++at;
     } else if (step.kind == Kind::kSet) {
