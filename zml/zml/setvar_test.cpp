@@ -334,3 +334,56 @@ TEST(SpecialsVersion, EveryWriterOfTheSpecialCharactersCountsAWrite) {
   zmlResetRecords();
   expectCounted("records reset");
 }
+
+TEST(SetvarSplit, ADollarAnywhereInNameOrRestHandsTheStatementBack) {
+  start();
+  for (std::size_t n = 1; n <= 20; ++n) {
+    for (std::size_t at = 0; at <= n; ++at) {
+      std::string value(n, 'v');
+      if (at < n) value[at] = '$';
+      for (bool inName : {false, true}) {
+        SCOPED_TRACE(value + (inName ? " as the name" : " as the value"));
+        std::string name = inName ? value : "x", rest = inName ? " 1" : " " + value;
+        SymbolRef ref;
+        int32_t st = 0;
+        EXPECT_EQ(zmlSetvarSplit(ref, name, rest, st), at == n);
+      }
+    }
+  }
+}
+
+TEST(SetvarSplit, TheDirectiveKeepsSeveralTargetsApart) {
+  start();
+  // Statements run in turn, as a loop body setting several variables would; "-" deletes, "+"
+  // opens a scope, "<" releases it. Names with the same first and last characters and length
+  // share a kept reference and take it from each other.
+  struct Step {
+    std::string statement;
+    std::string name;
+    std::string value;
+  } steps[] = {
+      {"a 1", "a", "1"},     {"b 2", "b", "2"},     {"ab 3", "ab", "3"},     {"axb 4", "axb", "4"},
+      {"ayb 5", "axb", "4"}, {"A 6", "a", "6"},     {".a 7", ".a", "7"},     {"a 8", "a", "8"},
+      {"-a", "a", "<undefined>"}, {"a 9", "a", "9"}, {"+", "a", "<undefined>"}, {"a 10", "a", "10"},
+      {"<", "a", "9"},       {"a 11", "a", "11"},   {"b 12", "b", "12"},     {"ayb 13", "ayb", "13"},
+      {"axb 14", "axb", "14"}, {"ayb 15", "ayb", "15"}, {".a", ".a", " "},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.statement);
+    int32_t st = 0;
+    if (s.statement == "-a") {
+      symdel(Field::of("a"), st);
+    } else if (s.statement == "+") {
+      symscp(0);
+    } else if (s.statement == "<") {
+      symscp(-2);
+    } else {
+      statementLine(s.statement);
+      ADSET(st);
+    }
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(zmlVar(s.name.c_str()), s.value);
+  }
+  EXPECT_EQ(zmlVar("b"), "12");
+  EXPECT_EQ(zmlVar("ab"), "3");
+}

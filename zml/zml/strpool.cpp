@@ -47,28 +47,6 @@ void grow() {
   t.assign(text.data(), text.size());
   return static_cast<int32_t>(text.size());
 }
-// memmove for the short texts of most values without a library call: every piece is loaded
-// before any is stored, so the texts may overlap.
-inline void moveShort(char* to, const char* from, std::size_t n) {
-  if (n >= 8) {
-    uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
-  } else if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
-  } else if (n > 0) {
-    char a = from[0], b = from[n / 2], c = from[n - 1];
-    to[0] = a;
-    to[n / 2] = b;
-    to[n - 1] = c;
-  }
-}
 // A text no longer than the one held, written over it; the new text may be a part of the old.
 [[gnu::noinline]] int32_t overwriteText(std::string& t, CText text) {
   std::size_t n = text.size();
@@ -110,19 +88,18 @@ void strnew(int32_t& handle) {
   e.hasText = false;
 }
 
-int32_t strput(const int32_t& handle, CText text) {
+int32_t strpool_detail::putText(int32_t handle, CText text) {
   StringEntry* e = entry(handle);
   if (!e) return 0;
   std::string& t = e->text;
   std::size_t n = text.size();
   e->hasText = true;
-  // A text no longer than the one held is written over it (a loop's variable takes a new
-  // value of the same length on most passes): no allocation and, for the same length, no
-  // change of the string at all. The move allows the new text to be a part of the old one.
+  // A text no longer than the one held is written over it: no allocation. The move allows the
+  // new text to be a part of the old one.
   if (n > t.size()) [[unlikely]]
     return assignText(t, text);
   if (n != t.size() || n > 16) return overwriteText(t, text);
-  moveShort(t.data(), text.data(), n);
+  strpool_detail::moveShort(t.data(), text.data(), n);
   return static_cast<int32_t>(n);
 }
 

@@ -3,6 +3,7 @@
 // word tables and survives the environment transfer. Handle 0 means no string.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,7 +36,7 @@ void strfre();
 // A new handle in use with no text; the pool grows by 1.6 when no entry is free.
 void strnew(int32_t& handle);
 // Stores a copy of the text in the handle; returns its length.
-int32_t strput(const int32_t& handle, CText text);
+inline int32_t strput(const int32_t& handle, CText text);
 // strnew then strput; returns the handle.
 int32_t strcre(CText text);
 // Copies min(capacity, length) characters into the blank-filled field; length 0 for a handle
@@ -60,6 +61,47 @@ void strrcv();
 void strdmp();
 // The text of a handle as a string (empty when not in use).
 std::string strtext(int32_t handle);
+namespace strpool_detail {
+// strput of every text but a short one of the length held.
+int32_t putText(int32_t handle, CText text);
+// memmove for the short texts of most values without a library call: every piece is loaded
+// before any is stored, so the texts may overlap.
+inline void moveShort(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    char a = from[0], b = from[n / 2], c = from[n - 1];
+    to[0] = a;
+    to[n / 2] = b;
+    to[n - 1] = c;
+  }
+}
+}  // namespace strpool_detail
+// A loop's variable takes a new value of the same length on most passes: a short one is written
+// over the old in place, here.
+inline int32_t strput(const int32_t& handle, CText text) {
+  auto& p = strpool();
+  const std::size_t n = text.size();
+  if (handle > 0 && handle < static_cast<int32_t>(p.entries.size())) [[likely]] {
+    auto& e = p.entries[static_cast<std::size_t>(handle)];
+    if (n == e.text.size() && n <= 16) {
+      e.hasText = true;
+      strpool_detail::moveShort(e.text.data(), text.data(), n);
+      return static_cast<int32_t>(n);
+    }
+  }
+  return strpool_detail::putText(handle, text);
+}
 // The text of a handle without a copy (empty when not in use); valid until the handle's text
 // changes.
 inline std::string_view strview(int32_t handle) {

@@ -147,10 +147,6 @@ HashTable* receiveTable() {
 }
 }  // namespace
 
-SymbolStore& symstore() {
-  static SymbolStore s;
-  return s;
-}
 namespace {
 // The tables go without releasing their handles: the string pool has its own reset.
 void symstoreReset() {
@@ -313,12 +309,6 @@ int32_t symset(CText name, CText value) {
 }
 
 namespace {
-// Whether the reference still gives its variable's handle.
-inline bool holds(const SymbolRef& ref) {
-  if (!ref.table || ref.generation != hshgen()) return false;
-  auto& s = symstore();
-  return ref.table == (ref.global ? s.global : s.current ? s.current->table : nullptr);
-}
 // The reference of a significant name filled anew (empty for no stored variable).
 void remember(SymbolRef& ref, std::string_view n) {
   ref = SymbolRef();
@@ -328,31 +318,20 @@ void remember(SymbolRef& ref, std::string_view n) {
   ref.global = isGlobal(n);
   ref.generation = hshgen();
 }
+}  // namespace
+
 // symlookRef when the reference does not hold.
-[[gnu::noinline]] bool lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
+bool symbols_detail::lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
   bool answered = symlook(name, value);
   remember(ref, significant(CText(name.data(), name.size())));
   if (!answered) ref = SymbolRef();
   return answered;
 }
 // symput when the reference does not hold: symset, then the reference filled anew.
-[[gnu::noinline]] int32_t putAndRemember(SymbolRef& ref, CText name, CText value) {
+int32_t symbols_detail::putAndRemember(SymbolRef& ref, CText name, CText value) {
   int32_t stored = symset(name, value);
   remember(ref, significant(name));
   return stored;
-}
-}  // namespace
-
-int32_t symput(SymbolRef& ref, CText name, CText value) {
-  if (holds(ref)) return strput(ref.handle, value);
-  return putAndRemember(ref, name, value);
-}
-
-bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
-  if (!holds(ref)) return lookAndRememberRef(ref, name, value);
-  value = strview(ref.handle);
-  if (value.size() > 1024) value = value.substr(0, 1024);
-  return true;
 }
 
 void symget(CText name, Text value, int32_t& length, int32_t& found) {

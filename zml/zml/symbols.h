@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/gvbase/field.h"
 #include "zml/zml/nametab.h"
+#include "zml/zml/strpool.h"
 
 struct ScopeNode {  // scopenode
   HashTable* table = nullptr;
@@ -22,7 +24,11 @@ struct SymbolStore {
   ScopeNode* current = nullptr;  // the scope in use
   int32_t nextId = 1;
 };
-SymbolStore& symstore();
+namespace symbols_detail {
+// Constant-initialised, so that reaching it costs no first-use guard.
+inline constinit SymbolStore store{};
+}  // namespace symbols_detail
+inline SymbolStore& symstore() { return symbols_detail::store; }
 
 // Start: the id counter 1, an empty global table and no scope.
 void symini();
@@ -39,24 +45,67 @@ struct SymbolRef {
 // A reference kept for the last name of up to 32 characters a caller used (the loop index, the
 // variable &SETVAR set last): `take` makes it the name's, starting from a new reference when the
 // name is another, and tells whether it was.
+namespace symbols_detail {
+// Whether n characters at a and b are the same, by word loads (no library call).
+inline bool sameText(const char* a, const char* b, std::size_t n) {
+  auto load8 = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  auto load4 = [](const char* p) {
+    uint32_t w;
+    std::memcpy(&w, p, 4);
+    return w;
+  };
+  if (n >= 8) {
+    for (std::size_t k = 0; k + 8 < n; k += 8)
+      if (load8(a + k) != load8(b + k)) return false;
+    return load8(a + n - 8) == load8(b + n - 8);
+  }
+  if (n >= 4) return load4(a) == load4(b) && load4(a + n - 4) == load4(b + n - 4);
+  for (std::size_t k = 0; k < n; ++k)
+    if (a[k] != b[k]) return false;
+  return true;
+}
+}  // namespace symbols_detail
 struct NamedSymbolRef {
   std::array<char, 32> name{};
   std::size_t length = 0;
   SymbolRef ref;
   bool take(std::string_view n) {
-    if (n == std::string_view(name.data(), length)) return false;
+    if (n.size() == length && symbols_detail::sameText(n.data(), name.data(), length)) return false;
     std::copy(n.begin(), n.begin() + static_cast<std::ptrdiff_t>(std::min(n.size(), name.size())), name.begin());
     length = std::min(n.size(), name.size());
     ref = SymbolRef();
     return true;
   }
 };
+// Whether the reference still gives its variable's handle: no table entry changed since it was
+// filled and its table is the one in use.
+inline bool symholds(const SymbolRef& ref) {
+  if (!ref.table || ref.generation != hshgen()) return false;
+  const auto& s = symstore();
+  return ref.table == (ref.global ? s.global : s.current ? s.current->table : nullptr);
+}
+namespace symbols_detail {
+int32_t putAndRemember(SymbolRef& ref, CText name, CText value);
+bool lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value);
+}  // namespace symbols_detail
 // symset of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise. A caller whose name changes starts from a new reference.
-int32_t symput(SymbolRef& ref, CText name, CText value);
+inline int32_t symput(SymbolRef& ref, CText name, CText value) {
+  if (symholds(ref)) return strput(ref.handle, value);
+  return symbols_detail::putAndRemember(ref, name, value);
+}
 // symlook of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise (and emptied for a name symlook does not answer).
-bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value);
+inline bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
+  if (!symholds(ref)) return symbols_detail::lookAndRememberRef(ref, name, value);
+  value = strview(ref.handle);
+  if (value.size() > 1024) value = value.substr(0, 1024);
+  return true;
+}
 // The value blank-padded into the field, its length and whether the variable exists.
 void symget(CText name, Text value, int32_t& length, int32_t& found);
 // The value of a stored global or local variable as symget gives it (cut to 1024 characters),

@@ -78,7 +78,7 @@ std::string_view plainWord(std::string_view l, int32_t& pos) {
 // The end (0-based, one past) of an "=" or ":=" token that comes next in the line from the
 // offset, else 0: the token as toknxtView reads it, without reading the value that usually
 // follows instead.
-std::size_t assignmentEnd(std::string_view l, std::size_t at) {
+inline std::size_t assignmentEnd(std::string_view l, std::size_t at) {
   auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
   while (at < l.size() && separator(l[at])) ++at;
   std::size_t end = at;
@@ -97,16 +97,19 @@ void invalidName(int32_t handle, int32_t& status) {
   zmlmsgC(kZmlError, "Invalid variable name:  %1%");
   status = -1;
 }
-// The variable &SETVAR set last, remembered so that a loop setting one variable on every pass
-// writes straight into its value (a program variable or a long name is set the common way).
+// The variables &SETVAR set last, remembered so that a loop setting a few variables on every
+// pass writes straight into their values: each name has one place, chosen by its first and last
+// characters and its length, and takes it over from another (a long name is set the common way).
 void setVariable(std::string_view name, std::string_view value) {
-  static NamedSymbolRef last;
-  if (name.size() > last.name.size()) {
+  static std::array<NamedSymbolRef, 16> kept;
+  if (name.size() > kept[0].name.size()) {
     symset(CText(name.data(), name.size()), CText(value.data(), value.size()));
     return;
   }
-  last.take(name);
-  symput(last.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
+  auto code = [](char ch) { return static_cast<std::size_t>(static_cast<unsigned char>(ch)); };
+  NamedSymbolRef& place = kept[(code(name.front()) * 7 + code(name.back()) * 3 + name.size()) % kept.size()];
+  place.take(name);
+  symput(place.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
 }
 // &SETVAR of a text with blanks in it: the variable takes the expression's result, or the text
 // itself when it is no expression or a character one; false after the error is reported.
@@ -148,12 +151,34 @@ void setVariable(std::string_view name, std::string_view value) {
 }  // namespace
 
 namespace {
-// Whether the text holds the character; short texts without a library call.
+// Whether some byte of the word is the character's (every byte of pattern).
+template <class W>
+inline bool wordHolds(W w, W pattern) {
+  constexpr W ones = static_cast<W>(~W{0}) / 0xFF, highs = static_cast<W>(ones * 0x80);
+  W x = static_cast<W>(w ^ pattern);
+  return (static_cast<W>(x - ones) & static_cast<W>(~x) & highs) != 0;
+}
+// Whether the text holds the character; texts of up to 16 characters by two overlapping word
+// loads, without a library call.
 inline bool holds(std::string_view t, char ch) {
-  if (t.size() > 16) return std::memchr(t.data(), ch, t.size()) != nullptr;
-  for (char x : t)
-    if (x == ch) return true;
-  return false;
+  const char* p = t.data();
+  const std::size_t n = t.size();
+  if (n >= 8) {
+    if (n > 16) return std::memchr(p, ch, n) != nullptr;
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(ch);
+    return wordHolds(a, pattern) || wordHolds(b, pattern);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    const uint32_t pattern = 0x01010101u * static_cast<unsigned char>(ch);
+    return wordHolds(a, pattern) || wordHolds(b, pattern);
+  }
+  return (n > 0 && p[0] == ch) || (n > 1 && p[1] == ch) || (n > 2 && p[2] == ch);
 }
 // &SETVAR of a name (at most 128 characters are taken) and the rest of its line after the name,
 // in which no parked string can be: the value after an "=" or ":=" and the blanks, one blank
