@@ -193,6 +193,13 @@ bool plainValue(std::string_view rest) {
     if (rest[p] == ' ') return false;
   return true;
 }
+// The value holds none of the characters refused (kAny or kOne).
+bool clean(const Body& b, std::string_view v, uint8_t refused) {
+  for (char ch : v)
+    if (b.refused[static_cast<unsigned char>(ch)] & refused) return false;
+  return true;
+}
+bool runBuilt(const Body& b, Step& step);
 // A &SETVAR step: the rest of its line substituted from the form's references as the
 // statement loop substitutes a plain record, then set. False, with nothing set, when the
 // statement loop must run it: a reference the form cannot substitute (no stored variable, a
@@ -204,11 +211,6 @@ bool runSet(const Body& b, Step& step) {
   const char* text = ktext(record);
   const int32_t n = record.length;
   std::string_view rest(text + step.restFrom, static_cast<std::size_t>(n - step.restFrom));
-  auto clean = [&](std::string_view v, uint8_t refused) {
-    for (char ch : v)
-      if (b.refused[static_cast<unsigned char>(ch)] & refused) return false;
-    return true;
-  };
   int32_t status = 0;
   if (step.shape == Shape::kFixed) return plainValue(rest) && zmlSetvarSplit(step.target, step.name, rest, status);
   if (step.shape == Shape::kOneRef) {
@@ -217,9 +219,17 @@ bool runSet(const Body& b, Step& step) {
     std::string_view v;
     if (!symlookRef(f.variable[0], std::string_view(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2)), v))
       return false;
-    if (n + static_cast<int32_t>(v.size()) - (ref.to - ref.from) > 1024 || !clean(v, kOne)) return false;
+    if (n + static_cast<int32_t>(v.size()) - (ref.to - ref.from) > 1024 || !clean(b, v, kOne)) return false;
     return zmlSetvarSplit(step.target, step.name, v, status);
   }
+  return runBuilt(b, step);
+}
+// runSet of a rest built from its text and references (out of line: it needs a line of room).
+[[gnu::noinline]] bool runBuilt(const Body& b, Step& step) {
+  FileCache::Record& record = *step.record;
+  RecordForm& f = record.form;
+  const char* text = ktext(record);
+  const int32_t n = record.length;
   char line[1024 + 16];
   int32_t size = n, w = 0, from = step.restFrom;
   for (int k = 0; k < f.refs; ++k) {
@@ -228,7 +238,7 @@ bool runSet(const Body& b, Step& step) {
     std::string_view v;
     if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
     size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
-    if (size > 1024 || !clean(v, kAny)) return false;
+    if (size > 1024 || !clean(b, v, kAny)) return false;
     std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
     w += ref.from - from;
     if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
@@ -237,7 +247,8 @@ bool runSet(const Body& b, Step& step) {
   }
   std::memcpy(line + w, text + from, static_cast<std::size_t>(n - from));
   w += n - from;
-  rest = std::string_view(line, static_cast<std::size_t>(w));
+  std::string_view rest(line, static_cast<std::size_t>(w));
+  int32_t status = 0;
   return plainValue(rest) && zmlSetvarSplit(step.target, step.name, rest, status);
 }
 }  // namespace

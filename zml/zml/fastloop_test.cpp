@@ -4,12 +4,17 @@
 // clock, input line, line buffer and token, must be the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/messages.h"
 #include "tests/support/gavtest.h"
+#include "zml/zml/directives.h"
 #include "zml/zml/fastloop.h"
 #include "zml/zml/filecache.h"
 #include "zml/zml/pipeline.h"
@@ -40,22 +45,56 @@ std::string state() {
 }
 std::string field(const char* p, std::size_t n) { return std::string(p, n); }
 
+// "@" in a line of a file stands for the test's directory.
 struct Case {
   const char* name;
   Lines file;
-  Lines variables;  // read after the run
+  Lines variables;  // read at every delivered line
   bool fast;        // the form runs take part
   Lines typed = {};
+  Lines others = {};  // more files: name, then its lines up to an empty name
 };
+std::string placed(std::string line, const std::string& dir) {
+  for (std::size_t at = line.find('@'); at != std::string::npos; at = line.find('@', at + dir.size()))
+    line.replace(at, 1, dir);
+  return line;
+}
+Lines placed(const Lines& lines, const std::string& dir) {
+  Lines out;
+  for (const auto& l : lines) out.push_back(placed(l, dir));
+  return out;
+}
+std::string contents(const std::string& path) {
+  std::ifstream in(path);
+  std::ostringstream o;
+  o << in.rdbuf();
+  return o.str();
+}
+// A handler standing in for &SETVAR, so that the statement loop must call it.
+void countingSet(int32_t& status) {
+  static int calls = 0;
+  ++calls;
+  status = 0;
+}
 
 struct Outcome {
   Lines out;
   int64_t fastStatements = 0;
 };
-Outcome runCase(const Case& k, const std::string& path, bool fast) {
+Outcome runCase(const Case& k, const std::string& dir, bool fast, bool replaced = false) {
+  std::string path = dir + "/loop.zml";
+  writeLines(path, placed(k.file, dir));
+  for (std::size_t n = 0; n < k.others.size(); ++n) {
+    std::string name = k.others[n];
+    Lines lines;
+    while (++n < k.others.size() && !k.others[n].empty()) lines.push_back(placed(k.others[n], dir));
+    writeLines(dir + "/" + name, lines);
+  }
+  std::filesystem::remove(dir + "/w.wat");
   zmlTestStart();
   ZMLINI();
-  Lines typed = k.typed;
+  if (replaced) zmlSetHandler(25, countingSet);
+  Lines typed = placed(k.typed, dir);
   typed.push_back("&run " + path);
   typed.push_back("end");
   gvLineQueue(std::move(typed));
@@ -75,12 +114,13 @@ Outcome runCase(const Case& k, const std::string& path, bool fast) {
       r.out.push_back(field(c.text.line.c.data(), 1024));
       r.out.push_back(field(srcrec().t.inplin.data(), 1024));
       r.out.push_back(field(c.text.token.c.data(), c.text.token.c.size()));
+      for (const auto& v : k.variables) r.out.push_back(v + "=" + zmlVar(v.c_str()));
     }
     r.out.push_back("--- messages");
     for (const auto& m : cap.lines()) r.out.push_back(m.second);
   }
-  r.out.push_back("--- variables");
-  for (const auto& v : k.variables) r.out.push_back(v + "=" + zmlVar(v.c_str()));
+  r.out.push_back("--- watch file");
+  r.out.push_back(contents(dir + "/w.wat"));
   r.fastStatements = zmlFastLoopStatements() - before;
   zmlFastLoopSwitch(true);
   return r;
@@ -147,6 +187,23 @@ const std::vector<Case>& cases() {
       {"a program variable", {"&do i = 1 &to 2", "&sv :program 1", "&end", "after"}, {}, false},
       {"a quoted value", {"&do i = 1 &to 2", "&sv y 'q'", "&end", "after %y%"}, {"y"}, false},
       {"a separated &DO", {"&do i = 1 &to 2; &sv z %i%; &end", "after %z%"}, {"z"}, false},
+      {"a watch file recording the commands",
+       {"&watch @/w.wat &commands", "&do i = 1 &to 3", "&sv x %i%", "&end", "after %x%", "&watch &off"}, {"x"}, true},
+      {"abbreviations on", {"&abbreviations &on", "&do i = 1 &to 2", "&sv x %i%", "&end", "&abbreviations &off", "after %x%"},
+       {"x"}, false},
+      {"tracing on", {"&trace& gen on", "&do i = 1 &to 2", "&sv x %i%", "&end", "&trace& gen off", "after %x%"}, {"x"}, false},
+      {"a &DATA block in the body",
+       {"&do i = 1 &to 2", "&data cat >> @/data.txt", "line %i%", "&end", "&sv x %i%", "&end", "after %x%"}, {"x"}, false},
+      {"&GOTO and &RETURN out of a body",
+       {"&do i = 1 &to 5", "&sv x %i%", "&goto out", "&end", "&label out", "&call r", "after %i% %x% %y%", "&return",
+        "&routine r", "&do j = 1 &to 5", "&sv y %j%", "&return", "&end", "&return"},
+       {"i", "x", "y"}, false},
+      {"an index that crosses 1e15 and goes on as a fraction",
+       {"&do i = 999999999999998 &to 1000000000000003", "&sv x %i%", "&end", "after %i% %x%"}, {"i", "x"}, true},
+      {"a loop whose body runs another file", {"&do i = 1 &to 2", "&run @/inner.zml %i%", "&end", "after %i% %.x% %.y%"},
+       {"i", ".x", ".y"}, true, {}, {"inner.zml", "&args a", "&do k = 1 &to 3", "&sv .y %a%.%k%", "&end", "&sv .x %k%", ""}},
+      {"a loop run from a typed line of another file's loop",
+       {"&do j = 1 &to 2", "&sv z %j%", "&end", "after %j% %z%"}, {"j", "z"}, true, {"&sv j 0"}},
       {"an &END with something after it", {"&severity &error &ignore", "&do i = 1 &to 2", "&sv x %i%", "&end junk", "after %x%"},
        {"x"}, false},
   };
@@ -156,11 +213,11 @@ const std::vector<Case>& cases() {
 
 TEST(FastLoops, EveryFileGivesWhatTheStatementLoopGives) {
   TempDir d;
+  std::string dir = d.file("x");
+  dir.resize(dir.size() - 2);
   for (const auto& k : cases()) {
-    std::string path = d.file("loop.zml");
-    writeLines(path, k.file);
-    Outcome general = runCase(k, path, false);
-    Outcome fast = runCase(k, path, true);
+    Outcome general = runCase(k, dir, false);
+    Outcome fast = runCase(k, dir, true);
     EXPECT_EQ(general.fastStatements, 0) << k.name;
     EXPECT_EQ(fast.fastStatements > 0, k.fast) << k.name;
     ASSERT_EQ(fast.out.size(), general.out.size()) << k.name;
@@ -188,12 +245,26 @@ TEST(FastLoops, TheLoopsGiveTheirResults) {
   };
   for (const auto& w : wants) {
     const Case& k = cases()[w.index];
-    std::string path = d.file("loop.zml");
-    writeLines(path, k.file);
-    Outcome fast = runCase(k, path, true);
+    std::string dir = d.file("x");
+    dir.resize(dir.size() - 2);
+    Outcome fast = runCase(k, dir, true);
     Lines got;
     for (const auto& l : fast.out)
       if (l.rfind("line ", 0) == 0) got.push_back(l.substr(5));
     EXPECT_EQ(got, w.lines) << k.name;
   }
+}
+
+// A handler put in the place of &SETVAR is called for every statement: no form run.
+TEST(FastLoops, AReplacedHandlerIsCalledForEveryStatement) {
+  TempDir d;
+  std::string dir = d.file("x");
+  dir.resize(dir.size() - 2);
+  const Case& k = cases()[0];
+  Outcome general = runCase(k, dir, false, true);
+  Outcome fast = runCase(k, dir, true, true);
+  EXPECT_EQ(fast.fastStatements, 0);
+  EXPECT_EQ(fast.out, general.out);
+  // The stand-in set nothing.
+  EXPECT_NE(std::find(fast.out.begin(), fast.out.end(), "ZML ERROR   - Undefined variable: x"), fast.out.end());
 }
