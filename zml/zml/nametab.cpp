@@ -47,7 +47,6 @@ int hshadd(HashTable* table, const char* name) {
   auto* n = new (std::nothrow) HashNode();
   if (!n) FATAL(Field::of("No memory for adding to hash table"));
   n->name = name;
-  ++hshGeneration;
   int k = hshkey(name);
   n->next = table->bucket[static_cast<std::size_t>(k)];
   table->bucket[static_cast<std::size_t>(k)] = n;

@@ -41,8 +41,9 @@ int hshadd(HashTable* table, const char* name);
 // Removes the entry with that name (its handle is the caller's).
 void hshdel(HashTable* table, const char* name);
 HashNode* hshfnd(HashTable* table, const char* name);
-// Counts the changes of entries in any table (insertions, deletions, clears, frees): a lookup
-// remembered at one count still holds while the count is the same.
+// Counts the removals of entries from any table (deletions, clears, frees): a lookup of an entry
+// remembered at one count still holds while the count is the same. An insertion leaves every
+// entry that was there as it was, and a lookup that found nothing is never remembered.
 inline uint64_t hshGeneration = 0;
 inline uint64_t hshgen() { return hshGeneration; }
 int hshcnt(const HashTable* table);

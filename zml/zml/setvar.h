@@ -3,12 +3,61 @@
 // keeps, so that a loop body setting the same variables on every pass writes straight into
 // their values.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "zml/zml/records.h"
 #include "zml/zml/symbols.h"
+
+struct IndexStore;
+namespace setvar_detail {
+// Whether some byte of the word is the character's (every byte of pattern).
+template <class W>
+inline bool wordHolds(W w, W pattern) {
+  constexpr W ones = static_cast<W>(~W{0}) / 0xFF, highs = static_cast<W>(ones * 0x80);
+  W x = static_cast<W>(w ^ pattern);
+  return (static_cast<W>(x - ones) & static_cast<W>(~x) & highs) != 0;
+}
+// Whether the text holds the character; texts of up to 16 characters by two overlapping word
+// loads, without a library call.
+inline bool holds(std::string_view t, char ch) {
+  const char* p = t.data();
+  const std::size_t n = t.size();
+  if (n >= 8) {
+    if (n > 16) return std::memchr(p, ch, n) != nullptr;
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(ch);
+    return wordHolds(a, pattern) || wordHolds(b, pattern);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    const uint32_t pattern = 0x01010101u * static_cast<unsigned char>(ch);
+    return wordHolds(a, pattern) || wordHolds(b, pattern);
+  }
+  return (n > 0 && p[0] == ch) || (n > 1 && p[1] == ch) || (n > 2 && p[2] == ch);
+}
+// Whether the rest of a &SETVAR line is its value as it stands: not empty, no "=" or ":=" token
+// or separator before it, no blank in it (nothing to cut, nothing to compute) and, like the name,
+// no '$'.
+inline bool restIsValue(std::string_view name, std::string_view rest) {
+  if (rest.empty()) return false;
+  const char first = rest[0];
+  if (first == '=' || first == ':' || first == '\t' || first == ',') return false;
+  return !holds(rest, ' ') && !holds(rest, '$') && !holds(name, '$');
+}
+// zmlSetvarSplit for every statement.
+bool setvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status);
+// symputWhole for every index.
+void putWhole(IndexStore& r, std::string_view name, long long v);
+}  // namespace setvar_detail
 
 // The name token of &SETVAR as the directive reads it from the 1-based position of line (pos
 // moved past it) when it is a plain word (no quoted string or its marks, no NUL); else empty
@@ -22,7 +71,15 @@ std::string_view zmlSetvarName(std::string_view line, int32_t& pos);
 // -1 after an error), the name's 128-character limit, program, global and local variables.
 // Returns false, doing nothing, where the directive must read the line itself: a '$' in name or
 // rest (a parked string may be in the line), or the statement would be echoed.
-bool zmlSetvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status);
+// The common statement, a value without a blank with the echo off, set here.
+inline bool zmlSetvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status) {
+  if (zmlcmn().ints.echoMode == 1 && setvar_detail::restIsValue(name, rest)) {
+    status = 0;
+    symput(target, CText(name.data(), std::min<std::size_t>(name.size(), 128)), CText(rest.data(), rest.size()));
+    return true;
+  }
+  return setvar_detail::setvarSplit(target, name, rest, status);
+}
 
 // A loop index variable, its reference and the whole number written last with its text, so
 // that the next of a loop counting up by one is that text with its last digits carried.
@@ -34,7 +91,16 @@ struct IndexStore : NamedSymbolRef {
 // The store of the index variable the last loop wrote (taken over when another name comes, so
 // nested loops with other index names take turns).
 IndexStore& zmlIndexStore(std::string_view name);
-// The index set to the whole number v (|v| < 1e15), written as CHRDBL writes it.
-void symputWhole(IndexStore& r, std::string_view name, long long v);
+// The index set to the whole number v (|v| < 1e15), written as CHRDBL writes it; a step up by
+// one from the last whole number, without a carry, here.
+inline void symputWhole(IndexStore& r, std::string_view name, long long v) {
+  if (r.whole >= 0 && v == r.whole + 1 && r.textLength > 0 && r.text[r.textLength - 1] != '9') {
+    ++r.text[r.textLength - 1];
+    r.whole = v;
+    symput(r.ref, CText(name.data(), name.size()), CText(r.text.data(), r.textLength));
+    return;
+  }
+  setvar_detail::putWhole(r, name, v);
+}
 // The index set to a text (a fraction, a list item, a computed value).
 void symputText(IndexStore& r, std::string_view name, std::string_view value);

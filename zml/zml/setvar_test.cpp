@@ -207,6 +207,18 @@ TEST(SetvarSplit, AKeptReferenceFollowsScopesDeletionsAndEcho) {
   symset(Field::of("X"), Field::of("other"));
   ASSERT_TRUE(set("x 7"));
   EXPECT_EQ(zmlVar("x"), "7");
+  // New variables made meanwhile, one of them the same name in a new scope.
+  for (int k = 0; k < 40; ++k) symset(Field::of("new" + std::to_string(k)), Field::of(std::to_string(k)));
+  ASSERT_TRUE(set("x 71"));
+  EXPECT_EQ(zmlVar("x"), "71");
+  EXPECT_EQ(zmlVar("new39"), "39");
+  symscp(0);
+  symset(Field::of("x"), Field::of("inner"));
+  ASSERT_TRUE(set("x 72"));
+  EXPECT_EQ(zmlVar("x"), "72");
+  symscp(-2);
+  EXPECT_EQ(zmlVar("x"), "71");
+  ASSERT_TRUE(set("x 7"));
   // With the echo on the statement is the directive's to run.
   zmlcmn().ints.echoMode = 2;
   EXPECT_FALSE(set("x 8"));

@@ -47,10 +47,6 @@ std::array<int32_t, 2> cellOf(int32_t c, const char* what) {
 }
 }  // namespace
 
-StackPool& stkpool() {
-  static StackPool p;
-  return p;
-}
 namespace {
 // The overflow channel goes with the memory channels' own reset.
 void stkpoolReset() { stkpool() = StackPool(); }
@@ -83,7 +79,7 @@ void STKQIT() {
 
 void STKNEW(int32_t& handle) { handle = 0; }
 
-void STKPSH(int32_t& handle, const int32_t& value) {
+void stacks_detail::push(int32_t& handle, const int32_t& value) {
   auto& p = stkpool();
   if (p.freeHead == 0) {
     ++p.records;
@@ -110,7 +106,7 @@ void STKPSH(int32_t& handle, const int32_t& value) {
   handle = c;
 }
 
-void STKPOP(int32_t& handle, int32_t& value) {
+void stacks_detail::pop(int32_t& handle, int32_t& value) {
   auto& p = stkpool();
   if (handle == 0) internal("STKPOP", "empty stack (STKPOP)");
   int32_t c = handle;

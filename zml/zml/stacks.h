@@ -16,7 +16,13 @@ struct StackPool {
   int32_t channel = 0;
   int32_t records = 0;  // channel records made so far
 };
-StackPool& stkpool();
+namespace stacks_detail {
+// Constant-initialised, so that reaching it costs no first-use guard.
+inline constinit StackPool pool{};
+void push(int32_t& handle, const int32_t& value);
+void pop(int32_t& handle, int32_t& value);
+}  // namespace stacks_detail
+inline StackPool& stkpool() { return stacks_detail::pool; }
 
 // Creates the overflow channel and links every memory cell into the free list.
 void STKINI();
@@ -25,8 +31,33 @@ void STKIN2();
 // Deletes the overflow channel.
 void STKQIT();
 void STKNEW(int32_t& handle);
-void STKPSH(int32_t& handle, const int32_t& value);
-void STKPOP(int32_t& handle, int32_t& value);
+// A push onto, or a pop from, a cell in memory is done here; the channel cells, an extension
+// and a misuse go out of line.
+inline void STKPSH(int32_t& handle, const int32_t& value) {
+  auto& p = stkpool();
+  const int32_t c = p.freeHead;
+  if (c >= 1 && c <= StackPool::kMemoryCells) [[likely]] {
+    auto& cell = p.cells[static_cast<std::size_t>(c - 1)];
+    p.freeHead = cell[0];
+    cell = {handle, value};
+    handle = c;
+    return;
+  }
+  stacks_detail::push(handle, value);
+}
+inline void STKPOP(int32_t& handle, int32_t& value) {
+  auto& p = stkpool();
+  const int32_t c = handle;
+  if (c >= 1 && c <= StackPool::kMemoryCells) [[likely]] {
+    auto& cell = p.cells[static_cast<std::size_t>(c - 1)];
+    value = cell[1];
+    handle = cell[0];
+    cell[0] = p.freeHead;
+    p.freeHead = c;
+    return;
+  }
+  stacks_detail::pop(handle, value);
+}
 void STKTOP(const int32_t& handle, int32_t& value);
 // 1 when the handle is empty (also the result), else 0.
 int32_t STKNUL(const int32_t& handle, int32_t& flag);

@@ -663,7 +663,7 @@ IndexStore& zmlIndexStore(std::string_view name) {
   return r;
 }
 
-void symputWhole(IndexStore& r, std::string_view name, long long v) {
+void setvar_detail::putWhole(IndexStore& r, std::string_view name, long long v) {
   char* t = r.text.data();
   if (r.whole >= 0 && v == r.whole + 1) {
     std::size_t k = r.textLength;

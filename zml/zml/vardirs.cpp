@@ -151,35 +151,7 @@ void setVariable(std::string_view name, std::string_view value) {
 }  // namespace
 
 namespace {
-// Whether some byte of the word is the character's (every byte of pattern).
-template <class W>
-inline bool wordHolds(W w, W pattern) {
-  constexpr W ones = static_cast<W>(~W{0}) / 0xFF, highs = static_cast<W>(ones * 0x80);
-  W x = static_cast<W>(w ^ pattern);
-  return (static_cast<W>(x - ones) & static_cast<W>(~x) & highs) != 0;
-}
-// Whether the text holds the character; texts of up to 16 characters by two overlapping word
-// loads, without a library call.
-inline bool holds(std::string_view t, char ch) {
-  const char* p = t.data();
-  const std::size_t n = t.size();
-  if (n >= 8) {
-    if (n > 16) return std::memchr(p, ch, n) != nullptr;
-    uint64_t a, b;
-    std::memcpy(&a, p, 8);
-    std::memcpy(&b, p + n - 8, 8);
-    const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(ch);
-    return wordHolds(a, pattern) || wordHolds(b, pattern);
-  }
-  if (n >= 4) {
-    uint32_t a, b;
-    std::memcpy(&a, p, 4);
-    std::memcpy(&b, p + n - 4, 4);
-    const uint32_t pattern = 0x01010101u * static_cast<unsigned char>(ch);
-    return wordHolds(a, pattern) || wordHolds(b, pattern);
-  }
-  return (n > 0 && p[0] == ch) || (n > 1 && p[1] == ch) || (n > 2 && p[2] == ch);
-}
+using setvar_detail::holds;
 // &SETVAR of a name (at most 128 characters are taken) and the rest of its line after the name,
 // in which no parked string can be: the value after an "=" or ":=" and the blanks, one blank
 // when there is none, computed when it holds a blank. The variable is set through target, or
@@ -210,7 +182,7 @@ inline bool setSplit(SymbolRef* target, std::string_view name, std::string_view 
 
 std::string_view zmlSetvarName(std::string_view line, int32_t& pos) { return plainWord(line, pos); }
 
-bool zmlSetvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status) {
+bool setvar_detail::setvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status) {
   // The echo shows the statement line, which the caller need not have.
   if (C().ints.echoMode != 1 && !srcrec().i.filenc) return false;
   if (holds(name, '$') || holds(rest, '$')) return false;
