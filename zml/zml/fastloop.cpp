@@ -282,6 +282,8 @@ void zmlFastLoopRun() {
   // of the link makes one wait, and none of the steps below polls: one look is enough.
   if (!srcFileRecordQuiet()) return;
   int64_t consumed = 0, statements = 0;
+  // The index name cannot change while the run lasts: its store is taken once.
+  IndexStore& index = zmlLoopIndexStore();
   for (;;) {
     Step& step = b.steps[static_cast<std::size_t>(at - first)];
     if (step.kind == Kind::kEmpty) {
@@ -291,7 +293,7 @@ void zmlFastLoopRun() {
       ++statements;
       ++at;
     } else {
-      if (!zmlLoopStepFast()) break;
+      if (!zmlLoopStepFast(index)) break;
       ++statements;
       at = first;
     }
