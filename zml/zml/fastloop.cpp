@@ -62,6 +62,7 @@ constexpr std::size_t kLongestBody = 4096;
 struct FastLoops {
   std::array<Body, kBodies> bodies;
   int next = 0;
+  int last = 0;
   bool on = true;
   int64_t statements = 0;
 };
@@ -164,8 +165,15 @@ void compile(Body& b, FileCache::Slot& sl) {
 }
 Body& bodyFor(int32_t slot, FileCache::Slot& sl, int32_t first, uint32_t epoch) {
   auto& f = fl();
-  for (Body& b : f.bodies)
-    if (b.slot == slot && b.serial == sl.serial && b.first == first && b.epoch == epoch) return b;
+  auto same = [&](const Body& b) { return b.first == first && b.serial == sl.serial && b.slot == slot && b.epoch == epoch; };
+  // Mostly the body asked for last.
+  if (same(f.bodies[static_cast<std::size_t>(f.last)])) return f.bodies[static_cast<std::size_t>(f.last)];
+  for (std::size_t n = 0; n < f.bodies.size(); ++n)
+    if (same(f.bodies[n])) {
+      f.last = static_cast<int>(n);
+      return f.bodies[n];
+    }
+  f.last = f.next;
   Body& b = f.bodies[static_cast<std::size_t>(f.next)];
   f.next = (f.next + 1) % kBodies;
   b.slot = slot;
@@ -264,9 +272,6 @@ void zmlFastLoopRun() {
   auto& r = srcrec().i;
   if (!f.on || i.blockKind != 5 || i.loopKind != 103 || i.whileFlag || i.untilFlag) return;
   if (r.filtyp != 2 || !r.qkache || r.qmenu || r.qalpha || r.blstk != 0) return;
-  if (i.pendingLine || i.rawLine || i.abbreviations || i.dataDepth != 0 || i.testOn) return;
-  if ((i.echoMode != 1 && !r.filenc) || anyTrace()) return;
-  if (zmlHandlerReplaced(kSetvarCode) || zmlHandlerReplaced(kEndCode)) return;
   auto& k = kfltab();
   if (r.fillun < 1 || r.fillun > FileCache::kUnits) return;
   auto& u = k.unit[static_cast<std::size_t>(r.fillun - 1)];
@@ -278,6 +283,9 @@ void zmlFastLoopRun() {
   uint32_t epoch = recformEpochOf(reinterpret_cast<const char*>(c.text.special.data()), i.specialLength.data());
   Body& b = bodyFor(u.slot, sl, first, epoch);
   if (!b.usable || at - first >= static_cast<int32_t>(b.steps.size())) return;
+  if (i.pendingLine || i.rawLine || i.abbreviations || i.dataDepth != 0 || i.testOn) return;
+  if ((i.echoMode != 1 && !r.filenc) || anyTrace()) return;
+  if (zmlHandlerReplaced(kSetvarCode) || zmlHandlerReplaced(kEndCode)) return;
   // A request waiting is taken up by the statement loop's own read of the record. Only a poll
   // of the link makes one wait, and none of the steps below polls: one look is enough.
   if (!srcFileRecordQuiet()) return;

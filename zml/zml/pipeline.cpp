@@ -765,7 +765,7 @@ void ZMLRDL() {
       sourceEnded = false;
       if (!typePending()) MESFSH();
       // Passes of a counted loop the parsed forms can run; the read below goes on from there.
-      if (c.ints.blockKind == 5) zmlFastLoopRun();
+      if (c.ints.blockKind == 5 && c.ints.loopKind == 103) zmlFastLoopRun();
       SRCGET(status);
       form = statementForm();
       substituted = false;
