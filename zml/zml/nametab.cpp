@@ -24,7 +24,7 @@ HashTable* hshnew() {
 
 void hshclr(HashTable* table) {
   if (!table) return;
-  ++hshGeneration;
+  table->stamp = hshNewStamp();
   for (auto& head : table->bucket) {
     for (HashNode* n = head; n;) {
       HashNode* next = n->next;
@@ -37,7 +37,6 @@ void hshclr(HashTable* table) {
 }
 
 void hshfre(HashTable* table) {
-  ++hshGeneration;
   hshclr(table);
   delete table;
 }
@@ -54,7 +53,7 @@ int hshadd(HashTable* table, const char* name) {
 }
 
 void hshdel(HashTable* table, const char* name) {
-  ++hshGeneration;
+  table->stamp = hshNewStamp();
   HashNode*& head = table->bucket[static_cast<std::size_t>(hshkey(name))];
   if (!head) {
     informC("Nothing found to delete at this entry\n");

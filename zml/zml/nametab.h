@@ -11,9 +11,16 @@ struct HashNode {  // hashnode
   int32_t value = 0;  // string-pool handle, set by the caller after insertion
   HashNode* next = nullptr;
 };
+// The stamp of a table is given anew when it is made and whenever an entry leaves it (a
+// deletion or a clear); no two stamps are ever the same. A lookup of an entry remembered with
+// the table's stamp still holds while the stamp is the same: an insertion leaves every entry
+// that was there as it was, and a lookup that found nothing is never remembered.
+inline uint64_t hshLastStamp = 0;
+inline uint64_t hshNewStamp() { return ++hshLastStamp; }
 struct HashTable {
   static constexpr int kBuckets = 151;
   std::array<HashNode*, kBuckets> bucket{};
+  uint64_t stamp = hshNewStamp();
 };
 // Iteration state of hshfst/hshnxt.
 struct HashCursor {
@@ -41,11 +48,6 @@ int hshadd(HashTable* table, const char* name);
 // Removes the entry with that name (its handle is the caller's).
 void hshdel(HashTable* table, const char* name);
 HashNode* hshfnd(HashTable* table, const char* name);
-// Counts the removals of entries from any table (deletions, clears, frees): a lookup of an entry
-// remembered at one count still holds while the count is the same. An insertion leaves every
-// entry that was there as it was, and a lookup that found nothing is never remembered.
-inline uint64_t hshGeneration = 0;
-inline uint64_t hshgen() { return hshGeneration; }
 int hshcnt(const HashTable* table);
 // Iteration in bucket order, each chain from its head: 1 with the cursor filled, 0 at the end.
 int hshfst(HashTable* table, HashCursor* cursor);

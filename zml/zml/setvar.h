@@ -17,14 +17,14 @@ struct IndexStore;
 namespace setvar_detail {
 // Whether some byte of the word is the character's (every byte of pattern).
 template <class W>
-inline bool wordHolds(W w, W pattern) {
+[[gnu::always_inline]] inline bool wordHolds(W w, W pattern) {
   constexpr W ones = static_cast<W>(~W{0}) / 0xFF, highs = static_cast<W>(ones * 0x80);
   W x = static_cast<W>(w ^ pattern);
   return (static_cast<W>(x - ones) & static_cast<W>(~x) & highs) != 0;
 }
 // Whether the text holds the character; texts of up to 16 characters by two overlapping word
 // loads, without a library call.
-inline bool holds(std::string_view t, char ch) {
+[[gnu::always_inline]] inline bool holds(std::string_view t, char ch) {
   const char* p = t.data();
   const std::size_t n = t.size();
   if (n >= 8) {
@@ -44,14 +44,37 @@ inline bool holds(std::string_view t, char ch) {
   }
   return (n > 0 && p[0] == ch) || (n > 1 && p[1] == ch) || (n > 2 && p[2] == ch);
 }
+// Whether the text holds a blank or a '$': a byte is one of the two when it reads '$' with bit 2
+// set (0x20 | 0x04 = 0x24), so one word test finds either.
+[[gnu::always_inline]] inline bool holdsBlankOrDollar(std::string_view t) {
+  const char* p = t.data();
+  const std::size_t n = t.size();
+  if (n >= 8) {
+    if (n > 16) return holds(t, ' ') || holds(t, '$');
+    uint64_t a, b;
+    std::memcpy(&a, p, 8);
+    std::memcpy(&b, p + n - 8, 8);
+    constexpr uint64_t bit = 0x0404040404040404ull, dollar = 0x2424242424242424ull;
+    return wordHolds(a | bit, dollar) || wordHolds(b | bit, dollar);
+  }
+  if (n >= 4) {
+    uint32_t a, b;
+    std::memcpy(&a, p, 4);
+    std::memcpy(&b, p + n - 4, 4);
+    constexpr uint32_t bit = 0x04040404u, dollar = 0x24242424u;
+    return wordHolds(a | bit, dollar) || wordHolds(b | bit, dollar);
+  }
+  auto either = [](char ch) { return (ch | 0x04) == '$'; };
+  return (n > 0 && either(p[0])) || (n > 1 && either(p[1])) || (n > 2 && either(p[2]));
+}
 // Whether the rest of a &SETVAR line is its value as it stands: not empty, no "=" or ":=" token
 // or separator before it, no blank in it (nothing to cut, nothing to compute) and, like the name,
 // no '$'.
-inline bool restIsValue(std::string_view name, std::string_view rest) {
+[[gnu::always_inline]] inline bool restIsValue(std::string_view name, std::string_view rest) {
   if (rest.empty()) return false;
   const char first = rest[0];
   if (first == '=' || first == ':' || first == '\t' || first == ',') return false;
-  return !holds(rest, ' ') && !holds(rest, '$') && !holds(name, '$');
+  return !holdsBlankOrDollar(rest) && !holds(name, '$');
 }
 // zmlSetvarSplit for every statement.
 bool setvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status);
@@ -70,9 +93,9 @@ std::string_view zmlSetvarName(std::string_view line, int32_t& pos);
 // stored as one blank, a value with blanks computed as an expression (the same messages, status
 // -1 after an error), the name's 128-character limit, program, global and local variables.
 // Returns false, doing nothing, where the directive must read the line itself: a '$' in name or
-// rest (a parked string may be in the line), or the statement would be echoed.
-// The common statement, a value without a blank with the echo off, set here.
-inline bool zmlSetvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status) {
+// rest (a parked string may be in the line), or the statement would be echoed. The common
+// statement, a value standing as it is with the echo off, is set here.
+[[gnu::always_inline]] inline bool zmlSetvarSplit(SymbolRef& target, std::string_view name, std::string_view rest, int32_t& status) {
   if (zmlcmn().ints.echoMode == 1 && setvar_detail::restIsValue(name, rest)) {
     status = 0;
     symput(target, CText(name.data(), std::min<std::size_t>(name.size(), 128)), CText(rest.data(), rest.size()));
@@ -93,7 +116,7 @@ struct IndexStore : NamedSymbolRef {
 IndexStore& zmlIndexStore(std::string_view name);
 // The index set to the whole number v (|v| < 1e15), written as CHRDBL writes it; a step up by
 // one from the last whole number, without a carry, here.
-inline void symputWhole(IndexStore& r, std::string_view name, long long v) {
+[[gnu::always_inline]] inline void symputWhole(IndexStore& r, std::string_view name, long long v) {
   if (r.whole >= 0 && v == r.whole + 1 && r.textLength > 0 && r.text[r.textLength - 1] != '9') {
     ++r.text[r.textLength - 1];
     r.whole = v;

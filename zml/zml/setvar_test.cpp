@@ -207,6 +207,30 @@ TEST(SetvarSplit, AKeptReferenceFollowsScopesDeletionsAndEcho) {
   symset(Field::of("X"), Field::of("other"));
   ASSERT_TRUE(set("x 7"));
   EXPECT_EQ(zmlVar("x"), "7");
+  // A scope released and another opened (its table may take the same memory): the reference
+  // made in the first writes the variable of the second, and the outer one is kept.
+  {
+    SymbolRef inner;
+    symscp(0);
+    symput(inner, Field::of("y"), Field::of("first"));
+    symscp(-2);
+    symscp(0);
+    symput(inner, Field::of("y"), Field::of("second"));
+    EXPECT_EQ(zmlVar("y"), "second");
+    int32_t h = 0;
+    symhdl(Field::of("y"), h);
+    EXPECT_EQ(strview(h), "second");
+    symscp(-2);
+    EXPECT_EQ(zmlVar("y"), "<undefined>");
+    ASSERT_TRUE(set("x 70"));
+    EXPECT_EQ(zmlVar("x"), "70");
+  }
+  // Another variable of the same table deleted: the kept one still writes its own.
+  symset(Field::of("gone"), Field::of("1"));
+  symdel(Field::of("gone"), st);
+  ASSERT_TRUE(set("x 74"));
+  EXPECT_EQ(zmlVar("x"), "74");
+  EXPECT_EQ(zmlVar("gone"), "<undefined>");
   // New variables made meanwhile, one of them the same name in a new scope.
   for (int k = 0; k < 40; ++k) symset(Field::of("new" + std::to_string(k)), Field::of(std::to_string(k)));
   ASSERT_TRUE(set("x 71"));
@@ -398,4 +422,23 @@ TEST(SetvarSplit, TheDirectiveKeepsSeveralTargetsApart) {
   }
   EXPECT_EQ(zmlVar("b"), "12");
   EXPECT_EQ(zmlVar("ab"), "3");
+}
+
+TEST(SetvarSplit, ABlankAnywhereInTheValueReadsAsTheDirectiveReadsIt) {
+  for (std::size_t n = 1; n <= 20; ++n) {
+    for (std::size_t at = 0; at <= n; ++at) {
+      std::string value(n, 'v');
+      if (at < n) value[at] = ' ';
+      SCOPED_TRACE("[" + value + "]");
+      start();
+      run("x " + value, nullptr);
+      const std::string direct = zmlVar("x");
+      start();
+      SymbolRef ref;
+      int32_t st = 0;
+      ASSERT_TRUE(zmlSetvarSplit(ref, "x", value, st));
+      EXPECT_EQ(zmlVar("x"), direct);
+      EXPECT_EQ(st, 0);
+    }
+  }
 }

@@ -66,7 +66,7 @@ namespace strpool_detail {
 int32_t putText(int32_t handle, CText text);
 // memmove for the short texts of most values without a library call: every piece is loaded
 // before any is stored, so the texts may overlap.
-inline void moveShort(char* to, const char* from, std::size_t n) {
+[[gnu::always_inline]] inline void moveShort(char* to, const char* from, std::size_t n) {
   if (n >= 8) {
     uint64_t a, b;
     std::memcpy(&a, from, 8);
@@ -89,7 +89,7 @@ inline void moveShort(char* to, const char* from, std::size_t n) {
 }  // namespace strpool_detail
 // A loop's variable takes a new value of the same length on most passes: a short one is written
 // over the old in place, here.
-inline int32_t strput(const int32_t& handle, CText text) {
+[[gnu::always_inline]] inline int32_t strput(const int32_t& handle, CText text) {
   auto& p = strpool();
   const std::size_t n = text.size();
   if (handle > 0 && handle < static_cast<int32_t>(p.entries.size())) [[likely]] {

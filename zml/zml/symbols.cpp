@@ -173,8 +173,8 @@ std::string_view significant(CText name) {
   while (b < end && name[b] == ' ') ++b;
   return std::string_view(name.data() + b, end - b);
 }
-// Names found, as written, with their tables and handles, while no table entry changes: a loop
-// sets and reads the same few variables on every pass, and a name found once needs no
+// Names found, as written, with their tables and handles, while the table keeps its stamp: a
+// loop sets and reads the same few variables on every pass, and a name found once needs no
 // upper-casing or hashing again. A spelling in another case is an entry of its own. Each name
 // has one place, chosen by its first character and length, and takes it over from another.
 struct FoundMemo {
@@ -182,12 +182,12 @@ struct FoundMemo {
   static constexpr std::size_t kLongest = 32;
   struct Entry {
     HashTable* table = nullptr;
+    uint64_t stamp = 0;
     int32_t handle = 0;
     uint32_t length = 0;
     std::array<char, kLongest> name{};
   };
   std::array<Entry, kSize> entry{};
-  uint64_t generation = ~0ull;
   static std::size_t place(std::string_view n) {
     return (static_cast<unsigned char>(n[0]) * 7u + n.size()) % kSize;
   }
@@ -223,6 +223,7 @@ bool sameName(const FoundMemo::Entry& e, std::string_view n) {
   if (n.size() <= FoundMemo::kLongest) {
     auto& e = m.entry[FoundMemo::place(n)];
     e.table = t;
+    e.stamp = t->stamp;
     e.handle = node->value;
     e.length = static_cast<uint32_t>(n.size());
     std::memcpy(e.name.data(), n.data(), n.size());
@@ -233,10 +234,8 @@ bool sameName(const FoundMemo::Entry& e, std::string_view n) {
 inline int32_t rememberedHandle(std::string_view n) {
   HashTable* t = tableFor(n);
   if (!t) return 0;
-  auto& m = found();
-  if (m.generation != hshgen()) return 0;
-  const auto& e = m.entry[FoundMemo::place(n)];
-  return e.table == t && sameName(e, n) ? e.handle : 0;
+  const auto& e = found().entry[FoundMemo::place(n)];
+  return e.table == t && e.stamp == t->stamp && sameName(e, n) ? e.handle : 0;
 }
 // The handle of a stored (not program) variable by its significant name (not empty, upper-case
 // or not); 0 when it does not exist.
@@ -244,11 +243,6 @@ int32_t storedHandle(std::string_view n) {
   if (int32_t h = rememberedHandle(n)) return h;
   HashTable* t = tableFor(n);
   if (!t) return 0;
-  auto& m = found();
-  if (m.generation != hshgen()) {
-    for (auto& e : m.entry) e.table = nullptr;
-    m.generation = hshgen();
-  }
   return lookUp(t, n);
 }
 // symhdl on a name already upper-cased.
@@ -316,7 +310,7 @@ void remember(SymbolRef& ref, std::string_view n) {
   ref.handle = storedHandle(n);
   ref.table = ref.handle ? tableFor(n) : nullptr;
   ref.global = isGlobal(n);
-  ref.generation = hshgen();
+  ref.stamp = ref.table ? ref.table->stamp : 0;
 }
 }  // namespace
 

@@ -35,16 +35,13 @@ void symini();
 // Sets the variable; the stored length, or -1 when no table takes it.
 int32_t symset(CText name, CText value);
 // A stored variable remembered by its caller (a loop's index, set on every pass): its handle
-// holds while no table entry changes and the same table is in use.
+// holds while its table is the one in use and has the stamp it had then.
 struct SymbolRef {
   HashTable* table = nullptr;
-  uint64_t generation = ~0ull;
+  uint64_t stamp = 0;
   int32_t handle = 0;
   bool global = false;
 };
-// A reference kept for the last name of up to 32 characters a caller used (the loop index, the
-// variable &SETVAR set last): `take` makes it the name's, starting from a new reference when the
-// name is another, and tells whether it was.
 namespace symbols_detail {
 // Whether n characters at a and b are the same, by word loads (no library call).
 inline bool sameText(const char* a, const char* b, std::size_t n) {
@@ -69,6 +66,9 @@ inline bool sameText(const char* a, const char* b, std::size_t n) {
   return true;
 }
 }  // namespace symbols_detail
+// A reference kept for the last name of up to 32 characters a caller used (the loop index, the
+// variable &SETVAR set last): `take` makes it the name's, starting from a new reference when the
+// name is another, and tells whether it was.
 struct NamedSymbolRef {
   std::array<char, 32> name{};
   std::size_t length = 0;
@@ -81,12 +81,12 @@ struct NamedSymbolRef {
     return true;
   }
 };
-// Whether the reference still gives its variable's handle: no table entry changed since it was
-// filled and its table is the one in use.
-inline bool symholds(const SymbolRef& ref) {
-  if (!ref.table || ref.generation != hshgen()) return false;
+// Whether the reference still gives its variable's handle: its table is the one in use and no
+// entry has left it since the reference was filled.
+[[gnu::always_inline]] inline bool symholds(const SymbolRef& ref) {
   const auto& s = symstore();
-  return ref.table == (ref.global ? s.global : s.current ? s.current->table : nullptr);
+  const HashTable* t = ref.global ? s.global : s.current ? s.current->table : nullptr;
+  return t && t == ref.table && t->stamp == ref.stamp;
 }
 namespace symbols_detail {
 int32_t putAndRemember(SymbolRef& ref, CText name, CText value);
@@ -94,13 +94,13 @@ bool lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view&
 }  // namespace symbols_detail
 // symset of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise. A caller whose name changes starts from a new reference.
-inline int32_t symput(SymbolRef& ref, CText name, CText value) {
+[[gnu::always_inline]] inline int32_t symput(SymbolRef& ref, CText name, CText value) {
   if (symholds(ref)) return strput(ref.handle, value);
   return symbols_detail::putAndRemember(ref, name, value);
 }
 // symlook of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise (and emptied for a name symlook does not answer).
-inline bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
+[[gnu::always_inline]] inline bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
   if (!symholds(ref)) return symbols_detail::lookAndRememberRef(ref, name, value);
   value = strview(ref.handle);
   if (value.size() > 1024) value = value.substr(0, 1024);

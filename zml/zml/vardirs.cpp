@@ -204,6 +204,15 @@ void ADSET(int32_t& status) {
     return;
   }
   std::size_t after = std::min<std::size_t>(static_cast<std::size_t>(pos - 1), l.size());
+  // The common statement: a value standing as it is after the blanks.
+  std::size_t start = after;
+  while (start < l.size() && l[start] == ' ') ++start;
+  std::string_view rest = l.substr(start);
+  if (setvar_detail::restIsValue(word, rest) && !holds(l.substr(0, after), '$')) {
+    setVariable(word.substr(0, 128), rest);
+    ZMLECX();
+    return;
+  }
   // A parked string (its mark has a '$') is restored below, which rewrites the line: the name
   // is then held apart.
   if (!holds(l, '$')) {
