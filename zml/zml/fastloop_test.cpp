@@ -116,6 +116,9 @@ Outcome runCase(const Case& k, const std::string& dir, bool fast, bool replaced 
       r.out.push_back(field(c.text.token.c.data(), c.text.token.c.size()));
       for (const auto& v : k.variables) r.out.push_back(v + "=" + zmlVar(v.c_str()));
     }
+    r.out.push_back("--- at the end");
+    r.out.push_back(state());
+    for (const auto& v : k.variables) r.out.push_back(v + "=" + zmlVar(v.c_str()));
     r.out.push_back("--- messages");
     for (const auto& m : cap.lines()) r.out.push_back(m.second);
   }
@@ -204,6 +207,15 @@ const std::vector<Case>& cases() {
        {"i", ".x", ".y"}, true, {}, {"inner.zml", "&args a", "&do k = 1 &to 3", "&sv .y %a%.%k%", "&end", "&sv .x %k%", ""}},
       {"a loop run from a typed line of another file's loop",
        {"&do j = 1 &to 2", "&sv z %j%", "&end", "after %j% %z%"}, {"j", "z"}, true, {"&sv j 0"}},
+      {"a zero step and a step away from the end",
+       {"&severity &error &ignore", "&do i = 1 &to 3 &by 0", "&sv x %i%", "&end", "zero %i%", "&do j = 1 &to 3 &by -1", "&sv y %j%",
+        "&end", "away %j%"},
+       {"i", "j"}, false},
+      {"the loop ends the file", {"&sv .n 0", "&do i = 1 &to 4", "&sv .n %i%", "&end"}, {".n"}, true, {}, {}},
+      {"a long body",
+       {"&do i = 1 &to 3", "&sv a1 %i%", "&sv a2 %a1%", "&sv a3 %a2%", "&sv a4 %a3%", "&sv a5 %a4%", "&sv a6 %a5%", "&sv a7 %a6%",
+        "&sv a8 %a7%", "&sv a9 %a8%%a1%", "&sv b1 %a1%%a2%%a3%%a4%%a5%%a6%%a7%%a8%", "&end", "after %a9% %b1%"},
+       {"a9", "b1"}, true},
       {"an &END with something after it", {"&severity &error &ignore", "&do i = 1 &to 2", "&sv x %i%", "&end junk", "after %x%"},
        {"x"}, false},
   };
