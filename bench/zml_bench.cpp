@@ -22,10 +22,10 @@
 #include "zml/zml/symbols.h"
 
 namespace {
-std::string loopFile(int64_t passes) {
+std::string loopFile(int64_t passes, const char* body = "  &setvar x %i%\n") {
   auto path = std::filesystem::temp_directory_path() / ("zmlbench-" + std::to_string(getpid()) + ".zml");
   std::ofstream out(path);
-  out << "&do i = 1 &to " << passes << "\n  &setvar x %i%\n&end\ndone\n";
+  out << "&do i = 1 &to " << passes << "\n" << body << "&end\ndone\n";
   return path.string();
 }
 void startInterpreter() {
@@ -41,9 +41,14 @@ void startInterpreter() {
   gvLineQueue({"end"});
 }
 
-void countedLoop(benchmark::State& state) {
+void runLoop(benchmark::State& state, const char* body);
+void countedLoop(benchmark::State& state) { runLoop(state, "  &setvar x %i%\n"); }
+// The same loop with a second statement that the statement loop runs itself (a quoted value):
+// the cost of a pass through the general statement machinery.
+void generalLoop(benchmark::State& state) { runLoop(state, "  &setvar x %i%\n  &setvar y 'q'\n"); }
+void runLoop(benchmark::State& state, const char* body) {
   const int64_t passes = state.range(0);
-  std::string file = loopFile(passes);
+  std::string file = loopFile(passes, body);
   for (auto _ : state) {
     state.PauseTiming();
     startInterpreter();
@@ -67,3 +72,5 @@ BENCHMARK(countedLoop)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(
 // the difference of two lengths gives the instructions of one pass.
 BENCHMARK(countedLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(countedLoop)->Arg(110000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(generalLoop)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(generalLoop)->Arg(110000)->Unit(benchmark::kMillisecond)->Iterations(1);

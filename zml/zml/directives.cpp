@@ -91,6 +91,10 @@ void zmlSetHandler(int32_t code, DirectiveHandler handler) {
   if (code >= 1 && code <= 67) dsp().installed[static_cast<std::size_t>(code)] = handler;
 }
 
+bool zmlHandlerReplaced(int32_t code) {
+  return code >= 1 && code <= 67 && dsp().installed[static_cast<std::size_t>(code)] != nullptr;
+}
+
 void KSET(const int32_t& on) {
   kfltab().cachingOff = on == 0 ? 1 : 0;
   informC(on == 0 ? "ZML file caching (KFILE) is now OFF" : "ZML file caching (KFILE) is now ON");

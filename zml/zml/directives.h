@@ -26,3 +26,5 @@ std::vector<std::string>& zmlHandlerCalls();
 // under a directive code to follow the fault protocol.
 using DirectiveHandler = void (*)(int32_t& status);
 void zmlSetHandler(int32_t code, DirectiveHandler handler);
+// Whether a handler installed by zmlSetHandler runs instead of the built-in one.
+bool zmlHandlerReplaced(int32_t code);

@@ -108,6 +108,9 @@ int loadInto(int32_t s, LoadFile& file, int32_t kind, int32_t& total) {
   sl.routines = 0;
   sl.records = 0;
   sl.index.clear();
+  // Never repeats, not even across resets: what was made from an earlier load never matches.
+  static uint64_t loads = 0;
+  sl.serial = ++loads;
   const uint32_t epoch = recformEpoch();
   int32_t candidate = k.freeMap.lowestClear();
   std::string rec;

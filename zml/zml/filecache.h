@@ -52,6 +52,7 @@ struct FileCache {
     std::array<Chars<24>, kRoutines> routineName;
     std::array<int32_t, kRoutines> routineRecord{};
     std::vector<Record> index;  // by record number - 1, made while the file is loaded
+    uint64_t serial = 0;        // which load filled the slot: a new number for every load
   };
   int32_t cachingOff = 0;
   int64_t reads = 0;  // read clock: a slot's age is the reads since it was last touched

@@ -21,6 +21,13 @@ bool zmlReturnFromRoutine();
 void ADDOEX(CText expression, bool& result, int32_t& status);
 // The end of the innermost &DO frame at its &END: runs the body again or closes the frame.
 void zmlLoopEnd(int32_t& status);
+// The store the innermost loop's index is written through (while its index name stays).
+struct IndexStore;
+IndexStore& zmlLoopIndexStore();
+// zmlLoopEnd of a counted loop without &WHILE or &UNTIL when the loop runs again: the index
+// stepped and written (through store, zmlLoopIndexStore's), true; false, with nothing done,
+// when this &END would close the loop.
+bool zmlLoopStepFast(IndexStore& store);
 
 void ADCALL(int32_t& status);
 void ADROUT(int32_t& status);

@@ -20,6 +20,7 @@
 #include "zml/zml/handlers.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
+#include "zml/zml/setvar.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
@@ -66,48 +67,15 @@ std::string_view indexVarName() {
   return std::string_view(c.text.indexVar.c.data(), static_cast<std::size_t>(std::clamp(c.ints.indexVarLength, 0, 32)));
 }
 std::string indexName() { return std::string(indexVarName()); }
-// The index variable of the loop that set it last, remembered so that a pass writes the new
-// index straight into its value (nested loops with other index names take turns).
-struct IndexRef : NamedSymbolRef {
-  // The whole index last written and its text, so that the next one of a loop counting up by
-  // one is the text with its last digits carried.
-  long long whole = -1;
-  std::array<char, 24> text{};
-  std::size_t textLength = 0;
-};
-// The remembered index of the loop's index variable (taken over when another name comes).
-IndexRef& indexFor(std::string_view name) {
-  static IndexRef r;
-  if (r.take(name)) r.whole = -1;
-  return r;
-}
+// The index written through the store of the loop's index variable (nested loops with other
+// index names take turns); a whole index as CHRDBL writes it, without the field.
 void setIndex(std::string_view value) {
   std::string_view name = indexVarName();
-  auto& r = indexFor(name);
-  r.whole = -1;
-  symput(r.ref, CText(name.data(), name.size()), CText(value.data(), value.size()));
+  symputText(zmlIndexStore(name), name, value);
 }
-// A whole index (|v| < 1e15) written as CHRDBL writes it, without the field.
 void setWholeIndex(long long v) {
   std::string_view name = indexVarName();
-  auto& r = indexFor(name);
-  char* t = r.text.data();
-  if (r.whole >= 0 && v == r.whole + 1) {
-    std::size_t k = r.textLength;
-    while (k > 0 && t[k - 1] == '9') t[--k] = '0';
-    if (k > 0) {
-      ++t[k - 1];
-    } else {
-      std::memmove(t + 1, t, r.textLength);
-      t[0] = '1';
-      ++r.textLength;
-    }
-  } else {
-    auto end = std::to_chars(t, t + r.text.size(), v);
-    r.textLength = static_cast<std::size_t>(end.ptr - t);
-  }
-  r.whole = v >= 0 ? v : -1;
-  symput(r.ref, CText(name.data(), name.size()), CText(t, r.textLength));
+  symputWhole(zmlIndexStore(name), name, v);
 }
 bool number(const Token& t, double& v) {
   int32_t st = 0;
@@ -474,6 +442,21 @@ void zmlLoopEnd(int32_t& status) {
     return ZMLDPP();
   }
   loopEndGeneral(status);
+}
+
+IndexStore& zmlLoopIndexStore() { return zmlIndexStore(indexVarName()); }
+
+bool zmlLoopStepFast(IndexStore& store) {
+  auto& i = C().ints;
+  // The same sum and test as the &END's step, only asked before the step is taken.
+  const double next = i.loopStart + i.loopIncrement;
+  if (!(i.loopIncrement >= 0 ? i.loopEnd >= next : i.loopEnd <= next)) return false;
+  i.loopStart = next;
+  if (std::fabs(next) < 1e15 && static_cast<double>(static_cast<long long>(next)) == next)
+    symputWhole(store, indexVarName(), static_cast<long long>(next));
+  else
+    setFractionIndex(next);
+  return true;
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/directives.h"
 #include "zml/zml/dirlookup.h"
+#include "zml/zml/fastloop.h"
 #include "zml/zml/filecache.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
@@ -763,6 +764,8 @@ void ZMLRDL() {
       directive = false;
       sourceEnded = false;
       if (!typePending()) MESFSH();
+      // Passes of a counted loop the parsed forms can run; the read below goes on from there.
+      if (c.ints.blockKind == 5 && c.ints.loopKind == 103) zmlFastLoopRun();
       SRCGET(status);
       form = statementForm();
       substituted = false;

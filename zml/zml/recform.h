@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "zml/zml/specials.h"
 #include "zml/zml/symbols.h"
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -51,6 +52,7 @@ struct RecformKey {
   std::array<int32_t, 10> length{};
   uint32_t epoch = 0;
   bool seen = false;
+  uint64_t version = 0;  // zmlSpecialsVersion when the set was last found to be this one
 };
 inline RecformKey& recformKey() {
   static RecformKey k;
@@ -60,7 +62,14 @@ inline RecformKey& recformKey() {
 uint32_t recformRekey(const char* text, const int32_t* length);
 // recformEpoch for the set at text and length (ZMLCMN's special texts and their lengths).
 inline uint32_t recformEpochOf(const char* text, const int32_t* length) {
-  const RecformKey& k = recformKey();
+  RecformKey& k = recformKey();
+  // No writer of the set counted a write since it was last compared: it is the same set. Debug
+  // builds compare anyway and stop at a writer that did not count.
+#if defined(NDEBUG)
+  if (k.seen && k.version == zmlSpecialsVersion) return k.epoch;
+#else
+  const bool counted = k.seen && k.version == zmlSpecialsVersion;
+#endif
 #if defined(__SSE2__)
   auto at = [](const void* p, std::size_t o) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(static_cast<const char*>(p) + o));
@@ -77,6 +86,10 @@ inline uint32_t recformEpochOf(const char* text, const int32_t* length) {
 #else
   bool same = std::memcmp(k.length.data(), length, sizeof k.length) == 0 && std::memcmp(k.text.data(), text, 160) == 0;
 #endif
+#if !defined(NDEBUG)
+  if (counted && !same) __builtin_trap();
+#endif
+  k.version = zmlSpecialsVersion;
   if (k.seen && same) return k.epoch;
   return recformRekey(text, length);
 }

@@ -76,6 +76,10 @@ void SRCRDL(Text line, int32_t& length, int32_t& status);
 // taken up (true then), a terminal or menu line is recorded in the watch file, and with quotes
 // true the line's quoted strings are parked (false: the caller knows it holds no quote).
 bool srcLineRead(Text line, int32_t& length, bool quotes);
+// srcLineRead of a file record without quotes, for a reader that only asks whether the record
+// may be taken as it is: false (nothing done) when a request waits, which the full read must
+// take up; else true, with what the read leaves behind.
+bool srcFileRecordQuiet();
 // True once when the terminal's end was met a second time since its end-of-input text was
 // delivered (the flag is cleared by asking).
 bool srcTerminalReadFailed();

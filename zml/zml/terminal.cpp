@@ -139,6 +139,13 @@ bool srcLineRead(Text line, int32_t& length, bool quotes) {
   return lineReadSteps(line, length, quotes);
 }
 
+bool srcFileRecordQuiet() {
+  auto& p = pend();
+  if (p.pending) return false;
+  p.lastWasIac = false;
+  return true;
+}
+
 bool srcTerminalAtEndAgain() { return pend().readFailed; }
 
 bool srcTerminalReadFailed() {

@@ -1,0 +1,325 @@
+// Counted &DO loops run from the parsed record forms (see fastloop.h).
+//
+// Why the run is exact: for a plain one-statement &SETVAR record read from the cache, the
+// statement loop's own steps change only the input line, the line buffer, the token and their
+// lengths (all written afresh by the next statement read, which the run always leaves to the
+// statement loop), the read position, line number and read clock (set at the end of the run to
+// what the reads would have left), and a few statement flags (set at the end too); everything
+// else it does is a test that the run makes before it starts (trace, echo, abbreviations,
+// pending lines, separated parts, &DATA and &TEST, replaced handlers, a waiting
+// inter-application request), and that no statement of such a body can change.
+// What the handlers do (variables, the loop index) is done by the handlers themselves, in the
+// same order.
+#include "zml/zml/fastloop.h"
+
+#include <array>
+#include <cstring>
+#include <vector>
+
+#include "platform/gvbase/resets.h"
+#include "zml/zml/directives.h"
+#include "zml/zml/dirlookup.h"
+#include "zml/zml/flow.h"
+#include "zml/zml/recform.h"
+#include "zml/zml/records.h"
+#include "zml/zml/setvar.h"
+#include "zml/zml/sources.h"
+#include "zml/zml/symbols.h"
+
+namespace {
+constexpr int32_t kSetvarCode = 25, kEndCode = 8;
+enum class Kind : uint8_t { kEmpty, kSet, kEnd };
+// How the rest of a &SETVAR line after its name is made: as it stands (no reference), as the
+// value of its one reference (the rest is blanks, perhaps an "=" with blanks, then the
+// reference), or built from its text and references.
+enum class Shape : uint8_t { kFixed, kOneRef, kBuilt };
+// Characters a substituted value may not hold: kAny for every statement (the form's
+// substitution refuses a quote or the delimiter; a function delimiter would need the
+// expansion), kOne as well for a value that is the whole rest (nothing in it may read as an
+// "=", a separator or a blank).
+constexpr uint8_t kAny = 1, kOne = 2;
+struct Step {
+  FileCache::Record* record = nullptr;
+  Kind kind = Kind::kEmpty;
+  int32_t restFrom = 0;   // &SETVAR: where the rest of the line after the name begins (0-based)
+  std::string_view name;  // &SETVAR: the name, in the cached record
+  Shape shape = Shape::kBuilt;
+  SymbolRef target;       // &SETVAR: the variable it set last
+};
+// The records of a loop body from the one after the &DO (first, 0-based) to its &END, for one
+// load of one cache slot and one set of special characters.
+struct Body {
+  int32_t slot = 0;
+  uint64_t serial = 0;
+  int32_t first = -1;
+  uint32_t epoch = 0;
+  bool usable = false;
+  std::vector<Step> steps;
+  std::array<uint8_t, 256> refused{};  // kAny and kOne by character
+};
+constexpr int kBodies = 8;
+constexpr std::size_t kLongestBody = 4096;
+struct FastLoops {
+  std::array<Body, kBodies> bodies;
+  int next = 0;
+  int last = 0;
+  bool on = true;
+  int64_t statements = 0;
+};
+FastLoops& fl() {
+  static FastLoops f;
+  return f;
+}
+void fastLoopsReset() { fl() = FastLoops(); }
+
+bool anyTrace() {
+  for (int32_t v : zmltrc().on)
+    if (v != 0) return true;
+  return false;
+}
+// The statement after the directive word holds nothing but separators.
+bool restIsEmpty(std::string_view text, int32_t tokenPos) {
+  for (std::size_t p = static_cast<std::size_t>(std::max(tokenPos - 1, 0)); p < text.size(); ++p) {
+    char ch = text[p];
+    if (ch == '\0') return true;
+    if (ch != ' ' && ch != '\t' && ch != ',') return false;
+  }
+  return true;
+}
+// The step a record of the body can be run as; false when the body cannot be run here.
+bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
+  step.record = &record;
+  if (record.length == 0) {
+    step.kind = Kind::kEmpty;
+    return true;
+  }
+  std::string_view text(ktext(record), static_cast<std::size_t>(record.length));
+  RecordForm& f = record.form;
+  if (f.epoch != epoch) recformMake(f, text, epoch);
+  constexpr uint16_t kNot = RecordForm::kSuppressed | RecordForm::kContinued | RecordForm::kSeparated | RecordForm::kFunctions;
+  if (!f.has(RecordForm::kPlain) || (f.flags & kNot) != 0 || !f.has(RecordForm::kDirective)) return false;
+  if (f.entry == -2)
+    f.entry = static_cast<int16_t>(zmlDirectiveEntry(text.substr(static_cast<std::size_t>(f.tokenFrom),
+                                                                 static_cast<std::size_t>(f.tokenLength))));
+  int32_t code = f.entry > 0 ? dirtab().code[static_cast<std::size_t>(f.entry - 1)] : 0;
+  if (code == kSetvarCode) {
+    // The name must come before any reference, so that it is the record's own, and be no
+    // program variable and hold no parked-string mark.
+    int32_t pos = f.tokenPos;
+    std::string_view name = zmlSetvarName(text, pos);
+    if (name.empty() || name[0] == ':' || name.find('$') != std::string_view::npos) return false;
+    step.restFrom = pos - 1;
+    step.name = name;
+    if (f.has(RecordForm::kVariables)) {
+      // References are substituted from the form only after the directive word.
+      if (!f.has(RecordForm::kSimpleRefs) || f.ref[0].from <= f.tokenFrom + f.tokenLength ||
+          f.ref[0].from < step.restFrom)
+        return false;
+    }
+    step.kind = Kind::kSet;
+    std::string_view rest = text.substr(static_cast<std::size_t>(step.restFrom));
+    step.shape = Shape::kBuilt;
+    if (!f.has(RecordForm::kVariables)) {
+      step.shape = Shape::kFixed;
+    } else if (f.refs == 1 && f.ref[0].to == record.length) {
+      // Blanks, or separators, an "=" or ":=" and blanks, then the reference.
+      std::size_t q = 0, at = static_cast<std::size_t>(f.ref[0].from - step.restFrom);
+      while (q < at && rest[q] == ' ') ++q;
+      if (q < at) {
+        q = 0;
+        while (q < at && (rest[q] == ' ' || rest[q] == '\t' || rest[q] == ',')) ++q;
+        if (q < at && rest[q] == ':') ++q;
+        if (q + 1 < at && rest[q] == '=' && rest[q + 1] == ' ') q += 2;
+        while (q < at && rest[q] == ' ') ++q;
+      }
+      if (q == at) step.shape = Shape::kOneRef;
+    }
+    return true;
+  }
+  if (code == kEndCode && !f.has(RecordForm::kVariables) && restIsEmpty(text, f.tokenPos)) {
+    step.kind = Kind::kEnd;
+    return true;
+  }
+  return false;
+}
+void compile(Body& b, FileCache::Slot& sl) {
+  const auto& c = zmlcmn();
+  b.usable = false;
+  b.steps.clear();
+  // Function delimiters of one character are looked for in the substituted values alone.
+  if (c.ints.specialLength[0] > 1 || c.ints.specialLength[1] > 1) return;
+  b.refused.fill(0);
+  for (unsigned char ch : {'\'', static_cast<char>(c.text.special[9].c[0])}) b.refused[ch] = kAny | kOne;
+  for (std::size_t k = 0; k < 2; ++k)
+    if (c.ints.specialLength[k] == 1) b.refused[static_cast<unsigned char>(c.text.special[k].c[0])] = kAny | kOne;
+  for (unsigned char ch : {' ', '\t', ',', ':', '='}) b.refused[ch] |= kOne;
+  for (int32_t k = b.first; k < sl.records && b.steps.size() < kLongestBody; ++k) {
+    Step step;
+    if (!stepOf(sl.index[static_cast<std::size_t>(k)], b.epoch, step)) return;
+    b.steps.push_back(step);
+    if (step.kind == Kind::kEnd) {
+      b.usable = true;
+      return;
+    }
+  }
+}
+Body& bodyFor(int32_t slot, FileCache::Slot& sl, int32_t first, uint32_t epoch) {
+  auto& f = fl();
+  auto same = [&](const Body& b) { return b.first == first && b.serial == sl.serial && b.slot == slot && b.epoch == epoch; };
+  // Mostly the body asked for last.
+  if (same(f.bodies[static_cast<std::size_t>(f.last)])) return f.bodies[static_cast<std::size_t>(f.last)];
+  for (std::size_t n = 0; n < f.bodies.size(); ++n)
+    if (same(f.bodies[n])) {
+      f.last = static_cast<int>(n);
+      return f.bodies[n];
+    }
+  f.last = f.next;
+  Body& b = f.bodies[static_cast<std::size_t>(f.next)];
+  f.next = (f.next + 1) % kBodies;
+  b.slot = slot;
+  b.serial = sl.serial;
+  b.first = first;
+  b.epoch = epoch;
+  compile(b, sl);
+  return b;
+}
+
+// The value of a &SETVAR whose line after the name is rest holds no blank: the handler then
+// only sets the variable. It reads the value as the handler does: after an "=" or ":=" token
+// (passing separators before it), from the first non-blank, to the last non-blank.
+bool plainValue(std::string_view rest) {
+  auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
+  auto wordChar = [&](char ch) { return !separator(ch) && ch != '\1' && ch != '\2' && ch != '\'' && ch != '\0'; };
+  std::size_t q = 0, p = 0;
+  while (q < rest.size() && separator(rest[q])) ++q;
+  if (q < rest.size() && rest[q] == ':') ++q;
+  if (q < rest.size() && rest[q] == '=' && (q + 1 == rest.size() || !wordChar(rest[q + 1]))) p = q + 1;
+  while (p < rest.size() && rest[p] == ' ') ++p;
+  std::size_t last = rest.size();
+  while (last > p && rest[last - 1] == ' ') --last;
+  for (; p < last; ++p)
+    if (rest[p] == ' ') return false;
+  return true;
+}
+// The value holds none of the characters refused (kAny or kOne).
+bool clean(const Body& b, std::string_view v, uint8_t refused) {
+  for (char ch : v)
+    if (b.refused[static_cast<unsigned char>(ch)] & refused) return false;
+  return true;
+}
+bool runBuilt(const Body& b, Step& step);
+// A &SETVAR step: the rest of its line substituted from the form's references as the
+// statement loop substitutes a plain record, then set. False, with nothing set, when the
+// statement loop must run it: a reference the form cannot substitute (no stored variable, a
+// value with a quote or the delimiter, a line growing past 1024), a value that brings a
+// function delimiter, a computed value, a parked-string mark.
+bool runSet(const Body& b, Step& step) {
+  FileCache::Record& record = *step.record;
+  RecordForm& f = record.form;
+  const char* text = ktext(record);
+  const int32_t n = record.length;
+  std::string_view rest(text + step.restFrom, static_cast<std::size_t>(n - step.restFrom));
+  int32_t status = 0;
+  if (step.shape == Shape::kFixed) return plainValue(rest) && zmlSetvarSplit(step.target, step.name, rest, status);
+  if (step.shape == Shape::kOneRef) {
+    // The rest reads as the value alone: blanks and an "=" before it change nothing.
+    const auto& ref = f.ref[0];
+    std::string_view v;
+    if (!symlookRef(f.variable[0], std::string_view(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2)), v))
+      return false;
+    if (n + static_cast<int32_t>(v.size()) - (ref.to - ref.from) > 1024 || !clean(b, v, kOne)) return false;
+    return zmlSetvarSplit(step.target, step.name, v, status);
+  }
+  return runBuilt(b, step);
+}
+// runSet of a rest built from its text and references (out of line: it needs a line of room).
+[[gnu::noinline]] bool runBuilt(const Body& b, Step& step) {
+  FileCache::Record& record = *step.record;
+  RecordForm& f = record.form;
+  const char* text = ktext(record);
+  const int32_t n = record.length;
+  char line[1024 + 16];
+  int32_t size = n, w = 0, from = step.restFrom;
+  for (int k = 0; k < f.refs; ++k) {
+    const auto& ref = f.ref[static_cast<std::size_t>(k)];
+    std::string_view name(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2));
+    std::string_view v;
+    if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
+    size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
+    if (size > 1024 || !clean(b, v, kAny)) return false;
+    std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
+    w += ref.from - from;
+    if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
+    w += static_cast<int32_t>(v.size());
+    from = ref.to;
+  }
+  std::memcpy(line + w, text + from, static_cast<std::size_t>(n - from));
+  w += n - from;
+  std::string_view rest(line, static_cast<std::size_t>(w));
+  int32_t status = 0;
+  return plainValue(rest) && zmlSetvarSplit(step.target, step.name, rest, status);
+}
+}  // namespace
+GAV_REGISTER_RESET("counted loops from record forms", fastLoopsReset);
+
+void zmlFastLoopSwitch(bool on) { fl().on = on; }
+int64_t zmlFastLoopStatements() { return fl().statements; }
+
+void zmlFastLoopRun() {
+  auto& f = fl();
+  auto& c = zmlcmn();
+  auto& i = c.ints;
+  auto& r = srcrec().i;
+  if (!f.on || i.blockKind != 5 || i.loopKind != 103 || i.whileFlag || i.untilFlag) return;
+  if (r.filtyp != 2 || !r.qkache || r.qmenu || r.qalpha || r.blstk != 0) return;
+  auto& k = kfltab();
+  if (r.fillun < 1 || r.fillun > FileCache::kUnits) return;
+  auto& u = k.unit[static_cast<std::size_t>(r.fillun - 1)];
+  if (u.next == 0 || u.next != u.pos + 1 || u.slot < 1 || u.slot > FileCache::kSlots) return;
+  auto& sl = k.slot[static_cast<std::size_t>(u.slot - 1)];
+  const int32_t first = i.returnPos - 1;
+  int32_t at = u.pos;
+  if (first < 0 || at < first || r.fillin + r.filcnu != at) return;
+  uint32_t epoch = recformEpochOf(reinterpret_cast<const char*>(c.text.special.data()), i.specialLength.data());
+  Body& b = bodyFor(u.slot, sl, first, epoch);
+  if (!b.usable || at - first >= static_cast<int32_t>(b.steps.size())) return;
+  if (i.pendingLine || i.rawLine || i.abbreviations || i.dataDepth != 0 || i.testOn) return;
+  if ((i.echoMode != 1 && !r.filenc) || anyTrace()) return;
+  if (zmlHandlerReplaced(kSetvarCode) || zmlHandlerReplaced(kEndCode)) return;
+  // A request waiting is taken up by the statement loop's own read of the record. Only a poll
+  // of the link makes one wait, and none of the steps below polls: one look is enough.
+  if (!srcFileRecordQuiet()) return;
+  int64_t consumed = 0, statements = 0;
+  // The index name cannot change while the run lasts: its store is taken once.
+  IndexStore& index = zmlLoopIndexStore();
+  for (;;) {
+    Step& step = b.steps[static_cast<std::size_t>(at - first)];
+    if (step.kind == Kind::kEmpty) {
+      ++at;
+    } else if (step.kind == Kind::kSet) {
+      if (!runSet(b, step)) break;
+      ++statements;
+      ++at;
+    } else {
+      if (!zmlLoopStepFast(index)) break;
+      ++statements;
+      at = first;
+    }
+    ++consumed;
+  }
+  if (consumed == 0) return;
+  // As the reads would have left them: the unit reads the record at next, the line before it
+  // was the last one read, and every record read moved the read clock.
+  u.pos = at;
+  u.next = at + 1;
+  k.reads += consumed;
+  sl.touched = k.reads;
+  r.fillin = at;
+  r.filcnu = 0;
+  if (statements > 0) {
+    f.statements += statements;
+    i.argsPending = 0;
+    i.suppressPos = 0;
+    i.qgtool = 0;
+  }
+}
