@@ -292,8 +292,9 @@ void zmlFastLoopRun() {
   int64_t consumed = 0, statements = 0;
   // The index name cannot change while the run lasts: its store is taken once.
   IndexStore& index = zmlLoopIndexStore();
+  Step* const steps = b.steps.data();
   for (;;) {
-    Step& step = b.steps[static_cast<std::size_t>(at - first)];
+    Step& step = steps[at - first];
     if (step.kind == Kind::kEmpty) {
       ++at;
     } else if (step.kind == Kind::kSet) {
