@@ -122,15 +122,18 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
     if (!f.has(RecordForm::kVariables)) {
       step.shape = Shape::kFixed;
     } else if (f.refs == 1 && f.ref[0].to == record.length) {
-      // Blanks, or separators, an "=" or ":=" and blanks, then the reference.
+      // Blanks, or separators, an "=" or ":=" token, blanks, then the reference: the handler's
+      // value is then the reference's. Separators or a ':' without the "=" stay in the value.
       std::size_t q = 0, at = static_cast<std::size_t>(f.ref[0].from - step.restFrom);
       while (q < at && rest[q] == ' ') ++q;
       if (q < at) {
-        q = 0;
-        while (q < at && (rest[q] == ' ' || rest[q] == '\t' || rest[q] == ',')) ++q;
-        if (q < at && rest[q] == ':') ++q;
-        if (q + 1 < at && rest[q] == '=' && rest[q + 1] == ' ') q += 2;
-        while (q < at && rest[q] == ' ') ++q;
+        std::size_t p = 0;
+        while (p < at && (rest[p] == ' ' || rest[p] == '\t' || rest[p] == ',')) ++p;
+        if (p < at && rest[p] == ':') ++p;
+        if (p + 1 < at && rest[p] == '=' && rest[p + 1] == ' ') {
+          q = p + 2;
+          while (q < at && rest[q] == ' ') ++q;
+        }
       }
       if (q == at) step.shape = Shape::kOneRef;
     }
@@ -292,8 +295,9 @@ void zmlFastLoopRun() {
   int64_t consumed = 0, statements = 0;
   // The index name cannot change while the run lasts: its store is taken once.
   IndexStore& index = zmlLoopIndexStore();
+  Step* const steps = b.steps.data();
   for (;;) {
-    Step& step = b.steps[static_cast<std::size_t>(at - first)];
+    Step& step = steps[at - first];
     if (step.kind == Kind::kEmpty) {
       ++at;
     } else if (step.kind == Kind::kSet) {

@@ -136,6 +136,11 @@ const std::vector<Case>& cases() {
        {"&sv pre = a", "&do i = 3 &to 12 &by 3", "&sv a = %i%", "", "&setvar b := p%i%q%pre%", "&sv c", "&sv d 7",
         "&end", "after %i% %a% %b% <%c%> %d%"},
        {"i", "a", "b", "c", "d"}, true},
+      {"separators, a ':' and an '=' before the value",
+       {"&do i = 1 &to 3", "&sv a ,%i%", "&sv b \t%i%", "&sv c :%i%", "&sv d , = %i%", "&sv e =\t%i%", "&sv f := %i%",
+        "&sv g \t:= %i%", "&sv h ,:%i%", "&sv k = ,%i%", "&sv l %i%,", "&sv m :=%i%", "&end",
+        "after <%a%> <%b%> <%c%> <%d%> <%e%> <%f%> <%g%> <%h%> <%k%> <%l%> <%m%>"},
+       {"a", "b", "c", "d", "e", "f", "g", "h", "k", "l", "m"}, true},
       {"negative and fractional steps",
        {"&do i = 5 &to -5 &by -2.5", "&sv x %i%", "&end", "down %i% %x%", "&do j = 0.1 &to 0.5 &by 0.1", "&sv y %j%",
         "&end", "up %j% %y%"},
@@ -247,13 +252,14 @@ TEST(FastLoops, TheLoopsGiveTheirResults) {
   const std::vector<Want> wants = {
       {0, {"after 6 5"}},
       {1, {"after 15 12 p12qa < > 7"}},
-      {2, {"down -7.5 -5", "up 0.6 0.5"}},
-      {3, {"after 5 100"}},
-      {4, {"after 1004 1003", "k 102"}},
-      {5, {"  show 1 2 1.1", "  show 2 3 2.2", "  show 3 4 3.3", "after 4 4 3 3.3"}},
-      {6, {"after 3 <'a b'> 4"}},
-      {9, {"after 4 3 3"}},
-      {13, {"after 4 3"}},
+      {2, {"after <,3> <\t3> <:3> <3> <\t3> <3> <3> <,:3> <,3> <3,> <:=3>"}},
+      {3, {"down -7.5 -5", "up 0.6 0.5"}},
+      {4, {"after 5 100"}},
+      {5, {"after 1004 1003", "k 102"}},
+      {6, {"  show 1 2 1.1", "  show 2 3 2.2", "  show 3 4 3.3", "after 4 4 3 3.3"}},
+      {7, {"after 3 <'a b'> 4"}},
+      {10, {"after 4 3 3"}},
+      {14, {"after 4 3"}},
   };
   for (const auto& w : wants) {
     const Case& k = cases()[w.index];
