@@ -442,3 +442,30 @@ TEST(SetvarSplit, ABlankAnywhereInTheValueReadsAsTheDirectiveReadsIt) {
     }
   }
 }
+
+TEST(SetvarSplit, KeptReferencesFollowThePoolWhenItsEntriesMove) {
+  start();
+  SymbolRef put, look;
+  symput(put, Field::of("x"), Field::of("1"));
+  std::string_view v;
+  ASSERT_TRUE(symlookRef(look, "x", v));
+  const std::size_t size = strpool().entries.size();
+  // Enough new texts to grow the pool, whose entries then move.
+  std::vector<int32_t> made;
+  while (strpool().entries.size() == size) made.push_back(strcre(Field::of("t")));
+  symput(put, Field::of("x"), Field::of("2"));
+  EXPECT_EQ(zmlVar("x"), "2");
+  ASSERT_TRUE(symlookRef(look, "x", v));
+  EXPECT_EQ(v, "2");
+  symput(put, Field::of("x"), Field::of("345"));
+  ASSERT_TRUE(symlookRef(look, "x", v));
+  EXPECT_EQ(v, "345");
+  for (int32_t h : made) strrel(h);
+  // The pool sent and received again: every entry is made anew.
+  TempDir d;
+  zmlStreamRoundTrip(d.file("pool.sfile"), strsnd, strrcv);
+  symput(put, Field::of("x"), Field::of("678"));
+  EXPECT_EQ(zmlVar("x"), "678");
+  ASSERT_TRUE(symlookRef(look, "x", v));
+  EXPECT_EQ(v, "678");
+}

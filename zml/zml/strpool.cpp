@@ -40,6 +40,7 @@ void grow() {
   int32_t grown = std::min<int32_t>(static_cast<int32_t>(size * 1.6), StringPool::kMaxSize);
   if (grown <= size) zmlmsgC(kZmlFatal, "Not enough memory for string pool");
   p.entries.resize(static_cast<std::size_t>(grown));
+  ++p.layout;
   rebuildFreeList();
 }
 // Out of line: the common in-place write of strput needs no stack frame.
@@ -65,6 +66,7 @@ GAV_REGISTER_RESET("string pool", strfre);
 void strini() {
   auto& p = strpool();
   p.entries.assign(StringPool::kStartSize, StringEntry());
+  ++p.layout;
   p.entries[0].next = -2;  // entry 0 is never handed out
   rebuildFreeList();
 }
@@ -73,6 +75,7 @@ void strfre() {
   auto& p = strpool();
   p.entries.clear();
   p.entries.shrink_to_fit();
+  ++p.layout;
   p.freeHead = -1;
 }
 
@@ -203,6 +206,7 @@ void strrcv() {
   if (sreadC(&size, 1) != 0 || sreadC(&count, 1) != 0) damaged();
   if (size < 1 || size > StringPool::kMaxSize || count < 0 || count >= size) damaged();
   p.entries.assign(static_cast<std::size_t>(size), StringEntry());
+  ++p.layout;
   p.entries[0].next = -2;
   for (int32_t i = 0; i < count; ++i) {
     int32_t h = 0, len = 0;

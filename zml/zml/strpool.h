@@ -21,6 +21,9 @@ struct StringPool {
   static constexpr int32_t kMaxSize = 100000;
   std::vector<StringEntry> entries;  // size() is the pool size
   int32_t freeHead = -1;
+  // Counts the times the entries were made anew or moved (made, grown, freed, received): a
+  // pointer to an entry taken at one count still holds while the count is the same.
+  uint64_t layout = 0;
 };
 namespace strpool_detail {
 // Constant-initialised, so that the accessor, called on every variable read and write, has no

@@ -311,8 +311,21 @@ void remember(SymbolRef& ref, std::string_view n) {
   ref.table = ref.handle ? tableFor(n) : nullptr;
   ref.global = isGlobal(n);
   ref.stamp = ref.table ? ref.table->stamp : 0;
+  symbols_detail::takeEntry(ref);
 }
 }  // namespace
+
+bool symbols_detail::takeEntry(SymbolRef& ref) {
+  auto& p = strpool();
+  if (ref.handle <= 0 || ref.handle >= static_cast<int32_t>(p.entries.size())) {
+    ref.entry = nullptr;
+    ref.layout = ~0ull;
+    return false;
+  }
+  ref.entry = &p.entries[static_cast<std::size_t>(ref.handle)];
+  ref.layout = p.layout;
+  return true;
+}
 
 // symlookRef when the reference does not hold.
 bool symbols_detail::lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
@@ -581,7 +594,14 @@ void symdmp() {
 void symmrs(Text name, int32_t& length, int32_t& handle) {
   strnew(handle);
   char buf[16];
-  std::snprintf(buf, sizeof buf, "$$$%05d", handle);
+  // "$$$" and the handle in five digits (no handle exceeds 99999), without the formatter.
+  if (handle >= 0 && handle <= 99999) {
+    std::memcpy(buf, "$$$", 3);
+    for (int32_t k = 7, v = handle; k >= 3; --k, v /= 10) buf[k] = static_cast<char>('0' + v % 10);
+    buf[8] = '\0';
+  } else {
+    std::snprintf(buf, sizeof buf, "$$$%05d", handle);
+  }
   Field::set(name, buf);
   length = 8;
 }

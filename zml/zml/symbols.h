@@ -36,9 +36,12 @@ void symini();
 int32_t symset(CText name, CText value);
 // A stored variable remembered by its caller (a loop's index, set on every pass): its handle
 // holds while its table is the one in use and has the stamp it had then.
+// The value's pool entry is kept too, while the pool's entries stay where they were.
 struct SymbolRef {
   HashTable* table = nullptr;
   uint64_t stamp = 0;
+  StringEntry* entry = nullptr;
+  uint64_t layout = ~0ull;
   int32_t handle = 0;
   bool global = false;
 };
@@ -91,18 +94,38 @@ struct NamedSymbolRef {
 namespace symbols_detail {
 int32_t putAndRemember(SymbolRef& ref, CText name, CText value);
 bool lookAndRememberRef(SymbolRef& ref, std::string_view name, std::string_view& value);
+// The entry of the reference's handle taken anew after the pool's entries moved; false for a
+// handle outside the pool.
+bool takeEntry(SymbolRef& ref);
+// The pool entry of a holding reference, or null for a handle outside the pool.
+[[gnu::always_inline]] inline StringEntry* entryOf(SymbolRef& ref) {
+  if (ref.layout == strpool().layout || takeEntry(ref)) [[likely]]
+    return ref.entry;
+  return nullptr;
+}
 }  // namespace symbols_detail
 // symset of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise. A caller whose name changes starts from a new reference.
 [[gnu::always_inline]] inline int32_t symput(SymbolRef& ref, CText name, CText value) {
-  if (symholds(ref)) return strput(ref.handle, value);
-  return symbols_detail::putAndRemember(ref, name, value);
+  if (!symholds(ref)) return symbols_detail::putAndRemember(ref, name, value);
+  // A short value of the length held is written over it in place, as strput writes it.
+  if (StringEntry* e = symbols_detail::entryOf(ref)) {
+    const std::size_t n = value.size();
+    if (n == e->text.size() && n <= 16) [[likely]] {
+      e->hasText = true;
+      strpool_detail::moveShort(e->text.data(), value.data(), n);
+      return static_cast<int32_t>(n);
+    }
+  }
+  return strput(ref.handle, value);
 }
 // symlook of the name the reference belongs to, through the reference while it holds; the
 // reference is filled anew otherwise (and emptied for a name symlook does not answer).
 [[gnu::always_inline]] inline bool symlookRef(SymbolRef& ref, std::string_view name, std::string_view& value) {
   if (!symholds(ref)) return symbols_detail::lookAndRememberRef(ref, name, value);
-  value = strview(ref.handle);
+  // As strview reads the entry.
+  const StringEntry* e = symbols_detail::entryOf(ref);
+  value = e && e->next == -2 ? std::string_view(e->text) : std::string_view();
   if (value.size() > 1024) value = value.substr(0, 1024);
   return true;
 }

@@ -2,6 +2,7 @@
 // store's round trip through the environment.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -163,6 +164,17 @@ TEST(Variables, ReservedSymbols) {
   symmrs(name, len, h);
   EXPECT_EQ(len, 8);
   EXPECT_EQ(name.str(), "$$$0000" + std::to_string(h));
+  // Every handle up to five digits gives its mark, and the mark reads back as the handle.
+  for (int32_t k = 0; k < 12000; ++k) {
+    symmrs(name, len, h);
+    char expect[16];
+    std::snprintf(expect, sizeof expect, "$$$%05d", h);
+    ASSERT_EQ(name.str(), expect);
+    int32_t back = 0;
+    symrsv(name, len, back);
+    ASSERT_EQ(back, h);
+  }
+  EXPECT_GE(h, 10000);
   struct Case {
     const char* name;
     int32_t len;

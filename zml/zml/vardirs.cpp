@@ -244,7 +244,7 @@ void ADSET(int32_t& status) {
     while (first < l.size() && l[first] == ' ') ++first;
     value = first >= l.size() ? std::string_view(" ") : l.substr(first);
     while (value.size() > 1 && value.back() == ' ') value.remove_suffix(1);
-    if (std::memchr(value.data(), ' ', value.size()) != nullptr) {
+    if (holds(value, ' ')) {
       if (!setComputed(name, value, status)) return;
       status = 0;
       ZMLECX();
