@@ -22,17 +22,21 @@ template <class W>
   W x = static_cast<W>(w ^ pattern);
   return (static_cast<W>(x - ones) & static_cast<W>(~x) & highs) != 0;
 }
-// Whether the text holds the character; texts of up to 16 characters by two overlapping word
-// loads, without a library call.
+// Whether the text holds the character; texts of up to 32 characters by overlapping word loads,
+// without a library call.
 [[gnu::always_inline]] inline bool holds(std::string_view t, char ch) {
   const char* p = t.data();
   const std::size_t n = t.size();
   if (n >= 8) {
-    if (n > 16) return std::memchr(p, ch, n) != nullptr;
+    if (n > 32) return std::memchr(p, ch, n) != nullptr;
+    const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(ch);
     uint64_t a, b;
     std::memcpy(&a, p, 8);
     std::memcpy(&b, p + n - 8, 8);
-    const uint64_t pattern = 0x0101010101010101ull * static_cast<unsigned char>(ch);
+    if (wordHolds(a, pattern) || wordHolds(b, pattern)) return true;
+    if (n <= 16) return false;
+    std::memcpy(&a, p + 8, 8);
+    std::memcpy(&b, p + (n > 24 ? 16 : n - 16), 8);
     return wordHolds(a, pattern) || wordHolds(b, pattern);
   }
   if (n >= 4) {

@@ -373,7 +373,7 @@ TEST(SpecialsVersion, EveryWriterOfTheSpecialCharactersCountsAWrite) {
 
 TEST(SetvarSplit, ADollarAnywhereInNameOrRestHandsTheStatementBack) {
   start();
-  for (std::size_t n = 1; n <= 20; ++n) {
+  for (std::size_t n = 1; n <= 40; ++n) {
     for (std::size_t at = 0; at <= n; ++at) {
       std::string value(n, 'v');
       if (at < n) value[at] = '$';
@@ -425,7 +425,7 @@ TEST(SetvarSplit, TheDirectiveKeepsSeveralTargetsApart) {
 }
 
 TEST(SetvarSplit, ABlankAnywhereInTheValueReadsAsTheDirectiveReadsIt) {
-  for (std::size_t n = 1; n <= 20; ++n) {
+  for (std::size_t n = 1; n <= 40; ++n) {
     for (std::size_t at = 0; at <= n; ++at) {
       std::string value(n, 'v');
       if (at < n) value[at] = ' ';
