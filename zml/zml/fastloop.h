@@ -12,8 +12,6 @@
 #pragma once
 #include <cstdint>
 
-#include "zml/zml/filecache.h"
-
 // Runs what it can of the loop whose frame is innermost (see above); does nothing when the
 // conditions do not hold. The caller reads the next statement afterwards.
 void zmlFastLoopRun();
