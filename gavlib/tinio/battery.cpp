@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/heap.h"
@@ -13,8 +15,13 @@
 
 namespace {
 // A grid of more cells than this is refused as if memory were exhausted: every cell owns a
-// cursor, and a battery size from a user must not take the machine's memory.
+// record, and a battery size from a user must not take the machine's memory.
 constexpr int64_t kMaxCells = int64_t{1} << 22;
+// Walkers taken before one is reused (more only while all of them are pinned); a record can
+// name up to 255.
+constexpr int32_t kWalkers = 16;
+constexpr int32_t kMaxWalkers = 255;
+constexpr double kTolerance = 1e-8;
 
 int32_t roundHalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
@@ -26,41 +33,262 @@ int32_t cellIndex(double v, int32_t n) {
 }
 
 int32_t cellCount(const TinBattery* b) { return b->rows * b->columns + 8; }
+}  // namespace
 
-// Room for n cursors in one block. A large block asks for transparent huge pages before it is
-// touched: a search reads the cell cursors all over, and with small pages much of its time
-// goes to address translation.
-TinCursor* cursorBlock(int32_t n) {
+// Everything of a cell's cursor that is neither constant nor follows from the rest: the
+// state the next walk starts from (first two cache lines) and what a caller reads after a
+// walk. Small edge, node and kind numbers fit a byte.
+struct alignas(64) TinCellRecord {
+  TinPoint vertex1, vertex2, vertex3;
+  double posWeight1, posWeight3, posWeight2;
+  double determinant;
+  uint64_t stamp;
+  int32_t triangle, nextTriangle;
+  int32_t node1, node2, node3;
+  int32_t refs[3];  // when flags has kRefs: the edge references of triangle at stamp
+  float z1, z2, z3;
+  float zAtTarget;
+  int8_t vertexHit, positionEdge, onEdge, hullEdge, neighbourKind;
+  uint8_t refresh, masked, outside, loaded, noDataVertex;
+  uint8_t flags;
+  uint8_t walker;  // 1 + the index of the walker that holds the cell's state, 0 for none
+  int32_t previousTriangle;
+  TinPoint target;
+  double weight1, weight3, weight2;
+};
+static_assert(sizeof(TinCellRecord) == 192, "three cache lines");
+
+// The hooks, start and tolerances of cells whose cursor has others than a new one.
+struct TinCellExtras {
+  struct Fields {
+    TinCursorHook beforeHook, afterHook;
+    TinStepHook stepHook;
+    TinPoint start;
+    double tolerance1, tolerance3, tolerance2;
+  };
+  std::unordered_map<int32_t, Fields> byCell;
+};
+
+namespace {
+constexpr uint8_t kRefs = 1, kExtras = 2;
+
+// Room for n records. A large block asks for transparent huge pages before it is touched: a
+// search reads the records all over, and with small pages much of its time goes to address
+// translation.
+TinCellRecord* recordBlock(int32_t n) {
   constexpr std::size_t kHuge = std::size_t{2} << 20;
-  std::size_t bytes = static_cast<std::size_t>(n) * sizeof(TinCursor);
-  if (bytes < 4 * kHuge) return static_cast<TinCursor*>(std::malloc(bytes));
+  std::size_t bytes = static_cast<std::size_t>(n) * sizeof(TinCellRecord);
+  if (bytes < 4 * kHuge) {
+    bytes = (bytes + 63) / 64 * 64;
+    return static_cast<TinCellRecord*>(std::aligned_alloc(64, bytes));
+  }
   bytes = (bytes + kHuge - 1) / kHuge * kHuge;
   void* p = std::aligned_alloc(kHuge, bytes);
   if (p) madvise(p, bytes, MADV_HUGEPAGE);
-  return static_cast<TinCursor*>(p);
+  return static_cast<TinCellRecord*>(p);
 }
 
-// Cell i's cursor, found in the block without reading the pointer table (one memory access
-// less for a search).
-TinCursor* cellAt(const TinBattery* b, int32_t i) { return b->block ? b->block + i : b->cells[i]; }
+// The record of a new cursor (tinInitCursor).
+void initRecord(TinCellRecord* r) {
+  std::memset(static_cast<void*>(r), 0, sizeof *r);
+  r->triangle = -9;
+  r->nextTriangle = 1;
+  r->posWeight1 = r->posWeight2 = r->posWeight3 = 1.0 / 3.0;
+}
+
+// Cell i's box: its cell once the battery is seeded, else everything.
+void cellBox(const TinBattery* b, int32_t i, double box[4]) {
+  if (b->boxed && i < b->rows * b->columns) {
+    int32_t col = i / b->rows, row = i % b->rows;
+    box[0] = b->x0 + col / b->scaleX;
+    box[1] = b->y0 + row / b->scaleY;
+    box[2] = b->x0 + (col + 1) / b->scaleX;
+    box[3] = b->y0 + (row + 1) / b->scaleY;
+  } else {
+    box[0] = box[1] = -1e38;
+    box[2] = box[3] = 1e38;
+  }
+}
+
+// The walker's state back into its cell's record; the walker is free afterwards.
+void writeBack(TinBattery* b, TinCursor* c) {
+  TinCellRecord* r = b->records + c->cell;
+  r->vertex1 = c->vertex1, r->vertex2 = c->vertex2, r->vertex3 = c->vertex3;
+  r->posWeight1 = c->posWeight1, r->posWeight3 = c->posWeight3, r->posWeight2 = c->posWeight2;
+  r->determinant = c->determinant;
+  r->stamp = c->stamp;
+  r->triangle = c->triangle, r->nextTriangle = c->nextTriangle;
+  r->node1 = c->node1, r->node2 = c->node2, r->node3 = c->node3;
+  uint8_t flags = 0;
+  if (c->refsTriangle == c->triangle && c->refsStamp == c->stamp && c->triangle > 0) {
+    r->refs[0] = c->refs[0], r->refs[1] = c->refs[1], r->refs[2] = c->refs[2];
+    flags |= kRefs;
+  }
+  r->z1 = c->z1, r->z2 = c->z2, r->z3 = c->z3;
+  r->zAtTarget = c->zAtTarget;
+  r->vertexHit = static_cast<int8_t>(c->vertexHit);
+  r->positionEdge = static_cast<int8_t>(c->positionEdge);
+  r->onEdge = static_cast<int8_t>(c->onEdge);
+  r->hullEdge = static_cast<int8_t>(c->hullEdge);
+  r->neighbourKind = static_cast<int8_t>(c->neighbourKind);
+  r->refresh = c->refresh, r->masked = c->masked, r->outside = c->outside;
+  r->loaded = c->loaded, r->noDataVertex = c->noDataVertex;
+  r->target = c->target;
+  r->weight1 = c->weight1, r->weight3 = c->weight3, r->weight2 = c->weight2;
+  r->previousTriangle = c->previousTriangle;
+  const bool extra = c->beforeHook || c->stepHook || c->afterHook || c->start.x != 0 ||
+                     c->start.y != 0 || std::signbit(c->start.x) || std::signbit(c->start.y) ||
+                     c->tolerance1 != kTolerance || c->tolerance3 != kTolerance ||
+                     c->tolerance2 != kTolerance;
+  if (extra) {
+    if (!b->extras) b->extras = new TinCellExtras;
+    b->extras->byCell[c->cell] = {c->beforeHook, c->afterHook, c->stepHook, c->start,
+                                  c->tolerance1, c->tolerance3, c->tolerance2};
+    flags |= kExtras;
+  } else if (r->flags & kExtras) {
+    b->extras->byCell.erase(c->cell);
+  }
+  r->flags = flags;
+  r->walker = 0;
+  c->cell = -1;
+}
+
+// Fills the walker from cell i's record as that cell's cursor stood.
+void restore(TinBattery* b, int32_t i, TinCursor* c, TinState* s) {
+  const TinCellRecord* r = b->records + i;
+  c->tin = s;
+  cellBox(b, i, c->box);
+  c->vertex1 = r->vertex1, c->vertex2 = r->vertex2, c->vertex3 = r->vertex3;
+  const double det = r->determinant;
+  const TinPoint &a = r->vertex1, &v2 = r->vertex2, &d = r->vertex3;
+  if (det != 0) {  // as the load made them
+    c->edge12 = {(a.x - v2.x) / det, (a.y - v2.y) / det};
+    c->edge23 = {(v2.x - d.x) / det, (v2.y - d.y) / det};
+    c->edge31 = {(d.x - a.x) / det, (d.y - a.y) / det};
+  } else {  // never loaded
+    c->edge12 = c->edge23 = c->edge31 = {0, 0};
+  }
+  c->determinant = det;
+  c->target = r->target;
+  c->weight1 = r->weight1, c->weight3 = r->weight3, c->weight2 = r->weight2;
+  c->posWeight1 = r->posWeight1, c->posWeight3 = r->posWeight3, c->posWeight2 = r->posWeight2;
+  if (r->flags & kExtras) {
+    const TinCellExtras::Fields& e = b->extras->byCell[i];
+    c->beforeHook = e.beforeHook, c->stepHook = e.stepHook, c->afterHook = e.afterHook;
+    c->start = e.start;
+    c->tolerance1 = e.tolerance1, c->tolerance3 = e.tolerance3, c->tolerance2 = e.tolerance2;
+  } else {
+    c->beforeHook = nullptr, c->stepHook = nullptr, c->afterHook = nullptr;
+    c->start = {0, 0};
+    c->tolerance1 = c->tolerance3 = c->tolerance2 = kTolerance;
+  }
+  c->z1 = r->z1, c->z2 = r->z2, c->z3 = r->z3;
+  c->zAtTarget = r->zAtTarget;
+  c->stamp = r->stamp;
+  if (r->flags & kRefs) {
+    c->refs[0] = r->refs[0], c->refs[1] = r->refs[1], c->refs[2] = r->refs[2];
+    c->refsTriangle = r->triangle;
+    c->refsStamp = r->stamp;
+  } else {
+    c->refsTriangle = 0;
+  }
+  c->nbrTriangle = 0;
+  c->previousTriangle = r->previousTriangle;
+  c->triangle = r->triangle, c->nextTriangle = r->nextTriangle;
+  c->node1 = r->node1, c->node2 = r->node2, c->node3 = r->node3;
+  c->hullEdge = r->hullEdge, c->vertexHit = r->vertexHit, c->onEdge = r->onEdge;
+  c->positionEdge = r->positionEdge, c->neighbourKind = r->neighbourKind;
+  c->refresh = r->refresh, c->masked = r->masked, c->outside = r->outside;
+  c->loaded = r->loaded, c->noDataVertex = r->noDataVertex;
+  c->cell = i;
+}
+
+// A walker for another cell: the next one round the pool that is neither pinned nor kept (its
+// cell's state goes back to the record), or a new one.
+TinCursor* freeWalker(TinBattery* b, TinState* s, uint8_t* index) {
+  if (b->walkerCount < kWalkers) {
+    if (TinCursor* c = TIN_NewCursor(s)) {
+      b->walkers[b->walkerCount] = c;
+      *index = static_cast<uint8_t>(++b->walkerCount);
+      return c;
+    }
+  }
+  for (int32_t tries = 0; tries < b->walkerCount; ++tries) {
+    int32_t k = b->hand;
+    b->hand = (k + 1) % b->walkerCount;
+    TinCursor* c = b->walkers[k];
+    if (c->pins > 0 || c == b->kept) continue;
+    if (c->cell >= 0) writeBack(b, c);
+    *index = static_cast<uint8_t>(k + 1);
+    return c;
+  }
+  if (b->walkerCount < kMaxWalkers)
+    if (TinCursor* c = TIN_NewCursor(s)) {
+      b->walkers[b->walkerCount] = c;
+      *index = static_cast<uint8_t>(++b->walkerCount);
+      return c;
+    }
+  // Every walker is held: the next one round is taken from its holder.
+  int32_t k = b->hand;
+  b->hand = (k + 1) % b->walkerCount;
+  TinCursor* c = b->walkers[k];
+  if (c == b->kept) b->kept = nullptr;
+  if (c->cell >= 0) writeBack(b, c);
+  *index = static_cast<uint8_t>(k + 1);
+  return c;
+}
+
+// The walker that holds cell i's state, filled from the record when none does.
+TinCursor* bindCell(TinBattery* b, int32_t i, TinState* s) {
+  TinCellRecord* r = b->records + i;
+  if (r->walker) return b->walkers[r->walker - 1];
+  uint8_t index = 0;
+  TinCursor* c = freeWalker(b, s, &index);
+  restore(b, i, c, s);
+  r->walker = index;
+  return c;
+}
+
+// Every walker's state back into its record.
+void unbindAll(TinBattery* b) {
+  for (int32_t k = 0; k < b->walkerCount; ++k)
+    if (b->walkers[k]->cell >= 0) writeBack(b, b->walkers[k]);
+}
 
 bool onAorB(const TinCursor* c, int32_t a, int32_t b) {
   return c && (c->triangle == a || c->triangle == b);
 }
+
+// Marks cell i's cursor when it stands on a or b.
+void markOn(TinBattery* bat, int32_t i, int32_t a, int32_t b) {
+  TinCellRecord* r = bat->records + i;
+  if (r->walker) {
+    if (TinCursor* c = bat->walkers[r->walker - 1]; onAorB(c, a, b)) tinMarkCursor(c);
+  } else if (r->triangle == a || r->triangle == b) {
+    r->refresh = 1;
+    r->stamp = 0;
+  }
+}
 }  // namespace
 
 TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
-  TinCursor* c = TIN_BatteryCell(s->battery, *p);
+  TinBattery* b = s->battery;
+  const int32_t i = TIN_BatteryCellNumber(b, *p);
+  const TinCellRecord* r = b->records + i;
+  __builtin_prefetch(r);
+  __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+  __builtin_prefetch(reinterpret_cast<const char*>(r) + 128);
+  TinCursor* c = bindCell(b, i, s);
   TIN_MoveCursor(c, *p);
   return c;
 }
 
 int32_t TIN_FreeBattery(TinBattery* b) {
   if (!b) return 0;
-  if (b->block) std::free(b->block);
-  else if (b->cells)
-    for (int32_t i = 0; i < cellCount(b); ++i) TIN_FreeCursor(b->cells[i]);
-  GV_Free(b->cells);
+  for (int32_t k = 0; k < b->walkerCount; ++k) TIN_FreeCursor(b->walkers[k]);
+  GV_Free(b->walkers);
+  std::free(b->records);
+  delete b->extras;
   GV_Free(b);
   return 0;
 }
@@ -94,21 +322,15 @@ int32_t TIN_CreateBattery(TinState* s) {
     GV_Free(b);
     return -3;
   }
+  b->tin = s;
   b->rows = rows;
   b->columns = columns;
-  b->cells = static_cast<TinCursor**>(GV_Calloc(static_cast<std::size_t>(cellCount(b)), sizeof(TinCursor*)));
-  if (!b->cells) {
-    GV_Free(b);
-    return -3;
-  }
-  if (!(b->block = cursorBlock(cellCount(b)))) {
+  b->walkers = static_cast<TinCursor**>(GV_Calloc(kMaxWalkers, sizeof(TinCursor*)));
+  if (!b->walkers || !(b->records = recordBlock(cellCount(b)))) {
     TIN_FreeBattery(b);
     return -3;
   }
-  for (int32_t i = 0; i < cellCount(b); ++i) {
-    b->cells[i] = b->block + i;
-    tinInitCursor(b->cells[i], s);
-  }
+  for (int32_t i = 0; i < cellCount(b); ++i) initRecord(b->records + i);
   b->width = 1.1 * dx;
   b->height = 1.1 * dy;
   b->x0 = s->extent[0] - 0.05 * b->width;
@@ -137,7 +359,15 @@ int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p) {
 }
 
 TinCursor* TIN_BatteryCell(TinBattery* b, TinPoint p) {
-  return cellAt(b, TIN_BatteryCellNumber(b, p));
+  return TIN_BatteryCellAt(b, TIN_BatteryCellNumber(b, p));
+}
+
+TinCursor* TIN_BatteryCellAt(TinBattery* b, int32_t i) {
+  return bindCell(b, i, b->tin);
+}
+
+void TIN_KeepCursor(TinState* s, TinCursor* c) {
+  if (TinBattery* b = s->battery) b->kept = c && c->cell >= 0 ? c : nullptr;
 }
 
 int32_t TIN_SeedBattery(TinState* s) {
@@ -145,22 +375,16 @@ int32_t TIN_SeedBattery(TinState* s) {
   if (!b) return -1;
   TinCursor* centre = TIN_Locate(s, {b->x0 + b->width / 2, b->y0 + b->height / 2});
   int32_t seed = centre->triangle;
-  for (int32_t col = 0; col < b->columns; ++col)
-    for (int32_t row = 0; row < b->rows; ++row) {
-      TinCursor* c = b->cells[col * b->rows + row];
-      c->refresh = 0;
-      c->box[0] = b->x0 + col / b->scaleX;
-      c->box[1] = b->y0 + row / b->scaleY;
-      c->box[2] = b->x0 + (col + 1) / b->scaleX;
-      c->box[3] = b->y0 + (row + 1) / b->scaleY;
-    }
+  unbindAll(b);
+  b->boxed = 1;
+  for (int32_t i = 0; i < b->rows * b->columns; ++i) b->records[i].refresh = 0;
   // Serpentine: up the first column, down the second, ...; each cell's walk starts from the
   // triangle the previous cell ended in.
   for (int32_t col = 0; col < b->columns; ++col)
     for (int32_t i = 0; i < b->rows; ++i) {
       int32_t row = col % 2 == 0 ? i : b->rows - 1 - i;
       TinPoint p{b->x0 + (col + 0.5) / b->scaleX, b->y0 + (row + 0.5) / b->scaleY};
-      TinCursor* c = b->cells[col * b->rows + row];
+      TinCursor* c = bindCell(b, col * b->rows + row, s);
       c->nextTriangle = seed;
       seed = TIN_Locate(s, p)->triangle;
     }
@@ -199,10 +423,9 @@ int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32
       range(box[1], box[3], b->y0, b->height, b->scaleY, b->rows, r0, r1);
       for (int32_t col = c0; col <= c1; ++col)
         for (int32_t row = r0; row <= r1; ++row)
-          if (TinCursor* c = cellAt(b, col * b->rows + row); onAorB(c, a, bt)) tinMarkCursor(c);
+          markOn(b, col * b->rows + row, a, bt);
     }
-    for (int32_t i = 0; i < 8; ++i)
-      if (TinCursor* c = cellAt(b, b->outerCells[i]); onAorB(c, a, bt)) tinMarkCursor(c);
+    for (int32_t i = 0; i < 8; ++i) markOn(b, b->outerCells[i], a, bt);
   }
   invalidateWalkers(s, a, bt);
   return 0;
@@ -227,10 +450,6 @@ void holdingCells(double lo, double hi, double origin, double scale, int32_t n, 
   last = static_cast<int32_t>(l);
 }
 
-void markOn(TinCursor* c, int32_t a, int32_t b) {
-  if (onAorB(c, a, b)) tinMarkCursor(c);
-}
-
 // The inner cells whose cursor may stand on t without being marked for refresh already: a
 // cell cursor keeps its mark clear only while its triangle's corners lie inside its cell.
 void markHolding(TinBattery* b, const double box[4], int32_t t) {
@@ -238,7 +457,7 @@ void markHolding(TinBattery* b, const double box[4], int32_t t) {
   holdingCells(box[0], box[2], b->x0, b->scaleX, b->columns, c0, c1);
   holdingCells(box[1], box[3], b->y0, b->scaleY, b->rows, r0, r1);
   for (int32_t col = c0; col <= c1; ++col)
-    for (int32_t row = r0; row <= r1; ++row) markOn(cellAt(b, col * b->rows + row), t, t);
+    for (int32_t row = r0; row <= r1; ++row) markOn(b, col * b->rows + row, t, t);
 }
 }  // namespace
 
@@ -255,14 +474,17 @@ int32_t tinInvalidateTriangles(TinState* s, const double boxA[4], int32_t a, con
   }
   markHolding(bat, boxA, a);
   if (b) markHolding(bat, boxB, b);
-  for (int32_t i = 0; i < 8; ++i) markOn(cellAt(bat, bat->outerCells[i]), a, b);
+  for (int32_t i = 0; i < 8; ++i) markOn(bat, bat->outerCells[i], a, b);
   invalidateWalkers(s, a, b);
   return 0;
 }
 
 int32_t TIN_InvalidateAllCursors(TinState* s) {
-  if (TinBattery* b = s->battery)
-    for (int32_t i = 0; i < cellCount(b); ++i) tinMarkCursor(b->cells[i]);
+  if (TinBattery* b = s->battery) {
+    for (int32_t i = 0; i < cellCount(b); ++i) b->records[i].refresh = 1, b->records[i].stamp = 0;
+    for (int32_t k = 0; k < b->walkerCount; ++k)
+      if (b->walkers[k]->cell >= 0) tinMarkCursor(b->walkers[k]);
+  }
   if (s->locateCursor) tinMarkCursor(s->locateCursor);
   if (s->traceCursor) tinMarkCursor(s->traceCursor);
   return 0;

@@ -75,7 +75,7 @@ TEST(TinCursor, KeptTrianglesLocateAsFreshLoads) {
       ASSERT_EQ(TIN_SeedBattery(s), 0);
     }
     const int32_t n = b->battery->rows * b->battery->columns + 8;
-    for (int32_t i = 0; i < n; ++i) b->battery->cells[i]->stepHook = passStep;
+    for (int32_t i = 0; i < n; ++i) TIN_BatteryCellAt(b->battery, i)->stepHook = passStep;
     auto compare = [&](uint64_t seed, const char* stage) {
       int32_t differ = 0;
       for (int32_t round = 0; round < 2; ++round)
