@@ -9,6 +9,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/heap.h"
 #include "platform/gvbase/messages.h"
@@ -35,57 +36,61 @@ int32_t cellIndex(double v, int32_t n) {
 int32_t cellCount(const TinBattery* b) { return b->rows * b->columns + 8; }
 }  // namespace
 
-// Everything of a cell's cursor that is neither constant nor follows from the rest: the
-// state the next walk starts from (first two cache lines) and what a caller reads after a
-// walk. Small edge, node and kind numbers fit a byte.
+// Everything of a cell's cursor that is neither constant nor follows from the rest, in two
+// cache lines: the state the next walk starts from and what a walk leaves that the next one
+// does not set again. Small edge, node and kind numbers fit a byte. The determinant follows
+// from the points as the load computed it, and the target weights are the position's after
+// every walk that ends inside the TIN; where either is not so it is kept beside
+// (TinCellExtras), as are hooks, start and tolerances other than a new cursor's.
 struct alignas(64) TinCellRecord {
   TinPoint vertex1, vertex2, vertex3;
   double posWeight1, posWeight3, posWeight2;
-  double determinant;
   uint64_t stamp;
   int32_t triangle, nextTriangle;
   int32_t node1, node2, node3;
-  int32_t refs[3];  // when flags has kRefs: the edge references of triangle at stamp
   float z1, z2, z3;
   float zAtTarget;
   int8_t vertexHit, positionEdge, onEdge, hullEdge, neighbourKind;
   uint8_t refresh, masked, outside, loaded, noDataVertex;
   uint8_t flags;
   uint8_t walker;  // 1 + the index of the walker that holds the cell's state, 0 for none
-  int32_t previousTriangle;
-  TinPoint target;
-  double weight1, weight3, weight2;
 };
-static_assert(sizeof(TinCellRecord) == 192, "three cache lines");
+static_assert(sizeof(TinCellRecord) == 128, "two cache lines");
 
-// The hooks, start and tolerances of cells whose cursor has others than a new one.
+// Not kept for a cell: the target and the previous triangle, which a walk sets before it
+// reads them (a cursor looked at without a search shows those of a new cursor), except for a
+// cell with hooks, which may read them.
 struct TinCellExtras {
   struct Fields {
     TinCursorHook beforeHook, afterHook;
     TinStepHook stepHook;
     TinPoint start;
     double tolerance1, tolerance3, tolerance2;
+    TinPoint target;
+    int32_t previousTriangle;
+  };
+  struct Weights {
+    double weight1, weight3, weight2;
   };
   std::unordered_map<int32_t, Fields> byCell;
+  std::unordered_map<int32_t, Weights> weights;
+  std::unordered_map<int32_t, double> determinants;
 };
 
 namespace {
-constexpr uint8_t kRefs = 1, kExtras = 2;
+constexpr uint8_t kExtras = 1, kWeights = 2, kDeterminant = 4, kNeverLoaded = 8;
 
-// Room for n records. A large block asks for transparent huge pages before it is touched: a
-// search reads the records all over, and with small pages much of its time goes to address
-// translation.
-TinCellRecord* recordBlock(int32_t n) {
+// Room for n records of `size` bytes. A large block asks for transparent huge
+// pages before it is touched: a search reads the records all over, and with small pages much
+// of its time goes to address translation.
+void* cellBlock(int32_t n, std::size_t size) {
   constexpr std::size_t kHuge = std::size_t{2} << 20;
-  std::size_t bytes = static_cast<std::size_t>(n) * sizeof(TinCellRecord);
-  if (bytes < 4 * kHuge) {
-    bytes = (bytes + 63) / 64 * 64;
-    return static_cast<TinCellRecord*>(std::aligned_alloc(64, bytes));
-  }
+  std::size_t bytes = static_cast<std::size_t>(n) * size;
+  if (bytes < 4 * kHuge) return std::aligned_alloc(64, (bytes + 63) / 64 * 64);
   bytes = (bytes + kHuge - 1) / kHuge * kHuge;
   void* p = std::aligned_alloc(kHuge, bytes);
   if (p) madvise(p, bytes, MADV_HUGEPAGE);
-  return static_cast<TinCellRecord*>(p);
+  return p;
 }
 
 // The record of a new cursor (tinInitCursor).
@@ -94,6 +99,11 @@ void initRecord(TinCellRecord* r) {
   r->triangle = -9;
   r->nextTriangle = 1;
   r->posWeight1 = r->posWeight2 = r->posWeight3 = 1.0 / 3.0;
+  r->flags = kNeverLoaded | kWeights;  // determinant 0, target weights 0
+}
+
+bool sameBits(const double* a, const double* b, std::size_t n) {
+  return std::memcmp(a, b, n * sizeof(double)) == 0;
 }
 
 // Cell i's box: its cell once the battery is seeded, else everything.
@@ -110,20 +120,22 @@ void cellBox(const TinBattery* b, int32_t i, double box[4]) {
   }
 }
 
+TinCellExtras& extrasOf(TinBattery* b) {
+  if (!b->extras) b->extras = new TinCellExtras;
+  return *b->extras;
+}
+
 // The walker's state back into its cell's record; the walker is free afterwards.
 void writeBack(TinBattery* b, TinCursor* c) {
-  TinCellRecord* r = b->records + c->cell;
+  const int32_t i = c->cell;
+  TinCellRecord* r = b->records + i;
+  const uint8_t was = r->flags;
+  uint8_t flags = 0;
   r->vertex1 = c->vertex1, r->vertex2 = c->vertex2, r->vertex3 = c->vertex3;
   r->posWeight1 = c->posWeight1, r->posWeight3 = c->posWeight3, r->posWeight2 = c->posWeight2;
-  r->determinant = c->determinant;
   r->stamp = c->stamp;
   r->triangle = c->triangle, r->nextTriangle = c->nextTriangle;
   r->node1 = c->node1, r->node2 = c->node2, r->node3 = c->node3;
-  uint8_t flags = 0;
-  if (c->refsTriangle == c->triangle && c->refsStamp == c->stamp && c->triangle > 0) {
-    r->refs[0] = c->refs[0], r->refs[1] = c->refs[1], r->refs[2] = c->refs[2];
-    flags |= kRefs;
-  }
   r->z1 = c->z1, r->z2 = c->z2, r->z3 = c->z3;
   r->zAtTarget = c->zAtTarget;
   r->vertexHit = static_cast<int8_t>(c->vertexHit);
@@ -133,20 +145,36 @@ void writeBack(TinBattery* b, TinCursor* c) {
   r->neighbourKind = static_cast<int8_t>(c->neighbourKind);
   r->refresh = c->refresh, r->masked = c->masked, r->outside = c->outside;
   r->loaded = c->loaded, r->noDataVertex = c->noDataVertex;
-  r->target = c->target;
-  r->weight1 = c->weight1, r->weight3 = c->weight3, r->weight2 = c->weight2;
-  r->previousTriangle = c->previousTriangle;
-  const bool extra = c->beforeHook || c->stepHook || c->afterHook || c->start.x != 0 ||
-                     c->start.y != 0 || std::signbit(c->start.x) || std::signbit(c->start.y) ||
+  const double det = tinDeterminant(c->vertex1, c->vertex2, c->vertex3);
+  if (!sameBits(&det, &c->determinant, 1)) {
+    const double zero = 0;
+    if (sameBits(&c->determinant, &zero, 1)) {
+      flags |= kNeverLoaded;
+    } else {  // a degenerate triangle: the walk took 1
+      extrasOf(b).determinants[i] = c->determinant;
+      flags |= kDeterminant;
+    }
+  }
+  if (!(flags & kDeterminant) && (was & kDeterminant)) b->extras->determinants.erase(i);
+  const double w[3] = {c->weight1, c->weight3, c->weight2};
+  const double q[3] = {c->posWeight1, c->posWeight3, c->posWeight2};
+  if (!sameBits(w, q, 3)) {
+    extrasOf(b).weights[i] = {w[0], w[1], w[2]};
+    flags |= kWeights;
+  } else if (was & kWeights && b->extras) {
+    b->extras->weights.erase(i);
+  }
+  const double start[2] = {c->start.x, c->start.y}, none[2] = {0, 0};
+  const bool extra = c->beforeHook || c->stepHook || c->afterHook || !sameBits(start, none, 2) ||
                      c->tolerance1 != kTolerance || c->tolerance3 != kTolerance ||
                      c->tolerance2 != kTolerance;
   if (extra) {
-    if (!b->extras) b->extras = new TinCellExtras;
-    b->extras->byCell[c->cell] = {c->beforeHook, c->afterHook, c->stepHook, c->start,
-                                  c->tolerance1, c->tolerance3, c->tolerance2};
+    extrasOf(b).byCell[i] = {c->beforeHook, c->afterHook, c->stepHook, c->start,
+                             c->tolerance1, c->tolerance3, c->tolerance2, c->target,
+                             c->previousTriangle};
     flags |= kExtras;
-  } else if (r->flags & kExtras) {
-    b->extras->byCell.erase(c->cell);
+  } else if (was & kExtras) {
+    b->extras->byCell.erase(i);
   }
   r->flags = flags;
   r->walker = 0;
@@ -156,44 +184,49 @@ void writeBack(TinBattery* b, TinCursor* c) {
 // Fills the walker from cell i's record as that cell's cursor stood.
 void restore(TinBattery* b, int32_t i, TinCursor* c, TinState* s) {
   const TinCellRecord* r = b->records + i;
+  const uint8_t flags = r->flags;
   c->tin = s;
   cellBox(b, i, c->box);
   c->vertex1 = r->vertex1, c->vertex2 = r->vertex2, c->vertex3 = r->vertex3;
-  const double det = r->determinant;
   const TinPoint &a = r->vertex1, &v2 = r->vertex2, &d = r->vertex3;
-  if (det != 0) {  // as the load made them
-    c->edge12 = {(a.x - v2.x) / det, (a.y - v2.y) / det};
+  double det = 0;
+  if (!(flags & kNeverLoaded)) {
+    det = flags & kDeterminant ? b->extras->determinants[i] : tinDeterminant(a, v2, d);
+    c->edge12 = {(a.x - v2.x) / det, (a.y - v2.y) / det};  // as the load made them
     c->edge23 = {(v2.x - d.x) / det, (v2.y - d.y) / det};
     c->edge31 = {(d.x - a.x) / det, (d.y - a.y) / det};
-  } else {  // never loaded
+  } else {
     c->edge12 = c->edge23 = c->edge31 = {0, 0};
   }
   c->determinant = det;
-  c->target = r->target;
-  c->weight1 = r->weight1, c->weight3 = r->weight3, c->weight2 = r->weight2;
   c->posWeight1 = r->posWeight1, c->posWeight3 = r->posWeight3, c->posWeight2 = r->posWeight2;
-  if (r->flags & kExtras) {
+  if (flags & kWeights) {
+    TinCellExtras::Weights w{0, 0, 0};
+    if (b->extras)
+      if (auto it = b->extras->weights.find(i); it != b->extras->weights.end()) w = it->second;
+    c->weight1 = w.weight1, c->weight3 = w.weight3, c->weight2 = w.weight2;
+  } else {
+    c->weight1 = r->posWeight1, c->weight3 = r->posWeight3, c->weight2 = r->posWeight2;
+  }
+  if (flags & kExtras) {
     const TinCellExtras::Fields& e = b->extras->byCell[i];
     c->beforeHook = e.beforeHook, c->stepHook = e.stepHook, c->afterHook = e.afterHook;
     c->start = e.start;
     c->tolerance1 = e.tolerance1, c->tolerance3 = e.tolerance3, c->tolerance2 = e.tolerance2;
+    c->target = e.target;
+    c->previousTriangle = e.previousTriangle;
   } else {
     c->beforeHook = nullptr, c->stepHook = nullptr, c->afterHook = nullptr;
     c->start = {0, 0};
     c->tolerance1 = c->tolerance3 = c->tolerance2 = kTolerance;
+    c->target = {0, 0};
+    c->previousTriangle = 0;
   }
   c->z1 = r->z1, c->z2 = r->z2, c->z3 = r->z3;
   c->zAtTarget = r->zAtTarget;
   c->stamp = r->stamp;
-  if (r->flags & kRefs) {
-    c->refs[0] = r->refs[0], c->refs[1] = r->refs[1], c->refs[2] = r->refs[2];
-    c->refsTriangle = r->triangle;
-    c->refsStamp = r->stamp;
-  } else {
-    c->refsTriangle = 0;
-  }
+  c->refsTriangle = 0;
   c->nbrTriangle = 0;
-  c->previousTriangle = r->previousTriangle;
   c->triangle = r->triangle, c->nextTriangle = r->nextTriangle;
   c->node1 = r->node1, c->node2 = r->node2, c->node3 = r->node3;
   c->hullEdge = r->hullEdge, c->vertexHit = r->vertexHit, c->onEdge = r->onEdge;
@@ -238,12 +271,18 @@ TinCursor* freeWalker(TinBattery* b, TinState* s, uint8_t* index) {
   return c;
 }
 
+// Asks for the points of the cell triangle's nodes: a step on reads two of them again.
+void prefetchAround(TinState* s, const TinCellRecord* r) {
+  for (int32_t n : {r->node1, r->node2, r->node3}) tinPrefetch(s->nodeChannel, n);
+}
+
 // The walker that holds cell i's state, filled from the record when none does.
 TinCursor* bindCell(TinBattery* b, int32_t i, TinState* s) {
   TinCellRecord* r = b->records + i;
   if (r->walker) return b->walkers[r->walker - 1];
   uint8_t index = 0;
   TinCursor* c = freeWalker(b, s, &index);
+  if (r->triangle > 0) prefetchAround(s, r);
   restore(b, i, c, s);
   r->walker = index;
   return c;
@@ -277,7 +316,6 @@ TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
   const TinCellRecord* r = b->records + i;
   __builtin_prefetch(r);
   __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
-  __builtin_prefetch(reinterpret_cast<const char*>(r) + 128);
   TinCursor* c = bindCell(b, i, s);
   TIN_MoveCursor(c, *p);
   return c;
@@ -326,7 +364,8 @@ int32_t TIN_CreateBattery(TinState* s) {
   b->rows = rows;
   b->columns = columns;
   b->walkers = static_cast<TinCursor**>(GV_Calloc(kMaxWalkers, sizeof(TinCursor*)));
-  if (!b->walkers || !(b->records = recordBlock(cellCount(b)))) {
+  b->records = static_cast<TinCellRecord*>(cellBlock(cellCount(b), sizeof(TinCellRecord)));
+  if (!b->walkers || !b->records) {
     TIN_FreeBattery(b);
     return -3;
   }

@@ -87,7 +87,7 @@ void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
   c->edge12 = {a.x - b.x, a.y - b.y};
   c->edge23 = {b.x - d.x, b.y - d.y};
   c->edge31 = {d.x - a.x, d.y - a.y};
-  double det = (d.x - a.x) * (b.y - d.y) - (b.x - d.x) * (d.y - a.y);
+  double det = tinDeterminant(a, b, d);
   if (!(det > 0)) {
     mesrtnC("TIN_MoveCursor");
     mesintC(c->triangle);

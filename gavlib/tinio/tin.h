@@ -301,6 +301,10 @@ inline void tinMarkCursor(TinCursor* c) {
   c->refresh = 1;
   c->stamp = 0;
 }
+// Twice the area of the clockwise triangle a, b, d, as a cursor's load computes it.
+inline double tinDeterminant(const TinPoint& a, const TinPoint& b, const TinPoint& d) {
+  return (d.x - a.x) * (b.y - d.y) - (b.x - d.x) * (d.y - a.y);
+}
 // Walks the cursor to the point: 0 when the walk ended (a step hook may end it earlier).
 int32_t TIN_MoveCursor(TinCursor* c, TinPoint p);
 TinCursor* TIN_Locate(TinState* s, TinPoint p);
