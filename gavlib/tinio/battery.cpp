@@ -57,6 +57,16 @@ struct alignas(64) TinCellRecord {
 };
 static_assert(sizeof(TinCellRecord) == 128, "two cache lines");
 
+// Beside each record of a battery whose cells are larger than its triangles, where most
+// searches step to another triangle: the edge references of the record's triangle (kRefs, as
+// read at the record's stamp) and the node of each neighbour off the shared edge (kFar, as
+// read last; only asked for early), so that a step waits for one record at most. Finer
+// batteries do without (their searches seldom step) and keep the memory.
+struct TinCellHints {
+  int32_t refs[3];
+  int32_t far[3];
+};
+
 // Not kept for a cell: the target and the previous triangle, which a walk sets before it
 // reads them (a cursor looked at without a search shows those of a new cursor), except for a
 // cell with hooks, which may read them.
@@ -78,7 +88,8 @@ struct TinCellExtras {
 };
 
 namespace {
-constexpr uint8_t kExtras = 1, kWeights = 2, kDeterminant = 4, kNeverLoaded = 8;
+constexpr uint8_t kExtras = 1, kWeights = 2, kDeterminant = 4, kNeverLoaded = 8, kRefs = 16,
+                  kFar = 32;
 
 // Room for n records of `size` bytes. A large block asks for transparent huge
 // pages before it is touched: a search reads the records all over, and with small pages much
@@ -130,6 +141,7 @@ void writeBack(TinBattery* b, TinCursor* c) {
   const int32_t i = c->cell;
   TinCellRecord* r = b->records + i;
   const uint8_t was = r->flags;
+  const int32_t wasTriangle = r->triangle;
   uint8_t flags = 0;
   r->vertex1 = c->vertex1, r->vertex2 = c->vertex2, r->vertex3 = c->vertex3;
   r->posWeight1 = c->posWeight1, r->posWeight3 = c->posWeight3, r->posWeight2 = c->posWeight2;
@@ -175,6 +187,24 @@ void writeBack(TinBattery* b, TinCursor* c) {
     flags |= kExtras;
   } else if (was & kExtras) {
     b->extras->byCell.erase(i);
+  }
+  if (TinCellHints* h = b->hints ? b->hints + i : nullptr) {
+    if (c->refsTriangle == c->triangle && c->refsStamp == c->stamp && c->triangle > 0) {
+      h->refs[0] = c->refs[0], h->refs[1] = c->refs[1], h->refs[2] = c->refs[2];
+      flags |= kRefs;
+    }
+    if (c->nbrTriangle == c->triangle && c->triangle > 0) {
+      for (int32_t k = 0; k < 3; ++k) {
+        const int32_t* n = c->nbrNodes[k];
+        int32_t f = n[0];
+        for (int32_t j = 0; j < 3; ++j)
+          if (n[j] != c->node1 && n[j] != c->node2 && n[j] != c->node3) f = n[j];
+        h->far[k] = f;
+      }
+      flags |= kFar;
+    } else if (was & kFar && wasTriangle == c->triangle) {
+      flags |= kFar;
+    }
   }
   r->flags = flags;
   r->walker = 0;
@@ -225,7 +255,14 @@ void restore(TinBattery* b, int32_t i, TinCursor* c, TinState* s) {
   c->z1 = r->z1, c->z2 = r->z2, c->z3 = r->z3;
   c->zAtTarget = r->zAtTarget;
   c->stamp = r->stamp;
-  c->refsTriangle = 0;
+  if (flags & kRefs) {
+    const TinCellHints* h = b->hints + i;
+    c->refs[0] = h->refs[0], c->refs[1] = h->refs[1], c->refs[2] = h->refs[2];
+    c->refsTriangle = r->triangle;
+    c->refsStamp = r->stamp;
+  } else {
+    c->refsTriangle = 0;
+  }
   c->nbrTriangle = 0;
   c->triangle = r->triangle, c->nextTriangle = r->nextTriangle;
   c->node1 = r->node1, c->node2 = r->node2, c->node3 = r->node3;
@@ -271,9 +308,20 @@ TinCursor* freeWalker(TinBattery* b, TinState* s, uint8_t* index) {
   return c;
 }
 
-// Asks for the points of the cell triangle's nodes: a step on reads two of them again.
-void prefetchAround(TinState* s, const TinCellRecord* r) {
+// Asks for what a step from the cell's triangle reads: the points of its nodes (two of them
+// again), and in a run of searches (nothing changed since the cell's walk) the neighbours'
+// nodes and far points.
+void prefetchAround(TinState* s, const TinCellRecord* r, const TinCellHints* h) {
   for (int32_t n : {r->node1, r->node2, r->node3}) tinPrefetch(s->nodeChannel, n);
+  if (!(r->flags & kRefs) || r->stamp != s->walkStamp) return;
+  for (int32_t k = 0; k < 3; ++k)
+    if (int32_t t = tinDecodeRef(h->refs[k]).triangle; t > 0) {
+      tinPrefetch(s->triangleNodeChannel, t);
+      if (r->flags & kFar) {
+        tinPrefetch(s->nodeChannel, h->far[k]);
+        tinPrefetch(s->zChannel, h->far[k]);
+      }
+    }
 }
 
 // The walker that holds cell i's state, filled from the record when none does.
@@ -282,7 +330,7 @@ TinCursor* bindCell(TinBattery* b, int32_t i, TinState* s) {
   if (r->walker) return b->walkers[r->walker - 1];
   uint8_t index = 0;
   TinCursor* c = freeWalker(b, s, &index);
-  if (r->triangle > 0) prefetchAround(s, r);
+  if (r->triangle > 0) prefetchAround(s, r, b->hints ? b->hints + i : nullptr);
   restore(b, i, c, s);
   r->walker = index;
   return c;
@@ -316,6 +364,10 @@ TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
   const TinCellRecord* r = b->records + i;
   __builtin_prefetch(r);
   __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+  if (const TinCellHints* h = b->hints) {
+    __builtin_prefetch(h + i);
+    __builtin_prefetch(reinterpret_cast<const char*>(h + i + 1) - 1);  // one may span two lines
+  }
   TinCursor* c = bindCell(b, i, s);
   TIN_MoveCursor(c, *p);
   return c;
@@ -326,6 +378,7 @@ int32_t TIN_FreeBattery(TinBattery* b) {
   for (int32_t k = 0; k < b->walkerCount; ++k) TIN_FreeCursor(b->walkers[k]);
   GV_Free(b->walkers);
   std::free(b->records);
+  std::free(b->hints);
   delete b->extras;
   GV_Free(b);
   return 0;
@@ -365,7 +418,9 @@ int32_t TIN_CreateBattery(TinState* s) {
   b->columns = columns;
   b->walkers = static_cast<TinCursor**>(GV_Calloc(kMaxWalkers, sizeof(TinCursor*)));
   b->records = static_cast<TinCellRecord*>(cellBlock(cellCount(b), sizeof(TinCellRecord)));
-  if (!b->walkers || !b->records) {
+  if (cellCount(b) < s->nodeCount)
+    b->hints = static_cast<TinCellHints*>(cellBlock(cellCount(b), sizeof(TinCellHints)));
+  if (!b->walkers || !b->records || (cellCount(b) < s->nodeCount && !b->hints)) {
     TIN_FreeBattery(b);
     return -3;
   }

@@ -328,12 +328,14 @@ float TIN_CursorPlaneZ(TinCursor* c);
 // search returned is the cell's until then: a caller that keeps one across other searches
 // pins it (tinPinCursor) or, for one cursor kept between calls, names it (TIN_KeepCursor).
 struct TinCellRecord;
+struct TinCellHints;
 struct TinCellExtras;
 struct TinBattery {
   TinState* tin;
   double x0, width, y0, height;
   double scaleX, scaleY;
   TinCellRecord* records;  // rows x columns inner cells, then the eight outer ones
+  TinCellHints* hints;  // beside each record, or none
   int32_t rows, columns;
   int32_t outerCells[8];
   TinCursor** walkers;
