@@ -424,6 +424,12 @@ int32_t TIN_CreateBattery(TinState* s) {
     TIN_FreeBattery(b);
     return -3;
   }
+  // The first walker comes with the battery, so that a search always finds one.
+  if (!(b->walkers[0] = TIN_NewCursor(s))) {
+    TIN_FreeBattery(b);
+    return -3;
+  }
+  b->walkerCount = 1;
   for (int32_t i = 0; i < cellCount(b); ++i) initRecord(b->records + i);
   b->width = 1.1 * dx;
   b->height = 1.1 * dy;
