@@ -58,13 +58,13 @@ struct alignas(64) TinCellRecord {
 static_assert(sizeof(TinCellRecord) == 128, "two cache lines");
 
 // Beside each record of a battery whose cells are larger than its triangles, where most
-// searches step to another triangle: the edge references of the record's triangle (kRefs, as
-// read at the record's stamp) and the node of each neighbour off the shared edge (kFar, as
-// read last; only asked for early), so that a step waits for one record at most. Finer
-// batteries do without (their searches seldom step) and keep the memory.
+// searches step to another triangle: the edge references of the record's triangle (kRefs) and
+// the node records of its neighbours (kNeighbours), both as read at the record's stamp (the
+// walk's own caches), so that a step waits for one record at most. Finer batteries do without
+// (their searches seldom step) and keep the memory.
 struct TinCellHints {
   int32_t refs[3];
-  int32_t far[3];
+  int32_t neighbours[3][3];
 };
 
 // Not kept for a cell: the target and the previous triangle, which a walk sets before it
@@ -89,7 +89,7 @@ struct TinCellExtras {
 
 namespace {
 constexpr uint8_t kExtras = 1, kWeights = 2, kDeterminant = 4, kNeverLoaded = 8, kRefs = 16,
-                  kFar = 32;
+                  kNeighbours = 32;
 
 // Room for n records of `size` bytes. A large block asks for transparent huge
 // pages before it is touched: a search reads the records all over, and with small pages much
@@ -141,7 +141,6 @@ void writeBack(TinBattery* b, TinCursor* c) {
   const int32_t i = c->cell;
   TinCellRecord* r = b->records + i;
   const uint8_t was = r->flags;
-  const int32_t wasTriangle = r->triangle;
   uint8_t flags = 0;
   r->vertex1 = c->vertex1, r->vertex2 = c->vertex2, r->vertex3 = c->vertex3;
   r->posWeight1 = c->posWeight1, r->posWeight3 = c->posWeight3, r->posWeight2 = c->posWeight2;
@@ -193,17 +192,9 @@ void writeBack(TinBattery* b, TinCursor* c) {
       h->refs[0] = c->refs[0], h->refs[1] = c->refs[1], h->refs[2] = c->refs[2];
       flags |= kRefs;
     }
-    if (c->nbrTriangle == c->triangle && c->triangle > 0) {
-      for (int32_t k = 0; k < 3; ++k) {
-        const int32_t* n = c->nbrNodes[k];
-        int32_t f = n[0];
-        for (int32_t j = 0; j < 3; ++j)
-          if (n[j] != c->node1 && n[j] != c->node2 && n[j] != c->node3) f = n[j];
-        h->far[k] = f;
-      }
-      flags |= kFar;
-    } else if (was & kFar && wasTriangle == c->triangle) {
-      flags |= kFar;
+    if (c->nbrTriangle == c->triangle && c->nbrStamp == c->stamp && c->triangle > 0) {
+      std::memcpy(h->neighbours, c->nbrNodes, sizeof h->neighbours);
+      flags |= kNeighbours;
     }
   }
   r->flags = flags;
@@ -263,7 +254,13 @@ void restore(TinBattery* b, int32_t i, TinCursor* c, TinState* s) {
   } else {
     c->refsTriangle = 0;
   }
-  c->nbrTriangle = 0;
+  if (flags & kNeighbours) {
+    std::memcpy(c->nbrNodes, b->hints[i].neighbours, sizeof c->nbrNodes);
+    c->nbrTriangle = r->triangle;
+    c->nbrStamp = r->stamp;
+  } else {
+    c->nbrTriangle = 0;
+  }
   c->triangle = r->triangle, c->nextTriangle = r->nextTriangle;
   c->node1 = r->node1, c->node2 = r->node2, c->node3 = r->node3;
   c->hullEdge = r->hullEdge, c->vertexHit = r->vertexHit, c->onEdge = r->onEdge;
@@ -310,18 +307,23 @@ TinCursor* freeWalker(TinBattery* b, TinState* s, uint8_t* index) {
 
 // Asks for what a step from the cell's triangle reads: the points of its nodes (two of them
 // again), and in a run of searches (nothing changed since the cell's walk) the neighbours'
-// nodes and far points.
+// far points and z, or their node records.
 void prefetchAround(TinState* s, const TinCellRecord* r, const TinCellHints* h) {
   for (int32_t n : {r->node1, r->node2, r->node3}) tinPrefetch(s->nodeChannel, n);
   if (!(r->flags & kRefs) || r->stamp != s->walkStamp) return;
-  for (int32_t k = 0; k < 3; ++k)
-    if (int32_t t = tinDecodeRef(h->refs[k]).triangle; t > 0) {
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t t = tinDecodeRef(h->refs[k]).triangle;
+    if (t <= 0) continue;
+    if (!(r->flags & kNeighbours)) {
       tinPrefetch(s->triangleNodeChannel, t);
-      if (r->flags & kFar) {
-        tinPrefetch(s->nodeChannel, h->far[k]);
-        tinPrefetch(s->zChannel, h->far[k]);
-      }
+      continue;
     }
+    for (int32_t n : h->neighbours[k])
+      if (n != r->node1 && n != r->node2 && n != r->node3) {
+        tinPrefetch(s->nodeChannel, n);
+        tinPrefetch(s->zChannel, n);
+      }
+  }
 }
 
 // The walker that holds cell i's state, filled from the record when none does.
