@@ -284,14 +284,15 @@ void locateInserted(benchmark::State& st) {
 
 // Random and sorted queries timed in one run on one TIN, so that a loaded machine slows both
 // alike: rounds alternate the two orders; the medians and the median of the per-round ratio
-// (random over sorted), in thread CPU time, are reported. Arguments: points, rounds, nodes per battery cell.
+// (random over sorted), in thread CPU time, are reported. Arguments: points, rounds, nodes per
+// battery cell, battery cells per node (the battery has nodes * cells per node / nodes per cell cells).
 void locateOrders(benchmark::State& st) {
-  const int64_t n = st.range(0), rounds = st.range(1), perCell = st.range(2);
+  const int64_t n = st.range(0), rounds = st.range(1), perCell = st.range(2), perNode = st.range(3);
   std::vector<TinLinePoint> pts = randomPoints(n, 5);
   hilbertSort(pts);
   TinState* s = squareTin(true);
   insertAll(s, pts);
-  s->batterySize = static_cast<int32_t>(s->nodeCount / perCell);
+  s->batterySize = static_cast<int32_t>(s->nodeCount * perNode / perCell);
   TIN_CreateBattery(s);
   TIN_SeedBattery(s);
   std::vector<TinLinePoint> qp = randomPoints(n, 9);
@@ -348,9 +349,12 @@ BENCHMARK(locateInserted)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 // Random against sorted queries in one run, five alternating rounds, with a battery cell for
-// about two nodes and for about eight.
+// about two nodes, for about eight, and three cells for a node. A random query costs about
+// one wait for memory per record it reads; with cells smaller than the triangles most of
+// them end in the triangle the cell's last search ended in, and read nothing but the cell.
 BENCHMARK(locateOrders)
-    ->Args({1000000, 5, 2})
-    ->Args({1000000, 5, 8})
+    ->Args({1000000, 5, 2, 1})
+    ->Args({1000000, 5, 8, 1})
+    ->Args({1000000, 5, 1, 3})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

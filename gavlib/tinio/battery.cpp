@@ -6,15 +6,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <unordered_map>
 
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/heap.h"
 #include "platform/gvbase/messages.h"
 
 namespace {
 // A grid of more cells than this is refused as if memory were exhausted: every cell owns a
-// cursor, and a battery size from a user must not take the machine's memory.
+// record, and a battery size from a user must not take the machine's memory.
 constexpr int64_t kMaxCells = int64_t{1} << 22;
+// Walkers taken before one is reused (more only while all of them are pinned); a record can
+// name up to 255.
+constexpr int32_t kWalkers = 16;
+constexpr int32_t kMaxWalkers = 255;
+constexpr double kTolerance = 1e-8;
 
 int32_t roundHalfUp(double v) { return static_cast<int32_t>(std::floor(v + 0.5)); }
 
@@ -26,41 +34,354 @@ int32_t cellIndex(double v, int32_t n) {
 }
 
 int32_t cellCount(const TinBattery* b) { return b->rows * b->columns + 8; }
+}  // namespace
 
-// Room for n cursors in one block. A large block asks for transparent huge pages before it is
-// touched: a search reads the cell cursors all over, and with small pages much of its time
-// goes to address translation.
-TinCursor* cursorBlock(int32_t n) {
+// Everything of a cell's cursor that is neither constant nor follows from the rest, in two
+// cache lines: the state the next walk starts from and what a walk leaves that the next one
+// does not set again. Small edge, node and kind numbers fit a byte. The determinant follows
+// from the points as the load computed it, and the target weights are the position's after
+// every walk that ends inside the TIN; where either is not so it is kept beside
+// (TinCellExtras), as are hooks, start and tolerances other than a new cursor's.
+struct alignas(64) TinCellRecord {
+  TinPoint vertex1, vertex2, vertex3;
+  double posWeight1, posWeight3, posWeight2;
+  uint64_t stamp;
+  int32_t triangle, nextTriangle;
+  int32_t node1, node2, node3;
+  float z1, z2, z3;
+  float zAtTarget;
+  int8_t vertexHit, positionEdge, onEdge, hullEdge, neighbourKind;
+  uint8_t refresh, masked, outside, loaded, noDataVertex;
+  uint8_t flags;
+  uint8_t walker;  // 1 + the index of the walker that holds the cell's state, 0 for none
+};
+static_assert(sizeof(TinCellRecord) == 128, "two cache lines");
+
+// Beside each record of a battery whose cells are larger than its triangles, where most
+// searches step to another triangle: the edge references of the record's triangle (kRefs) and
+// the node records of its neighbours (kNeighbours), both as read at the record's stamp (the
+// walk's own caches), so that a step waits for one record at most. Finer batteries do without
+// (their searches seldom step) and keep the memory.
+struct TinCellHints {
+  int32_t refs[3];
+  int32_t neighbours[3][3];
+};
+
+// Not kept for a cell: the target and the previous triangle, which a walk sets before it
+// reads them (a cursor looked at without a search shows those of a new cursor), except for a
+// cell with hooks, which may read them.
+struct TinCellExtras {
+  struct Fields {
+    TinCursorHook beforeHook, afterHook;
+    TinStepHook stepHook;
+    TinPoint start;
+    double tolerance1, tolerance3, tolerance2;
+    TinPoint target;
+    int32_t previousTriangle;
+  };
+  struct Weights {
+    double weight1, weight3, weight2;
+  };
+  std::unordered_map<int32_t, Fields> byCell;
+  std::unordered_map<int32_t, Weights> weights;
+  std::unordered_map<int32_t, double> determinants;
+};
+
+namespace {
+constexpr uint8_t kExtras = 1, kWeights = 2, kDeterminant = 4, kNeverLoaded = 8, kRefs = 16,
+                  kNeighbours = 32;
+
+// Room for n records of `size` bytes. A large block asks for transparent huge
+// pages before it is touched: a search reads the records all over, and with small pages much
+// of its time goes to address translation.
+void* cellBlock(int32_t n, std::size_t size) {
   constexpr std::size_t kHuge = std::size_t{2} << 20;
-  std::size_t bytes = static_cast<std::size_t>(n) * sizeof(TinCursor);
-  if (bytes < 4 * kHuge) return static_cast<TinCursor*>(std::malloc(bytes));
+  std::size_t bytes = static_cast<std::size_t>(n) * size;
+  if (bytes < 4 * kHuge) return std::aligned_alloc(64, (bytes + 63) / 64 * 64);
   bytes = (bytes + kHuge - 1) / kHuge * kHuge;
   void* p = std::aligned_alloc(kHuge, bytes);
   if (p) madvise(p, bytes, MADV_HUGEPAGE);
-  return static_cast<TinCursor*>(p);
+  return p;
 }
 
-// Cell i's cursor, found in the block without reading the pointer table (one memory access
-// less for a search).
-TinCursor* cellAt(const TinBattery* b, int32_t i) { return b->block ? b->block + i : b->cells[i]; }
+// The record of a new cursor (tinInitCursor).
+void initRecord(TinCellRecord* r) {
+  std::memset(static_cast<void*>(r), 0, sizeof *r);
+  r->triangle = -9;
+  r->nextTriangle = 1;
+  r->posWeight1 = r->posWeight2 = r->posWeight3 = 1.0 / 3.0;
+  r->flags = kNeverLoaded | kWeights;  // determinant 0, target weights 0
+}
+
+bool sameBits(const double* a, const double* b, std::size_t n) {
+  return std::memcmp(a, b, n * sizeof(double)) == 0;
+}
+
+// Cell i's box: its cell once the battery is seeded, else everything.
+void cellBox(const TinBattery* b, int32_t i, double box[4]) {
+  if (b->boxed && i < b->rows * b->columns) {
+    int32_t col = i / b->rows, row = i % b->rows;
+    box[0] = b->x0 + col / b->scaleX;
+    box[1] = b->y0 + row / b->scaleY;
+    box[2] = b->x0 + (col + 1) / b->scaleX;
+    box[3] = b->y0 + (row + 1) / b->scaleY;
+  } else {
+    box[0] = box[1] = -1e38;
+    box[2] = box[3] = 1e38;
+  }
+}
+
+TinCellExtras& extrasOf(TinBattery* b) {
+  if (!b->extras) b->extras = new TinCellExtras;
+  return *b->extras;
+}
+
+// The walker's state back into its cell's record; the walker is free afterwards.
+void writeBack(TinBattery* b, TinCursor* c) {
+  const int32_t i = c->cell;
+  TinCellRecord* r = b->records + i;
+  const uint8_t was = r->flags;
+  uint8_t flags = 0;
+  r->vertex1 = c->vertex1, r->vertex2 = c->vertex2, r->vertex3 = c->vertex3;
+  r->posWeight1 = c->posWeight1, r->posWeight3 = c->posWeight3, r->posWeight2 = c->posWeight2;
+  r->stamp = c->stamp;
+  r->triangle = c->triangle, r->nextTriangle = c->nextTriangle;
+  r->node1 = c->node1, r->node2 = c->node2, r->node3 = c->node3;
+  r->z1 = c->z1, r->z2 = c->z2, r->z3 = c->z3;
+  r->zAtTarget = c->zAtTarget;
+  r->vertexHit = static_cast<int8_t>(c->vertexHit);
+  r->positionEdge = static_cast<int8_t>(c->positionEdge);
+  r->onEdge = static_cast<int8_t>(c->onEdge);
+  r->hullEdge = static_cast<int8_t>(c->hullEdge);
+  r->neighbourKind = static_cast<int8_t>(c->neighbourKind);
+  r->refresh = c->refresh, r->masked = c->masked, r->outside = c->outside;
+  r->loaded = c->loaded, r->noDataVertex = c->noDataVertex;
+  const double det = tinDeterminant(c->vertex1, c->vertex2, c->vertex3);
+  if (!sameBits(&det, &c->determinant, 1)) {
+    const double zero = 0;
+    if (sameBits(&c->determinant, &zero, 1)) {
+      flags |= kNeverLoaded;
+    } else {  // a degenerate triangle: the walk took 1
+      extrasOf(b).determinants[i] = c->determinant;
+      flags |= kDeterminant;
+    }
+  }
+  if (!(flags & kDeterminant) && (was & kDeterminant)) b->extras->determinants.erase(i);
+  const double w[3] = {c->weight1, c->weight3, c->weight2};
+  const double q[3] = {c->posWeight1, c->posWeight3, c->posWeight2};
+  if (!sameBits(w, q, 3)) {
+    extrasOf(b).weights[i] = {w[0], w[1], w[2]};
+    flags |= kWeights;
+  } else if (was & kWeights && b->extras) {
+    b->extras->weights.erase(i);
+  }
+  const double start[2] = {c->start.x, c->start.y}, none[2] = {0, 0};
+  const bool extra = c->beforeHook || c->stepHook || c->afterHook || !sameBits(start, none, 2) ||
+                     c->tolerance1 != kTolerance || c->tolerance3 != kTolerance ||
+                     c->tolerance2 != kTolerance;
+  if (extra) {
+    extrasOf(b).byCell[i] = {c->beforeHook, c->afterHook, c->stepHook, c->start,
+                             c->tolerance1, c->tolerance3, c->tolerance2, c->target,
+                             c->previousTriangle};
+    flags |= kExtras;
+  } else if (was & kExtras) {
+    b->extras->byCell.erase(i);
+  }
+  if (TinCellHints* h = b->hints ? b->hints + i : nullptr) {
+    if (c->refsTriangle == c->triangle && c->refsStamp == c->stamp && c->triangle > 0) {
+      h->refs[0] = c->refs[0], h->refs[1] = c->refs[1], h->refs[2] = c->refs[2];
+      flags |= kRefs;
+    }
+    if (c->nbrTriangle == c->triangle && c->nbrStamp == c->stamp && c->triangle > 0) {
+      std::memcpy(h->neighbours, c->nbrNodes, sizeof h->neighbours);
+      flags |= kNeighbours;
+    }
+  }
+  r->flags = flags;
+  r->walker = 0;
+  c->cell = -1;
+}
+
+// Fills the walker from cell i's record as that cell's cursor stood.
+void restore(TinBattery* b, int32_t i, TinCursor* c, TinState* s) {
+  const TinCellRecord* r = b->records + i;
+  const uint8_t flags = r->flags;
+  c->tin = s;
+  cellBox(b, i, c->box);
+  c->vertex1 = r->vertex1, c->vertex2 = r->vertex2, c->vertex3 = r->vertex3;
+  const TinPoint &a = r->vertex1, &v2 = r->vertex2, &d = r->vertex3;
+  double det = 0;
+  if (!(flags & kNeverLoaded)) {
+    det = flags & kDeterminant ? b->extras->determinants[i] : tinDeterminant(a, v2, d);
+    c->edge12 = {(a.x - v2.x) / det, (a.y - v2.y) / det};  // as the load made them
+    c->edge23 = {(v2.x - d.x) / det, (v2.y - d.y) / det};
+    c->edge31 = {(d.x - a.x) / det, (d.y - a.y) / det};
+  } else {
+    c->edge12 = c->edge23 = c->edge31 = {0, 0};
+  }
+  c->determinant = det;
+  c->posWeight1 = r->posWeight1, c->posWeight3 = r->posWeight3, c->posWeight2 = r->posWeight2;
+  if (flags & kWeights) {
+    TinCellExtras::Weights w{0, 0, 0};
+    if (b->extras)
+      if (auto it = b->extras->weights.find(i); it != b->extras->weights.end()) w = it->second;
+    c->weight1 = w.weight1, c->weight3 = w.weight3, c->weight2 = w.weight2;
+  } else {
+    c->weight1 = r->posWeight1, c->weight3 = r->posWeight3, c->weight2 = r->posWeight2;
+  }
+  if (flags & kExtras) {
+    const TinCellExtras::Fields& e = b->extras->byCell[i];
+    c->beforeHook = e.beforeHook, c->stepHook = e.stepHook, c->afterHook = e.afterHook;
+    c->start = e.start;
+    c->tolerance1 = e.tolerance1, c->tolerance3 = e.tolerance3, c->tolerance2 = e.tolerance2;
+    c->target = e.target;
+    c->previousTriangle = e.previousTriangle;
+  } else {
+    c->beforeHook = nullptr, c->stepHook = nullptr, c->afterHook = nullptr;
+    c->start = {0, 0};
+    c->tolerance1 = c->tolerance3 = c->tolerance2 = kTolerance;
+    c->target = {0, 0};
+    c->previousTriangle = 0;
+  }
+  c->z1 = r->z1, c->z2 = r->z2, c->z3 = r->z3;
+  c->zAtTarget = r->zAtTarget;
+  c->stamp = r->stamp;
+  if (flags & kRefs) {
+    const TinCellHints* h = b->hints + i;
+    c->refs[0] = h->refs[0], c->refs[1] = h->refs[1], c->refs[2] = h->refs[2];
+    c->refsTriangle = r->triangle;
+    c->refsStamp = r->stamp;
+  } else {
+    c->refsTriangle = 0;
+  }
+  if (flags & kNeighbours) {
+    std::memcpy(c->nbrNodes, b->hints[i].neighbours, sizeof c->nbrNodes);
+    c->nbrTriangle = r->triangle;
+    c->nbrStamp = r->stamp;
+  } else {
+    c->nbrTriangle = 0;
+  }
+  c->triangle = r->triangle, c->nextTriangle = r->nextTriangle;
+  c->node1 = r->node1, c->node2 = r->node2, c->node3 = r->node3;
+  c->hullEdge = r->hullEdge, c->vertexHit = r->vertexHit, c->onEdge = r->onEdge;
+  c->positionEdge = r->positionEdge, c->neighbourKind = r->neighbourKind;
+  c->refresh = r->refresh, c->masked = r->masked, c->outside = r->outside;
+  c->loaded = r->loaded, c->noDataVertex = r->noDataVertex;
+  c->cell = i;
+}
+
+// A walker for another cell: the next one round the pool that is neither pinned nor kept (its
+// cell's state goes back to the record), or a new one.
+TinCursor* freeWalker(TinBattery* b, TinState* s, uint8_t* index) {
+  if (b->walkerCount < kWalkers) {
+    if (TinCursor* c = TIN_NewCursor(s)) {
+      b->walkers[b->walkerCount] = c;
+      *index = static_cast<uint8_t>(++b->walkerCount);
+      return c;
+    }
+  }
+  for (int32_t tries = 0; tries < b->walkerCount; ++tries) {
+    int32_t k = b->hand;
+    b->hand = (k + 1) % b->walkerCount;
+    TinCursor* c = b->walkers[k];
+    if (c->pins > 0 || c == b->kept) continue;
+    if (c->cell >= 0) writeBack(b, c);
+    *index = static_cast<uint8_t>(k + 1);
+    return c;
+  }
+  if (b->walkerCount < kMaxWalkers)
+    if (TinCursor* c = TIN_NewCursor(s)) {
+      b->walkers[b->walkerCount] = c;
+      *index = static_cast<uint8_t>(++b->walkerCount);
+      return c;
+    }
+  // Every walker is held: the next one round is taken from its holder.
+  int32_t k = b->hand;
+  b->hand = (k + 1) % b->walkerCount;
+  TinCursor* c = b->walkers[k];
+  if (c == b->kept) b->kept = nullptr;
+  if (c->cell >= 0) writeBack(b, c);
+  *index = static_cast<uint8_t>(k + 1);
+  return c;
+}
+
+// Asks for what a step from the cell's triangle reads: the points of its nodes (two of them
+// again), and in a run of searches (nothing changed since the cell's walk) the neighbours'
+// far points and z, or their node records.
+void prefetchAround(TinState* s, const TinCellRecord* r, const TinCellHints* h) {
+  for (int32_t n : {r->node1, r->node2, r->node3}) tinPrefetch(s->nodeChannel, n);
+  if (!(r->flags & kRefs) || r->stamp != s->walkStamp) return;
+  for (int32_t k = 0; k < 3; ++k) {
+    const int32_t t = tinDecodeRef(h->refs[k]).triangle;
+    if (t <= 0) continue;
+    if (!(r->flags & kNeighbours)) {
+      tinPrefetch(s->triangleNodeChannel, t);
+      continue;
+    }
+    for (int32_t n : h->neighbours[k])
+      if (n != r->node1 && n != r->node2 && n != r->node3) {
+        tinPrefetch(s->nodeChannel, n);
+        tinPrefetch(s->zChannel, n);
+      }
+  }
+}
+
+// The walker that holds cell i's state, filled from the record when none does.
+TinCursor* bindCell(TinBattery* b, int32_t i, TinState* s) {
+  TinCellRecord* r = b->records + i;
+  if (r->walker) return b->walkers[r->walker - 1];
+  uint8_t index = 0;
+  TinCursor* c = freeWalker(b, s, &index);
+  if (r->triangle > 0) prefetchAround(s, r, b->hints ? b->hints + i : nullptr);
+  restore(b, i, c, s);
+  r->walker = index;
+  return c;
+}
+
+// Every walker's state back into its record.
+void unbindAll(TinBattery* b) {
+  for (int32_t k = 0; k < b->walkerCount; ++k)
+    if (b->walkers[k]->cell >= 0) writeBack(b, b->walkers[k]);
+}
 
 bool onAorB(const TinCursor* c, int32_t a, int32_t b) {
   return c && (c->triangle == a || c->triangle == b);
 }
+
+// Marks cell i's cursor when it stands on a or b.
+void markOn(TinBattery* bat, int32_t i, int32_t a, int32_t b) {
+  TinCellRecord* r = bat->records + i;
+  if (r->walker) {
+    if (TinCursor* c = bat->walkers[r->walker - 1]; onAorB(c, a, b)) tinMarkCursor(c);
+  } else if (r->triangle == a || r->triangle == b) {
+    r->refresh = 1;
+    r->stamp = 0;
+  }
+}
 }  // namespace
 
 TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
-  TinCursor* c = TIN_BatteryCell(s->battery, *p);
+  TinBattery* b = s->battery;
+  const int32_t i = TIN_BatteryCellNumber(b, *p);
+  const TinCellRecord* r = b->records + i;
+  __builtin_prefetch(r);
+  __builtin_prefetch(reinterpret_cast<const char*>(r) + 64);
+  if (const TinCellHints* h = b->hints) {
+    __builtin_prefetch(h + i);
+    __builtin_prefetch(reinterpret_cast<const char*>(h + i + 1) - 1);  // one may span two lines
+  }
+  TinCursor* c = bindCell(b, i, s);
   TIN_MoveCursor(c, *p);
   return c;
 }
 
 int32_t TIN_FreeBattery(TinBattery* b) {
   if (!b) return 0;
-  if (b->block) std::free(b->block);
-  else if (b->cells)
-    for (int32_t i = 0; i < cellCount(b); ++i) TIN_FreeCursor(b->cells[i]);
-  GV_Free(b->cells);
+  for (int32_t k = 0; k < b->walkerCount; ++k) TIN_FreeCursor(b->walkers[k]);
+  GV_Free(b->walkers);
+  std::free(b->records);
+  std::free(b->hints);
+  delete b->extras;
   GV_Free(b);
   return 0;
 }
@@ -94,21 +415,24 @@ int32_t TIN_CreateBattery(TinState* s) {
     GV_Free(b);
     return -3;
   }
+  b->tin = s;
   b->rows = rows;
   b->columns = columns;
-  b->cells = static_cast<TinCursor**>(GV_Calloc(static_cast<std::size_t>(cellCount(b)), sizeof(TinCursor*)));
-  if (!b->cells) {
-    GV_Free(b);
-    return -3;
-  }
-  if (!(b->block = cursorBlock(cellCount(b)))) {
+  b->walkers = static_cast<TinCursor**>(GV_Calloc(kMaxWalkers, sizeof(TinCursor*)));
+  b->records = static_cast<TinCellRecord*>(cellBlock(cellCount(b), sizeof(TinCellRecord)));
+  if (cellCount(b) < s->nodeCount)
+    b->hints = static_cast<TinCellHints*>(cellBlock(cellCount(b), sizeof(TinCellHints)));
+  if (!b->walkers || !b->records || (cellCount(b) < s->nodeCount && !b->hints)) {
     TIN_FreeBattery(b);
     return -3;
   }
-  for (int32_t i = 0; i < cellCount(b); ++i) {
-    b->cells[i] = b->block + i;
-    tinInitCursor(b->cells[i], s);
+  // The first walker comes with the battery, so that a search always finds one.
+  if (!(b->walkers[0] = TIN_NewCursor(s))) {
+    TIN_FreeBattery(b);
+    return -3;
   }
+  b->walkerCount = 1;
+  for (int32_t i = 0; i < cellCount(b); ++i) initRecord(b->records + i);
   b->width = 1.1 * dx;
   b->height = 1.1 * dy;
   b->x0 = s->extent[0] - 0.05 * b->width;
@@ -137,7 +461,15 @@ int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p) {
 }
 
 TinCursor* TIN_BatteryCell(TinBattery* b, TinPoint p) {
-  return cellAt(b, TIN_BatteryCellNumber(b, p));
+  return TIN_BatteryCellAt(b, TIN_BatteryCellNumber(b, p));
+}
+
+TinCursor* TIN_BatteryCellAt(TinBattery* b, int32_t i) {
+  return bindCell(b, i, b->tin);
+}
+
+void TIN_KeepCursor(TinState* s, TinCursor* c) {
+  if (TinBattery* b = s->battery) b->kept = c && c->cell >= 0 ? c : nullptr;
 }
 
 int32_t TIN_SeedBattery(TinState* s) {
@@ -145,22 +477,16 @@ int32_t TIN_SeedBattery(TinState* s) {
   if (!b) return -1;
   TinCursor* centre = TIN_Locate(s, {b->x0 + b->width / 2, b->y0 + b->height / 2});
   int32_t seed = centre->triangle;
-  for (int32_t col = 0; col < b->columns; ++col)
-    for (int32_t row = 0; row < b->rows; ++row) {
-      TinCursor* c = b->cells[col * b->rows + row];
-      c->refresh = 0;
-      c->box[0] = b->x0 + col / b->scaleX;
-      c->box[1] = b->y0 + row / b->scaleY;
-      c->box[2] = b->x0 + (col + 1) / b->scaleX;
-      c->box[3] = b->y0 + (row + 1) / b->scaleY;
-    }
+  unbindAll(b);
+  b->boxed = 1;
+  for (int32_t i = 0; i < b->rows * b->columns; ++i) b->records[i].refresh = 0;
   // Serpentine: up the first column, down the second, ...; each cell's walk starts from the
   // triangle the previous cell ended in.
   for (int32_t col = 0; col < b->columns; ++col)
     for (int32_t i = 0; i < b->rows; ++i) {
       int32_t row = col % 2 == 0 ? i : b->rows - 1 - i;
       TinPoint p{b->x0 + (col + 0.5) / b->scaleX, b->y0 + (row + 0.5) / b->scaleY};
-      TinCursor* c = b->cells[col * b->rows + row];
+      TinCursor* c = bindCell(b, col * b->rows + row, s);
       c->nextTriangle = seed;
       seed = TIN_Locate(s, p)->triangle;
     }
@@ -199,10 +525,9 @@ int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32
       range(box[1], box[3], b->y0, b->height, b->scaleY, b->rows, r0, r1);
       for (int32_t col = c0; col <= c1; ++col)
         for (int32_t row = r0; row <= r1; ++row)
-          if (TinCursor* c = cellAt(b, col * b->rows + row); onAorB(c, a, bt)) tinMarkCursor(c);
+          markOn(b, col * b->rows + row, a, bt);
     }
-    for (int32_t i = 0; i < 8; ++i)
-      if (TinCursor* c = cellAt(b, b->outerCells[i]); onAorB(c, a, bt)) tinMarkCursor(c);
+    for (int32_t i = 0; i < 8; ++i) markOn(b, b->outerCells[i], a, bt);
   }
   invalidateWalkers(s, a, bt);
   return 0;
@@ -227,10 +552,6 @@ void holdingCells(double lo, double hi, double origin, double scale, int32_t n, 
   last = static_cast<int32_t>(l);
 }
 
-void markOn(TinCursor* c, int32_t a, int32_t b) {
-  if (onAorB(c, a, b)) tinMarkCursor(c);
-}
-
 // The inner cells whose cursor may stand on t without being marked for refresh already: a
 // cell cursor keeps its mark clear only while its triangle's corners lie inside its cell.
 void markHolding(TinBattery* b, const double box[4], int32_t t) {
@@ -238,7 +559,7 @@ void markHolding(TinBattery* b, const double box[4], int32_t t) {
   holdingCells(box[0], box[2], b->x0, b->scaleX, b->columns, c0, c1);
   holdingCells(box[1], box[3], b->y0, b->scaleY, b->rows, r0, r1);
   for (int32_t col = c0; col <= c1; ++col)
-    for (int32_t row = r0; row <= r1; ++row) markOn(cellAt(b, col * b->rows + row), t, t);
+    for (int32_t row = r0; row <= r1; ++row) markOn(b, col * b->rows + row, t, t);
 }
 }  // namespace
 
@@ -255,14 +576,17 @@ int32_t tinInvalidateTriangles(TinState* s, const double boxA[4], int32_t a, con
   }
   markHolding(bat, boxA, a);
   if (b) markHolding(bat, boxB, b);
-  for (int32_t i = 0; i < 8; ++i) markOn(cellAt(bat, bat->outerCells[i]), a, b);
+  for (int32_t i = 0; i < 8; ++i) markOn(bat, bat->outerCells[i], a, b);
   invalidateWalkers(s, a, b);
   return 0;
 }
 
 int32_t TIN_InvalidateAllCursors(TinState* s) {
-  if (TinBattery* b = s->battery)
-    for (int32_t i = 0; i < cellCount(b); ++i) tinMarkCursor(b->cells[i]);
+  if (TinBattery* b = s->battery) {
+    for (int32_t i = 0; i < cellCount(b); ++i) b->records[i].refresh = 1, b->records[i].stamp = 0;
+    for (int32_t k = 0; k < b->walkerCount; ++k)
+      if (b->walkers[k]->cell >= 0) tinMarkCursor(b->walkers[k]);
+  }
   if (s->locateCursor) tinMarkCursor(s->locateCursor);
   if (s->traceCursor) tinMarkCursor(s->traceCursor);
   return 0;

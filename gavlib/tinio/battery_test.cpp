@@ -56,7 +56,7 @@ TEST(TinBattery, CellsOfBorderAndOuterPoints) {
       {{right, mid}, n + 6},       {{right, above}, n + 7},
   };
   for (const auto& c : cases) EXPECT_EQ(TIN_BatteryCellNumber(b, c.p), c.cell) << c.p.x << "," << c.p.y;
-  EXPECT_EQ(TIN_BatteryCell(b, {left, above}), b->cells[n + 2]);
+  EXPECT_EQ(TIN_BatteryCell(b, {left, above}), TIN_BatteryCellAt(b, n + 2));
   TIN_FreeBattery(b);
 }
 
@@ -89,20 +89,20 @@ TEST(TinBattery, SeedingBoxesTheCellsAndInvalidationMarksTheirCursors) {
   TinBattery* b = tin->battery;
   ASSERT_EQ(b->rows * b->columns, 4);
   for (int32_t i = 0; i < 4; ++i) {
-    TinCursor* c = b->cells[i];
+    TinCursor* c = TIN_BatteryCellAt(b, i);
     EXPECT_GT(c->triangle, 0);
     EXPECT_EQ(c->refresh, 0);
     double cx = (c->vertex1.x + c->vertex2.x + c->vertex3.x) / 3,
            cy = (c->vertex1.y + c->vertex2.y + c->vertex3.y) / 3;
     EXPECT_TRUE(cx >= c->box[0] && cx <= c->box[2] && cy >= c->box[1] && cy <= c->box[3]) << i;
   }
-  int32_t t0 = b->cells[0]->triangle;
+  int32_t t0 = TIN_BatteryCellAt(b, 0)->triangle;
   double box[4] = {0, 0, 1, 1};
   TIN_InvalidateCursors(tin.get(), box, t0, -5);
-  EXPECT_EQ(b->cells[0]->refresh, 1);
-  EXPECT_EQ(b->cells[3]->refresh, 0);
+  EXPECT_EQ(TIN_BatteryCellAt(b, 0)->refresh, 1);
+  EXPECT_EQ(TIN_BatteryCellAt(b, 3)->refresh, 0);
   TIN_InvalidateAllCursors(tin.get());
-  for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(b->cells[i]->refresh, 1);
+  for (int32_t i = 0; i < 12; ++i) EXPECT_EQ(TIN_BatteryCellAt(b, i)->refresh, 1);
   // A refreshed cursor reloads its triangle and still finds the point.
   TinCursor* c = TIN_Locate(tin.get(), {2.5, 2.2});
   EXPECT_EQ(c->outside, 0);
@@ -156,7 +156,7 @@ TEST(TinBattery, InvalidatingOneTriangleMarksWhatTheBoxScanMarks) {
     // Cursors spread over the TIN, some of them left on a triangle that leaves their cell.
     for (int32_t i = 0; i < cells; ++i) TIN_Locate(tin.get(), {0.37 * (i % 27), 0.41 * (i % 25)});
     std::vector<uint8_t> start(cells), scan(cells);
-    for (int32_t i = 0; i < cells; ++i) start[i] = b->cells[i]->refresh;
+    for (int32_t i = 0; i < cells; ++i) start[i] = TIN_BatteryCellAt(b, i)->refresh;
     int32_t marked = 0;
     for (int32_t t = 1; t <= tin->triangleCount; ++t) {
       int32_t n[3];
@@ -169,12 +169,12 @@ TEST(TinBattery, InvalidatingOneTriangleMarksWhatTheBoxScanMarks) {
         box[2] = std::max(box[2], p.x), box[3] = std::max(box[3], p.y);
       }
       TIN_InvalidateCursors(tin.get(), box, t, t);
-      for (int32_t i = 0; i < cells; ++i) scan[i] = b->cells[i]->refresh, b->cells[i]->refresh = start[i];
+      for (int32_t i = 0; i < cells; ++i) scan[i] = TIN_BatteryCellAt(b, i)->refresh, TIN_BatteryCellAt(b, i)->refresh = start[i];
       tinInvalidateTriangles(tin.get(), box, t, box, 0);
       for (int32_t i = 0; i < cells; ++i) {
-        EXPECT_EQ(b->cells[i]->refresh, scan[i]) << "cells " << size << " triangle " << t << " cell " << i;
+        EXPECT_EQ(TIN_BatteryCellAt(b, i)->refresh, scan[i]) << "cells " << size << " triangle " << t << " cell " << i;
         marked += scan[i] != start[i];
-        b->cells[i]->refresh = start[i];
+        TIN_BatteryCellAt(b, i)->refresh = start[i];
       }
     }
     EXPECT_EQ(marked > 0, marks) << size;

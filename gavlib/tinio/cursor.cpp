@@ -87,7 +87,7 @@ void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
   c->edge12 = {a.x - b.x, a.y - b.y};
   c->edge23 = {b.x - d.x, b.y - d.y};
   c->edge31 = {d.x - a.x, d.y - a.y};
-  double det = (d.x - a.x) * (b.y - d.y) - (b.x - d.x) * (d.y - a.y);
+  double det = tinDeterminant(a, b, d);
   if (!(det > 0)) {
     mesrtnC("TIN_MoveCursor");
     mesintC(c->triangle);
@@ -272,6 +272,7 @@ void tinInitCursor(TinCursor* c, TinState* s) {
   c->nextTriangle = 1;
   c->posWeight1 = c->posWeight2 = c->posWeight3 = 1.0 / 3.0;
   c->tolerance1 = c->tolerance2 = c->tolerance3 = 1e-8;
+  c->cell = -1;
 }
 
 int32_t TIN_FreeCursor(TinCursor* c) {
@@ -282,6 +283,9 @@ int32_t TIN_FreeCursor(TinCursor* c) {
 int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
   if (c->triangle > 0) tinPrefetch(c->tin->triangleEdgeChannel, c->triangle);
   c->target = p;
+  // A hook may search again: the walker keeps its cell meanwhile.
+  const bool hooked = c->beforeHook || c->stepHook || c->afterHook;
+  if (hooked) tinPinCursor(c);
   if (c->beforeHook) c->beforeHook(c);
   uint8_t backSteps = 0;
   c->onEdge = 0;
@@ -381,6 +385,7 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
     else c->nbrTriangle = 0;
   }
   if (c->afterHook) c->afterHook(c);
+  if (hooked) tinUnpinCursor(c);
   return status;
 }
 

@@ -66,8 +66,10 @@ void UnmaskTin() {
   s->maskChannel = nullptr;
 }
 int32_t LocateTin(const double& x, const double& y, int32_t& triangle, int32_t& node, int32_t& edge) {
-  TinCursor* c = TIN_Locate(cur(), TinPoint{x, y});
+  TinState* s = cur();
+  TinCursor* c = TIN_Locate(s, TinPoint{x, y});
   engine().cursor = c;
+  TIN_KeepCursor(s, c);
   triangle = c->outside ? -c->triangle : c->triangle;
   node = c->vertexHit;
   edge = c->onEdge;
@@ -78,12 +80,14 @@ void MaskTin(const int32_t& t) { TIN_SetMask(cur(), t, 1); }
 void TinZ(const double& x, const double& y, float& z) {
   TinState* s = cur();
   engine().cursor = TIN_Locate(s, TinPoint{x, y});
+  TIN_KeepCursor(s, engine().cursor);
   z = TIN_ZAtPoint(s, TinPoint{x, y});
 }
 void WalkTinZ(const int32_t& start, const double& x, const double& y, float& z) {
   TinState* s = cur();
   TinCursor* c = TIN_Locate(s, TinPoint{x, y});
   engine().cursor = c;
+  TIN_KeepCursor(s, c);
   if (start != 0 && start != c->triangle) {
     TIN_SetTraceHooks(s, nullptr, stopAtOnce, nullptr);
     c->nextTriangle = start;

@@ -220,3 +220,27 @@ TEST_F(TinEngine, AMaskedBandAlongTheHullWritesItsHullNodesTwice) {
   EXPECT_TRUE(inner.count(16));  // the corner (3, 3) is on both rings
   EXPECT_FALSE(inner.count(1));  // the masked corner (0, 0) is on the outer ring only
 }
+
+// The cursor of the last location answers OutsideTin, HullEdgeTin and CursorTin after
+// searches in many other cells.
+TEST_F(TinEngine, TheLastLocationStaysForTheQueriesAfterIt) {
+  grid();
+  BatteryTin(400);
+  int32_t t = 0, n = 0, e = 0;
+  const int32_t hull = LocateTin(-0.5, 1.5, t, n, e);  // outside, beyond the battery's grid
+  ASSERT_NE(hull, 0);
+  ASSERT_EQ(OutsideTin(), 1);
+  int32_t tri = 0, node = -1;
+  double z[3] = {0, 0, 0};
+  CursorTin(tri, node, z[0], z[1], z[2]);
+  TinState* s = CurrentTin();
+  for (int32_t i = 0; i < 60; ++i) TIN_Locate(s, {0.05 * i, 2.9 - 0.04 * i});
+  EXPECT_EQ(OutsideTin(), 1);
+  EXPECT_EQ(HullEdgeTin(), hull);
+  int32_t tri2 = 0, node2 = -1;
+  double z2[3] = {0, 0, 0};
+  CursorTin(tri2, node2, z2[0], z2[1], z2[2]);
+  EXPECT_EQ(tri2, tri);
+  EXPECT_EQ(node2, node);
+  for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(z2[k], z[k]);
+}

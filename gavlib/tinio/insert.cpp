@@ -354,7 +354,17 @@ void outsideHull(Insertion& in) {
   tinMarkCursor(c);
 }
 
+// Holds the cursor to its battery cell while pending points are inserted from other cells.
+struct Pinned {
+  TinCursor* c;
+  explicit Pinned(TinCursor* k) : c(k) { tinPinCursor(c); }
+  ~Pinned() { tinUnpinCursor(c); }
+  Pinned(const Pinned&) = delete;
+  Pinned& operator=(const Pinned&) = delete;
+};
+
 int32_t insertAt(TinCursor* c, bool isNew, int32_t node, const TinLinePoint& pt) {
+  Pinned pin(c);
   TinState* s = c->tin;
   const TinPoint P{pt.x, pt.y};
   if (c->onEdge != 0) settleOnEdge(c, P);

@@ -1,5 +1,6 @@
 // The change stamp and what walking cursors keep while nothing changes: a kept triangle, the
 // references read with it and its neighbours' nodes give the same location as fresh loads.
+// Battery cells keep that state in records between walks, and held cursors stay their own.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -75,7 +76,7 @@ TEST(TinCursor, KeptTrianglesLocateAsFreshLoads) {
       ASSERT_EQ(TIN_SeedBattery(s), 0);
     }
     const int32_t n = b->battery->rows * b->battery->columns + 8;
-    for (int32_t i = 0; i < n; ++i) b->battery->cells[i]->stepHook = passStep;
+    for (int32_t i = 0; i < n; ++i) TIN_BatteryCellAt(b->battery, i)->stepHook = passStep;
     auto compare = [&](uint64_t seed, const char* stage) {
       int32_t differ = 0;
       for (int32_t round = 0; round < 2; ++round)
@@ -189,5 +190,158 @@ TEST(TinBattery, ACellKeepsATriangleLeavingItsCellUntilSomethingChanges) {
   tinMarkCursor(c);  // a mark reloads too
   EXPECT_EQ(TIN_Locate(s, q)->triangle, t);
   EXPECT_EQ(nodeReads, 3);
+  TIN_CloseTin(s);
+}
+
+namespace {
+// Every field of a located cursor that a walk leaves, beside what located() shows.
+std::string walked(TinCursor* c) {
+  char b[256];
+  std::snprintf(b, sizeof b, " q%a,%a,%a t%a,%a v%a,%a,%a,%a,%a,%a r%d p%d k%d x%d",
+                c->posWeight1, c->posWeight2, c->posWeight3, c->target.x, c->target.y,
+                c->vertex1.x, c->vertex1.y, c->vertex2.x, c->vertex2.y, c->vertex3.x,
+                c->vertex3.y, c->refresh, c->positionEdge, c->neighbourKind, c->previousTriangle);
+  return located(c) + b;
+}
+
+int32_t innerSearches = 0, hookedSteps = 0;
+// A step hook that searches all over the TIN, outside the walking cursor's cell (not from
+// within its own searches).
+int32_t searchingStep(TinCursor* c, int32_t*, double, double, double, int32_t, int32_t) {
+  if (innerSearches) return 0;
+  ++hookedSteps;
+  ++innerSearches;
+  const int32_t cell = c->cell;
+  for (int32_t i = 0; i < 40; ++i) {
+    TinPoint q{0.23 * i, 9.7 - 0.21 * i};
+    if (TIN_BatteryCellNumber(c->tin->battery, q) != cell) TIN_Locate(c->tin, q);
+  }
+  --innerSearches;
+  EXPECT_EQ(c->cell, cell);
+  return 0;
+}
+}  // namespace
+
+// A cell's cursor goes back to its record whenever its walker is wanted elsewhere: a TIN whose
+// every cell cursor is pinned (so that none ever leaves its walker) and its twin whose cells
+// all make that trip before every query locate alike, before and after insertions and masks,
+// and end with the same records. A third, whose walks search all over from a step hook, finds
+// the same triangles and weights for points off nodes and edges (the searches leave other
+// cells elsewhere, which may change the side a walk settles on a node or an edge from).
+TEST(TinBattery, ACellCursorWalksAlikeAfterTheTripThroughItsRecord) {
+  TempDir tmp;
+  TinState* a = latticeTin(tmp.file("a"));
+  TinState* b = latticeTin(tmp.file("b"));
+  TinState* h = latticeTin(tmp.file("h"));
+  ASSERT_TRUE(a && b && h);
+  for (TinState* s : {a, b, h}) {
+    s->batterySize = 90;
+    ASSERT_EQ(TIN_CreateBattery(s), 0);
+    ASSERT_EQ(TIN_SeedBattery(s), 0);
+  }
+  const int32_t cells = a->battery->rows * a->battery->columns + 8;
+  ASSERT_GT(cells, 40);
+  std::vector<TinCursor*> held(static_cast<std::size_t>(cells), nullptr);
+  for (int32_t i = 0; i < cells; ++i) TIN_BatteryCellAt(h->battery, i)->stepHook = searchingStep;
+  auto compare = [&](uint64_t seed, const char* stage) {
+    int32_t differ = 0;
+    for (int32_t round = 0; round < 2; ++round)
+      for (const TinPoint& p : queries(seed)) {
+        TinCursor* c = TIN_Locate(a, p);
+        const int32_t cell = TIN_BatteryCellNumber(a->battery, p);
+        if (!held[static_cast<std::size_t>(cell)]) tinPinCursor(held[static_cast<std::size_t>(cell)] = c);
+        EXPECT_EQ(c, held[static_cast<std::size_t>(cell)]);
+        std::string want = walked(c);
+        for (int32_t i = 0; i < 20; ++i) TIN_BatteryCellAt(b->battery, (cell + 1 + 2 * i) % cells);
+        std::string got = walked(TIN_Locate(b, p));
+        if (got != want && ++differ <= 5)
+          ADD_FAILURE() << stage << ": (" << p.x << ", " << p.y << ") " << want << " against " << got;
+      }
+    EXPECT_EQ(differ, 0) << stage;
+  };
+  std::mt19937_64 rng(4);
+  std::uniform_real_distribution<double> u(0.0, 10.0);
+  int32_t differ = 0;
+  hookedSteps = 0;
+  for (int32_t i = 0; i < 500; ++i) {
+    TinPoint p{u(rng), u(rng)};
+    std::string want = located(TIN_Locate(a, p)), hooked = located(TIN_Locate(h, p));
+    located(TIN_Locate(b, p));
+    if (hooked != want && ++differ <= 5)
+      ADD_FAILURE() << "hooked: (" << p.x << ", " << p.y << ") " << want << " against " << hooked;
+  }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GE(hookedSteps, 500);  // every cell kept its hook
+  for (int32_t i = 0; i < cells; ++i) EXPECT_EQ(TIN_BatteryCellAt(h->battery, i)->stepHook, &searchingStep);
+  TIN_CloseTin(h);
+  compare(1, "as built");
+  for (int32_t i = 0; i < 300; ++i) {
+    TinLinePoint p{u(rng), u(rng), 5};
+    if (i % 3 == 0) p.y = 0.5 * static_cast<int32_t>(p.y * 2);  // on lattice lines
+    ASSERT_EQ(TIN_AddPoint(a, p), TIN_AddPoint(b, p)) << i;
+  }
+  compare(2, "after insertions");
+  for (int32_t t = 1; t <= a->triangleCount; t += 5)
+    for (TinState* s : {a, b}) TIN_SetMask(s, t, 1);
+  compare(3, "masked");
+  for (MemChannel* TinState::*ch : {&TinState::triangleNodeChannel, &TinState::triangleEdgeChannel,
+                                    &TinState::nodeChannel, &TinState::zChannel})
+    EXPECT_EQ((a->*ch)->bytes, (b->*ch)->bytes);
+  for (TinState* s : {a, b}) TIN_CloseTin(s);
+}
+
+// A cursor a search returned stays its cell's while it is pinned, whatever else is searched;
+// once released its walker goes to other cells, and the cell's next search finds the same.
+TEST(TinBattery, APinnedCursorStaysItsCellsAcrossOtherSearches) {
+  TempDir tmp;
+  TinState* s = latticeTin(tmp.file("p"));
+  ASSERT_TRUE(s);
+  s->batterySize = 900;
+  ASSERT_EQ(TIN_CreateBattery(s), 0);
+  ASSERT_EQ(TIN_SeedBattery(s), 0);
+  const TinPoint p{3.3, 4.1}, outside{-0.4, 4.1};
+  for (TinPoint at : {p, outside}) {
+    TinCursor* c = TIN_Locate(s, at);
+    const std::string first = walked(c);
+    const int32_t cell = TIN_BatteryCellNumber(s->battery, at);
+    tinPinCursor(c);
+    for (const TinPoint& q : queries(5))
+      if (TIN_BatteryCellNumber(s->battery, q) != cell) TIN_Locate(s, q);
+    EXPECT_EQ(walked(c), first);
+    EXPECT_EQ(c->cell, cell);
+    EXPECT_EQ(TIN_BatteryCell(s->battery, at), c);
+    tinUnpinCursor(c);
+    for (const TinPoint& q : queries(6))
+      if (TIN_BatteryCellNumber(s->battery, q) != cell) TIN_Locate(s, q);
+    EXPECT_NE(c->cell, cell);  // the walker went on to other cells
+    EXPECT_EQ(located(TIN_Locate(s, at)), located(c = TIN_Locate(s, at)));
+    EXPECT_EQ(walked(c).substr(0, first.find(" q")), first.substr(0, first.find(" q")));
+  }
+  TIN_CloseTin(s);
+}
+
+// Pending points inserted while a point goes in at a cursor (searches in many other cells)
+// leave that cursor its cell's, at the new node.
+TEST(TinBattery, InsertionKeepsItsCursorWhilePendingPointsGoIn) {
+  TempDir tmp;
+  TinState* s = latticeTin(tmp.file("i"));
+  ASSERT_TRUE(s);
+  s->batterySize = 900;
+  ASSERT_EQ(TIN_CreateBattery(s), 0);
+  ASSERT_EQ(TIN_SeedBattery(s), 0);
+  const TinPoint p{6.3, 2.2};
+  TinCursor* c = TIN_Locate(s, p);
+  const int32_t cell = TIN_BatteryCellNumber(s->battery, p);
+  for (int32_t i = 0; i < 40; ++i)
+    QueuePendingPoint(s, {0.13 + 0.24 * i, 9.1 - 0.22 * i, 1.0f});
+  const int32_t nodes = s->nodeCount;
+  const int32_t n = TIN_AddPointAtCursor(c, {p.x, p.y, 2.0f});
+  EXPECT_EQ(n, nodes + 1);
+  EXPECT_EQ(s->nodeCount, nodes + 41);
+  EXPECT_EQ(s->pendingHead, nullptr);
+  EXPECT_EQ(c->cell, cell);
+  EXPECT_EQ(TIN_BatteryCell(s->battery, p), c);
+  ASSERT_NE(c->vertexHit, 0);
+  EXPECT_EQ(c->vertexHit == 1 ? c->node1 : c->vertexHit == 2 ? c->node2 : c->node3, n);
   TIN_CloseTin(s);
 }

@@ -280,6 +280,10 @@ struct TinCursor {
   uint8_t outside;
   uint8_t loaded;
   uint8_t noDataVertex;
+  // The battery cell whose state this cursor holds (a walker of the battery's pool), -1 for
+  // none; while pins is above 0 the walker keeps its cell (tinPinCursor).
+  int32_t cell;
+  int32_t pins;
 };
 
 // A new cursor of the TIN (none when memory is exhausted); its first walk starts at the
@@ -288,10 +292,18 @@ TinCursor* TIN_NewCursor(TinState* s);
 // Sets a cursor in place as TIN_NewCursor sets a new one.
 void tinInitCursor(TinCursor* c, TinState* s);
 int32_t TIN_FreeCursor(TinCursor* c);
+// Holds a battery walker to its cell while the caller keeps the cursor across other searches
+// (no effect on other cursors); every pin is released by one unpin.
+inline void tinPinCursor(TinCursor* c) { ++c->pins; }
+inline void tinUnpinCursor(TinCursor* c) { --c->pins; }
 // Marks the cursor: its next walk reloads its triangle.
 inline void tinMarkCursor(TinCursor* c) {
   c->refresh = 1;
   c->stamp = 0;
+}
+// Twice the area of the clockwise triangle a, b, d, as a cursor's load computes it.
+inline double tinDeterminant(const TinPoint& a, const TinPoint& b, const TinPoint& d) {
+  return (d.x - a.x) * (b.y - d.y) - (b.x - d.x) * (d.y - a.y);
 }
 // Walks the cursor to the point: 0 when the walk ended (a step hook may end it earlier).
 int32_t TIN_MoveCursor(TinCursor* c, TinPoint p);
@@ -310,15 +322,29 @@ bool TIN_ActiveAroundVertex(TinCursor* c, int32_t v);
 float TIN_CursorPlaneZ(TinCursor* c);
 
 // ---- Search index (battery.cpp) ----
+// A cell keeps the state of its cursor in a compact record; a search takes one of a few
+// walking cursors, fills it from the cell's record and leaves it bound to the cell until the
+// walker is wanted for another cell (its state then goes back to the record). A cursor a
+// search returned is the cell's until then: a caller that keeps one across other searches
+// pins it (tinPinCursor) or, for one cursor kept between calls, names it (TIN_KeepCursor).
+struct TinCellRecord;
+struct TinCellHints;
+struct TinCellExtras;
 struct TinBattery {
+  TinState* tin;
   double x0, width, y0, height;
   double scaleX, scaleY;
-  TinCursor** cells;  // rows x columns inner cells, then the eight outer ones
+  TinCellRecord* records;  // rows x columns inner cells, then the eight outer ones
+  TinCellHints* hints;  // beside each record, or none
   int32_t rows, columns;
   int32_t outerCells[8];
-  // The cell cursors in one block (cells[i] is block + i), released with the battery.
-  TinCursor* block;
-  // Set once every inner cell cursor has its cell as its box (TIN_SeedBattery).
+  TinCursor** walkers;
+  int32_t walkerCount;
+  int32_t hand;  // where the search for a free walker goes on
+  TinCursor* kept;  // TIN_KeepCursor
+  TinCellExtras* extras;  // hooks, start and tolerances of the cells that have other ones
+  // Set once every inner cell has its cell as its box (TIN_SeedBattery), and once it is done.
+  uint8_t boxed;
   uint8_t seeded;
 };
 TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p);
@@ -329,6 +355,10 @@ int32_t TIN_FreeBattery(TinBattery* b);
 // The cell number and cursor for a point.
 int32_t TIN_BatteryCellNumber(const TinBattery* b, TinPoint p);
 TinCursor* TIN_BatteryCell(TinBattery* b, TinPoint p);
+// The cursor of cell i (inner cells first, then the eight outer ones).
+TinCursor* TIN_BatteryCellAt(TinBattery* b, int32_t i);
+// Keeps c (a cursor the state's searches returned) its cell's until another one is kept.
+void TIN_KeepCursor(TinState* s, TinCursor* c);
 int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32_t b);
 int32_t TIN_InvalidateAllCursors(TinState* s);
 // As TIN_InvalidateCursors over the box of both, for a change of triangle a (whose corners
