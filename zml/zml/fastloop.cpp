@@ -24,6 +24,7 @@
 #include "zml/zml/records.h"
 #include "zml/zml/setvar.h"
 #include "zml/zml/sources.h"
+#include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
 
 namespace {
@@ -210,6 +211,19 @@ bool clean(const Body& b, std::string_view v, uint8_t refused) {
     if (b.refused[static_cast<unsigned char>(ch)] & refused) return false;
   return true;
 }
+// Whether the string pool can give a statement the few handles a new variable takes without
+// reaching its limit. At the limit the statement loop runs the statement, so that the fatal
+// message comes with the statement read, its line number and position, as always.
+bool poolHasRoom() {
+  const auto& p = strpool();
+  if (p.entries.size() < static_cast<std::size_t>(StringPool::kMaxSize)) return true;
+  int32_t h = p.freeHead;
+  for (int n = 0; n < 8; ++n) {
+    if (h < 0) return false;
+    h = p.entries[static_cast<std::size_t>(h)].next;
+  }
+  return true;
+}
 bool runBuilt(const Body& b, Step& step);
 // A &SETVAR step: the rest of its line substituted from the form's references as the
 // statement loop substitutes a plain record, then set. False, with nothing set, when the
@@ -298,6 +312,7 @@ void zmlFastLoopRun() {
   Step* const steps = b.steps.data();
   for (;;) {
     Step& step = steps[at - first];
+    if (step.kind != Kind::kEmpty && !poolHasRoom()) break;
     if (step.kind == Kind::kEmpty) {
       ++at;
     } else if (step.kind == Kind::kSet) {

@@ -21,6 +21,7 @@
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
+#include "zml/zml/strpool.h"
 #include "zml/zml/testutil.h"
 
 namespace {
@@ -285,4 +286,50 @@ TEST(FastLoops, AReplacedHandlerIsCalledForEveryStatement) {
   EXPECT_EQ(fast.out, general.out);
   // The stand-in set nothing.
   EXPECT_NE(std::find(fast.out.begin(), fast.out.end(), "ZML ERROR   - Undefined variable: x"), fast.out.end());
+}
+
+// A statement that meets the string pool's limit inside a loop gives the fatal message with the
+// statement read, its line number and position, as the statement loop gives it.
+TEST(FastLoops, TheStringPoolsLimitIsMetWithTheStatementRead) {
+  TempDir d;
+  std::string path = d.file("full.zml");
+  Lines file = {"&do i = 1 &to 3", "&sv x %i%"};
+  for (int n = 0; n < 40; ++n) file.push_back("&sv new" + std::to_string(n) + " %i%");
+  file.insert(file.end(), {"&end", "after %i%"});
+  writeLines(path, file);
+  auto run = [&](bool fast, int64_t& statements) {
+    zmlTestStart();
+    ZMLINI();
+    // All but a few handles of the pool taken, so that the loop's new variables reach its limit.
+    int32_t h = 0;
+    do strnew(h);
+    while (h < StringPool::kMaxSize - 21);
+    gvLineQueue({"&run " + path, "end"});
+    zmlFastLoopSwitch(fast);
+    int64_t before = zmlFastLoopStatements();
+    MessageCapture cap;
+    std::string out;
+    int code = endCode([&] {
+      for (int n = 0; n < 10; ++n) {
+        Chars<1024> l;
+        int32_t request = 0;
+        ZMLRDX(l, request);
+        out += "line " + l.str() + "\n";
+      }
+    });
+    const auto& c = zmlcmn();
+    out += "code " + std::to_string(code) + "\n" + state() + "\n" + field(c.text.line.c.data(), 1024) + "\n" +
+           field(srcrec().t.inplin.data(), 1024) + "\n" + field(c.text.token.c.data(), c.text.token.c.size()) +
+           "\nlast condition at " + std::to_string(zmllast().line) + " x=" + zmlVar("x") + "\n";
+    for (const auto& m : cap.lines()) out += m.second + "\n";
+    statements = zmlFastLoopStatements() - before;
+    zmlFastLoopSwitch(true);
+    return out;
+  };
+  int64_t none = 0, some = 0;
+  std::string general = run(false, none), fast = run(true, some);
+  EXPECT_EQ(none, 0);
+  EXPECT_GT(some, 0);
+  EXPECT_NE(general.find("Not enough memory for string pool"), std::string::npos) << general;
+  EXPECT_EQ(fast, general);
 }
