@@ -19,7 +19,8 @@
 namespace {
 // The square (0,0) (0,10) (10,10) (10,0) as a scratch TIN with a lattice of 0.5 inserted, so
 // that many queries fall exactly on nodes and edges.
-TinState* latticeTin(const std::string& name) {
+// With cells > 0 the TIN gets a seeded battery of that many cells; none when that fails.
+TinState* latticeTin(const std::string& name, int32_t cells = 0) {
   TinOption scratch[] = {{0, 0}, {1, 0}};
   TinState* s = TIN_OpenTin(name.c_str(), scratch, 2);
   if (!s) return nullptr;
@@ -28,6 +29,13 @@ TinState* latticeTin(const std::string& name) {
     for (int32_t j = 0; j <= 20; ++j)
       if ((i % 20 != 0) || (j % 20 != 0))
         TIN_AddPoint(s, {0.5 * i, 0.5 * j, static_cast<float>(i * j % 7)});
+  if (cells > 0) {
+    s->batterySize = cells;
+    if (TIN_CreateBattery(s) != 0 || !s->battery || TIN_SeedBattery(s) != 0) {
+      TIN_CloseTin(s);
+      return nullptr;
+    }
+  }
   return s;
 }
 
@@ -67,14 +75,9 @@ std::vector<TinPoint> queries(uint64_t seed) {
 TEST(TinCursor, KeptTrianglesLocateAsFreshLoads) {
   TempDir tmp;
   for (int32_t cells : {30, 900}) {
-    TinState* a = latticeTin(tmp.file("a"));
-    TinState* b = latticeTin(tmp.file("b"));
+    TinState* a = latticeTin(tmp.file("a"), cells);
+    TinState* b = latticeTin(tmp.file("b"), cells);
     ASSERT_TRUE(a && b);
-    for (TinState* s : {a, b}) {
-      s->batterySize = cells;
-      ASSERT_EQ(TIN_CreateBattery(s), 0);
-      ASSERT_EQ(TIN_SeedBattery(s), 0);
-    }
     const int32_t n = b->battery->rows * b->battery->columns + 8;
     for (int32_t i = 0; i < n; ++i) TIN_BatteryCellAt(b->battery, i)->stepHook = passStep;
     auto compare = [&](uint64_t seed, const char* stage) {
@@ -168,11 +171,8 @@ int32_t countingReader(TinState* s, int32_t node, TinPoint* p) {
 // while nothing changed; any write makes the next search read the triangle again.
 TEST(TinBattery, ACellKeepsATriangleLeavingItsCellUntilSomethingChanges) {
   TempDir tmp;
-  TinState* s = latticeTin(tmp.file("k"));
+  TinState* s = latticeTin(tmp.file("k"), 2000);  // cells far smaller than the triangles
   ASSERT_TRUE(s);
-  s->batterySize = 2000;  // cells far smaller than the triangles
-  ASSERT_EQ(TIN_CreateBattery(s), 0);
-  ASSERT_EQ(TIN_SeedBattery(s), 0);
   s->readNode = countingReader;
   const TinPoint p{3.3, 4.1}, q{3.31, 4.12};
   TinCursor* c = TIN_Locate(s, p);
@@ -230,15 +230,10 @@ int32_t searchingStep(TinCursor* c, int32_t*, double, double, double, int32_t, i
 // cells elsewhere, which may change the side a walk settles on a node or an edge from).
 TEST(TinBattery, ACellCursorWalksAlikeAfterTheTripThroughItsRecord) {
   TempDir tmp;
-  TinState* a = latticeTin(tmp.file("a"));
-  TinState* b = latticeTin(tmp.file("b"));
-  TinState* h = latticeTin(tmp.file("h"));
+  TinState* a = latticeTin(tmp.file("a"), 90);
+  TinState* b = latticeTin(tmp.file("b"), 90);
+  TinState* h = latticeTin(tmp.file("h"), 90);
   ASSERT_TRUE(a && b && h);
-  for (TinState* s : {a, b, h}) {
-    s->batterySize = 90;
-    ASSERT_EQ(TIN_CreateBattery(s), 0);
-    ASSERT_EQ(TIN_SeedBattery(s), 0);
-  }
   const int32_t cells = a->battery->rows * a->battery->columns + 8;
   ASSERT_GT(cells, 40);
   std::vector<TinCursor*> held(static_cast<std::size_t>(cells), nullptr);
@@ -294,11 +289,8 @@ TEST(TinBattery, ACellCursorWalksAlikeAfterTheTripThroughItsRecord) {
 // once released its walker goes to other cells, and the cell's next search finds the same.
 TEST(TinBattery, APinnedCursorStaysItsCellsAcrossOtherSearches) {
   TempDir tmp;
-  TinState* s = latticeTin(tmp.file("p"));
+  TinState* s = latticeTin(tmp.file("p"), 900);
   ASSERT_TRUE(s);
-  s->batterySize = 900;
-  ASSERT_EQ(TIN_CreateBattery(s), 0);
-  ASSERT_EQ(TIN_SeedBattery(s), 0);
   const TinPoint p{3.3, 4.1}, outside{-0.4, 4.1};
   for (TinPoint at : {p, outside}) {
     TinCursor* c = TIN_Locate(s, at);
@@ -324,11 +316,8 @@ TEST(TinBattery, APinnedCursorStaysItsCellsAcrossOtherSearches) {
 // leave that cursor its cell's, at the new node.
 TEST(TinBattery, InsertionKeepsItsCursorWhilePendingPointsGoIn) {
   TempDir tmp;
-  TinState* s = latticeTin(tmp.file("i"));
+  TinState* s = latticeTin(tmp.file("i"), 900);
   ASSERT_TRUE(s);
-  s->batterySize = 900;
-  ASSERT_EQ(TIN_CreateBattery(s), 0);
-  ASSERT_EQ(TIN_SeedBattery(s), 0);
   const TinPoint p{6.3, 2.2};
   TinCursor* c = TIN_Locate(s, p);
   const int32_t cell = TIN_BatteryCellNumber(s->battery, p);

@@ -21,12 +21,6 @@ std::vector<std::string> readLines(const std::string& path) {
   for (std::string l; std::getline(in, l);) out.push_back(l);
   return out;
 }
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 TEST(Scrambler, EveryKindDecodesWhatItEncoded) {
   struct Case {
@@ -91,7 +85,7 @@ TEST_F(EncodedFiles, WrittenReadAndRecognised) {
   ASSERT_EQ(st, 0);
   auto lines = readLines(enc);
   ASSERT_EQ(lines.size(), 5u);
-  EXPECT_EQ(slurp(enc).find("ROADS"), std::string::npos);
+  EXPECT_EQ(fileBytes(enc).find("ROADS"), std::string::npos);
 
   Chars<128> head;
   ENCRHD(Field::of(enc), head, st);

@@ -65,12 +65,6 @@ Lines placed(const Lines& lines, const std::string& dir) {
   for (const auto& l : lines) out.push_back(placed(l, dir));
   return out;
 }
-std::string contents(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream o;
-  o << in.rdbuf();
-  return o.str();
-}
 // A handler standing in for &SETVAR, so that the statement loop must call it.
 void countingSet(int32_t& status) {
   static int calls = 0;
@@ -124,7 +118,7 @@ Outcome runCase(const Case& k, const std::string& dir, bool fast, bool replaced 
     for (const auto& m : cap.lines()) r.out.push_back(m.second);
   }
   r.out.push_back("--- watch file");
-  r.out.push_back(contents(dir + "/w.wat"));
+  r.out.push_back(fileBytes(dir + "/w.wat"));
   r.fastStatements = zmlFastLoopStatements() - before;
   zmlFastLoopSwitch(true);
   return r;

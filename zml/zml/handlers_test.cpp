@@ -52,12 +52,6 @@ std::vector<std::string> deliverAll() {
   }
   return out;
 }
-std::string slurp(const std::string& path) {
-  std::ifstream f(path);
-  std::stringstream s;
-  s << f.rdbuf();
-  return s.str();
-}
 using Lines = std::vector<std::string>;
 }  // namespace
 
@@ -156,7 +150,7 @@ TEST(VariableDirectives, TypeEchoMessagesAndLists) {
   EXPECT_TRUE(cap.has("Terminal type has not been set with the &TERMINAL directive"));
   EXPECT_TRUE(cap.has("Use &file <file name> with &append"));
   EXPECT_TRUE(cap.has("&MESSAGES <&ON | &OFF {&INFO | &ALL} |"));
-  EXPECT_EQ(slurp(out), "ALPHA=1\nBETA=two\n") << cap.text();
+  EXPECT_EQ(fileBytes(out), "ALPHA=1\nBETA=two\n") << cap.text();
   std::filesystem::remove_all(dir);
   EXPECT_EQ(zmlcmn().ints.abbreviations, 1);
   EXPECT_EQ(zmlcmn().ints.ptOn, 1);

@@ -56,12 +56,6 @@ Lines texts(const MessageCapture& cap) {
   for (auto& l : cap.lines()) t.push_back(l.second);
   return t;
 }
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 // [SHOW] of the argument: the answer, or "status N".
 std::string show(const std::string& arg) {
   std::string a;
@@ -261,8 +255,8 @@ TEST(FileConversion, EncodeListHeaderAndWatchToZml) {
   EXPECT_TRUE(cap.has("must have one of the extensions .zml or .menu"));
   EXPECT_TRUE(cap.has("Usage: &ENCODE &ENCRYPT <ZML_file | menu_file> {header}"));
   EXPECT_TRUE(cap.has("Usage: &CONV_WATCH_TO_ZML <watch_file> <ZML_file> {&COORDINATES}"));
-  EXPECT_EQ(slurp(z1), "roads arcs\n~\nend\n");
-  EXPECT_EQ(slurp(z2), "roads arcs\n~\n10,20\nend\n");
+  EXPECT_EQ(fileBytes(z1), "roads arcs\n~\nend\n");
+  EXPECT_EQ(fileBytes(z2), "roads arcs\n~\n10,20\nend\n");
 }
 
 TEST(Echo, OnAndBriefWithTheirOrigins) {
