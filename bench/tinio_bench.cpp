@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "gavlib/tinio/testtin.h"
 #include "gavlib/tinio/tin.h"
 #include "gavlib/tinio/tinopen.h"
 
@@ -133,21 +134,7 @@ double peakMegabytes() {
 TinState* squareTin(bool battery) {
   TinOption opt[] = {{0, 0}, {1, 0}};
   TinState* s = TIN_OpenTin("benchsquare", opt, 2);
-  TinPoint pts[4] = {{-1, -1}, {-1, 1001}, {1001, 1001}, {1001, -1}};
-  float z = 0;
-  for (int32_t n = 1; n <= 4; ++n) {
-    TIN_WriteNode(s, n, &pts[n - 1]);
-    TIN_WriteZ(s, n, &z);
-  }
-  int32_t t1[3] = {1, 2, 4}, t2[3] = {2, 3, 4}, e1[3] = {0, 0, 4}, e2[3] = {3, 0, 0};
-  TIN_WriteTriangleNodes(s, 1, t1);
-  TIN_WriteTriangleNodes(s, 2, t2);
-  TIN_WriteTriangleEdges(s, 1, e1);
-  TIN_WriteTriangleEdges(s, 2, e2);
-  s->nodeCount = s->dataNodeCount = 4;
-  s->triangleCount = s->dataTriangleCount = 2;
-  s->extent[0] = s->extent[1] = -1;
-  s->extent[2] = s->extent[3] = 1001;
+  tinWriteStartSquare(s, -1, -1, 1001, 1001, {0, 0, 0, 0});
   if (battery) {
     s->batterySize = 9;
     TIN_CreateBattery(s);

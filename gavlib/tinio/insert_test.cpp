@@ -657,22 +657,7 @@ TinState* squareAt(const std::string& name, double x0, double y0) {
   TinOption scratch[] = {{0, 0}, {1, 0}};
   TinState* s = TIN_OpenTin(name.c_str(), scratch, 2);
   if (!s) return nullptr;
-  TinPoint pts[4] = {{x0, y0}, {x0, y0 + 10}, {x0 + 10, y0 + 10}, {x0 + 10, y0}};
-  float zs[4] = {1, 2, 3, 4};
-  for (int32_t n = 1; n <= 4; ++n) {
-    TIN_WriteNode(s, n, &pts[n - 1]);
-    TIN_WriteZ(s, n, &zs[n - 1]);
-  }
-  int32_t t1[3] = {1, 2, 4}, t2[3] = {2, 3, 4}, e1[3] = {0, 0, 4}, e2[3] = {3, 0, 0};
-  TIN_WriteTriangleNodes(s, 1, t1);
-  TIN_WriteTriangleNodes(s, 2, t2);
-  TIN_WriteTriangleEdges(s, 1, e1);
-  TIN_WriteTriangleEdges(s, 2, e2);
-  s->nodeCount = s->dataNodeCount = 4;
-  s->triangleCount = s->dataTriangleCount = 2;
-  s->extent[0] = x0, s->extent[1] = y0;
-  s->extent[2] = x0 + 10, s->extent[3] = y0 + 10;
-  s->zMin = 1, s->zMax = 4;
+  tinWriteStartSquare(s, x0, y0, x0 + 10, y0 + 10, {1, 2, 3, 4});
   s->batterySize = 100;
   TIN_CreateBattery(s);
   TIN_SeedBattery(s);

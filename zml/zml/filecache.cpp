@@ -346,10 +346,13 @@ void KREMOV(const int32_t& s) {
 }
 
 namespace {
-// The record the unit reads next, or null at the end of the file (nothing is moved then).
-FileCache::Record* nextRecord(const int32_t& unit) {
+// The next record read, with its text and length; null with status 1 at the end of the file.
+FileCache::Record* readRecord(const int32_t& unit, const char*& text, int32_t& length, int32_t& status) {
   FileCache::Record* r = kpeek(unit);
   if (r) kconsume(unit);
+  text = r ? blockText(r->start) : nullptr;
+  length = r ? r->length : 0;
+  status = r ? 0 : 1;
   return r;
 }
 }  // namespace
@@ -357,33 +360,16 @@ FileCache::Record* nextRecord(const int32_t& unit) {
 void kbadUnit(int32_t unit) { checkUnit(unit, "Invalid LUN (KREAD)", "Unit closed (KREAD)"); }
 
 void kreadView(const int32_t& unit, const char*& text, int32_t& length, int32_t& status) {
-  FileCache::Record* r = nextRecord(unit);
-  if (!r) {
-    text = nullptr;
-    length = 0;
-    status = 1;
-    return;
-  }
-  text = blockText(r->start);
-  length = r->length;
-  status = 0;
+  readRecord(unit, text, length, status);
 }
 
 void kreadForm(const int32_t& unit, const char*& text, int32_t& length, const RecordForm*& form, int32_t& status) {
-  FileCache::Record* r = nextRecord(unit);
+  FileCache::Record* r = readRecord(unit, text, length, status);
   form = nullptr;
-  if (!r) {
-    text = nullptr;
-    length = 0;
-    status = 1;
-    return;
-  }
-  text = blockText(r->start);
-  length = r->length;
+  if (!r) return;
   uint32_t epoch = recformEpoch();
   if (r->form.epoch != epoch) recformMake(r->form, std::string_view(text, static_cast<std::size_t>(length)), epoch);
   form = &r->form;
-  status = 0;
 }
 
 void KREAD(const int32_t& unit, Text text, int32_t& length, int32_t& status) {
