@@ -297,12 +297,13 @@ void zmlFastLoopRun() {
   const int32_t first = i.returnPos - 1;
   int32_t at = u.pos;
   if (first < 0 || at < first || r.fillin + r.filcnu != at) return;
+  if (i.pendingLine || i.rawLine || i.abbreviations || i.dataDepth != 0 || i.testOn) return;
+  if (i.echoMode != 1 && !r.filenc) return;
   uint32_t epoch = recformEpochOf(reinterpret_cast<const char*>(c.text.special.data()), i.specialLength.data());
   Body& b = bodyFor(u.slot, sl, first, epoch);
   if (!b.usable || at - first >= static_cast<int32_t>(b.steps.size())) return;
-  if (i.pendingLine || i.rawLine || i.abbreviations || i.dataDepth != 0 || i.testOn) return;
-  if ((i.echoMode != 1 && !r.filenc) || anyTrace()) return;
-  if (zmlHandlerReplaced(kSetvarCode) || zmlHandlerReplaced(kEndCode)) return;
+  // The dearer tests only for a body that can be run.
+  if (anyTrace() || zmlHandlerReplaced(kSetvarCode) || zmlHandlerReplaced(kEndCode)) return;
   // A request waiting is taken up by the statement loop's own read of the record. Only a poll
   // of the link makes one wait, and none of the steps below polls: one look is enough.
   if (!srcFileRecordQuiet()) return;

@@ -415,7 +415,7 @@ void KREWND(const int32_t& unit) {
 
 void KSEEK(const int32_t& unit, const int32_t& record, int32_t& status) {
   // KREWND, then KSKIP over record - 1 records, in one step.
-  checkUnit(unit, "Invalid LUN (KREWND)", "Unit closed (KREWND)");
+  checkUnit(unit, "Invalid LUN (KSEEK)", "Unit closed (KSEEK)");
   auto& k = K();
   auto& u = k.unit[static_cast<std::size_t>(unit - 1)];
   Slot& sl = k.slot[static_cast<std::size_t>(u.slot - 1)];

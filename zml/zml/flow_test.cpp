@@ -291,6 +291,14 @@ TEST(FileCache, RecordsBlocksAndTheRoutineIndex) {
   EXPECT_EQ(st, -1);
   KCLOSE(u);
   EXPECT_THROW(KREAD(u, Chars<8>{}, rec, st), ProcessEnd);
+  {
+    // Each routine names itself when its unit is closed or out of range.
+    MessageCapture cap;
+    EXPECT_THROW(KSEEK(u, 2, st), ProcessEnd);
+    EXPECT_TRUE(cap.has("Unit closed (KSEEK)")) << cap.text();
+    EXPECT_THROW(KSEEK(0, 2, st), ProcessEnd);
+    EXPECT_TRUE(cap.has("Invalid LUN (KSEEK)")) << cap.text();
+  }
   // The unit opened again starts afresh.
   u = open(f);
   EXPECT_EQ(read(u, st), std::string(33, 'x'));

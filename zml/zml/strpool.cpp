@@ -101,9 +101,8 @@ int32_t strpool_detail::putText(int32_t handle, CText text) {
   // new text to be a part of the old one.
   if (n > t.size()) [[unlikely]]
     return assignText(t, text);
-  if (n != t.size() || n > 16) return overwriteText(t, text);
-  strpool_detail::moveShort(t.data(), text.data(), n);
-  return static_cast<int32_t>(n);
+  // (A short text of the same length was written over by strput itself.)
+  return overwriteText(t, text);
 }
 
 int32_t strcre(CText text) {

@@ -197,10 +197,7 @@ FoundMemo& found() {
   return m;
 }
 bool sameName(const FoundMemo::Entry& e, std::string_view n) {
-  if (e.length != n.size()) return false;
-  for (std::size_t k = 0; k < n.size(); ++k)
-    if (e.name[k] != n[k]) return false;
-  return true;
+  return e.length == n.size() && symbols_detail::sameText(e.name.data(), n.data(), n.size());
 }
 // A name not remembered: upper-cased and looked up in its table, and remembered when found.
 // Kept out of line, so that the remembered case needs no stack frame.
