@@ -7,16 +7,9 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 
-namespace {
-constexpr int32_t kHardMax = 0x3FFFFFFE;
-}  // namespace
-
 TinEdge TIN_DecodeEdgeRef(int32_t r) { return tinDecodeRef(r); }
 
-int32_t TIN_EdgeRefKind(int32_t r) {
-  if (r >= 0 || TIN_DecodeEdgeRef(r).triangle == 0) return 1;
-  return r >= -kHardMax ? 3 : 4;
-}
+int32_t TIN_EdgeRefKind(int32_t r) { return tinRefKind(r, tinDecodeRef(r)); }
 
 namespace {
 bool readRef(TinState* s, int32_t t, int32_t e, int32_t& r) {

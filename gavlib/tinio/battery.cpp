@@ -113,6 +113,12 @@ void initRecord(TinCellRecord* r) {
   r->flags = kNeverLoaded | kWeights;  // determinant 0, target weights 0
 }
 
+// A record's cursor marked for reloading, as tinMarkCursor marks a cursor.
+void markRecord(TinCellRecord* r) {
+  r->refresh = 1;
+  r->stamp = 0;
+}
+
 bool sameBits(const double* a, const double* b, std::size_t n) {
   return std::memcmp(a, b, n * sizeof(double)) == 0;
 }
@@ -270,16 +276,20 @@ void restore(TinBattery* b, int32_t i, TinCursor* c, TinState* s) {
   c->cell = i;
 }
 
+// A new walker added to the pool below the given count; null when there is no room or memory.
+TinCursor* addWalker(TinBattery* b, TinState* s, uint8_t* index, int32_t below) {
+  if (b->walkerCount >= below) return nullptr;
+  TinCursor* c = TIN_NewCursor(s);
+  if (c) {
+    b->walkers[b->walkerCount] = c;
+    *index = static_cast<uint8_t>(++b->walkerCount);
+  }
+  return c;
+}
 // A walker for another cell: the next one round the pool that is neither pinned nor kept (its
 // cell's state goes back to the record), or a new one.
 TinCursor* freeWalker(TinBattery* b, TinState* s, uint8_t* index) {
-  if (b->walkerCount < kWalkers) {
-    if (TinCursor* c = TIN_NewCursor(s)) {
-      b->walkers[b->walkerCount] = c;
-      *index = static_cast<uint8_t>(++b->walkerCount);
-      return c;
-    }
-  }
+  if (TinCursor* c = addWalker(b, s, index, kWalkers)) return c;
   for (int32_t tries = 0; tries < b->walkerCount; ++tries) {
     int32_t k = b->hand;
     b->hand = (k + 1) % b->walkerCount;
@@ -289,12 +299,7 @@ TinCursor* freeWalker(TinBattery* b, TinState* s, uint8_t* index) {
     *index = static_cast<uint8_t>(k + 1);
     return c;
   }
-  if (b->walkerCount < kMaxWalkers)
-    if (TinCursor* c = TIN_NewCursor(s)) {
-      b->walkers[b->walkerCount] = c;
-      *index = static_cast<uint8_t>(++b->walkerCount);
-      return c;
-    }
+  if (TinCursor* c = addWalker(b, s, index, kMaxWalkers)) return c;
   // Every walker is held: the next one round is taken from its holder.
   int32_t k = b->hand;
   b->hand = (k + 1) % b->walkerCount;
@@ -354,8 +359,7 @@ void markOn(TinBattery* bat, int32_t i, int32_t a, int32_t b) {
   if (r->walker) {
     if (TinCursor* c = bat->walkers[r->walker - 1]; onAorB(c, a, b)) tinMarkCursor(c);
   } else if (r->triangle == a || r->triangle == b) {
-    r->refresh = 1;
-    r->stamp = 0;
+    markRecord(r);
   }
 }
 }  // namespace
@@ -583,7 +587,7 @@ int32_t tinInvalidateTriangles(TinState* s, const double boxA[4], int32_t a, con
 
 int32_t TIN_InvalidateAllCursors(TinState* s) {
   if (TinBattery* b = s->battery) {
-    for (int32_t i = 0; i < cellCount(b); ++i) b->records[i].refresh = 1, b->records[i].stamp = 0;
+    for (int32_t i = 0; i < cellCount(b); ++i) markRecord(b->records + i);
     for (int32_t k = 0; k < b->walkerCount; ++k)
       if (b->walkers[k]->cell >= 0) tinMarkCursor(b->walkers[k]);
   }

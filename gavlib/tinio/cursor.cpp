@@ -127,7 +127,7 @@ TinEdge neighbourAcross(TinCursor* c, int32_t e, int32_t* kind, uint64_t stamp) 
   if (c->refsTriangle == c->triangle && c->refsStamp == stamp && !c->stepHook) {
     int32_t r = c->refs[e - 1];
     TinEdge n = tinDecodeRef(r);
-    *kind = n.triangle == 0 || r >= 0 ? 1 : r >= -0x3FFFFFFE ? 3 : 4;  // TIN_EdgeRefKind
+    *kind = tinRefKind(r, n);
     return n;
   }
   return TIN_NeighborKind(c->tin, c->triangle, e, kind);

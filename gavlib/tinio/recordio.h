@@ -129,3 +129,9 @@ inline TinEdge tinDecodeRef(int32_t r) {
   int32_t t = (v + 2) / 3;
   return {t, v - 3 * (t - 1)};
 }
+// TIN_EdgeRefKind in line, for a reference already decoded into n.
+inline int32_t tinRefKind(int32_t r, const TinEdge& n) {
+  constexpr int32_t kHardMax = 0x3FFFFFFE;
+  if (r >= 0 || n.triangle == 0) return 1;
+  return r >= -kHardMax ? 3 : 4;
+}

@@ -58,6 +58,21 @@ int32_t writeAll(int fd, const char* p, std::size_t nbytes, off_t at) {
   return 0;
 }
 
+// Reads nbytes at the offset; a short read is the end of the file.
+int32_t readAll(int fd, char* p, std::size_t nbytes, off_t at) {
+  std::size_t done = 0;
+  while (done < nbytes) {
+    ssize_t n = ::pread(fd, p + done, nbytes - done, at + off_t(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return kWfIoError;
+    }
+    if (n == 0) return kWfEnd;
+    done += std::size_t(n);
+  }
+  return 0;
+}
+
 int32_t flushPending(WordUnit& w) {
   if (w.pending.empty()) return 0;
   int32_t st = writeAll(w.fd, w.pending.data(), w.pending.size(), w.pendingAt);
@@ -128,15 +143,7 @@ bool inBlock(const WordUnit& w, off_t at, std::size_t nbytes) {
 int32_t readBlocked(WordUnit& w, char* p, std::size_t nbytes, off_t at) {
   if (nbytes >= kReadAhead && !inBlock(w, at, nbytes)) {
     // A read as large as a block goes straight into the caller's words.
-    std::size_t done = 0;
-    while (done < nbytes) {
-      ssize_t n = ::pread(w.fd, p + done, nbytes - done, at + off_t(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return kWfIoError;
-      if (n == 0) return kWfEnd;
-      done += std::size_t(n);
-    }
-    return 0;
+    return readAll(w.fd, p, nbytes, at);
   }
   if (!inBlock(w, at, nbytes)) {
     if (int32_t st = fillBlock(w, nbytes, at); st != 0) return st;
@@ -165,18 +172,7 @@ int32_t moveBytes(WordUnit& w, int32_t direction, void* mem, std::size_t nbytes,
     return 0;
   }
   if (int32_t st = flushPending(w); st != 0) return st;
-  std::size_t done = 0;
-  while (done < nbytes) {
-    ssize_t n = direction == 2 ? ::pread(w.fd, p + done, nbytes - done, at + off_t(done))
-                               : ::pwrite(w.fd, p + done, nbytes - done, at + off_t(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return kWfIoError;
-    }
-    if (n == 0) return direction == 2 ? kWfEnd : kWfIoError;
-    done += std::size_t(n);
-  }
-  return 0;
+  return direction == 2 ? readAll(w.fd, p, nbytes, at) : writeAll(w.fd, p, nbytes, at);
 }
 
 // The common part of every MXFER form: words are 2 bytes, file order equals memory order of

@@ -65,6 +65,9 @@ inline void blankNuls(char* f, int32_t n) {
   for (; k < n; ++k)
     if (f[k] == '\0') f[k] = ' ';
 }
+// Blanks to pad a field of up to 32 characters from.
+inline constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
+                                     ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
 }  // namespace tblenc
 
 inline void tblEncodeInt(const TblEncoding& e, int32_t value, char* row, int32_t& status) {
@@ -83,10 +86,7 @@ inline void tblEncodeInt(const TblEncoding& e, int32_t value, char* row, int32_t
       status = -2;
       return;
     }
-    static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    tblenc::copyShort(f, kBlanks, w);  // widths are at most 32
+    tblenc::copyShort(f, tblenc::kBlanks, w);  // widths are at most 32
     char* p = f + w;
     if (dec > 0) {
       p -= dec;
@@ -125,12 +125,9 @@ inline void tblEncodeInt(const TblEncoding& e, int32_t value, char* row, int32_t
 inline void tblEncodeText(const TblEncoding& e, std::string_view text, char* row, int32_t& status) {
   if (e.status == 0 && e.type == kTblChar && e.width <= 32) {
     // Blank-padded, cut at the width, NULs as blanks.
-    static constexpr char kBlanks[32] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
-                                         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     char* f = row + e.offset;
     int32_t n = static_cast<int32_t>(std::min<std::size_t>(text.size(), static_cast<std::size_t>(e.width)));
-    tblenc::copyShort(f, kBlanks, e.width);
+    tblenc::copyShort(f, tblenc::kBlanks, e.width);
     tblenc::copyShort(f, text.data(), n);
     tblenc::blankNuls(f, n);
     status = 0;

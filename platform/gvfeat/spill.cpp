@@ -41,6 +41,8 @@ bool preadAll(int fd, char* p, std::size_t n, std::size_t at) {
   }
   return true;
 }
+}  // namespace
+
 bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at) {
   while (n > 0) {
     ssize_t k = ::pwrite(fd, p, n, static_cast<off_t>(at));
@@ -53,7 +55,6 @@ bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at) {
   }
   return true;
 }
-}  // namespace
 
 std::size_t SpillBytes::limit() { return limitRef(); }
 void SpillBytes::setLimit(std::size_t bytes) { limitRef() = bytes; }

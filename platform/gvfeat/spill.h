@@ -10,6 +10,10 @@
 
 namespace gvfeat {
 
+// Writes n bytes at offset at, going on after short writes and interruptions; false with errno
+// set on a failure (ENOSPC when nothing more could be written).
+bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at);
+
 class SpillBytes {
  public:
   SpillBytes() = default;

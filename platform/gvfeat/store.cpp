@@ -252,13 +252,7 @@ int openStreamFile(const std::string& path) {
 
 int commitStreamFile(int fd, const std::string& path, const void* head, std::size_t n) {
   int err = 0;
-  const char* p = static_cast<const char*>(head);
-  for (std::size_t at = 0; err == 0 && at < n;) {
-    ssize_t k = ::pwrite(fd, p + at, n - at, static_cast<off_t>(at));
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) err = k < 0 ? errno : ENOSPC;
-    else at += static_cast<std::size_t>(k);
-  }
+  if (!pwriteAll(fd, static_cast<const char*>(head), n, 0)) err = errno;
   if (err == 0 && ::fdatasync(fd) != 0) err = errno;
   if (err == 0) {
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
