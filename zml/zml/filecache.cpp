@@ -158,7 +158,6 @@ int loadInto(int32_t s, LoadFile& file, int32_t kind, int32_t& total) {
     sl.endMap.set(last);
     FileCache::Record& r = sl.index.emplace_back();
     r.start = first;
-    r.end = last;
     r.length = static_cast<int32_t>(unpaddedLength(blockText(first), static_cast<std::size_t>(needed) * FileCache::kBlockSize));
     recformMake(r.form, std::string_view(blockText(first), static_cast<std::size_t>(r.length)), epoch);
     indexRoutine(sl, rec, sl.records);

@@ -30,11 +30,10 @@ struct FileCache {
     int32_t pos = 0;   // index of the record read next
     int32_t slot = 0;
   };
-  // Where a record's blocks are (the maps say the same; this finds record n at once), its
+  // Where a record's blocks begin (the maps say the same; this finds record n at once), its
   // length without the padding, and its parsed form.
   struct Record {
     int32_t start = 0;
-    int32_t end = 0;
     int32_t length = 0;
     RecordForm form;
   };

@@ -73,10 +73,6 @@ void setIndex(std::string_view value) {
   std::string_view name = indexVarName();
   symputText(zmlIndexStore(name), name, value);
 }
-void setWholeIndex(long long v) {
-  std::string_view name = indexVarName();
-  symputWhole(zmlIndexStore(name), name, v);
-}
 bool number(const Token& t, double& v) {
   int32_t st = 0;
   DECSTR(t.text.span().first(static_cast<std::size_t>(std::clamp<int32_t>(t.length, 0, 1024))), v, st);
@@ -419,14 +415,18 @@ void repeatLoop(int32_t& status) {
   CHRDBL(v, text);
   setIndex(text.view());
 }
+// The index of a counted loop written through its store: a whole number as such, else by CHRDBL.
+void writeIndex(IndexStore& store, double v) {
+  if (std::fabs(v) < 1e15 && static_cast<double>(static_cast<long long>(v)) == v)
+    symputWhole(store, indexVarName(), static_cast<long long>(v));
+  else
+    setFractionIndex(v);
+}
 // The index of a counted loop stepped and written.
 void stepIndex() {
   auto& i = C().ints;
   i.loopStart += i.loopIncrement;
-  if (std::fabs(i.loopStart) < 1e15 && static_cast<double>(static_cast<long long>(i.loopStart)) == i.loopStart)
-    setWholeIndex(static_cast<long long>(i.loopStart));
-  else
-    setFractionIndex(i.loopStart);
+  writeIndex(zmlIndexStore(indexVarName()), i.loopStart);
 }
 // zmlLoopEnd of a loop with a condition, a sequence or a list.
 [[gnu::noinline]] void loopEndGeneral(int32_t& status);
@@ -452,10 +452,7 @@ bool zmlLoopStepFast(IndexStore& store) {
   const double next = i.loopStart + i.loopIncrement;
   if (!(i.loopIncrement >= 0 ? i.loopEnd >= next : i.loopEnd <= next)) return false;
   i.loopStart = next;
-  if (std::fabs(next) < 1e15 && static_cast<double>(static_cast<long long>(next)) == next)
-    symputWhole(store, indexVarName(), static_cast<long long>(next));
-  else
-    setFractionIndex(next);
+  writeIndex(store, next);
   return true;
 }
 
