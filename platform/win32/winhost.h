@@ -48,3 +48,8 @@ const std::vector<std::string>& winMdiArrangements();
 // The window tree as stable text: one line per window, children indented under their parent,
 // front first; no handle numbers.
 std::string winDumpTree();
+// The same for one window and its children; empty for a window that does not exist.
+std::string winDumpWindow(HWND hwnd);
+// Writes winDumpWindow to a file; false when the window does not exist or the file cannot be
+// written.
+bool winDumpToFile(HWND hwnd, const std::string& path);
