@@ -65,34 +65,15 @@ void toUnits(int32_t dialog, const RECT& px, ControlGeometry& g) {
 // Steps 1 and 2 of the creation: the records, with the rectangle completed from the row.
 Status16 recordControl(int cls, int32_t dialog, int16_t number, uint32_t style, int32_t left, int32_t top,
                        int32_t right, int32_t bottom, HWND parent, int16_t list, ControlRecord*& out) {
-  if (!objListFind(list)) {
-    Status16 s = objListCreate(list);
-    if (s != 1) return s;
-  }
   ControlRecord* existing = nullptr;
   if (ctlFind(list, number, existing) == 1) return 0;
-  ControlRecord* r = nullptr;
-  if (xlAllocT(&r, sizeof *r) != 1) return kObjNoMemory;
-  ControlGeometry* g = nullptr;
-  if (xlAllocT(&g, sizeof *g) != 1) {
-    xlFree(r);
-    return kObjNoMemory;
-  }
   const ControlClass& row = ctlClassTable[cls];
   if (left < 0) left = 0;
   if (top < 0) top = 0;
   if (right < 0) right = left + row.width;
   if (bottom < 0) bottom = top + row.height;
-  *g = ControlGeometry{cls, row.style | style, left, top, right, bottom, kControlGeometryMarker};
-  *r = ControlRecord{number, HWND{}, dialog, parent, g, list, nullptr, 1, kControlMarker};
-  Status16 s = objListAdd(list, 1, r);
-  if (s != 1) {
-    xlFree(g);
-    xlFree(r);
-    return s;
-  }
-  out = r;
-  return 1;
+  return addWithGeometry(list, 1, ControlRecord{number, HWND{}, dialog, parent, nullptr, list, nullptr, 1, kControlMarker},
+                         ControlGeometry{cls, row.style | style, left, top, right, bottom, kControlGeometryMarker}, out);
 }
 
 // Widens a captioned window to its text (plus 2 pixels) when it is narrower; the caption is
@@ -115,22 +96,25 @@ void fitCaption(int32_t dialog, HWND window, const char* text, RECT& px) {
 }
 }  // namespace
 
-Status16 ctlFind(int16_t list, int16_t number, ControlRecord*& record) {
+namespace {
+// A control of the list by a key, both markers checked.
+template <class Match>
+Status16 findControl(int16_t list, Match match, ControlRecord*& record) {
   ControlRecord* r = nullptr;
-  Status16 s = objFindRecord<ControlRecord>(list, kControlMarker, [&](const ControlRecord& c) { return c.number == number; }, r);
+  Status16 s = objFindRecord<ControlRecord>(list, kControlMarker, match, r);
   if (s != 1) return s;
   if (wrongMarkers(*r)) return markerStatus(*r);
   record = r;
   return 1;
 }
+}  // namespace
+
+Status16 ctlFind(int16_t list, int16_t number, ControlRecord*& record) {
+  return findControl(list, [&](const ControlRecord& c) { return c.number == number; }, record);
+}
 
 Status16 ctlFindByWindow(HWND window, int16_t list, ControlRecord*& record) {
-  ControlRecord* r = nullptr;
-  Status16 s = objFindRecord<ControlRecord>(list, kControlMarker, [&](const ControlRecord& c) { return c.window == window; }, r);
-  if (s != 1) return s;
-  if (wrongMarkers(*r)) return markerStatus(*r);
-  record = r;
-  return 1;
+  return findControl(list, [&](const ControlRecord& c) { return c.window == window; }, record);
 }
 
 Status16 ctlCreate(int cls, int32_t dialog, int16_t number, const char* text, uint32_t style, int32_t left,

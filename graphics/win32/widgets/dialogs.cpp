@@ -26,33 +26,15 @@ HWND windowOfDialog(int32_t id) {
 
 // Records a new dialog; 0 when the id is in the table, 999 without memory.
 Status16 dlgTableAdd(int32_t id, uint32_t style, DialogRecord*& out) {
-  if (!objListFind(kDialogList)) {
-    Status16 s = objListCreate(kDialogList);
-    if (s != 1) return s;
-  }
   DialogRecord* existing = nullptr;
   if (dlgFind(id, existing) == 1) return 0;
-  DialogRecord* r = nullptr;
-  if (xlAllocT(&r, sizeof *r) != 1) return kObjNoMemory;
-  DialogGeometry* g = nullptr;
-  if (xlAllocT(&g, sizeof *g) != 1) {
-    xlFree(r);
-    return kObjNoMemory;
-  }
-  *g = DialogGeometry{};
-  g->style = style | (mdiClientWindow() ? kMdiStyle : kTopLevelStyle);
-  g->enabled = 1;
-  for (int32_t& s : g->savedItems) s = 1;
-  g->marker = kDialogGeometryMarker;
-  *r = DialogRecord{id, HWND{}, HFONT{}, g, objNextDynamicId(), kDialogMarker};
-  Status16 s = objListAdd(kDialogList, 0, r);
-  if (s != 1) {
-    xlFree(g);
-    xlFree(r);
-    return s;
-  }
-  out = r;
-  return 1;
+  DialogGeometry g{};
+  g.style = style | (mdiClientWindow() ? kMdiStyle : kTopLevelStyle);
+  g.enabled = 1;
+  for (int32_t& s : g.savedItems) s = 1;
+  g.marker = kDialogGeometryMarker;
+  return addWithGeometry(kDialogList, 0, DialogRecord{id, HWND{}, HFONT{}, nullptr, objNextDynamicId(), kDialogMarker},
+                         g, out);
 }
 
 // The dialog's record with its geometry: 1, or the find status (0 also without geometry).
