@@ -3,6 +3,7 @@
 // the control class table with the keyboard rules, and the clean-up when dialogs are closed.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "graphics/win32/driver/registry.h"
@@ -532,5 +533,51 @@ TEST_F(Widgets, AControlGivesItsOwnProcedureBackWhenDeleted) {
   EXPECT_EQ(ctlDelete(list, 1), 1);
   EXPECT_EQ(xlSetWindowProc(b, own), own);
   EXPECT_EQ(ctlFind(list, 1, r), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(Widgets, TheScreenAndPointsInADialogsUnits) {
+  dialog(5, "Form");
+  HFONT font;
+  int16_t cw = 0, ch = 0, w = 0, h = 0, x = 0, y = 0;
+  dlgGetFont(5, font, cw, ch);
+  ASSERT_EQ(dlgScreenSize(5, w, h), 1);
+  EXPECT_EQ(w, MulDiv(1024, 4, cw));
+  EXPECT_EQ(h, MulDiv(768, 8, ch));
+  ASSERT_EQ(dlgPointToUnits(5, POINT{3 * cw, 2 * ch}, x, y), 1);
+  EXPECT_EQ(x, 12);
+  EXPECT_EQ(y, 16);
+  RECT r;
+  // No graphics frame exists yet.
+  EXPECT_EQ(dlgFrameRect(5, 0, r), 0);
+  EXPECT_EQ(dlgScreenSize(6, w, h), 0);
+}
+
+TEST_F(Widgets, TheMultibyteWidthSwitchIsOnForAnyCaseOfOn) {
+  struct Case {
+    const char* value;
+    int32_t on;
+  };
+  for (const Case& c : {Case{"on", 1}, Case{"ON", 1}, Case{"oN please", 1}, Case{"off", 0}, Case{"o", 0},
+                        Case{"", 0}, Case{nullptr, 0}}) {
+    if (c.value) setenv("GV_MULTIBYTEWIDTH", c.value, 1);
+    else unsetenv("GV_MULTIBYTEWIDTH");
+    EXPECT_EQ(dlgMultiByteWidth(), c.on) << (c.value ? c.value : "unset");
+  }
+  unsetenv("GV_MULTIBYTEWIDTH");
+}
+
+TEST_F(Widgets, TheFocusSetForADialogIsWhatItReportsUntilActivated) {
+  HWND w = dialog(5, "Form");
+  control(5, 7, 1, "", 0, RECT{0, 0, 40, 14});
+  HWND second = control(5, 7, 2, "", 0, RECT{0, 20, 40, 34});
+  ASSERT_EQ(dlgSetFocusControl(5, 2), 1);
+  int16_t number = 0;
+  EXPECT_EQ(dlgFocusedControl(5, number), 1);
+  EXPECT_EQ(number, 2);
+  SendMessage(w, WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(GetFocus(), second);
+  EXPECT_EQ(dlgSetFocusControl(5, 9), 0);
 }
 }  // namespace
