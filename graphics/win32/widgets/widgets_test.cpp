@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "graphics/win32/driver/placement.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/widgets.h"
 #include "platform/win32/winhost.h"
@@ -579,5 +580,18 @@ TEST_F(Widgets, TheFocusSetForADialogIsWhatItReportsUntilActivated) {
   SendMessage(w, WM_ACTIVATE, WA_ACTIVE, 0);
   EXPECT_EQ(GetFocus(), second);
   EXPECT_EQ(dlgSetFocusControl(5, 9), 0);
+}
+}  // namespace
+
+namespace {
+TEST_F(Widgets, WindowsArePlacedNextToADialogByItsId) {
+  HWND w = dialog(5, "Form", RECT{20, 16, 120, 96});
+  RECT r;
+  GetWindowRect(w, &r);
+  int16_t x = 0, y = 0, width = 0, height = 0;
+  ASSERT_EQ(placeReference(5, 13, 0, 0, x, y, width, height), 1);
+  EXPECT_EQ(x, r.right);
+  EXPECT_EQ(y, r.top);
+  EXPECT_EQ(width, r.right - r.left);
 }
 }  // namespace
