@@ -124,7 +124,7 @@ HWND facesWindow() {
                         nullptr, nullptr);
 }
 
-class Text : public ::testing::Test {
+class Glyphs : public ::testing::Test {
  protected:
   void SetUp() override {
     winReset();
@@ -156,7 +156,7 @@ class Text : public ::testing::Test {
   TempDir t;
 };
 
-TEST_F(Text, GlyphsChangeOnlyPixelsInsideCharacterCells) {
+TEST_F(Glyphs, ChangeOnlyPixelsInsideCharacterCells) {
   struct Case {
     const char* name;
     std::function<HWND()> make;
@@ -192,7 +192,7 @@ TEST_F(Text, GlyphsChangeOnlyPixelsInsideCharacterCells) {
   EXPECT_EQ(winGdiObjectCount(), 0);
 }
 
-TEST_F(Text, GlyphsFollowColoursModesAndClipping) {
+TEST_F(Glyphs, FollowColoursModesAndClipping) {
   HWND w = CreateWindowEx(0, "MDICLIENT", "", WS_POPUP, 0, 0, 60, 30, nullptr, nullptr, nullptr, nullptr);
   HDC d = GetDC(w);
   HFONT f = font("Courier New", 13);
