@@ -41,6 +41,12 @@ int winGdiObjectCount();
 // Writes the window with its frame and children as a PNG file; false when it cannot.
 bool winSnapshot(HWND hwnd, const std::string& path);
 
+// How text is drawn: as glyphs (the default), each character as the solid block of its ink
+// (the drawing before glyphs), or each whole character cell in one marker colour. Tests draw
+// a picture all three ways to show that glyphs change only pixels inside character cells.
+enum class WinText { Glyphs, Blocks, Cells };
+void winSetTextDrawing(WinText mode, COLORREF marker = 0);
+
 // DrawMenuBar calls so far, and the arrangements ("cascade", "tile") asked of MDI clients.
 int winMenuBarDraws();
 const std::vector<std::string>& winMdiArrangements();
