@@ -154,3 +154,37 @@ TEST_F(ZmlSession, AQuotedHeaderIsShownByListheader) {
   EXPECT_TRUE(has(list.output, "2 Arcs written.")) << list.output;
 }
 }  // namespace
+
+namespace {
+// Each way the interpreter stops a command short: a ZML file that runs itself until its line
+// outgrows the limit, a source stack left deep by a key menu and a file when the input ends,
+// and the end of the input inside a running file. The next command runs on the state.
+TEST_F(ZmlSession, ACommandEndedShortLeavesTheNextOneRunning) {
+  write("self.zml", "&sv .n = %.n%x\n&run self.zml\n");
+  write("menu.zml", "&menu keys.menu &key\n");
+  write("keys.menu", "4\n0\na roads arcs\n");
+  write("pause.zml", "&pause\n&type never\n");
+  struct Case {
+    const char* name;
+    std::string input;
+    const char* message;
+  } cases[] = {
+      {"recursion", "&sv .n = x\n&run self.zml\n", "Check for recursion"},
+      {"menu at the end of input", "&run menu.zml\n", "End of input at the layer prompt"},
+      {"end of input in a file", "&run pause.zml\n", "End of input at the layer prompt"},
+  };
+  ASSERT_EQ(import("first", "&sv .kept = yes\nroads arcs\nend\ny\n").exit, 0);
+  int round = 0;
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::string n = std::to_string(++round);
+    RunResult failed = import("failed" + n, k.input);
+    EXPECT_TRUE(has(failed.output, k.message)) << failed.output;
+    EXPECT_FALSE(has(failed.output, "ZML FATAL")) << failed.output;
+    RunResult next = import("next" + n, "&type next %.kept%\nroads arcs\nend\ny\n");
+    ASSERT_EQ(next.exit, 0) << next.output;
+    EXPECT_TRUE(has(next.output, "next yes")) << next.output;
+    EXPECT_TRUE(has(next.output, "2 Arcs written.")) << next.output;
+  }
+}
+}  // namespace
