@@ -10,6 +10,7 @@
 
 #include "tests/e2e/e2e.h"
 #include "tests/support/gavtest.h"
+#include "tests/support/pnm.h"
 
 namespace {
 RunResult picprobe(const TempDir& d, const std::vector<std::string>& script) {
@@ -25,26 +26,6 @@ int countOf(const std::string& text, const std::string& part) {
   return n;
 }
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;  // 0xRRGGBB
-  uint32_t at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
-};
-
-Picture readPng(const std::string& png, const TempDir& t) {
-  Picture p;
-  std::string ppm = t.file("read.ppm");
-  if (std::system(("pngtopnm " + png + " > " + ppm + " 2>/dev/null").c_str()) != 0) return p;
-  std::string b = fileBytes(ppm);
-  int maxval = 0, n = 0;
-  if (std::sscanf(b.c_str(), "P6 %d %d %d%n", &p.w, &p.h, &maxval, &n) != 3 || maxval != 255) return Picture{};
-  size_t at = static_cast<size_t>(n) + 1;
-  if (b.size() < at + static_cast<size_t>(p.w * p.h) * 3) return Picture{};
-  for (int i = 0; i < p.w * p.h; ++i, at += 3)
-    p.px.push_back(static_cast<uint32_t>(static_cast<uint8_t>(b[at])) << 16 |
-                   static_cast<uint32_t>(static_cast<uint8_t>(b[at + 1])) << 8 | static_cast<uint8_t>(b[at + 2]));
-  return p;
-}
 }  // namespace
 
 TEST(Sliders, ScalesLabelsAndScrolledEvents) {
@@ -93,13 +74,14 @@ TEST(PictureButtons, APressedButtonShowsItsImageSmallerAndItsFocusLower) {
   EXPECT_EQ(w, 22);
   EXPECT_EQ(h, 14);
   EXPECT_TRUE(hasLine(r.output, "event 7 11 1001")) << r.output;
-  Picture raised = readPng(d.file("raised.png"), d), pressed = readPng(d.file("pressed.png"), d),
-          focused = readPng(d.file("focused.png"), d);
+  PnmPicture raised = readThroughNetpbm("pngtopnm", d.file("raised.png"), d),
+             pressed = readThroughNetpbm("pngtopnm", d.file("pressed.png"), d),
+             focused = readThroughNetpbm("pngtopnm", d.file("focused.png"), d);
   ASSERT_GT(raised.w, x + w);
   ASSERT_EQ(pressed.w, raised.w);
   ASSERT_EQ(focused.w, raised.w);
-  auto ink = [&](const Picture& p, int i, int j) { return p.at(x + i, y + j) == 0; };
-  auto white = [&](const Picture& p, int i, int j) { return p.at(x + i, y + j) == 0xFFFFFF; };
+  auto ink = [&](const PnmPicture& p, int i, int j) { return p.at(x + i, y + j) == 0; };
+  auto white = [&](const PnmPicture& p, int i, int j) { return p.at(x + i, y + j) == 0xFFFFFF; };
   // Raised: the image fills (3, 3) to (18, 10); pressed: (4, 4) to (17, 9), where (16, 9) is
   // off the dots of the focus rectangle.
   EXPECT_TRUE(ink(raised, 3, 3));

@@ -54,20 +54,18 @@ void dropPicture(IconCell& c) {
   c.icon = HICON{};
 }
 
-// Frees the cell that the list's current node holds.
-Status16 iconCellFree(IconCell* c) {
-  Status16 s = objListDeleteCurrent(kIconCellList);
-  if (s != 1) return s;
+// Frees a cell that is no longer in the list, with its picture and name.
+void iconCellFree(IconCell* c) {
   dropPicture(*c);
   iconCellSetName(*c, nullptr);
   xlFree(c);
-  return 1;
 }
 
 Status16 iconCellRemove(IconCell* c) {
   IconCell* again = nullptr;
   Status16 s = objFindRecord<IconCell>(kIconCellList, kIconCellMarker, [&](const IconCell& r) { return &r == c; }, again);
-  return s == 1 ? iconCellFree(c) : s;
+  if (s == 1 && (s = objListDeleteCurrent(kIconCellList)) == 1) iconCellFree(c);
+  return s;
 }
 
 // Loads and draws the picture and puts the control in its place; a picture that does not load
@@ -222,12 +220,5 @@ Status16 iconCellExists(int32_t dialog, int16_t number, int32_t& flag) {
 }
 
 Status16 iconCellFreeDialog(int32_t dialog) {
-  for (;;) {
-    IconCell* c = nullptr;
-    Status16 s = objFindRecord<IconCell>(kIconCellList, kIconCellMarker,
-                                         [&](const IconCell& r) { return r.dialog == dialog; }, c);
-    if (s == 0) return 1;
-    if (s != 1) return s;
-    if ((s = iconCellFree(c)) != 1) return s;
-  }
+  return freeDialogRecords<IconCell>(kIconCellList, kIconCellMarker, dialog, iconCellFree);
 }

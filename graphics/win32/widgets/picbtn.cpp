@@ -51,6 +51,14 @@ Status16 picBtnFindByWindow(HWND button, PictureButton*& record) {
                                       [&](const PictureButton& b) { return b.button == button; }, record);
 }
 
+// The button's record and a DC of its window (which the caller releases); 1, or 0 without a DC.
+static Status16 buttonAndDc(HWND button, PictureButton*& b, HDC& dc) {
+  Status16 s = picBtnFindByWindow(button, b);
+  if (s != 1) return s;
+  xlGetDC(button, dc);
+  return dc ? 1 : 0;
+}
+
 Status16 picBtnCreate(int32_t dialog, int16_t number, const char* path, int16_t source) {
   if (!objListFind(kPictureButtonList)) {
     Status16 s = objListCreate(kPictureButtonList);
@@ -89,11 +97,9 @@ Status16 picBtnCreate(int32_t dialog, int16_t number, const char* path, int16_t 
 
 Status16 picBtnDraw(HWND button, HDC, int32_t enabled, int32_t focused, int32_t toggle) {
   PictureButton* b = nullptr;
-  Status16 s = picBtnFindByWindow(button, b);
-  if (s != 1) return s;
   HDC dc{};
-  xlGetDC(button, dc);
-  if (!dc) return 0;
+  Status16 s = buttonAndDc(button, b, dc);
+  if (s != 1) return s;
   if (toggle == 1) b->pressed = b->pressed ? 0 : 1;
   xlDraw3dFrame(dc, b->face, b->pressed ? 1 : 0);
   RECT image = b->pressed ? inset(b->image, 1) : b->image;
@@ -112,11 +118,9 @@ Status16 picBtnDraw(HWND button, HDC, int32_t enabled, int32_t focused, int32_t 
 
 Status16 picBtnDrawFocus(HWND button, HDC) {
   PictureButton* b = nullptr;
-  Status16 s = picBtnFindByWindow(button, b);
-  if (s != 1) return s;
   HDC dc{};
-  xlGetDC(button, dc);
-  if (!dc) return 0;
+  Status16 s = buttonAndDc(button, b, dc);
+  if (s != 1) return s;
   RECT r = b->face;
   if (b->pressed) r = RECT{r.left + 1, r.top + 1, r.right + 1, r.bottom + 1};
   if (!xlDrawFocusRect(dc, r)) XL_REPORT("DrawFocusRect");
@@ -134,13 +138,5 @@ Status16 picBtnRemove(int32_t dialog, int16_t number) {
 }
 
 Status16 picBtnFreeDialog(int32_t dialog) {
-  for (;;) {
-    PictureButton* b = nullptr;
-    Status16 s = objFindRecord<PictureButton>(kPictureButtonList, kPictureButtonMarker,
-                                              [&](const PictureButton& r) { return r.dialog == dialog; }, b);
-    if (s == 0) return 1;
-    if (s != 1) return s;
-    if ((s = objListDeleteCurrent(kPictureButtonList)) != 1) return s;
-    freeButton(b);
-  }
+  return freeDialogRecords<PictureButton>(kPictureButtonList, kPictureButtonMarker, dialog, freeButton);
 }

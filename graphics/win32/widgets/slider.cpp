@@ -191,14 +191,7 @@ Status16 sliderGetText(int32_t dialog, int16_t number, char* text, size_t size) 
 }
 
 Status16 sliderFreeDialog(int32_t dialog) {
-  for (;;) {
-    Slider* s = nullptr;
-    Status16 st = objFindRecord<Slider>(kSliderList, kSliderMarker, [&](const Slider& r) { return r.dialog == dialog; }, s);
-    if (st == 0) return 1;
-    if (st != 1) return st;
-    if ((st = objListDeleteCurrent(kSliderList)) != 1) return st;
-    xlFree(s);
-  }
+  return freeDialogRecords<Slider>(kSliderList, kSliderMarker, dialog, [](Slider* s) { xlFree(s); });
 }
 
 Status16 sliderOwnsNumber(int16_t number) {

@@ -14,33 +14,12 @@
 #include "platform/win32/winhost.h"
 #include "tests/support/bmpfixture.h"
 #include "tests/support/gavtest.h"
+#include "tests/support/pnm.h"
 
 namespace {
 namespace fs = std::filesystem;
 
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<COLORREF> px;
-  COLORREF at(int x, int y) const { return px[static_cast<size_t>(y * w + x)]; }
-};
-
 bool haveNetpbm() { return fs::exists("/usr/bin/ppmtobmp") && fs::exists("/usr/bin/bmptopnm"); }
-
-// The pixels of any image netpbm reads, through the program that turns it into a PNM.
-Picture readThrough(const std::string& program, const std::string& file, const TempDir& t) {
-  Picture p;
-  std::string ppm = t.file("through.ppm");
-  if (std::system((program + " " + file + " 2>/dev/null | ppmtoppm > " + ppm + " 2>/dev/null").c_str()) != 0)
-    return p;
-  std::string b = fileBytes(ppm);
-  int maxval = 0, n = 0;
-  if (std::sscanf(b.c_str(), "P6 %d %d %d%n", &p.w, &p.h, &maxval, &n) != 3 || maxval != 255) return Picture{};
-  size_t at = static_cast<size_t>(n) + 1;
-  if (b.size() < at + static_cast<size_t>(p.w * p.h) * 3) return Picture{};
-  for (int i = 0; i < p.w * p.h; ++i, at += 3)
-    p.px.push_back(RGB(static_cast<BYTE>(b[at]), static_cast<BYTE>(b[at + 1]), static_cast<BYTE>(b[at + 2])));
-  return p;
-}
 
 void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -140,7 +119,7 @@ TEST_F(Bitmaps, AWordListFromNetpbmShowsItsSourceImage) {
   ASSERT_EQ(bitmapTextRead(t.file("a.icon").c_str(), b, w, h), 1);
   EXPECT_GE(w, 20);
   EXPECT_EQ(h, 3);
-  Picture want = readThrough("cat", t.file("a.pbm"), t);
+  PnmPicture want = readThroughNetpbm("cat", t.file("a.pbm"), t);
   ASSERT_EQ(want.w, 20);
   // The writer centres the image in its padded width.
   int x0 = (w - 20) / 2;
@@ -171,7 +150,7 @@ TEST_F(Bitmaps, BmpFilesFromNetpbmLoadWithTheirPixels) {
                            " 2>/dev/null")
                               .c_str()),
               0);
-    Picture want = readThrough("bmptopnm", bmp, t);
+    PnmPicture want = readThroughNetpbm("bmptopnm", bmp, t);
     ASSERT_EQ(want.w, 5) << c.bits;
     HBITMAP b;
     int32_t w = 0, h = 0;
