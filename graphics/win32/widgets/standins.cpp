@@ -16,6 +16,11 @@ Status16 formFit(int16_t, int16_t, int16_t, RECT& extent) {
   return 1;
 }
 
+Status16 statusLineLayout(int32_t) { return 1; }
+Status16 statusLineDestroy(int32_t) { return 1; }
+Status16 toolbarLayout(int32_t) { return 1; }
+Status16 toolbarDestroy(int32_t) { return 1; }
+
 namespace {
 // The grid cell of (row, column, length) one row high, and the cell height C and gap G.
 bool gridCell(int16_t cw, int16_t ch, int32_t row, int32_t column, int32_t length, RECT& r, int32_t& cell) {
@@ -49,11 +54,6 @@ Status16 fitSliderBar(HWND w, int16_t cw, int16_t ch, int32_t row, int32_t colum
 }
 
 Status16 ctlTableAdd(HWND, int32_t, int16_t, int16_t) { return 1; }
-
-Status16 statusLineLayout(int32_t) { return 1; }
-Status16 statusLineDestroy(int32_t) { return 1; }
-Status16 toolbarLayout(int32_t) { return 1; }
-Status16 toolbarDestroy(int32_t) { return 1; }
 
 Status16 menuBarCreate(int16_t, HMENU& menu) {
   menu = HMENU{};
