@@ -287,6 +287,17 @@ LRESULT fullList(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return msg == LB_ADDSTRING ? LB_ERRSPACE : CallWindowProc(listProc, h, msg, wp, lp);
 }
 
+TEST_F(Bitmaps, IconsOfIconFilesOnly) {
+  TempDir t;
+  writeText(t.file("not.ico"), "no icon here\n");
+  HWND w = CreateWindowEx(0, "static", "w", WS_VISIBLE, 0, 0, 20, 20, HWND{}, HMENU{}, nullptr, nullptr);
+  HICON icon;
+  EXPECT_EQ(iconExtract(w, t.file("not.ico").c_str(), icon), 0);
+  EXPECT_FALSE(icon);
+  EXPECT_EQ(iconExtract(w, t.file("missing.ico").c_str(), icon), 0);
+  EXPECT_FALSE(icon);
+}
+
 TEST_F(Bitmaps, ListBoxAndCheckButtonCalls) {
   // The pop-up list dialog of the resources: list 1101.
   HWND d = CreateDialogParam(GetModuleHandle("gvres"), MAKEINTRESOURCE(1100), nullptr, listDialog, 0);
@@ -310,9 +321,20 @@ TEST_F(Bitmaps, ListBoxAndCheckButtonCalls) {
   listProc = xlSetWindowProc(GetDlgItem(d, 1101), fullList);
   testing::internal::CaptureStderr();
   EXPECT_EQ(xlListAddString(d, 1101, "x"), 0);
-  std::string box = testing::internal::GetCapturedStderr();
-  EXPECT_NE(box.find("System Error"), std::string::npos) << box;
-  EXPECT_NE(box.find("Error Putting String In List Box."), std::string::npos) << box;
+  std::string refused = testing::internal::GetCapturedStderr();
+  EXPECT_NE(refused.find("System Error"), std::string::npos) << refused;
+  EXPECT_NE(refused.find("Error Putting String In List Box."), std::string::npos) << refused;
+  // Check states through the dialog; a missing item is reported in the error box.
+  HWND box = CreateWindowEx(0, "button", "Check", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, 0, 0, 40, 14, d,
+                            HMENU(7), nullptr, nullptr);
+  xlCheckDlgButton(d, 7, BST_CHECKED);
+  EXPECT_EQ(xlIsDlgButtonChecked(d, 7), 1u);
+  xlSetCheck(box, BST_INDETERMINATE);
+  EXPECT_EQ(xlIsDlgButtonChecked(d, 7), 2u);
+  testing::internal::CaptureStderr();
+  xlCheckDlgButton(d, 8, BST_CHECKED);
+  std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_NE(error.find("CheckDlgButton"), std::string::npos) << error;
   RECT out;
   EXPECT_TRUE(xlIntersectRect(RECT{0, 0, 10, 10}, RECT{5, 5, 20, 20}, out));
   EXPECT_EQ(out.left, 5);
