@@ -134,3 +134,22 @@ TEST(NewcomerMessages, AnOutputOrAWorkspaceThatCannotBeMadeIsNamedWithTheReason)
   EXPECT_EQ(r.exit, 64) << r.output;
   expectReasonAfter(r.output, "gavexec: cannot make the session directory afile/s", "Not a directory", "session");
 }
+
+TEST(NewcomerMessages, HelpGoesToStandardOutputAndNamesTheArguments) {
+  TempDir d;
+  auto quiet = [&](const std::string& args) {
+    return runProgram("/bin/sh", {"-c", "'" + binPath("gavexec") + "' " + args + " 2>/dev/null"}, d.path());
+  };
+  RunResult r = quiet("--help");
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "usage: gavexec [--session DIR] [--workspace DIR] COMMAND ARG ...")) << r.output;
+  EXPECT_TRUE(has(r.output, "commands: igdsimport igdsexport dxfimport")) << r.output;
+  r = quiet("dxfimport --help");
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "usage: gavexec dxfimport <DXF file> <output coverage> [DXF-TEXT width]")) << r.output;
+  // A mistake is answered on standard error, with gavexec's own status.
+  r = quiet("--no-such-option");
+  EXPECT_EQ(r.exit, 64);
+  EXPECT_EQ(r.output, "");
+  EXPECT_FALSE(fs::exists(d.path() / ".gav"));
+}
