@@ -177,7 +177,7 @@ for name in ["igdsimport", "dxfimport", "igdsexport"]:
             fmt(b), fmt(o / b if b else None, "%.1f"), mib(med(name, n, "ours", 1)), mib(ogr_kb)))
 print()
 print("%-16s %9s %9s %10s" % ("converter", "elements", "s", "MiB peak"))
-for name in ["dlgconvert", "dlgconvert-back", "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert",
+for name in ["dlgconvert", "dlgconvert-back", "gvdump-geojson", "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert",
              "igdsimport-links", "igdsexport-links"]:
     for n in sizes:
         if (name, n, "ours") in runs:
