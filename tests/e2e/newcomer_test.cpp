@@ -120,6 +120,9 @@ TEST(NewcomerMessages, AnOutputOrAWorkspaceThatCannotBeMadeIsNamedWithTheReason)
        "No such file or directory"},
       {"VDX export of a plain directory", {"vdxconvert", "COVER", "adir", "x.abc"}, " Cannot open workspace adir.",
        "Not a workspace: it has no tablo directory"},
+      {"VDX workspace in a missing directory",
+       {"vdxconvert", "VDX", std::string(GAV_SOURCE_DIR) + "/tests/vdx/fixtures/set.abc", "nodir/ws"},
+       " Cannot create workspace nodir/ws.", "No such file or directory"},
   };
   for (const Case& c : cases) {
     RunResult r = withInput(c.args, d.path(), "");
