@@ -46,7 +46,16 @@ void append(std::string& to, const std::string& s) {
 // A table or column name goes into the statement text as it is, so it may hold only name
 // characters (and, for a table, one inner dot before the owner's table): a quote, blank or
 // semicolon in a name from a table definition would otherwise change what the statement does.
+bool quotedName(const std::string& name) {
+  if (name.size() < 3 || name.size() > 130 || name.front() != '"' || name.back() != '"') return false;
+  for (std::size_t i = 1; i + 1 < name.size(); ++i)
+    if (name[i] == '"' && name[++i] != '"') return false;  // an inner quote only doubled
+  return true;
+}
+
 bool plainName(const std::string& name, bool dotted) {
+  // A table name quoted as SQL quotes an identifier is taken as one name, whatever it holds.
+  if (dotted && quotedName(name)) return true;
   if (name.empty() || name.size() > 128) return false;
   int dots = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
@@ -84,7 +93,8 @@ std::string clauseOf(const std::string& col, int32_t type, int32_t width, int32_
   switch (type) {
     case 1: std::snprintf(b, sizeof b, "%s date,", col.c_str()); break;
     case 2: std::snprintf(b, sizeof b, "%s char(%d),", col.c_str(), width); break;
-    case 3: std::snprintf(b, sizeof b, width > 4 ? "%s integer," : "%s smallint,", col.c_str()); break;
+    // Ten digits and more may pass 32 bits: such an item is a bigint, which travels whole.
+    case 3: std::snprintf(b, sizeof b, width > 9 ? "%s bigint," : width > 4 ? "%s integer," : "%s smallint,", col.c_str()); break;
     case 4: std::snprintf(b, sizeof b, "%s decimal(%d,%d),", col.c_str(), decimals != 0 ? width - 1 : width, decimals); break;
     case 5: std::snprintf(b, sizeof b, width == 2 ? "%s smallint," : "%s integer,", col.c_str()); break;
     case 6: std::snprintf(b, sizeof b, width == 4 ? "%s smallfloat," : "%s double precision,", col.c_str()); break;
@@ -137,13 +147,20 @@ bool insertSlot(int32_t id, int32_t column, CsaColumnView& col, int32_t& row, Cs
   }
   return true;
 }
+
+// A table name: its first 32 characters, or a quoted name whole (up to 130 characters with
+// its quotes, so that every TABLO name fits quoted).
+std::string tableText(CText table, std::size_t max) {
+  std::string t = text(table, 130);
+  return !t.empty() && t.front() == '"' ? t : t.substr(0, std::min(t.size(), max));
+}
 }  // namespace
 
 const char* dbiCreateText() { return gDef.create.c_str(); }
 const char* dbiInsertText() { return gDef.insert.c_str(); }
 
 void DBITBG(CText table) {
-  std::string t = text(table, 32);
+  std::string t = tableText(table, 32);
   gDef = Definition();
   if (!plainName(t, true)) gDef.badName = t;
   gDef.create = "create table " + t + " (";
@@ -189,10 +206,10 @@ void DBITCR(CText database, int32_t& status) {
 void DBITDR(CText database, CText table) {
   CsaResult r;
   int32_t ch = channelOf(database, r);
-  if (ch >= 0 && !plainName(text(table, 128), true)) {
-    r = csaResult(-1, "Invalid table name: %s", text(table, 128).c_str());
+  if (ch >= 0 && !plainName(tableText(table, 128), true)) {
+    r = csaResult(-1, "Invalid table name: %s", tableText(table, 128).c_str());
   } else if (ch >= 0) {
-    std::string drop = "[drop table " + text(table, 128) + "]";
+    std::string drop = "[drop table " + tableText(table, 128) + "]";
     r = runOn(ch, drop.c_str());
     if (r.status >= 0) r = runOn(ch, "[#autocommit off]");
   }
@@ -250,9 +267,23 @@ CsaResult Iencode(int32_t id, int32_t column, std::span<const int32_t> item, dou
       std::memcpy(seg + col.buffer + 8 * static_cast<std::size_t>(row), &value, 8);
       break;
     case 7: case 8: case 17: {
+      // A value the column cannot hold is refused, and the load with it, rather than stored
+      // as another number.
       double v = std::trunc(value);
-      int32_t i = std::isfinite(v) && v >= -2147483648.0 && v <= 2147483647.0 ? static_cast<int32_t>(v) : 0;
-      csa::put32(seg, col.buffer + 4 * static_cast<std::size_t>(row), i);
+      if (col.stride == 8) {
+        if (!std::isfinite(v) || v < -9223372036854775808.0 || v >= 9223372036854775808.0) {
+          gLoadFailed[id] = true;
+          return csaResult(-1, "Value %.0f does not fit the integer column %d (Iencode)", value, column + 1);
+        }
+        int64_t i = static_cast<int64_t>(v);
+        std::memcpy(seg + col.buffer + 8 * static_cast<std::size_t>(row), &i, 8);
+        break;
+      }
+      if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0) {
+        gLoadFailed[id] = true;
+        return csaResult(-1, "Value %.0f does not fit the 4-byte integer column %d (Iencode)", value, column + 1);
+      }
+      csa::put32(seg, col.buffer + 4 * static_cast<std::size_t>(row), static_cast<int32_t>(v));
       break;
     }
     case 9: case 10: {
@@ -327,6 +358,8 @@ void DBITIX(const int32_t& id, int32_t& status) {
   }
   int32_t n = dbiInsertCount(id) + 1;
   dbiSetInsertRows(id, 0, n);
+  // A value of the load was refused: the load fails (DBITLE rolls it back).
+  if (gLoadFailed[id]) status = -1;
   if (n < dbiInsertCapacity(id)) return;
   CsaResult r = dbi_iinsertC(id);
   dbiSetInsertRows(id, 0, 0);
@@ -362,13 +395,13 @@ void DBITLE(const int32_t& id, int32_t& status) {
 int32_t DBIDRP(CText database, CText table, int32_t& status) {
   char name[33];
   std::snprintf(name, sizeof name, "%s", text(database, 32).c_str());
-  if (!plainName(text(table, 128), true)) {
-    CsaResult bad = csaResult(-1, "Invalid table name: %s", text(table, 128).c_str());
+  if (!plainName(tableText(table, 128), true)) {
+    CsaResult bad = csaResult(-1, "Invalid table name: %s", tableText(table, 128).c_str());
     nonftlC(bad.message);
     status = -1;
     return status;
   }
-  std::string drop = "[drop table " + text(table, 128) + "]";
+  std::string drop = "[drop table " + tableText(table, 128) + "]";
   CsaResult r = dbi_openC(name, drop.c_str());
   if (r.status < 0) {
     nonftlC(r.message);
