@@ -21,9 +21,14 @@ struct Definition {
 Definition gDef;
 int32_t gInsertChannel[csa::kAreas];
 bool gLoadFailed[csa::kAreas];
+// A load begun under autocommit (DBITCR switched it on) is its own transaction, which DBITLE
+// commits; a load without it is part of the caller's transaction, which DBITLE leaves open.
+bool gAutocommit[csa::kChannels];
+bool gLoadCommits[csa::kAreas];
 void resetLoad() {
   gDef = Definition();
-  for (int a = 0; a < csa::kAreas; ++a) gInsertChannel[a] = -1, gLoadFailed[a] = false;
+  for (int a = 0; a < csa::kAreas; ++a) gInsertChannel[a] = -1, gLoadFailed[a] = false, gLoadCommits[a] = true;
+  for (bool& b : gAutocommit) b = false;
 }
 GAV_REGISTER_RESET("dbmstableload", resetLoad);
 
@@ -197,6 +202,7 @@ void DBITCR(CText database, int32_t& status) {
   else if (ch >= 0 && gDef.tooLong) r = csaResult(-1, "Table definition is longer than %zu characters", kDefinitionText);
   else if (ch >= 0) {
     r = runOn(ch, "[#autocommit on]");
+    if (r.status >= 0 && ch < csa::kChannels) gAutocommit[ch] = true;
     if (r.status >= 0) r = runOn(ch, gDef.create.c_str());
   }
   status = r.status < 0 ? r.status : 0;
@@ -212,6 +218,7 @@ void DBITDR(CText database, CText table) {
     std::string drop = "[drop table " + tableText(table, 128) + "]";
     r = runOn(ch, drop.c_str());
     if (r.status >= 0) r = runOn(ch, "[#autocommit off]");
+    if (r.status >= 0 && ch < csa::kChannels) gAutocommit[ch] = false;
   }
   if (r.status < 0) informText(r.message);
 }
@@ -236,6 +243,7 @@ void DBITIP(int32_t& id, CText database, int32_t& status) {
         dbiSetInsertRows(area, 0, 0);
         gInsertChannel[area] = ch;
         gLoadFailed[area] = false;
+        gLoadCommits[area] = ch < csa::kChannels && gAutocommit[ch];
         id = area;
         status = 0;
         return;
@@ -346,7 +354,8 @@ CsaResult Iencode_SQL(int32_t id, int32_t column, int32_t length, int32_t, const
 }
 
 void DBITIV(const int32_t& id, const int32_t& column, std::span<const int32_t> item, const double& value, CText txt) {
-  CsaResult r = Iencode(id, column - 1, item, value, text(txt, 320).c_str());
+  // The whole text: one longer than its column is cut there, with the message.
+  CsaResult r = Iencode(id, column - 1, item, value, text(txt, txt.size()).c_str());
   if (r.status < 0) informText(r.message);
 }
 
@@ -380,13 +389,18 @@ void DBITLE(const int32_t& id, int32_t& status) {
     dbiSetInsertRows(id, 0, 0);
     if (first.status != 0) gLoadFailed[id] = true;
   }
-  // A load that lost a batch is rolled back whole: a partial table is never committed.
+  // A load that lost a batch is rolled back whole: a partial table is never committed. A load
+  // in the caller's transaction leaves the end of it to the caller (whose failure, or the
+  // failed run's end, rolls it back).
   bool failed = gLoadFailed[id];
-  CsaResult second = dbi_iexecC(ch, id, failed ? "rollback work" : "commit work");
+  bool own = gLoadCommits[id];
+  CsaResult second = own ? dbi_iexecC(ch, id, failed ? "rollback work" : "commit work") : csaResult(0, "%s", "");
   dbi_ifreeC(id);
   gInsertChannel[id] = -1;
   gLoadFailed[id] = false;
-  CsaResult third = runOn(ch, "[#autocommit off]");
+  gLoadCommits[id] = true;
+  CsaResult third = own ? runOn(ch, "[#autocommit off]") : csaResult(0, "%s", "");
+  if (own && ch < csa::kChannels) gAutocommit[ch] = false;
   const CsaResult& r = second.status < 0 ? second : third.status < 0 ? third : first.status != 0 ? first : third;
   if (r.status != 0) informText(r.message);
   status = r.status != 0 || failed ? -1 : 0;
