@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "dbms/stmtarea.h"
 #include "dbms/stmttext.h"
@@ -25,6 +26,10 @@ bool gLoadFailed[csa::kAreas];
 // commits; a load without it is part of the caller's transaction, which DBITLE leaves open.
 bool gAutocommit[csa::kChannels];
 bool gLoadCommits[csa::kAreas];
+// The insert block of each load as checked when its insert was prepared: its columns and the
+// rows its buffers hold. The server lays the block out once, at the prepare.
+std::vector<CsaColumnView> gInsertCols[csa::kAreas];
+int32_t gInsertCapacity[csa::kAreas];
 void resetLoad() {
   gDef = Definition();
   for (int a = 0; a < csa::kAreas; ++a) gInsertChannel[a] = -1, gLoadFailed[a] = false, gLoadCommits[a] = true;
@@ -129,7 +134,7 @@ int32_t channelOf(CText database, CsaResult& r) {
 bool loadArea(int32_t id) { return id >= 0 && id < csa::kAreas && gInsertChannel[id] >= 0; }
 
 // Stores text into a row buffer of the given stride, cut to stride - 1 with the message.
-void storeText(unsigned char* at, std::size_t stride, const std::string& t, const char* cutMessage) {
+void storeText(unsigned char* at, std::size_t stride, std::string_view t, const char* cutMessage) {
   std::size_t n = t.size();
   if (n >= stride) {
     n = stride - 1;
@@ -139,15 +144,16 @@ void storeText(unsigned char* at, std::size_t stride, const std::string& t, cons
   at[n] = '\0';
 }
 
-// The column of the insert block and the address of row r's value, or a failure.
-bool insertSlot(int32_t id, int32_t column, CsaColumnView& col, int32_t& row, CsaResult& r) {
-  if (!loadArea(id) || !dbiInsertColumn(id, column, col)) {
-    r = csaResult(-1, "Invalid insert column %d (Iencode)", column + 1);
+// The column of the insert block and the address of row r's value, or false with the reason.
+bool insertSlot(int32_t id, int32_t column, const CsaColumnView*& col, int32_t& row, std::string& why) {
+  if (!loadArea(id) || column < 0 || static_cast<std::size_t>(column) >= gInsertCols[id].size()) {
+    why = "Invalid insert column " + std::to_string(column + 1) + " (Iencode)";
     return false;
   }
+  col = &gInsertCols[id][static_cast<std::size_t>(column)];
   row = dbiInsertCount(id);
-  if (row < 0 || row >= dbiInsertCapacity(id)) {
-    r = csaResult(-1, "Insert row %d outside the insert buffers (Iencode)", row);
+  if (row < 0 || row >= gInsertCapacity[id]) {
+    why = "Insert row " + std::to_string(row) + " outside the insert buffers (Iencode)";
     return false;
   }
   return true;
@@ -241,6 +247,12 @@ void DBITIP(int32_t& id, CText database, int32_t& status) {
         dbi_ifreeC(area);
       } else {
         dbiSetInsertRows(area, 0, 0);
+        gInsertCols[area].clear();
+        for (int32_t c = 0, n = dbiInsertColumnCount(area); c < n; ++c) {
+          CsaColumnView v;
+          if (dbiInsertColumn(area, c, v)) gInsertCols[area].push_back(v);
+        }
+        gInsertCapacity[area] = dbiInsertCapacity(area);
         gInsertChannel[area] = ch;
         gLoadFailed[area] = false;
         gLoadCommits[area] = ch < csa::kChannels && gAutocommit[ch];
@@ -254,11 +266,15 @@ void DBITIP(int32_t& id, CText database, int32_t& status) {
   status = -1;
 }
 
-CsaResult Iencode(int32_t id, int32_t column, std::span<const int32_t> item, double value, const char* txt) {
-  CsaColumnView col;
+namespace {
+// Iencode's work: false with the reason (the result is made only for a failure, as a load
+// encodes every value of every row through here).
+bool encodeValue(int32_t id, int32_t column, std::span<const int32_t> item, double value, std::string_view t,
+                 std::string& why) {
+  const CsaColumnView* cp = nullptr;
   int32_t row = 0;
-  CsaResult r;
-  if (!insertSlot(id, column, col, row, r)) return r;
+  if (!insertSlot(id, column, cp, row, why)) return false;
+  const CsaColumnView& col = *cp;
   unsigned char* seg = dbiSegment();
   int code = col.type;
   if (code < 0) {
@@ -266,7 +282,6 @@ CsaResult Iencode(int32_t id, int32_t column, std::span<const int32_t> item, dou
     csa::put16(seg, col.nulls + 2 * static_cast<std::size_t>(row), 0);
   }
   int32_t itemType = item.size() > 2 ? item[2] : 0, decimals = item.size() > 3 ? item[3] : -1;
-  std::string t = txt ? txt : "";
   unsigned char* at = seg + col.buffer + col.stride * static_cast<std::size_t>(row);
   char b[400];
   switch (code) {
@@ -281,7 +296,9 @@ CsaResult Iencode(int32_t id, int32_t column, std::span<const int32_t> item, dou
       if (col.stride == 8) {
         if (!std::isfinite(v) || v < -9223372036854775808.0 || v >= 9223372036854775808.0) {
           gLoadFailed[id] = true;
-          return csaResult(-1, "Value %.0f does not fit the integer column %d (Iencode)", value, column + 1);
+          std::snprintf(b, sizeof b, "Value %.0f does not fit the integer column %d (Iencode)", value, column + 1);
+          why = b;
+          return false;
         }
         int64_t i = static_cast<int64_t>(v);
         std::memcpy(seg + col.buffer + 8 * static_cast<std::size_t>(row), &i, 8);
@@ -289,13 +306,15 @@ CsaResult Iencode(int32_t id, int32_t column, std::span<const int32_t> item, dou
       }
       if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0) {
         gLoadFailed[id] = true;
-        return csaResult(-1, "Value %.0f does not fit the 4-byte integer column %d (Iencode)", value, column + 1);
+        std::snprintf(b, sizeof b, "Value %.0f does not fit the 4-byte integer column %d (Iencode)", value, column + 1);
+        why = b;
+        return false;
       }
       csa::put32(seg, col.buffer + 4 * static_cast<std::size_t>(row), static_cast<int32_t>(v));
       break;
     }
     case 9: case 10: {
-      std::string s;
+      std::string_view s;
       if (itemType == 2) {
         s = t;
       } else if (itemType == 1) {
@@ -316,22 +335,40 @@ CsaResult Iencode(int32_t id, int32_t column, std::span<const int32_t> item, dou
     }
     case 12: case 13: case 15: storeText(at, col.stride, t, "Input String - truncated"); break;
     case 14: case 16: {
-      std::string s = t;
+      std::string s(t);
       if (itemType == 1) s = dtechrC(value, "YMD-- ", 10, b, sizeof b) == 0 ? std::string(b) : std::string();
       storeText(at, col.stride, s, "Input date string truncated");
       break;
     }
-    default: return csaResult(-1, "Unknown data type code: %d (Iencode)", code);
+    default:
+      why = "Unknown data type code: " + std::to_string(code) + " (Iencode)";
+      return false;
   }
+  return true;
+}
+
+// A field's text without its trailing blanks, in place.
+std::string_view trimmedView(CText f) {
+  std::string_view v = Field::view(f);
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  return v;
+}
+}  // namespace
+
+CsaResult Iencode(int32_t id, int32_t column, std::span<const int32_t> item, double value, const char* txt) {
+  std::string why;
+  if (!encodeValue(id, column, item, value, txt ? std::string_view(txt) : std::string_view(), why))
+    return csaResult(-1, "%s", why.c_str());
   return csaResult(0, "%s", "");
 }
 
 CsaResult Iencode_SQL(int32_t id, int32_t column, int32_t length, int32_t, const void* value, const int16_t* indicator) {
   if (!value) return csaResult(-1, "Invalid sqldata pointer (Iencode_SQL).");
-  CsaColumnView col;
+  const CsaColumnView* cp = nullptr;
   int32_t row = 0;
-  CsaResult r;
-  if (!insertSlot(id, column, col, row, r)) return r;
+  std::string why;
+  if (!insertSlot(id, column, cp, row, why)) return csaResult(-1, "%s", why.c_str());
+  const CsaColumnView& col = *cp;
   unsigned char* seg = dbiSegment();
   int16_t ind = length < 0 && indicator ? *indicator : 0;
   int code = col.type;
@@ -355,8 +392,8 @@ CsaResult Iencode_SQL(int32_t id, int32_t column, int32_t length, int32_t, const
 
 void DBITIV(const int32_t& id, const int32_t& column, std::span<const int32_t> item, const double& value, CText txt) {
   // The whole text: one longer than its column is cut there, with the message.
-  CsaResult r = Iencode(id, column - 1, item, value, text(txt, txt.size()).c_str());
-  if (r.status < 0) informText(r.message);
+  std::string why;
+  if (!encodeValue(id, column - 1, item, value, trimmedView(txt), why)) informC(why.c_str());
 }
 
 void DBITIX(const int32_t& id, int32_t& status) {

@@ -843,8 +843,8 @@ Answer Statements::insertBlock(unsigned char* seg, Slot& s, const std::string& s
 // Binds parameters 1..n of `into` from the values of row `row` of the columns' buffers.
 Answer Statements::bindRow(unsigned char* seg, const Slot&, const std::vector<Col>& cols, std::size_t n, int row,
                            sqlite3_stmt* into) {
+  // Every parameter is bound below, a null as null: no clearing needed.
   sqlite3_reset(into);
-  sqlite3_clear_bindings(into);
   for (std::size_t c = 0; c < n && c < cols.size(); ++c) {
     const Col& col = cols[c];
     int i = static_cast<int>(c) + 1;
@@ -860,12 +860,16 @@ Answer Statements::bindRow(unsigned char* seg, const Slot&, const std::vector<Co
       std::memcpy(&d, seg + v, 8);
       long ymd = static_cast<long>(d);
       char b[64];
-      std::snprintf(b, sizeof b, "%04ld-%02ld-%02ld", ymd / 10000, ymd / 100 % 100, ymd % 100);
-      sqlite3_bind_text(into, i, b, -1, SQLITE_TRANSIENT);
+      int len = std::snprintf(b, sizeof b, "%04ld-%02ld-%02ld", ymd / 10000, ymd / 100 % 100, ymd % 100);
+      sqlite3_bind_text(into, i, b, len, SQLITE_TRANSIENT);
     } else if (code >= 2 && code <= 6) {
       double d;
       std::memcpy(&d, seg + v, 8);
       sqlite3_bind_double(into, i, d);
+    } else if (code == 9 || code == 10 || code >= 14) {
+      // The text stays in the buffer while the row is inserted: it is bound where it lies.
+      const char* t = reinterpret_cast<const char*>(seg + v);
+      sqlite3_bind_text(into, i, t, static_cast<int>(strnlen(t, col.stride)), SQLITE_STATIC);
     } else if ((code == 7 || code == 8 || code == 17) && col.stride == 8) {
       sqlite3_int64 x;
       std::memcpy(&x, seg + v, 8);
