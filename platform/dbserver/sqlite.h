@@ -6,18 +6,9 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dbserver/backend.h"
+
 struct sqlite3;
-
-struct ConnectRequest {
-  std::string database;
-  std::string server;
-  std::string connection;  // "name=value" lines
-};
-
-struct Answer {
-  int32_t status = 0;
-  std::string message;
-};
 
 class SqliteBackend {
  public:
