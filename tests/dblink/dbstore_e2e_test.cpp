@@ -199,4 +199,20 @@ TEST_F(DbStore, LinkValuesOfSixtyFourBitsAndLongTexts) {
   EXPECT_EQ(sqliteOf(made, "select n, typeof(n) from BIG"), "3000000000|integer\n3000000001|integer\n3000000002|integer\n");
   EXPECT_EQ(sqliteOf(made, "select count(*) from SMALL"), "0\n");
 }
+
+TEST_F(DbStore, BlobLocationKeepsTheCaseOfItsDirectory) {
+  fs::path file = ws_.path() / "photos.sqlite";
+  sqliteOf(file, "create table b(ID integer, PHOTO textblob); insert into b values (1, 'first photo');"
+                 "insert into b values (2, 'second')");
+  fs::path dir = ws_.path() / "Blob Files";
+  fs::create_directory(dir);
+  RunResult r = tables(ws_, "blob", file.string(), dir.string());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "blob location 0")) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "blob " + (dir / "photo0.txb").string() + " made")) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "blob " + (dir / "photo1.txb").string() + " made")) << r.output;
+  std::ifstream f(dir / "photo0.txb");
+  std::string data((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(data, "first photo");
+}
 }  // namespace

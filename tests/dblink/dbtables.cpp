@@ -11,6 +11,8 @@
 //            3000000000 into a bigint and a smallint table ("BIG", "SMALL")
 //   query    connects the database file TABLE and prints the values of "select * from t"
 //            received into fields of ROWS characters
+//   blob     connects the database file TABLE and has the blobs of table b made in the
+//            directory ROWS (BLOBLOCATION)
 #include <unistd.h>
 
 #include <array>
@@ -170,6 +172,25 @@ void query(const std::string& file, int width) {
   }
   CALL_GetFeat<kFeatDbQueryClose>()(id);
 }
+// The blob files of "select ID, PHOTO from b" made in the directory given (BLOBLOCATION).
+void blobs(const std::string& file, const std::string& dir) {
+  if (!connectFile(file)) return;
+  int32_t id = 0, count = 0, st = -1;
+  CALL_GetFeat<kFeatDbQueryOpen>()(id, Field::of("t"), Field::of("select ID, PHOTO from b"), count, st);
+  int32_t unused = 0;
+  CALL_GetFeat<kFeatDbQueryBlob>()(id, 1, unused, Field::of("BLOBLOCATION " + dir + "/"), st);
+  std::printf("blob location %d\n", st);
+  std::vector<char> text(133);
+  while (st == 0 && CALL_GetFeat<kFeatDbQueryNext>()(id, st) == 0) {
+    std::array<int32_t, 5> item{1, 132, kTblChar, -1, 132};
+    double v = 0;
+    CALL_GetFeat<kFeatDbQueryValue>()(id, 1, item, v, Text(text.data(), text.size()));
+    std::string t(text.data(), text.size());
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    std::printf("blob %s %s\n", t.c_str(), access(t.c_str(), R_OK) == 0 ? "made" : "missing");
+  }
+  CALL_GetFeat<kFeatDbQueryClose>()(id);
+}
 }  // namespace
 
 int main() {
@@ -207,6 +228,8 @@ int main() {
     linkLoad(t, n);
   } else if (m == "query") {
     query(t, n);
+  } else if (m == "blob") {
+    blobs(t, rows.str());
   }
   std::fflush(stdout);
   AEXNRM();
