@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -92,11 +93,10 @@ std::string absoluteFrom(const std::string& tablo, const std::string& file) {
   return (ec ? p : a).lexically_normal().string();
 }
 
-// The server program: the setting's "server=", else dbserver beside the running program (the
-// link adds ".exe").
-std::string serverProgram(const std::string& tablo) {
-  std::string s = settingOf(tablo, "server");
-  if (!s.empty()) return absoluteFrom(tablo, s);
+// The server program: $GAV_DBSERVER, else dbserver beside the running program (the link adds
+// ".exe"). A workspace's own files never name a program to run.
+std::string serverProgram() {
+  if (const char* e = std::getenv("GAV_DBSERVER"); e && *e) return e;
   std::error_code ec;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   return (ec ? std::filesystem::path(".") : self.parent_path()).string() + "/dbserver";
@@ -110,7 +110,7 @@ void put320(std::string& texts, const std::string& t) {
 
 // The link's name of the database of a file, connected on first use (the server starts then
 // and ends with the command). Empty with the reason when it cannot be connected.
-std::string connect(const std::string& file, const std::string& tablo, std::string& why) {
+std::string connect(const std::string& file, std::string& why) {
   auto& s = dbs();
   for (const auto& c : s.open)
     if (c.file == file) return c.name;
@@ -141,7 +141,7 @@ std::string connect(const std::string& file, const std::string& tablo, std::stri
     name = base + std::to_string(n);
   std::string texts;
   put320(texts, name);
-  put320(texts, serverProgram(tablo));
+  put320(texts, serverProgram());
   put320(texts, "file=" + file);
   int32_t count = 3, st = -1;
   connectCb(Field::of(texts), count, st);
@@ -362,7 +362,7 @@ class DbStore final : public TableStore {
       : holderPath_(std::move(holderPath)), h_(std::move(h)), tablo_(std::move(tablo)) {}
 
   bool read(TableData& t, std::string& why) override {
-    std::string db = connect(absoluteFrom(tablo_, h_.file), tablo_, why);
+    std::string db = connect(absoluteFrom(tablo_, h_.file), why);
     if (db.empty()) return false;
     std::string tbl = quoteText(h_.table);
     int32_t reclen = -1;
@@ -461,7 +461,7 @@ class DbStore final : public TableStore {
 
   bool write(const TableData& t) override {
     std::string why;
-    std::string db = connect(absoluteFrom(tablo_, h_.file), tablo_, why);
+    std::string db = connect(absoluteFrom(tablo_, h_.file), why);
     if (db.empty()) return failWrite(why);
     std::string tbl = quoteText(h_.table);
     if (!run(db, kTablesDdl) || !run(db, kItemsDdl)) return failWrite("the table list cannot be made");
@@ -570,7 +570,7 @@ class DbStore final : public TableStore {
     // Within the run the table goes from the database too (with the run's transaction);
     // afterwards nothing of the run's is left there, and only the holder goes.
     std::string why;
-    std::string db = dbs().ended ? std::string() : connect(absoluteFrom(tablo_, h_.file), tablo_, why);
+    std::string db = dbs().ended ? std::string() : connect(absoluteFrom(tablo_, h_.file), why);
     if (!db.empty()) {
       bool mine = false;
       {
@@ -622,7 +622,7 @@ std::unique_ptr<TableStore> open(const TabloDir& d, const DirEntry& e, std::stri
 int claim(const TabloDir& d, DirEntry& e, std::string& why) {
   std::string setting = settingOf(d.dir, "database");
   if (setting.empty()) return 0;
-  std::string db = connect(absoluteFrom(d.dir, setting), d.dir, why);
+  std::string db = connect(absoluteFrom(d.dir, setting), why);
   if (db.empty()) return -1;
   std::string table = e.name;
   for (int n = 2;; ++n) {

@@ -2,7 +2,8 @@
 // reaches them through the feature call-backs of the database link (8, 12, 13, 15, 16-21,
 // 22-30). A TABLO directory whose settings file "gavdb.cfg" holds the line "database=FILE"
 // (a SQLite file, relative to the TABLO directory unless absolute) creates its new tables
-// there; tables already in files stay files. The directory entry of such a table carries the
+// there; tables already in files stay files. The server is $GAV_DBSERVER, else dbserver
+// beside the running program. The directory entry of such a table carries the
 // external mark, and its data file, the holder, names the table:
 //
 //   database@owner@table      (the external name: the link's database name, "main", the SQL table)

@@ -38,8 +38,7 @@ std::string sqliteOf(const fs::path& file, const std::string& q) {
 // A workspace whose new tables go to tablo/db.sqlite.
 void setDatabase(const CommandWorkspace& ws) {
   fs::create_directories(ws.path() / "tablo");
-  std::ofstream(ws.path() / "tablo" / "gavdb.cfg") << "# new tables go here\ndatabase=db.sqlite\nserver="
-                                                   << binPath("dbserver") << "\n";
+  std::ofstream(ws.path() / "tablo" / "gavdb.cfg") << "# new tables go here\ndatabase=db.sqlite\n";
 }
 std::string sql(const CommandWorkspace& ws, const std::string& q) { return sqliteOf(ws.path() / "tablo/db.sqlite", q); }
 
@@ -50,7 +49,8 @@ RunResult tables(const CommandWorkspace& ws, const std::string& mode, const std:
   for (const std::string& a : {std::string("--program"), kTables, std::string("--types"), std::string("t,t,t"), mode,
                                table, rows})
     args.push_back(a);
-  return runProgram(binPath("gavexec"), args, ws.path());
+  // dbtables is not beside dbserver: the environment names the server.
+  return runProgram(binPath("gavexec"), args, ws.path(), {{"GAV_DBSERVER", binPath("dbserver")}});
 }
 
 class DbStore : public ::testing::Test {
