@@ -29,7 +29,8 @@
 namespace gvfeat {
 
 namespace {
-constexpr std::size_t kConnText = 320;  // one connect text of DBICON
+constexpr std::size_t kConnText = 320;   // one connect text of DBICON
+constexpr std::size_t kQueryText = 4098;  // the statement text DBIQOP takes
 
 struct Connection {
   std::string name, file;  // the link's database name and the absolute file
@@ -424,6 +425,10 @@ class DbStore final : public TableStore {
       }
     }
     sql += "rowid from " + quoteName(h_.table) + " order by rowid";
+    if (sql.size() > kQueryText) {
+      why = "table " + h_.table + " has more items than one query of the link can name";
+      return false;
+    }
     Query q(db, sql);
     std::vector<char> row(static_cast<std::size_t>(std::max(reclen, 1)));
     std::vector<TblEncoding> enc;
@@ -487,6 +492,7 @@ class DbStore final : public TableStore {
       loadCols.push_back({"gav_row", kTblBin, 4, -1});
     }
     create += ")";
+    if (create.size() > kQueryText) return failWrite("more items than one statement of the link can name");
     if (!run(db, "delete from gav_items where tbl = " + tbl) || !run(db, "delete from gav_tables where tbl = " + tbl) ||
         !run(db, "drop table if exists " + quoteName(h_.table)) || !run(db, create))
       return failWrite("the table cannot be defined");
