@@ -9,6 +9,7 @@
 #include "dbms/dbms.h"
 #include "dbms/stmtarea.h"
 #include "tests/dblink/linkfixture.h"
+#include "tests/e2e/e2e.h"
 
 namespace {
 class Transactions : public ParcelsLink {
@@ -53,5 +54,24 @@ TEST_F(Transactions, AReaderNeverLocksOutAWriter) {
   DBIRBK(Field::of("parcels"), st);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(runSqlite("parcels.sqlite", "select count(*) from t"), "5\n");
+}
+TEST_F(Transactions, AFailedCommitIsAFailure) {
+  // A deferred foreign key fails only at the commit.
+  ASSERT_GE(run("[pragma foreign_keys = on]").status, 0);
+  ASSERT_GE(run("create table p(id integer primary key)").status, 0);
+  ASSERT_GE(run("create table c(pid integer references p(id) deferrable initially deferred)").status, 0);
+  int32_t st = -1;
+  DBICMT(Field::of("parcels"), st);
+  ASSERT_EQ(st, 0);
+  ASSERT_GE(run("insert into c values (7)").status, 0);
+  CsaResult r = run("commit work");
+  EXPECT_LT(r.status, 0);
+  EXPECT_TRUE(has(r.message, "Commit failed, the transaction is rolled back: FOREIGN KEY constraint failed")) << r.message;
+  EXPECT_EQ(runSqlite("parcels.sqlite", "select count(*) from c"), "0\n");
+  // Through the verb: the failure's status.
+  ASSERT_GE(run("insert into c values (8)").status, 0);
+  DBICMT(Field::of("parcels"), st);
+  EXPECT_LT(st, 0);
+  EXPECT_EQ(runSqlite("parcels.sqlite", "select count(*) from c"), "0\n");
 }
 }  // namespace
