@@ -542,6 +542,7 @@ class DbStore final : public TableStore {
       info.push_back(ti);
     }
     std::vector<char> text(4097);
+    std::string noNumber;
     for (int32_t r = 0; r < t.count; ++r) {
       if (len) t.rows.read(static_cast<std::size_t>(r) * len, row.data(), len);
       for (std::size_t c = 0; c < stored.size(); ++c) {
@@ -552,23 +553,27 @@ class DbStore final : public TableStore {
           l.text(col, rtrim(std::string(f, static_cast<std::size_t>(it.width))));
           continue;
         }
-        // A blank field of digits is a null; one that holds no number is refused.
+        // A blank field of digits is a null; so is one that holds no number (the "*" of a
+        // value that did not fit its item), which is said once for the table.
         if ((it.type == kTblDate || it.type == kTblInt || it.type == kTblNum) && charsBlank(f, it.width)) continue;
         double v = 0;
         int32_t st = 0;
         TBLDEC(CText(row.data(), len), t.reclen, info[stored[c]], v, Text(text.data(), text.size()), st);
         if (st != 0) {
-          MESRTN(Field::of("TBLCLS"));
-          MESCHR(Field::of(it.name));
-          MESINT(r + 1);
-          NONFTL("Item %1% of record %2% holds no number");
-          return failWrite("a value cannot be stored");
+          if (noNumber.empty()) noNumber = it.name + " of record " + std::to_string(r + 1);
+          continue;
         }
         l.number(col, v);
       }
       if (!l.endRow()) return failWrite("the rows cannot be written");
     }
     if (!l.finish()) return failWrite("the rows cannot be written");
+    if (!noNumber.empty()) {
+      MESRTN(Field::of("TBLCLS"));
+      MESCHR(Field::of(h_.table));
+      MESCHR(Field::of(noNumber));
+      WARN("Fields of digits that hold no number are stored as null in table %1% (first: item %2%)");
+    }
     return true;
   }
 

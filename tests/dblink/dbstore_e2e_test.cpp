@@ -109,6 +109,14 @@ TEST_F(DbStore, ValuesArriveWholeAndHostileNamesStayNames) {
   EXPECT_TRUE(hasLine(r.output, "row 3 ID=3 NAME=O'Brien \"3\"; drop table gav_items; -- COUNT=3000000003 "
                                 "AREA=3.75 SIZE=1.00000 DAY=20260104 NOTE=594:xxend3 SPARE="))
       << r.output;
+  // A field of digits that holds no number ("*": the value did not fit) is stored as null, once
+  // said.
+  r = tables(ws_, "load", "STARS", "2");
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Fields of digits that hold no number are stored as null in table STARS (first: "
+                            "item SPARE of record 1)"))
+      << r.output;
+  EXPECT_EQ(sql(ws_, "select count(*) from STARS where SPARE is null"), "2\n");
   // The same rows kept in files read the same.
   CommandWorkspace files;
   ASSERT_EQ(tables(files, "load", name, "3").exit, 0);

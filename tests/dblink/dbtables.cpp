@@ -55,9 +55,11 @@ void value(int r, std::size_t i, double& v, std::string& t) {
     case 4: v = r / 3.0; break;
     case 5: v = 20260101 + r % 28; break;
     case 6: t = std::string(590, 'x') + "end" + std::to_string(r); break;
-    default: break;  // SPARE stays blank
+    default: v = 12345678; break;  // SPARE: only for STAR... tables
   }
 }
+// SPARE of a table named STAR...: a value too big for its six digits, which TBLENC writes "*".
+bool starred(const std::string& table) { return table.rfind("STAR", 0) == 0; }
 
 int32_t define(const std::string& table, int rows, bool close) {
   int32_t h = 0, st = 0;
@@ -72,7 +74,7 @@ int32_t define(const std::string& table, int rows, bool close) {
   std::vector<char> row(static_cast<std::size_t>(TBLINF(h, 2)));
   for (int r = 1; r <= rows; ++r) {
     TBLIBF(h, row, static_cast<int32_t>(row.size()), st);
-    for (std::size_t i = 0; i < 7; ++i) {
+    for (std::size_t i = 0; i < (starred(table) ? 8u : 7u); ++i) {
       TblItem info;
       int32_t ex = 0;
       TBLEXI(h, Field::of(kItems[i].name), info, ex);
