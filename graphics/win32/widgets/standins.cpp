@@ -11,10 +11,7 @@ Status16 grFrameHandle(int16_t, HWND& window) {
   return 0;
 }
 
-Status16 formFit(int16_t, int16_t, int16_t, RECT& extent) {
-  extent = RECT{0, 0, 0, 0};
-  return 1;
-}
+int16_t grCurrentWindow() { return -1; }
 
 Status16 sliderScroll(HWND, int16_t, int16_t) { return 1; }
 Status16 sliderFreeDialog(int32_t) { return 1; }

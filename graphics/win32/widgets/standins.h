@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the display that the dialogs call but that are not built yet: the
-// MDI frame and graphics frames, form fitting, sliders, picture buttons, icon cells, status
+// MDI frame and graphics frames, sliders, picture buttons, icon cells, status
 // lines, toolbars, menus built from menu descriptions, scrolled bitmap canvases and the
 // "System Error" box. Each answers as its module does when it holds nothing for the dialog.
 // Replace an entry here by the real module's routine when that module lands.
@@ -13,8 +13,8 @@ HWND mdiClientWindow();
 // Graphics frames: none is active, none exists (status 0).
 HWND grActiveFrame();
 Status16 grFrameHandle(int16_t graphicsId, HWND& window);
-// Form fitting: the layout table is empty, so the extent is {0, 0, 0, 0}; 1.
-Status16 formFit(int16_t charWidth, int16_t charHeight, int16_t compact, RECT& extent);
+// Graphics windows: none is current (-1).
+int16_t grCurrentWindow();
 // Sliders and picture buttons: no records; scrolling and drawing do nothing.
 Status16 sliderScroll(HWND bar, int16_t code, int16_t position);
 Status16 sliderFreeDialog(int32_t dialog);
