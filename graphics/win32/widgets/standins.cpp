@@ -2,8 +2,6 @@
 // as its module does when it holds nothing for the dialog asked about.
 #include "graphics/win32/widgets/standins.h"
 
-#include <cstdio>
-
 HWND mdiClientWindow() { return HWND{}; }
 HWND grActiveFrame() { return HWND{}; }
 Status16 grFrameHandle(int16_t, HWND& window) {
@@ -32,26 +30,6 @@ Status16 statusLineDestroy(int32_t) { return 1; }
 Status16 toolbarLayout(int32_t) { return 1; }
 Status16 toolbarDestroy(int32_t) { return 1; }
 
-Status16 menuBarCreate(int16_t, HMENU& menu) {
-  menu = HMENU{};
-  return 0;
-}
-Status16 pdMenuCreate(int16_t, HMENU& menu, int16_t) {
-  menu = HMENU{};
-  return 0;
-}
-Status16 menuDescMakeButtons(int32_t) { return 0; }
-Status16 menuDescMakeButtonsNew(int32_t) { return 0; }
-
-Status16 pdMenuEnableHeader(HMENU menu, int16_t position, int32_t flag) {
-  if (position < 0 || position >= GetMenuItemCount(menu)) return 0;
-  EnableMenuItem(menu, static_cast<UINT>(position), MF_BYPOSITION | (flag == 1 ? MF_ENABLED : MF_GRAYED));
-  return 1;
-}
-
-Status16 menuTrackPopup(HWND) { return 0; }
-Status16 popupMenuFreeDialog(int32_t) { return 1; }
-
 namespace {
 LRESULT bitmapScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
 }  // namespace
@@ -71,11 +49,3 @@ HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolli
                         rect.bottom - rect.top, parent, HMENU(number), GetModuleHandle(nullptr), nullptr);
 }
 Status16 bmscrlDestroyAll(HWND) { return 1; }
-
-Status16 sysErrorAt(const char* text, const char* source, int32_t line) {
-  char message[1024];
-  std::snprintf(message, sizeof message, "Error: %s\nIn file: %s on line: %d", text ? text : "",
-                source ? source : "", static_cast<int>(line));
-  MessageBox(HWND{}, message, "System Error", MB_OK | MB_ICONERROR);
-  return 0;
-}

@@ -1,7 +1,7 @@
 // Stand-ins for the parts of the display that the dialogs call but that are not built yet: the
-// MDI frame and graphics frames, sliders, picture buttons, icon cells, status
-// lines, toolbars, menus built from menu descriptions, scrolled bitmap canvases and the
-// "System Error" box. Each answers as its module does when it holds nothing for the dialog.
+// MDI frame and graphics frames, sliders, picture buttons, icon cells, status lines, toolbars
+// and scrolled bitmap canvases. Each answers as its module does when it holds nothing for the
+// dialog.
 // Replace an entry here by the real module's routine when that module lands.
 #pragma once
 #include <cstdint>
@@ -31,18 +31,6 @@ Status16 statusLineLayout(int32_t dialog);
 Status16 statusLineDestroy(int32_t dialog);
 Status16 toolbarLayout(int32_t dialog);
 Status16 toolbarDestroy(int32_t dialog);
-// Menus from menu descriptions: no description exists, so nothing is built (0).
-Status16 menuBarCreate(int16_t popup, HMENU& menu);
-Status16 pdMenuCreate(int16_t popup, HMENU& menu, int16_t source);
-Status16 menuDescMakeButtons(int32_t dialog);
-Status16 menuDescMakeButtonsNew(int32_t dialog);
-// Greys (flag other than 1) or enables the top-level entry at the position; 0 beyond the last.
-Status16 pdMenuEnableHeader(HMENU menu, int16_t position, int32_t flag);
-// Pop-up menus of controls: none.
-Status16 menuTrackPopup(HWND button);
-Status16 popupMenuFreeDialog(int32_t dialog);
 // Scrolled bitmap canvases: a plain child window of "BITMAPSCROLLCLASS" stands for one.
 HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolling);
 Status16 bmscrlDestroyAll(HWND parent);
-// The "System Error" box with "Error: TEXT\nIn file: SOURCE on line: LINE"; 0.
-Status16 sysErrorAt(const char* text, const char* source, int32_t line);
