@@ -212,6 +212,42 @@ TEST_F(Menus, AnItemWithASubListOpensANestedPopup) {
   EXPECT_FALSE(objListFind(2000));
 }
 
+TEST_F(Menus, TheButtonColumnHasOneButtonPerHeaderAndItsPopups) {
+  ASSERT_EQ(dlgCreate(4, "Side", "MS Sans Serif", 8, WS_VISIBLE, RECT{0, 0, 100, 100}), 1);
+  menuDescAddHeader("File", 1, 0, 0);
+  menuDescAddHeader("Quit", 1, -1, -2);
+  menuDescAddHeader("Help", 1, 1, 1);
+  menuDescAddItem(0, "Open", 0, nullptr, nullptr, 1, 0, -1);
+  menuDescAddItem(1, "About", 0, nullptr, nullptr, 1, 0, -1);
+  ASSERT_EQ(dlgAttachMenu(4, 1), 1);
+  EXPECT_FALSE(objListFind(kMenuHeaderList));
+  RECT a, b, c;
+  ASSERT_EQ(ctlGetRect(4, 20000, a), 1);
+  ASSERT_EQ(ctlGetRect(4, 25002, b), 1);
+  ASSERT_EQ(ctlGetRect(4, 20002, c), 1);
+  EXPECT_EQ(b.top, a.bottom + 4);
+  EXPECT_EQ(c.top, b.bottom + 4);
+  EXPECT_EQ(b.bottom - b.top, a.bottom - a.top);
+  // "File" and "Help" have pop-ups, "Quit" none.
+  HWND file, quit;
+  ctlWindow(4, 20000, file);
+  ctlWindow(4, 25002, quit);
+  winSetScriptText("popup none\n");
+  EXPECT_EQ(menuTrackPopup(file), 1);
+  ASSERT_EQ(winPopupPoints().size(), 1u);
+  RECT screen;
+  GetWindowRect(file, &screen);
+  EXPECT_EQ(winPopupPoints()[0].x, screen.right);
+  EXPECT_EQ(winPopupPoints()[0].y, screen.top);
+  EXPECT_EQ(menuTrackPopup(quit), 0);
+  // Closing the dialog frees its pop-up menus.
+  ASSERT_TRUE(objListFind(kPopupMenuList));
+  HWND w;
+  dlgWindow(4, w);
+  SendMessage(w, WM_CLOSE, 0, 0);
+  EXPECT_FALSE(objListFind(kPopupMenuList));
+}
+
 TEST_F(Menus, APopupFlagIsRefusedWithTheAssertionLine) {
   ASSERT_EQ(menuDescAddHeader("File", 1, -1, -2), 1);
   testing::internal::CaptureStderr();

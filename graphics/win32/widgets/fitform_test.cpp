@@ -121,6 +121,13 @@ TEST_F(FormFit, ControlsArePlacedInTheirCellsByKind) {
       {draw, {0, 164, 24, 216}},     // two rows
       {list, {152, 2, 200, 67}},     // 17 and three lines
   };
+  // A text that cannot be measured goes to the error box and the placing fails.
+  winSetScriptText("answer yes\n");
+  winFailNext("GetTextExtentPoint32", 8);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(fitPushButton(push, 8, 16, 9, 9, 4, "Go"), 0);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("GetTextExtentPoint32"), std::string::npos) << err;
   for (const Case& c : cases) {
     RECT r = at(c.w);
     EXPECT_EQ(r.left, c.want.left) << c.want.top;
