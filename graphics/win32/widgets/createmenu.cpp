@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/win32/driver/registry.h"
+#include "graphics/win32/widgets/internal.h"
 #include "zml/fmmenu/fmbar.h"
 #include "zml/pdmenu/pdmenu.h"
 
@@ -32,19 +32,8 @@ void freeText(char*& text) {
   text = nullptr;
 }
 
-template <class R>
-std::vector<R*> records(int16_t list, int16_t marker) {
-  std::vector<R*> all;
-  if (objListFirst(list) != 1) return all;
-  while (auto* r = static_cast<R*>(objListCurrent(list))) {
-    if (r->marker == marker) all.push_back(r);
-    if (objListStep(list, 0) != 1) break;
-  }
-  return all;
-}
-
 void freeItemList(int16_t list) {
-  for (MenuItem* item : records<MenuItem>(list, kMenuItemMarker))
+  for (MenuItem* item : listRecords<MenuItem>(list, kMenuItemMarker))
     if (item->subList >= 0 && item->subList != list) freeItemList(item->subList);
   while (objListFirst(list) == 1) {
     auto* item = static_cast<MenuItem*>(objListCurrent(list));
@@ -190,7 +179,7 @@ Status16 menuDescAddItem(int16_t number, const char* text, int32_t kind, const c
 }
 
 Status16 menuDescFree() {
-  for (MenuHeader* h : records<MenuHeader>(kMenuHeaderList, kMenuHeaderMarker)) freeItemList(h->itemList);
+  for (MenuHeader* h : listRecords<MenuHeader>(kMenuHeaderList, kMenuHeaderMarker)) freeItemList(h->itemList);
   while (objListFirst(kMenuHeaderList) == 1) {
     auto* h = static_cast<MenuHeader*>(objListCurrent(kMenuHeaderList));
     if (objListDeleteCurrent(kMenuHeaderList) != 1) break;

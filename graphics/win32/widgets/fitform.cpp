@@ -10,8 +10,7 @@
 #include <map>
 #include <vector>
 
-#include "graphics/win32/driver/registry.h"
-#include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/xlib/report.h"
 
 namespace {
@@ -59,15 +58,7 @@ Status16 growToText(HWND w, const char* text, int32_t extraWidth, bool setWidth,
 }
 
 // ---- the layout table ----
-std::vector<LayoutEntry*> entries() {
-  std::vector<LayoutEntry*> all;
-  if (objListFirst(kLayoutList) != 1) return all;
-  while (auto* e = static_cast<LayoutEntry*>(objListCurrent(kLayoutList))) {
-    if (e->marker == kLayoutMarker) all.push_back(e);
-    if (objListStep(kLayoutList, 0) != 1) break;
-  }
-  return all;
-}
+std::vector<LayoutEntry*> entries() { return listRecords<LayoutEntry>(kLayoutList, kLayoutMarker); }
 
 void emptyTable() {
   while (objListFirst(kLayoutList) == 1) {
@@ -361,16 +352,7 @@ Status16 fitBitmapListPlain(HWND w, int16_t cw, int16_t ch, int32_t row, int32_t
 }
 
 Status16 ctlTableAdd(HWND window, int32_t kind, int16_t first, int16_t last) {
-  if (!objListFind(kLayoutList)) {
-    Status16 s = objListCreate(kLayoutList);
-    if (s != 1) return s;
-  }
-  LayoutEntry* e = nullptr;
-  if (xlAllocT(&e, sizeof *e) != 1) return kObjNoMemory;
-  *e = LayoutEntry{window, kind, first, last, kLayoutMarker};
-  Status16 s = objListAdd(kLayoutList, 1, e);
-  if (s != 1) xlFree(e);
-  return s;
+  return addRecord(kLayoutList, 1, LayoutEntry{window, kind, first, last, kLayoutMarker});
 }
 
 Status16 formFit(int16_t cw, int16_t ch, int16_t compact, RECT& extent) { return fit(cw, ch, compact, true, &extent); }

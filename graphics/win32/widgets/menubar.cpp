@@ -6,10 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/fitform.h"
-#include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/xlib/report.h"
 
 namespace {
@@ -17,15 +16,7 @@ constexpr const char* kSource = "graphics/win32/widgets/menubar.cpp";
 constexpr int kPushButton = 0;
 constexpr int32_t kMessageSize = 1024;
 
-std::vector<MenuHeader*> headers() {
-  std::vector<MenuHeader*> all;
-  if (objListFirst(kMenuHeaderList) != 1) return all;
-  while (auto* h = static_cast<MenuHeader*>(objListCurrent(kMenuHeaderList))) {
-    if (h->marker == kMenuHeaderMarker) all.push_back(h);
-    if (objListStep(kMenuHeaderList, 0) != 1) break;
-  }
-  return all;
-}
+std::vector<MenuHeader*> headers() { return listRecords<MenuHeader>(kMenuHeaderList, kMenuHeaderMarker); }
 
 Status16 makeButtons(int32_t dialog) {
   RECT cell;
@@ -87,12 +78,7 @@ Status16 menuDescMakePopup(HMENU parent, const char* text, int16_t list) {
   HMENU menu = CreatePopupMenu();
   Status16 s = objListFirst(list);
   if (s != 1) return s;
-  std::vector<MenuItem*> items;
-  while (auto* item = static_cast<MenuItem*>(objListCurrent(list))) {
-    if (item->marker == kMenuItemMarker) items.push_back(item);
-    if (objListStep(list, 0) != 1) break;
-  }
-  for (MenuItem* item : items) {
+  for (MenuItem* item : listRecords<MenuItem>(list, kMenuItemMarker)) {
     if (item->subList >= 0 && item->subList != list) {
       menuDescMakePopup(menu, item->text, item->subList);
       continue;
@@ -117,16 +103,7 @@ Status16 menuDescMakeButtons(int32_t dialog) { return makeButtons(dialog); }
 Status16 menuDescMakeButtonsNew(int32_t dialog) { return makeButtons(dialog); }
 
 Status16 popupMenuAdd(int32_t dialog, int16_t number, HWND button, HMENU menu) {
-  if (!objListFind(kPopupMenuList)) {
-    Status16 s = objListCreate(kPopupMenuList);
-    if (s != 1) return s;
-  }
-  PopupMenuRecord* r = nullptr;
-  if (xlAllocT(&r, sizeof *r) != 1) return kObjNoMemory;
-  *r = PopupMenuRecord{dialog, number, button, menu, kPopupMenuMarker};
-  Status16 s = objListAdd(kPopupMenuList, 1, r);
-  if (s != 1) xlFree(r);
-  return s;
+  return addRecord(kPopupMenuList, 1, PopupMenuRecord{dialog, number, button, menu, kPopupMenuMarker});
 }
 
 Status16 popupMenuFreeDialog(int32_t dialog) {
