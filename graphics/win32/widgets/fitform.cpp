@@ -58,7 +58,14 @@ Status16 growToText(HWND w, const char* text, int32_t extraWidth, bool setWidth,
 }
 
 // ---- the layout table ----
-std::vector<LayoutEntry*> entries() { return listRecords<LayoutEntry>(kLayoutList, kLayoutMarker); }
+// The entries whose controls still exist: a form removed before it was shown leaves entries
+// that only the next fit empties, and reading a window that is gone would raise the error box.
+std::vector<LayoutEntry*> entries() {
+  std::vector<LayoutEntry*> live;
+  for (LayoutEntry* e : listRecords<LayoutEntry>(kLayoutList, kLayoutMarker))
+    if (IsWindow(e->window)) live.push_back(e);
+  return live;
+}
 
 void emptyTable() {
   while (objListFirst(kLayoutList) == 1) {

@@ -276,6 +276,22 @@ TEST_F(FormFit, TheDialogIsSizedAroundItsFittedControls) {
   EXPECT_NEAR(client.bottom, control.bottom + 2 + caption + fy, 1);
 }
 
+TEST_F(FormFit, ControlsOfAFormRemovedBeforeItWasShownAreLeftOut) {
+  HWND gone = add(kEdit, 1, kFitEdit);
+  HWND kept = add(kEdit, 2, kFitEdit);
+  fitEditControl(gone, cw, ch, 1, 1, 40);
+  fitEditControl(kept, cw, ch, 1, 1, 4);
+  DestroyWindow(gone);
+  testing::internal::CaptureStderr();
+  RECT extent;
+  ASSERT_EQ(formFit(cw, ch, 1, extent), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err.find("Windows API Error"), std::string::npos) << err;
+  RECT screen;
+  GetWindowRect(kept, &screen);
+  EXPECT_EQ(extent.right, screen.right + 4);
+}
+
 TEST_F(FormFit, TheButtonListGridIsInDialogUnits) {
   RECT r;
   ASSERT_EQ(gridRect(kForm, 2, 2, 10, 1, r), 1);
