@@ -163,6 +163,27 @@ TEST_F(FormFit, EmptyRowsAreRemovedKeepingSevenPixelsEach) {
   EXPECT_FALSE(objListFind(kLayoutList));
 }
 
+// "Courier New" of 8 points: 7 x 13 pixel characters, so C 20 and G 1.
+class SmallFormFit : public FormFit {
+  int16_t points() override { return 8; }
+};
+
+TEST_F(SmallFormFit, AnEditFieldOfCellHeightCountsInTwoGridRows) {
+  ASSERT_EQ(ch, 13);
+  HWND first = add(kEdit, 1, kFitEdit);
+  HWND third = add(kEdit, 2, kFitEdit);
+  HWND fifth = add(kEdit, 3, kFitEdit);
+  fitEditControl(first, cw, ch, 1, 1, 4);
+  fitEditControl(third, cw, ch, 3, 1, 4);
+  fitEditControl(fifth, cw, ch, 6, 1, 4);
+  int32_t thirdTop = at(third).top, fifthTop = at(fifth).top;
+  RECT extent;
+  ASSERT_EQ(formFit(cw, ch, 1, extent), 1);
+  // Row 2 holds the first field's lower part and stays; row 5 is empty: C - 7 pixels go.
+  EXPECT_EQ(at(third).top, thirdTop);
+  EXPECT_EQ(at(fifth).top, fifthTop - (20 - 7));
+}
+
 TEST_F(FormFit, TwoRowsOfSingleTextsMoveCloser) {
   HWND one = add(kText, 1, kFitText, "One");
   HWND two = add(kText, 2, kFitText, "Two");

@@ -75,9 +75,9 @@ Status16 menuBarCreate(int16_t popup, HMENU& menu) {
 }
 
 Status16 menuDescMakePopup(HMENU parent, const char* text, int16_t list) {
-  HMENU menu = CreatePopupMenu();
   Status16 s = objListFirst(list);
   if (s != 1) return s;
+  HMENU menu = CreatePopupMenu();
   for (MenuItem* item : listRecords<MenuItem>(list, kMenuItemMarker)) {
     if (item->subList >= 0 && item->subList != list) {
       menuDescMakePopup(menu, item->text, item->subList);
