@@ -4,6 +4,7 @@
 #include "graphics/win32/driver/palette.h"
 #include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/internal.h"
+#include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/standins.h"
 
 namespace {

@@ -11,20 +11,6 @@ Status16 grFrameHandle(int16_t, HWND& window) {
 
 int16_t grCurrentWindow() { return -1; }
 
-Status16 sliderScroll(HWND, int16_t, int16_t) { return 1; }
-Status16 sliderFreeDialog(int32_t) { return 1; }
-Status16 picBtnDraw(HWND, HDC, int32_t, int32_t, int32_t) { return 1; }
-Status16 picBtnDrawFocus(HWND, HDC) { return 1; }
-Status16 picBtnFreeDialog(int32_t) { return 1; }
-
-Status16 iconCellExists(int32_t, int16_t, int32_t& flag) {
-  flag = 0;
-  return 1;
-}
-Status16 iconCellPaintAll(HWND) { return 1; }
-Status16 iconCellFollowControl(int32_t, int16_t) { return 1; }
-Status16 iconCellFreeDialog(int32_t) { return 1; }
-
 Status16 statusLineLayout(int32_t) { return 1; }
 Status16 statusLineDestroy(int32_t) { return 1; }
 Status16 toolbarLayout(int32_t) { return 1; }
