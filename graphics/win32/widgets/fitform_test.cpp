@@ -9,6 +9,7 @@
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/fitform.h"
 #include "graphics/win32/widgets/formplace.h"
+#include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/widgets.h"
 #include "platform/win32/winhost.h"
 
@@ -255,6 +256,22 @@ TEST_F(FormFit, GroupsAreArrangedSideBySide) {
   EXPECT_EQ(at(bar).left, at(low).right + 1);
   EXPECT_EQ(at(high).left, at(bar).right + 1);
   EXPECT_EQ(at(bar).right - at(bar).left, barWidth);
+}
+
+TEST_F(FormFit, ASlidersLabelsSitOnePixelFromItsBar) {
+  ASSERT_EQ(ctlCreate(kHScroll, kForm, 7, "", 0, 0, 0, 40, 10), 1);
+  ASSERT_EQ(sliderCreate(kForm, 7, 1, 0, 1000, 1, 5), 1);
+  ASSERT_EQ(sliderLayoutWithLabels(kForm, 601, 602, 7, 2, 1, 20), 1);
+  HWND bar, low, high;
+  ctlWindow(kForm, 7, bar);
+  ctlWindow(kForm, 601, low);
+  ctlWindow(kForm, 602, high);
+  int32_t width = at(bar).right - at(bar).left;
+  RECT extent;
+  ASSERT_EQ(formFit(cw, ch, 1, extent), 1);
+  EXPECT_EQ(at(bar).left, at(low).right + 1);
+  EXPECT_EQ(at(high).left, at(bar).right + 1);
+  EXPECT_EQ(at(bar).right - at(bar).left, width);
 }
 
 TEST_F(FormFit, ALayoutReachingRow200FailsAndTheDialogKeepsItsSize) {
