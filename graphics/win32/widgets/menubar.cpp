@@ -107,15 +107,10 @@ Status16 popupMenuAdd(int32_t dialog, int16_t number, HWND button, HMENU menu) {
 }
 
 Status16 popupMenuFreeDialog(int32_t dialog) {
-  for (;;) {
-    PopupMenuRecord* r = nullptr;
-    if (objFindRecord<PopupMenuRecord>(kPopupMenuList, kPopupMenuMarker,
-                                       [&](const PopupMenuRecord& p) { return p.dialog == dialog; }, r) != 1)
-      return 1;
-    if (objListDeleteCurrent(kPopupMenuList) != 1) return 0;
+  return freeDialogRecords<PopupMenuRecord>(kPopupMenuList, kPopupMenuMarker, dialog, [](PopupMenuRecord* r) {
     DestroyMenu(r->menu);
     xlFree(r);
-  }
+  });
 }
 
 Status16 menuTrackPopup(HWND button) {
