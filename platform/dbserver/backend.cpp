@@ -1,8 +1,11 @@
-// The backends of this build: SQLite.
+// The backends of this build: SQLite, and PostgreSQL where libpq was found (GAV_HAVE_LIBPQ).
 #include "platform/dbserver/backend.h"
 
 #include "platform/dbserver/sqlite.h"
 #include "platform/dbserver/statements.h"
+#ifdef GAV_HAVE_LIBPQ
+#include "platform/dbserver/postgres.h"
+#endif
 
 namespace {
 class SqliteServer final : public Backend {
@@ -33,5 +36,8 @@ class SqliteServer final : public Backend {
 std::unique_ptr<Backend> makeBackend(const std::string& connection) {
   std::string kind = connectionValue(connection, "backend");
   if (kind.empty() || kind == "sqlite") return std::make_unique<SqliteServer>();
+#ifdef GAV_HAVE_LIBPQ
+  if (kind == "postgresql") return makePostgresBackend();
+#endif
   return nullptr;
 }

@@ -17,22 +17,7 @@
 
 #include "platform/dbserver/protocol.h"
 
-namespace {
-// Statement area fields.
-constexpr std::size_t kKind = 0, kUpdatable = 8, kParamBlock = 32, kCurrentRow = 38, kRowsHeld = 42,
-                      kResultBlock = 44, kInsertBlock = 80, kBlobBlock = 84, kText = 88,
-                      kFirstInsert = 74, kInsertCapacity = 76, kInsertCount = 78, kUpdateRow = 50,
-                      kUpdateCount = 54, kDeleteRow = 62, kDeleteCount = 66;
-constexpr std::size_t kTextSize = 32680;
-constexpr std::size_t kColumnSize = 52;
-constexpr std::size_t kBlobEntry = 136;
-constexpr int kMaxRows = 500;
-constexpr int16_t kParamWidth = 256;
-// The buffer of a text without a declared length (text, expressions): values up to 1024
-// characters arrive whole; a longer one is cut, and its indicator holds its length.
-constexpr int16_t kLongText = 1025;
-
-
+namespace sqltext {
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -53,12 +38,6 @@ std::string words(const std::string& s) {
   }
   return out;
 }
-
-std::size_t align8(std::size_t v) { return (v + 7) & ~static_cast<std::size_t>(7); }
-
-Answer ok(const std::string& m = std::string()) { return Answer{0, m}; }
-Answer failed(const std::string& m) { return Answer{-1, m}; }
-Answer sqlFailed(sqlite3* db) { return failed(sqlite3_errmsg(db)); }
 
 // The position of a top-level keyword (outside quotes and parentheses), or npos.
 std::size_t findTopLevel(const std::string& text, const std::string& word) {
@@ -87,6 +66,53 @@ std::size_t findTopLevel(const std::string& text, const std::string& word) {
   }
   return std::string::npos;
 }
+
+// Appends a statement text to the file GAV_DBSERVER_LOG names, one line each.
+void logStatement(const std::string& text) {
+  const char* path = std::getenv("GAV_DBSERVER_LOG");
+  if (!path || !*path) return;
+  if (std::FILE* f = std::fopen(path, "a")) {
+    std::fprintf(f, "%s\n", text.c_str());
+    std::fclose(f);
+  }
+}
+
+// A create statement's storage clause (a quoted text after the column list) has no meaning
+// for SQLite: it is dropped; the declared types stay.
+std::string withoutStorageClause(const std::string& body) {
+  if (words(body).rfind("create table", 0) != 0) return body;
+  std::size_t close = body.rfind(')');
+  if (close == std::string::npos) return body;
+  std::string rest = trim(body.substr(close + 1));
+  if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'') return body.substr(0, close + 1);
+  return body;
+}
+
+}  // namespace sqltext
+
+using namespace sqltext;
+
+namespace {
+// Statement area fields.
+constexpr std::size_t kKind = 0, kUpdatable = 8, kParamBlock = 32, kCurrentRow = 38, kRowsHeld = 42,
+                      kResultBlock = 44, kInsertBlock = 80, kBlobBlock = 84, kText = 88,
+                      kFirstInsert = 74, kInsertCapacity = 76, kInsertCount = 78, kUpdateRow = 50,
+                      kUpdateCount = 54, kDeleteRow = 62, kDeleteCount = 66;
+constexpr std::size_t kTextSize = 32680;
+constexpr std::size_t kColumnSize = 52;
+constexpr std::size_t kBlobEntry = 136;
+constexpr int kMaxRows = 500;
+constexpr int16_t kParamWidth = 256;
+// The buffer of a text without a declared length (text, expressions): values up to 1024
+// characters arrive whole; a longer one is cut, and its indicator holds its length.
+constexpr int16_t kLongText = 1025;
+
+
+std::size_t align8(std::size_t v) { return (v + 7) & ~static_cast<std::size_t>(7); }
+
+Answer ok(const std::string& m = std::string()) { return Answer{0, m}; }
+Answer failed(const std::string& m) { return Answer{-1, m}; }
+Answer sqlFailed(sqlite3* db) { return failed(sqlite3_errmsg(db)); }
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
@@ -238,27 +264,6 @@ Answer Statements::control(const std::string& text, int area, bool& handled) {
   if (w.rfind("[#", 0) == 0) return failed("Unknown control statement " + trim(text));
   handled = false;
   return ok();
-}
-
-// Appends a statement text to the file GAV_DBSERVER_LOG names, one line each.
-static void logStatement(const std::string& text) {
-  const char* path = std::getenv("GAV_DBSERVER_LOG");
-  if (!path || !*path) return;
-  if (std::FILE* f = std::fopen(path, "a")) {
-    std::fprintf(f, "%s\n", text.c_str());
-    std::fclose(f);
-  }
-}
-
-// A create statement's storage clause (a quoted text after the column list) has no meaning
-// for SQLite: it is dropped; the declared types stay.
-static std::string withoutStorageClause(const std::string& body) {
-  if (words(body).rfind("create table", 0) != 0) return body;
-  std::size_t close = body.rfind(')');
-  if (close == std::string::npos) return body;
-  std::string rest = trim(body.substr(close + 1));
-  if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'') return body.substr(0, close + 1);
-  return body;
 }
 
 // The select that lists the table names of one schema (the owner; "main" is the file itself), or

@@ -22,6 +22,21 @@ ColumnType columnTypeOf(const char* declared);
 // "for update of ..." is dropped (SQLite locks the file); quoted parts are left alone.
 std::string sqliteText(const std::string& text);
 
+// Statement texts as the backends read them.
+namespace sqltext {
+std::string lower(std::string s);
+// Without leading blanks and trailing blanks or semicolons.
+std::string trim(const std::string& s);
+// Lower case, runs of blanks collapsed: the form in which control words are compared.
+std::string words(const std::string& s);
+// The position of a top-level keyword (outside quotes and parentheses), or npos.
+std::size_t findTopLevel(const std::string& text, const std::string& word);
+// Appends a statement text to the file GAV_DBSERVER_LOG names, one line each.
+void logStatement(const std::string& text);
+// A create statement without its storage clause (a quoted text after the column list).
+std::string withoutStorageClause(const std::string& body);
+}  // namespace sqltext
+
 class Statements {
  public:
   explicit Statements(SqliteBackend& db) : db_(db) {}

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -34,8 +35,11 @@ constexpr std::size_t kConnText = 320;   // one connect text of DBICON
 constexpr std::size_t kQueryText = 4098;  // the statement text DBIQOP takes
 
 struct Connection {
-  std::string name, file;  // the link's database name and the absolute file
+  // The link's database name, and the absolute file or "postgresql:" and the connection text.
+  std::string name, file;
 };
+constexpr const char* kPgPrefix = "postgresql:";
+bool isPostgres(const std::string& target) { return target.rfind(kPgPrefix, 0) == 0; }
 struct DbState {
   std::vector<Connection> open;
   bool ended = false;  // the run's end has committed or rolled back
@@ -95,6 +99,14 @@ std::string absoluteFrom(const std::string& tablo, const std::string& file) {
   return (ec ? p : a).lexically_normal().string();
 }
 
+// What a setting or holder line names: a file (relative to the TABLO directory unless
+// absolute), or with the key "postgresql" a PostgreSQL connection text.
+std::string targetOf(const std::string& tablo, const std::string& key, const std::string& value) {
+  return key == "postgresql" ? kPgPrefix + value : absoluteFrom(tablo, value);
+}
+// Whether the run's database of that link name is a PostgreSQL one.
+bool onPostgres(const std::string& name);
+
 // The server program: $GAV_DBSERVER, else dbserver among the installation's programs (beside
 // the running program in a build tree, in libexec/gav of an installation; the link adds
 // ".exe"). A workspace's own files never name a program to run.
@@ -127,12 +139,14 @@ std::string connect(const std::string& file, std::string& why) {
     why = "the database link is not available";
     return std::string();
   }
-  if (file.size() + 5 > kConnText) {
-    why = "the database file name is too long";
+  bool pg = isPostgres(file);
+  std::string conninfo = pg ? file.substr(std::strlen(kPgPrefix)) : std::string();
+  if (pg ? conninfo.size() + 9 > kConnText : file.size() + 5 > kConnText) {
+    why = pg ? "the PostgreSQL connection text is too long" : "the database file name is too long";
     return std::string();
   }
   // A plain name from the file's own name, made unique among this run's databases.
-  std::string stem = std::filesystem::path(file).stem().string(), base;
+  std::string stem = pg ? std::string("pg") : std::filesystem::path(file).stem().string(), base;
   for (char c : stem) {
     unsigned char u = static_cast<unsigned char>(c);
     base += std::isalnum(u) ? static_cast<char>(std::tolower(u)) : '_';
@@ -145,11 +159,19 @@ std::string connect(const std::string& file, std::string& why) {
   std::string texts;
   put320(texts, name);
   put320(texts, serverProgram());
-  put320(texts, "file=" + file);
   int32_t count = 3, st = -1;
+  if (pg) {
+    // The connection text goes to the server whole; a password comes from PostgreSQL's own
+    // password file or environment, never from a setting.
+    put320(texts, "backend=postgresql");
+    put320(texts, "conninfo=" + conninfo);
+    count = 4;
+  } else {
+    put320(texts, "file=" + file);
+  }
   connectCb(Field::of(texts), count, st);
   if (st != 0) {
-    why = "database " + file + " cannot be connected";
+    why = pg ? "PostgreSQL database " + conninfo + " cannot be connected" : "database " + file + " cannot be connected";
     return std::string();
   }
   // A disconnect that the run's end did not precede (a lost command) keeps nothing.
@@ -157,6 +179,12 @@ std::string connect(const std::string& file, std::string& why) {
   control(Field::of(name), type, option, st);
   s.open.push_back({name, file});
   return name;
+}
+
+bool onPostgres(const std::string& name) {
+  for (const auto& c : dbs().open)
+    if (c.name == name) return isPostgres(c.file);
+  return false;
 }
 
 // One statement that returns no rows; false when it failed (its message shown by the link).
@@ -333,7 +361,7 @@ constexpr const char* kItemsDdl =
 
 // The holder of a table in a database: its external name, file and token.
 struct Holder {
-  std::string database, owner, table, file, id;
+  std::string database, owner, table, key, file, id;  // key: "file" or "postgresql"
 };
 bool parseHolder(const std::string& text, Holder& h) {
   std::vector<std::string> lines;
@@ -342,13 +370,16 @@ bool parseHolder(const std::string& text, Holder& h) {
     lines.push_back(text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos));
     pos = nl == std::string::npos ? text.size() : nl + 1;
   }
-  if (lines.size() < 3 || lines[1].rfind("file=", 0) != 0 || lines[2].rfind("id=", 0) != 0) return false;
+  if (lines.size() < 3 || lines[2].rfind("id=", 0) != 0) return false;
+  if (lines[1].rfind("file=", 0) == 0) h.key = "file";
+  else if (lines[1].rfind("postgresql=", 0) == 0) h.key = "postgresql";
+  else return false;
   std::size_t a = lines[0].find('@'), b = a == std::string::npos ? a : lines[0].find('@', a + 1);
   if (b == std::string::npos) return false;
   h.database = lines[0].substr(0, a);
   h.owner = lines[0].substr(a + 1, b - a - 1);
   h.table = lines[0].substr(b + 1);
-  h.file = lines[1].substr(5);
+  h.file = lines[1].substr(h.key.size() + 1);
   h.id = lines[2].substr(3);
   return !h.table.empty() && !h.file.empty() && !h.id.empty();
 }
@@ -365,7 +396,7 @@ class DbStore final : public TableStore {
       : holderPath_(std::move(holderPath)), h_(std::move(h)), tablo_(std::move(tablo)) {}
 
   bool read(TableData& t, std::string& why) override {
-    std::string db = connect(absoluteFrom(tablo_, h_.file), why);
+    std::string db = connect(targetOf(tablo_, h_.key, h_.file), why);
     if (db.empty()) return false;
     std::string tbl = quoteText(h_.table);
     int32_t reclen = -1;
@@ -468,7 +499,7 @@ class DbStore final : public TableStore {
 
   bool write(const TableData& t) override {
     std::string why;
-    std::string db = connect(absoluteFrom(tablo_, h_.file), why);
+    std::string db = connect(targetOf(tablo_, h_.key, h_.file), why);
     if (db.empty()) return failWrite(why);
     std::string tbl = quoteText(h_.table);
     if (!run(db, kTablesDdl) || !run(db, kItemsDdl)) return failWrite("the table list cannot be made");
@@ -493,6 +524,8 @@ class DbStore final : public TableStore {
       create += "gav_row integer";
       loadCols.push_back({"gav_row", kTblBin, 4, -1});
     }
+    // PostgreSQL has no row id of its own that lasts: the rows keep their order by one.
+    if (onPostgres(db)) create += ", rowid bigint generated always as identity";
     create += ")";
     if (create.size() > kQueryText) return failWrite("more items than one statement of the link can name");
     if (!run(db, "delete from gav_items where tbl = " + tbl) || !run(db, "delete from gav_tables where tbl = " + tbl) ||
@@ -583,7 +616,7 @@ class DbStore final : public TableStore {
     // Within the run the table goes from the database too (with the run's transaction);
     // afterwards nothing of the run's is left there, and only the holder goes.
     std::string why;
-    std::string db = dbs().ended ? std::string() : connect(absoluteFrom(tablo_, h_.file), why);
+    std::string db = dbs().ended ? std::string() : connect(targetOf(tablo_, h_.key, h_.file), why);
     if (!db.empty()) {
       bool mine = false;
       {
@@ -633,13 +666,16 @@ std::unique_ptr<TableStore> open(const TabloDir& d, const DirEntry& e, std::stri
 // A new table of a directory set to a database: the entry is marked external and its holder
 // names a table of that database not in use.
 int claim(const TabloDir& d, DirEntry& e, std::string& why) {
-  std::string setting = settingOf(d.dir, "database");
+  std::string key = "database", setting = settingOf(d.dir, key);
+  if (setting.empty()) setting = settingOf(d.dir, key = "postgresql");
   if (setting.empty()) return 0;
-  std::string db = connect(absoluteFrom(d.dir, setting), why);
+  std::string db = connect(targetOf(d.dir, key, setting), why);
   if (db.empty()) return -1;
   std::string table = e.name;
   for (int n = 2;; ++n) {
-    Query q(db, "select count(*) from sqlite_master where lower(name) = lower(" + quoteText(table) + ")");
+    Query q(db, onPostgres(db) ? "select count(*) from information_schema.tables where table_schema = current_schema() "
+                                 "and lower(table_name) = lower(" + quoteText(table) + ")"
+                               : "select count(*) from sqlite_master where lower(name) = lower(" + quoteText(table) + ")");
     if (q.next() != 1) {
       why = "the tables of the database cannot be listed";
       return -1;
@@ -650,7 +686,7 @@ int claim(const TabloDir& d, DirEntry& e, std::string& why) {
   std::random_device rd;
   char id[40];
   std::snprintf(id, sizeof id, "%08x%08x%08x", rd(), rd(), static_cast<unsigned>(::getpid()));
-  std::string text = db + "@main@" + table + "\nfile=" + setting + "\nid=" + id + "\n";
+  std::string text = db + "@main@" + table + "\n" + (key == "database" ? "file" : key) + "=" + setting + "\nid=" + id + "\n";
   if (!writeAtomic(d.dataFile(e.number), Bytes(text.begin(), text.end()))) {
     why = "its holder cannot be written";
     return -1;

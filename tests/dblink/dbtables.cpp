@@ -114,15 +114,18 @@ void printRows(const std::string& table) {
   if (h) TBLCLS(h);
 }
 
-// Connects the database file through the link as "t" (feature call-back 8).
+// Connects the database file through the link as "t" (feature call-back 8); a name
+// "postgresql:CONNINFO" connects that PostgreSQL database.
 bool connectFile(const std::string& file) {
   std::string server = std::string(GAV_BIN_DIR) + "/dbserver";
   std::string texts;
-  for (std::string t : {std::string("t"), server, "file=" + file}) {
+  std::vector<std::string> lines{"t", server, "file=" + file};
+  if (file.rfind("postgresql:", 0) == 0) lines = {"t", server, "backend=postgresql", "conninfo=" + file.substr(11)};
+  for (std::string t : lines) {
     t.resize(320, ' ');
     texts += t;
   }
-  int32_t count = 3, st = -1;
+  int32_t count = static_cast<int32_t>(lines.size()), st = -1;
   CALL_GetFeat<kFeatDbConnect>()(Field::of(texts), count, st);
   std::printf("connect %d\n", st);
   return st == 0;
