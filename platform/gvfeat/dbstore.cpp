@@ -171,7 +171,7 @@ std::string connect(const std::string& file, std::string& why) {
   }
   connectCb(Field::of(texts), count, st);
   if (st != 0) {
-    why = pg ? "PostgreSQL database " + conninfo + " cannot be connected" : "database " + file + " cannot be connected";
+    why = pg ? std::string("the PostgreSQL database of the setting cannot be connected") : "database " + file + " cannot be connected";
     return std::string();
   }
   // A disconnect that the run's end did not precede (a lost command) keeps nothing.
