@@ -1,7 +1,9 @@
 // The load of a table through the database link: 100,000 rows of five columns (integer, text,
 // real, integer of digits, date) defined, encoded into the insert buffers and sent in batches
 // to dbserver, which inserts them into a SQLite file in one transaction. bench/dbms_sqlite3.py
-// times Python's sqlite3 inserting the same rows beside it.
+// times Python's sqlite3 inserting the same rows beside it. LoadRowsPostgres loads the same rows
+// into the PostgreSQL database that DBMS_BENCH_PGCONN names (a conninfo; the password from
+// PGPASSFILE); bench/dbms_backends.sh runs both against a throwaway server.
 //
 //   DBMS_BENCH_ROWS   rows to load (default 100000)
 #include <benchmark/benchmark.h>
@@ -38,7 +40,7 @@ void define(const char* table) {
   DBITEN(Field::of(""));
 }
 
-void LoadRows(benchmark::State& state) {
+void load(benchmark::State& state, const std::string& connection) {
   fs::path dir = fs::temp_directory_path() / ("dbmsbench." + std::to_string(::getpid()));
   fs::create_directories(dir);
   fs::path old = fs::current_path();
@@ -49,7 +51,7 @@ void LoadRows(benchmark::State& state) {
   CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
   CsaInit();
   CsaRequest req;
-  CsaResult r = csaMakeRequest("bench", std::string(GAV_BINARY_DIR) + "/bin/dbserver", "file=bench.sqlite", req);
+  CsaResult r = csaMakeRequest("bench", std::string(GAV_BINARY_DIR) + "/bin/dbserver", connection, req);
   if (r.status >= 0) r = dbi_iconnectC(req);
   if (r.status < 0) {
     state.SkipWithError(r.message);
@@ -91,5 +93,16 @@ void LoadRows(benchmark::State& state) {
   fs::current_path(old);
   fs::remove_all(dir);
 }
+void LoadRows(benchmark::State& state) { load(state, "file=bench.sqlite"); }
 BENCHMARK(LoadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void LoadRowsPostgres(benchmark::State& state) {
+  const char* conn = std::getenv("DBMS_BENCH_PGCONN");
+  if (!conn || !*conn) {
+    state.SkipWithError("DBMS_BENCH_PGCONN names no PostgreSQL database (bench/dbms_backends.sh starts one)");
+    return;
+  }
+  load(state, std::string("backend=postgresql\nconninfo=") + conn);
+}
+BENCHMARK(LoadRowsPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace
