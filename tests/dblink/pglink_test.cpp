@@ -1,0 +1,118 @@
+// The link on dbserver's PostgreSQL backend, against a throwaway server, seen by psql: a table
+// walked in blocks of 3 through the server-side cursor, rows updated, deleted and added by
+// their ctid, rows locked by a select for update, and a commit that fails.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "dbms/dbms.h"
+#include "dbms/stmtarea.h"
+#include "platform/dbserver/protocol.h"
+#include "tests/dblink/linkfixture.h"
+#include "tests/dblink/pgserver.h"
+#include "tests/e2e/e2e.h"
+
+namespace {
+class PgLink : public Link {
+ protected:
+  void SetUp() override {
+    ThrowawayPostgres& pg = ThrowawayPostgres::get();
+    if (!pg.up()) GTEST_SKIP() << pg.why;
+    Link::SetUp();
+    pg.psql("drop table if exists t; drop table if exists c; drop table if exists p; "
+            "create table t(id integer, name char(8)); "
+            "insert into t select i, 'n' || i from generate_series(1, 7) i;");
+    CsaResult r = connect("parcels", kServer, "backend=postgresql\nconninfo=" + pg.conninfo() + "\nfetchrows=3");
+    ASSERT_EQ(r.status, 0) << r.message;
+    keep(0);
+  }
+  int32_t open(const std::string& sql) {
+    char name[32] = "parcels";
+    return dbi_openC(name, sql.c_str()).status;
+  }
+  CsaResult run(const char* sql) {
+    char db[] = "parcels";
+    CsaResult r = dbi_openC(db, sql);
+    if (r.status >= 0) dbi_icloseC(r.status);
+    return r;
+  }
+  static std::string row(int32_t a) { return dbiValueText(a, 0) + " " + dbiValueText(a, 1); }
+  static void set(int32_t a, int32_t id, const char* name) {
+    CsaColumnView c0, c1;
+    ASSERT_TRUE(dbiColumn(a, 0, c0) && dbiColumn(a, 1, c1));
+    std::size_t r = static_cast<std::size_t>(dbiCurrentRow(a));
+    csa::put32(dbiSegment(), c0.buffer + c0.stride * r, id);
+    csa::put16(dbiSegment(), c0.nulls + 2 * r, 0);
+    csa::putText(dbiSegment(), c1.buffer + c1.stride * r, c1.stride, name);
+    csa::put16(dbiSegment(), c1.nulls + 2 * r, 0);
+    dbiRecord(a).pending = 1;
+  }
+  std::string psql(const std::string& sql) { return ThrowawayPostgres::get().psql(sql); }
+};
+}  // namespace
+
+TEST_F(PgLink, WalkInBlocksThenChangeRowsByTheirIdentity) {
+  int32_t a = open("select id, name from t order by id");
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(dbiUpdatable(a), 1);
+  std::vector<std::string> seen;
+  for (int i = 0; i < 7; ++i) {
+    CsaResult r = dbi_inextC(a);
+    ASSERT_EQ(r.status, 0) << r.message;
+    seen.push_back(row(a));
+    EXPECT_LE(dbiRowsHeld(a), 3);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"1 n1", "2 n2", "3 n3", "4 n4", "5 n5", "6 n6", "7 n7"}));
+  EXPECT_EQ(dbi_inextC(a).status, 100);
+  // Reset starts from the first row: update it, delete the second, add one.
+  EXPECT_EQ(dbi_iresetC(a).status, 0);
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  set(a, 1, "first");
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  EXPECT_EQ(row(a), "2 n2");
+  ASSERT_EQ(dbi_idelrowC(a).status, 0);
+  EXPECT_EQ(row(a), "3 n3");
+  ASSERT_EQ(dbi_inewrowC(a).status, 0);
+  set(a, 10, "ten");
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  dbi_icloseC(a);
+  // Nothing is seen by another connection before the commit.
+  EXPECT_EQ(psql("select count(*) from t where id = 10;"), "0\n");
+  int32_t st = -1;
+  DBICMT(Field::of("parcels"), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(psql("select id, rtrim(name) from t order by id;"), "1|first\n3|n3\n4|n4\n5|n5\n6|n6\n7|n7\n10|ten\n");
+}
+
+TEST_F(PgLink, SelectForUpdateLocksItsRowsUntilTheCommit) {
+  int32_t a = open("select id, name from t where id = 3 for update of name");
+  ASSERT_GE(a, 0);
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  EXPECT_EQ(row(a), "3 n3");
+  // Another connection cannot change the locked row, but can change the others.
+  EXPECT_TRUE(has(psql("set lock_timeout = '300ms'; update t set name = 'x' where id = 3;"), "lock timeout")) ;
+  EXPECT_EQ(psql("set lock_timeout = '300ms'; update t set name = 'y' where id = 4;"), "");
+  dbi_icloseC(a);
+  int32_t st = -1;
+  DBICMT(Field::of("parcels"), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(psql("set lock_timeout = '300ms'; update t set name = 'x' where id = 3;"), "");
+}
+
+TEST_F(PgLink, AFailedStatementFailsAloneAndAFailedCommitIsAFailure) {
+  ASSERT_GE(run("create table p(id integer primary key)").status, 0);
+  ASSERT_GE(run("create table c(pid integer references p(id) deferrable initially deferred)").status, 0);
+  // A statement that fails leaves the transaction's other writes in place.
+  EXPECT_LT(run("insert into nowhere values (1)").status, 0);
+  ASSERT_GE(run("insert into p values (1)").status, 0);
+  int32_t st = -1;
+  DBICMT(Field::of("parcels"), st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(psql("select count(*) from p;"), "1\n");
+  ASSERT_GE(run("insert into c values (7)").status, 0);
+  CsaResult r = run("commit work");
+  EXPECT_LT(r.status, 0);
+  EXPECT_TRUE(has(r.message, "Commit failed, the transaction is rolled back")) << r.message;
+  EXPECT_EQ(psql("select count(*) from c;"), "0\n");
+}
