@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gavlib/tinio/predicates.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/messages.h"
 
@@ -354,9 +355,9 @@ int32_t gatherPointsToAdd(TinCursor* c, int32_t* status, double w1, double w3, d
   L.reached = 0;
   if (L.tau > crossingParam) return 0;  // on towards STOP
   const TinPoint& t = c->target;
-  double s1 = c->edge23.x * (t.y - c->vertex3.y) - c->edge23.y * (t.x - c->vertex3.x);
-  double s2 = c->edge31.x * (t.y - c->vertex3.y) - c->edge31.y * (t.x - c->vertex3.x);
-  double s3 = c->edge12.x * (t.y - c->vertex2.y) - c->edge12.y * (t.x - c->vertex2.x);
+  double s1 = tinWalkWeight(c->edge23, c->vertex3, t, c->vertex3, c->vertex2, c->determinant);
+  double s2 = tinWalkWeight(c->edge31, c->vertex3, t, c->vertex1, c->vertex3, c->determinant);
+  double s3 = tinWalkWeight(c->edge12, c->vertex2, t, c->vertex2, c->vertex1, c->determinant);
   const double t1 = c->tolerance1, t2 = c->tolerance2, t3 = c->tolerance3;
   int32_t vertex = 0, edgeAt = 0;
   if (s1 <= t1) vertex = k == 3 ? 0 : k == 2 ? 2 : 3, edgeAt = k == 3 ? 3 : 0;
