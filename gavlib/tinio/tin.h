@@ -346,6 +346,11 @@ struct TinBattery {
   // Set once every inner cell has its cell as its box (TIN_SeedBattery), and once it is done.
   uint8_t boxed;
   uint8_t seeded;
+  // Jump starts: each inner cell cut into split x split buckets, each holding the triangle in
+  // which the last search of a point in it ended (0 for none), so that a search starts next to
+  // its point whatever the order of the points; none when the cells are small already.
+  int32_t* jumps;
+  int32_t split;
 };
 TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p);
 // 0, -2 invalid extent (reported when the TIN has triangles), -3 no memory.
