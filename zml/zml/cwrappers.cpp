@@ -8,6 +8,7 @@
 
 #include "platform/gvbase/field.h"
 #include "platform/gvbase/fstrings.h"
+#include "platform/gvbase/messages.h"
 #include "platform/gvbase/text.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/describevars.h"
@@ -15,9 +16,11 @@
 #include "zml/zml/hooks.h"
 #include "zml/zml/records.h"
 #include "zml/zml/show.h"
+#include "zml/zml/sources.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/userfiles.h"
+#include "zml/zml/zmlmsg.h"
 
 namespace {
 CText in(const char* text) { return text ? CText(text, std::strlen(text)) : CText(); }
@@ -42,6 +45,17 @@ void answerField(char* buf, int32_t capacity) {
 }  // namespace
 
 void ZMLGRF() { zmlcmn().prompt.graphicsProgram = 1; }
+
+void ZMLSVR(CText name, CText value) {
+  MESCHR(name);
+  MESCHR(value);
+  zmlTrace(kTrSym, kZmlTrace, "setting variable %1,32% value %2%");
+  symset(name, value);
+}
+
+void zmlsvrC(const char* name, const char* value) { ZMLSVR(in(name), in(value)); }
+
+void srcbufC(const char* text) { SRCBUF(in(text)); }
 
 int32_t showsC(const char* keyword, char* result, int32_t capacity) {
   int32_t status = 0;

@@ -5,8 +5,15 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/gvbase/field.h"
+
 // Sets the graphics-program flag that enables &GETPOINT, &GETLASTPOINT and &PUSHPOINT.
 void ZMLGRF();
+// Sets a ZML variable (symset), with the trace line "setting variable ... value ...".
+void ZMLSVR(CText name, CText value);
+void zmlsvrC(const char* name, const char* value);
+// SRCBUF: the text becomes the pending terminal input line (1024 characters), marked waiting.
+void srcbufC(const char* text);
 
 // SHOWS: the answer to a &SHOW keyword into answer (capacity bytes); returns the status.
 int32_t showsC(const char* keyword, char* answer, int32_t capacity);
