@@ -52,6 +52,9 @@ TEST(ZmlCWrappers, VariablesTokensAndAnswersCrossAsNulTerminatedTexts) {
   EXPECT_EQ(zmlgcmC("NOSUCH$THING", answer, &n), 0);
   EXPECT_STREQ(answer, "");
   EXPECT_EQ(n, 0);
+  zmlsvrC("answer", "42");
+  symgetC("answer", value, &length, &found);
+  EXPECT_STREQ(value, "42");
   // The graphics-program flag.
   zmlcmn().prompt.graphicsProgram = 0;
   ZMLGRF();
