@@ -36,6 +36,21 @@ void answer(char* buf, int32_t capacity, int32_t length) {
   buf[n] = ' ';
   f772cee(buf, n + 1);
 }
+// Runs call(field, length, status) on the caller's buffer of *length bytes as a blank field
+// whose length word starts at its size; the answer of the length it reports comes back
+// NUL-terminated, *length its string length. The status, or -1 for no room.
+template <class F>
+int32_t withAnswer(char* result, int32_t* length, F call) {
+  int32_t status = 0, capacity = *length;
+  if (capacity < 1) return -1;
+  Text out = field(result, capacity);
+  Field::blank(out);
+  int32_t n = static_cast<int32_t>(out.size());
+  call(out, n, status);
+  answer(result, capacity, n);
+  *length = static_cast<int32_t>(std::strlen(result));
+  return status;
+}
 // A field answered without a length: its significant characters.
 void answerField(char* buf, int32_t capacity) {
   if (capacity < 1) return;
@@ -70,15 +85,7 @@ int32_t showsC(const char* keyword, char* result, int32_t capacity) {
 void zmlusgC(int32_t code) { ZMLUSG(code); }
 
 int32_t zmluclC(const char* unit, char* result, int32_t* length) {
-  int32_t status = 0, capacity = *length;
-  if (capacity < 1) return -1;
-  Text out = field(result, capacity);
-  Field::blank(out);
-  int32_t n = static_cast<int32_t>(out.size());
-  ZMLUCL(in(unit), out, n, status);
-  answer(result, capacity, n);
-  *length = static_cast<int32_t>(std::strlen(result));
-  return status;
+  return withAnswer(result, length, [&](Text out, int32_t& n, int32_t& st) { ZMLUCL(in(unit), out, n, st); });
 }
 
 int32_t zmlurdC(const char* unit, char* result, int32_t* length) {
@@ -95,39 +102,19 @@ int32_t zmlurdC(const char* unit, char* result, int32_t* length) {
 }
 
 int32_t zmluwrC(const char* unit, const char* record, char* result, int32_t* length) {
-  int32_t status = 0, capacity = *length;
-  if (capacity < 1) return -1;
-  Text out = field(result, capacity);
-  Field::blank(out);
-  int32_t n = static_cast<int32_t>(out.size());
-  ZMLUWR(in(unit), in(record), out, n, status);
-  answer(result, capacity, n);
-  *length = static_cast<int32_t>(std::strlen(result));
-  return status;
+  return withAnswer(result, length,
+                    [&](Text out, int32_t& n, int32_t& st) { ZMLUWR(in(unit), in(record), out, n, st); });
 }
 
 int32_t zmlgcmC(const char* name, char* value, int32_t* length) {
-  int32_t found = 0, capacity = *length;
-  if (capacity < 1) return 0;
-  Text out = field(value, capacity);
-  Field::blank(out);
-  int32_t n = static_cast<int32_t>(out.size());
-  ZMLGCM(in(name), out, n, found);
-  answer(value, capacity, n);
-  *length = static_cast<int32_t>(std::strlen(value));
+  int32_t found = 0;
+  if (*length < 1) return 0;
+  withAnswer(value, length, [&](Text out, int32_t& n, int32_t&) { ZMLGCM(in(name), out, n, found); });
   return found & 1;
 }
 
 int32_t zmlshoC(const char* text, char* result, int32_t* length) {
-  int32_t status = 0, capacity = *length;
-  if (capacity < 1) return -1;
-  Text out = field(result, capacity);
-  Field::blank(out);
-  int32_t n = static_cast<int32_t>(out.size());
-  ZMLSHO(in(text), out, n, status);
-  answer(result, capacity, n);
-  *length = static_cast<int32_t>(std::strlen(result));
-  return status;
+  return withAnswer(result, length, [&](Text out, int32_t& n, int32_t& st) { ZMLSHO(in(text), out, n, st); });
 }
 
 int32_t zmlrrvC(char* line, int32_t* used, int32_t capacity, int32_t release) {
