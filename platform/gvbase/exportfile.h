@@ -14,7 +14,8 @@ std::string gvExportTemp(const std::string& finalPath);
 // library's is registered at a command's start. Without one nothing is recorded.
 void gvExportJournal(bool (*record)(const std::string& path));
 // Renames the temporary file over its final name: 0, or the errno of the failure, in which case
-// the temporary file is removed and the final file stays as it was.
+// the temporary file is removed and the final file stays as it was (ECANCELED after an input of
+// the run was found damaged).
 int gvExportCommit(const std::string& tempPath);
 // Removes the temporary file and forgets it.
 void gvExportDrop(const std::string& tempPath);

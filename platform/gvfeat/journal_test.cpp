@@ -168,7 +168,7 @@ TEST_F(Journal, ACoverageMadeInAnExistingDirectoryLosesOnlyItsFeatureFiles) {
 TEST_F(Journal, AJournalThatCannotBeWrittenRefusesTheCreation) {
   // A workspace the journal cannot go into (here: one that is not there, which stops root too).
   MessageCapture cap;
-  EXPECT_FALSE(gvJournalFile("gone/x.dgn", "gone"));
+  EXPECT_FALSE(gvJournalFile("gone/x.dgn"));
   EXPECT_TRUE(cap.has("Unable to write the run journal")) << cap.text();
   EXPECT_TRUE(cap.has("No such file or directory")) << cap.text();
 }

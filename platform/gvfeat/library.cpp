@@ -25,7 +25,8 @@ void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
 
 bool gvfeatEnd() {
   bool ok = true;
-  if (g_endStatus == 1) {
+  const bool failedRun = g_endStatus != 1;
+  if (!failedRun) {
     ok = gvfeatCloseAll();
   } else {
     dropCurrent();
@@ -34,11 +35,15 @@ bool gvfeatEnd() {
     g_endStatus = 1;
     gvJournalRestoreTablo();
   }
-  // The run is over, in success or in its failure path: its journal goes. After a success the
-  // TABLO directories' earlier bytes go too; a write that failed here keeps them for the failure
-  // path that follows.
-  gvJournalEnd();
-  if (ok && !gvfeatFailed()) gvJournalForgetTablo();
+  // The run is over, in success or in its failure path: its journal goes, after a failure only
+  // once what it names is gone. After a success the TABLO directories' earlier bytes go too; a
+  // write that failed here keeps them for the failure path that follows.
+  if (ok && !failedRun && !gvfeatFailed()) {
+    gvJournalEnd();
+    gvJournalForgetTablo();
+  } else {
+    gvJournalUndo();
+  }
   return ok;
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <utility>
 
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
 
 namespace gvfeat {
@@ -410,6 +411,7 @@ void reportDamage(const char* routine, const std::string& path, const std::strin
   MESCHR(Field::of(path));
   MESCHR(Field::of(why));
   NONFTL("File %1% is damaged (%2%)");
+  gvNoteInputDamage();
 }
 
 }  // namespace gvfeat

@@ -364,7 +364,7 @@ bool madeSomething(const fs::path& ws, pid_t pid) {
       for (std::string line; std::getline(in, line);) {
         if (line.size() < 3 || line[1] != '\t') continue;
         if (line[0] == 'T') return true;
-        fs::path p = line.substr(2, line.find('\t', 2) - 2);
+        fs::path p = d / line.substr(2, line.find('\t', 2) - 2);  // relative to the journal's directory
         std::error_code e2;
         if (fs::is_directory(p, e2) ? !fs::is_empty(p, e2) : fs::file_size(p, e2) > 0 && !e2) return true;
       }
