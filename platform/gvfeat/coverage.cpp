@@ -221,6 +221,17 @@ bool orphanTablesRefused(const std::string& dir, const char* routine) {
   NONFTL(Field::of("Coverage %1% is not created: tables %2% of that name belong to no coverage (remove them, or choose another name)"));
   return true;
 }
+// A coverage that another live run's journal names is that run's to make: true, said with its
+// process id.
+bool heldByAnotherRun(const std::string& dir) {
+  long holder = gvJournalHolder(dir);
+  if (holder == 0) return false;
+  MESRTN(Field::of("CCREAT"));
+  MESCHR(Field::of(std::filesystem::path(dir).filename().string()));
+  MESINT(static_cast<int32_t>(holder));
+  NONFTL(Field::of("Coverage %1% is being made by another run (process %2%)"));
+  return true;
+}
 }  // namespace
 
 void gvfeatSet83(bool on) { setNames83(on); }
@@ -242,13 +253,14 @@ void CCREAT(CText name, int32_t& status) {
     status = -2;
     return;
   }
+  // A name another live run is making is its own: said at once, without waiting for its locks.
+  if (heldByAnotherRun(dir)) {
+    status = -2;
+    return;
+  }
   // Two commands creating one coverage at once: the second finds the first's, never half of it.
   DirLock wsLock(workspaceOf(dir), "CCREAT");
-  if (long holder = gvJournalHolder(dir)) {
-    MESRTN(Field::of("CCREAT"));
-    MESCHR(Field::of(std::filesystem::path(dir).filename().string()));
-    MESINT(static_cast<int32_t>(holder));
-    NONFTL(Field::of("Coverage %1% is being made by another run (process %2%)"));
+  if (heldByAnotherRun(dir)) {
     status = -2;
     return;
   }
@@ -289,6 +301,21 @@ void CCREAT(CText name, int32_t& status) {
 
 void CEXIST(CText name, int32_t& exists) { exists = isCoverage(covOf(name)) ? 1 : 0; }
 int cexistC(const char* name) { return isCoverage(gvCoverageDir(name ? name : "")) ? 1 : 0; }
+
+bool gvCoverageTaken(CText name) {
+  std::string typed = trimmed(name);
+  while (!typed.empty() && typed.back() == '/') typed.pop_back();
+  std::string dir = gvCoverageDir(typed);
+  std::string base = std::filesystem::path(typed).filename().string();
+  std::string actual = std::filesystem::path(dir).filename().string();
+  if (heldByAnotherRun(dir)) return true;
+  if (base == actual || upper(base) != upper(actual) || !isCoverage(dir)) return false;
+  MESRTN(Field::of("CEXIST"));
+  MESCHR(Field::of(base));
+  MESCHR(Field::of("it differs only by case from the coverage " + actual + ", whose tables would be its tables"));
+  NONFTL(Field::of("Coverage name %1% is refused: %2%"));
+  return true;
+}
 
 void CTYPE(CText name, int32_t& type) { type = coverPrecision(covOf(name)); }
 
