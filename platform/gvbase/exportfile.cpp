@@ -70,6 +70,8 @@ std::string gvExportTemp(const std::string& finalPath) {
 
 void gvExportJournal(bool (*record)(const std::string& path)) { pending().record = record; }
 
+bool gvExportIsTemp(const std::string& path) { return !path.empty() && find(path) != nullptr; }
+
 int gvExportCommit(const std::string& tempPath) {
   Entry* e = find(tempPath);
   if (!e) return ENOENT;

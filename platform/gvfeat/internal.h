@@ -59,5 +59,10 @@ bool journalTabloBefore(const std::string& file);
 // the old length go; a live record, or one another run freed, stays as it is.
 void restoreTabloDir(const std::string& file, const std::string& original);
 void journalReset();
+// True when what the run's journals hold would undo the file at path should the run die now: a
+// file in a coverage directory the run journaled, or in a TABLO directory where it journaled a
+// table and the file did not exist before the run (or is the directory file, whose old bytes
+// the journal holds). Such a file needs no sync of its own before it is renamed into place.
+bool journalCovers(const std::string& path);
 
 }  // namespace gvfeat

@@ -1,8 +1,8 @@
 // The run journal of a workspace: "gavrun.PID.START.jnl" in the workspace, one line per thing the
 // run creates ("C dir" a coverage directory it made, "E dir" a coverage it made in a directory
-// that existed, "T tablodir name number" a table, "F path" an output file, "D file bytes" a TABLO
-// directory file before the run's first change), tab-separated, each line on disk before the
-// thing is created. START is the process's start time, so a process id used again by a later
+// that existed, "W dir" another directory it made, "T tablodir name number" a table, "F path" an output file,
+// "D file bytes" a TABLO directory file before the run's first change), tab-separated, each line
+// on disk before the thing is created. START is the process's start time, so a process id used again by a later
 // process does not make a dead run look alive. Paths are relative to the directory that holds
 // the journal: a workspace copied or moved with a dead run's journal undoes only its own files,
 // and an entry that would lead outside it is reported and left alone.
@@ -37,6 +37,11 @@ struct JournalState {
   // the file did not exist). Kept past the journal's end: a run's failure path may still run.
   std::map<std::string, std::optional<std::string>> dirsBefore;
   bool undoing = false;  // recovering a dead run: its changes are not this run's to record
+  // What this run's journals cover (journalCovers): coverage directories, TABLO directories
+  // with a table of the run, and files of those made by the run.
+  std::set<std::string> coveredCovers, coveredTablos, madeFiles;
+  std::set<std::string> coveredTrees;  // directories made by the run ("W"), removed whole
+  std::set<std::string> lines;  // journal path, a tab, a line: what this run has recorded
 };
 JournalState& js() {
   static JournalState s;
@@ -142,6 +147,11 @@ std::string ownTag() {
     js().mine.clear();
     js().touched.clear();
     js().dirsBefore.clear();
+    js().coveredCovers.clear();
+    js().coveredTablos.clear();
+    js().madeFiles.clear();
+    js().coveredTrees.clear();
+    js().lines.clear();
   }
   return tag;
 }
@@ -173,6 +183,8 @@ bool append(const std::string& workspace, const std::string& line) {
   auto it = js().mine.find(ws);
   bool fresh = it == js().mine.end();
   std::string path = fresh ? ws + "/gavrun." + tag + ".jnl" : it->second;
+  // A line recorded already (a table defined again, a coverage renamed back) is on disk.
+  if (js().lines.count(path + "\t" + line)) return true;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     reportJournal(path, "Unable to write the run journal %1% (%2%)");
@@ -189,6 +201,7 @@ bool append(const std::string& workspace, const std::string& line) {
     return false;
   }
   if (fresh) js().mine[ws] = path;
+  js().lines.insert(path + "\t" + line);
   return true;
 }
 
@@ -257,7 +270,8 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
   js().undoing = true;
   for (auto it = es.rbegin(); it != es.rend(); ++it) {
     const Entry& e = *it;
-    bool known = (e.kind == 'F' || e.kind == 'C' || e.kind == 'E') ? e.f.size() == 1 : e.kind == 'T' && e.f.size() == 3;
+    bool known = (e.kind == 'F' || e.kind == 'C' || e.kind == 'E' || e.kind == 'W') ? e.f.size() == 1
+                                                                                     : e.kind == 'T' && e.f.size() == 3;
     if (!known) continue;
     std::string at = placeOf(ws, e);
     if (at.empty()) {
@@ -270,7 +284,7 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
       stuck = stuck || fileExists(at);
     } else if (e.kind == 'T') {
       if (dropTableEntry(at, e.f[1], std::atoi(e.f[2].c_str()))) shown = e.f[1];
-    } else if (e.kind == 'C') {
+    } else if (e.kind == 'C' || e.kind == 'W') {
       if (dirExists(at) && removeTree(at)) shown = e.f[0];
       stuck = stuck || dirExists(at);
     } else if (e.kind == 'E') {
@@ -320,14 +334,44 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
 }
 }  // namespace
 
+namespace {
+bool journalDir(const std::string& dir, char kind) {
+  std::string ws = normalWs(workspaceOf(dir));
+  return append(ws, std::string(1, kind) + "\t" + relTo(ws, dir));
+}
+}  // namespace
+
 bool journalCoverage(const std::string& covdir, bool madeDir) {
-  std::string ws = normalWs(workspaceOf(covdir));
-  return append(ws, std::string(madeDir ? "C\t" : "E\t") + relTo(ws, covdir));
+  if (!journalDir(covdir, madeDir ? 'C' : 'E')) return false;
+  // A directory the run made goes whole; in one that existed only the feature files would.
+  if (madeDir) js().coveredCovers.insert(normalWs(covdir));
+  return true;
 }
 
 bool journalTable(const std::string& tablodir, const std::string& name, int32_t number) {
-  std::string ws = normalWs(std::filesystem::path(normalWs(tablodir)).parent_path().string());
-  return append(ws, "T\t" + relTo(ws, tablodir) + "\t" + name + "\t" + std::to_string(number));
+  std::string tdir = normalWs(tablodir);
+  std::string ws = normalWs(std::filesystem::path(tdir).parent_path().string());
+  if (!append(ws, "T\t" + relTo(ws, tablodir) + "\t" + name + "\t" + std::to_string(number))) return false;
+  js().coveredTablos.insert(tdir);
+  return true;
+}
+
+bool journalCovers(const std::string& path) {
+  if (js().undoing) return false;
+  ownTag();
+  std::string file = normalWs(path);
+  std::string dir = std::filesystem::path(file).parent_path().string();
+  if (js().mine.empty()) return false;
+  if (js().coveredCovers.count(dir)) return true;
+  for (std::filesystem::path up(dir); up.has_relative_path(); up = up.parent_path())
+    if (js().coveredTrees.count(up.string())) return true;
+  if (!js().coveredTablos.count(dir)) return false;
+  // The directory file is covered by the old bytes the journal holds; one the run made is not.
+  if (auto d = js().dirsBefore.find(file); d != js().dirsBefore.end()) return d->second.has_value();
+  if (js().madeFiles.count(file)) return true;
+  if (fileExists(file)) return false;
+  js().madeFiles.insert(file);
+  return true;
 }
 
 bool journalTabloBefore(const std::string& file) {
@@ -374,22 +418,37 @@ bool gvJournalFile(const std::string& path) {
 }
 
 bool gvJournalDirectory(const std::string& path) {
-  std::string dir = absolute(path);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string dir = normalWs(path);
   journalTouch(workspaceOf(dir));
-  return journalCoverage(dir, true);
+  if (!journalDir(dir, 'W')) return false;
+  js().coveredTrees.insert(dir);
+  return true;
 }
 
 void gvJournalEnd() {
   ownTag();
-  for (const auto& [ws, path] : js().mine) ::unlink(path.c_str());
+  // The removal of a journal is on disk before the run ends: a journal back after a power loss
+  // would undo the run's finished work.
+  for (const auto& [ws, path] : js().mine)
+    if (::unlink(path.c_str()) == 0) syncDir(ws);
   js().mine.clear();
+  js().coveredCovers.clear();
+  js().coveredTablos.clear();
+  js().madeFiles.clear();
+  js().coveredTrees.clear();
+  js().lines.clear();
 }
 
 void gvJournalUndo() {
   ownTag();
   auto mine = std::move(js().mine);
   js().mine.clear();
+  js().coveredCovers.clear();
+  js().coveredTablos.clear();
+  js().madeFiles.clear();
+  js().coveredTrees.clear();
+  js().lines.clear();
+  forgetDeferredSyncs();
   for (const auto& [ws, path] : mine) undo(ws, path, ::getpid(), true);
 }
 

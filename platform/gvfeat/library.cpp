@@ -5,6 +5,7 @@
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/journal.h"
+#include "platform/gvfeat/store.h"
 
 using namespace gvfeat;
 
@@ -38,6 +39,11 @@ bool gvfeatEnd() {
   // The run is over, in success or in its failure path: its journal goes, after a failure only
   // once what it names is gone. After a success the TABLO directories' earlier bytes go too; a
   // write that failed here keeps them for the failure path that follows.
+  // The commit: the data the journal covers goes to disk, then the journal goes.
+  if (ok && !failedRun && !gvfeatFailed() && !syncDeferred()) {
+    reportWriteFailure(".", errno);
+    ok = false;
+  }
   if (ok && !failedRun && !gvfeatFailed()) {
     gvJournalEnd();
     gvJournalForgetTablo();

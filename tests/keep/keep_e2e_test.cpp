@@ -618,9 +618,10 @@ TEST_F(Keep, AFullDiskFailsEveryCommand) {
 namespace {
 // Runs gavexec in ws and stops the command (SIGSTOP) as soon as its run journal shows that it
 // has made something. The gavexec and the command process, or 0 and 0 when the run ended first.
-std::vector<std::string> journaledTables(const fs::path& ws, pid_t pid);
+std::vector<std::string> tabloTables(const fs::path& ws, const std::string& head);
+// With a table head, it waits until the TABLO directory also holds a table of that head.
 std::pair<pid_t, pid_t> stopWhenJournaled(const fs::path& ws, const std::vector<std::string>& args,
-                                          const std::string& input, bool wantTable) {
+                                          const std::string& input, const std::string& tableHead) {
   std::ofstream(ws / "in.txt") << input;
   std::vector<std::string> argv = {"gavexec", "--session", ".gav"};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -642,7 +643,7 @@ std::pair<pid_t, pid_t> stopWhenJournaled(const fs::path& ws, const std::vector<
     int status = 0;
     if (::waitpid(g, &status, WNOHANG) == g) break;
     pid_t c = commandOf(g);
-    if (c > 0 && (wantTable ? !journaledTables(ws, c).empty() : madeSomething(ws, c))) {
+    if (c > 0 && madeSomething(ws, c) && (tableHead.empty() || !tabloTables(ws, tableHead).empty())) {
       ::kill(c, SIGSTOP);
       if (journaled(ws, c)) return {g, c};
       ::kill(c, SIGCONT);
@@ -663,18 +664,14 @@ char processState(pid_t pid) {
   return close == std::string::npos || close + 2 >= s.size() ? 0 : s[close + 2];
 }
 
-// The table names of the T lines of the dead run's journal in ws.
-std::vector<std::string> journaledTables(const fs::path& ws, pid_t pid) {
+// The names of the live tables of the TABLO directory of ws that start with head.
+std::vector<std::string> tabloTables(const fs::path& ws, const std::string& head) {
   std::vector<std::string> names;
-  std::string head = "gavrun." + std::to_string(pid) + ".";
-  for (const auto& e : fs::directory_iterator(ws)) {
-    if (e.path().filename().string().rfind(head, 0) != 0) continue;
-    std::ifstream in(e.path());
-    for (std::string line; std::getline(in, line);) {
-      if (line.rfind("T\t", 0) != 0) continue;
-      std::size_t a = line.find('\t', 2), b = line.find('\t', a + 1);
-      if (a != std::string::npos && b != std::string::npos) names.push_back(line.substr(a + 1, b - a - 1));
-    }
+  std::string dir = bytesOf(ws / "tablo" / "gav.dir");
+  for (std::size_t at = 0; at + 380 <= dir.size(); at += 380) {
+    std::string name = dir.substr(at, 32);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (dir[at + 63] == 0 && name.rfind(head, 0) == 0) names.push_back(name);
   }
   return names;
 }
@@ -769,7 +766,7 @@ TEST_F(Keep, CoverageNamesThatWouldHarmTheWorkspaceAreRefused) {
 TEST_F(Keep, AKilledRunNotYetReapedIsDeadAndALiveOneHoldsItsName) {
   useFixtures("med", 5000, false);
   writeDrawing(dir_ / "small.dxf", 5);
-  auto [g, c] = stopWhenJournaled(dir_, {"igdsimport", "med.dgn", "nd"}, kLayers, true);
+  auto [g, c] = stopWhenJournaled(dir_, {"igdsimport", "med.dgn", "nd"}, kLayers, "ND.");
   ASSERT_GT(c, 0) << "the run ended before it was seen";
   // Alive, stopped: a second run of the name is told who holds it.
   RunResult race = gavexec({"dxfimport", "small.dxf", "nd"}, kLayers);
@@ -780,7 +777,7 @@ TEST_F(Keep, AKilledRunNotYetReapedIsDeadAndALiveOneHoldsItsName) {
   ::kill(c, SIGKILL);
   for (int i = 0; i < 200 && processState(c) != 'Z'; ++i) ::usleep(10000);
   ASSERT_EQ(processState(c), 'Z');
-  std::vector<std::string> tables = journaledTables(dir_, c);
+  std::vector<std::string> tables = tabloTables(dir_, "ND.");
   ASSERT_FALSE(tables.empty());
   for (const std::string& t : tables) {
     RunResult d = runBin("gvdump", {"table", "tablo", t}, dir_);
@@ -880,4 +877,24 @@ TEST_F(Keep, AnExportFromAReadOnlyWorkspaceWorks) {
   else bash("chmod -R u+w ws", dir_);
   EXPECT_TRUE(snapshot(ws) == before) << "the workspace was written";
   for (const auto& e : fs::directory_iterator(out)) EXPECT_NE(e.path().extension(), ".jnl") << e.path();
+}
+
+// dlgconvert 2 on a disk with only a small part of the room it needs: whichever write fails
+// (the arcs, the boundary at the end), the run fails and leaves no coverage and no journal.
+TEST_F(Keep, AnImportOnAnAlmostFullDiskLeavesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  useFixtures("med", 5000, true);
+  fs::create_directories(dir_ / "small");
+  for (int kb : {8, 12, 16, 24, 40}) {
+    SCOPED_TRACE(std::to_string(kb) + " KiB");
+    std::string m = bash("mount -t tmpfs -o size=" + std::to_string(kb) + "k tmpfs small 2>&1; echo rc=$?", dir_);
+    if (!has(m, "rc=0")) GTEST_SKIP() << "cannot mount a tmpfs here: " << m;
+    RunResult r = gavexec({"dlgconvert", "2", "2", "med.dlg", "small/nl"});
+    EXPECT_NE(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "No space left on device")) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "small" / "nl")) << r.output;
+    for (const auto& e : fs::directory_iterator(dir_ / "small"))
+      EXPECT_NE(e.path().extension(), ".jnl") << e.path();
+    ::umount2((dir_ / "small").c_str(), 0);
+  }
 }
