@@ -47,6 +47,14 @@ JournalState& js() {
   static JournalState s;
   return s;
 }
+// This run's journals are gone: what they covered and recorded is forgotten.
+void forgetCovered() {
+  js().coveredCovers.clear();
+  js().coveredTablos.clear();
+  js().madeFiles.clear();
+  js().coveredTrees.clear();
+  js().lines.clear();
+}
 
 std::string absolute(const std::string& p) {
   std::error_code ec;
@@ -147,11 +155,7 @@ std::string ownTag() {
     js().mine.clear();
     js().touched.clear();
     js().dirsBefore.clear();
-    js().coveredCovers.clear();
-    js().coveredTablos.clear();
-    js().madeFiles.clear();
-    js().coveredTrees.clear();
-    js().lines.clear();
+    forgetCovered();
   }
   return tag;
 }
@@ -432,22 +436,14 @@ void gvJournalEnd() {
   for (const auto& [ws, path] : js().mine)
     if (::unlink(path.c_str()) == 0) syncDir(ws);
   js().mine.clear();
-  js().coveredCovers.clear();
-  js().coveredTablos.clear();
-  js().madeFiles.clear();
-  js().coveredTrees.clear();
-  js().lines.clear();
+  forgetCovered();
 }
 
 void gvJournalUndo() {
   ownTag();
   auto mine = std::move(js().mine);
   js().mine.clear();
-  js().coveredCovers.clear();
-  js().coveredTablos.clear();
-  js().madeFiles.clear();
-  js().coveredTrees.clear();
-  js().lines.clear();
+  forgetCovered();
   forgetDeferredSyncs();
   for (const auto& [ws, path] : mine) undo(ws, path, ::getpid(), true);
 }

@@ -385,6 +385,29 @@ bool journaled(const fs::path& ws, pid_t pid) {
   return false;
 }
 
+// Starts gavexec with the arguments in ws, the input in ws/in.txt on its standard input and its
+// output into out (a name in ws, or /dev/null): its process id.
+pid_t startGavexec(const fs::path& ws, const std::vector<std::string>& args, const std::string& input,
+                   const char* out) {
+  std::ofstream(ws / "in.txt") << input;
+  std::vector<std::string> argv = {"gavexec", "--session", ".gav"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  std::string program = binPath("gavexec");
+  std::string dir = ws.string();
+  pid_t g = ::fork();
+  if (g == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    int in = ::open("in.txt", O_RDONLY), o = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0), ::dup2(o, 1), ::dup2(o, 2);
+    ::execv(program.c_str(), cargv.data());
+    ::_exit(127);
+  }
+  return g;
+}
+
 struct KillRun {
   bool killed = false;  // false: the run ended before its journal was seen
   int exit = -1;        // gavexec's exit status
@@ -397,23 +420,8 @@ struct KillRun {
 // catches is taken when it is continued. Every wait is bounded.
 KillRun killWhenJournaled(const fs::path& ws, const std::vector<std::string>& args, const std::string& input,
                           int signal = SIGKILL) {
-  std::ofstream(ws / "in.txt") << input;
-  std::vector<std::string> argv = {"gavexec", "--session", ".gav"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  std::string program = binPath("gavexec");
-  std::string dir = ws.string();
   KillRun k;
-  pid_t g = ::fork();
-  if (g == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int in = ::open("in.txt", O_RDONLY), out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0), ::dup2(out, 1), ::dup2(out, 2);
-    ::execv(program.c_str(), cargv.data());
-    ::_exit(127);
-  }
+  pid_t g = startGavexec(ws, args, input, "run.out");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int status = 0;
   bool ended = false, watching = true;
@@ -622,22 +630,7 @@ std::vector<std::string> tabloTables(const fs::path& ws, const std::string& head
 // With a table head, it waits until the TABLO directory also holds a table of that head.
 std::pair<pid_t, pid_t> stopWhenJournaled(const fs::path& ws, const std::vector<std::string>& args,
                                           const std::string& input, const std::string& tableHead) {
-  std::ofstream(ws / "in.txt") << input;
-  std::vector<std::string> argv = {"gavexec", "--session", ".gav"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  std::string program = binPath("gavexec");
-  std::string dir = ws.string();
-  pid_t g = ::fork();
-  if (g == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int in = ::open("in.txt", O_RDONLY), out = ::open("/dev/null", O_WRONLY);
-    ::dup2(in, 0), ::dup2(out, 1), ::dup2(out, 2);
-    ::execv(program.c_str(), cargv.data());
-    ::_exit(127);
-  }
+  pid_t g = startGavexec(ws, args, input, "/dev/null");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (std::chrono::steady_clock::now() < deadline) {
     int status = 0;
