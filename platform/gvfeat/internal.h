@@ -32,7 +32,8 @@ std::size_t longestTableSuffix();  // of the fixed suffixes (".ACODE": 5)
 // TABLO directory upkeep (tablo.cpp).
 bool tabloIsDirectory(const std::string& dir);
 bool tabloEnsure(const std::string& dir);
-void tabloDropPrefix(const std::string& dir, const std::string& prefix);
+// Drops every table of the prefix (their names added to dropped, when given).
+void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped = nullptr);
 // Copies (or, with move, renames) every table of a prefix to the new prefix.
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
                      const std::string& toDir, const std::string& toPrefix, bool move);

@@ -175,8 +175,9 @@ bool syncDir(const std::string& dir) {
   return ok;
 }
 
-// Appends one line to this run's journal of the workspace, on disk before it returns.
-bool append(const std::string& workspace, const std::string& line) {
+// Appends one line to this run's journal of the workspace, on disk before it returns (sync
+// false: with the next line that is synced, or at once for a kill, which keeps the write).
+bool append(const std::string& workspace, const std::string& line, bool sync = true) {
   std::string ws = normalWs(workspace);
   std::string tag = ownTag();
   if (line.find('\n') != std::string::npos) {
@@ -195,7 +196,7 @@ bool append(const std::string& workspace, const std::string& line) {
     return false;
   }
   std::string l = line + "\n";
-  bool ok = ::write(fd, l.data(), l.size()) == static_cast<ssize_t>(l.size()) && ::fdatasync(fd) == 0;
+  bool ok = ::write(fd, l.data(), l.size()) == static_cast<ssize_t>(l.size()) && (!sync || ::fdatasync(fd) == 0);
   int err = errno;
   ok = ::close(fd) == 0 && ok;
   if (ok && fresh) ok = syncDir(ws);
@@ -291,6 +292,13 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
     } else if (e.kind == 'C' || e.kind == 'W') {
       if (dirExists(at) && removeTree(at)) shown = e.f[0];
       stuck = stuck || dirExists(at);
+      // Tables of the name of a coverage the run made are the run's (such tables that no
+      // coverage owns refuse the name): their own lines may have been lost with the power.
+      if (e.kind == 'C') {
+        std::vector<std::string> dropped;
+        tabloDropPrefix(workspaceOf(at) + "/tablo", prefixOf(at), &dropped);
+        for (const std::string& t : dropped) ++count, listed(names, t);
+      }
     } else if (e.kind == 'E') {
       bool any = false;
       for (const char* b : kFeatBases)
@@ -313,9 +321,12 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
   // A write cut short by the end of the run leaves its temporary file ("NAME.tmpPID") beside
   // the file it was to replace: those of the dead run go too.
   std::set<std::string> dirs;
-  for (const Entry& e : es)
-    if ((e.kind == 'T' && e.f.size() == 3) || (e.kind == 'E' && e.f.size() == 1))
-      if (std::string at = placeOf(ws, e); !at.empty()) dirs.insert(at);
+  for (const Entry& e : es) {
+    std::string at = placeOf(ws, e);
+    if (at.empty()) continue;
+    if ((e.kind == 'T' && e.f.size() == 3) || (e.kind == 'E' && e.f.size() == 1)) dirs.insert(at);
+    if (e.kind == 'C' && e.f.size() == 1) dirs.insert(workspaceOf(at) + "/tablo");
+  }
   std::string tmpEnd = ".tmp" + std::to_string(pid);
   for (const std::string& d : dirs)
     for (const std::string& n : listDir(d))
@@ -355,7 +366,13 @@ bool journalCoverage(const std::string& covdir, bool madeDir) {
 bool journalTable(const std::string& tablodir, const std::string& name, int32_t number) {
   std::string tdir = normalWs(tablodir);
   std::string ws = normalWs(std::filesystem::path(tdir).parent_path().string());
-  if (!append(ws, "T\t" + relTo(ws, tablodir) + "\t" + name + "\t" + std::to_string(number))) return false;
+  // A table of a coverage this run made is also undone by the coverage's "C" line, which drops
+  // the tables of its name: its own line needs no sync of its own.
+  bool implied = false;
+  for (const std::string& cov : js().coveredCovers)
+    implied = implied || (normalWs(workspaceOf(cov)) == ws && isTableOf(name, prefixOf(cov)));
+  if (!append(ws, "T\t" + relTo(ws, tablodir) + "\t" + name + "\t" + std::to_string(number), !implied))
+    return false;
   js().coveredTablos.insert(tdir);
   return true;
 }
