@@ -18,6 +18,7 @@
 #include "zml/zml/strpool.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -90,8 +91,8 @@ void holdDeferred() {
 // Closes completed &IF frames above a &SELECT (an &IF used as a when-statement).
 bool toSelect() {
   auto& i = C().ints;
-  while (i.blockKind != 23) {
-    if (i.blockKind == 12 && i.partDone) {
+  while (i.blockKind != dir::kSelect) {
+    if (i.blockKind == dir::kIf && i.partDone) {
       ZMLDPP();
       continue;
     }
@@ -256,9 +257,9 @@ void ZMLSKP() {
 void ZMLIFU() {
   auto& i = C().ints;
   for (;;) {
-    if (i.blockKind != 12 && i.blockKind != 7) return;
+    if (i.blockKind != dir::kIf && i.blockKind != dir::kElse) return;
     i.changed = 1;
-    if (i.blockKind == 12) {
+    if (i.blockKind == dir::kIf) {
       if (i.conditionFalse) {
         if (i.partDone) return ZMLDPP();
         ZMLSKP();
@@ -288,7 +289,7 @@ void ZMLIFU() {
 
 void ZMLSLU() {
   auto& i = C().ints;
-  if (i.blockKind != 23) return;
+  if (i.blockKind != dir::kSelect) return;
   if (i.selectJustRan) {
     i.selectJustRan = 0;
   } else if (i.clauseJustRan) {
@@ -312,7 +313,7 @@ void ADIF(int32_t& status) {
     end = pos;
     std::string tok;
     if (!nextToken(pos, tok)) {
-      ZMLUSG(12);
+      ZMLUSG(dir::kIf);
       status = -1;
       return;
     }
@@ -349,7 +350,7 @@ void ADIF(int32_t& status) {
   holdDeferred();
   ZMLDPS();
   auto& i = c.ints;
-  i.blockKind = 12;
+  i.blockKind = dir::kIf;
   i.ifJustRan = 1;
   i.elseJustRan = 0;
   i.partDone = 0;
@@ -361,14 +362,14 @@ void ADELSE(int32_t& status) {
   trace("Executing &ELSE directive");
   if (!ZMLOKD(1, status)) return;
   auto& i = C().ints;
-  if (!(i.blockKind == 12 && i.partDone)) {
+  if (!(i.blockKind == dir::kIf && i.partDone)) {
     zmlmsgC(kZmlError, "&ELSE directive must follow &IF statement block");
     status = -1;
     return;
   }
   holdDeferred();
   ZMLDPS();
-  i.blockKind = 7;
+  i.blockKind = dir::kElse;
   i.elseJustRan = 1;
   i.ifJustRan = 0;
   status = 0;
@@ -381,7 +382,7 @@ void ADSELE(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string tok;
   if (!nextToken(pos, tok)) {
-    ZMLUSG(23);
+    ZMLUSG(dir::kSelect);
     status = -1;
     return;
   }
@@ -397,7 +398,7 @@ void ADSELE(int32_t& status) {
   }
   ZMLDPS();
   auto& i = c.ints;
-  i.blockKind = 23;
+  i.blockKind = dir::kSelect;
   i.selectValue = strcre(Field::of(text));
   i.selectJustRan = 1;
   i.clauseJustRan = 0;
@@ -433,7 +434,7 @@ void ADWHEN(int32_t& status) {
     SCNCHR(',', c.text.line, i.lineLength, pos, value, len, kind);
     if (kind == 1 && !first) return skip();
     if (kind != 2) {
-      ZMLUSG(35);
+      ZMLUSG(dir::kWhen);
       status = -1;
       return;
     }
@@ -467,7 +468,7 @@ void ADOTHE(int32_t& status) {
   int32_t pos = i.tokenPos;
   std::string tok;
   if (nextToken(pos, tok)) {
-    ZMLUSG(36);
+    ZMLUSG(dir::kOtherwise);
     status = -1;
     return;
   }
@@ -487,21 +488,21 @@ void ADEND(int32_t& status) {
   trace("Executing &END directive");
   // In a file &END may always run; elsewhere the frame under completed &IF and &ELSE frames
   // decides.
-  if (i.blockKind != 37 && srcrec().i.filtyp != 2) {
+  if (i.blockKind != dir::kData && srcrec().i.filtyp != 2) {
     int32_t kind = i.blockKind;
-    bool plainDo = kind == 5 && i.loopKind == 100;
-    if (!ZMLOKD(plainDo || kind == 23 ? 1 : 0, status)) return;
+    bool plainDo = kind == dir::kDo && i.loopKind == 100;
+    if (!ZMLOKD(plainDo || kind == dir::kSelect ? 1 : 0, status)) return;
   }
   // Nothing may follow: only separators up to the end of the line or a NUL.
   std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(i.lineLength, 0, 1024)));
   std::size_t p = static_cast<std::size_t>(std::max(i.tokenPos - 1, 0));
   while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
   if (p < line.size() && line[p] != '\0') {
-    ZMLUSG(8);
+    ZMLUSG(dir::kEnd);
     status = -1;
     return;
   }
-  while (i.blockKind == 12 || i.blockKind == 7) ZMLDPP();
+  while (i.blockKind == dir::kIf || i.blockKind == dir::kElse) ZMLDPP();
   switch (i.blockKind) {
     case 23:
       if (i.selectValue) strrel(i.selectValue);

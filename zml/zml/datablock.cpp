@@ -14,6 +14,7 @@
 #include "zml/zml/records.h"
 #include "zml/zml/tracing.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 constexpr std::size_t kCommandMax = 128;
@@ -50,7 +51,7 @@ void ADDATA(int32_t& status) {
                                                                         : command.find_first_not_of(' '));
   while (!command.empty() && command.back() == ' ') command.pop_back();
   if (command.empty()) {
-    ZMLUSG(37);
+    ZMLUSG(dir::kData);
     status = -1;
     return;
   }
@@ -77,7 +78,7 @@ void ADDATA(int32_t& status) {
   c.text.dataFile.set(path);
   i.dataUnit = unit;
   ZMLDPS();
-  i.blockKind = 37;
+  i.blockKind = dir::kData;
   i.dataDepth = srcrec().i.srcdep;
   status = 0;
 }

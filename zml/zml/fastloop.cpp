@@ -26,9 +26,10 @@
 #include "zml/zml/sources.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
-constexpr int32_t kSetvarCode = 25, kEndCode = 8;
+constexpr int32_t kSetvarCode = dir::kSetVar, kEndCode = dir::kEnd;
 enum class Kind : uint8_t { kEmpty, kSet, kEnd };
 // How the rest of a &SETVAR line after its name is made: as it stands (no reference), as the
 // value of its one reference (the rest is blanks, perhaps an "=" with blanks, then the
@@ -287,7 +288,7 @@ void zmlFastLoopRun() {
   auto& c = zmlcmn();
   auto& i = c.ints;
   auto& r = srcrec().i;
-  if (!f.on || i.blockKind != 5 || i.loopKind != 103 || i.whileFlag || i.untilFlag) return;
+  if (!f.on || i.blockKind != dir::kDo || i.loopKind != 103 || i.whileFlag || i.untilFlag) return;
   if (r.filtyp != 2 || !r.qkache || r.qmenu || r.qalpha || r.blstk != 0) return;
   auto& k = kfltab();
   if (r.fillun < 1 || r.fillun > FileCache::kUnits) return;

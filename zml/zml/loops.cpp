@@ -24,6 +24,7 @@
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -163,7 +164,7 @@ void ADDO(int32_t& status) {
   auto& r = srcrec().i;
   zmlTrace(kTrGen, kZmlTrace, "Executing &DO directive");
   ZMLDPS();
-  i.blockKind = 5;
+  i.blockKind = dir::kDo;
   c.text.condition.set("");
   c.text.listText.set("");
   i.conditionLength = i.listLength = 0;
@@ -180,7 +181,7 @@ void ADDO(int32_t& status) {
     ZMLDPP();
   };
   auto usage = [&] {
-    ZMLUSG(5);
+    ZMLUSG(dir::kDo);
     fail();
   };
   // The raw &WHILE, &UNTIL or &REPEAT text goes back on the line.

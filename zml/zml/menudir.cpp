@@ -22,6 +22,7 @@
 #include "zml/zml/tokens.h"
 #include "zml/zml/tracing.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -263,7 +264,7 @@ void ADMENU(int32_t& status) {
     if (srcrec().i.srcdep == 0) thrabo();
   };
   auto usage = [&] {
-    ZMLUSG(38);
+    ZMLUSG(dir::kMenu);
     fail();
   };
   Words w;

@@ -32,6 +32,7 @@
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -765,7 +766,7 @@ void ZMLRDL() {
       sourceEnded = false;
       if (!typePending()) MESFSH();
       // Passes of a counted loop the parsed forms can run; the read below goes on from there.
-      if (c.ints.blockKind == 5 && c.ints.loopKind == 103) zmlFastLoopRun();
+      if (c.ints.blockKind == dir::kDo && c.ints.loopKind == 103) zmlFastLoopRun();
       SRCGET(status);
       form = statementForm();
       substituted = false;

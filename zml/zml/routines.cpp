@@ -19,6 +19,7 @@
 #include "zml/zml/strpool.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -199,7 +200,7 @@ void ADCALL(int32_t& status) {
 void zmlPushCall(int32_t back, int32_t handler) {
   auto& i = C().ints;
   ZMLDPS();
-  i.blockKind = 3;
+  i.blockKind = dir::kCall;
   i.returnPos = back;
   i.routineCall = 1;
   srcrec().i.qhndlr = handler;
@@ -209,10 +210,10 @@ bool zmlReturnFromRoutine() {
   auto& i = C().ints;
   auto& r = srcrec().i;
   if (!i.routineCall) return false;
-  while (i.blockKind != 3) {
+  while (i.blockKind != dir::kCall) {
     if (r.dirstk == 0) return false;
     zmlTrace(kTrGen, kZmlTrace, "Popping an intervening directive");
-    if (i.blockKind == 23 && i.selectValue) {
+    if (i.blockKind == dir::kSelect && i.selectValue) {
       // The select text lives in the string pool until its block closes.
       strrel(i.selectValue);
       i.selectValue = 0;
@@ -261,7 +262,7 @@ void ADLABE(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string a, b;
   if (!nextToken(c.text.line, c.ints.lineLength, pos, a) || nextToken(c.text.line, c.ints.lineLength, pos, b)) {
-    ZMLUSG(13);
+    ZMLUSG(dir::kLabel);
     status = -1;
     return;
   }

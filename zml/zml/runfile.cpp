@@ -27,6 +27,7 @@
 #include "zml/zml/tokens.h"
 #include "zml/zml/tracing.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -163,7 +164,7 @@ void ADRUN(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string file;
   if (!nextToken(c.text.line, c.ints.lineLength, pos, file)) {
-    ZMLUSG(21);
+    ZMLUSG(dir::kRun);
     status = -1;
     return;
   }
@@ -202,7 +203,7 @@ void ADARGS(int32_t& status) {
   int32_t col = 1, pos = i.tokenPos, kind = 0;
   std::string tok;
   if (!nextToken(c.text.line, i.lineLength, pos, tok, &kind) || kind != 2) {
-    ZMLUSG(2);
+    ZMLUSG(dir::kArgs);
     status = -1;
     return;
   }
@@ -265,7 +266,7 @@ void ADARGS(int32_t& status) {
     }
     if (rest) {
       zmlmsgC(kZmlError, ":REST must be the last token");
-      ZMLUSG(2);
+      ZMLUSG(dir::kArgs);
       status = -1;
       return;
     }
@@ -328,7 +329,7 @@ void ADRUNW(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string file, more;
   if (!nextToken(c.text.line, c.ints.lineLength, pos, file) || nextToken(c.text.line, c.ints.lineLength, pos, more)) {
-    ZMLUSG(22);
+    ZMLUSG(dir::kRunWatch);
     status = -1;
     return;
   }

@@ -11,6 +11,7 @@
 #include "zml/zml/strpool.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 void ADSEVE(int32_t& status) {
   auto& c = zmlcmn();
@@ -30,7 +31,7 @@ void ADSEVE(int32_t& status) {
     return e;
   };
   auto usage = [&] {
-    ZMLUSG(43);
+    ZMLUSG(dir::kSeverity);
     status = -1;
   };
   Chars<1024> tok;

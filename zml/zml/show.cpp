@@ -22,6 +22,7 @@
 #include "zml/funsys/funsys.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/records.h"
+#include "zml/zml/vocabulary.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/stacks.h"
 #include "zml/zml/strpool.h"
@@ -456,7 +457,7 @@ void ZMLSHO(CText text, Text result, int32_t& length, int32_t& status) {
   FNDLST(Field::of(w1), static_cast<int32_t>(w1.size()), Field::of(list), 18, DirectiveTable::kEntries, 18, entry);
   if (entry > 0) {
     int32_t code = dirtab().code[static_cast<std::size_t>(entry - 1)];
-    status = code == 61 ? threadAnswer(r, answer) : directiveAnswer(code, r, answer);
+    status = code == dir::kThread ? threadAnswer(r, answer) : directiveAnswer(code, r, answer);
   } else {
     int32_t k = lookup(r.w[0], {"PROGRAM", "GRAPHIC", "PRECISION", "VARIABLES", "VERSION", "PORTINFO", "SCREENSIZE"}, 10);
     status = k > 0 ? wordAnswer(k, r, answer) : 1;

@@ -194,16 +194,3 @@ void ADPATH(int32_t kind, int32_t& status) {
   }
   status = 0;
 }
-
-DirectiveHandler zmlSourceHandler(int32_t code) {
-  switch (code) {
-    case 27: return ADSTOP;
-    case 29: return ADTB;
-    case 30: return ADTTY;
-    case 31: return ADWATC;
-    case 34: return [](int32_t& s) { ADPATH(1, s); };
-    case 46: return [](int32_t& s) { ADPATH(2, s); };
-    case 54: return [](int32_t& s) { ADPATH(3, s); };
-    default: return zmlSettingHandler(code);
-  }
-}

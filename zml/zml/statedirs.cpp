@@ -195,24 +195,3 @@ void ADIACRET(int32_t& status) {
   iacSetReply(Field::of(value), static_cast<int32_t>(value.size()));
   status = 0;
 }
-
-DirectiveHandler zmlSettingHandler(int32_t code) {
-  switch (code) {
-    case 4: return ADTEST;
-    case 26: return ADWORK;
-    case 32: return ADCWTZ;
-    case 44: return ADLSTF;
-    case 45: return ADSETC;
-    case 49: return ADLSTC;
-    case 50: return ADSHOW;
-    case 51: return ADFMT;
-    case 52: return ADSTAT;
-    case 57: return ADDFMT;
-    case 58: return ADDELV;
-    case 62: return ADENCO;
-    case 63: return ADTRAN;
-    case 64: return ADIACRET;
-    case 66: return ADSETCPG;
-    default: return nullptr;
-  }
-}

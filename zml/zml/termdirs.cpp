@@ -21,6 +21,7 @@
 #include "zml/zml/termdirs.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -230,7 +231,7 @@ void ADPAUS(int32_t& status) {
     prompt = trimmed(l.substr(from, mark - from));
     auto fail = [&](const char* text) {
       zmlmsgC(kZmlError, text);
-      ZMLUSG(9);
+      ZMLUSG(dir::kPause);
       close();
       status = -1;
     };

@@ -18,6 +18,7 @@
 #include "zml/zml/tokens.h"
 #include "zml/zml/tracing.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -195,7 +196,7 @@ void ADTHRD(int32_t& status) {
   std::string word;
   int32_t sub = next(pos, word) ? lookup(word, kSub, 12, 4) : 0;
   if (sub <= 0) {
-    ZMLUSG(61);
+    ZMLUSG(dir::kThread);
     status = -1;
     return;
   }
@@ -207,7 +208,7 @@ void ADTHRD(int32_t& status) {
     default: status = synchronize(); break;
   }
   if (status == kUsage) {
-    ZMLUSG(61);
+    ZMLUSG(dir::kThread);
     status = -1;
   }
 }
@@ -218,18 +219,18 @@ void ADENABLE(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string word, thread, control;
   if (!next(pos, word)) {
-    ZMLUSG(67);
+    ZMLUSG(dir::kEnable);
     status = -1;
     return;
   }
   int32_t sw = lookup(word, kSwitch, 4, 2);
   if (sw < 0) {
-    ZMLUSG(67);
+    ZMLUSG(dir::kEnable);
     status = -1;
     return;
   }
   if (!next(pos, thread)) {
-    ZMLUSG(67);
+    ZMLUSG(dir::kEnable);
     status = -1;
     return;
   }
@@ -252,7 +253,7 @@ void ADENABLE(int32_t& status) {
     return;
   }
   if (!next(pos, control)) {
-    ZMLUSG(67);
+    ZMLUSG(dir::kEnable);
     status = -1;
     return;
   }

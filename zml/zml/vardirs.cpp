@@ -25,6 +25,7 @@
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -199,7 +200,7 @@ void ADSET(int32_t& status) {
   if (word.empty()) word = toknxtView(l, pos);
   if (word.empty()) {
     ZMLECX();
-    ZMLUSG(25);
+    ZMLUSG(dir::kSetVar);
     status = -1;
     return;
   }
@@ -289,7 +290,7 @@ void ADECHO(int32_t& status) {
   std::string tok;
   int32_t mode = nextToken(pos, tok) ? keyword(upper(tok), kModes, 3) : 0;
   if (mode <= 0) {
-    ZMLUSG(6);
+    ZMLUSG(dir::kEcho);
     status = -1;
     return;
   }
@@ -312,7 +313,7 @@ void ADABBR(int32_t& status) {
   std::string tok, more;
   int32_t k = nextToken(pos, tok) ? keyword(upper(tok), "&OFF      &ON       ", 2) : 0;
   if (k <= 0 || nextToken(pos, more)) {
-    ZMLUSG(1);
+    ZMLUSG(dir::kAbbreviations);
     status = -1;
     return;
   }
@@ -329,7 +330,7 @@ void ADPT(int32_t& status) {
   int32_t k = 1;
   if (nextToken(pos, tok)) k = keyword(upper(tok), "&SINGLE   &ON       &OFF      ", 3);
   if (k <= 0 || nextToken(pos, more)) {
-    ZMLUSG(19);
+    ZMLUSG(dir::kPt);
     status = -1;
     return;
   }
@@ -350,12 +351,12 @@ void ADMESS(int32_t& status) {
   int32_t pos = i.tokenPos;
   std::string tok;
   if (!nextToken(pos, tok)) {
-    ZMLUSG(17);
+    ZMLUSG(dir::kMessages);
     status = -1;
     return;
   }
   auto usage = [&] {
-    ZMLUSG(17);
+    ZMLUSG(dir::kMessages);
     status = -1;
   };
   int32_t watch = VALMES(9) != -1 ? 1 : 0;
