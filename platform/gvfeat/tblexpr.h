@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/gvbase/field.h"
 
@@ -31,6 +32,17 @@ void TBLTRN(CText expression, int32_t channel, int32_t& handle, int32_t& type, i
 void TBLEVL(int32_t handle, std::span<const char> record, double& value, int32_t& status);
 // Evaluates a character expression into text (trailing blanks dropped).
 void tblEvalText(int32_t handle, std::string& value, int32_t& status);
+// The numbers written in the text of a translated expression, in the order they stand there:
+// where each stands (0-based) and its length. A caller that translates texts differing only in
+// such numbers translates the first and changes the numbers (tblSetNumbers) for the others.
+struct TblNumber {
+  int32_t from, length;
+  double value;
+};
+std::vector<TblNumber> tblNumbers(int32_t handle);
+// Gives the numbers of tblNumbers (all of them, in that order) new values; false for an unknown
+// handle or a count that differs.
+bool tblSetNumbers(int32_t handle, std::span<const double> values);
 // Releases a handle (unknown handles are ignored).
 void TBLCLE(int32_t handle);
 // 1: the translator's messages are silenced; 0: they are shown again.

@@ -13,13 +13,21 @@
 #include "zml/zml/fastloop.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/gvbase/numtext.h"
+#include "platform/gvfeat/tblexpr.h"
 
 #include "platform/gvbase/resets.h"
 #include "zml/zml/directives.h"
 #include "zml/zml/dirlookup.h"
 #include "zml/zml/flow.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/recform.h"
 #include "zml/zml/records.h"
 #include "zml/zml/setvar.h"
@@ -40,6 +48,17 @@ enum class Shape : uint8_t { kFixed, kOneRef, kBuilt };
 // expansion), kOne as well for a value that is the whole rest (nothing in it may read as an
 // "=", a separator or a blank).
 constexpr uint8_t kAny = 1, kOne = 2;
+// The expression of a computed &SETVAR value, translated once and kept while the value after
+// substitution stays the same text, but for references whose values are plain numbers both
+// times: those stand in the translation as its numbers, which are set anew for each pass.
+struct Computed {
+  int32_t handle = 0;
+  int32_t type = 0;
+  bool failed = false;            // no number or logical expression: the statement loop sets it
+  std::vector<int32_t> number;     // by reference: its number of the translation, or -1
+  std::vector<std::string> texts;  // by reference that is no number: its value then
+  std::vector<double> values;      // the numbers of the translation as they stand in its text
+};
 struct Step {
   FileCache::Record* record = nullptr;
   Kind kind = Kind::kEmpty;
@@ -47,6 +66,7 @@ struct Step {
   std::string_view name;  // &SETVAR: the name, in the cached record
   Shape shape = Shape::kBuilt;
   SymbolRef target;       // &SETVAR: the variable it set last
+  std::unique_ptr<Computed> computed;  // &SETVAR of a computed value: its expression
 };
 // The records of a loop body from the one after the &DO (first, 0-based) to its &END, for one
 // load of one cache slot and one set of special characters.
@@ -72,7 +92,17 @@ FastLoops& fl() {
   static FastLoops f;
   return f;
 }
-void fastLoopsReset() { fl() = FastLoops(); }
+// The translations a body keeps go back to the translator when the body goes (at the end of the
+// process the translator's own store goes with it).
+void release(Body& b) {
+  for (Step& s : b.steps)
+    if (s.computed) TBLCLE(s.computed->handle);
+  b.steps.clear();
+}
+void fastLoopsReset() {
+  for (Body& b : fl().bodies) release(b);
+  fl() = FastLoops();
+}
 
 bool anyTrace() {
   for (int32_t v : zmltrc().on)
@@ -150,7 +180,7 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
 void compile(Body& b, FileCache::Slot& sl) {
   const auto& c = zmlcmn();
   b.usable = false;
-  b.steps.clear();
+  release(b);
   // Function delimiters of one character are looked for in the substituted values alone.
   if (c.ints.specialLength[0] > 1 || c.ints.specialLength[1] > 1) return;
   b.refused.fill(0);
@@ -161,8 +191,9 @@ void compile(Body& b, FileCache::Slot& sl) {
   for (int32_t k = b.first; k < sl.records && b.steps.size() < kLongestBody; ++k) {
     Step step;
     if (!stepOf(sl.index[static_cast<std::size_t>(k)], b.epoch, step)) return;
-    b.steps.push_back(step);
-    if (step.kind == Kind::kEnd) {
+    const bool end = step.kind == Kind::kEnd;
+    b.steps.push_back(std::move(step));
+    if (end) {
       b.usable = true;
       return;
     }
@@ -192,16 +223,22 @@ Body& bodyFor(int32_t slot, FileCache::Slot& sl, int32_t first, uint32_t epoch) 
 // The value of a &SETVAR whose line after the name is rest holds no blank: the handler then
 // only sets the variable. It reads the value as the handler does: after an "=" or ":=" token
 // (passing separators before it), from the first non-blank, to the last non-blank.
-bool plainValue(std::string_view rest) {
+// valueAt gives where that value begins and ends in rest.
+void valueAt(std::string_view rest, std::size_t& p, std::size_t& last) {
   auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
   auto wordChar = [&](char ch) { return !separator(ch) && ch != '\1' && ch != '\2' && ch != '\'' && ch != '\0'; };
-  std::size_t q = 0, p = 0;
+  std::size_t q = 0;
+  p = 0;
   while (q < rest.size() && separator(rest[q])) ++q;
   if (q < rest.size() && rest[q] == ':') ++q;
   if (q < rest.size() && rest[q] == '=' && (q + 1 == rest.size() || !wordChar(rest[q + 1]))) p = q + 1;
   while (p < rest.size() && rest[p] == ' ') ++p;
-  std::size_t last = rest.size();
+  last = rest.size();
   while (last > p && rest[last - 1] == ' ') --last;
+}
+bool plainValue(std::string_view rest) {
+  std::size_t p = 0, last = 0;
+  valueAt(rest, p, last);
   for (; p < last; ++p)
     if (rest[p] == ' ') return false;
   return true;
@@ -229,7 +266,7 @@ bool runBuilt(const Body& b, Step& step);
 // A &SETVAR step: the rest of its line substituted from the form's references as the
 // statement loop substitutes a plain record, then set. False, with nothing set, when the
 // statement loop must run it: a reference the form cannot substitute (no stored variable, a
-// value with a quote or the delimiter, a line growing past 1024), a value that brings a
+// value with a quote or the delimiter, a line growing past the line limit), a value that brings a
 // function delimiter, a computed value, a parked-string mark.
 bool runSet(const Body& b, Step& step) {
   FileCache::Record& record = *step.record;
@@ -245,10 +282,114 @@ bool runSet(const Body& b, Step& step) {
     std::string_view v;
     if (!symlookRef(f.variable[0], std::string_view(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2)), v))
       return false;
-    if (n + static_cast<int32_t>(v.size()) - (ref.to - ref.from) > 1024 || !clean(b, v, kOne)) return false;
+    if (n + static_cast<int32_t>(v.size()) - (ref.to - ref.from) > kZmlLine || !clean(b, v, kOne)) return false;
     return zmlSetvarSplit(step.target, step.name, v, status);
   }
   return runBuilt(b, step);
+}
+// A plain unsigned decimal number (digits, at most one point) that the translator reads as one
+// number whatever its digits, with its value as the translator reads it.
+bool plainNumber(std::string_view v, double& value) {
+  if (v.empty() || v.size() > 15) return false;
+  long long whole = 0;
+  std::size_t i = 0;
+  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) whole = whole * 10 + (v[i] - '0');
+  if (i == v.size()) {
+    value = static_cast<double>(whole);
+    return true;
+  }
+  if (v[i] != '.') return false;
+  std::size_t point = i++;
+  for (; i < v.size(); ++i)
+    if (v[i] < '0' || v[i] > '9') return false;
+  if (v.size() == 1) return false;
+  char text[16];
+  std::memcpy(text, v.data(), v.size());
+  text[v.size()] = '\0';
+  (void)point;
+  value = std::strtod(text, nullptr);
+  return true;
+}
+// A character the translator ends a number at and that cannot join one.
+bool numberBorder(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '(' || ch == ')' || ch == '+' || ch == '-' || ch == '*' || ch == '/' ||
+         ch == '=' || ch == '<' || ch == '>';
+}
+// The translation of value made anew: which references stand in it as numbers.
+void translate(Computed& e, std::string_view value, const int32_t* at, const std::string_view* v, int refs) {
+  TBLCLE(e.handle);
+  e.handle = 0;
+  e.failed = true;
+  e.number.assign(static_cast<std::size_t>(refs), -1);
+  e.texts.assign(static_cast<std::size_t>(refs), std::string());
+  e.values.clear();
+  int32_t st = 0;
+  TBLGAG(1);
+  TBLTRN(CText(value.data(), value.size()), -1, e.handle, e.type, st);
+  TBLGAG(0);
+  std::vector<TblNumber> numbers;
+  if (st == 0 && e.type != kTblCharacter) numbers = tblNumbers(e.handle);
+  for (const TblNumber& n : numbers) e.values.push_back(n.value);
+  for (int k = 0; k < refs; ++k) {
+    auto kk = static_cast<std::size_t>(k);
+    double d = 0;
+    bool alone = (at[k] == 0 || numberBorder(value[static_cast<std::size_t>(at[k] - 1)])) &&
+                 (at[k] + static_cast<int32_t>(v[k].size()) == static_cast<int32_t>(value.size()) ||
+                  numberBorder(value[static_cast<std::size_t>(at[k]) + v[k].size()]));
+    if (alone && plainNumber(v[k], d))
+      for (std::size_t j = 0; j < numbers.size(); ++j)
+        if (numbers[j].from == at[k] && numbers[j].length == static_cast<int32_t>(v[k].size())) e.number[kk] = static_cast<int32_t>(j);
+    if (e.number[kk] < 0) e.texts[kk].assign(v[k]);
+  }
+  e.failed = st != 0 || e.type == kTblCharacter;
+}
+// &SETVAR of a value with blanks, which the handler computes: from the kept translation when the
+// value differs from the one translated only in its number references. False, with nothing
+// set, where the statement loop must run it (no number or logical expression, an evaluation
+// error, a result that cannot be written), so that its messages come as always.
+bool runComputed(Step& step, std::string_view value, const int32_t* at, const std::string_view* v, int refs) {
+  if (!step.computed) step.computed = std::make_unique<Computed>();
+  Computed& e = *step.computed;
+  bool same = e.number.size() == static_cast<std::size_t>(refs);
+  for (int k = 0; same && k < refs; ++k) {
+    auto kk = static_cast<std::size_t>(k);
+    double d = 0;
+    if (e.number[kk] >= 0) {
+      same = plainNumber(v[k], d);
+      if (same) e.values[static_cast<std::size_t>(e.number[kk])] = d;
+    } else {
+      same = v[k] == e.texts[kk];
+    }
+  }
+  if (!same) {
+    translate(e, value, at, v, refs);
+  } else if (!e.failed && !tblSetNumbers(e.handle, e.values)) {
+    return false;
+  }
+  if (e.failed) return false;
+  double d = 0;
+  int32_t st = 0;
+  TBLGAG(1);
+  TBLEVL(e.handle, {}, d, st);
+  TBLGAG(0);
+  if (st != 0) return false;
+  Chars<32> text;
+  char whole[24];
+  std::string_view result;
+  if (e.type == kTblNumeric && d == std::trunc(d) && std::fabs(d) < 1e15) {
+    // As CHRDBL writes a whole value, without its field.
+    auto r = std::to_chars(whole, whole + sizeof whole, static_cast<long long>(d));
+    result = std::string_view(whole, static_cast<std::size_t>(r.ptr - whole));
+  } else if (e.type == kTblNumeric) {
+    CHRDBL(d, text);
+    if (text.c[0] == '*') return false;
+    result = text.view();
+  } else {
+    result = d == 1.0 ? ".TRUE." : ".FALSE.";
+  }
+  std::string_view name = step.name.substr(0, 128);
+  symput(step.target, CText(name.data(), name.size()), CText(result.data(), result.size()));
+  return true;
 }
 // runSet of a rest built from its text and references (out of line: it needs a line of room).
 [[gnu::noinline]] bool runBuilt(const Body& b, Step& step) {
@@ -256,7 +397,9 @@ bool runSet(const Body& b, Step& step) {
   RecordForm& f = record.form;
   const char* text = ktext(record);
   const int32_t n = record.length;
-  char line[1024 + 16];
+  char line[kZmlLine + 16];
+  std::array<int32_t, RecordForm::kRefs> at{};
+  std::array<std::string_view, RecordForm::kRefs> values{};
   int32_t size = n, w = 0, from = step.restFrom;
   for (int k = 0; k < f.refs; ++k) {
     const auto& ref = f.ref[static_cast<std::size_t>(k)];
@@ -264,9 +407,11 @@ bool runSet(const Body& b, Step& step) {
     std::string_view v;
     if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
     size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
-    if (size > 1024 || !clean(b, v, kAny)) return false;
+    if (size > kZmlLine || !clean(b, v, kAny)) return false;
     std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
     w += ref.from - from;
+    at[static_cast<std::size_t>(k)] = w;
+    values[static_cast<std::size_t>(k)] = v;
     if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
     w += static_cast<int32_t>(v.size());
     from = ref.to;
@@ -275,7 +420,17 @@ bool runSet(const Body& b, Step& step) {
   w += n - from;
   std::string_view rest(line, static_cast<std::size_t>(w));
   int32_t status = 0;
-  return plainValue(rest) && zmlSetvarSplit(step.target, step.name, rest, status);
+  std::size_t p = 0, last = 0;
+  valueAt(rest, p, last);
+  if (!setvar_detail::holds(rest.substr(p, last - p), ' ')) return zmlSetvarSplit(step.target, step.name, rest, status);
+  // Computed: every reference must stand inside the value.
+  for (int k = 0; k < f.refs; ++k) {
+    auto kk = static_cast<std::size_t>(k);
+    if (at[kk] < static_cast<int32_t>(p) || at[kk] + static_cast<int32_t>(values[kk].size()) > static_cast<int32_t>(last))
+      return false;
+    at[kk] -= static_cast<int32_t>(p);
+  }
+  return runComputed(step, rest.substr(p, last - p), at.data(), values.data(), f.refs);
 }
 }  // namespace
 GAV_REGISTER_RESET("counted loops from record forms", fastLoopsReset);

@@ -327,3 +327,39 @@ TEST(FastLoops, TheStringPoolsLimitIsMetWithTheStatementRead) {
   EXPECT_NE(general.find("Not enough memory for string pool"), std::string::npos) << general;
   EXPECT_EQ(fast, general);
 }
+
+// Computed values from the kept translation of each statement's expression: the numbers of the
+// references change every pass, a reference turns negative, fractional or into text, or stands
+// glued to other text, and every file gives what the statement loop gives.
+TEST(FastLoops, ComputedValuesGiveWhatTheStatementLoopGives) {
+  TempDir d;
+  std::string dir = d.file("x");
+  dir.resize(dir.size() - 2);
+  const std::vector<Case> computed = {
+      {"a running sum and a product", {"&sv n = 0", "&do i = 1 &to 50", "&sv n = %n% + %i%", "&sv m = %i% * 2.5", "&end",
+                                       "after %n% %m%"},
+       {"n", "m"}, true},
+      {"a value going negative, then fractional",
+       {"&sv n = 3", "&do i = 1 &to 8", "&sv n = %n% - 1", "&sv h = %n% / 4", "&end", "after %n% %h%"}, {"n", "h"}, true},
+      {"logical results and a reference that turns to text",
+       {"&sv w = 1", "&do i = 1 &to 4", "&sv b = %i% > 2", "&sv c = %w% + 1", "&if %i% = 2 &then &sv w = x", "&end",
+        "after %b% %c%"},
+       {"b", "c"}, true},
+      {"glued references and a division by zero ignored",
+       {"&severity &error &ignore", "&do i = 0 &to 3", "&sv g = 1%i% + 1", "&sv e = %i%0 * 2", "&sv z = 6 / %i%", "&end",
+        "after %g% %e% %z%"},
+       {"g", "e", "z"}, true},
+      {"a text that is no expression", {"&do i = 1 &to 3", "&sv t = a %i% b", "&end", "after <%t%>"}, {"t"}, true},
+  };
+  for (const auto& k : computed) {
+    Outcome general = runCase(k, dir, false);
+    Outcome fast = runCase(k, dir, true);
+    ASSERT_EQ(fast.out.size(), general.out.size()) << k.name;
+    for (std::size_t n = 0; n < fast.out.size(); ++n) EXPECT_EQ(fast.out[n], general.out[n]) << k.name << " at " << n;
+  }
+  Outcome sum = runCase(computed[0], dir, true);
+  EXPECT_GT(sum.fastStatements, 100) << "the computed statements run from the forms";
+  bool found = false;
+  for (const auto& l : sum.out) found = found || l == "line after 1275 125";
+  EXPECT_TRUE(found);
+}
