@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """ZML against jimsh (Debian's jimsh) on the same loops, as whole processes: each ZML loop is a
 ZML file run at dxfimport's layer prompt (through gavexec, in a fresh workspace), each jimsh
-loop a script; the runs are paired (ZML, then jimsh, RUNS times) and the medians compared.
+loop a script; the runs are paired (ZML, then jimsh, RUNS times) and the medians compared. The
+ZML file then answers END at the layer prompt, so dxfimport converts nothing and ends with its
+"nothing was converted" error: the figures are the interpreter's and the process's, without the
+conversion's file writes and syncs.
 
   set      1,000,000 passes of a counted &DO loop with one &SETVAR of the index
   arith    1,000,000 passes of &sv n = %n% + 1 (braced expr in jimsh)
@@ -45,7 +48,7 @@ def zml_run(work, body, expect):
     d = tempfile.mkdtemp(dir=work)
     shutil.copy(dxf, d)
     with open(os.path.join(d, "loop.zml"), "w") as f:
-        f.write(body + "roads arcs\nend\ny\n")
+        f.write(body + "end\n")
     t = time.perf_counter()
     out = subprocess.run([os.path.abspath(gavexec), "dxfimport", "two_layers.dxf", "cov"], cwd=d, env=env,
                          input="&run loop.zml\n", capture_output=True, text=True).stdout

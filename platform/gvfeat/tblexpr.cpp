@@ -1,10 +1,12 @@
 // Table expressions: recursive-descent translation into a tree, evaluation of the tree.
 #include "platform/gvfeat/tblexpr.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -28,6 +30,11 @@ struct Node {
 struct Store {
   std::map<int32_t, std::unique_ptr<Node>> trees;
   std::map<int32_t, std::vector<Node*>> numbers;  // of each tree, made when it is asked for
+  struct Kept {
+    std::string text;
+    int32_t handle = 0, type = 0;
+  };
+  std::array<Kept, 16> kept{};  // texts translated lately, by a hash of the text
   int32_t next = 1;
   bool gagged = false;
 };
@@ -469,6 +476,23 @@ void tblEvalText(int32_t handle, std::string& value, int32_t& status) {
     if (status == 0) value = trimRight(v.text);
   }
   if (status != 0) report(statusText(status));
+}
+
+void tblTranslateKept(CText expression, int32_t& handle, int32_t& type, int32_t& status) {
+  std::string_view text = Field::view(expression);
+  auto& kept = store().kept[std::hash<std::string_view>{}(text) % store().kept.size()];
+  if (kept.handle != 0 && kept.text == text) {
+    handle = kept.handle;
+    type = kept.type;
+    status = 0;
+    return;
+  }
+  TBLTRN(expression, -1, handle, type, status);
+  if (status != 0) return;
+  TBLCLE(kept.handle);
+  kept.text.assign(text);
+  kept.handle = handle;
+  kept.type = type;
 }
 
 void TBLCLE(int32_t handle) {

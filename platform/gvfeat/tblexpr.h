@@ -43,6 +43,10 @@ std::vector<TblNumber> tblNumbers(int32_t handle);
 // Gives the numbers of tblNumbers (all of them, in that order) new values; false for an unknown
 // handle or a count that differs.
 bool tblSetNumbers(int32_t handle, std::span<const double> values);
+// TBLTRN (no table) through a memo of the texts translated lately: a text translated again gets
+// its kept translation. The handle stays the memo's: the caller never releases it, and it lasts
+// until the caller's next call here. A failure is not kept, so its message comes every time.
+void tblTranslateKept(CText expression, int32_t& handle, int32_t& type, int32_t& status);
 // Releases a handle (unknown handles are ignored).
 void TBLCLE(int32_t handle);
 // 1: the translator's messages are silenced; 0: they are shown again.

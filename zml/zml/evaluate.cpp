@@ -41,6 +41,12 @@ int evlmrk(std::string& l) {
   bool mb = ceucchk() == 12 || ceucchk() == 13 || ceucchk() == 22;
   auto pass = [&](const std::string& d, char mark, int& count) {
     if (d.empty()) return;
+    if (!mb && d.size() == 1) {
+      // One character for one: marked in place.
+      for (char& ch : l)
+        if (ch == d[0]) ch = mark, ++count;
+      return;
+    }
     std::string out;
     for (std::size_t i = 0; i < l.size();) {
       unsigned char c = static_cast<unsigned char>(l[i]);

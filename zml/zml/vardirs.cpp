@@ -119,16 +119,14 @@ void setVariable(std::string_view name, std::string_view value) {
   std::string_view value = computed;
   int32_t handle = 0, type = 0, tst = 0;
   TBLGAG(1);
-  TBLTRN(CText(value.data(), value.size()), -1, handle, type, tst);
+  tblTranslateKept(CText(value.data(), value.size()), handle, type, tst);
   TBLGAG(0);
   if (tst != 0 || type == kTblCharacter) {
-    TBLCLE(handle);
     symset(CText(name.data(), name.size()), CText(computed.data(), computed.size()));
     return true;
   }
   double v = 0;
   TBLEVL(handle, {}, v, tst);
-  TBLCLE(handle);
   if (tst != 0) {
     zmlmsgC(kZmlError, "Unable to evaluate expression");
     status = -1;
