@@ -26,6 +26,8 @@
 #include "platform/gvbase/resets.h"
 #include "zml/zml/directives.h"
 #include "zml/zml/dirlookup.h"
+#include "zml/funsys/funsys.h"
+#include "zml/zml/dispatch.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/linelimit.h"
 #include "zml/zml/recform.h"
@@ -35,10 +37,12 @@
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/vocabulary.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 constexpr int32_t kSetvarCode = dir::kSetVar, kEndCode = dir::kEnd;
-enum class Kind : uint8_t { kEmpty, kSet, kEnd };
+// kSetFunction: a &SETVAR whose value is one call of a quiet function (or [CALC]).
+enum class Kind : uint8_t { kEmpty, kSet, kSetFunction, kEnd };
 // How the rest of a &SETVAR line after its name is made: as it stands (no reference), as the
 // value of its one reference (the rest is blanks, perhaps an "=" with blanks, then the
 // reference), or built from its text and references.
@@ -67,6 +71,12 @@ struct Step {
   Shape shape = Shape::kBuilt;
   SymbolRef target;       // &SETVAR: the variable it set last
   std::unique_ptr<Computed> computed;  // &SETVAR of a computed value: its expression
+  // kSetFunction: the function, where its arguments stand in the record (after its name, up
+  // to the closing delimiter), and the argument list and result kept between passes.
+  const FunctionRow* function = nullptr;
+  int32_t argsFrom = 0, argsTo = 0;
+  std::vector<std::string> args;
+  std::string result;
 };
 // The records of a loop body from the one after the &DO (first, 0-based) to its &END, for one
 // load of one cache slot and one set of special characters.
@@ -118,6 +128,54 @@ bool restIsEmpty(std::string_view text, int32_t tokenPos) {
   }
   return true;
 }
+// Whether the handler's value begins at `at` of the rest of a &SETVAR line after its name:
+// blanks, or separators, an "=" or ":=" token and blanks, come before it. Separators or a ':'
+// without the "=" stay in the value.
+bool valueBeginsAt(std::string_view rest, std::size_t at) {
+  std::size_t q = 0;
+  while (q < at && rest[q] == ' ') ++q;
+  if (q < at) {
+    std::size_t p = 0;
+    while (p < at && (rest[p] == ' ' || rest[p] == '\t' || rest[p] == ',')) ++p;
+    if (p < at && rest[p] == ':') ++p;
+    if (p + 1 < at && rest[p] == '=' && rest[p + 1] == ' ') {
+      q = p + 2;
+      while (q < at && rest[q] == ' ') ++q;
+    }
+  }
+  return q == at;
+}
+// A &SETVAR record whose value is one call of a quiet function or of [CALC], with one-character
+// function delimiters, nothing after the call but blanks, and references only among the
+// arguments after the function's name.
+bool functionStep(const RecordForm& f, std::string_view text, std::string_view rest, Step& step) {
+  const auto& c = zmlcmn();
+  if (c.ints.specialLength[0] != 1 || c.ints.specialLength[1] != 1) return false;
+  const char open = c.text.special[0].c[0], close = c.text.special[1].c[0];
+  std::size_t o = rest.find(open), e = rest.find(close);
+  if (o == std::string_view::npos || e == std::string_view::npos || e < o) return false;
+  if (rest.find(open, o + 1) != std::string_view::npos || rest.find(close, e + 1) != std::string_view::npos) return false;
+  if (rest.find_first_not_of(' ', e + 1) != std::string_view::npos || !valueBeginsAt(rest, o)) return false;
+  std::size_t p = o + 1;
+  while (p < e && (rest[p] == ' ' || rest[p] == '\t')) ++p;
+  std::size_t nameFrom = p;
+  while (p < e && rest[p] != ' ' && rest[p] != '\t' && rest[p] != ',') ++p;
+  std::string name(rest.substr(nameFrom, p - nameFrom));
+  if (name.empty() || name.size() > 20 || name.find_first_of("%'$\1\2") != std::string::npos) return false;
+  const FunctionRow* row = zmlFunctionRow(funndxC(name.c_str()));
+  if (!row || !row->handler || (!(row->flags & FunctionRow::kQuiet) && row->code != fun::kCalc)) return false;
+  step.argsFrom = step.restFrom + static_cast<int32_t>(p);
+  step.argsTo = step.restFrom + static_cast<int32_t>(e);
+  for (int k = 0; k < f.refs; ++k)
+    if (f.ref[static_cast<std::size_t>(k)].from < step.argsFrom || f.ref[static_cast<std::size_t>(k)].to > step.argsTo)
+      return false;
+  if (f.has(RecordForm::kVariables) && !f.has(RecordForm::kSimpleRefs)) return false;
+  (void)text;
+  step.function = row;
+  step.kind = Kind::kSetFunction;
+  return true;
+}
+
 // The step a record of the body can be run as; false when the body cannot be run here.
 bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
   step.record = &record;
@@ -128,12 +186,13 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
   std::string_view text(ktext(record), static_cast<std::size_t>(record.length));
   RecordForm& f = record.form;
   if (f.epoch != epoch) recformMake(f, text, epoch);
-  constexpr uint16_t kNot = RecordForm::kSuppressed | RecordForm::kContinued | RecordForm::kSeparated | RecordForm::kFunctions;
+  constexpr uint16_t kNot = RecordForm::kSuppressed | RecordForm::kContinued | RecordForm::kSeparated;
   if (!f.has(RecordForm::kPlain) || (f.flags & kNot) != 0 || !f.has(RecordForm::kDirective)) return false;
   if (f.entry == -2)
     f.entry = static_cast<int16_t>(zmlDirectiveEntry(text.substr(static_cast<std::size_t>(f.tokenFrom),
                                                                  static_cast<std::size_t>(f.tokenLength))));
   int32_t code = f.entry > 0 ? dirtab().code[static_cast<std::size_t>(f.entry - 1)] : 0;
+  if (f.has(RecordForm::kFunctions) && code != kSetvarCode) return false;
   if (code == kSetvarCode) {
     // The name must come before any reference, so that it is the record's own, and be no
     // program variable and hold no parked-string mark.
@@ -148,26 +207,15 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
           f.ref[0].from < step.restFrom)
         return false;
     }
-    step.kind = Kind::kSet;
     std::string_view rest = text.substr(static_cast<std::size_t>(step.restFrom));
+    if (f.has(RecordForm::kFunctions)) return functionStep(f, text, rest, step);
+    step.kind = Kind::kSet;
     step.shape = Shape::kBuilt;
     if (!f.has(RecordForm::kVariables)) {
       step.shape = Shape::kFixed;
-    } else if (f.refs == 1 && f.ref[0].to == record.length) {
-      // Blanks, or separators, an "=" or ":=" token, blanks, then the reference: the handler's
-      // value is then the reference's. Separators or a ':' without the "=" stay in the value.
-      std::size_t q = 0, at = static_cast<std::size_t>(f.ref[0].from - step.restFrom);
-      while (q < at && rest[q] == ' ') ++q;
-      if (q < at) {
-        std::size_t p = 0;
-        while (p < at && (rest[p] == ' ' || rest[p] == '\t' || rest[p] == ',')) ++p;
-        if (p < at && rest[p] == ':') ++p;
-        if (p + 1 < at && rest[p] == '=' && rest[p + 1] == ' ') {
-          q = p + 2;
-          while (q < at && rest[q] == ' ') ++q;
-        }
-      }
-      if (q == at) step.shape = Shape::kOneRef;
+    } else if (f.refs == 1 && f.ref[0].to == record.length &&
+               valueBeginsAt(rest, static_cast<std::size_t>(f.ref[0].from - step.restFrom))) {
+      step.shape = Shape::kOneRef;
     }
     return true;
   }
@@ -391,6 +439,80 @@ bool runComputed(Step& step, std::string_view value, const int32_t* at, const st
   symput(step.target, CText(name.data(), name.size()), CText(result.data(), result.size()));
   return true;
 }
+// The arguments of a call as the evaluator makes them from a text without quotes or marks: one
+// argument without its leading blanks (joined), or the pieces between blank runs (text) or
+// between runs of blanks and commas (words).
+void splitArguments(std::string_view t, FunctionArgs mode, std::vector<std::string>& out) {
+  std::size_t used = 0;
+  auto add = [&](std::string_view piece) {
+    if (used == out.size()) out.emplace_back();
+    out[used++].assign(piece);
+  };
+  if (mode == FunctionArgs::kJoined) {
+    std::size_t p = 0;
+    while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) ++p;
+    add(t.substr(p));
+  } else {
+    auto separator = [&](char ch) { return ch == ' ' || ch == '\t' || (mode == FunctionArgs::kWords && ch == ','); };
+    std::size_t p = 0;
+    while (p < t.size()) {
+      while (p < t.size() && separator(t[p])) ++p;
+      std::size_t from = p;
+      while (p < t.size() && !separator(t[p])) ++p;
+      if (p > from) add(t.substr(from, p - from));
+    }
+  }
+  out.resize(used);
+}
+// [CALC] reports its own translation and evaluation failures: it runs here only when its
+// expression translates to a number or logical value and evaluates without a failure.
+bool calcIsQuiet(const std::string& expression) {
+  int32_t handle = 0, type = 0, st = 0;
+  double d = 0;
+  TBLGAG(1);
+  tblTranslateKept(Field::of(expression), handle, type, st);
+  if (st == 0 && type != kTblCharacter) TBLEVL(handle, {}, d, st);
+  TBLGAG(0);
+  return st == 0 && type != kTblCharacter && std::isfinite(d);
+}
+// A &SETVAR step whose value is a function's result: the arguments substituted and split as
+// the statement loop would, the function called, and its result set when it stands alone as
+// the value. False, with nothing set, where the statement loop must run the statement (a value
+// the form cannot substitute, a failing function, a result with a blank, a quote or a mark).
+[[gnu::noinline]] bool runSetFunction(const Body& b, Step& step) {
+  FileCache::Record& record = *step.record;
+  RecordForm& f = record.form;
+  const char* text = ktext(record);
+  char line[kZmlLine + 16];
+  int32_t size = record.length, w = 0, from = step.argsFrom;
+  for (int k = 0; k < f.refs; ++k) {
+    const auto& ref = f.ref[static_cast<std::size_t>(k)];
+    std::string_view name(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2));
+    std::string_view v;
+    if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
+    size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
+    if (size > kZmlLine || !clean(b, v, kAny) || v.find_first_of(std::string_view("$\1\2\0", 4)) != std::string_view::npos)
+      return false;
+    std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
+    w += ref.from - from;
+    if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
+    w += static_cast<int32_t>(v.size());
+    from = ref.to;
+  }
+  std::memcpy(line + w, text + from, static_cast<std::size_t>(step.argsTo - from));
+  w += step.argsTo - from;
+  const FunctionRow& row = *step.function;
+  splitArguments(std::string_view(line, static_cast<std::size_t>(w)), row.args, step.args);
+  if (row.code == fun::kCalc && (step.args.size() != 1 || !calcIsQuiet(step.args[0]))) return false;
+  int32_t status = 0;
+  if (!fundsp(row.code, step.args, step.result, status)) return false;
+  const std::string& r = step.result;
+  // The line the statement loop would set: the call replaced by its result.
+  if (r.empty() || size - (step.argsTo - step.argsFrom) + static_cast<int32_t>(r.size()) > kZmlLine || !clean(b, r, kOne) ||
+      r.find_first_of(std::string_view("$\1\2\0", 4)) != std::string::npos)
+    return false;
+  return zmlSetvarSplit(step.target, step.name, r, status);
+}
 // runSet of a rest built from its text and references (out of line: it needs a line of room).
 [[gnu::noinline]] bool runBuilt(const Body& b, Step& step) {
   FileCache::Record& record = *step.record;
@@ -474,6 +596,10 @@ void zmlFastLoopRun() {
       ++at;
     } else if (step.kind == Kind::kSet) {
       if (!runSet(b, step)) break;
+      ++statements;
+      ++at;
+    } else if (step.kind == Kind::kSetFunction) {
+      if (!runSetFunction(b, step)) break;
       ++statements;
       ++at;
     } else {

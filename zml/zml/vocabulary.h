@@ -115,12 +115,18 @@ struct FunctionCall {
 using FunctionHandler = bool (*)(FunctionCall& call);
 inline constexpr int32_t kAnyCount = 1 << 20;  // no upper bound on the argument count
 struct FunctionRow {
+  enum Flags : uint8_t {
+    // Changes nothing but its result and issues no message of its own (a failure is only its
+    // status), so a caller may try it and leave the statement to the statement loop on failure.
+    kQuiet = 1,
+  };
   const char* name;  // FUNTAB name (at most 12 characters)
   fun::Code code;
-  int32_t minArgs, maxArgs;  // a count outside is status -2; minArgs -1: the handler checks
+  int32_t minArgs, maxArgs;  // a count outside is status -2
   FunctionArgs args;
   FunctionHandler handler;  // nullptr: not part of this system yet
-  UsageText usage;          // nullptr: one blank line under the name
+  uint8_t flags;
+  UsageText usage;  // nullptr: one blank line under the name
 };
 
 // The usage code of a function is its code and this (ZMLUSG).
