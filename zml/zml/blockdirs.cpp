@@ -12,6 +12,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
@@ -29,12 +30,12 @@ std::string upper(std::string s) {
 }
 std::string lineText() {
   const auto& c = C();
-  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 void setLine(const std::string& s) {
   auto& c = C();
   c.text.line.set(s);
-  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(Field::len(Field::of(s)), 1024));
+  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(Field::len(Field::of(s)), kZmlLine));
 }
 void restoreLine() {
   int32_t st = 0;
@@ -50,7 +51,7 @@ void traceLine(const char* templ) {
 bool nextToken(int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
   auto& c = C();
   std::string_view t = toknxtView(
-      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine))), pos);
   if (kind) *kind = t.empty() ? 1 : 2;
   if (t.empty()) return false;
   tok.assign(t);
@@ -82,9 +83,9 @@ bool isTrueFalse(const std::string& v, bool& value) {
 void holdDeferred() {
   auto& c = C();
   if (c.ints.deferredLength <= 0) return;
-  std::string d(c.text.deferred.c.data(), static_cast<std::size_t>(std::min(c.ints.deferredLength, 1024)));
+  std::string d(c.text.deferred.c.data(), static_cast<std::size_t>(std::min(c.ints.deferredLength, kZmlLine)));
   setLine(d);
-  c.ints.lineLength = std::min(c.ints.deferredLength, 1024);
+  c.ints.lineLength = std::min(c.ints.deferredLength, kZmlLine);
   c.ints.deferredLength = 0;
   c.ints.pendingLine = 1;
 }
@@ -429,7 +430,7 @@ void ADWHEN(int32_t& status) {
   int32_t pos = i.tokenPos;
   bool first = true;
   for (;;) {
-    Chars<1024> value;
+    Chars<kZmlLine> value;
     int32_t len = 0, kind = 0;
     SCNCHR(',', c.text.line, i.lineLength, pos, value, len, kind);
     if (kind == 1 && !first) return skip();
@@ -440,9 +441,9 @@ void ADWHEN(int32_t& status) {
     }
     first = false;
     int32_t n = len, st = 0;
-    Chars<1024> v(value.view());
+    Chars<kZmlLine> v(value.view());
     ZMLRRV(v, n, 0, st);
-    std::string t(v.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
+    std::string t(v.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine)));
     std::size_t b = t.find_first_not_of(' ');
     t = b == std::string::npos ? std::string() : t.substr(b);
     while (!t.empty() && t.back() == ' ') t.pop_back();
@@ -494,7 +495,7 @@ void ADEND(int32_t& status) {
     if (!ZMLOKD(plainDo || kind == dir::kSelect ? 1 : 0, status)) return;
   }
   // Nothing may follow: only separators up to the end of the line or a NUL.
-  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(i.lineLength, 0, 1024)));
+  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(i.lineLength, 0, kZmlLine)));
   std::size_t p = static_cast<std::size_t>(std::max(i.tokenPos - 1, 0));
   while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
   if (p < line.size() && line[p] != '\0') {

@@ -22,6 +22,7 @@
 #include "zml/funsys/choices.h"
 #include "zml/funsys/funsys.h"
 #include "zml/funsys/itemfns.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/iaclink.h"
@@ -169,11 +170,11 @@ bool read(std::vector<std::string>& args, std::string& result, int32_t& status) 
   }
   std::array<char, kFunResultSize> field;
   field.fill(' ');
-  int32_t len = 1024, st = 0;
-  ZMLURD(Field::of(args[0]), Text(field.data(), 1024), len, st);
-  if (st == 0) result.assign(field.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+  int32_t len = kZmlLine, st = 0;
+  ZMLURD(Field::of(args[0]), Text(field.data(), kZmlLine), len, st);
+  if (st == 0) result.assign(field.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
   else if (st >= 100 && st <= 103) result = " ";
-  else if (st == 104) result.assign(field.data(), 1024);
+  else if (st == 104) result.assign(field.data(), kZmlLine);
   else if (st == 1) {
     status = 1;  // the unit is not a user-file number
     return false;
@@ -398,12 +399,12 @@ bool fnValueOf(FunctionCall& c) {
   auto& args = c.args;
   auto& result = c.result;
   const int32_t code = c.code;
-  Chars<1024> v;
+  Chars<kZmlLine> v;
   int32_t vl = 0, found = 0;
   symget(Field::of(args[0]), v, vl, found);
   if (code == fun::kVariable) return fixed(result, found ? ".TRUE." : ".FALSE.");
   if (found) {
-    result.assign(v.data(), static_cast<std::size_t>(std::clamp<int32_t>(vl, 0, 1024)));
+    result.assign(v.data(), static_cast<std::size_t>(std::clamp<int32_t>(vl, 0, kZmlLine)));
   } else if (auto env = QUOR_getenv(args[0].c_str())) {
     result = env->substr(0, kResult);
   }

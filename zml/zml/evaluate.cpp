@@ -16,6 +16,7 @@
 #include "zml/zml/dispatch.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/iaclink.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/tokens.h"
@@ -184,10 +185,10 @@ bool evlarg(Eval& e, const std::string& name, const std::vector<Node>& nodes, st
                                                                        : evlspl(nodes, row->args == FunctionArgs::kWords);
   // Parked quoted strings go to the function as written.
   for (auto& a : args) {
-    Chars<1024> f(a);
-    int32_t n = static_cast<int32_t>(std::min<std::size_t>(a.size(), 1024)), st = 0;
+    Chars<kZmlLine> f(a);
+    int32_t n = static_cast<int32_t>(std::min<std::size_t>(a.size(), kZmlLine)), st = 0;
     ZMLRRV(f, n, 0, st);
-    a.assign(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
+    a.assign(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine)));
   }
   int32_t status = 0;
   if (fundsp(code, args, result, status)) return true;
@@ -281,8 +282,8 @@ void expandFunctions(int32_t& status, Text line, int32_t& n, const int32_t& nmax
     return;
   }
   ++depth();
-  Chars<1024> restored(l);
-  int32_t rn = static_cast<int32_t>(std::min<std::size_t>(l.size(), 1024)), rst = 0;
+  Chars<kZmlLine> restored(l);
+  int32_t rn = static_cast<int32_t>(std::min<std::size_t>(l.size(), kZmlLine)), rst = 0;
   ZMLRRV(restored, rn, 1, rst);
   status = rst;
   Eval e;

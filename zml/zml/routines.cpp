@@ -13,6 +13,7 @@
 #include "zml/zml/filecache.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
@@ -28,12 +29,12 @@ std::string upper(std::string s) {
   return s;
 }
 bool nextToken(CText line, int32_t n, int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
-  Chars<1024> t;
+  Chars<kZmlLine> t;
   int32_t len = 0, st = 0;
   TOKNXT(line, n, pos, t, len, st);
   if (kind) *kind = st;
   if (st == 1) return false;
-  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
   return true;
 }
 // The one name after the directive word, restored and upper-cased; false after the usage.
@@ -47,7 +48,7 @@ bool oneName(int32_t usage, std::string& name, int32_t& status) {
     return false;
   }
   if (name.size() > 128) name.resize(128);
-  Chars<1024> f(name);
+  Chars<kZmlLine> f(name);
   int32_t n = static_cast<int32_t>(name.size()), st = 0;
   ZMLRRV(f, n, 0, st);
   name = upper(std::string(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 128))));
@@ -135,7 +136,7 @@ void ZMLLOC(int32_t kind, CText name, int32_t& status) {
     }
   }
   bool wrapped = false;
-  Chars<1024> line;
+  Chars<kZmlLine> line;
   for (;;) {
     if (wrapped && r.fillin >= start) return;  // once through the whole file
     int32_t len = 0, st = 0;
@@ -159,7 +160,7 @@ void ZMLLOC(int32_t kind, CText name, int32_t& status) {
         meschrC(first.c_str());
         zmlmsgC(kZmlError, code == 0 ? "Unrecognized directive :  %1%" : "Ambiguous directive: %1%");
       } else if (code == kind && nextToken(line, len, pos, second)) {
-        Chars<1024> f(second);
+        Chars<kZmlLine> f(second);
         int32_t n = static_cast<int32_t>(second.size()), rst = 0;
         ZMLRRV(f, n, 0, rst);
         hit = upper(std::string(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 128)))) == want;

@@ -1,5 +1,6 @@
 // [SHOW]: answers read from the directives' settings and the neighbouring layers. Multi-value
 // answers are joined with ","; a word at fault gives its number as the status.
+#include "zml/zml/linelimit.h"
 #include "zml/zml/show.h"
 
 #include <algorithm>
@@ -46,10 +47,10 @@ std::string join(const std::vector<std::string>& v) {
   return out;
 }
 std::string quoted(const std::string& s) {
-  Chars<1024> q;
-  int32_t n = 1024, st = 0;
+  Chars<kZmlLine> q;
+  int32_t n = kZmlLine, st = 0;
   FUNQUO(Field::of(s), static_cast<int32_t>(s.size()), q, n, st);
-  return st == 0 ? std::string(q.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024))) : s;
+  return st == 0 ? std::string(q.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine))) : s;
 }
 std::string number(double v, int32_t decimals) {
   char buf[64];
@@ -155,10 +156,10 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       int32_t k = lookup(r.w[1], {"TIME", "CPU", "DIO", "ALL"}, 4);
       if (k <= 0) return 2;
       if (k == 4) {
-        Chars<1024> t;
+        Chars<kZmlLine> t;
         int32_t len = 0;
         ZMLPTS(t, len);
-        a = std::string(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+        a = std::string(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
         while (!a.empty() && a.back() == ' ') a.pop_back();
         std::replace(a.begin(), a.end(), ' ', ',');
         return 0;
@@ -393,7 +394,7 @@ int32_t threadAnswer(const Request& r, std::string& a) {
         a.clear();
         for (const auto& n : names) {
           std::string next = a.empty() ? n : a + "," + n;
-          if (next.size() > 1024) break;
+          if (next.size() > kZmlLine) break;
           a = next;
         }
       }
@@ -473,16 +474,16 @@ void ZMLSHO(CText text, Text result, int32_t& length, int32_t& status) {
 }
 
 int32_t zmlShowValue(const std::string& argument, std::string& answer) {
-  Chars<1024> r;
-  int32_t length = 1024, status = 0;
+  Chars<kZmlLine> r;
+  int32_t length = kZmlLine, status = 0;
   ZMLSHO(Field::of(argument), r, length, status);
   if (status == 0) {
-    answer.assign(r.data(), static_cast<std::size_t>(std::clamp<int32_t>(length, 0, 1024)));
+    answer.assign(r.data(), static_cast<std::size_t>(std::clamp<int32_t>(length, 0, kZmlLine)));
     return 0;
   }
   if (status != 1) return status;
   // The running command's own answer (the SHOW hook).
-  Chars<1024> a;
+  Chars<kZmlLine> a;
   int32_t st = 1;
   SHOWS(Field::of(argument), a, st);
   if (st != 0) return 1;

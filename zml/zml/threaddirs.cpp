@@ -11,6 +11,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/dirwords.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/srcdirs.h"
 #include "zml/zml/termdirs.h"
@@ -43,13 +44,13 @@ bool threadName(int32_t& pos, std::string& name, int32_t& status) {
     return false;
   };
   if (!next(pos, word)) return fail();
-  Chars<1024> f(word);
+  Chars<kZmlLine> f(word);
   int32_t n = static_cast<int32_t>(word.size()), st = 0;
   ZMLRRV(f, n, 0, st);
   if (st != 0) return fail();
   Chars<128> out;
   int32_t len = 0;
-  CHRUNQ(CText(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024))), out, len);
+  CHRUNQ(CText(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine))), out, len);
   if (len >= 33) return fail();
   name.assign(out.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 128)));
   for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));

@@ -18,6 +18,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/hooks.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/setvar.h"
@@ -35,17 +36,17 @@ std::string upper(std::string s) {
 }
 std::string lineText() {
   const auto& c = C();
-  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 inline std::string_view lineView() {
   const auto& c = C();
-  return std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 void restoreLine(int32_t& st) { ZMLRRV(C().text.line, C().ints.lineLength, 1, st); }
 bool nextToken(int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
   auto& c = C();
   std::string_view t = toknxtView(
-      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine))), pos);
   if (kind) *kind = t.empty() ? 1 : 2;
   if (t.empty()) return false;
   tok.assign(t);
