@@ -190,12 +190,12 @@ void ZMLSKP() {
     while (!nextLine) {  // the statement in the line
       int32_t code = firstCode();
       bool check = false;
-      if (empty && pending && code != 7) {
+      if (empty && pending && code != dir::kElse) {
         check = true;
-      } else if (code == 23 || code == 5 || code == 37) {
+      } else if (code == dir::kSelect || code == dir::kDo || code == dir::kData) {
         stack.push_back(code);
         check = true;
-      } else if (code == 8) {
+      } else if (code == dir::kEnd) {
         while (!stack.empty()) {
           int32_t top = stack.back();
           stack.pop_back();
@@ -203,17 +203,17 @@ void ZMLSKP() {
           if (top != 12 && top != 7) break;
         }
         check = true;
-      } else if (code == 7 || code == 12) {
-        if (code == 12) empty = stack.empty();
-        if (code == 12 && empty && pending) {
+      } else if (code == dir::kElse || code == dir::kIf) {
+        if (code == dir::kIf) empty = stack.empty();
+        if (code == dir::kIf && empty && pending) {
           check = true;
         } else {
-          if (code == 7) pending = false;
+          if (code == dir::kElse) pending = false;
           stack.push_back(code);
           traceLine("skipping -- %1%");
           std::string l = lineText();
           std::size_t cut = 0;
-          if (code == 7) {
+          if (code == dir::kElse) {
             int32_t pos = 1;
             std::string tok;
             nextToken(pos, tok);

@@ -238,17 +238,17 @@ void ZMLTCN(int32_t& status) {
   std::string_view first = toknxtView(line, pos);
   if (first.empty() || first[0] != '&') return;
   int32_t code = zmlDirectiveCode(first);
-  if (code != 12 && code != 7 && code != 5) return;
+  if (code != dir::kIf && code != dir::kElse && code != dir::kDo) return;
   int32_t n = c.ints.lineLength, split = 0, remembered = 0;
-  if (code == 7) split = pos;
-  while (code != 7) {
+  if (code == dir::kElse) split = pos;
+  while (code != dir::kElse) {
     Chars<kZmlLine> tok;
     int32_t len = 0, st = 0;
     TOKNXT(c.text.line, n, pos, tok, len, st);
     if (st != 2) break;
     if (tok.c[0] != '&' || len == 1) continue;
     int32_t e = 0;
-    if (code == 12) {
+    if (code == dir::kIf) {
       FNDLST(tok, len, Field::of("&THEN     &TABLET   &TO       &TTY      &TB       &TERMINAL &TEST     &TYPE     &THREAD   "),
              10, 9, 10, e);
       if (e == 1) {
@@ -264,8 +264,8 @@ void ZMLTCN(int32_t& status) {
       }
     }
   }
-  if (code == 12 && split == 0) split = remembered;
-  if (code == 12 && split == 0) {
+  if (code == dir::kIf && split == 0) split = remembered;
+  if (code == dir::kIf && split == 0) {
     zmlmsgC(kZmlError, "&IF directive lacking &THEN keyword");
     status = -1;
     return;
@@ -815,7 +815,7 @@ void ZMLRDL() {
           if (form->has(RecordForm::kDirective)) {
             int32_t e = formEntry(*form);
             int32_t code = e > 0 ? dirtab().code[static_cast<std::size_t>(e - 1)] : e;
-            if (code == 12 || code == 7 || code == 5) {
+            if (code == dir::kIf || code == dir::kElse || code == dir::kDo) {
               form = nullptr;
               ZMLTCN(status);
             }

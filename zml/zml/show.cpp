@@ -134,20 +134,20 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
   auto& i = c.ints;
   auto only = [&]() { return r.n() == 1 ? 0 : 2; };
   switch (code) {
-    case 1: a = onOff(i.abbreviations); return only();
-    case 4: a = onOff(i.testOn); return only();
-    case 6: a = i.echoMode == 2 ? "&ON" : i.echoMode == 3 ? "&BRIEF" : "&OFF"; return only();
-    case 11:
-    case 55:
+    case dir::kAbbreviations: a = onOff(i.abbreviations); return only();
+    case dir::kTest: a = onOff(i.testOn); return only();
+    case dir::kEcho: a = i.echoMode == 2 ? "&ON" : i.echoMode == 3 ? "&BRIEF" : "&OFF"; return only();
+    case dir::kHelp:
+    case dir::kUsage:
       if (r.n() > 2) return 3;
       a = usageListing(r.n() == 2 ? upper(r.w[1]) : "*");
       return 0;
-    case 17:
+    case dir::kMessages:
       if (i.messagesOff) a = "&OFF,&ALL";
       else if (VALMES() == 0) a = VALMES(3) == 1 ? "&POPUP" : "&ON";
       else a = "&OFF,&INFO";
       return only();
-    case 19: {
+    case dir::kPt: {
       if (r.n() > 2) return 2;
       if (r.n() == 1) {
         a = onOff(i.ptOn);
@@ -171,19 +171,19 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       a = k == 1 ? number(elapsed, 2) : k == 2 ? number(cpu, 2) : number(io, decimals);
       return 0;
     }
-    case 26: {
+    case dir::kWorkspace: {
       Chars<128> w;
       WRKGET(w);
       a = w.len() ? lower(w.str()) : "' '";
       return only();
     }
-    case 31: a = i.watchOn ? c.text.watchFile.str() : "&OFF"; return only();
-    case 34:
-    case 46:
-    case 54: {
+    case dir::kWatch: a = i.watchOn ? c.text.watchFile.str() : "&OFF"; return only();
+    case dir::kZmlPath:
+    case dir::kMenuPath:
+    case dir::kGtool: {
       if (r.n() > 2) return 3;
-      std::vector<std::string> dirs = srcPathDirs(code == 34 ? 1 : code == 46 ? 2 : 3);
-      if (code == 54) dirs.resize(dirs.size() >= 2 ? dirs.size() - 2 : 0);
+      std::vector<std::string> dirs = srcPathDirs(code == dir::kZmlPath ? 1 : code == dir::kMenuPath ? 2 : 3);
+      if (code == dir::kGtool) dirs.resize(dirs.size() >= 2 ? dirs.size() - 2 : 0);
       std::string what = r.n() == 2 ? upper(r.w[1]) : "ALL";
       if (what == "ALL") {
         a = dirs.empty() ? "' '" : join(dirs);
@@ -199,10 +199,10 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       }
       return 0;
     }
-    case 37: a = i.dataDepth != 0 ? c.text.dataCommand.str() : ".FALSE."; return only();
-    case 38: a = join({real(0), real(0), real(0), real(0)}); return only();  // no tablet menu origin
-    case 39: a = "' ',' '"; return only();                                   // no terminal is set
-    case 41: {
+    case dir::kData: a = i.dataDepth != 0 ? c.text.dataCommand.str() : ".FALSE."; return only();
+    case dir::kMenu: a = join({real(0), real(0), real(0), real(0)}); return only();  // no tablet menu origin
+    case dir::kTerminal: a = "' ',' '"; return only();                                   // no terminal is set
+    case dir::kGetPoint: {
       if (r.n() > 2) return 3;
       const auto& p = c.prompt;
       std::string key = std::to_string(p.pointKey), x = real(p.lastX), y = real(p.lastY);
@@ -215,7 +215,7 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       a = k == 1 ? x : k == 2 ? y : key;
       return 0;
     }
-    case 43: {
+    case dir::kSeverity: {
       if (r.n() > 2) return 3;
       const auto& s = srcrec().i;
       if (r.n() == 1) {
@@ -227,7 +227,7 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       a = action(k == 1 ? s.wrnact : s.erract);
       return 0;
     }
-    case 45: {
+    case dir::kSetChar: {
       if (r.n() > 2) return 3;
       auto sp = [&](std::size_t k) {
         return quoted(std::string(c.text.special[k].c.data(),
@@ -252,28 +252,28 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       }
       return 0;
     }
-    case 47: {
+    case dir::kDaLines: {
       if (r.n() > 2) return 3;
       int32_t code1 = 1, code3 = 3;
       if (r.n() == 2 && lookup(r.w[1], {"MAXIMUM"}, 7) != 1) return 2;
       a = std::to_string(r.n() == 2 ? ZML_VALSMG(code3) : ZML_VALSMG(code1));
       return 0;
     }
-    case 48: {
+    case dir::kFullscreen: {
       static const char* kModes[] = {"&OFF", "&ON", "&POPUP", "&NOPAGING"};
       a = kModes[std::clamp(i.fullscreen, 0, 3)];
       return only();
     }
-    case 51: a = std::to_string(VALMES(1)); return only();
-    case 52: a = c.text.station.len() ? c.text.station.str() : "' '"; return only();
-    case 57: {
+    case dir::kFormat: a = std::to_string(VALMES(1)); return only();
+    case dir::kStation: a = c.text.station.len() ? c.text.station.str() : "' '"; return only();
+    case dir::kDateFormat: {
       Chars<6> f;
       MESRDF(f);
       a = f.str();
       return only();
     }
-    case 61: return 0;  // answered by threadAnswer
-    case 63: {
+    case dir::kThread: return 0;  // answered by threadAnswer
+    case dir::kTranslate: {
       if (r.n() == 1) return 2;
       if (r.n() > 2) return 3;
       int32_t k = lookup(r.w[1], {"&GAV", "&ZML", "&DOMAIN", "&BINDDOMAIN"}, 11);
@@ -307,7 +307,7 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       }
       return 0;
     }
-    case 65: {
+    case dir::kOs: {
       char host[256];
       zmlhstC(host, sizeof host);
       std::string h(host);
@@ -315,7 +315,7 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       a = h;
       return only();
     }
-    case 66: {
+    case dir::kCodePage: {
       Chars<9> native, target;
       GETCPG(1, native);
       GETCPG(2, target);
