@@ -13,6 +13,7 @@ conversion's file writes and syncs.
 Usage: bench/zml_jimsh.py [BUILD_DIR] [RUNS]   (default build-rel and 7; a Release build)
 """
 import os
+import resource
 import shutil
 import statistics
 import subprocess
@@ -44,28 +45,33 @@ LOOPS = {
 }
 
 
+def child_cpu():
+    r = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return r.ru_utime + r.ru_stime
+
+
 def zml_run(work, body, expect):
     d = tempfile.mkdtemp(dir=work)
     shutil.copy(dxf, d)
     with open(os.path.join(d, "loop.zml"), "w") as f:
         f.write(body + "end\n")
-    t = time.perf_counter()
+    t, c = time.perf_counter(), child_cpu()
     out = subprocess.run([os.path.abspath(gavexec), "dxfimport", "two_layers.dxf", "cov"], cwd=d, env=env,
                          input="&run loop.zml\n", capture_output=True, text=True).stdout
-    t = time.perf_counter() - t
+    t, c = time.perf_counter() - t, child_cpu() - c
     if expect not in out:
         sys.exit(f"the ZML loop did not end as it should:\n{out[-2000:]}")
     shutil.rmtree(d)
-    return t
+    return t, c
 
 
 def jim_run(jimsh, script, expect):
-    t = time.perf_counter()
+    t, c = time.perf_counter(), child_cpu()
     out = subprocess.run([jimsh, script], capture_output=True, text=True).stdout
-    t = time.perf_counter() - t
+    t, c = time.perf_counter() - t, child_cpu() - c
     if expect not in out:
         sys.exit(f"the jimsh loop did not end as it should: {out}")
-    return t
+    return t, c
 
 
 jimsh = shutil.which("jimsh")
@@ -81,7 +87,10 @@ with tempfile.TemporaryDirectory() as work:
         for _ in range(runs):
             z.append(zml_run(work, zml, expect))
             j.append(jim_run(jimsh, script, expect))
-        zm, jm = statistics.median(z), statistics.median(j)
-        ratios = sorted(a / b for a, b in zip(z, j))
-        print(f"{name:7s} ZML {zm:6.3f} s  jimsh {jm:6.3f} s  ZML/jimsh {zm / jm:5.2f}"
-              f"  (median of {runs} paired runs; pair ratios {ratios[0]:.2f} to {ratios[-1]:.2f})")
+        # Wall time as asked for; the processes' CPU time (user and system) beside it, which the
+        # load of a shared machine moves less.
+        for kind, k in (("wall", 0), ("cpu", 1)):
+            zm, jm = statistics.median(a[k] for a in z), statistics.median(b[k] for b in j)
+            ratios = sorted(a[k] / b[k] for a, b in zip(z, j))
+            print(f"{name:7s} {kind:4s} ZML {zm:6.3f} s  jimsh {jm:6.3f} s  ZML/jimsh {zm / jm:5.2f}"
+                  f"  (median of {runs} paired runs; pair ratios {ratios[0]:.2f} to {ratios[-1]:.2f})")

@@ -77,6 +77,9 @@ struct Step {
   int32_t argsFrom = 0, argsTo = 0;
   std::vector<std::string> args;
   std::string result;
+  // kSet built from references: where each reference's value stands in the value, and the value.
+  std::array<int32_t, RecordForm::kRefs> refAt{};
+  std::array<std::string_view, RecordForm::kRefs> refValue{};
 };
 // The records of a loop body from the one after the &DO (first, 0-based) to its &END, for one
 // load of one cache slot and one set of special characters.
@@ -520,8 +523,10 @@ bool calcIsQuiet(const std::string& expression) {
   const char* text = ktext(record);
   const int32_t n = record.length;
   char line[kZmlLine + 16];
-  std::array<int32_t, RecordForm::kRefs> at{};
-  std::array<std::string_view, RecordForm::kRefs> values{};
+  // The step's own places, written for each reference before they are read: views made here
+  // would be cleared on every pass.
+  auto& at = step.refAt;
+  auto& values = step.refValue;
   int32_t size = n, w = 0, from = step.restFrom;
   for (int k = 0; k < f.refs; ++k) {
     const auto& ref = f.ref[static_cast<std::size_t>(k)];
