@@ -119,6 +119,8 @@ void parse(Config& c, const std::string& text) {
       c.palette = v == "on";
     } else if (key == "snapshots") {
       ok = static_cast<bool>(words >> c.snapshotDir);
+    } else if (key == "dumps") {
+      ok = static_cast<bool>(words >> c.dumpDir);
     } else if (int m = lookup(kMetricNames, std::size(kMetricNames), key); m >= 0) {
       int v = 0;
       ok = static_cast<bool>(words >> v);

@@ -344,7 +344,7 @@ TEST_F(Gdi, TheFontModelMeasuresAndSubstitutes) {
   SelectObject(d, old);
   DeleteObject(fixed);
 
-  // Text is drawn as solid cells: the background in opaque mode, a block per character.
+  // Text is drawn in character cells: the background in opaque mode, then the glyph.
   SetTextColor(d, RGB(255, 0, 0));
   SetBkColor(d, RGB(0, 255, 0));
   TextOut(d, 0, 0, "W", 1);

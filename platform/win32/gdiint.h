@@ -91,6 +91,7 @@ bool paletteDevice();
 struct FontModel {
   std::string face;
   bool fixed = false;
+  bool bold = false;
   int em = 13, leading = 3;
   int height() const { return em + leading; }
 };
@@ -107,5 +108,7 @@ const GdiObj* brushOf(HBRUSH b, GdiObj& scratch);
 // The image of a loaded icon, or null.
 const Surface* iconImage(HICON icon, const Surface** mask);
 void resetIcons();
+// Back to drawing text as glyphs.
+void resetText();
 
 }  // namespace win32

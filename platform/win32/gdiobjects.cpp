@@ -250,6 +250,7 @@ bool eraseBackground(HWND h, HDC d) {
 void resetGdi() {
   g() = Gdi{};
   resetIcons();
+  resetText();
 }
 
 }  // namespace win32

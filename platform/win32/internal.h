@@ -71,6 +71,7 @@ struct Config {
   int dpi = 96;
   bool palette = false;
   std::string snapshotDir;
+  std::string dumpDir;
 };
 
 struct Script {
@@ -174,6 +175,11 @@ HICON registerResource(const std::string& name);
 
 // Writes every top-level window to the configured snapshot directory, if any.
 void snapshotAll();
+// Writes the dump of every top-level window to the configured dump directory, if any.
+void dumpAll();
+// A file name made of a window title (letters, digits and '-'; others become '_'), made unique
+// among the names used so far by a suffix "-2", "-3", ...
+std::string uniqueFileName(const std::string& title, std::vector<std::string>& used);
 
 // Resets the painting side with the rest (GDI objects and DCs).
 void resetGdi();

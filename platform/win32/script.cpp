@@ -318,6 +318,11 @@ void run(const Line& l) {
     if (l.w.size() != 3) l.bad();
     if (!winSnapshot(h, l.w[2]))
       endInput("Window input line " + std::to_string(l.number) + " cannot write the snapshot " + l.w[2]);
+  } else if (ev == "dump") {
+    HWND h = l.window(1);
+    if (l.w.size() != 3) l.bad();
+    if (!winDumpToFile(h, l.w[2]))
+      endInput("Window input line " + std::to_string(l.number) + " cannot write the dump " + l.w[2]);
   } else if (ev == "answer") {
     endInput("Window input line " + std::to_string(l.number) + " answers a box that is not shown: " + l.text);
   } else if (ev == "popup") {

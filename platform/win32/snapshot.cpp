@@ -116,13 +116,7 @@ void snapshotAll() {
   for (HWND t : desktop().children) {
     Window* w = win(t);
     if (!w || !(w->style & WS_VISIBLE)) continue;
-    std::string name;
-    for (char c : w->title) name += std::isalnum(static_cast<unsigned char>(c)) || c == '-' ? c : '_';
-    if (name.empty()) name = "window";
-    std::string unique = name;
-    for (int k = 2; std::find(used.begin(), used.end(), unique) != used.end(); ++k) unique = name + "-" + std::to_string(k);
-    used.push_back(unique);
-    winSnapshot(t, (std::filesystem::path(dir) / (unique + ".png")).string());
+    winSnapshot(t, (std::filesystem::path(dir) / (uniqueFileName(w->title, used) + ".png")).string());
   }
 }
 

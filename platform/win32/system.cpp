@@ -44,6 +44,7 @@ HICON registerResource(const std::string& n) {
   if (!ending) {
     ending = true;
     snapshotAll();
+    dumpAll();
     ending = false;
   }
   if (st().endHook) st().endHook(message);

@@ -1,13 +1,16 @@
 // The font model and text. Installed faces have fixed character widths per size, scaled from a
-// table at a character height of 13 pixels (where the 52 letters of a proportional face measure
-// 312 pixels); a face that is not installed gets the substitute "Arial". Characters are drawn
-// as solid cells, enough for tests to see where text went.
+// table at a character height of 13 pixels (fontmetrics.h); a face that is not installed gets the
+// substitute "Arial". Characters are drawn from a glyph table (glyphs.h) inside their cells, so
+// where text goes stays exactly what the metrics say.
 #include <strings.h>
 
 #include <algorithm>
 #include <cstring>
 
+#include "platform/win32/fontmetrics.h"
 #include "platform/win32/gdiint.h"
+#include "platform/win32/glyphs.h"
+#include "platform/win32/winhost.h"
 
 namespace win32 {
 namespace {
@@ -20,14 +23,21 @@ constexpr Face kFaces[] = {{"Arial", false},        {"MS Sans Serif", false}, {"
                            {"System", false},       {"Courier New", true},    {"Courier", true},
                            {"Fixedsys", true},      {"Terminal", true}};
 constexpr const char* kSubstitute = "Arial";
+// Weights from here up are drawn bold.
+constexpr LONG kBoldWeight = 600;
 
-// Widths at a character height of 13: a-z then A-Z; digits 6, blank 3, others 4.
-constexpr int kLower[26] = {6, 6, 5, 6, 6, 3, 6, 6, 2, 2, 5, 2, 8, 6, 6, 6, 6, 3, 5, 3, 6, 5, 8, 5, 5, 5};
-constexpr int kUpper[26] = {7, 7, 7, 7, 7, 7, 8, 7, 2, 6, 7, 6, 8, 7, 8, 7, 8, 7, 7, 6, 7, 7, 10, 7, 7, 6};
-
-int leadingFor(int em) { return (em + 2) / 5; }
+struct TextDrawing {
+  WinText mode = WinText::Glyphs;
+  uint32_t marker = 0;
+};
+TextDrawing& drawing() {
+  static TextDrawing t;
+  return t;
+}
 
 }  // namespace
+
+void resetText() { drawing() = TextDrawing{}; }
 
 FontModel fontModel(const GdiObj* font) {
   FontModel f;
@@ -40,6 +50,7 @@ FontModel fontModel(const GdiObj* font) {
       f.fixed = k.fixed;
     }
   if (want.empty()) f.face = "System";
+  f.bold = lf && lf->lfWeight >= kBoldWeight;
   int h = lf ? lf->lfHeight : 0;
   if (h < 0) {
     f.em = -h;
@@ -53,18 +64,39 @@ FontModel fontModel(const GdiObj* font) {
   return f;
 }
 
-int charWidth(const FontModel& f, unsigned char c) {
-  if (f.fixed) return std::max(1, (f.em * 8 + 6) / 13);
-  int base = 4;
-  if (c >= 'a' && c <= 'z') base = kLower[c - 'a'];
-  else if (c >= 'A' && c <= 'Z') base = kUpper[c - 'A'];
-  else if (c >= '0' && c <= '9') base = 6;
-  else if (c == ' ') base = 3;
-  return std::max(1, (base * f.em + 6) / 13);
-}
+int charWidth(const FontModel& f, unsigned char c) { return cellWidth(f.fixed, f.em, c); }
 
 namespace {
+
 FontModel modelOf(Dc& d) { return fontModel(object(d.font)); }
+
+// Whether the glyph of c has ink at (x, y) of its cell, within the ink width: the table's glyph,
+// scaled from the nearest character height of the table outside it; a character the table lacks
+// shows the outline of a box.
+class Glyph {
+ public:
+  Glyph(const FontModel& f, unsigned char c) : ink_(inkWidth(charWidth(f, c))), height_(f.height()) {
+    box_ = c < kGlyphFirst || c > kGlyphLast;
+    if (box_) {
+      top_ = f.leading;
+      bottom_ = ascentFor(f.em);
+    } else {
+      image_ = glyphImage(f.fixed, f.bold, std::clamp(f.em, kGlyphFirstEm, kGlyphLastEm), c);
+    }
+  }
+  int width() const { return ink_; }
+  bool at(int x, int y) const {
+    if (box_) return y >= top_ && y < bottom_ && (x == 0 || x == ink_ - 1 || y == top_ || y == bottom_ - 1);
+    return image_.at(x * image_.width / ink_, y * image_.height / height_);
+  }
+
+ private:
+  int ink_, height_;
+  bool box_ = false;
+  int top_ = 0, bottom_ = 0;
+  GlyphImage image_;
+};
+
 }  // namespace
 
 }  // namespace win32
@@ -106,7 +138,7 @@ BOOL GetTextMetrics(HDC h, TEXTMETRIC* tm) {
   *tm = TEXTMETRIC{};
   tm->tmHeight = f.height();
   tm->tmInternalLeading = f.leading;
-  tm->tmAscent = f.leading + (f.em * 4 + 2) / 5;
+  tm->tmAscent = ascentFor(f.em);
   tm->tmDescent = tm->tmHeight - tm->tmAscent;
   tm->tmAveCharWidth = charWidth(f, 'x');
   int widest = 0;
@@ -161,17 +193,27 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, const char*
   }
   if (!text) return TRUE;
   FontModel f = modelOf(*d);
-  int ascent = f.leading + (f.em * 4 + 2) / 5;
   for (UINT i = 0; i < count; ++i) {
     unsigned char ch = static_cast<unsigned char>(text[i]);
-    int w = charWidth(f, ch);
-    int advance = dx ? dx[i] : w;
+    int advance = dx ? dx[i] : charWidth(f, ch);
     if (d->bkMode == OPAQUE) fill(RECT{x, y, x + advance, y + f.height()}, bk);
-    if (ch != ' ') fill(RECT{x, y + f.leading, x + std::max(1, w - 1), y + ascent}, fg);
+    const TextDrawing& how = drawing();
+    if (how.mode == WinText::Blocks) {
+      if (ch != ' ') fill(RECT{x, y + f.leading, x + inkWidth(charWidth(f, ch)), y + ascentFor(f.em)}, fg);
+    } else if (how.mode == WinText::Cells) {
+      fill(RECT{x, y, x + std::max(advance, inkWidth(charWidth(f, ch))), y + f.height()}, how.marker);
+    } else if (ch != ' ') {
+      Glyph g(f, ch);
+      for (int yy = std::max(y, clip.top); yy < std::min(y + f.height(), clip.bottom); ++yy)
+        for (int xx = std::max(x, clip.left); xx < std::min(x + g.width(), clip.right); ++xx)
+          if (g.at(xx - x, yy - y)) s->put(xx, yy, fg);
+    }
     x += advance;
   }
   return TRUE;
 }
+
+void winSetTextDrawing(WinText mode, COLORREF marker) { drawing() = TextDrawing{mode, marker & kWhite}; }
 
 BOOL TextOut(HDC h, int x, int y, const char* text, int count) {
   if (count < 0) return FALSE;

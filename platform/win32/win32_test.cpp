@@ -384,6 +384,11 @@ TEST_F(Win32, FocusActivationAndTheTreeDump) {
             "\"B\" class TestClass at 50,50 size 200x100 client 192x73 topmost\n"
             "\"A\" class TestClass at 0,0 size 112x27 client 104x0 minimized active\n"
             "  \"child\" class TestClass id 3 at 1,2 size 30x20 client 30x20 disabled\n");
+  // One window's dump is its own line and its children's.
+  EXPECT_EQ(winDumpWindow(a),
+            "\"A\" class TestClass at 0,0 size 112x27 client 104x0 minimized active\n"
+            "  \"child\" class TestClass id 3 at 1,2 size 30x20 client 30x20 disabled\n");
+  EXPECT_EQ(winDumpWindow(HWND{}), "");
   ShowWindow(a, SW_RESTORE);
   RECT r;
   GetWindowRect(a, &r);
@@ -497,6 +502,13 @@ TEST_F(Win32, ScreenMetricsColoursAndVersionComeFromTheConfiguration) {
   winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
   winSetConfigText("screen 10\n");
   EXPECT_EQ(endOf([] { GetSystemMetrics(SM_CXSCREEN); }), "Bad window configuration line 1: screen 10");
+  // A dump directory is one word.
+  for (const char* line : {"dumps", "dumps a b"}) {
+    winReset();
+    winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
+    winSetConfigText(std::string(line) + "\n");
+    EXPECT_EQ(endOf([] { GetSystemMetrics(SM_CXSCREEN); }), std::string("Bad window configuration line 1: ") + line);
+  }
 }
 
 TEST_F(Win32, ArithmeticAndRectangleHelpers) {
@@ -605,6 +617,9 @@ TEST_F(Win32, OddScriptsEndCleanly) {
       {"sysmenu Main Nothing\n", "Window input line 1"},
       {"popup none\n", "Window input line 1"},
       {"snapshot Main /nonexistent/dir/x.png\n", "Window input line 1"},
+      {"dump Main /nonexistent/dir/x.txt\n", "Window input line 1"},
+      {"dump Main\n", "Window input line 1"},
+      {"dump Nobody x.txt\n", "Window input line 1 names no window"},
       {"command Main abc\n", "Window input line 1"},
       {"close Main\nclose Main\n", "Window input line 2 names no window"},
       {"minimize Main\nmaximize Main\nrestore Main\nclick left Main 1 1\n", "End of window input"},

@@ -41,6 +41,12 @@ int winGdiObjectCount();
 // Writes the window with its frame and children as a PNG file; false when it cannot.
 bool winSnapshot(HWND hwnd, const std::string& path);
 
+// How text is drawn: as glyphs (the default), each character as the solid block of its ink
+// (the drawing before glyphs), or each whole character cell in one marker colour. Tests draw
+// a picture all three ways to show that glyphs change only pixels inside character cells.
+enum class WinText { Glyphs, Blocks, Cells };
+void winSetTextDrawing(WinText mode, COLORREF marker = 0);
+
 // DrawMenuBar calls so far, and the arrangements ("cascade", "tile") asked of MDI clients.
 int winMenuBarDraws();
 const std::vector<std::string>& winMdiArrangements();
@@ -48,3 +54,8 @@ const std::vector<std::string>& winMdiArrangements();
 // The window tree as stable text: one line per window, children indented under their parent,
 // front first; no handle numbers.
 std::string winDumpTree();
+// The same for one window and its children; empty for a window that does not exist.
+std::string winDumpWindow(HWND hwnd);
+// Writes winDumpWindow to a file; false when the window does not exist or the file cannot be
+// written.
+bool winDumpToFile(HWND hwnd, const std::string& path);

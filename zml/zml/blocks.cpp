@@ -186,6 +186,11 @@ namespace {
     Chars<16> sym;
     int32_t symLen = 0, h = 0;
     symmrs(sym, symLen, h);
+    if (h == 0) {
+      zmlmsgC(kZmlError, "Error storing quoted string");
+      status = -1;
+      break;
+    }
     strput(h, CText(l.data() + open, close - open + 1));
     l.replace(open, close - open + 1, std::string(sym.data(), 8));
   }

@@ -13,6 +13,7 @@
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/units.h"
 #include "zml/encsys/encsys.h"
+#include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/dirwords.h"
 #include "zml/zml/records.h"
@@ -83,6 +84,11 @@ void ADENCO(int32_t& status) {
     std::string l(c.text.line.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
     header = l.substr(std::min<std::size_t>(static_cast<std::size_t>(after - 1), l.size()));
     header.erase(0, std::min(header.find_first_not_of(' '), header.size()));
+    // The line holds its quoted strings parked: the header gets them back as typed.
+    Chars<1024> text(header);
+    int32_t n = static_cast<int32_t>(header.size()), rst = 0;
+    ZMLRRV(text, n, 0, rst);
+    header.assign(text.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
     if (header.size() > 128) header.resize(128);
   }
   ENCFIL(Field::of(input), Field::of(output), Field::of(header), st);

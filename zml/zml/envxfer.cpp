@@ -27,6 +27,7 @@
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/stream.h"
 #include "platform/gvbase/streamc.h"
+#include "platform/gvbase/watch.h"
 #include "project/projectsys/zmlproj.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/sm2sys/sm2sys.h"
@@ -56,6 +57,8 @@ struct Protocol {
   std::map<int32_t, std::vector<int32_t>> copies;  // what parts 5, 6 and 10 held when received
   int32_t formsReceived = 0;  // the form menus' flag
   int32_t popRequest = 0;
+  std::vector<int32_t> frame;  // the environment as received, whole
+  bool fatal = false;           // the interpreter is ending the command fatally
   void reset() { *this = Protocol(); }
 };
 Protocol& proto() {
@@ -356,11 +359,11 @@ void closeSavedSources() {
   while (r.srcstk != 0) {
     std::array<int32_t, 9> v{};  // menlvl, menuid, qkache, filenc, filstr, fillun, filcnu, fillin, filtyp
     for (auto& x : v) STKPOP(r.srcstk, x);
-    int32_t kind = v[8], unit = v[5];
+    int32_t kind = v[8], unit = v[7];
     if ((kind == 2 || kind == 3) && unit != -1) {
       if (v[2]) KCLOSE(unit);
       else ACLOSE(unit);
-      v[5] = -1;
+      v[7] = -1;
     }
     for (auto it = v.rbegin(); it != v.rend(); ++it) STKPSH(scratch, *it);
   }
@@ -375,6 +378,7 @@ bool menuSource() { return srcrec().i.qalpha != 0 || srcrec().i.qmenu != 0; }
 }  // namespace
 
 int32_t zmlEnvironmentReceived() { return proto().received; }
+void zmlFatalEnd() { proto().fatal = true; }
 void FMRCVS() { proto().formsReceived = 1; }
 void FMRCVC() { proto().formsReceived = 0; }
 int32_t FMRCVQ() { return proto().formsReceived; }
@@ -653,6 +657,11 @@ void ZMLSND(int32_t& force) {
   auto& c = zmlcmn();
   // An interpreter that never started has nothing of its own: its frame stays empty.
   if (!c.prompt.initialised) return;
+  if (proto().fatal) {
+    const auto& f = proto().frame;
+    if (!f.empty()) wr(f.data(), static_cast<int32_t>(f.size()));
+    return;
+  }
   iacSend();
   iacconSend();
   SRCCAL();
@@ -708,6 +717,7 @@ void ZMLSND(int32_t& force) {
 
 void ZMLRCV() {
   auto& c = zmlcmn();
+  int64_t from = gvStreamPosition();
   iacReceive();
   iacconReceive();
   FMRCVS();
@@ -742,6 +752,17 @@ void ZMLRCV() {
   }
   int32_t kind = srcrec().i.filtyp;
   if (kind == 2 || kind == 3) SRCROP();
+  // The watch file that the sender left open goes on recording here, after what it holds.
+  if (c.ints.watchOn && !gvWatchActive()) {
+    int32_t st = 0;
+    MESWAT(3, c.text.watchFile, st);
+    if (st != 0) {
+      c.ints.watchOn = c.ints.watchCommands = c.ints.watchCoordinates = 0;
+      MESCHR(c.text.watchFile);
+      c.text.watchFile.set("");
+      zmlmsgC(kZmlMessage, "Unable to append to watch file %1%");
+    }
+  }
   thrmnr();
   c.ints.changed = 0;
   c.prompt.initialised = 1;
@@ -751,6 +772,7 @@ void ZMLRCV() {
   if (copies.count(kPartGeneral)) copies[kPartGeneral] = generalWords();
   if (copies.count(kPartUserFiles)) copies[kPartUserFiles] = userFileWords();
   if (copies.count(kPartSources)) copies[kPartSources] = sourceWords();
+  proto().frame = gvStreamWordsSince(from);
   trace("Finished receiving ZML environment");
   if (zmltrc()(kTrGen)) SRCTRC();
 }

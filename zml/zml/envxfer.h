@@ -49,3 +49,7 @@ void FMRCVC();
 int32_t FMRCVQ();
 // 1 once this process's interpreter state came from a received environment.
 int32_t zmlEnvironmentReceived();
+// The interpreter is ending the command fatally: what it holds may be what failed (a pool
+// that cannot grow, a broken stack), so its reply hands on the environment it received
+// (none when it started fresh) instead of its own.
+void zmlFatalEnd();

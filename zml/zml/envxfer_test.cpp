@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/gvbase/bitsets.h"
 #include "platform/gvbase/framekeep.h"
@@ -16,6 +17,8 @@
 #include "tests/support/gavtest.h"
 #include "zml/zml/testutil.h"
 #include "zml/zml/envxfer.h"
+#include "zml/zml/filecache.h"
+#include "zml/zml/strpool.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
@@ -288,5 +291,60 @@ TEST(Environment, DamagedEnvironmentsEndWithTheFatalMessage) {
                            : cap.has("End of SFILE (") || cap.has("End-of-file while") ||
                                  cap.has("Cannot read from");
     EXPECT_TRUE(seen) << c.message << "\n" << cap.text();
+  }
+}
+
+// An interpreter that ends the command fatally (a pool that cannot grow, an empty stack popped,
+// an internal fault) replies with the environment it received, not with what failed; one that
+// started fresh replies with none. The command after it runs on the received state.
+TEST(Environment, AFatalEndHandsOnTheEnvironmentItReceived) {
+  TempDir d;
+  startInterpreter();
+  symset(Field::of(".G"), Field::of("kept"));
+  std::vector<int32_t> sent = sendEnvironment(d.file("a.sfile"));
+  struct Case {
+    const char* name;
+    std::function<void()> fail;
+    const char* message;
+  } cases[] = {
+      {"pool",
+       [] {
+         strpool().growthLimit = static_cast<int32_t>(strpool().entries.size());
+         for (int32_t h = 0;;) strnew(h);
+       },
+       "Not enough memory for string pool"},
+      {"stack",
+       [] {
+         int32_t empty = 0, v = 0;
+         STKPOP(empty, v);
+       },
+       "empty stack"},
+      {"internal", [] { KCLOSE(99); }, "Invalid LUN (KCLOSE)"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (bool fresh : {false, true}) {
+      if (fresh) {
+        startInterpreter();
+      } else {
+        freshProcess();
+        receiveEnvironment(d.file("b.sfile"), sent);
+      }
+      symset(Field::of(".G"), Field::of("changed"));
+      MessageCapture cap;
+      endCode(k.fail);
+      EXPECT_TRUE(cap.has(k.message)) << cap.text();
+      std::vector<int32_t> reply = sendEnvironment(d.file("c.sfile"));
+      if (fresh) {
+        EXPECT_TRUE(reply.empty());
+        continue;
+      }
+      EXPECT_EQ(reply, sent);
+      freshProcess();
+      receiveEnvironment(d.file("d.sfile"), reply);
+      EXPECT_EQ(var(".G"), "kept");
+      int32_t h = strcre(Field::of("more"));
+      EXPECT_EQ(strtext(h), "more");
+    }
   }
 }

@@ -301,17 +301,15 @@ bool clean(const Body& b, std::string_view v, uint8_t refused) {
   return true;
 }
 // Whether the string pool can give a statement the few handles a new variable takes without
-// reaching its limit. At the limit the statement loop runs the statement, so that the fatal
-// message comes with the statement read, its line number and position, as always.
+// reaching the size it cannot grow past. At that size the statement loop runs the statement,
+// so that the fatal message comes with the statement read, its line number and position.
 bool poolHasRoom() {
   const auto& p = strpool();
-  if (p.entries.size() < static_cast<std::size_t>(StringPool::kMaxSize)) return true;
-  int32_t h = p.freeHead;
-  for (int n = 0; n < 8; ++n) {
-    if (h < 0) return false;
-    h = p.entries[static_cast<std::size_t>(h)].next;
-  }
-  return true;
+  if (p.entries.size() < static_cast<std::size_t>(p.growthLimit)) return true;
+  int n = 0;
+  for (int32_t head : {p.freeHigh, p.freeHead})
+    for (int32_t h = head; h >= 0 && n < 8; h = p.entries[static_cast<std::size_t>(h)].next) ++n;
+  return n >= 8;
 }
 bool runBuilt(const Body& b, Step& step);
 // A &SETVAR step: the rest of its line substituted from the form's references as the

@@ -294,10 +294,12 @@ TEST(FastLoops, TheStringPoolsLimitIsMetWithTheStatementRead) {
   auto run = [&](bool fast, int64_t& statements) {
     zmlTestStart();
     ZMLINI();
-    // All but a few handles of the pool taken, so that the loop's new variables reach its limit.
+    // All but a few handles of a pool that cannot grow past 100000 entries taken, so that the
+    // loop's new variables reach that size.
+    strpool().growthLimit = 100000;
     int32_t h = 0;
     do strnew(h);
-    while (h < StringPool::kMaxSize - 21);
+    while (h < 100000 - 21);
     gvLineQueue({"&run " + path, "end"});
     zmlFastLoopSwitch(fast);
     int64_t before = zmlFastLoopStatements();

@@ -146,7 +146,10 @@ void ADWATC(int32_t& status) {
     FUNUNQ(Field::of(file), static_cast<int32_t>(file.size()), out, len, st);
     if (st == 0) file.assign(out.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
   }
-  file = gvLowerName(gvExpandName(file, -17));
+  // Kept as a full path (when it fits), so that a next command started in another directory
+  // goes on writing the same file.
+  std::string full = gvLowerName(gvExpandName(file, -4));
+  file = full.size() <= c.text.watchFile.c.size() ? full : gvLowerName(gvExpandName(file, -17));
   bool append = false, commands = false, coordinates = false;
   while (nextToken(pos, more)) {
     switch (keyword(more, "&APPEND       &COMMANDS     &COORDINATES  ", 3)) {

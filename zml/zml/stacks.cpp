@@ -8,6 +8,7 @@
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "zml/zml/envxfer.h"
 #include "zml/zml/records.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -16,6 +17,7 @@ constexpr int32_t kMem = StackPool::kMemoryCells;
 
 [[noreturn]] void internal(const char* routine, const char* text) {
   mesrtnC(routine);
+  zmlFatalEnd();
   FATAL(Field::of(text));
 }
 

@@ -1,6 +1,5 @@
 // The interpreter's part of command start-up: registering its base-library call-backs and
-// its eleven table initialisers. Until the interpreter's modules land these do nothing (no
-// call-backs, nothing to clear); each module fills its own initialiser here as it arrives.
+// running its eleven table initialisers, each of which clears its module's tables.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,10 +1,13 @@
-// The pool grows in memory, keeping every handle's number and text and the free list's order
+// The pool grows in memory, keeping every handle's number and text and the free lists' order
 // (increasing). It writes no dump file: that would put every variable value on disk in clear.
+// It grows as long as memory lasts; a failed allocation is the fatal message of its step.
 #include "zml/zml/strpool.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <utility>
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
@@ -23,29 +26,57 @@ StringEntry* entry(int32_t h) {
   if (h <= 0 || h >= static_cast<int32_t>(p.entries.size())) return nullptr;
   return &p.entries[static_cast<std::size_t>(h)];
 }
-// The free list from the highest index down to 1, so that it runs in increasing order.
+// The free list a handle goes on: the low one while a reserved symbol can carry it.
+int32_t& listOf(int32_t h) {
+  auto& p = strpool();
+  return h < StringPool::kMarkLimit ? p.freeHead : p.freeHigh;
+}
+// The free lists from the highest index down to 1, so that they run in increasing order.
 void rebuildFreeList() {
   auto& p = strpool();
-  p.freeHead = -1;
+  p.freeHead = p.freeHigh = -1;
   for (int32_t h = static_cast<int32_t>(p.entries.size()) - 1; h >= 1; --h) {
     auto& e = p.entries[static_cast<std::size_t>(h)];
     if (e.next == -2) continue;
-    e.next = p.freeHead;
-    p.freeHead = h;
+    int32_t& head = listOf(h);
+    e.next = head;
+    head = h;
   }
+}
+[[noreturn]] void outOfMemory(const char* text) {
+  zmlmsgC(kZmlFatal, text);
+  FATAL(Field::of(text));  // not reached: the fatal level ends the command
 }
 void grow() {
   auto& p = strpool();
   auto size = static_cast<int32_t>(p.entries.size());
-  int32_t grown = std::min<int32_t>(static_cast<int32_t>(size * 1.6), StringPool::kMaxSize);
-  if (grown <= size) zmlmsgC(kZmlFatal, "Not enough memory for string pool");
-  p.entries.resize(static_cast<std::size_t>(grown));
+  int32_t grown = static_cast<int32_t>(std::min<double>(size * 1.6, p.growthLimit));
+  if (grown <= size) outOfMemory("Not enough memory for string pool");
+  try {
+    p.entries.resize(static_cast<std::size_t>(grown));
+  } catch (const std::bad_alloc&) {
+    outOfMemory("Not enough memory for string pool");
+  }
   ++p.layout;
   rebuildFreeList();
 }
+int32_t take(int32_t& head) {
+  auto& p = strpool();
+  int32_t handle = head;
+  auto& e = p.entries[static_cast<std::size_t>(handle)];
+  head = e.next;
+  e.next = -2;
+  e.text.clear();
+  e.hasText = false;
+  return handle;
+}
 // Out of line: the common in-place write of strput needs no stack frame.
 [[gnu::noinline]] int32_t assignText(std::string& t, CText text) {
-  t.assign(text.data(), text.size());
+  try {
+    t.assign(text.data(), text.size());
+  } catch (const std::bad_alloc&) {
+    outOfMemory("Not enough memory to create string");
+  }
   return static_cast<int32_t>(text.size());
 }
 // A text no longer than the one held, written over it; the new text may be a part of the old.
@@ -61,7 +92,13 @@ void grow() {
 }
 }  // namespace
 
-GAV_REGISTER_RESET("string pool", strfre);
+namespace {
+void poolReset() {
+  strfre();
+  strpool().growthLimit = INT32_MAX;
+}
+}  // namespace
+GAV_REGISTER_RESET("string pool", poolReset);
 
 void strini() {
   auto& p = strpool();
@@ -76,19 +113,21 @@ void strfre() {
   p.entries.clear();
   p.entries.shrink_to_fit();
   ++p.layout;
-  p.freeHead = -1;
+  p.freeHead = p.freeHigh = -1;
 }
 
 void strnew(int32_t& handle) {
   auto& p = strpool();
   if (p.entries.empty()) strini();
-  if (p.freeHead < 0) grow();
-  handle = p.freeHead;
-  auto& e = p.entries[static_cast<std::size_t>(handle)];
-  p.freeHead = e.next;
-  e.next = -2;
-  e.text.clear();
-  e.hasText = false;
+  if (p.freeHigh < 0 && p.freeHead < 0) grow();
+  handle = take(p.freeHigh >= 0 ? p.freeHigh : p.freeHead);
+}
+
+void strnewMarked(int32_t& handle) {
+  auto& p = strpool();
+  if (p.entries.empty()) strini();
+  while (p.freeHead < 0 && static_cast<int32_t>(p.entries.size()) < StringPool::kMarkLimit) grow();
+  handle = p.freeHead < 0 ? 0 : take(p.freeHead);
 }
 
 int32_t strpool_detail::putText(int32_t handle, CText text) {
@@ -139,7 +178,11 @@ int32_t strapp(const int32_t& source, const int32_t& target) {
   StringEntry* s = entry(source);
   StringEntry* t = entry(target);
   if (!t) return 0;
-  if (s) t->text += std::string(s->text);  // a copy: source and target may be one entry
+  try {
+    if (s) t->text += std::string(s->text);  // a copy: source and target may be one entry
+  } catch (const std::bad_alloc&) {
+    outOfMemory("No memory for string concatenation operation");
+  }
   t->hasText = true;
   return static_cast<int32_t>(t->text.size());
 }
@@ -166,13 +209,13 @@ void strrel(const int32_t& handle) {
     informC("Attempt to release an unallocated string handle.");
     return;
   }
-  auto& p = strpool();
   StringEntry* e = entry(handle);
   e->text.clear();
   e->text.shrink_to_fit();
   e->hasText = false;
-  e->next = p.freeHead;
-  p.freeHead = handle;
+  int32_t& head = listOf(handle);
+  e->next = head;
+  head = handle;
 }
 
 std::string strtext(int32_t handle) { return inUse(handle) ? entry(handle)->text : std::string(); }
@@ -203,21 +246,35 @@ void strrcv() {
   auto& p = strpool();
   int32_t size = 0, count = 0;
   if (sreadC(&size, 1) != 0 || sreadC(&count, 1) != 0) damaged();
-  if (size < 1 || size > StringPool::kMaxSize || count < 0 || count >= size) damaged();
-  p.entries.assign(static_cast<std::size_t>(size), StringEntry());
-  ++p.layout;
-  p.entries[0].next = -2;
-  for (int32_t i = 0; i < count; ++i) {
-    int32_t h = 0, len = 0;
+  // Every entry takes three words at least: a count the section cannot hold is damage.
+  if (size < 1 || count < 0 || count >= size || static_cast<int64_t>(count) * 3 > gvStreamRemaining()) damaged();
+  std::vector<std::pair<int32_t, std::string>> texts(static_cast<std::size_t>(count));
+  int32_t last = 0;
+  for (auto& [h, text] : texts) {
+    int32_t len = 0;
     if (sreadC(&h, 1) != 0 || sreadC(&len, 1) != 0) damaged();
-    // A length past what the section still holds is damage, found before any allocation.
-    if (h < 1 || h >= size || inUse(h) || len < 0 || len > (1 << 24) ||
-        len / 4 + 1 > gvStreamRemaining())
-      damaged();
+    // The handles come in increasing order; a length past what the section still holds is
+    // damage, found before any allocation.
+    if (h <= last || h >= size || len < 0 || len > (1 << 24) || len / 4 + 1 > gvStreamRemaining()) damaged();
+    last = h;
     std::vector<int32_t> words(static_cast<std::size_t>(len / 4 + 1));
     if (sreadC(words.data(), static_cast<int32_t>(words.size())) != 0) damaged();
+    text.assign(reinterpret_cast<const char*>(words.data()), static_cast<std::size_t>(len));
+  }
+  // The entries above the last one in use are free: the pool holds them only up to its start
+  // size, so that a damaged size allocates nothing, and grows again when they are needed.
+  int32_t made = std::min(size, std::max(last + 1, StringPool::kStartSize));
+  try {
+    p.entries.assign(static_cast<std::size_t>(made), StringEntry());
+  } catch (const std::bad_alloc&) {
+    mesrtnC("strrcv");
+    FATAL(Field::of("No memory to load string environment from file"));
+  }
+  ++p.layout;
+  p.entries[0].next = -2;
+  for (auto& [h, text] : texts) {
     auto& e = p.entries[static_cast<std::size_t>(h)];
-    e.text.assign(reinterpret_cast<const char*>(words.data()), static_cast<std::size_t>(len));
+    e.text = std::move(text);
     e.hasText = true;
     e.next = -2;
   }

@@ -2,6 +2,7 @@
 // source and menu names) is an entry known by its handle, a small integer that fits into the
 // word tables and survives the environment transfer. Handle 0 means no string.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -17,10 +18,17 @@ struct StringEntry {  // strentry
 };
 struct StringPool {
   static constexpr int32_t kStartSize = 2000;
-  // Reserved symbols carry the handle in five digits, so no handle may exceed 99999.
-  static constexpr int32_t kMaxSize = 100000;
+  // Reserved symbols carry the handle in five digits: a parked string takes a handle below
+  // this one. The pool itself grows as long as memory lasts.
+  static constexpr int32_t kMarkLimit = 100000;
   std::vector<StringEntry> entries;  // size() is the pool size
+  // Two free lists: the handles a reserved symbol can carry, and those above. Both run in
+  // increasing order after growth and receipt; a released handle goes on top of its own.
   int32_t freeHead = -1;
+  int32_t freeHigh = -1;
+  // The size past which the pool cannot grow: a failed allocation, or a smaller bound set by
+  // tests to reach that failure.
+  int32_t growthLimit = INT32_MAX;
   // Counts the times the entries were made anew or moved (made, grown, freed, received): a
   // pointer to an entry taken at one count still holds while the count is the same.
   uint64_t layout = 0;
@@ -36,8 +44,12 @@ inline StringPool& strpool() { return strpool_detail::pool; }
 void strini();
 // Frees every text and the pool.
 void strfre();
-// A new handle in use with no text; the pool grows by 1.6 when no entry is free.
+// A new handle in use with no text; the pool grows by 1.6 when no entry is free. Handles
+// above the reserved symbols' range are handed out first, so that parked strings find room.
 void strnew(int32_t& handle);
+// A new handle below StringPool::kMarkLimit for a parked string; 0 when every such handle is
+// in use.
+void strnewMarked(int32_t& handle);
 // Stores a copy of the text in the handle; returns its length.
 inline int32_t strput(const int32_t& handle, CText text);
 // strnew then strput; returns the handle.

@@ -1,7 +1,10 @@
 // The string pool: handle order, growth in memory, texts, blank tests and the environment.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "tests/support/gavtest.h"
 #include "zml/zml/strpool.h"
@@ -44,11 +47,46 @@ TEST(StringPool, GrowsInMemoryKeepingEveryText) {
   EXPECT_EQ(h, 2001);
 }
 
-TEST(StringPool, StopsAtTheLastFiveDigitHandle) {
+TEST(StringPool, GrowsPastTheFiveDigitHandlesAndKeepsThoseForParkedStrings) {
+  zmlTestStart();
+  std::vector<int32_t> made;
+  for (int32_t i = 1; i <= 120000; ++i) made.push_back(strcre(Field::of("v" + std::to_string(i))));
+  EXPECT_GT(strpool().entries.size(), 120000u);
+  for (int32_t i = 1; i <= 120000; i += 997) ASSERT_EQ(strtext(made[static_cast<std::size_t>(i - 1)]), "v" + std::to_string(i));
+  // Past the reserved symbols' range the handles above it come first, so that some below it
+  // stay free for parked strings.
+  EXPECT_GE(made.back(), StringPool::kMarkLimit);
+  int32_t marked = 0;
+  strnewMarked(marked);
+  EXPECT_GT(marked, 0);
+  EXPECT_LT(marked, StringPool::kMarkLimit);
+  EXPECT_EQ(std::count(made.begin(), made.end(), marked), 0);
+  // A released handle goes back to its own list and is handed out next.
+  int32_t h = 0;
+  strrel(made.back());
+  strnew(h);
+  EXPECT_EQ(h, made.back());
+  strrel(marked);
+  strnewMarked(h);
+  EXPECT_EQ(h, marked);
+}
+
+TEST(StringPool, EveryMarkedHandleInUseGivesNone) {
   zmlTestStart();
   int32_t h = 0;
-  for (int32_t i = 1; i <= 99999; ++i) strnew(h);
-  EXPECT_EQ(h, 99999);
+  for (int32_t i = 1; i < StringPool::kMarkLimit; ++i) strnewMarked(h);
+  EXPECT_EQ(h, StringPool::kMarkLimit - 1);
+  strnewMarked(h);
+  EXPECT_EQ(h, 0);
+  strnew(h);
+  EXPECT_GE(h, StringPool::kMarkLimit);
+}
+
+TEST(StringPool, AGrowthThatFailsIsFatal) {
+  zmlTestStart();
+  strpool().growthLimit = 2000;
+  int32_t h = 0;
+  for (int32_t i = 1; i < 2000; ++i) strnew(h);
   MessageCapture cap;
   EXPECT_EQ(endCode([&] { strnew(h); }), 0);
   EXPECT_TRUE(cap.has("Not enough memory for string pool"));

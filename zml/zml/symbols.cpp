@@ -590,16 +590,17 @@ void symdmp() {
 }
 
 void symmrs(Text name, int32_t& length, int32_t& handle) {
-  strnew(handle);
-  char buf[16];
-  // "$$$" and the handle in five digits (no handle exceeds 99999), without the formatter.
-  if (handle >= 0 && handle <= 99999) {
-    std::memcpy(buf, "$$$", 3);
-    for (int32_t k = 7, v = handle; k >= 3; --k, v /= 10) buf[k] = static_cast<char>('0' + v % 10);
-    buf[8] = '\0';
-  } else {
-    std::snprintf(buf, sizeof buf, "$$$%05d", handle);
+  strnewMarked(handle);
+  if (handle <= 0) {  // every handle five digits can carry is in use
+    Field::blank(name);
+    length = 0;
+    return;
   }
+  char buf[16];
+  // "$$$" and the handle in five digits, without the formatter.
+  std::memcpy(buf, "$$$", 3);
+  for (int32_t k = 7, v = handle; k >= 3; --k, v /= 10) buf[k] = static_cast<char>('0' + v % 10);
+  buf[8] = '\0';
   Field::set(name, buf);
   length = 8;
 }

@@ -153,7 +153,8 @@ void SYMLST(const int32_t& type);
 void symlsv(CText name);
 void symfil(const int32_t& type, CText pattern, CText templ, CText file);
 void symdmp();
-// A new string-pool handle and its reserved symbol "$$$nnnnn" (length 8).
+// A new string-pool handle and its reserved symbol "$$$nnnnn" (length 8); handle 0 and length
+// 0 when every handle below StringPool::kMarkLimit is in use.
 void symmrs(Text name, int32_t& length, int32_t& handle);
 // The handle of a reserved symbol, else 0.
 void symrsv(CText name, const int32_t& length, int32_t& handle);

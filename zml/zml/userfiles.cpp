@@ -177,8 +177,10 @@ void ZMLUOP(CText file, const int32_t& mode, Text result, int32_t& length, int32
     status = -2;
     return;
   }
-  Chars<128> name;
-  ANAME(file, name, -17);
+  // The full path (when it fits), so that a next command started in another directory reopens
+  // the same file.
+  std::string full = gvExpandName(Field::view(file), -4);
+  Chars<128> name(full.size() <= 128 ? full : gvExpandName(Field::view(file), -17));
   auto refuse = [&](int32_t code) {
     Field::set(result, "0");
     length = 1;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/gvbase/messages.h"
+#include "zml/zml/envxfer.h"
 #include "zml/zml/records.h"
 
 namespace {
@@ -73,7 +74,10 @@ void ZMLMSG(const int32_t& level, CText text) {
       break;
   }
   if (level >= kZmlWarning) recordCondition(std::min<int32_t>(level, kZmlFatal));
-  if (level >= kZmlFatal) FATAL(Field::of("ZML fatal error causing program termination"));
+  if (level >= kZmlFatal) {
+    zmlFatalEnd();
+    FATAL(Field::of("ZML fatal error causing program termination"));
+  }
 }
 
 void zmlmsgC(int32_t level, const char* text) { ZMLMSG(level, Field::of(text ? text : "")); }

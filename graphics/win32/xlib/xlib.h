@@ -116,6 +116,24 @@ BOOL xlSetCursorPos(int16_t x, int16_t y);
 // 1 on the Windows 95 family or on NT 4, else 0.
 int osIsWin4();
 
+// ---- centring (center.cpp) ----
+// Centres the window over its owner (the desktop when it has none), or on the screen when that
+// would put it partly off the screen.
+void centerWindow(HWND hwnd);
+
+// ---- fonts and dialog units (font.cpp) ----
+// A bold font of the face and size in points; null when the system does not have the face.
+HFONT fontCreate(HWND window, const char* face, int16_t points);
+// DeleteObject of the font: non-zero on success.
+BOOL fontDelete(HFONT& font);
+// Sends WM_SETFONT without redraw; 1.
+Status16 xlSetFont(HWND window, HFONT font);
+// The character cell of the font (null: the device context's default) on the window's DC; 1.
+Status16 fontCharSize(HWND window, HFONT font, int16_t& width, int16_t& height);
+// Rectangles between dialog units (4 a character width, 8 a height) and pixels, corner by corner.
+void unitsToPixels(int16_t charWidth, int16_t charHeight, const RECT& in, RECT& out);
+void pixelsToUnits(int16_t charWidth, int16_t charHeight, const RECT& in, RECT& out);
+
 // ---- string routines (string.cpp) ----
 // A blank-padded field of length characters into a new trimmed string in *slot; 1, or 0.
 Status16 strFromFixed(const char* fixed, char** slot, int16_t length);

@@ -1,0 +1,46 @@
+// What the files of the widgets module share among themselves and no other module calls.
+#pragma once
+#include "graphics/win32/driver/registry.h"
+#include "graphics/win32/widgets/widgets.h"
+
+inline constexpr const char* kDialogClass = "DialogClass";
+
+// The state of each file back to its start (widgetsReset).
+void widgetsResetEvents();
+void widgetsResetDialogs();
+void widgetsResetControls();
+// Default processing of a dialog window: the MDI child's in MDI mode.
+LRESULT dlgDefault(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+// Stores the window's rectangle in dialog units as the dialog's geometry (after a move or size).
+void dlgStoreWindowRect(HWND window);
+// Removes a dialog from the table with everything it owns; its window is left alone.
+Status16 dlgTableRemove(DialogRecord* record);
+
+// Adds a record with its geometry (copies of the values given, the record's `geometry` field
+// pointing at the copy) to the list at the head (0) or tail (1), creating the list when needed:
+// 1 and the record, 999 without memory, or the registry's status (nothing is kept then).
+template <class R, class G>
+Status16 addWithGeometry(int16_t list, int position, const R& record, const G& geometry, R*& out) {
+  if (!objListFind(list)) {
+    Status16 s = objListCreate(list);
+    if (s != 1) return s;
+  }
+  R* r = nullptr;
+  if (xlAllocT(&r, sizeof *r) != 1) return kObjNoMemory;
+  G* g = nullptr;
+  if (xlAllocT(&g, sizeof *g) != 1) {
+    xlFree(r);
+    return kObjNoMemory;
+  }
+  *g = geometry;
+  *r = record;
+  r->geometry = g;
+  Status16 s = objListAdd(list, position, r);
+  if (s != 1) {
+    xlFree(g);
+    xlFree(r);
+    return s;
+  }
+  out = r;
+  return 1;
+}
