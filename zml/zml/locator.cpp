@@ -18,7 +18,7 @@
 #include "zml/zml/vocabulary.h"
 
 namespace {
-enum : int32_t { kGet = 108, kPush = 109, kFlush = 110, kLast = 111 };
+enum : int32_t { kGet = resume::kGetPoint, kPush = resume::kPushPoint, kFlush = resume::kFlushPoints, kLast = resume::kGetLastPoint };
 
 // The push that a &GETPOINT &PUSH asks for after its read.
 int32_t& pendingPush() {

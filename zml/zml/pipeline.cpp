@@ -750,12 +750,12 @@ void ZMLRDL() {
   bool substituted = false, valueFunctions = false;
   enum { kRead, kFunctions, kDispatch } entry = kRead;
   if (f.fault) {
-    if (f.resume != 102) zmlmsgC(kZmlFatal, "bad fault return");
+    if (f.resume != resume::kStatement) zmlmsgC(kZmlFatal, "bad fault return");
     zmlTrace(kTrGen, kZmlTrace, "back from a fault (ZMLRDL)");
     f.resume = pop(f.control);
     f.subState = pop(f.control);
-    if (f.resume == 103) entry = kFunctions;
-    else if (f.resume == 105) entry = kDispatch;
+    if (f.resume == resume::kFunctions) entry = kFunctions;
+    else if (f.resume == resume::kDirective) entry = kDispatch;
     else zmlmsgC(kZmlFatal, "Can't return into fault");
   } else {
     typePending() = false;
@@ -860,7 +860,7 @@ void ZMLRDL() {
       if (f.fault) {
         STKPSH(f.control, f.subState);
         STKPSH(f.control, f.resume);
-        f.resume = 102;
+        f.resume = resume::kStatement;
         return;
       }
       if (status == 0) {
@@ -887,11 +887,11 @@ void ZMLRDL() {
             STKSCN(f.control, 1, cur);
             STKNXT(f.control, cur, v);
             STKNXT(f.control, cur, bottom);
-            if (bottom == 108) MESFSH();
+            if (bottom == resume::kGetPoint) MESFSH();
           }
           STKPSH(f.control, f.subState);
           STKPSH(f.control, f.resume);
-          f.resume = 102;
+          f.resume = resume::kStatement;
           return;
         }
       } else if (!form || substituted) {

@@ -16,6 +16,7 @@
 #include "zml/zml/stacks.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 std::string special(int k) {
@@ -138,11 +139,11 @@ void ZMLRDX(Text line, int32_t& request) {
   auto& f = fltstk();
   enum { kRun, kRepeat } step = kRun;
   if (request != 0) {
-    if (f.resume != 101) zmlmsgC(kZmlFatal, "bad fault return");
+    if (f.resume != resume::kRead) zmlmsgC(kZmlFatal, "bad fault return");
     zmlTrace(kTrGen, kZmlTrace, "back from a fault (ZMLRDX)");
     f.resume = pop(f.control);
     f.subState = pop(f.control);
-    if (f.resume != 102) zmlmsgC(kZmlFatal, "Can't return into fault");
+    if (f.resume != resume::kStatement) zmlmsgC(kZmlFatal, "Can't return into fault");
   } else {
     if (c.prompt.program.len() == 0) {
       Chars<32> who;
@@ -167,7 +168,7 @@ void ZMLRDX(Text line, int32_t& request) {
       if (f.fault) {
         STKPSH(f.control, f.subState);
         STKPSH(f.control, f.resume);
-        f.resume = 101;
+        f.resume = resume::kRead;
         request = f.request;
         if (zmltrc()(kTrGen)) {
           zmlmsgC(kZmlTrace, "fault trace:");
@@ -177,8 +178,8 @@ void ZMLRDX(Text line, int32_t& request) {
           STKSCN(f.control, 0, cur);
           for (bool state = false; cur != 0; state = !state) {
             STKNXT(f.control, cur, v);
-            if (!state && v >= 101 && v <= 112) {
-              meschrC(kNames[v - 101]);
+            if (!state && v >= resume::kRead && v <= resume::kDo) {
+              meschrC(kNames[v - resume::kRead]);
               informC("      %1%");
             }
           }
