@@ -20,6 +20,25 @@ void ADHELP(int32_t& status) {
 // &OS is known so that old files do not stop at it; it does nothing.
 void ADOS(int32_t& status) { status = 0; }
 
+// The usage texts that several rows show.
+constexpr UsageText kIfUsage =
+    "&IF\t<logical_expression> &THEN <statement | directive>\n"
+    "    {&ELSE <statement | directive>}\n"
+    " \n"
+    "&IF <logical_expression> &THEN\n"
+    "    <statement | directive>\n"
+    "{&ELSE\n"
+    "    <statement | directive>}";
+constexpr UsageText kSelectUsage =
+    "&SELECT\t<expression>\n"
+    "  {&WHEN <value...value>\n"
+    "   <statement>...\n"
+    "  &WHEN <value...value>\n"
+    "   <statement>}\n"
+    "  {&OTHERWISE\n"
+    "   <statement>}\n"
+    "&END";
+
 using Row = DirectiveRow;
 // By code: code, names with their DIRTAB places, handler, flags, resume state, usage.
 constexpr DirectiveRow kRows[] = {
@@ -36,13 +55,7 @@ constexpr DirectiveRow kRows[] = {
     {dir::kEcho, {{{"&ECHO", 18}}}, ADECHO, Row::kKeepsArgs | Row::kEchoesItself, resume::kNone,
      "&ECHO\t<&OFF | &ON | &BRIEF> {prior_value_variable}"},
     {dir::kElse, {{{"&ELSE", 19}}}, ADELSE, 0, resume::kNone,
-     "&IF\t<logical_expression> &THEN <statement | directive>\n"
-         "    {&ELSE <statement | directive>}\n"
-         " \n"
-         "&IF <logical_expression> &THEN\n"
-         "    <statement | directive>\n"
-         "{&ELSE\n"
-         "    <statement | directive>}"},
+     kIfUsage},
     {dir::kEnd, {{{"&END", 22}}}, ADEND, 0, resume::kEnd,
      "&END\t- use HELP for more information"},
     {dir::kPause, {{{"&PAUSE", 52}}}, ADPAUS, 0, resume::kNone,
@@ -52,13 +65,7 @@ constexpr DirectiveRow kRows[] = {
     {dir::kHelp, {{{"&HELP", 29}}}, ADHELP, 0, resume::kNone,
      "&HELP\t&HELP not available anymore - use HELP instead"},
     {dir::kIf, {{{"&IF", 31}}}, ADIF, Row::kEchoesItself, resume::kNone,
-     "&IF\t<logical_expression> &THEN <statement | directive>\n"
-         "    {&ELSE <statement | directive>}\n"
-         " \n"
-         "&IF <logical_expression> &THEN\n"
-         "    <statement | directive>\n"
-         "{&ELSE\n"
-         "    <statement | directive>}"},
+     kIfUsage},
     {dir::kLabel, {{{"&LABEL", 33}}}, ADLABE, 0, resume::kNone,
      "&LABEL\t<label>"},
     {dir::kListVar, {{{"&ListVar", 42}, {"&L", 32}, {"&LV", 45}}}, [](int32_t& s) { ADLSTV(3, s); }, 0, resume::kNone,
@@ -84,14 +91,7 @@ constexpr DirectiveRow kRows[] = {
     {dir::kRunWatch, {{{"&RunWatch", 60}, {"&RW", 61}}}, ADRUNW, 0, resume::kNone,
      "&RUNWATCH\t<watch_file>"},
     {dir::kSelect, {{{"&SELECT", 64}}}, ADSELE, 0, resume::kNone,
-     "&SELECT\t<expression>\n"
-         "  {&WHEN <value...value>\n"
-         "   <statement>...\n"
-         "  &WHEN <value...value>\n"
-         "   <statement>}\n"
-         "  {&OTHERWISE\n"
-         "   <statement>}\n"
-         "&END"},
+     kSelectUsage},
     {dir::kGetLastPoint, {{{"&GETLASTPOINT", 26}}}, ADGETL, 0, resume::kGetLastPoint,
      "&GETLASTPOINT\t "},
     {dir::kSetVar, {{{"&SetVar", 67}, {"&S", 62}, {"&SET", 65}, {"&SV", 72}}}, ADSET, Row::kEchoesItself, resume::kNone,
@@ -116,23 +116,9 @@ constexpr DirectiveRow kRows[] = {
     {dir::kZmlPath, {{{"&ZMLPATH", 2}}}, [](int32_t& s) { ADPATH(1, s); }, 0, resume::kNone,
      "&ZMLPATH\t<path...path>"},
     {dir::kWhen, {{{"&WHEN", 84}}}, ADWHEN, 0, resume::kNone,
-     "&SELECT\t<expression>\n"
-         "  {&WHEN <value...value>\n"
-         "   <statement>...\n"
-         "  &WHEN <value...value>\n"
-         "   <statement>}\n"
-         "  {&OTHERWISE\n"
-         "   <statement>}\n"
-         "&END"},
+     kSelectUsage},
     {dir::kOtherwise, {{{"&OTHERWISE", 50}}}, ADOTHE, 0, resume::kNone,
-     "&SELECT\t<expression>\n"
-         "  {&WHEN <value...value>\n"
-         "   <statement>...\n"
-         "  &WHEN <value...value>\n"
-         "   <statement>}\n"
-         "  {&OTHERWISE\n"
-         "   <statement>}\n"
-         "&END"},
+     kSelectUsage},
     {dir::kData, {{{"&DATA", 11}}}, ADDATA, 0, resume::kNone,
      "&DATA\t<operating_system_command>\n"
          "{statement}\n"

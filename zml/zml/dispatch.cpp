@@ -209,29 +209,21 @@ bool fixed(std::string& result, const char* answer) {
 }
 
 
-bool fnMod(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnMod(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   int32_t len = 0;
   return take(funmodC(text(args, 0), text(args, 1), buf, len), buf, len, result, status);
 }
-bool fnLength(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  const int32_t n = c.n();
+bool fnLength(int32_t, std::vector<std::string>& args, std::string& result, int32_t&) {
+  const auto n = static_cast<int32_t>(args.size());
   const int32_t cls = ceucchk();
   std::string t = n ? unq(args[0]) : "";
   int32_t l = onlyBlanks(t) ? 0 : cls >= 1 ? funLength(t.c_str(), cls) : static_cast<int32_t>(t.size());
   result = std::to_string(l);
   return true;
 }
-bool fnSubstr(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnSubstr(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   char buf[kFunResultSize] = "";
   const int32_t cls = ceucchk();
   int32_t start = 0, many = 0;
@@ -252,10 +244,7 @@ bool fnSubstr(FunctionCall& c) {
   ruleE(result);
   return true;
 }
-bool fnPosition(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  const int32_t code = c.code;
+bool fnPosition(int32_t code, std::vector<std::string>& args, std::string& result, int32_t&) {
   const int32_t cls = ceucchk();
   unquoteAll(args);
   const std::string &a = args[0], &b = args[1];
@@ -272,11 +261,7 @@ bool fnPosition(FunctionCall& c) {
   result = std::to_string(at == std::string::npos ? 0 : at + 1);
   return true;
 }
-bool fnBeforeAfter(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t code = c.code;
+bool fnBeforeAfter(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
   unquoteAll(args);
   const std::string &a = args[0], &b = args[1];
   std::size_t at = b.empty() ? std::string::npos : a.find(b);
@@ -286,16 +271,11 @@ bool fnBeforeAfter(FunctionCall& c) {
   ruleE(result);
   return true;
 }
-bool fnNull(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
+bool fnNull(int32_t, std::vector<std::string>& args, std::string& result, int32_t&) {
   return fixed(result, onlyBlanks(unq(args[0])) ? ".TRUE." : ".FALSE.");
 }
-bool fnTranslate(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnTranslate(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   if (n != 1 && n != 3) return status = -2, false;
   unquoteAll(args);
   std::string t = args[0];
@@ -306,44 +286,30 @@ bool fnTranslate(FunctionCall& c) {
   ruleE(result);
   return true;
 }
-bool fnQuote(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnQuote(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   int32_t len = 0;
   return take(funquoC(text(args, 0), buf, len), buf, len, result, status);
 }
-bool fnUnquote(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
+bool fnUnquote(int32_t, std::vector<std::string>& args, std::string& result, int32_t&) {
   result = unq(args[0]);
   return true;
 }
-bool fnEntryName(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnEntryName(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   args[0] = unq(args[0]);
   if (onlyBlanks(args[0])) return fixed(result, "' '");
   return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
     FUNENT(n, fieldOf(args, 0), fieldOf(args, 1), fieldOf(args, 2), r, l, st);
   });
 }
-bool fnCalc(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnCalc(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   int32_t len = 0;
   return take(funclcC(text(args, 0), buf, len), buf, len, result, status);
 }
-bool fnSubst(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnSubst(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   unquoteAll(args);
   char* r = strrpl(args[0].c_str(), args[1].c_str(), n == 3 ? args[2].c_str() : "");
   if (!r) return status = 98, false;
@@ -354,16 +320,10 @@ bool fnSubst(FunctionCall& c) {
   ruleE(result);
   return true;
 }
-bool fnRead(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnRead(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   return read(args, result, status);
 }
-bool fnWrite(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnWrite(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   args[1] = unq(args[1]);
   std::array<char, kFunResultSize> field;
   field.fill(' ');
@@ -373,10 +333,7 @@ bool fnWrite(FunctionCall& c) {
   result.assign(field.data(), static_cast<std::size_t>(std::clamp<int32_t>(l, 0, kFunResultSize)));
   return true;
 }
-bool fnClose(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnClose(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   std::array<char, kFunResultSize> field;
   field.fill(' ');
   int32_t l = kFunResultSize;
@@ -385,20 +342,13 @@ bool fnClose(FunctionCall& c) {
   result.assign(field.data(), static_cast<std::size_t>(std::clamp<int32_t>(l, 0, kFunResultSize)));
   return true;
 }
-bool fnTruncRound(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t code = c.code;
+bool fnTruncRound(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   int32_t len = 0;
   int32_t st = code == fun::kTruncate ? funtctC(text(args, 0), buf, len) : funrndC(text(args, 0), buf, len);
   return take(st == 2 ? -6 : st, buf, len, result, status);
 }
-bool fnValueOf(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  const int32_t code = c.code;
+bool fnValueOf(int32_t code, std::vector<std::string>& args, std::string& result, int32_t&) {
   Chars<kZmlLine> v;
   int32_t vl = 0, found = 0;
   symget(Field::of(args[0]), v, vl, found);
@@ -411,36 +361,24 @@ bool fnValueOf(FunctionCall& c) {
   if (result.empty()) result = " ";
   return true;
 }
-bool fnUserName(FunctionCall& c) {
-  auto& result = c.result;
+bool fnUserName(int32_t, std::vector<std::string>&, std::string& result, int32_t&) {
   char buf[kFunResultSize] = "";
   chrusrC(buf, kFunResultSize);
   result = buf;
   return true;
 }
-bool fnMinMax(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t code = c.code;
+bool fnMinMax(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   int32_t len = 0;
   return take(funmt2C(code == fun::kMin ? 2 : code == fun::kMax ? 3 : 1, text(args, 0), text(args, 1), buf, len), buf, len,
               result, status);
 }
-bool fnShow(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnShow(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   // The interpreter's settings, else the command's own SHOW answer.
   status = zmlShowValue(args.empty() ? std::string() : args[0], result);
   return status == 0;
 }
-bool fnMath(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t code = c.code;
+bool fnMath(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   static constexpr std::array<int32_t, 11> kCodes = {fun::kSin, fun::kCos, fun::kTan, fun::kAsin, fun::kAcos, fun::kAtan,
                                                      fun::kSqrt, fun::kAbs, fun::kExp, fun::kLog, fun::kLog10};
@@ -448,44 +386,28 @@ bool fnMath(FunctionCall& c) {
   status = funMath(op, args[0].c_str(), buf, kFunResultSize);
   return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
 }
-bool fnType(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnType(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   int32_t len = 0;
   return take(funtypC(text(args, 0), buf, len), buf, len, result, status);
 }
-bool fnOkValue(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  const int32_t code = c.code;
+bool fnOkValue(int32_t code, std::vector<std::string>& args, std::string& result, int32_t&) {
   double v = 0;
   bool ok = code == fun::kOkDistance ? chrsdiC(args[0].c_str(), 0, v) == 0 : chrsanC(args[0].c_str(), 1, 0, v) == 0;
   return fixed(result, ok ? ".TRUE." : ".FALSE.");
 }
-bool fnAngRad(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnAngRad(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   int32_t len = 0;
   return take(funanrC(text(args, 0), buf, len), buf, len, result, status);
 }
-bool fnInverse(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t code = c.code;
+bool fnInverse(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   int32_t len = 0;
   return take(funxy2C(code == fun::kInvDistance ? 1 : 2, text(args, 0), text(args, 1), text(args, 2), text(args, 3), buf, len),
               buf, len, result, status);
 }
-bool fnCvtDistance(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnCvtDistance(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   double v = 0;
   if (chrsdiC(args[0].c_str(), 0, v) != 0) return status = 1, false;
@@ -493,19 +415,14 @@ bool fnCvtDistance(FunctionCall& c) {
   result = buf;
   return true;
 }
-bool fnExtract(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnExtract(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   int32_t k = 0;
   if (!decimal(args[0], k) || k < 1) return status = 1, false;
   result = k < n ? args[static_cast<std::size_t>(k)] : "' '";
   return true;
 }
-bool fnDigNum(FunctionCall& c) {
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnDigNum(int32_t, std::vector<std::string>&, std::string& result, int32_t& status) {
   // Without a digitizer the line is emptied without a message.
   if (VALDG(1) == 0) return status = -3, false;
   int32_t v = 0;
@@ -513,33 +430,20 @@ bool fnDigNum(FunctionCall& c) {
   result = std::to_string(v);
   return true;
 }
-bool fnKeyword(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
+bool fnKeyword(int32_t, std::vector<std::string>& args, std::string& result, int32_t&) {
   return keywordPosition(args, result);
 }
-bool fnFormat(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnFormat(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   return format(args, result, status);
 }
-bool fnCase(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t code = c.code;
+bool fnCase(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   int32_t len = 0;
   return take(code == fun::kLoCase ? funlcsC(text(args, 0), buf, len) : funucsC(text(args, 0), buf, len), buf, len, result,
               status);
 }
-bool fnFileLists(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
-  const int32_t code = c.code;
+bool fnFileLists(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   // The spec and the output file are names; the keywords are matched unquoted anyway.
   unquoteAll(args);
   if (onlyBlanks(args[0])) return fixed(result, code == fun::kFileList ? " " : "' '");
@@ -550,12 +454,8 @@ bool fnFileLists(FunctionCall& c) {
   ruleE(result);
   return true;
 }
-bool fnIacCall(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
-  const int32_t code = c.code;
+bool fnIacCall(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   // The client functions: the status goes to the variable, the result text is the value.
   if (code == fun::kIacConnect ? n != 2 && n != 4 : n != 4 && n != 5) return status = -2, false;
   const std::string& var = code == fun::kIacConnect ? args.back() : args[3];
@@ -568,50 +468,36 @@ bool fnIacCall(FunctionCall& c) {
   setVariable(var, std::to_string(st));
   return fixed(result, text.empty() ? " " : text.c_str());
 }
-bool fnIacDisconnect(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
+bool fnIacDisconnect(int32_t, std::vector<std::string>& args, std::string& result, int32_t&) {
   result = std::to_string(iacDisconnectConnection(unq(args[0])));
   return true;
 }
-bool fnIacOpen(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
+bool fnIacOpen(int32_t, std::vector<std::string>& args, std::string& result, int32_t&) {
   std::vector<std::string> a;
   for (auto& x : args) a.push_back(unq(x));
   result = std::to_string(iacOpen(a));
   return true;
 }
-bool fnIacClose(FunctionCall& c) {
-  auto& result = c.result;
+bool fnIacClose(int32_t, std::vector<std::string>&, std::string& result, int32_t&) {
   result = std::to_string(iacClose());
   return true;
 }
-bool fnToken(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnToken(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   char buf[kFunResultSize] = "";
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());
   status = funToken(n, argv.data(), buf);
   return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
 }
-bool fnAccess(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnAccess(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   const char* argv[] = {args[0].c_str(), args[1].c_str()};
   status = funAccess(2, argv, buf);
   return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
 }
-bool fnFormatDate(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnFormatDate(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   char buf[kFunResultSize] = "";
   std::string fmt = n == 2 ? unq(args[1]) : "DEFAULT";
   if (gv_formatdate(unq(args[0]).c_str(), fmt.c_str(), buf, kFunResultSize) != 0) return status = 1, false;
@@ -619,57 +505,38 @@ bool fnFormatDate(FunctionCall& c) {
   ruleE(result);
   return true;
 }
-bool fnRandom(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnRandom(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   char buf[kFunResultSize] = "";
   std::vector<const char*> argv;
   for (auto& a : args) argv.push_back(a.c_str());
   status = funRandom(n, argv.data(), buf, kFunResultSize);
   return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
 }
-bool fnQuoteExists(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnQuoteExists(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   char buf[kFunResultSize] = "";
   if (funQuoteExists(n ? args[0].c_str() : "", buf) != 0) return status = 1, false;
   result = buf;
   return true;
 }
-bool fnOptionDriven(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t code = c.code;
+bool fnOptionDriven(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
   if (!optionDriven(code, args, result, status)) return false;
   if (code == fun::kGetChoice) storeChoiceValue();
   return true;
 }
-bool fnDir(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnDir(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   args[0] = unq(args[0]);
   return handler(result, status, [&](Text r, int32_t& l, int32_t& st) { FUNDIR(fieldOf(args, 0), r, l, st); });
 }
-bool fnPathName(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnPathName(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   args[0] = unq(args[0]);
   return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
     FUNPTH(n, fieldOf(args, 0), fieldOf(args, 1), r, l, st);
   });
 }
-bool fnTask(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnTask(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   // A program path with blanks is written quoted, as any name; it is still never a shell line.
   args[0] = unq(args[0]);
   args[1] = unq(args[1]);
@@ -679,12 +546,8 @@ bool fnTask(FunctionCall& c) {
   if (!ok) status = status == 2 ? -10 : -8;
   return ok;
 }
-bool fnFileCopy(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
-  const int32_t code = c.code;
+bool fnFileCopy(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   args[0] = unq(args[0]);
   args[1] = unq(args[1]);
   return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
@@ -693,27 +556,18 @@ bool fnFileCopy(FunctionCall& c) {
     else FUNREN(n, fieldOf(args, 0), fieldOf(args, 1), fieldOf(args, 2), r, l, st);
   });
 }
-bool fnScratchName(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
-  const int32_t n = c.n();
+bool fnScratchName(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  const auto n = static_cast<int32_t>(args.size());
   return handler(result, status, [&](Text r, int32_t& l, int32_t& st) { FUNSCR(n, args, r, l, st); });
 }
-bool fnSort(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnSort(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   unquoteAll(args);
   return handler(result, status, [&](Text r, int32_t& l, int32_t& st) {
     l = kFunResultSize;
     FUNSOR(args, r, l, st);
   });
 }
-bool fnExists(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnExists(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   std::string name, option;
   int32_t objCls = 0, sub = 0;
   // The name is a name: quoted (as one with blanks must be) it is the same name.
@@ -722,24 +576,15 @@ bool fnExists(FunctionCall& c) {
   if (status != 0) return false;
   return fixed(result, FUNEXI(name, option, objCls, sub) & 1 ? ".TRUE." : ".FALSE.");
 }
-bool fnListItem(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnListItem(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   FUNITL(args, result, status);
   return status == 0;
 }
-bool fnItemInfo(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnItemInfo(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   FUNITI(args, result, status);
   return status == 0;
 }
-bool fnListUnique(FunctionCall& c) {
-  auto& args = c.args;
-  auto& result = c.result;
-  auto& status = c.status;
+bool fnListUnique(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   FUNLUN(args, result, status);
   return status == 0;
 
@@ -878,6 +723,5 @@ bool fundsp(int32_t code, std::vector<std::string>& args, std::string& result, i
   if (!row || !row->handler) return status = kFunNotBuilt, false;
   const auto n = static_cast<int32_t>(args.size());
   if (n < row->minArgs || n > row->maxArgs) return status = -2, false;
-  FunctionCall call{code, args, result, status};
-  return row->handler(call);
+  return row->handler(code, args, result, status);
 }

@@ -336,6 +336,36 @@ bool runSet(const Body& b, Step& step) {
   }
   return runBuilt(b, step);
 }
+// The record's text from `from` to `to` (0-based, one past) with its references substituted,
+// into line (w characters); size is the whole line's length after the substitution. Each
+// reference's place in line and its value are kept in the step (its own places: views made
+// here would be cleared on every pass). False where the form cannot substitute: no stored
+// variable, a value the body refuses (or with a '$' or a mark, with noMarks), a line past the
+// limit.
+bool substitute(const Body& b, Step& step, int32_t from, int32_t to, bool noMarks, char* line, int32_t& w, int32_t& size) {
+  FileCache::Record& record = *step.record;
+  RecordForm& f = record.form;
+  const char* text = ktext(record);
+  for (int k = 0; k < f.refs; ++k) {
+    const auto& ref = f.ref[static_cast<std::size_t>(k)];
+    std::string_view name(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2));
+    std::string_view v;
+    if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
+    size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
+    if (size > kZmlLine || !clean(b, v, kAny)) return false;
+    if (noMarks && v.find_first_of(std::string_view("$\1\2\0", 4)) != std::string_view::npos) return false;
+    std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
+    w += ref.from - from;
+    step.refAt[static_cast<std::size_t>(k)] = w;
+    step.refValue[static_cast<std::size_t>(k)] = v;
+    if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
+    w += static_cast<int32_t>(v.size());
+    from = ref.to;
+  }
+  std::memcpy(line + w, text + from, static_cast<std::size_t>(to - from));
+  w += to - from;
+  return true;
+}
 // A plain unsigned decimal number (digits, at most one point) that the translator reads as one
 // number whatever its digits, with its value as the translator reads it.
 bool plainNumber(std::string_view v, double& value) {
@@ -482,26 +512,9 @@ bool calcIsQuiet(const std::string& expression) {
 // the form cannot substitute, a failing function, a result with a blank, a quote or a mark).
 [[gnu::noinline]] bool runSetFunction(const Body& b, Step& step) {
   FileCache::Record& record = *step.record;
-  RecordForm& f = record.form;
-  const char* text = ktext(record);
   char line[kZmlLine + 16];
-  int32_t size = record.length, w = 0, from = step.argsFrom;
-  for (int k = 0; k < f.refs; ++k) {
-    const auto& ref = f.ref[static_cast<std::size_t>(k)];
-    std::string_view name(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2));
-    std::string_view v;
-    if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
-    size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
-    if (size > kZmlLine || !clean(b, v, kAny) || v.find_first_of(std::string_view("$\1\2\0", 4)) != std::string_view::npos)
-      return false;
-    std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
-    w += ref.from - from;
-    if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
-    w += static_cast<int32_t>(v.size());
-    from = ref.to;
-  }
-  std::memcpy(line + w, text + from, static_cast<std::size_t>(step.argsTo - from));
-  w += step.argsTo - from;
+  int32_t size = record.length, w = 0;
+  if (!substitute(b, step, step.argsFrom, step.argsTo, true, line, w, size)) return false;
   const FunctionRow& row = *step.function;
   splitArguments(std::string_view(line, static_cast<std::size_t>(w)), row.args, step.args);
   if (row.code == fun::kCalc && (step.args.size() != 1 || !calcIsQuiet(step.args[0]))) return false;
@@ -518,31 +531,12 @@ bool calcIsQuiet(const std::string& expression) {
 [[gnu::noinline]] bool runBuilt(const Body& b, Step& step) {
   FileCache::Record& record = *step.record;
   RecordForm& f = record.form;
-  const char* text = ktext(record);
   const int32_t n = record.length;
   char line[kZmlLine + 16];
-  // The step's own places, written for each reference before they are read: views made here
-  // would be cleared on every pass.
+  int32_t size = n, w = 0;
+  if (!substitute(b, step, step.restFrom, n, false, line, w, size)) return false;
   auto& at = step.refAt;
   auto& values = step.refValue;
-  int32_t size = n, w = 0, from = step.restFrom;
-  for (int k = 0; k < f.refs; ++k) {
-    const auto& ref = f.ref[static_cast<std::size_t>(k)];
-    std::string_view name(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2));
-    std::string_view v;
-    if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
-    size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
-    if (size > kZmlLine || !clean(b, v, kAny)) return false;
-    std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
-    w += ref.from - from;
-    at[static_cast<std::size_t>(k)] = w;
-    values[static_cast<std::size_t>(k)] = v;
-    if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
-    w += static_cast<int32_t>(v.size());
-    from = ref.to;
-  }
-  std::memcpy(line + w, text + from, static_cast<std::size_t>(n - from));
-  w += n - from;
   std::string_view rest(line, static_cast<std::size_t>(w));
   int32_t status = 0;
   std::size_t p = 0, last = 0;

@@ -103,16 +103,9 @@ enum class FunctionArgs : uint8_t {
   kText,    // blank runs separate arguments, comma runs are text
   kWords,   // blank runs and comma runs separate arguments
 };
-// What a function handler gets: its code, its arguments (changed in place as it likes), the
-// result and the status of the function call protocol.
-struct FunctionCall {
-  int32_t code;
-  std::vector<std::string>& args;
-  std::string& result;
-  int32_t& status;
-  int32_t n() const { return static_cast<int32_t>(args.size()); }
-};
-using FunctionHandler = bool (*)(FunctionCall& call);
+// A function handler: its code, its arguments (changed in place as it likes), the result and
+// the status of the function call protocol; true with the result, false with the status.
+using FunctionHandler = bool (*)(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status);
 inline constexpr int32_t kAnyCount = 1 << 20;  // no upper bound on the argument count
 struct FunctionRow {
   enum Flags : uint8_t {
