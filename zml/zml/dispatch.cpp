@@ -37,7 +37,8 @@ constexpr std::size_t kResult = kFunResultSize;  // characters a result may hold
 
 std::string unq(const std::string& s) {
   // Without a quote, a mark or a NUL the unquoted text is the text.
-  if (s.find_first_of(std::string_view("'\1\2\0", 4)) == std::string::npos) return s;
+  if (std::none_of(s.begin(), s.end(), [](char ch) { return ch == '\'' || ch == '\1' || ch == '\2' || ch == '\0'; }))
+    return s;
   TokenRecord rec;
   tokscn(s, rec, false, true);
   return rec.text;

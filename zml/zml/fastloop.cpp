@@ -51,7 +51,9 @@ enum class Shape : uint8_t { kFixed, kOneRef, kBuilt };
 // substitution refuses a quote or the delimiter; a function delimiter would need the
 // expansion), kOne as well for a value that is the whole rest (nothing in it may read as an
 // "=", a separator or a blank).
-constexpr uint8_t kAny = 1, kOne = 2;
+// kMark: a character a function's argument or result may not hold ('$' of a parked string, a
+// mark, a NUL), which only the evaluator reads right.
+constexpr uint8_t kAny = 1, kOne = 2, kMark = 4;
 // The expression of a computed &SETVAR value, translated once and kept while the value after
 // substitution stays the same text, but for references whose values are plain numbers both
 // times: those stand in the translation as its numbers, which are set anew for each pass.
@@ -239,6 +241,7 @@ void compile(Body& b, FileCache::Slot& sl) {
   for (std::size_t k = 0; k < 2; ++k)
     if (c.ints.specialLength[k] == 1) b.refused[static_cast<unsigned char>(c.text.special[k].c[0])] = kAny | kOne;
   for (unsigned char ch : {' ', '\t', ',', ':', '='}) b.refused[ch] |= kOne;
+  for (unsigned char ch : {'$', '\1', '\2', '\0'}) b.refused[ch] |= kMark;
   for (int32_t k = b.first; k < sl.records && b.steps.size() < kLongestBody; ++k) {
     Step step;
     if (!stepOf(sl.index[static_cast<std::size_t>(k)], b.epoch, step)) return;
@@ -352,8 +355,7 @@ bool substitute(const Body& b, Step& step, int32_t from, int32_t to, bool noMark
     std::string_view v;
     if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
     size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
-    if (size > kZmlLine || !clean(b, v, kAny)) return false;
-    if (noMarks && v.find_first_of(std::string_view("$\1\2\0", 4)) != std::string_view::npos) return false;
+    if (size > kZmlLine || !clean(b, v, noMarks ? kAny | kMark : kAny)) return false;
     std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
     w += ref.from - from;
     step.refAt[static_cast<std::size_t>(k)] = w;
@@ -522,8 +524,8 @@ bool calcIsQuiet(const std::string& expression) {
   if (!fundsp(row.code, step.args, step.result, status)) return false;
   const std::string& r = step.result;
   // The line the statement loop would set: the call replaced by its result.
-  if (r.empty() || size - (step.argsTo - step.argsFrom) + static_cast<int32_t>(r.size()) > kZmlLine || !clean(b, r, kOne) ||
-      r.find_first_of(std::string_view("$\1\2\0", 4)) != std::string::npos)
+  if (r.empty() || size - (step.argsTo - step.argsFrom) + static_cast<int32_t>(r.size()) > kZmlLine ||
+      !clean(b, r, kOne | kMark))
     return false;
   return zmlSetvarSplit(step.target, step.name, r, status);
 }
