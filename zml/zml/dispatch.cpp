@@ -92,9 +92,16 @@ bool take(int32_t st, const char* buf, const int32_t& len, std::string& result, 
 }
 const char* text(const std::vector<std::string>& a, std::size_t i) { return i < a.size() ? a[i].c_str() : nullptr; }
 
-bool optionDriven(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
+// The arguments as the C routines take them.
+std::vector<const char*> argvOf(const std::vector<std::string>& args) {
   std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
+  argv.reserve(args.size());
+  for (const auto& a : args) argv.push_back(a.c_str());
+  return argv;
+}
+
+bool optionDriven(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  std::vector<const char*> argv = argvOf(args);
   char buf[kFunResultSize];
   int32_t len = kFunResultSize;
   status = evlhlpC(code, static_cast<int>(argv.size()), argv.data(), buf, len);
@@ -486,8 +493,7 @@ bool fnIacClose(int32_t, std::vector<std::string>&, std::string& result, int32_t
 bool fnToken(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   const auto n = static_cast<int32_t>(args.size());
   char buf[kFunResultSize] = "";
-  std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
+  std::vector<const char*> argv = argvOf(args);
   status = funToken(n, argv.data(), buf);
   return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
 }
@@ -509,8 +515,7 @@ bool fnFormatDate(int32_t, std::vector<std::string>& args, std::string& result, 
 bool fnRandom(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   const auto n = static_cast<int32_t>(args.size());
   char buf[kFunResultSize] = "";
-  std::vector<const char*> argv;
-  for (auto& a : args) argv.push_back(a.c_str());
+  std::vector<const char*> argv = argvOf(args);
   status = funRandom(n, argv.data(), buf, kFunResultSize);
   return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
 }

@@ -330,6 +330,18 @@ TEST(FastLoops, TheStringPoolsLimitIsMetWithTheStatementRead) {
   EXPECT_EQ(fast, general);
 }
 
+namespace {
+// Every file of the cases gives with the forms what it gives statement by statement.
+void expectWhatTheStatementLoopGives(const std::vector<Case>& cases, const std::string& dir) {
+  for (const auto& k : cases) {
+    Outcome general = runCase(k, dir, false);
+    Outcome fast = runCase(k, dir, true);
+    ASSERT_EQ(fast.out.size(), general.out.size()) << k.name;
+    for (std::size_t n = 0; n < fast.out.size(); ++n) EXPECT_EQ(fast.out[n], general.out[n]) << k.name << " at " << n;
+  }
+}
+}  // namespace
+
 // Computed values from the kept translation of each statement's expression: the numbers of the
 // references change every pass, a reference turns negative, fractional or into text, or stands
 // glued to other text, and every file gives what the statement loop gives.
@@ -353,12 +365,7 @@ TEST(FastLoops, ComputedValuesGiveWhatTheStatementLoopGives) {
        {"g", "e", "z"}, true},
       {"a text that is no expression", {"&do i = 1 &to 3", "&sv t = a %i% b", "&end", "after <%t%>"}, {"t"}, true},
   };
-  for (const auto& k : computed) {
-    Outcome general = runCase(k, dir, false);
-    Outcome fast = runCase(k, dir, true);
-    ASSERT_EQ(fast.out.size(), general.out.size()) << k.name;
-    for (std::size_t n = 0; n < fast.out.size(); ++n) EXPECT_EQ(fast.out[n], general.out[n]) << k.name << " at " << n;
-  }
+  expectWhatTheStatementLoopGives(computed, dir);
   Outcome sum = runCase(computed[0], dir, true);
   EXPECT_GT(sum.fastStatements, 100) << "the computed statements run from the forms";
   bool found = false;
@@ -395,12 +402,7 @@ TEST(FastLoops, FunctionValuesGiveWhatTheStatementLoopGives) {
         "&sv d = [MOD %i% 2]", "&end", "after %a% %b% <%c%> %d%"},
        {"a", "b", "c", "d"}, true},
   };
-  for (const auto& k : calls) {
-    Outcome general = runCase(k, dir, false);
-    Outcome fast = runCase(k, dir, true);
-    ASSERT_EQ(fast.out.size(), general.out.size()) << k.name;
-    for (std::size_t n = 0; n < fast.out.size(); ++n) EXPECT_EQ(fast.out[n], general.out[n]) << k.name << " at " << n;
-  }
+  expectWhatTheStatementLoopGives(calls, dir);
   Outcome strings = runCase(calls[0], dir, true);
   EXPECT_GT(strings.fastStatements, 60) << "the calls run from the forms";
   bool found = false;
