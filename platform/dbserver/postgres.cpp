@@ -16,33 +16,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/dbserver/area.h"
 #include "platform/dbserver/protocol.h"
 #include "platform/dbserver/sqlite.h"
 #include "platform/dbserver/statements.h"
 
 using namespace sqltext;
+using namespace area;
 
 namespace {
-constexpr std::size_t kKind = 0, kUpdatable = 8, kParamBlock = 32, kCurrentRow = 38, kRowsHeld = 42,
-                      kResultBlock = 44, kInsertBlock = 80, kBlobBlock = 84, kText = 88, kFirstInsert = 74,
-                      kInsertCapacity = 76, kInsertCount = 78, kUpdateRow = 50, kUpdateCount = 54,
-                      kDeleteRow = 62, kDeleteCount = 66;
-constexpr std::size_t kTextSize = 32680;
-constexpr std::size_t kColumnSize = 52;
-constexpr int kMaxRows = 500;
-constexpr int16_t kParamWidth = 256;
-constexpr int16_t kLongText = 1025;
 constexpr unsigned kOidBpchar = 1042;
 
-std::size_t align8(std::size_t v) { return (v + 7) & ~static_cast<std::size_t>(7); }
 Answer ok(const std::string& m = std::string()) { return Answer{0, m}; }
 Answer failed(const std::string& m) { return Answer{-1, m}; }
 
-std::string quotedName(const std::string& n) {
-  std::string q = "\"";
-  for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
 
 // The declared type of a result column, in the words columnTypeOf reads.
 std::string declaredOf(unsigned oid, int mod) {
@@ -127,17 +114,7 @@ std::string pgText(const std::string& text, std::vector<std::string>& names, boo
     }
     out.push_back(c);
   }
-  forUpdate = false;
-  std::size_t fu = findTopLevel(out, "for");
-  while (fu != std::string::npos) {
-    if (words(out.substr(fu)).rfind("for update", 0) == 0) {
-      out.resize(fu);
-      forUpdate = true;
-      break;
-    }
-    std::size_t next = findTopLevel(out.substr(fu + 3), "for");
-    fu = next == std::string::npos ? next : fu + 3 + next;
-  }
+  forUpdate = dropForUpdate(out);
   return trim(out);
 }
 
@@ -627,17 +604,6 @@ Answer PgServer::execute(unsigned char* seg, int area) {
   return a;
 }
 
-void putRecord(unsigned char* seg, std::size_t block, int c, const std::string& name, int16_t code, int16_t width,
-               std::size_t buf, std::size_t nul) {
-  std::size_t r = block + 8 + kColumnSize * static_cast<std::size_t>(c);
-  std::memset(seg + r, 0, kColumnSize);
-  csa::putText(seg, r, 32, name);
-  csa::put16(seg, r + 32, code);
-  csa::put16(seg, r + 34, width);
-  csa::put32(seg, r + 36, static_cast<int32_t>(buf));
-  csa::put32(seg, r + 40, static_cast<int32_t>(nul));
-}
-
 Answer PgServer::layout(unsigned char* seg, int area, Slot& s, PGresult* desc, std::size_t textEnd) {
   std::size_t at = csa::areaOffset(area);
   std::size_t limit = at + csa::kAreaSize;
@@ -672,7 +638,7 @@ Answer PgServer::layout(unsigned char* seg, int area, Slot& s, PGresult* desc, s
       Col col{static_cast<int16_t>(-t.code), t.width, static_cast<std::size_t>(kParamWidth), p, p + kParamWidth, false};
       std::memset(seg + p, 0, kParamWidth + 2);
       csa::put16(seg, col.nul, -1);
-      putRecord(seg, block, i, name, col.code, col.width, col.buf, col.nul);
+      putColumnRecord(seg, block, i, name, col.code, col.width, col.buf, col.nul);
       s.params.push_back(col);
       p = align8(p + kParamWidth + 2);
     }
@@ -713,7 +679,7 @@ Answer PgServer::layout(unsigned char* seg, int area, Slot& s, PGresult* desc, s
     p = align8(p + col.stride * static_cast<std::size_t>(rows));
     col.nul = p;
     p = align8(p + 2 * static_cast<std::size_t>(rows));
-    putRecord(seg, block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
+    putColumnRecord(seg, block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
   }
   s.cols = cols;
   s.rows = rows;
@@ -768,7 +734,7 @@ Answer PgServer::insertBlock(unsigned char* seg, Slot& s, std::size_t& pos, std:
     col.nul = p;
     for (int r = 0; r < rows; ++r) csa::put16(seg, p + 2 * static_cast<std::size_t>(r), -1);
     p = align8(p + 2 * static_cast<std::size_t>(rows));
-    putRecord(seg, block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
+    putColumnRecord(seg, block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
   }
   s.ins = cols;
   s.insRows = rows;

@@ -16,6 +16,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/dbserver/area.h"
 #include "platform/dbserver/protocol.h"
 
 namespace sqltext {
@@ -94,27 +95,24 @@ std::string withoutStorageClause(const std::string& body) {
   return body;
 }
 
+bool dropForUpdate(std::string& text) {
+  std::size_t fu = findTopLevel(text, "for");
+  while (fu != std::string::npos) {
+    if (words(text.substr(fu)).rfind("for update", 0) == 0) {
+      text.resize(fu);
+      return true;
+    }
+    std::size_t next = findTopLevel(text.substr(fu + 3), "for");
+    fu = next == std::string::npos ? next : fu + 3 + next;
+  }
+  return false;
+}
 }  // namespace sqltext
 
 using namespace sqltext;
+using namespace area;
 
 namespace {
-// Statement area fields.
-constexpr std::size_t kKind = 0, kUpdatable = 8, kParamBlock = 32, kCurrentRow = 38, kRowsHeld = 42,
-                      kResultBlock = 44, kInsertBlock = 80, kBlobBlock = 84, kText = 88,
-                      kFirstInsert = 74, kInsertCapacity = 76, kInsertCount = 78, kUpdateRow = 50,
-                      kUpdateCount = 54, kDeleteRow = 62, kDeleteCount = 66;
-constexpr std::size_t kTextSize = 32680;
-constexpr std::size_t kColumnSize = 52;
-constexpr std::size_t kBlobEntry = 136;
-constexpr int kMaxRows = 500;
-constexpr int16_t kParamWidth = 256;
-// The buffer of a text without a declared length (text, expressions): values up to 1024
-// characters arrive whole; a longer one is cut, and its indicator holds its length.
-constexpr int16_t kLongText = 1025;
-
-
-std::size_t align8(std::size_t v) { return (v + 7) & ~static_cast<std::size_t>(7); }
 
 Answer ok(const std::string& m = std::string()) { return Answer{0, m}; }
 Answer failed(const std::string& m) { return Answer{-1, m}; }
@@ -179,16 +177,7 @@ std::string sqliteText(const std::string& text) {
     }
     out.push_back(c);
   }
-  std::size_t fu = findTopLevel(out, "for");
-  while (fu != std::string::npos) {
-    std::string rest = words(out.substr(fu));
-    if (rest.rfind("for update", 0) == 0) {
-      out.resize(fu);
-      break;
-    }
-    std::size_t next = findTopLevel(out.substr(fu + 3), "for");
-    fu = next == std::string::npos ? next : fu + 3 + next;
-  }
+  dropForUpdate(out);
   return trim(out);
 }
 
@@ -421,16 +410,6 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
   std::size_t pos = align8(textEnd);
   sqlite3_stmt* st = s.stmt;
   sqlite3* db = db_.handle();
-  auto record = [&](std::size_t block, int c, const std::string& name, int16_t code, int16_t width,
-                    std::size_t buf, std::size_t nul) {
-    std::size_t r = block + 8 + kColumnSize * static_cast<std::size_t>(c);
-    std::memset(seg + r, 0, kColumnSize);
-    csa::putText(seg, r, 32, name);
-    csa::put16(seg, r + 32, code);
-    csa::put16(seg, r + 34, width);
-    csa::put32(seg, r + 36, static_cast<int32_t>(buf));
-    csa::put32(seg, r + 40, static_cast<int32_t>(nul));
-  };
   int np = sqlite3_bind_parameter_count(st);
   if (np > 0) {
     std::size_t block = pos;
@@ -457,7 +436,7 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
       Col col{static_cast<int16_t>(-t.code), t.width, static_cast<std::size_t>(kParamWidth), p, p + kParamWidth};
       std::memset(seg + p, 0, kParamWidth + 2);
       csa::put16(seg, col.nul, -1);
-      record(block, i, name, col.code, col.width, col.buf, col.nul);
+      putColumnRecord(seg, block, i, name, col.code, col.width, col.buf, col.nul);
       s.params.push_back(col);
       p = align8(p + kParamWidth + 2);
     }
@@ -512,7 +491,7 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
     p = align8(p + col.stride * static_cast<std::size_t>(rows));
     col.nul = p;
     p = align8(p + 2 * static_cast<std::size_t>(rows));
-    record(block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
+    putColumnRecord(seg, block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
   }
   s.cols = cols;
   s.rows = rows;
@@ -835,13 +814,7 @@ Answer Statements::insertBlock(unsigned char* seg, Slot& s, const std::string& s
     // Until a value is stored every row of a nullable column is null.
     for (int r = 0; r < rows; ++r) csa::put16(seg, p + 2 * static_cast<std::size_t>(r), -1);
     p = align8(p + 2 * static_cast<std::size_t>(rows));
-    std::size_t rec = block + 8 + kColumnSize * static_cast<std::size_t>(c);
-    std::memset(seg + rec, 0, kColumnSize);
-    csa::putText(seg, rec, 32, names[static_cast<std::size_t>(c)]);
-    csa::put16(seg, rec + 32, col.code);
-    csa::put16(seg, rec + 34, col.width);
-    csa::put32(seg, rec + 36, static_cast<int32_t>(col.buf));
-    csa::put32(seg, rec + 40, static_cast<int32_t>(col.nul));
+    putColumnRecord(seg, block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
   }
   s.ins = cols;
   s.insRows = rows;
@@ -911,11 +884,6 @@ Answer Statements::bindRow(unsigned char* seg, const Slot&, const std::vector<Co
 }
 
 namespace {
-std::string quotedName(const std::string& n) {
-  std::string q = "\"";
-  for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
 // Runs a prepared change once; false with the answer on failure.
 bool stepOnce(sqlite3* db, sqlite3_stmt* st, Answer& a) {
   int rc = sqlite3_step(st);

@@ -35,6 +35,8 @@ std::size_t findTopLevel(const std::string& text, const std::string& word);
 void logStatement(const std::string& text);
 // A create statement without its storage clause (a quoted text after the column list).
 std::string withoutStorageClause(const std::string& body);
+// Cuts a trailing top-level "for update ..." off the text; whether there was one.
+bool dropForUpdate(std::string& text);
 }  // namespace sqltext
 
 class Statements {
