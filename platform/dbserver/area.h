@@ -1,10 +1,12 @@
 // What every backend writes into a statement area (docs/dbserver.md, "Statement areas"): the
 // fields, the column records of a column block, and the limits of the rows a block holds.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/dbserver/protocol.h"
 
@@ -34,6 +36,37 @@ inline void putColumnRecord(unsigned char* seg, std::size_t block, int c, const 
   csa::put16(seg, r + 34, width);
   csa::put32(seg, r + 36, static_cast<int32_t>(buf));
   csa::put32(seg, r + 40, static_cast<int32_t>(nul));
+}
+
+// The rows a block can hold in `room` bytes at `perRow` each: at most kMaxRows and the
+// connection's cap (0 none).
+inline int blockRows(std::size_t room, std::size_t perRow, int cap) {
+  int rows = static_cast<int>(perRow ? std::min<std::size_t>(room / perRow, kMaxRows) : 0);
+  return cap > 0 && cap < rows ? cap : rows;
+}
+
+// Writes the column block at `block` (counts, records) and places each column's row buffer and
+// null indicators after it for `rows` rows; an insert block starts with every row null. The
+// end of the block.
+template <class Col>
+std::size_t placeColumns(unsigned char* seg, std::size_t block, std::vector<Col>& cols,
+                         const std::vector<std::string>& names, int named, int rows, bool insert) {
+  csa::put16(seg, block, static_cast<int16_t>(cols.size()));
+  csa::put16(seg, block + 2, static_cast<int16_t>(named));
+  std::size_t p = align8(block + 8 + kColumnSize * cols.size());
+  std::size_t n = static_cast<std::size_t>(rows);
+  for (std::size_t c = 0; c < cols.size(); ++c) {
+    Col& col = cols[c];
+    col.buf = p;
+    if (insert) std::memset(seg + p, 0, col.stride * n);
+    p = align8(p + col.stride * n);
+    col.nul = p;
+    if (insert)
+      for (std::size_t r = 0; r < n; ++r) csa::put16(seg, p + 2 * r, -1);
+    p = align8(p + 2 * n);
+    putColumnRecord(seg, block, static_cast<int>(c), names[c], col.code, col.width, col.buf, col.nul);
+  }
+  return p;
 }
 
 // A name as a quoted SQL identifier (quotes doubled).

@@ -479,20 +479,9 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
   std::size_t blobBytes = blobCols.empty() ? 0 : 16 + kBlobEntry * blobCols.size();
   std::size_t reserve = header + 16 * static_cast<std::size_t>(nc) + blobBytes;
   std::size_t room = limit > block + reserve ? limit - block - reserve : 0;
-  int rows = static_cast<int>(std::min<std::size_t>(room / perRow, kMaxRows));
-  if (db_.fetchRows > 0) rows = std::min(rows, db_.fetchRows);
+  int rows = blockRows(room, perRow, db_.fetchRows);
   if (rows < 1) return failed("Statement result does not fit the statement area");
-  csa::put16(seg, block, static_cast<int16_t>(nc));
-  csa::put16(seg, block + 2, static_cast<int16_t>(s.named));
-  std::size_t p = align8(block + header);
-  for (int c = 0; c < nc; ++c) {
-    Col& col = cols[static_cast<std::size_t>(c)];
-    col.buf = p;
-    p = align8(p + col.stride * static_cast<std::size_t>(rows));
-    col.nul = p;
-    p = align8(p + 2 * static_cast<std::size_t>(rows));
-    putColumnRecord(seg, block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
-  }
+  std::size_t p = placeColumns(seg, block, cols, names, s.named, rows, false);
   s.cols = cols;
   s.rows = rows;
   csa::put32(seg, at + kResultBlock, static_cast<int32_t>(block));
@@ -799,23 +788,9 @@ Answer Statements::insertBlock(unsigned char* seg, Slot& s, const std::string& s
   std::size_t header = 8 + kColumnSize * static_cast<std::size_t>(np);
   std::size_t slack = 16 * static_cast<std::size_t>(np) + 8;
   std::size_t room = limit > block + header + slack ? limit - block - header - slack : 0;
-  int rows = static_cast<int>(std::min<std::size_t>(perRow ? room / perRow : 0, kMaxRows));
-  if (db_.insertRows > 0) rows = std::min(rows, db_.insertRows);
+  int rows = blockRows(room, perRow, db_.insertRows);
   if (rows < 1) return failed("Insert rows do not fit the statement area");
-  csa::put16(seg, block, static_cast<int16_t>(np));
-  csa::put16(seg, block + 2, static_cast<int16_t>(np));
-  std::size_t p = align8(block + header);
-  for (int c = 0; c < np; ++c) {
-    Col& col = cols[static_cast<std::size_t>(c)];
-    col.buf = p;
-    std::memset(seg + p, 0, col.stride * static_cast<std::size_t>(rows));
-    p = align8(p + col.stride * static_cast<std::size_t>(rows));
-    col.nul = p;
-    // Until a value is stored every row of a nullable column is null.
-    for (int r = 0; r < rows; ++r) csa::put16(seg, p + 2 * static_cast<std::size_t>(r), -1);
-    p = align8(p + 2 * static_cast<std::size_t>(rows));
-    putColumnRecord(seg, block, c, names[static_cast<std::size_t>(c)], col.code, col.width, col.buf, col.nul);
-  }
+  std::size_t p = placeColumns(seg, block, cols, names, np, rows, true);
   s.ins = cols;
   s.insRows = rows;
   csa::put32(seg, at + kInsertBlock, static_cast<int32_t>(block));
