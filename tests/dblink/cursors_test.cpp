@@ -32,19 +32,8 @@ class Cursors : public Link {
     ASSERT_GE(a, 0) << sql;
     dbi_icloseC(a);
   }
-  // "id name" of the current row.
-  static std::string row(int32_t a) { return dbiValueText(a, 0) + " " + dbiValueText(a, 1); }
-  // Stores values into the current row and marks it changed, as the value entries do.
-  static void set(int32_t a, int32_t id, const char* name) {
-    CsaColumnView c0, c1;
-    ASSERT_TRUE(dbiColumn(a, 0, c0) && dbiColumn(a, 1, c1));
-    std::size_t r = static_cast<std::size_t>(dbiCurrentRow(a));
-    csa::put32(dbiSegment(), c0.buffer + c0.stride * r, id);
-    csa::put16(dbiSegment(), c0.nulls + 2 * r, 0);
-    csa::putText(dbiSegment(), c1.buffer + c1.stride * r, c1.stride, name);
-    csa::put16(dbiSegment(), c1.nulls + 2 * r, 0);
-    dbiRecord(a).pending = 1;
-  }
+  static std::string row(int32_t a) { return idNameRow(a); }
+  static void set(int32_t a, int32_t id, const char* name) { setIdName(a, id, name); }
   std::string table() {
     int32_t st = 0;
     DBICMT(Field::of("parcels"), st);

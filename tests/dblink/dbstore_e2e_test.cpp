@@ -11,13 +11,11 @@
 #include <thread>
 
 #include "tests/dblink/linkfixture.h"
+#include "tests/dblink/storerun.h"
 #include "tests/e2e/e2e.h"
 #include "tests/e2e/workspace.h"
 
 namespace {
-const std::string kTables = std::string(GAV_BINARY_DIR) + "/tests/dbtables";
-const std::string kDxf = std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf";
-
 bool haveSqlite() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
 
 // The sqlite3 program's output for the SQL, given on its standard input (any quotes pass).
@@ -41,17 +39,6 @@ void setDatabase(const CommandWorkspace& ws) {
   std::ofstream(ws.path() / "tablo" / "gavdb.cfg") << "# new tables go here\ndatabase=db.sqlite\n";
 }
 std::string sql(const CommandWorkspace& ws, const std::string& q) { return sqliteOf(ws.path() / "tablo/db.sqlite", q); }
-
-RunResult tables(const CommandWorkspace& ws, const std::string& mode, const std::string& table, const std::string& rows,
-                 const std::string& session = "") {
-  std::vector<std::string> args;
-  if (!session.empty()) args = {"--session", (ws.path() / session).string()};
-  for (const std::string& a : {std::string("--program"), kTables, std::string("--types"), std::string("t,t,t"), mode,
-                               table, rows})
-    args.push_back(a);
-  // dbtables is not beside dbserver: the environment names the server.
-  return runProgram(binPath("gavexec"), args, ws.path(), {{"GAV_DBSERVER", binPath("dbserver")}});
-}
 
 class DbStore : public ::testing::Test {
  protected:
@@ -133,22 +120,7 @@ TEST_F(DbStore, FailedAndKilledRunsLeaveTheDatabaseAsItWas) {
     EXPECT_FALSE(has(ws_.gvdump({"table", "tablo", "LOST"}).output, "records")) << mode;
   }
   // A run killed after writing its table: its server rolls back; the next run removes the entry.
-  std::promise<RunResult> done;
-  std::thread t([&] { done.set_value(tables(ws_, "hold", "KILLED", "100")); });
-  pid_t victim = 0;
-  for (int i = 0; i < 300 && victim == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    // Killed only once it has written (its table is defined, its rows sent).
-    if (!fs::exists(ws_.path() / "written.KILLED")) continue;
-    FILE* p = popen(("pgrep -f '^" + kTables + " " + ws_.path().string() + "/'").c_str(), "r");
-    if (p) {
-      if (std::fscanf(p, "%d", &victim) != 1) victim = 0;
-      pclose(p);
-    }
-  }
-  ASSERT_GT(victim, 0);
-  kill(victim, SIGKILL);
-  t.join();
+  ASSERT_GT(killWhenWritten(ws_, "KILLED"), 0);
   for (int i = 0; i < 50 && !sql(ws_, "select 1").empty() && sql(ws_, ".dump") != before; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(sql(ws_, ".dump"), before);

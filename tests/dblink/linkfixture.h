@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "dbms/dbms.h"
+#include "dbms/stmtarea.h"
+#include "platform/dbserver/protocol.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/end.h"
 #include "platform/gvbase/resets.h"
@@ -93,6 +95,20 @@ class ParcelsLink : public Link {
     keep(0);
   }
 };
+
+// "id name" of the current row of a cursor of "select id, name ...".
+[[maybe_unused]] std::string idNameRow(int32_t a) { return dbiValueText(a, 0) + " " + dbiValueText(a, 1); }
+// Stores an id and a name into the current row and marks it changed, as the value entries do.
+[[maybe_unused]] void setIdName(int32_t a, int32_t id, const char* name) {
+  CsaColumnView c0, c1;
+  ASSERT_TRUE(dbiColumn(a, 0, c0) && dbiColumn(a, 1, c1));
+  std::size_t r = static_cast<std::size_t>(dbiCurrentRow(a));
+  csa::put32(dbiSegment(), c0.buffer + c0.stride * r, id);
+  csa::put16(dbiSegment(), c0.nulls + 2 * r, 0);
+  csa::putText(dbiSegment(), c1.buffer + c1.stride * r, c1.stride, name);
+  csa::put16(dbiSegment(), c1.nulls + 2 * r, 0);
+  dbiRecord(a).pending = 1;
+}
 
 // Output of the sqlite3 program on the file for the SQL.
 [[maybe_unused]] std::string runSqlite(const fs::path& file, const std::string& sql = "PRAGMA integrity_check") {

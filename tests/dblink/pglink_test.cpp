@@ -37,17 +37,8 @@ class PgLink : public Link {
     if (r.status >= 0) dbi_icloseC(r.status);
     return r;
   }
-  static std::string row(int32_t a) { return dbiValueText(a, 0) + " " + dbiValueText(a, 1); }
-  static void set(int32_t a, int32_t id, const char* name) {
-    CsaColumnView c0, c1;
-    ASSERT_TRUE(dbiColumn(a, 0, c0) && dbiColumn(a, 1, c1));
-    std::size_t r = static_cast<std::size_t>(dbiCurrentRow(a));
-    csa::put32(dbiSegment(), c0.buffer + c0.stride * r, id);
-    csa::put16(dbiSegment(), c0.nulls + 2 * r, 0);
-    csa::putText(dbiSegment(), c1.buffer + c1.stride * r, c1.stride, name);
-    csa::put16(dbiSegment(), c1.nulls + 2 * r, 0);
-    dbiRecord(a).pending = 1;
-  }
+  static std::string row(int32_t a) { return idNameRow(a); }
+  static void set(int32_t a, int32_t id, const char* name) { setIdName(a, id, name); }
   std::string psql(const std::string& sql) { return ThrowawayPostgres::get().psql(sql); }
 };
 }  // namespace

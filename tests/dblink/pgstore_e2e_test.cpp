@@ -12,24 +12,14 @@
 #include <thread>
 
 #include "tests/dblink/linkfixture.h"
+#include "tests/dblink/storerun.h"
 #include "tests/dblink/pgserver.h"
 #include "tests/e2e/e2e.h"
 #include "tests/e2e/workspace.h"
 
 namespace {
-const std::string kTables = std::string(GAV_BINARY_DIR) + "/tests/dbtables";
-const std::string kDxf = std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf";
 const std::string kAnswers = "roads arcs\nwells points textannotations\nend\ny\n";
 
-RunResult tables(const CommandWorkspace& ws, const std::string& mode, const std::string& table, const std::string& rows,
-                 const std::string& session = "") {
-  std::vector<std::string> args;
-  if (!session.empty()) args = {"--session", (ws.path() / session).string()};
-  for (const std::string& a : {std::string("--program"), kTables, std::string("--types"), std::string("t,t,t"), mode,
-                               table, rows})
-    args.push_back(a);
-  return runProgram(binPath("gavexec"), args, ws.path(), {{"GAV_DBSERVER", binPath("dbserver")}});
-}
 
 // The tables of the test schema, and the rows of the store's own lists: what a run that keeps
 // nothing must leave as it found it.
@@ -112,21 +102,7 @@ TEST_F(PgStore, FailedAndKilledRunsLeaveTheDatabaseAsItWas) {
     EXPECT_NE(r.exit, 0) << mode << r.output;
     EXPECT_EQ(sql(kState), before) << mode;
   }
-  std::promise<RunResult> done;
-  std::thread t([&] { done.set_value(tables(ws_, "hold", "KILLED", "100")); });
-  pid_t victim = 0;
-  for (int i = 0; i < 300 && victim == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!fs::exists(ws_.path() / "written.KILLED")) continue;
-    FILE* p = popen(("pgrep -f '^" + kTables + " " + ws_.path().string() + "/'").c_str(), "r");
-    if (p) {
-      if (std::fscanf(p, "%d", &victim) != 1) victim = 0;
-      pclose(p);
-    }
-  }
-  ASSERT_GT(victim, 0);
-  kill(victim, SIGKILL);
-  t.join();
+  ASSERT_GT(killWhenWritten(ws_, "KILLED"), 0);
   for (int i = 0; i < 50 && sql(kState) != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   EXPECT_EQ(sql(kState), before);
   RunResult next = tables(ws_, "read", "KEPT", "0");
