@@ -38,6 +38,15 @@ inline void putColumnRecord(unsigned char* seg, std::size_t block, int c, const 
   csa::put32(seg, r + 40, static_cast<int32_t>(nul));
 }
 
+// The area's answers cleared before a statement: no kind, blocks or rows.
+inline void clearAnswers(unsigned char* seg, std::size_t at) {
+  csa::put32(seg, at + kKind, 0);
+  csa::put32(seg, at + kUpdatable, 0);
+  for (std::size_t f : {kParamBlock, kResultBlock, kInsertBlock, kBlobBlock}) csa::put32(seg, at + f, 0);
+  csa::put16(seg, at + kCurrentRow, 0);
+  csa::put16(seg, at + kRowsHeld, 0);
+}
+
 // The rows a block can hold in `room` bytes at `perRow` each: at most kMaxRows and the
 // connection's cap (0 none).
 inline int blockRows(std::size_t room, std::size_t perRow, int cap) {

@@ -352,13 +352,8 @@ Answer PgServer::connect(const ConnectRequest& req) {
     closeConn(false);
     return a;
   }
-  auto cap = [&](const char* name) {
-    std::string v = connectionValue(req.connection, name);
-    int n = v.empty() ? 0 : std::atoi(v.c_str());
-    return n > 0 ? n : 0;
-  };
-  fetchRows_ = cap("fetchrows");
-  insertRows_ = cap("insertrows");
+  fetchRows_ = connectionCap(req.connection, "fetchrows");
+  insertRows_ = connectionCap(req.connection, "insertrows");
   const char* host = PQhost(conn_);
   return ok("Connected to " + req.database + " (PostgreSQL " + PQdb(conn_) + " on " + (host ? host : "") + ":" +
             PQport(conn_) + ")");
@@ -475,11 +470,7 @@ Answer PgServer::execute(unsigned char* seg, int area) {
   std::string text = csa::getText(seg, at + kText, kTextSize);
   logStatement(text);
   drop(area);
-  csa::put32(seg, at + kKind, 0);
-  csa::put32(seg, at + kUpdatable, 0);
-  for (std::size_t f : {kParamBlock, kResultBlock, kInsertBlock, kBlobBlock}) csa::put32(seg, at + f, 0);
-  csa::put16(seg, at + kCurrentRow, 0);
-  csa::put16(seg, at + kRowsHeld, 0);
+  clearAnswers(seg, at);
   if (!conn_) return failed("Database is not open");
   bool handled = false;
   Answer c = control(text, handled);

@@ -48,6 +48,12 @@ std::string connectionValue(const std::string& text, const std::string& name) {
   return std::string();
 }
 
+int connectionCap(const std::string& text, const char* name) {
+  std::string v = connectionValue(text, name);
+  int n = v.empty() ? 0 : std::atoi(v.c_str());
+  return n > 0 ? n : 0;
+}
+
 Answer SqliteBackend::open(const ConnectRequest& req) {
   if (db_) return fail("Database " + req.database + " is already open", nullptr);
   std::string file = connectionValue(req.connection, "file");
@@ -75,13 +81,8 @@ Answer SqliteBackend::open(const ConnectRequest& req) {
   }
   if (!readOnly) exec(db, "PRAGMA journal_mode=WAL");
   db_ = db;
-  auto cap = [&](const char* name) {
-    std::string v = connectionValue(req.connection, name);
-    int n = v.empty() ? 0 : std::atoi(v.c_str());
-    return n > 0 ? n : 0;
-  };
-  fetchRows = cap("fetchrows");
-  insertRows = cap("insertrows");
+  fetchRows = connectionCap(req.connection, "fetchrows");
+  insertRows = connectionCap(req.connection, "insertrows");
   Answer a;
   a.message = "Connected to " + req.database + " (" + file + ")";
   return a;

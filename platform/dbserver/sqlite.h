@@ -35,3 +35,5 @@ class SqliteBackend {
 
 // The value of a "name=value" line of a connection text, or empty.
 std::string connectionValue(const std::string& text, const std::string& name);
+// A row cap of a connection text's line ("fetchrows=", "insertrows="): a positive number, else 0.
+int connectionCap(const std::string& text, const char* name);

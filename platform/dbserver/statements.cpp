@@ -301,11 +301,7 @@ Answer Statements::execute(unsigned char* seg, int area) {
   std::string text = csa::getText(seg, at + kText, kTextSize);
   logStatement(text);
   drop(area);
-  csa::put32(seg, at + kKind, 0);
-  csa::put32(seg, at + kUpdatable, 0);
-  for (std::size_t f : {kParamBlock, kResultBlock, kInsertBlock, kBlobBlock}) csa::put32(seg, at + f, 0);
-  csa::put16(seg, at + kCurrentRow, 0);
-  csa::put16(seg, at + kRowsHeld, 0);
+  clearAnswers(seg, at);
   if (!db_.handle()) return failed("Database is not open");
   bool handled = false;
   Answer c = control(text, area, handled);
