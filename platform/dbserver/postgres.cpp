@@ -424,43 +424,42 @@ Answer PgServer::end(int area) {
 
 Answer PgServer::control(const std::string& text, bool& handled) {
   handled = true;
-  std::string w = words(text);
-  if (w == "[#autocommit on]") {
-    if (inTx_) {
-      Result r(run("COMMIT"));
-      inTx_ = false;
-      if (!r.good() || std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0) return pgFailed("Commit failed");
-    }
-    autocommit_ = true;
-    return ok();
-  }
-  if (w == "[#autocommit off]") {
-    autocommit_ = false;
-    return ok();
-  }
-  if (w == "[#disconnect_action commit]" || w == "[#disconnect_action rollback]") {
-    commitOnDisconnect_ = w == "[#disconnect_action commit]";
-    return ok();
-  }
-  if (w == "commit work" || w == "rollback work" || w == "commit" || w == "rollback") {
-    bool commit = w.rfind("commit", 0) == 0;
-    int dropped = dropAll();
-    if (inTx_) {
-      Result r(run(commit ? "COMMIT" : "ROLLBACK"));
-      inTx_ = false;
-      // A transaction that cannot commit ends rolled back ("ROLLBACK" answers a COMMIT then).
-      if (!r.good() || (commit && std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0)) {
-        Answer a = pgFailed(commit ? "Commit failed, the transaction is rolled back" : "Rollback failed");
-        if (r.good()) a.message = "Commit failed, the transaction is rolled back";
-        if (PQtransactionStatus(conn_) != PQTRANS_IDLE) runOk("ROLLBACK");
-        return a;
+  switch (Control c = controlOf(text)) {
+    case Control::AutocommitOn:
+      if (inTx_) {
+        Result r(run("COMMIT"));
+        inTx_ = false;
+        if (!r.good() || std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0) return pgFailed("Commit failed");
       }
+      autocommit_ = true;
+      return ok();
+    case Control::AutocommitOff:
+      autocommit_ = false;
+      return ok();
+    case Control::DisconnectCommit:
+    case Control::DisconnectRollback:
+      commitOnDisconnect_ = c == Control::DisconnectCommit;
+      return ok();
+    case Control::Commit:
+    case Control::Rollback: {
+      bool commit = c == Control::Commit;
+      int dropped = dropAll();
+      if (inTx_) {
+        Result r(run(commit ? "COMMIT" : "ROLLBACK"));
+        inTx_ = false;
+        // A transaction that cannot commit ends rolled back ("ROLLBACK" answers a COMMIT then).
+        if (!r.good() || (commit && std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0)) {
+          Answer a = pgFailed(commit ? "Commit failed, the transaction is rolled back" : "Rollback failed");
+          if (r.good()) a.message = "Commit failed, the transaction is rolled back";
+          if (PQtransactionStatus(conn_) != PQTRANS_IDLE) runOk("ROLLBACK");
+          return a;
+        }
+      }
+      return endAnswer(dropped, commit);
     }
-    if (dropped > 0)
-      return Answer{999, std::to_string(dropped) + " open statement(s) closed by " + (commit ? "commit" : "rollback")};
-    return ok();
+    case Control::Unknown: return failed("Unknown control statement " + trim(text));
+    case Control::None: break;
   }
-  if (w.rfind("[#", 0) == 0) return failed("Unknown control statement " + trim(text));
   handled = false;
   return ok();
 }

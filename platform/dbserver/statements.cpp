@@ -95,6 +95,23 @@ std::string withoutStorageClause(const std::string& body) {
   return body;
 }
 
+Control controlOf(const std::string& text) {
+  std::string w = words(text);
+  if (w == "[#autocommit on]") return Control::AutocommitOn;
+  if (w == "[#autocommit off]") return Control::AutocommitOff;
+  if (w == "[#disconnect_action commit]") return Control::DisconnectCommit;
+  if (w == "[#disconnect_action rollback]") return Control::DisconnectRollback;
+  if (w == "commit work" || w == "commit") return Control::Commit;
+  if (w == "rollback work" || w == "rollback") return Control::Rollback;
+  return w.rfind("[#", 0) == 0 ? Control::Unknown : Control::None;
+}
+
+Answer endAnswer(int dropped, bool commit) {
+  if (dropped > 0)
+    return Answer{999, std::to_string(dropped) + " open statement(s) closed by " + (commit ? "commit" : "rollback")};
+  return Answer{0, ""};
+}
+
 bool dropForUpdate(std::string& text) {
   std::size_t fu = findTopLevel(text, "for");
   while (fu != std::string::npos) {
@@ -225,38 +242,37 @@ Answer Statements::beginWrite(sqlite3_stmt* st, bool always) {
 Answer Statements::control(const std::string& text, int area, bool& handled) {
   handled = true;
   sqlite3* db = db_.handle();
-  std::string w = words(text);
   bool inTx = !sqlite3_get_autocommit(db);
-  if (w == "[#autocommit on]") {
-    if (inTx && !exec(db, "COMMIT")) return sqlFailed(db);
-    db_.autocommit = true;
-    return ok();
-  }
-  if (w == "[#autocommit off]") {
-    db_.autocommit = false;
-    return ok();
-  }
-  if (w == "[#disconnect_action commit]" || w == "[#disconnect_action rollback]") {
-    db_.commitOnDisconnect = w == "[#disconnect_action commit]";
-    return ok();
-  }
-  if (w == "commit work" || w == "rollback work" || w == "commit" || w == "rollback") {
-    bool commit = w.rfind("commit", 0) == 0;
-    int dropped = dropAll();
-    (void)area;
-    // A commit that fails is the failure of the transaction's writes: they are rolled back
-    // and the answer says so.
-    if (inTx && !exec(db, commit ? "COMMIT" : "ROLLBACK")) {
-      Answer a = failed(std::string(commit ? "Commit failed, the transaction is rolled back: " : "Rollback failed: ") +
-                        sqlite3_errmsg(db));
-      if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
-      return a;
+  (void)area;
+  switch (Control c = controlOf(text)) {
+    case Control::AutocommitOn:
+      if (inTx && !exec(db, "COMMIT")) return sqlFailed(db);
+      db_.autocommit = true;
+      return ok();
+    case Control::AutocommitOff:
+      db_.autocommit = false;
+      return ok();
+    case Control::DisconnectCommit:
+    case Control::DisconnectRollback:
+      db_.commitOnDisconnect = c == Control::DisconnectCommit;
+      return ok();
+    case Control::Commit:
+    case Control::Rollback: {
+      bool commit = c == Control::Commit;
+      int dropped = dropAll();
+      // A commit that fails is the failure of the transaction's writes: they are rolled back
+      // and the answer says so.
+      if (inTx && !exec(db, commit ? "COMMIT" : "ROLLBACK")) {
+        Answer a = failed(std::string(commit ? "Commit failed, the transaction is rolled back: " : "Rollback failed: ") +
+                          sqlite3_errmsg(db));
+        if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
+        return a;
+      }
+      return endAnswer(dropped, commit);
     }
-    if (dropped > 0)
-      return Answer{999, std::to_string(dropped) + " open statement(s) closed by " + (commit ? "commit" : "rollback")};
-    return ok();
+    case Control::Unknown: return failed("Unknown control statement " + trim(text));
+    case Control::None: break;
   }
-  if (w.rfind("[#", 0) == 0) return failed("Unknown control statement " + trim(text));
   handled = false;
   return ok();
 }

@@ -35,6 +35,11 @@ std::size_t findTopLevel(const std::string& text, const std::string& word);
 void logStatement(const std::string& text);
 // A create statement without its storage clause (a quoted text after the column list).
 std::string withoutStorageClause(const std::string& body);
+// The control statements of the dialect.
+enum class Control { None, AutocommitOn, AutocommitOff, DisconnectCommit, DisconnectRollback, Commit, Rollback, Unknown };
+Control controlOf(const std::string& text);
+// The answer of a commit or rollback that closed `dropped` open statements (999 when any).
+Answer endAnswer(int dropped, bool commit);
 // Cuts a trailing top-level "for update ..." off the text; whether there was one.
 bool dropForUpdate(std::string& text);
 }  // namespace sqltext
