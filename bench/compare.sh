@@ -2,7 +2,7 @@
 # The converters side by side with GDAL's ogr2ogr on generated inputs: wall time (median of
 # paired runs) and peak memory of igdsimport, dxfimport and igdsexport against ogr2ogr doing the
 # same conversion, against a trivial read-decode-write loop over the same file (the bound), and
-# the peak memory of dlgconvert, dimeconvert and vdxconvert on the same data, and of igdsimport
+# the peak memory of dlgconvert, dimeconvert, vdxconvert and gvdump geojson on the same data, and of igdsimport
 # and igdsexport carrying attribute linkages (N/4 linked lines) through the linkage tables.
 #
 #   bench/compare.sh                     # sizes 100000 and 1000000, 3 runs each
@@ -36,7 +36,7 @@ done
 cmake -S "$here" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAV_TESTS=ON -DGAV_BENCH=ON \
   -DGAV_SANITIZE=OFF >/dev/null
 cmake --build "$BUILD" -j"${JOBS:-8}" --target gavexec igdsimport igdsexport dxfimport dlgconvert \
-  dimeconvert vdxconvert bound geninputs >/dev/null
+  dimeconvert vdxconvert gvdump bound geninputs >/dev/null
 bin=${BIN:-$BUILD/bin}  # BIN: the commands of another build (an older one, for --check)
 export GAVHOME=$here/share
 
@@ -95,6 +95,7 @@ for n in $SIZES; do
       # The other converters, once a size: memory is what is asked of them here.
       measure dlgconvert "$n" ours "${gav[@]}" dlgconvert 1 out.dlg dx
       [ -f out.dlg ] && measure dlgconvert-back "$n" ours "${gav[@]}" dlgconvert 2 2 out.dlg dlgback
+      measure gvdump-geojson "$n" ours sh -c '"$0" geojson dx > gvdump.geojson' "$bin/gvdump"
       measure dimeconvert "$n" ours "${gav[@]}" dimeconvert 1 dx out.dime
       measure dimeconvert-back "$n" ours "${gav[@]}" dimeconvert 2 dimeback out.dime
       INPUT=layers.txt measure vdx-workspace "$n" ours "${gav[@]}" --workspace vws dxfimport "$in/in.dxf" layer
@@ -176,7 +177,7 @@ for name in ["igdsimport", "dxfimport", "igdsexport"]:
             fmt(b), fmt(o / b if b else None, "%.1f"), mib(med(name, n, "ours", 1)), mib(ogr_kb)))
 print()
 print("%-16s %9s %9s %10s" % ("converter", "elements", "s", "MiB peak"))
-for name in ["dlgconvert", "dlgconvert-back", "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert",
+for name in ["dlgconvert", "dlgconvert-back", "gvdump-geojson", "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert",
              "igdsimport-links", "igdsexport-links"]:
     for n in sizes:
         if (name, n, "ours") in runs:

@@ -103,6 +103,33 @@ void click(HWND h) {
   notify(h, BN_CLICKED);
 }
 
+// Asks the parent of an owner-drawn button to draw it: the whole button, or (ODA_SELECT) the
+// change of its pressed state, as the system does while the button is held down.
+void drawItem(HWND h, HDC d, UINT action) {
+  Window* w = win(h);
+  DRAWITEMSTRUCT di;
+  di.CtlType = ODT_BUTTON;
+  di.CtlID = static_cast<UINT>(w->id);
+  di.itemAction = action;
+  di.itemState = (ctl(h).pressed ? ODS_SELECTED : 0) | (effectivelyEnabled(*w) ? 0 : ODS_DISABLED) |
+                 (st().focus == h ? ODS_FOCUS : 0);
+  di.hwndItem = h;
+  di.hDC = d;
+  GetClientRect(h, &di.rcItem);
+  SendMessage(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&di));
+}
+
+void setPressed(HWND h, bool pressed) {
+  Control& c = ctl(h);
+  bool changed = c.pressed != pressed;
+  c.pressed = pressed;
+  if (changed && kindOf(*win(h)) == BS_OWNERDRAW) {
+    HDC d = GetDC(h);
+    drawItem(h, d, ODA_SELECT);
+    ReleaseDC(h, d);
+  }
+}
+
 LRESULT buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Window* w = win(h);
   if (!w) return 0;
@@ -110,13 +137,13 @@ LRESULT buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
-      c.pressed = true;
       SetCapture(h);
       SetFocus(h);
+      setPressed(h, true);
       return 0;
     case WM_LBUTTONUP: {
       bool was = c.pressed;
-      c.pressed = false;
+      setPressed(h, false);
       ReleaseCapture();
       RECT r;
       GetClientRect(h, &r);
@@ -128,7 +155,7 @@ LRESULT buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case BM_GETCHECK: return c.check;
     case BM_SETCHECK: c.check = static_cast<UINT>(wp); InvalidateRect(h, nullptr, TRUE); return 0;
     case BM_GETSTATE: return c.check | (c.pressed ? 4 : 0);
-    case BM_SETSTATE: c.pressed = wp != 0; return 0;
+    case BM_SETSTATE: setPressed(h, wp != 0); return 0;
     case BM_SETSTYLE: w->style = (w->style & ~0xFFFFu) | static_cast<DWORD>(wp & 0xFFFF); return 0;
     case WM_SETFONT: c.font = HFONT(static_cast<int32_t>(wp)); return 0;
     case WM_GETFONT: return c.font.id;
@@ -140,16 +167,7 @@ LRESULT buttonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       GetClientRect(h, &r);
       DWORD k = kindOf(*w);
       if (k == BS_OWNERDRAW) {
-        DRAWITEMSTRUCT di;
-        di.CtlType = ODT_BUTTON;
-        di.CtlID = static_cast<UINT>(w->id);
-        di.itemAction = ODA_DRAWENTIRE;
-        di.itemState = (c.pressed ? ODS_SELECTED : 0) | (effectivelyEnabled(*w) ? 0 : ODS_DISABLED) |
-                       (st().focus == h ? ODS_FOCUS : 0);
-        di.hwndItem = h;
-        di.hDC = d;
-        di.rcItem = r;
-        SendMessage(w->parent, WM_DRAWITEM, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&di));
+        drawItem(h, d, ODA_DRAWENTIRE);
       } else {
         HBRUSH face = HBRUSH(COLOR_BTNFACE + 1);
         FillRect(d, &r, face);

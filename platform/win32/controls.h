@@ -36,7 +36,7 @@ inline constexpr UINT LB_ADDSTRING = 0x0180, LB_INSERTSTRING = 0x0181, LB_DELETE
                       LB_SETHORIZONTALEXTENT = 0x0194, LB_SETTOPINDEX = 0x0197,
                       LB_SETCARETINDEX = 0x019E, LB_GETCARETINDEX = 0x019F,
                       LB_FINDSTRINGEXACT = 0x01A2;
-inline constexpr LRESULT LB_ERR = -1;
+inline constexpr LRESULT LB_ERR = -1, LB_ERRSPACE = -2;
 inline constexpr UINT SBM_SETPOS = 0x00E0, SBM_GETPOS = 0x00E1, SBM_SETRANGE = 0x00E2,
                       SBM_GETRANGE = 0x00E3, SBM_ENABLE_ARROWS = 0x00E4;
 inline constexpr UINT ESB_ENABLE_BOTH = 0, ESB_DISABLE_BOTH = 3;

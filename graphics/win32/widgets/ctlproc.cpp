@@ -4,6 +4,7 @@
 // a first click into an edit field is a command, a right click an event.
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/internal.h"
+#include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/standins.h"
 
 namespace {

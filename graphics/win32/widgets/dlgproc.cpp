@@ -3,6 +3,7 @@
 // shows the hourglass; system-menu item 9999 keeps the window on top.
 #include "graphics/win32/driver/palette.h"
 #include "graphics/win32/widgets/internal.h"
+#include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/standins.h"
 
 namespace {

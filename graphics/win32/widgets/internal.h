@@ -44,3 +44,17 @@ Status16 addWithGeometry(int16_t list, int position, const R& record, const G& g
   out = r;
   return 1;
 }
+
+// Unlinks every record of the dialog from the list and hands each to release; 1, or the status
+// of the step that failed.
+template <class R, class Release>
+Status16 freeDialogRecords(int16_t list, int16_t marker, int32_t dialog, Release release) {
+  for (;;) {
+    R* r = nullptr;
+    Status16 s = objFindRecord<R>(list, marker, [&](const R& x) { return x.dialog == dialog; }, r);
+    if (s == 0) return 1;
+    if (s != 1) return s;
+    if ((s = objListDeleteCurrent(list)) != 1) return s;
+    release(r);
+  }
+}

@@ -16,24 +16,44 @@ Status16 formFit(int16_t, int16_t, int16_t, RECT& extent) {
   return 1;
 }
 
-Status16 sliderScroll(HWND, int16_t, int16_t) { return 1; }
-Status16 sliderFreeDialog(int32_t) { return 1; }
-Status16 picBtnDraw(HWND, HDC, int32_t, int32_t, int32_t) { return 1; }
-Status16 picBtnDrawFocus(HWND, HDC) { return 1; }
-Status16 picBtnFreeDialog(int32_t) { return 1; }
-
-Status16 iconCellExists(int32_t, int16_t, int32_t& flag) {
-  flag = 0;
-  return 1;
-}
-Status16 iconCellPaintAll(HWND) { return 1; }
-Status16 iconCellFollowControl(int32_t, int16_t) { return 1; }
-Status16 iconCellFreeDialog(int32_t) { return 1; }
-
 Status16 statusLineLayout(int32_t) { return 1; }
 Status16 statusLineDestroy(int32_t) { return 1; }
 Status16 toolbarLayout(int32_t) { return 1; }
 Status16 toolbarDestroy(int32_t) { return 1; }
+
+namespace {
+// The grid cell of (row, column, length) one row high, and the cell height C and gap G.
+bool gridCell(int16_t cw, int16_t ch, int32_t row, int32_t column, int32_t length, RECT& r, int32_t& cell) {
+  if (cw == 0 || ch == 0) return false;
+  cell = static_cast<int32_t>(ch + ch * 0.566);
+  auto gap = static_cast<int32_t>(ch * 0.15);
+  r.left = cw * (column - 1);
+  r.top = cell * (row - 1) + row * gap;
+  r.right = r.left + length * cw;
+  r.bottom = r.top + cell;
+  return true;
+}
+}  // namespace
+
+Status16 fitTextControl(HWND w, int16_t cw, int16_t ch, int32_t row, int32_t column, int32_t length, const char*) {
+  RECT r;
+  int32_t cell = 0;
+  if (!gridCell(cw, ch, row, column, length, r, cell)) return 0;
+  r.top += (cell - ch) / 2;
+  r.bottom -= (cell - ch) / 2;
+  return xlMoveWindow(w, r);
+}
+
+Status16 fitSliderBar(HWND w, int16_t cw, int16_t ch, int32_t row, int32_t column, int32_t length) {
+  RECT r;
+  int32_t cell = 0;
+  if (!gridCell(cw, ch, row, column, length, r, cell)) return 0;
+  r.top += (cell - 17) / 2;
+  r.bottom = r.top + 17;
+  return xlMoveWindow(w, r);
+}
+
+Status16 ctlTableAdd(HWND, int32_t, int16_t, int16_t) { return 1; }
 
 Status16 menuBarCreate(int16_t, HMENU& menu) {
   menu = HMENU{};

@@ -15,22 +15,16 @@ HWND grActiveFrame();
 Status16 grFrameHandle(int16_t graphicsId, HWND& window);
 // Form fitting: the layout table is empty, so the extent is {0, 0, 0, 0}; 1.
 Status16 formFit(int16_t charWidth, int16_t charHeight, int16_t compact, RECT& extent);
-// Sliders and picture buttons: no records; scrolling and drawing do nothing.
-Status16 sliderScroll(HWND bar, int16_t code, int16_t position);
-Status16 sliderFreeDialog(int32_t dialog);
-Status16 picBtnDraw(HWND button, HDC dc, int32_t enabled, int32_t focused, int32_t toggle);
-Status16 picBtnDrawFocus(HWND button, HDC dc);
-Status16 picBtnFreeDialog(int32_t dialog);
-// Icon cells: none exists.
-Status16 iconCellExists(int32_t dialog, int16_t number, int32_t& flag);
-Status16 iconCellPaintAll(HWND dialogWindow);
-Status16 iconCellFollowControl(int32_t dialog, int16_t number);
-Status16 iconCellFreeDialog(int32_t dialog);
 // Status line and toolbar: none; layout succeeds.
 Status16 statusLineLayout(int32_t dialog);
 Status16 statusLineDestroy(int32_t dialog);
 Status16 toolbarLayout(int32_t dialog);
 Status16 toolbarDestroy(int32_t dialog);
+// Form fitting's placing of slider parts: the text or bar moved into its grid cell (no widening
+// to the text), and a layout table that records nothing; 1, or 0 for a zero character size.
+Status16 fitTextControl(HWND w, int16_t cw, int16_t ch, int32_t row, int32_t column, int32_t length, const char* text);
+Status16 fitSliderBar(HWND w, int16_t cw, int16_t ch, int32_t row, int32_t column, int32_t length);
+Status16 ctlTableAdd(HWND window, int32_t kind, int16_t first, int16_t last);
 // Menus from menu descriptions: no description exists, so nothing is built (0).
 Status16 menuBarCreate(int16_t popup, HMENU& menu);
 Status16 pdMenuCreate(int16_t popup, HMENU& menu, int16_t source);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/win32/controls.h"
 #include "platform/win32/gdi.h"
@@ -148,3 +149,68 @@ int16_t strTrimmedLength(const char* string);
 int16_t strTrimBlanks(char* string);
 // Cuts at length, then -1 pads left-justified, 0 centres, 1 right-justifies (length <= 255).
 void strJustify(char* string, int mode, int16_t length);
+
+// ---- bitmaps, blits and button faces (bitmap.cpp); rectangles are {left, top, right, bottom} ----
+// Reads a BMP file (1, 4, 8, 24 or 32 bits, uncompressed) into a bitmap compatible with the DC:
+// 1, or 0 without a box when the file cannot be opened or holds less than its headers ask for.
+Status16 xlLoadBitmapFile(HDC dc, const char* path, HBITMAP& bitmap, int32_t& width, int32_t& height);
+// Copies the bitmap's top-left part of the rectangle's size into the rectangle; 1.
+Status16 xlBlitBitmap(HDC dc, HBITMAP bitmap, const RECT& rect);
+// The same with the source taken from the point of the bitmap; 1.
+Status16 xlBlitBitmapFrom(HDC dc, HBITMAP bitmap, const RECT& rect, POINT source);
+// The DC's area of the rectangle's size from (0, 0) into the bitmap at the rectangle; 1.
+Status16 xlCopyDCToBitmap(HDC dc, HBITMAP bitmap, const RECT& rect);
+// The rectangle of the source bitmap to (0, 0) of the target; 1.
+Status16 xlCopyBitmapOut(HDC dc, HBITMAP source, HBITMAP target, const RECT& rect);
+// The source bitmap from (0, 0) into the rectangle of the target; 1.
+Status16 xlCopyBitmapIn(HDC dc, HBITMAP source, HBITMAP target, const RECT& rect);
+// A new bitmap of the rectangle's size with the whole source stretched into it; StretchBlt's result.
+Status16 xlStretchBitmap(HDC dc, int32_t sourceWidth, int32_t sourceHeight, const RECT& rect, HBITMAP source,
+                         HBITMAP& stretched);
+// 0 for a null bitmap, else 1 with its size.
+Status16 xlGetBitmapSize(HBITMAP bitmap, int16_t& height, int16_t& width);
+// One plane of one bit a pixel from the bits (rows of whole 16-bit words); 0 on failure.
+Status16 xlCreateMonoBitmap(int32_t width, int32_t height, const void* bits, HBITMAP& bitmap);
+Status16 xlCreateCompatibleBitmap(int32_t width, int32_t height, HDC dc, HBITMAP& bitmap);
+// Fills the rectangle with the colour (an opaque ExtTextOut without text); its result.
+BOOL xlFillRect(HDC dc, const RECT& rect, COLORREF colour);
+// The bitmap embossed as a disabled picture: light-grey pixels are background, the others show
+// in the highlight colour one pixel down and right and in the shadow colour on top; 0 for a null
+// bitmap or when a DC or the mask cannot be made.
+Status16 xlDrawDisabledBitmap(HDC dc, HBITMAP bitmap, const RECT& rect);
+// A button face: state 1 pressed (two shadow edges), else raised (two highlight, two shadow); 1.
+Status16 xlDraw3dFrame(HDC dc, const RECT& rect, int32_t state);
+// DrawFocusRect of the rectangle inset by 5 pixels on every side; its result.
+BOOL xlDrawFocusRect(HDC dc, const RECT& rect);
+
+// ---- check buttons and list boxes of dialogs (setbtn.cpp, listbox.cpp) ----
+BOOL xlIntersectRect(const RECT& a, const RECT& b, RECT& out);
+void xlCheckDlgButton(HWND dialog, int16_t item, UINT state);
+LRESULT xlSetCheck(HWND button, WPARAM state);
+// 1 checked, 0 not, 2 indeterminate.
+UINT xlIsDlgButtonChecked(HWND dialog, int16_t item);
+LRESULT xlListReset(HWND dialog, int16_t item);
+// Selects the first entry whose whole text is the text, ignoring case: 1, or 0 when none has it.
+Status16 xlListSelectExact(HWND dialog, int16_t item, const char* text);
+// Selected index from 0, or LB_ERR.
+LRESULT xlListGetSel(HWND dialog, int16_t item);
+// The caret entry's text, at most n characters, terminated at n (the buffer holds n + 1):
+// 0, or -1 when the entry has no text.
+int16_t xlListGetCaretText(HWND dialog, int16_t item, char* buffer, int16_t n);
+LRESULT xlListSetSel(HWND dialog, int16_t item, int16_t index);
+// 1, or 0 after the "System Error" box when the list refuses the text.
+Status16 xlListAddString(HWND dialog, int16_t item, const char* text);
+LRESULT xlListSetExtent(HWND dialog, int16_t item, int16_t pixels);
+
+// ---- bitmap text files and icons (bmtext.cpp) ----
+// A monochrome bitmap from an X bitmap ("#" first line) or word-list ("/" first line) file; set
+// bits of the file become black. 1, or 0 without a bitmap on any failure.
+Status16 bitmapTextRead(const char* path, HBITMAP& bitmap, int32_t& width, int32_t& height);
+// The word-list form alone.
+Status16 bitmapWordTextRead(const char* path, HBITMAP& bitmap, int32_t& width, int32_t& height);
+// The bytes of either form as CreateBitmap takes them (rows of whole 16-bit words): 1, else 0.
+Status16 bitmapTextBits(const char* path, std::vector<uint8_t>& bits, int32_t& width, int32_t& height);
+// The first icon of a program or icon file: 1, or 0 with a null icon.
+Status16 iconExtract(HWND window, const char* path, HICON& icon);
+// DrawIcon at the client point of the window; 1.
+Status16 iconDraw(HWND window, HICON icon, POINT point);
