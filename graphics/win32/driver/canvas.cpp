@@ -77,7 +77,7 @@ Status16 canvasMakeBitmap(HWND window, HBITMAP& bitmap) {
   HDC dc{};
   xlGetDC(window, dc);
   HBITMAP made{};
-  Status16 s = canvasNewBitmap(w, h, dc, made);
+  Status16 s = xlCreateCompatibleBitmap(w, h, dc, made);
   if (s == 1) s = canvasFillBitmap(dc, made, RECT{0, 0, w, h}, sysGetCanvasBlack());
   xlReleaseDC(window, dc);
   if (s != 1) {
@@ -244,7 +244,7 @@ Status16 canvasPaint(HWND window) {
     source.x += client.right;
     source.y += client.bottom;
   }
-  canvasBlitFrom(dc, r->bitmap, ps.rcPaint, source);
+  xlBlitBitmapFrom(dc, r->bitmap, ps.rcPaint, source);
   EndPaint(window, &ps);
   return 1;
 }

@@ -1,4 +1,4 @@
-// Block transfers of the canvases (see canvasblit.h).
+// Fills and window copies of the canvases (see canvasblit.h).
 #include "graphics/win32/driver/canvasblit.h"
 
 namespace {
@@ -34,13 +34,6 @@ int32_t width(const RECT& r) { return r.right - r.left; }
 int32_t height(const RECT& r) { return r.bottom - r.top; }
 }  // namespace
 
-Status16 canvasNewBitmap(int32_t w, int32_t h, HDC dc, HBITMAP& bitmap) {
-  bitmap = CreateCompatibleBitmap(dc, w, h);
-  if (bitmap) return 1;
-  report("CreateCompatiableBitmap", __LINE__);
-  return 0;
-}
-
 Status16 canvasFillRect(HDC dc, const RECT& rect, int32_t black) {
   if (width(rect) <= 0 || height(rect) <= 0) return 1;
   if (!PatBlt(dc, rect.left, rect.top, width(rect), height(rect), black ? BLACKNESS : WHITENESS)) {
@@ -56,30 +49,10 @@ Status16 canvasFillBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, int32_t blac
   return canvasFillRect(m.dc(), rect, black);
 }
 
-Status16 canvasBlitFrom(HDC dc, HBITMAP bitmap, const RECT& rect, POINT source) {
-  BitmapDC m(dc, bitmap);
-  if (!m.ok()) return 0;
-  if (!BitBlt(dc, rect.left, rect.top, width(rect), height(rect), m.dc(), source.x, source.y, SRCCOPY)) {
-    report("BitBlt", __LINE__);
-    return 0;
-  }
-  return 1;
-}
-
-Status16 canvasCopyDCToBitmap(HDC dc, POINT from, HBITMAP bitmap, const RECT& rect) {
+Status16 canvasCopyWindowArea(HDC dc, POINT from, HBITMAP bitmap, const RECT& rect) {
   BitmapDC m(dc, bitmap);
   if (!m.ok()) return 0;
   if (!BitBlt(m.dc(), rect.left, rect.top, width(rect), height(rect), dc, from.x, from.y, SRCCOPY)) {
-    report("BitBlt", __LINE__);
-    return 0;
-  }
-  return 1;
-}
-
-Status16 canvasCopyBitmap(HDC dc, HBITMAP source, POINT from, HBITMAP target, POINT to, int32_t w, int32_t h) {
-  BitmapDC s(dc, source), t(dc, target);
-  if (!s.ok() || !t.ok()) return 0;
-  if (!BitBlt(t.dc(), to.x, to.y, w, h, s.dc(), from.x, from.y, SRCCOPY)) {
     report("BitBlt", __LINE__);
     return 0;
   }

@@ -215,10 +215,10 @@ Status16 canvasPanMove(HWND window, int16_t x, int16_t y) {
   HDC dc{};
   xlGetDC(window, dc);
   if (sysGetDynamicPan()) {
-    canvasBlitFrom(dc, r->bitmap, client, POINT{c.width - dx, c.height - dy});
+    xlBlitBitmapFrom(dc, r->bitmap, client, POINT{c.width - dx, c.height - dy});
   } else {
     RECT to = moved(client, POINT{dx, dy});
-    canvasBlitFrom(dc, r->bitmap, to, POINT{0, 0});
+    xlBlitBitmap(dc, r->bitmap, to);
     RECT side, edge;
     rectUncovered(client, to, side, edge);
     canvasFillRect(dc, side, sysGetCanvasBlack());
@@ -257,16 +257,16 @@ Status16 canvasPanEnd(HWND window, int32_t leave) {
     if (canvasMakeBitmap(window, copy) == 1) {
       int32_t k = sysGetDynamicPan() ? 3 : 1;
       int32_t bw = c.width * k, bh = c.height * k;
-      canvasCopyBitmap(dc, r->bitmap, POINT{0, 0}, copy, POINT{0, 0}, bw, bh);
       RECT whole{0, 0, bw, bh}, side, edge;
+      xlCopyBitmapOut(dc, r->bitmap, copy, whole);
       rectUncovered(whole, moved(whole, POINT{dx, dy}), side, edge);
       canvasFillBitmap(dc, r->bitmap, side, sysGetCanvasBlack());
       canvasFillBitmap(dc, r->bitmap, edge, sysGetCanvasBlack());
-      canvasCopyBitmap(dc, copy, POINT{0, 0}, r->bitmap, POINT{dx, dy}, bw, bh);
+      xlCopyBitmapIn(dc, copy, r->bitmap, moved(whole, POINT{dx, dy}));
       DeleteObject(copy);
     }
   } else if (r->bitmap) {
-    canvasCopyDCToBitmap(dc, POINT{0, 0}, r->bitmap, RECT{0, 0, c.width, c.height});
+    xlCopyDCToBitmap(dc, r->bitmap, RECT{0, 0, c.width, c.height});
   }
   xlReleaseDC(window, dc);
   int32_t mode = 1;
@@ -281,13 +281,13 @@ Status16 canvasCaptureRect(const CanvasRecord& record, const RECT& rect, HBITMAP
   xlGetDC(record.window, dc);
   int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
   HBITMAP made{};
-  Status16 s = canvasNewBitmap(w, h, dc, made);
+  Status16 s = xlCreateCompatibleBitmap(w, h, dc, made);
   if (s == 1) {
     if (record.backingStore == 1 && record.bitmap) {
       POINT from = bitmapOffset(clientOf(record.window));
-      s = canvasCopyBitmap(dc, record.bitmap, POINT{rect.left + from.x, rect.top + from.y}, made, POINT{0, 0}, w, h);
+      s = xlCopyBitmapOut(dc, record.bitmap, made, moved(rect, from));
     } else {
-      s = canvasCopyDCToBitmap(dc, POINT{rect.left, rect.top}, made, RECT{0, 0, w, h});
+      s = canvasCopyWindowArea(dc, POINT{rect.left, rect.top}, made, RECT{0, 0, w, h});
     }
   }
   xlReleaseDC(record.window, dc);
@@ -338,11 +338,10 @@ Status16 canvasRestoreArea(double x, double y) {
   RECT to{px, py, px + info.bmWidth, py + info.bmHeight};
   HDC dc{};
   xlGetDC(r->window, dc);
-  canvasBlitFrom(dc, savedArea, to, POINT{0, 0});
+  xlBlitBitmap(dc, savedArea, to);
   if (r->backingStore == 1 && r->bitmap) {
     POINT off = bitmapOffset(clientOf(r->window));
-    canvasCopyBitmap(dc, savedArea, POINT{0, 0}, r->bitmap, POINT{px + off.x, py + off.y}, info.bmWidth,
-                     info.bmHeight);
+    xlCopyBitmapIn(dc, savedArea, r->bitmap, moved(to, off));
   }
   xlReleaseDC(r->window, dc);
   return 1;
