@@ -398,4 +398,37 @@ TEST_F(Canvas, ClearingDropsTheLineBufferAndFillsBothSurfaces) {
   EXPECT_EQ(pixel(w, 10, 10), 0xFFFFFFu);
   ASSERT_EQ(canvasClearRect(0, 0, 10, 10), 1);
 }
+
+TEST_F(Canvas, MapUnitsLengthsAndTheWindowHeight) {
+  HWND w = canvas(11, 400, 300);
+  const float page[6] = {1, 0, 0, 1, 0, 0};
+  const double toPage[6] = {0.5, 0, 0, 0, 0.5, 0}, toMap[6] = {2, 0, 0, 0, 2, 0};
+  ASSERT_EQ(canvasSetPageTransform(page, page), 1);
+  ASSERT_EQ(canvasSetMapTransform(toPage, toMap), 1);
+  int16_t px = 0, py = 0;
+  EXPECT_EQ(canvasWorldToWindow(11, 40.0, 20.0, px, py), 1);
+  EXPECT_EQ(px, 60);
+  EXPECT_EQ(py, 270);
+  int16_t pixels = 0;
+  EXPECT_EQ(canvasLengthInPixels(-10.0f, pixels), 1);  // page units: the length truncated
+  EXPECT_EQ(pixels, -10);
+  EXPECT_EQ(canvasSetUnits(1, kCanvasHidden), 1);  // no canvas of that kind
+  EXPECT_EQ(canvasLengthInPixels(-10.0f, pixels), 1);
+  EXPECT_EQ(pixels, -10);
+  EXPECT_EQ(canvasSetUnits(1, kCanvasOrdinary), 1);
+  EXPECT_EQ(canvasLengthInPixels(-10.0f, pixels), 1);  // map units: 15 pixels either way
+  EXPECT_EQ(pixels, 15);
+  double x = 0, y = 0;
+  EXPECT_EQ(canvasToWorld(w, 60, 270, x, y), 1);
+  EXPECT_DOUBLE_EQ(x, 40.0);
+  EXPECT_DOUBLE_EQ(y, 20.0);
+  // A frame's canvas keeps its place in the frame when its height is set.
+  MoveWindow(w, 10, 20, 400, 300, TRUE);
+  ASSERT_EQ(canvasSetWindowHeight(11, 150), 1);
+  RECT r;
+  xlGetChildRect(w, r);
+  EXPECT_EQ(r.left, 10);
+  EXPECT_EQ(r.top, 20);
+  EXPECT_EQ(r.bottom, 170);
+}
 }  // namespace
