@@ -5,8 +5,11 @@
 #include <cstring>
 #include <string>
 
+#include "dbms/dbms.h"
+#include "platform/gvbase/calltab.h"
 #include "platform/gvfeat/dump.h"
 #include "platform/gvfeat/journal.h"
+#include "platform/gvfeat/session.h"
 
 namespace {
 const char kUsage[] =
@@ -37,6 +40,11 @@ int main(int argc, char** argv) {
   int rc = -1;
   // Only reading: a dead run's coverage is reported incomplete, not removed.
   gvJournalSetRecovery(false);
+  // Tables held in a database are read through the link, which ends with gvdump.
+  DBMSREG();
+  CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
+  int32_t st = 0;
+  FEATINIT(st);
   if (argc == 3 && std::strcmp(argv[1], "coverage") == 0) rc = gvDumpCoverage(argv[2], out);
   else if (argc == 4 && std::strcmp(argv[1], "table") == 0) rc = gvDumpTable(argv[2], argv[3], out);
   else if (argc == 3 && std::strcmp(argv[1], "geojson") == 0) return geojson(argv[2]);
@@ -47,6 +55,7 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  FEATEND(st);
   std::fputs(out.c_str(), stdout);
   return rc == 0 ? 0 : 1;
 }
