@@ -41,9 +41,8 @@ struct Record {
   double num(const TblItem& it) const {
     if (it.code == 0 && it.width == 0) return 0;
     double v = 0;
-    Chars<320> t;
     int32_t st = 0;
-    TBLDEC(buf, kBuf, it, v, t, st);
+    tblItemValue(buf, kBuf, it, v, st);
     return st == 0 ? v : 0;
   }
   int32_t integer(const TblItem& it) const {
