@@ -7,6 +7,7 @@
 # the files it reads read, their numbers decoded, as many bytes written as it wrote. It prints
 # per-element time, the ratio to the bound and the peak memory; a conversion that does not end
 # AOK (gavexec's exit status) fails the run.
+# gvdump geojson's peak memory on the same coverage is measured beside them.
 #
 #   bench/compare.sh                     # sizes 100000 and 1000000, 3 runs each
 #   SIZES="100000" RUNS=5 bench/compare.sh
@@ -39,7 +40,7 @@ done
 cmake -S "$here" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAV_TESTS=ON -DGAV_BENCH=ON \
   -DGAV_SANITIZE=OFF >/dev/null
 cmake --build "$BUILD" -j"${JOBS:-8}" --target gavexec igdsimport igdsexport dxfimport dlgconvert \
-  dimeconvert vdxconvert bound geninputs >/dev/null
+  dimeconvert vdxconvert gvdump bound geninputs >/dev/null
 bin=${BIN:-$BUILD/bin}  # BIN: the commands of another build (an older one, for --check)
 export GAVHOME=$here/share
 
@@ -116,6 +117,7 @@ for n in $SIZES; do
     # The other converters, both directions each, beside their bounds.
     pair dlgconvert "$n" text out.dlg dx -- "${gav[@]}" dlgconvert 1 out.dlg dx
     [ -f out.dlg ] && pair dlgconvert-back "$n" bin dlgback out.dlg -- "${gav[@]}" dlgconvert 2 2 out.dlg dlgback
+    measure gvdump-geojson "$n" ours sh -c '"$0" geojson dx > gvdump.geojson' "$bin/gvdump"
     pair dimeconvert "$n" text out.dime dx -- "${gav[@]}" dimeconvert 1 dx out.dime
     pair dimeconvert-back "$n" bin dimeback out.dime -- "${gav[@]}" dimeconvert 2 dimeback out.dime
     INPUT=layers.txt measure vdx-workspace "$n" ours "${gav[@]}" --workspace vws dxfimport "$in/in.dxf" layer
@@ -203,7 +205,7 @@ def pratio(name, size):
 print()
 print("%-17s %9s %9s %9s %9s %8s %10s" % ("conversion", "elements", "s", "us/elem", "bound s", "/bound", "MiB peak"))
 for name in ["dxfimport", "igdsimport", "igdsimport-gdal", "igdsexport", "dlgconvert", "dlgconvert-back",
-             "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert",
+             "gvdump-geojson", "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert",
              "igdsimport-links", "igdsexport-links"]:
     for n in sizes:
         if (name, n, "ours") in runs:

@@ -12,10 +12,6 @@
 #include "dbms/tableload.h"
 #include "platform/gvbase/field.h"
 
-// Feature call-back 1: splits "table@owner@database" into its parts (blank when absent);
-// status 0, -1 for more than three parts or a part longer than its field.
-void DBINAM(CText name, Text table, Text owner, Text database, int32_t& status);
-
 // Feature call-backs 8-15: connect, disconnect, commit and rollback, control verbs.
 // DBICON(count texts of 320 characters, count, status): database name, server program,
 // then the connection text's lines; a failure is shown (non-fatal) and its status handed back.

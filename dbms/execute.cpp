@@ -352,7 +352,7 @@ void DBIVGT(double& value, const int32_t& id, int32_t& status, Text text) {
   int t = std::abs(col.type);
   if (t == 1) std::memcpy(&value, seg + col.buffer + col.stride * row, 8);
   else if (t >= 2 && t <= 6) std::memcpy(&value, seg + col.buffer + 8 * row, 8);
-  else if (t == 7 || t == 8 || t == 17) value = csa::get32(seg, col.buffer + 4 * row);
+  else if (t == 7 || t == 8 || t == 17) value = static_cast<double>(dbiInteger(col, row));
   else if (t == 9 || t == 10) Field::set(text, csa::getText(seg, col.buffer + col.stride * row, col.stride));
   else informC("Unknown data type");
 }

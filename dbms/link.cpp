@@ -72,27 +72,3 @@ void DBMSREG() {
   CALL_SetFeat<kFeatDbCommitAll>(&DBICMA);
   CALL_SetFeat<kFeatDbDisconnect>(&DBIDIS);
 }
-
-void DBINAM(CText name, Text table, Text owner, Text database, int32_t& status) {
-  Field::blank(table);
-  Field::blank(owner);
-  Field::blank(database);
-  status = -1;
-  std::string n = Field::str(name);
-  std::size_t b = n.find_first_not_of(' ');
-  n = b == std::string::npos ? std::string() : n.substr(b);
-  Text parts[3] = {table, owner, database};
-  std::size_t pos = 0;
-  for (int k = 0; k < 3; ++k) {
-    std::size_t at = n.find('@', pos);
-    std::string part = n.substr(pos, at == std::string::npos ? std::string::npos : at - pos);
-    if (part.size() > parts[k].size()) return;
-    Field::set(parts[k], part);
-    if (at == std::string::npos) {
-      status = 0;
-      return;
-    }
-    pos = at + 1;
-  }
-  // A fourth part.
-}

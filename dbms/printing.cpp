@@ -63,7 +63,7 @@ CsaResult dbi_iprintC(int32_t area, int32_t c, int32_t plain, std::string& text)
   std::size_t at = col.buffer + col.stride * row;
   double real = 0;
   if (t >= 1 && t <= 6) std::memcpy(&real, seg + (t == 1 ? at : col.buffer + 8 * row), 8);
-  int32_t whole = (t == 7 || t == 8 || t == 17) ? csa::get32(seg, col.buffer + 4 * row) : 0;
+  long long ll = (t == 7 || t == 8 || t == 17) ? static_cast<long long>(dbiInteger(col, row)) : 0;
   std::string str = (t >= 9 && t <= 16) ? csa::getText(seg, at, col.stride) : std::string();
   switch (t) {
     case 1: {
@@ -81,9 +81,9 @@ CsaResult dbi_iprintC(int32_t area, int32_t c, int32_t plain, std::string& text)
       break;
     case 5: text = plain ? format("%15.9G", real) : format("  %-*s [%15.9G]  ", kNameWidth, name, real); break;
     case 6: text = plain ? format("%24.17G", real) : format("  %-*s [%24.17G] ", kNameWidth, name, real); break;
-    case 7: text = plain ? format("%6d", whole) : format("  %-*s [%6d]    ", kNameWidth, name, whole); break;
-    case 8: text = plain ? format("%11d", whole) : format("  %-*s [%11d]   ", kNameWidth, name, whole); break;
-    case 17: text = plain ? format("%4d", whole) : format("  %-*s [%4d]    ", kNameWidth, name, whole); break;
+    case 7: text = plain ? format("%6lld", ll) : format("  %-*s [%6lld]    ", kNameWidth, name, ll); break;
+    case 8: text = plain ? format("%11lld", ll) : format("  %-*s [%11lld]   ", kNameWidth, name, ll); break;
+    case 17: text = plain ? format("%4lld", ll) : format("  %-*s [%4lld]    ", kNameWidth, name, ll); break;
     case 9:
     case 10:
     case 14:

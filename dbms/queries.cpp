@@ -16,8 +16,6 @@
 #include "platform/gvbase/messages.h"
 
 namespace {
-constexpr std::size_t kTextOut = 320;
-
 // A field's text up to `max` characters, trailing blanks removed.
 std::string fieldText(CText f, std::size_t max) {
   std::string s(f.data(), std::min(f.size(), max));
@@ -72,7 +70,8 @@ void DBIQCD(const int32_t& id, const int32_t& column, Text name, std::span<int32
     case 6: width = 8, type = 6, decimals = 5, out = 18; break;
     case 7:
     case 17: width = 2, type = 5, decimals = -1, out = 5; break;
-    case 8: width = 4, type = 5, decimals = -1, out = 10; break;
+    // A bigint column (width 8) is an integer item of up to 20 characters.
+    case 8: col.stride == 8 ? (width = 20, type = 3, decimals = -1, out = 20) : (width = 4, type = 5, decimals = -1, out = 10); break;
     case 9:
     case 10:
     case 12:
@@ -115,8 +114,11 @@ void DBIQBL(const int32_t& id, const int32_t& column, const int32_t&, CText opti
   if (location.empty() || location.size() >= 133) return;
   char locator[133] = {};
   if (location.back() == '/') {
-    std::string path = location + col.name;
-    dbi_ilowerC(path.data());
+    // Only the column's name is folded: the directory keeps its case (file names are
+    // case-sensitive here).
+    std::string name = col.name;
+    dbi_ilowerC(name.data());
+    std::string path = location + name;
     bloblcC(locator, path.c_str(), std::abs(col.type) == 12 ? 0 : 1);
   } else {
     bloblcC(locator, location.c_str(), 2);
@@ -141,12 +143,20 @@ void DBIQVL(const int32_t& id, const int32_t& column, std::span<const int32_t> i
   if (col.type < 0 && csa::get16(seg, col.nulls + 2 * row) < 0) return;
   int t = std::abs(col.type);
   std::string value;
+  bool cut = false;
   if (t == 1) std::memcpy(&number, seg + col.buffer + col.stride * row, 8);
   else if (t >= 2 && t <= 6) std::memcpy(&number, seg + col.buffer + 8 * row, 8);
-  else if (t == 7 || t == 8 || t == 17) number = csa::get32(seg, col.buffer + 4 * row);
-  else if ((t >= 9 && t <= 10) || (t >= 12 && t <= 16)) value = csa::getText(seg, col.buffer + col.stride * row, col.stride);
-  else informC("Unknown data type");
-  if (value.size() > kTextOut) value.resize(kTextOut);
+  else if (t == 7 || t == 8 || t == 17) number = static_cast<double>(dbiInteger(col, row));
+  else if ((t >= 9 && t <= 10) || (t >= 12 && t <= 16)) {
+    value = csa::getText(seg, col.buffer + col.stride * row, col.stride);
+    // A positive indicator: the server had to cut a longer value to its buffer.
+    cut = csa::get16(seg, col.nulls + 2 * row) > 0;
+  } else {
+    informC("Unknown data type");
+  }
+  // The whole value up to the receiving field.
+  if (value.size() > text.size()) cut = true;
+  if (cut) informC("Input String - truncated");
   if (item.size() > 2 && item[2] == 1 && (t == 14 || t == 16)) {
     int y = 0, m = 0, d = 0, hh = 0, mm = 0, ss = 0, frac = 0;
     if (t == 14) std::sscanf(value.c_str(), "%d-%d-%d", &y, &m, &d);

@@ -230,6 +230,15 @@ bool dbiColumn(int32_t area, int32_t c, CsaColumnView& col) {
   return true;
 }
 
+int64_t dbiInteger(const CsaColumnView& col, std::size_t row) {
+  if (col.stride == 8) {
+    int64_t v;
+    std::memcpy(&v, seg() + col.buffer + 8 * row, 8);
+    return v;
+  }
+  return csa::get32(seg(), col.buffer + 4 * row);
+}
+
 std::string dbiValueText(int32_t area, int32_t c) {
   CsaColumnView col;
   if (!dbiColumn(area, c, col)) return std::string();
@@ -245,7 +254,7 @@ std::string dbiValueText(int32_t area, int32_t c) {
     std::snprintf(buf, sizeof buf, "%.15g", d);
     return buf;
   }
-  if (t == 7 || t == 8 || t == 17) return std::to_string(csa::get32(seg(), v));
+  if (t == 7 || t == 8 || t == 17) return std::to_string(dbiInteger(col, static_cast<std::size_t>(row)));
   return csa::getText(seg(), v, col.stride);
 }
 

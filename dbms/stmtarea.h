@@ -76,6 +76,9 @@ int32_t dbiRowsHeld(int32_t area);
 // The result columns: count, and column c; false when the area holds none or c is outside.
 int32_t dbiColumnCount(int32_t area, bool namedOnly);
 bool dbiColumn(int32_t area, int32_t c, CsaColumnView& column);
+// The integer of row `row` of an integer column (types 7, 8, 17): an int32, or for a column of
+// width 8 (bigint) the 64-bit integer.
+int64_t dbiInteger(const CsaColumnView& column, std::size_t row);
 // The current row's value of column c as text (reals with %g, dates as yyyymmdd), or "NULL".
 std::string dbiValueText(int32_t area, int32_t c);
 

@@ -13,6 +13,8 @@
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/names.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/textclean.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -281,7 +283,8 @@ int32_t openArcsAndOutput(CovDimRun& run, CText cover, CText dimefile, const std
     run.arcs = 0;
     run.closeAll();
     MESCHR(cover);
-    ERROR("Cannot open ARC file for %1%");
+    MESCHR(Field::of(gvOpenFailure(gvExpandName(Field::view(cover), 0))));
+    ERROR("Cannot open ARC file for %1%/&%2%");
   }
   int32_t narcs = 0;
   if (run.arcs) ARCREC(run.arcs, narcs);
@@ -296,7 +299,8 @@ int32_t openArcsAndOutput(CovDimRun& run, CText cover, CText dimefile, const std
     run.unit = -1;
     run.closeAll();
     MESCHR(dimefile);
-    ERROR("Cannot create %1%");
+    MESCHR(Field::of(gvCreateFailure(path)));
+    ERROR("Cannot create %1%/&%2%");
   }
   return narcs;
 }

@@ -430,6 +430,7 @@ TEST_F(Dime, CoverageToDimeFailures) {
   // A DIME file that cannot be made: the sorted address copy is erased all the same.
   EXPECT_EQ(endCode([] { COVDIM(Field::of("no/such/dir/out.dime"), Field::of("roads"), 0); }), kEnded);
   EXPECT_TRUE(endedWithError(cap, "Cannot create no/such/dir/out.dime"));
+  EXPECT_TRUE(endedWithError(cap, "No such file or directory")) << cap.text();
   for (const auto& t : tablesOf(".")) EXPECT_EQ(t.find("$TMP"), std::string::npos) << t;
   // No such coverage.
   EXPECT_EQ(endCode([] { COVDIM(Field::of("out3.dime"), Field::of("nothing"), 0); }), kEnded);

@@ -11,6 +11,7 @@
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -82,6 +83,12 @@ void commitDlg(int32_t unit, CText dlgFile) {
   MESCHR(Field::of(value));
   ERROR(Field::of("File %1%: value %3% does not fit field %2%; DLG not written."));
 }
+// The DLG file cannot be made: its name and, on the next line, the system's reason.
+[[noreturn]] void cannotCreate(CText dlgFile, const std::string& path) {
+  MESCHR(dlgFile);
+  MESCHR(Field::of(gvCreateFailure(path)));
+  FATAL(Field::of("Unable to open DLG file %1%,/&%2%"));
+}
 }  // namespace
 
 void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText prjFile,
@@ -95,10 +102,10 @@ void COVDLG(CText cover, CText pointCover, double& xshift, double& yshift, CText
   }
   int32_t d = -1;
   DEXIST(Field::of(path), d);
-  if (path.empty() || d == 0) FATAL(Field::of("Unable to open DLG file"));
+  if (path.empty() || d == 0) cannotCreate(dlgFile, path);
   tempDlg() = gvExportTemp(path);
   ACREAT(unit, Field::of(tempDlg()), status);
-  if (status != 0) FATAL(Field::of("Unable to open DLG file"));
+  if (status != 0) cannotCreate(dlgFile, path);
   DlgOutputTransform xf;
   std::array<double, 4> box{};
   Chars<20> category;

@@ -685,7 +685,8 @@ bool openDesignFiles(Opened& o, CText design, CText seed, CText cellLib, int32_t
   IGDCRE(d.out, design, status);
   if (status != 0) {
     MESCHR(design);
-    NONFTL(Field::of("Cannot open output IGDS file %1%"));
+    MESCHR(Field::of(gvCreateFailure(gvExportPath(Field::view(design)))));
+    NONFTL(Field::of("Cannot open output IGDS file %1%/&%2%"));
     return false;
   }
   o.links = o.design = true;

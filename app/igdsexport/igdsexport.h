@@ -186,6 +186,7 @@ struct SymbologyState {
   int32_t table = -1, records = 0;  // open symbology table, -1 none
   TblItem id, level, ggno, eclass, props, colour, style, weight, text, fontIt, attptr, zval,
       cpxid, cpxtype, offset;
+  std::string idName;  // the user-id item of the table ("<COVER>-ID"), for messages
   bool fontItem = false, attptrItem = false, zItem = false, offsetItem = false;
   std::array<int32_t, kClassCount> mapRow{-1, -1, -1, -1, -1, -1, -1};
   // .ACODE id index: a memory channel of (user id, record) pairs sorted by id, one per id

@@ -109,6 +109,7 @@ void acodeMode(CText cover, int32_t& status) {
     return;
   }
   std::string idName = (prefix.str() + "-ID").substr(0, 16);
+  igs.idName = idName;
   if (!item(igs.table, idName.c_str(), igs.id)) {
     NONFTL(Field::of("Coverage USER-ID item doesnt exist"));
     status = -1;
@@ -317,9 +318,11 @@ void fromAcode(int32_t rec, int32_t givenId, int32_t cls, int32_t srcUnit, int32
         e.type = kIgdsComplexCurve;
     } else {
       e.type = kDefaultElementTypes[static_cast<std::size_t>(cls - 1)];
+      // The item is the coverage's user id ("TAG-ID" for the coverage TAG).
       MESINT(givenId);
       MESCHR(igxKindName(ELMIDX(e.type)));
-      NONFTL(Field::of("Converting element corresponding to ACODE '-ID'= %1% to default %2% element"));
+      MESCHR(Field::of(igs.idName));
+      NONFTL(Field::of("Converting element corresponding to ACODE '%3%'= %1% to default %2% element"));
     }
     igs.srcFound = st == 0 && igs.srcOffset > 0 && igx.curType > 0;
     if (igs.srcFound && ALKSRC() == 0) e.props.c[4] = '0';

@@ -1,7 +1,11 @@
 // Coverages to VDX: the layer list, the border file and per coverage an arc file (".L") with the
 // text of its ACODE rows and a label file (".A") with its PCODE rows. Coordinates are written
 // shifted by the lower-left corner of the border arc and divided by 1000.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -516,6 +520,18 @@ void COVVDX(CText workspace, CText vdxfile, int32_t& status) {
 }
 
 namespace {
+// Why a workspace cannot be listed, for the line after the message: the system's reason, or
+// that the directory has no TABLO directory.
+std::string workspaceFailure(const std::string& ws) {
+  struct stat st{};
+  if (::stat(ws.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  std::string tablo = ws + "/tablo";
+  if (::stat(tablo.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "Not a workspace: it has no tablo directory";
+  if (::access(ws.c_str(), R_OK | X_OK) != 0) return std::strerror(errno);
+  return "The workspace could not be read";
+}
+
 bool writeSet(Writer& w, CText workspace) {
   // Every coverage of the workspace, listed a hundred at a time.
   std::vector<std::string> covers;
@@ -526,6 +542,7 @@ bool writeSet(Writer& w, CText workspace) {
     WRKCOV(workspace, kListSlots, k, slots, kNameWidth, found, st);
     if (st != 0) {
       inform(" Cannot open workspace %1%.", Field::view(workspace));
+      INFORM(Field::of(workspaceFailure(Field::str(workspace))));
       return false;
     }
     for (int32_t i = 0; i < found; ++i)

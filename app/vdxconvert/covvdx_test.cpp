@@ -131,6 +131,7 @@ TEST(Covvdx, FailuresReportAndReturnMinusOne) {
   COVVDX(Field::of(plain), Field::of((root / "x.set").string()), st);
   EXPECT_EQ(st, -1);
   EXPECT_TRUE(cap.has(" Cannot open workspace " + plain + "."));
+  EXPECT_TRUE(cap.has("Not a workspace: it has no tablo directory")) << cap.text();
 
   // An arc file whose ACODE table is shorter than its arcs.
   std::string ws = (root / "ws").string();

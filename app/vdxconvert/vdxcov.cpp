@@ -56,6 +56,12 @@ void whyNot(std::string_view name) {
   INFORM(Field::of(" %1%: %2%"));
 }
 
+// Why the workspace cannot be made there, on the line after the message.
+void whyNotCreated(const Chars<128>& workspace) {
+  MESCHR(Field::of(gvCreateFailure(workspace.str())));
+  INFORM(Field::of(" %1%"));
+}
+
 bool skip(int32_t unit) {
   std::string line;
   return gvFormatRead(unit, "(A)", {line}) == kFmtOk;
@@ -411,9 +417,9 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
   // Recorded in the run journal of the workspace it is made in: a killed run's half-built
   // workspace is removed by the next command there, as its coverages would be.
   if (!gvJournalDirectory(r.workspace.str()))
-    return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), void();
+    return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
   WRKCRE(r.workspace, st);
-  if (st != 0) return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), void();
+  if (st != 0) return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
   WRKSET(r.workspace, st);
   if (st != 0) return r.fail(" Cannot move into workspace %1%.", Field::view(workspace)), void();
   r.entered = true;

@@ -85,18 +85,6 @@ TEST(Startup, RegistersEveryIdInOrderWithItsRoutine) {
   for (int32_t id = 5; id <= 64; ++id) EXPECT_NE(CALL_GetCall(FEAT_Call(id), id), nullptr) << id;
 }
 
-TEST(Startup, ExternalTableNamesSplitIntoTheirParts) {
-  int32_t st = 0;
-  Chars<32> t, o, db;
-  DBINAM(Field::of("parcels@gis@landdb"), t, o, db, st);
-  EXPECT_EQ(st, 0);
-  EXPECT_EQ(t.str() + "|" + o.str() + "|" + db.str(), "parcels|gis|landdb");
-  DBINAM(Field::of("parcels"), t, o, db, st);
-  EXPECT_EQ(t.str() + "|" + o.str() + "|" + db.str(), "parcels||");
-  DBINAM(Field::of("a@b@c@d"), t, o, db, st);
-  EXPECT_EQ(st, -1);
-}
-
 TEST(Startup, InterpreterCommandsRunTheirSteps) {
   static int registered, tables;
   registered = tables = 0;

@@ -11,11 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <memory>
 #include <string>
 
+#include "platform/dbserver/backend.h"
 #include "platform/dbserver/protocol.h"
-#include "platform/dbserver/sqlite.h"
-#include "platform/dbserver/statements.h"
 
 namespace {
 
@@ -25,8 +25,7 @@ struct Server {
   pid_t starter = 0;
   unsigned char* seg = nullptr;
   sem_t* sems[csa::kSemaphores] = {};
-  SqliteBackend db;
-  Statements statements{db};
+  std::unique_ptr<Backend> db;  // chosen by the connect request
 };
 
 bool parseInt(const char* s, long lo, long hi, long& out) {
@@ -114,8 +113,7 @@ int dbserverMain(int argc, char** argv) {
 
   for (;;) {
     if (!waitRequest(s)) {
-      s.statements.dropAll();
-      s.db.close(false);
+      if (s.db) s.db->abandon();
       if (starterGone(s)) {
         removeNames(s);
         return 3;
@@ -124,12 +122,20 @@ int dbserverMain(int argc, char** argv) {
     }
     int32_t code = csa::get32(s.seg, csa::kOffCode);
     switch (code) {
-      case csa::kConnect:
-        answer(s, s.db.open(channelRequest(s)));
+      case csa::kConnect: {
+        ConnectRequest req = channelRequest(s);
+        if (s.db) {
+          answer(s, Answer{-1, "Database " + req.database + " is already open"});
+          break;
+        }
+        s.db = makeBackend(req.connection);
+        Answer a = s.db ? s.db->connect(req) : Answer{-1, "This server has no backend of that name"};
+        if (a.status < 0) s.db.reset();
+        answer(s, a);
         break;
+      }
       case csa::kDisconnect:
-        s.statements.dropAll();
-        answer(s, s.db.close(true));
+        answer(s, s.db ? s.db->disconnect() : Answer{0, "Disconnected"});
         return 0;
       case csa::kExecute:
       case csa::kFetch:
@@ -141,20 +147,22 @@ int dbserverMain(int argc, char** argv) {
         int32_t area = csa::get32(s.seg, csa::kOffArea);
         if (area < 0 || area >= csa::kAreas) {
           answer(s, Answer{-1, "Invalid statement area " + std::to_string(area)});
+        } else if (!s.db) {
+          answer(s, Answer{-1, "Database is not open"});
         } else if (code == csa::kExecute) {
-          answer(s, s.statements.execute(s.seg, area));
+          answer(s, s.db->execute(s.seg, area));
         } else if (code == csa::kFetch) {
-          answer(s, s.statements.fetch(s.seg, area));
+          answer(s, s.db->fetch(s.seg, area));
         } else if (code == csa::kInsert) {
-          answer(s, s.statements.insert(s.seg, area));
+          answer(s, s.db->insert(s.seg, area));
         } else if (code == csa::kUpdate) {
-          answer(s, s.statements.update(s.seg, area));
+          answer(s, s.db->update(s.seg, area));
         } else if (code == csa::kDelete) {
-          answer(s, s.statements.remove(s.seg, area));
+          answer(s, s.db->remove(s.seg, area));
         } else if (code == csa::kBlob) {
-          answer(s, s.statements.blob(s.seg, area));
+          answer(s, s.db->blob(s.seg, area));
         } else {
-          answer(s, s.statements.end(area));
+          answer(s, s.db->end(area));
         }
         break;
       }

@@ -65,12 +65,15 @@ Answer SqliteBackend::open(const ConnectRequest& req) {
     return a;
   }
   sqlite3_busy_timeout(db, 5000);
-  // The schema read makes an unreadable or foreign file fail here, at the connect.
-  if (!exec(db, "SELECT count(*) FROM sqlite_master") || !exec(db, "BEGIN")) {
+  // The schema read makes an unreadable or foreign file fail here, at the connect. No
+  // transaction opens here: a write opens one (statements.cpp), a read lasts as long as its
+  // statement, so readers never lock writers out. WAL lets a writer commit while others read.
+  if (!exec(db, "SELECT count(*) FROM sqlite_master")) {
     Answer a = fail("Cannot open database file " + file, db);
     sqlite3_close(db);
     return a;
   }
+  if (!readOnly) exec(db, "PRAGMA journal_mode=WAL");
   db_ = db;
   auto cap = [&](const char* name) {
     std::string v = connectionValue(req.connection, name);

@@ -1,22 +1,14 @@
-// The server's backend on SQLite: one database file per connection. A transaction is open
-// from the connect on (the link commits or rolls back explicitly); the disconnect ends it by
-// the disconnect action.
+// The server's backend on SQLite: one database file per connection, in WAL mode. With
+// autocommit off a transaction opens at the first statement that writes and lasts until
+// "commit work" or "rollback work" (the disconnect ends it by the disconnect action); a read
+// outside it lasts as long as its statement or cursor.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "platform/dbserver/backend.h"
+
 struct sqlite3;
-
-struct ConnectRequest {
-  std::string database;
-  std::string server;
-  std::string connection;  // "name=value" lines
-};
-
-struct Answer {
-  int32_t status = 0;
-  std::string message;
-};
 
 class SqliteBackend {
  public:
@@ -31,7 +23,7 @@ class SqliteBackend {
   sqlite3* handle() { return db_; }
   // Disconnect action: true commit (the default), false rollback.
   bool commitOnDisconnect = true;
-  // Autocommit off (the default): a transaction is always open.
+  // Autocommit off (the default): the writes of a run stay in one transaction.
   bool autocommit = false;
   // Caps of the rows of a fetch block and of an insert batch (connection text "fetchrows=",
   // "insertrows="; 0 none).

@@ -28,6 +28,9 @@ constexpr std::size_t kColumnSize = 52;
 constexpr std::size_t kBlobEntry = 136;
 constexpr int kMaxRows = 500;
 constexpr int16_t kParamWidth = 256;
+// The buffer of a text without a declared length (text, expressions): values up to 1024
+// characters arrive whole; a longer one is cut, and its indicator holds its length.
+constexpr int16_t kLongText = 1025;
 
 
 std::string lower(std::string s) {
@@ -114,10 +117,12 @@ ColumnType columnTypeOf(const char* declared) {
   if (base == "double precision" || base == "double") return {6, 8};
   if (base == "smallint") return {7, 4};
   if (base == "integer" || base == "int") return {8, 4};
+  // An integer beyond 32 bits travels in an 8-byte buffer.
+  if (base == "bigint") return {8, 8};
   if (base == "char" || base == "character") return {9, static_cast<int16_t>(std::clamp(a ? a : 1, 1, 4095) + 1)};
   if (base == "varchar" || base == "character varying")
     return {10, static_cast<int16_t>(std::clamp(a ? a : 255, 1, 4095) + 1)};
-  if (base == "text" || base.empty()) return {10, 256};
+  if (base == "text" || base.empty()) return {10, kLongText};
   if (base == "textblob") return {12, 133};
   if (base == "byteblob" || base == "blob") return {13, 133};
   if (base == "isodate") return {14, 11};
@@ -187,6 +192,15 @@ Answer Statements::end(int area) {
   return ok();
 }
 
+// Before a statement that writes: with autocommit off the run's writes go into one
+// transaction, opened here for writing (a reader never holds it).
+Answer Statements::beginWrite(sqlite3_stmt* st, bool always) {
+  sqlite3* db = db_.handle();
+  if (!sqlite3_get_autocommit(db) || (st && sqlite3_stmt_readonly(st)) || (db_.autocommit && !always)) return ok();
+  if (!exec(db, "BEGIN IMMEDIATE")) return sqlFailed(db);
+  return ok();
+}
+
 Answer Statements::control(const std::string& text, int area, bool& handled) {
   handled = true;
   sqlite3* db = db_.handle();
@@ -198,7 +212,6 @@ Answer Statements::control(const std::string& text, int area, bool& handled) {
     return ok();
   }
   if (w == "[#autocommit off]") {
-    if (!inTx && !exec(db, "BEGIN")) return sqlFailed(db);
     db_.autocommit = false;
     return ok();
   }
@@ -210,13 +223,14 @@ Answer Statements::control(const std::string& text, int area, bool& handled) {
     bool commit = w.rfind("commit", 0) == 0;
     int dropped = dropAll();
     (void)area;
+    // A commit that fails is the failure of the transaction's writes: they are rolled back
+    // and the answer says so.
     if (inTx && !exec(db, commit ? "COMMIT" : "ROLLBACK")) {
-      Answer a = sqlFailed(db);
-      exec(db, "ROLLBACK");
-      if (!db_.autocommit) exec(db, "BEGIN");
+      Answer a = failed(std::string(commit ? "Commit failed, the transaction is rolled back: " : "Rollback failed: ") +
+                        sqlite3_errmsg(db));
+      if (!sqlite3_get_autocommit(db)) exec(db, "ROLLBACK");
       return a;
     }
-    if (!db_.autocommit && !exec(db, "BEGIN")) return sqlFailed(db);
     if (dropped > 0)
       return Answer{999, std::to_string(dropped) + " open statement(s) closed by " + (commit ? "commit" : "rollback")};
     return ok();
@@ -318,6 +332,10 @@ Answer Statements::execute(unsigned char* seg, int area) {
   int ncols = sqlite3_column_count(st);
   int nparams = sqlite3_bind_parameter_count(st);
   if (ncols == 0 && nparams == 0) {
+    if (Answer b = beginWrite(st, false); b.status < 0) {
+      sqlite3_finalize(st);
+      return b;
+    }
     int rc;
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     }
@@ -449,7 +467,7 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
   for (int c = 0; c < nc; ++c) {
     bool rowId = c >= s.named;
     ColumnType t = rowId ? ColumnType{8, 4} : columnTypeOf(sqlite3_column_decltype(st, c));
-    if (t.code == 11) t = ColumnType{10, 256};
+    if (t.code == 11) t = ColumnType{10, kLongText};
     bool nullable = !rowId;
     const char* table = sqlite3_column_table_name(st, c);
     const char* origin = sqlite3_column_origin_name(st, c);
@@ -588,6 +606,10 @@ Answer Statements::bindParameters(unsigned char* seg, int, Slot& s) {
       double d;
       std::memcpy(&d, seg + p.buf, 8);
       sqlite3_bind_double(s.stmt, i, d);
+    } else if ((code == 7 || code == 8 || code == 17) && p.width == 8) {
+      sqlite3_int64 x;
+      std::memcpy(&x, seg + p.buf, 8);
+      sqlite3_bind_int64(s.stmt, i, x);
     } else if (code == 7 || code == 8 || code == 17) {
       sqlite3_bind_int(s.stmt, i, csa::get32(seg, p.buf));
     } else {
@@ -614,6 +636,7 @@ Answer Statements::fetch(unsigned char* seg, int area) {
     s.done = false;
   }
   if (sqlite3_column_count(s.stmt) == 0) {
+    if (Answer b = beginWrite(s.stmt, false); b.status < 0) return b;
     int rc;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
     }
@@ -643,6 +666,9 @@ Answer Statements::fetch(unsigned char* seg, int area) {
       } else if (code >= 2 && code <= 6) {
         double d = sqlite3_column_double(s.stmt, ci);
         std::memcpy(seg + v, &d, 8);
+      } else if ((code == 7 || code == 8 || code == 17) && col.stride == 8) {
+        sqlite3_int64 i = sqlite3_column_int64(s.stmt, ci);
+        std::memcpy(seg + v, &i, 8);
       } else if (code == 7 || code == 8 || code == 17) {
         sqlite3_int64 i = sqlite3_column_int64(s.stmt, ci);
         if (i < INT32_MIN || i > INT32_MAX) {
@@ -662,6 +688,9 @@ Answer Statements::fetch(unsigned char* seg, int area) {
       } else {
         const char* t = reinterpret_cast<const char*>(sqlite3_column_text(s.stmt, ci));
         csa::putText(seg, v, col.stride, t ? t : "");
+        // A value longer than its buffer is cut; the indicator tells the command its length.
+        int len = sqlite3_column_bytes(s.stmt, ci);
+        if (static_cast<std::size_t>(len) >= col.stride) csa::put16(seg, n, static_cast<int16_t>(std::min(len, 32767)));
       }
     }
   };
@@ -677,12 +706,15 @@ Answer Statements::fetch(unsigned char* seg, int area) {
       s.done = true;
     } else {
       s.done = true;
-      return sqlFailed(db);
+      Answer a = sqlFailed(db);
+      sqlite3_reset(s.stmt);
+      return a;
     }
   }
   if (!tooBig.empty()) {
     s.done = true;
     s.pending = false;
+    sqlite3_reset(s.stmt);
     return failed(tooBig);
   }
   if (!s.done) {
@@ -694,6 +726,8 @@ Answer Statements::fetch(unsigned char* seg, int area) {
     else
       return sqlFailed(db);
   }
+  // The last row delivered ends the statement's read (its snapshot of the file) at once.
+  if (s.done) sqlite3_reset(s.stmt);
   csa::put16(seg, at + kCurrentRow, 0);
   csa::put16(seg, at + kRowsHeld, static_cast<int16_t>(rows));
   // A query (query flag 1 in the blob block) keeps its blob files: every row of the block gets
@@ -720,8 +754,17 @@ Answer Statements::insertBlock(unsigned char* seg, Slot& s, const std::string& s
     // The table name: the first word after "into" in the text as given (case kept).
     std::size_t k = lower(sql).find("into");
     std::size_t b = sql.find_first_not_of(" \t\n", k + 4);
-    std::size_t e = b == std::string::npos ? b : sql.find_first_of(" \t\n(", b);
-    if (b != std::string::npos) table = sql.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    if (b != std::string::npos && sql[b] == '"') {
+      // A quoted name: up to its closing quote, doubled quotes standing for one.
+      for (std::size_t i = b + 1; i < sql.size(); ++i) {
+        if (sql[i] != '"') table += sql[i];
+        else if (i + 1 < sql.size() && sql[i + 1] == '"') table += sql[++i];
+        else break;
+      }
+    } else {
+      std::size_t e = b == std::string::npos ? b : sql.find_first_of(" \t\n(", b);
+      if (b != std::string::npos) table = sql.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    }
   }
   struct Decl {
     std::string type;
@@ -800,8 +843,8 @@ Answer Statements::insertBlock(unsigned char* seg, Slot& s, const std::string& s
 // Binds parameters 1..n of `into` from the values of row `row` of the columns' buffers.
 Answer Statements::bindRow(unsigned char* seg, const Slot&, const std::vector<Col>& cols, std::size_t n, int row,
                            sqlite3_stmt* into) {
+  // Every parameter is bound below, a null as null: no clearing needed.
   sqlite3_reset(into);
-  sqlite3_clear_bindings(into);
   for (std::size_t c = 0; c < n && c < cols.size(); ++c) {
     const Col& col = cols[c];
     int i = static_cast<int>(c) + 1;
@@ -817,12 +860,20 @@ Answer Statements::bindRow(unsigned char* seg, const Slot&, const std::vector<Co
       std::memcpy(&d, seg + v, 8);
       long ymd = static_cast<long>(d);
       char b[64];
-      std::snprintf(b, sizeof b, "%04ld-%02ld-%02ld", ymd / 10000, ymd / 100 % 100, ymd % 100);
-      sqlite3_bind_text(into, i, b, -1, SQLITE_TRANSIENT);
+      int len = std::snprintf(b, sizeof b, "%04ld-%02ld-%02ld", ymd / 10000, ymd / 100 % 100, ymd % 100);
+      sqlite3_bind_text(into, i, b, len, SQLITE_TRANSIENT);
     } else if (code >= 2 && code <= 6) {
       double d;
       std::memcpy(&d, seg + v, 8);
       sqlite3_bind_double(into, i, d);
+    } else if (code == 9 || code == 10 || code >= 14) {
+      // The text stays in the buffer while the row is inserted: it is bound where it lies.
+      const char* t = reinterpret_cast<const char*>(seg + v);
+      sqlite3_bind_text(into, i, t, static_cast<int>(strnlen(t, col.stride)), SQLITE_STATIC);
+    } else if ((code == 7 || code == 8 || code == 17) && col.stride == 8) {
+      sqlite3_int64 x;
+      std::memcpy(&x, seg + v, 8);
+      sqlite3_bind_int64(into, i, x);
     } else if (code == 7 || code == 8 || code == 17) {
       sqlite3_bind_int(into, i, csa::get32(seg, v));
     } else if (code == 12 || code == 13) {
@@ -888,6 +939,7 @@ Answer Statements::rowsChange(unsigned char* seg, int area, const char* what, st
     }
     sql += " WHERE rowid = ?" + std::to_string(s.named + 1);
   }
+  if (Answer b = beginWrite(nullptr, false); b.status < 0) return b;
   sqlite3_stmt* st = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return sqlFailed(db);
   const Col& id = s.cols[static_cast<std::size_t>(s.named)];
@@ -923,6 +975,7 @@ Answer Statements::insert(unsigned char* seg, int area) {
       values += (c ? ", ?" : "?") + std::to_string(c + 1);
     }
     sql += ") VALUES (" + values + ")";
+    if (Answer b = beginWrite(nullptr, false); b.status < 0) return b;
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr) != SQLITE_OK) return sqlFailed(db);
     Answer a{0, std::to_string(count) + " row(s) inserted"};
@@ -938,9 +991,9 @@ Answer Statements::insert(unsigned char* seg, int area) {
   if (!s.stmt || s.ins.empty()) return failed("No insert statement is open in area " + std::to_string(area));
   if (first < 0 || count < 0 || first + count > s.insRows)
     return failed("Insert rows " + std::to_string(first) + ".." + std::to_string(first + count) + " outside the insert buffers");
-  // Under autocommit a load's batches form one transaction, ended by its commit or rollback,
-  // so a failed batch never leaves the earlier ones committed.
-  if (sqlite3_get_autocommit(db) && !exec(db, "BEGIN")) return sqlFailed(db);
+  // A load's batches form one transaction (under autocommit too), ended by its commit or
+  // rollback, so a failed batch never leaves the earlier ones committed.
+  if (Answer b = beginWrite(nullptr, true); b.status < 0) return b;
   for (int r = first; r < first + count; ++r) {
     bindRow(seg, s, s.ins, s.ins.size(), r, s.stmt);
     if (sqlite3_step(s.stmt) != SQLITE_DONE) {

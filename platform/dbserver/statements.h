@@ -72,6 +72,9 @@ class Statements {
   };
   void drop(int area);
   Answer control(const std::string& text, int area, bool& handled);
+  // Opens the write transaction before a statement that writes (st nullptr: a write by
+  // request); `always` also under autocommit (a load's batches).
+  Answer beginWrite(sqlite3_stmt* st, bool always);
   Answer bindRow(unsigned char* seg, const Slot& s, const std::vector<Col>& cols, std::size_t n, int row,
                  sqlite3_stmt* into);
   Answer rowsChange(unsigned char* seg, int area, const char* what, std::size_t rowField, std::size_t countField);

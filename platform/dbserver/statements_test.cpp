@@ -25,8 +25,8 @@ TEST(ServerStatements, DeclaredTypesToCodesAndWidths) {
   } cases[] = {{"DATE", 1, 8},           {"money", 2, 16 * 256 + 2},  {"decimal(10,0)", 3, 2560},
                {"DECIMAL(10, 2)", 3, 2562}, {"numeric(8,3)", 3, 8 * 256 + 3}, {"smallfloat", 5, 8},
                {"double precision", 6, 8}, {"SMALLINT", 7, 4},       {"integer", 8, 4},
-               {"char(20)", 9, 21},       {"varchar(40)", 10, 41},   {"text", 10, 256},
-               {nullptr, 10, 256},        {"textblob", 12, 133},     {"byteblob", 13, 133},
+               {"char(20)", 9, 21},       {"varchar(40)", 10, 41},   {"text", 10, 1025},
+               {nullptr, 10, 1025},       {"bigint", 8, 8},        {"textblob", 12, 133},     {"byteblob", 13, 133},
                {"isodate", 14, 11},       {"isotime", 15, 9},        {"isodatetime", 16, 20},
                {"tinyint", 17, 4},        {"geometry", 11, 0}};
   for (const auto& c : cases) {

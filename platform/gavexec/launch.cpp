@@ -227,6 +227,8 @@ int runInvocation(const Invocation& inv) {
   fs::create_directories(inv.sessionDir, ec);
   if (!fs::is_directory(inv.sessionDir)) {
     say("cannot make the session directory " + inv.sessionDir);
+    // The system's reason on the next line: a part of the path that is a file, or no access.
+    std::fprintf(stderr, "%s\n", ec ? ec.message().c_str() : std::strerror(ENOTDIR));
     return kExitUsage;
   }
   std::string base = baseNameFor(inv.sessionDir, inv.workspace);
@@ -236,6 +238,8 @@ int runInvocation(const Invocation& inv) {
   }
   if (!fs::is_directory(inv.workspace)) {
     say("the workspace is not a directory: " + inv.workspace);
+    struct stat ws{};
+    std::fprintf(stderr, "%s\n", std::strerror(::stat(inv.workspace.c_str(), &ws) != 0 ? errno : ENOTDIR));
     return kExitUsage;
   }
   // gavexec itself reaches the IPC files by their absolute names.

@@ -23,15 +23,19 @@ const char* kindName(char k) {
   }
 }
 
-int usage() {
-  std::fprintf(stderr,
+// The usage: on standard output when asked for (--help), on standard error after a mistake.
+int usage(std::FILE* to = stderr) {
+  std::fprintf(to,
                "usage: gavexec [--session DIR] [--workspace DIR] COMMAND ARG ...\n"
                "       gavexec [--session DIR] [--workspace DIR] --program PATH --types LIST "
                "[--interp] ARG ...\n"
                "       gavexec COMMAND --help\n"
                "commands:");
-  for (const auto& n : commandNames()) std::fprintf(stderr, " %s", n.c_str());
-  std::fprintf(stderr, "\nexit status: 0 AOK, 1 ERROR, 2 FATAL, 3 no status file, %d gavexec's own failure\n",
+  for (const auto& n : commandNames()) std::fprintf(to, " %s", n.c_str());
+  std::fprintf(to,
+               "\n--session DIR    the session directory (default $GAV_SESSION, else .gav)\n"
+               "--workspace DIR  the directory the command runs in (default the current one)\n"
+               "exit status: 0 AOK, 1 ERROR, 2 FATAL, 3 no status file, %d gavexec's own failure\n",
                kExitUsage);
   return kExitUsage;
 }
@@ -90,7 +94,7 @@ int main(int argc, char** argv) {
     } else if (w == "--interp") {
       interp = true;
     } else if (w == "--help" || w == "-h") {
-      usage();
+      usage(stdout);
       return 0;
     } else {
       break;

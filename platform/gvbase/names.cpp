@@ -13,8 +13,11 @@
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/text.h"
 
-#ifndef GAV_DEFAULT_HOME
-#define GAV_DEFAULT_HOME "/usr/local/share/gav"
+#ifndef GAV_HOME_FROM_BIN
+#define GAV_HOME_FROM_BIN "../share/gav"
+#endif
+#ifndef GAV_LIBEXEC_FROM_BIN
+#define GAV_LIBEXEC_FROM_BIN "../libexec/gav"
 #endif
 
 namespace {
@@ -100,16 +103,26 @@ constexpr char kOldHeader[] = "hdr.tin", kOldMask[] = "msk.tin", kOldNodes[] = "
                kOldZ[] = "z.tin", kOldTriNodes[] = "nod.tin", kOldTriEdges[] = "edg.tin",
                kOldHull[] = "hul.tin";
 
+// The directory of the running program, or empty.
+std::filesystem::path selfDir() {
+  std::error_code ec;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::filesystem::path() : self.parent_path();
+}
+
 // A program of the installation: in $GAVHOME/bin, else beside the running program (a build
-// tree keeps every program in one directory). The command processor "GAV" is gavexec.
+// tree keeps every program in one directory), else among the helper programs of an
+// installation (libexec/gav beside bin/). The command processor "GAV" is gavexec.
 std::string programInBin(std::string_view n) {
   std::string prog = gvLowerName(std::string(n));
   if (prog == "gav") prog = "gavexec";
   std::string installed = gvHome() + "/bin/" + prog;
   if (::access(installed.c_str(), X_OK) == 0) return installed;
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? installed : (self.parent_path() / prog).string();
+  std::filesystem::path self = selfDir();
+  if (self.empty()) return installed;
+  std::string beside = (self / prog).string();
+  std::string helper = (self / GAV_LIBEXEC_FROM_BIN / prog).lexically_normal().string();
+  return ::access(beside.c_str(), X_OK) != 0 && ::access(helper.c_str(), X_OK) == 0 ? helper : beside;
 }
 
 std::string trimmed(std::string_view name) {
@@ -186,7 +199,12 @@ const NameRule kRules[] = {
 
 std::string gvHome() {
   if (auto h = QUOR_getenv("GAVHOME"); h && !h->empty()) return *h;
-  return GAV_DEFAULT_HOME;
+  // The installation data beside the running program's directory (share/gav from bin/).
+  static const std::string fromProgram = [] {
+    std::filesystem::path self = selfDir();
+    return self.empty() ? std::string("share") : (self / GAV_HOME_FROM_BIN).lexically_normal().string();
+  }();
+  return fromProgram;
 }
 
 std::string gvExpandName(std::string_view name, int32_t code) {

@@ -46,3 +46,17 @@ std::string gvOpenReasonLine(std::string_view templ, std::string_view name) {
   MESCHR(Field::of(reason));
   return out + "/&%2%";
 }
+
+std::string gvCreateFailure(std::string_view path) {
+  std::string p(path);
+  while (!p.empty() && p.back() == ' ') p.pop_back();
+  if (p.empty()) return "No file name was given";
+  struct stat st;
+  if (::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return std::strerror(EISDIR);
+  std::size_t slash = p.find_last_of('/');
+  std::string dir = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : p.substr(0, slash);
+  if (::stat(dir.c_str(), &st) != 0) return std::strerror(errno);
+  if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+  if (::access(dir.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+  return "The file could not be created";
+}

@@ -17,3 +17,7 @@ std::string gvOpenFailure(std::string_view name);
 // queues its reason as %2% (MESCHR) and returns the template with a line "/&%2%" added;
 // otherwise the template as it is.
 std::string gvOpenReasonLine(std::string_view templ, std::string_view name);
+// Why a new file cannot be made at the path: it is a directory, a directory on the way is
+// missing or a file, or the directory is not writable; "The file could not be created" when
+// none of these holds now.
+std::string gvCreateFailure(std::string_view path);

@@ -96,3 +96,14 @@ TEST(ProgramNames, InstallationBinElseBesideTheProgram) {
   EXPECT_EQ(gvExpandName("GAV", -26), self + "/gavexec");
   setenv("GAVHOME", old.c_str(), 1);
 }
+
+// Without GAVHOME the data is share/gav beside the program's bin/: in the build tree the link
+// to the source's share/, in an installation its share/gav.
+TEST(ProgramNames, WithoutGavhomeTheDataIsFoundFromTheProgram) {
+  std::string old = std::getenv("GAVHOME") ? std::getenv("GAVHOME") : "";
+  unsetenv("GAVHOME");
+  fs::path self = fs::read_symlink("/proc/self/exe").parent_path();
+  EXPECT_EQ(gvHome(), (self / ".." / "share" / "gav").lexically_normal().string());
+  EXPECT_TRUE(fs::exists(gvHome() + "/seed2d.dgn")) << gvHome();
+  if (!old.empty()) setenv("GAVHOME", old.c_str(), 1);
+}

@@ -3,8 +3,10 @@
 #include "platform/gvfeat/dump.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/gvfeat/coverage.h"
@@ -247,40 +249,92 @@ std::string jsonText(const std::string& s) {
 }
 std::string jsonNum(double v) { return std::isfinite(v) ? num(v) : std::string("null"); }
 
-// The attribute row of a feature as GeoJSON properties (after a leading comma), or nothing.
-struct AttrTable {
+// A table whose items become GeoJSON properties of the features it describes. An attribute
+// table (.AAT, .PAT, .TAT) has a row per feature record; a code table (.ACODE, .PCODE, .XCODE)
+// is keyed by the coverage's user id ("<COVER>-ID"), through an index of (id, row) pairs sorted
+// by id, so the rows are read one at a time and memory stays small. Items whose names the
+// feature already has are left out, so that each property name occurs once.
+struct PropTable {
   int32_t h = 0, count = 0, reclen = 0;
   std::vector<TblItemDef> items;
-  void open(const std::string& dir, const std::string& name) {
+  std::vector<TblItem> infos;
+  std::vector<std::pair<int32_t, int32_t>> byId;
+  bool keyed = false;
+  std::vector<char> row;
+
+  bool open(const std::string& dir, const std::string& name, std::vector<std::string>& taken) {
     int32_t st = 0;
     TBLOPN(Field::of(name), Field::of(dir), Field::of("GAV"), 1, h, count, reclen, st);
-    if (st != 0) h = 0;
-    else items = gvTableItems(h);
-  }
-  ~AttrTable() {
-    if (h) TBLCLS(h);
-  }
-  std::string props(int32_t rec) const {
-    if (!h || rec < 1 || rec > count) return "";
-    std::vector<char> row(static_cast<std::size_t>(std::max(reclen, 1)));
-    int32_t st = 0;
-    TBLGET(h, rec, row, st);
-    if (st != 0) return "";
-    std::string s;
-    for (const auto& it : items) {
-      if (it.redefined) continue;
+    if (st != 0) {
+      h = 0;
+      return false;
+    }
+    row.assign(static_cast<std::size_t>(std::max(reclen, 1)), ' ');
+    for (const auto& it : gvTableItems(h)) {
+      if (it.redefined || std::find(taken.begin(), taken.end(), it.name) != taken.end()) continue;
       TblItem info;
       int32_t ex = 0;
       TBLEXI(h, Field::of(it.name), info, ex);
+      if (!ex) continue;
+      taken.push_back(it.name);
+      items.push_back(it);
+      infos.push_back(info);
+    }
+    return true;
+  }
+  // A code table: the rows indexed by the value of the key item; the first row of an id wins.
+  bool keyBy(const std::string& key) {
+    if (!h) return false;
+    TblItem info;
+    int32_t ex = 0, st = 0;
+    TBLEXI(h, Field::of(key), info, ex);
+    if (!ex) return false;
+    keyed = true;
+    byId.reserve(static_cast<std::size_t>(count));
+    for (int32_t r = 1; r <= count; ++r) {
+      TBLGET(h, r, row, st);
+      if (st != 0) return false;
+      double v = 0;
+      Chars<64> t;
+      TBLDEC(CText(row.data(), row.size()), reclen, info, v, t, st);
+      if (st == 0 && std::isfinite(v) && std::fabs(v) < 2147483648.0) byId.emplace_back(static_cast<int32_t>(v), r);
+    }
+    std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return true;
+  }
+  ~PropTable() {
+    if (h) TBLCLS(h);
+  }
+  // The properties of the feature with this record number and user id, after a comma each.
+  void props(int32_t rec, int32_t id, std::string& s) {
+    if (!h || items.empty()) return;
+    int32_t r = rec;
+    if (keyed) {
+      auto it = std::lower_bound(byId.begin(), byId.end(), id, [](const auto& a, int32_t v) { return a.first < v; });
+      if (it == byId.end() || it->first != id) return;
+      r = it->second;
+    }
+    if (r < 1 || r > count) return;
+    int32_t st = 0;
+    TBLGET(h, r, row, st);
+    if (st != 0) return;
+    for (std::size_t i = 0; i < items.size(); ++i) {
       double v = 0;
       Chars<4096> t;
-      TBLDEC(CText(row.data(), row.size()), reclen, info, v, t, st);
-      s += "," + jsonText(it.name) + ":";
+      TBLDEC(CText(row.data(), row.size()), reclen, infos[i], v, t, st);
+      s += "," + jsonText(items[i].name) + ":";
       if (st != 0) s += "null";
-      else if (it.type == kTblChar || it.type == kTblDate) s += jsonText(trimmed(t));
+      else if (items[i].type == kTblChar || items[i].type == kTblDate) s += jsonText(trimmed(t));
+      else if (items[i].type == kTblFloat && items[i].width == 4) s += single(v);
       else s += jsonNum(v);
     }
-    return s;
+  }
+  // A single-precision value with the digits it holds (0.12, not 0.119999997317791).
+  static std::string single(double v) {
+    if (!std::isfinite(v)) return "null";
+    char b[40];
+    std::snprintf(b, sizeof b, "%.7g", v == 0 ? 0.0 : v);
+    return b;
   }
 };
 
@@ -289,42 +343,118 @@ std::string coords(const std::vector<double>& xy) {
   for (std::size_t i = 0; i + 1 < xy.size(); i += 2) s += (i ? ",[" : "[") + jsonNum(xy[i]) + "," + jsonNum(xy[i + 1]) + "]";
   return s + "]";
 }
+std::string point(double x, double y) {
+  return "{\"type\":\"Point\",\"coordinates\":[" + jsonNum(x) + "," + jsonNum(y) + "]}";
+}
+std::string line(const std::vector<double>& xy) {
+  if (xy.size() < 2) return "null";
+  if (xy.size() < 4) return point(xy[0], xy[1]);
+  return "{\"type\":\"LineString\",\"coordinates\":" + coords(xy) + "}";
+}
+
+std::string upperWord(std::string w) {
+  for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return w;
+}
+
+// The CRS of the coverage's projection file as an EPSG code that GDAL and QGIS know, or 0:
+// UTM on NAD27 (zones 1-22), NAD83 (1-23) or WGS84 (1-60, a negative zone south) in metres,
+// and geographic coordinates on those datums in decimal degrees. Without a Datum line the
+// spheroid names it (Clarke 1866 NAD27, GRS 1980 NAD83, WGS 84 WGS84).
+int epsgOf(const std::string& prjFile) {
+  std::FILE* f = std::fopen(prjFile.c_str(), "r");
+  if (!f) return 0;
+  std::string proj, datum, spheroid, units;
+  long zone = 0;
+  bool hasZone = false;
+  char buf[512];
+  while (std::fgets(buf, sizeof buf, f)) {
+    char key[64] = "", val[128] = "";
+    if (std::sscanf(buf, "%63s %127s", key, val) < 2) continue;
+    std::string k = upperWord(key), v = upperWord(val);
+    if (k == "PROJECTION") proj = v;
+    else if (k == "DATUM") datum = v;
+    else if (k == "SPHEROID") spheroid = v;
+    else if (k == "UNITS") units = v;
+    else if (k == "ZONE") {
+      char* end = nullptr;
+      zone = std::strtol(val, &end, 10);
+      hasZone = end && *end == '\0';
+    }
+  }
+  std::fclose(f);
+  if (datum.empty()) {
+    if (spheroid == "CLARKE1866") datum = "NAD27";
+    else if (spheroid == "GRS1980" || spheroid == "GRS80") datum = "NAD83";
+    else if (spheroid == "WGS84") datum = "WGS84";
+  }
+  if (proj == "UTM" && hasZone && (units.empty() || units == "METERS")) {
+    long z = zone < 0 ? -zone : zone;
+    if (datum == "NAD27" && zone >= 1 && zone <= 22) return static_cast<int>(26700 + zone);
+    if (datum == "NAD83" && zone >= 1 && zone <= 23) return static_cast<int>(26900 + zone);
+    if (datum == "WGS84" && z >= 1 && z <= 60) return static_cast<int>((zone < 0 ? 32700 : 32600) + z);
+  }
+  if (proj == "GEOGRAPHIC" && (units.empty() || units == "DD")) {
+    if (datum == "NAD27") return 4267;
+    if (datum == "NAD83") return 4269;
+    if (datum == "WGS84") return 4326;
+  }
+  return 0;
+}
 }  // namespace
 
-int gvDumpGeoJson(const std::string& path, std::string& out) {
+int gvDumpGeoJson(const std::string& path, const std::function<void(const std::string&)>& sink, std::string& err) {
   std::string dir = gvCoverageDir(path);
   Chars<256> cov(dir);
   int32_t ex = 0, st = 0, h = 0, rec = 0;
   CEXIST(cov, ex);
   if (!ex) {
-    out = "no coverage " + path + "\n";
+    err = "no coverage " + path + "\n";
     return -1;
   }
   // A coverage still in a run journal is being made, or was left half made by a dead run.
   if (gvJournalPending(dir)) {
-    out = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
+    err = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
     return -1;
   }
   Chars<128> tdir;
   Chars<8> user;
   Chars<32> prefix;
   TBLGAV(cov, tdir, user, prefix);
-  std::vector<std::string> feats;
-  bool bad = false;
+  const std::string key = (prefix.str() + "-ID").substr(0, 16);
+  std::string head = "{\"type\":\"FeatureCollection\",";
+  // WGS 84 longitude and latitude are GeoJSON's own order (CRS84); the others by EPSG code.
+  if (int epsg = epsgOf(gvCoverageFile(dir, "prj")))
+    head += std::string("\"crs\":{\"type\":\"name\",\"properties\":{\"name\":\"") +
+            (epsg == 4326 ? "urn:ogc:def:crs:OGC:1.3:CRS84" : "urn:ogc:def:crs:EPSG::" + std::to_string(epsg)) +
+            "\"}},";
+  sink(head + "\"features\":[\n");
+  // Every feature gets its place in the file as its "id", unique across the classes, which
+  // GDAL takes as the feature id; the coverage's own id stays a property.
+  long long fid = 0;
+  std::string f;
   auto feature = [&](const std::string& geom, const std::string& props) {
-    feats.push_back("{\"type\":\"Feature\",\"geometry\":" + geom + ",\"properties\":{" + props + "}}");
+    f.clear();
+    if (fid) f += ",\n";
+    f += "{\"type\":\"Feature\",\"id\":" + std::to_string(++fid) + ",\"geometry\":" + geom + ",\"properties\":{" +
+         props + "}}";
+    sink(f);
   };
+  bool bad = false;
   ARCOPN(h, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
-    AttrTable aat;
-    aat.open(tdir.str(), prefix.str() + ".AAT");
+    std::vector<std::string> taken{"class", "record", "id"};
+    PropTable aat, acode;
+    aat.open(tdir.str(), prefix.str() + ".AAT", taken);
+    if (acode.open(tdir.str(), prefix.str() + ".ACODE", taken)) acode.keyBy(key);
     ArcRecord a;
+    std::string p;
     while (ARCRD(h, rec, a, st), st == 0) {
-      std::string g = a.npts() == 1 ? "{\"type\":\"Point\",\"coordinates\":" + coords(a.xy).substr(1, coords(a.xy).size() - 2) + "}"
-                                    : "{\"type\":\"LineString\",\"coordinates\":" + coords(a.xy) + "}";
-      if (a.npts() == 0) g = "null";
-      feature(g, "\"class\":\"arc\",\"record\":" + std::to_string(rec) + ",\"id\":" + std::to_string(a.id) + aat.props(rec));
+      p = "\"class\":\"arc\",\"record\":" + std::to_string(rec) + ",\"id\":" + std::to_string(a.id);
+      aat.props(rec, a.id, p);
+      acode.props(rec, a.id, p);
+      feature(line(a.xy), p);
     }
     bad |= st == -2;
     ARCCLS(h);
@@ -332,12 +462,20 @@ int gvDumpGeoJson(const std::string& path, std::string& out) {
   LABOPN(h = 0, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
-    AttrTable pat;
-    pat.open(tdir.str(), prefix.str() + ".PAT");
+    std::vector<std::string> taken{"class", "record", "id"};
+    PropTable pat, pcode, xcode;
+    pat.open(tdir.str(), prefix.str() + ".PAT", taken);
+    if (pcode.open(tdir.str(), prefix.str() + ".PCODE", taken)) pcode.keyBy(key);
+    if (xcode.open(tdir.str(), prefix.str() + ".XCODE", taken)) xcode.keyBy(key);
     LabelRecord l;
-    while (LABRD(h, rec, l, st), st == 0)
-      feature("{\"type\":\"Point\",\"coordinates\":[" + jsonNum(l.x) + "," + jsonNum(l.y) + "]}",
-              "\"class\":\"label\",\"record\":" + std::to_string(rec) + ",\"id\":" + std::to_string(l.id) + pat.props(rec));
+    std::string p;
+    while (LABRD(h, rec, l, st), st == 0) {
+      p = "\"class\":\"label\",\"record\":" + std::to_string(rec) + ",\"id\":" + std::to_string(l.id);
+      pat.props(rec, l.id, p);
+      pcode.props(rec, l.id, p);
+      xcode.props(rec, l.id, p);
+      feature(point(l.x, l.y), p);
+    }
     bad |= st == -2;
     LABCLS(h);
   }
@@ -345,22 +483,28 @@ int gvDumpGeoJson(const std::string& path, std::string& out) {
     ANNOPN(h = 0, cov, Field::of(sub), 1, 1, st);
     bad |= st == -2;
     if (!h) continue;
-    AttrTable tat;
-    tat.open(tdir.str(), prefix.str() + ".TAT" + sub);
+    std::vector<std::string> taken{"class", "subclass", "record", "id", "text", "size"};
+    PropTable tat;
+    tat.open(tdir.str(), prefix.str() + ".TAT" + sub, taken);
     AnnoRecord a;
+    std::string p;
     while (ANNRD(h, rec, a, st), st == 0) {
-      std::string g = a.nplace() == 0 ? "null"
-                      : a.nplace() == 1 ? "{\"type\":\"Point\",\"coordinates\":[" + jsonNum(a.place[0]) + "," + jsonNum(a.place[1]) + "]}"
-                                        : "{\"type\":\"LineString\",\"coordinates\":" + coords(a.place) + "}";
-      feature(g, "\"class\":\"annotation\",\"subclass\":" + jsonText(sub) + ",\"record\":" + std::to_string(rec) +
-                     ",\"id\":" + std::to_string(a.id) + ",\"text\":" + jsonText(a.text) + ",\"size\":" + jsonNum(a.size[0]) +
-                     tat.props(rec));
+      p = "\"class\":\"annotation\",\"subclass\":" + jsonText(sub) + ",\"record\":" + std::to_string(rec) +
+          ",\"id\":" + std::to_string(a.id) + ",\"text\":" + jsonText(a.text) + ",\"size\":" + jsonNum(a.size[0]);
+      tat.props(rec, a.id, p);
+      feature(line(a.place), p);
     }
     bad |= st == -2;
     ANNCLS(h);
   }
-  out = "{\"type\":\"FeatureCollection\",\"features\":[\n";
-  for (std::size_t i = 0; i < feats.size(); ++i) out += feats[i] + (i + 1 < feats.size() ? ",\n" : "\n");
-  out += "]}\n";
+  sink(std::string(fid ? "\n" : "") + "]}\n");
+  if (bad) err = "damaged coverage " + path + " (features that could not be read are left out)\n";
   return bad ? -1 : 0;
+}
+
+int gvDumpGeoJson(const std::string& path, std::string& out) {
+  std::string text, err;
+  int rc = gvDumpGeoJson(path, [&](const std::string& piece) { text += piece; }, err);
+  out = rc == 0 ? text : err;
+  return rc;
 }

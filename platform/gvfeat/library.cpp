@@ -2,6 +2,7 @@
 // dropped and the TABLO directories put back), and the reset of its process state.
 #include "platform/gvbase/resets.h"
 #include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/dbstore.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/journal.h"
@@ -27,10 +28,14 @@ bool gvfeatEnd() {
   bool ok = true;
   if (g_endStatus == 1) {
     ok = gvfeatCloseAll();
+    // The tables held in databases are committed once, now that all are written, or rolled
+    // back when a write failed; a failed commit fails the run.
+    ok = dbStoreEnd(ok && !gvfeatFailed()) && ok;
   } else {
     dropCurrent();
     closeAllFeat(false);
     tabloReset();
+    dbStoreEnd(false);
     g_endStatus = 1;
     gvJournalRestoreTablo();
   }

@@ -10,6 +10,7 @@
 #include "platform/gvbase/session.h"
 #include "platform/gvbase/toplevel.h"
 #include "platform/gvfeat/coverage.h"
+#include "platform/gvfeat/dbstore.h"
 
 namespace {
 constexpr int32_t kSecRelate = 8;
@@ -33,6 +34,7 @@ FeatSession& gvFeatSession() {
 
 // The database link starts with the library and ends after the files are in place.
 void FEATINIT(int32_t& status) {
+  gvfeat::dbStoreRegister();
   if (auto init = CALL_GetFeat<kFeatDbInit>()) init();
   const char* parent = gvDbParentKey();
   if (*parent)

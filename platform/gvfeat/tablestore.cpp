@@ -69,4 +69,12 @@ std::unique_ptr<TableStore> storeOf(const TabloDir& d, const DirEntry& e, std::s
 
 void tableStoresReset() { g_kinds.clear(); }
 
+bool claimNewTable(const TabloDir& d, DirEntry& e, std::string& why) {
+  for (const auto& k : g_kinds) {
+    int r = k.claim ? k.claim(d, e, why) : 0;
+    if (r != 0) return r > 0;
+  }
+  return true;
+}
+
 }  // namespace gvfeat

@@ -44,16 +44,22 @@ class TableStore {
 std::unique_ptr<TableStore> fileStore(const TabloDir& d, const DirEntry& e, std::string& why);
 
 // A kind of store other than the data files: holds tells whether an entry of a directory is
-// kept by it; open gives its store (nullptr with the reason on failure).
+// kept by it; open gives its store (nullptr with the reason on failure); claim, where set,
+// takes a new entry of a directory that sends its new tables to this kind: it marks the entry
+// and makes what holds its place (1), leaves it (0) or fails with the reason (-1).
 struct TableStoreKind {
   std::string name;
   std::function<bool(const TabloDir&, const DirEntry&)> holds;
   std::function<std::unique_ptr<TableStore>(const TabloDir&, const DirEntry&, std::string& why)> open;
+  std::function<int(const TabloDir&, DirEntry&, std::string& why)> claim;
 };
 // Registers a kind (a kind of the same name is replaced); an empty holds removes it.
 void registerTableStore(TableStoreKind kind);
 // The store of a directory entry: the first registered kind that holds it, else its data file.
 std::unique_ptr<TableStore> storeOf(const TabloDir& d, const DirEntry& e, std::string& why);
 void tableStoresReset();
+// A new entry of a directory, before its store is opened: the first kind that claims it;
+// false with the reason when a kind failed to.
+bool claimNewTable(const TabloDir& d, DirEntry& e, std::string& why);
 
 }  // namespace gvfeat

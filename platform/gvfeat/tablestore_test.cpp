@@ -50,7 +50,8 @@ class TableStores : public FeatTest {
                                 },
                                 [](const gvfeat::TabloDir&, const gvfeat::DirEntry& e, std::string&) {
                                   return std::make_unique<MemoryStore>(e.name);
-                                }});
+                                },
+                                nullptr});
     ASSERT_TRUE(std::filesystem::create_directory("tablo"));
   }
   void TearDown() override {

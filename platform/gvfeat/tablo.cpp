@@ -71,12 +71,12 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
   e.user = user;
   e.number = slot;
   std::string why;
-  store = storeOf(d, e, why);
-  if (!store) {
+  // The entry is in the journal before anything holds its place (a database's holder).
+  if (!journalTable(d.dir, e.name, e.number)) return false;
+  if (!claimNewTable(d, e, why) || !(store = storeOf(d, e, why))) {
     reportDamage("TBLDEF", d.dir + "!" + e.name, why);
     return false;
   }
-  if (!journalTable(d.dir, e.name, e.number)) return false;
   return store->write(t) && writeTabloDir(d);
 }
 

@@ -218,6 +218,17 @@ TEST_F(Controls, PopupMenusTakeTheScriptedPickOrNone) {
   EXPECT_EQ(TrackPopupMenu(p, TPM_RETURNCMD, 0, 0, 0, f, nullptr), 0);  // nothing scripted
   winSetScriptText("popup Paste\n");
   EXPECT_THROW(TrackPopupMenu(p, TPM_RETURNCMD, 0, 0, 0, f, nullptr), std::runtime_error);
+  // Without TPM_RETURNCMD the pick is posted to the owner, and no pick is a success too.
+  winSetScriptText("popup Copy\npopup none\n");
+  EXPECT_TRUE(TrackPopupMenu(p, 0, 30, 40, 0, f, nullptr));
+  MSG msg;
+  ASSERT_TRUE(PeekMessage(&msg, f, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  EXPECT_EQ(LOWORD(msg.wParam), 11);
+  EXPECT_TRUE(TrackPopupMenu(p, 0, 50, 60, 0, f, nullptr));
+  EXPECT_FALSE(PeekMessage(&msg, f, WM_COMMAND, WM_COMMAND, PM_REMOVE));
+  ASSERT_EQ(winPopupPoints().size(), 6u);
+  EXPECT_EQ(winPopupPoints()[4].x, 30);
+  EXPECT_EQ(winPopupPoints()[5].y, 60);
   EXPECT_TRUE(DestroyMenu(p));
 }
 

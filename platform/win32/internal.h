@@ -150,6 +150,7 @@ std::string pickMenu(HWND h, const std::vector<std::string>& path, bool system);
 void menuDump(std::ostream& out, HMENU h, int depth);
 int menuBarsDrawn();
 void resetMenus();
+const std::vector<POINT>& trackedPopups();
 // Controls: the state a window dump shows for a control; reset.
 std::string controlState(const Window& w);
 void resetControls();

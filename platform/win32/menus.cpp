@@ -29,6 +29,7 @@ struct Menus {
   std::vector<std::unique_ptr<Menu>> all;
   std::map<int32_t, HMENU> systemMenus;  // by window
   int drawn = 0;
+  std::vector<POINT> tracked;  // where each pop-up menu was shown
 };
 
 Menus& m() {
@@ -152,6 +153,7 @@ int menuRows(const Window& w) {
 }
 
 void resetMenus() { m() = Menus{}; }
+const std::vector<POINT>& trackedPopups() { return m().tracked; }
 int menuBarsDrawn() { return m().drawn; }
 
 // A scripted pick: the bar (or system menu) item path by the texts the user reads.
@@ -218,6 +220,8 @@ void menuDump(std::ostream& out, HMENU h, int depth) {
 }  // namespace win32
 
 using namespace win32;
+
+const std::vector<POINT>& winPopupPoints() { return trackedPopups(); }
 
 HMENU CreateMenu() { return failed("CreateMenu") ? HMENU{} : make(false); }
 HMENU CreatePopupMenu() { return failed("CreatePopupMenu") ? HMENU{} : make(true); }
@@ -409,12 +413,13 @@ BOOL DrawMenuBar(HWND hwnd) {
   return TRUE;
 }
 
-BOOL TrackPopupMenu(HMENU h, UINT flags, int, int, int, HWND owner, const RECT*) {
+BOOL TrackPopupMenu(HMENU h, UINT flags, int x, int y, int, HWND owner, const RECT*) {
   if (failed("TrackPopupMenu")) return FALSE;
   if (!menu(h)) {
     setError(ERROR_INVALID_MENU_HANDLE);
     return FALSE;
   }
+  m().tracked.push_back(POINT{x, y});
   std::string word;
   int line = 0;
   UINT id = 0;
@@ -422,7 +427,8 @@ BOOL TrackPopupMenu(HMENU h, UINT flags, int, int, int, HWND owner, const RECT*)
     id = popupPick(h, word);
     if (!id) endInput("Window input line " + std::to_string(line) + " picks no item of the pop-up menu: " + word);
   }
-  if (!id) return 0;
+  // Without TPM_RETURNCMD a menu left without a pick is still a success.
+  if (!id) return (flags & TPM_RETURNCMD) ? 0 : TRUE;
   if (flags & TPM_RETURNCMD) return static_cast<BOOL>(id);
   if (win(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), 0), 0);
   return TRUE;

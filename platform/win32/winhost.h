@@ -47,6 +47,8 @@ bool winSnapshot(HWND hwnd, const std::string& path);
 enum class WinText { Glyphs, Blocks, Cells };
 void winSetTextDrawing(WinText mode, COLORREF marker = 0);
 
+// The screen point at which each pop-up menu was shown (TrackPopupMenu), oldest first.
+const std::vector<POINT>& winPopupPoints();
 // DrawMenuBar calls so far, and the arrangements ("cascade", "tile") asked of MDI clients.
 int winMenuBarDraws();
 const std::vector<std::string>& winMdiArrangements();

@@ -2,6 +2,8 @@
 // text is its length word and then length/4+1 words, whatever the length.
 #include "process/argsys/argsys.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "base/afile/afile.h"
 #include "gavlib/aexit/aexit.h"
+#include "platform/gvbase/end.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
@@ -36,6 +39,17 @@ void readWords(int32_t n, std::span<int32_t> dst, const char* routine) {
   if (st != 0) cannotRead(routine);
 }
 
+// A command started without the launcher (from a shell, with build/bin on the path) has no
+// argument stream: it says how to run it and ends with a failed exit status, touching nothing,
+// so that no status file lands beside a file the user named.
+[[noreturn]] void notLaunched(const std::string& why) {
+  std::string self = program_invocation_short_name;
+  gvEmitLine(Severity::Fatal, why);
+  gvEmitLine(Severity::Report, self + " is started through gavexec: gavexec " + self +
+                                   " ARG ... (gavexec " + self + " --help lists its arguments)");
+  EXIT(2);
+}
+
 void deleteIfThere(const std::string& name) {
   if (name.empty()) return;
   int32_t st;
@@ -60,10 +74,13 @@ void ARGRCV() {
   AEXIST(Field::of(marker), st);
   if (st != 0) {
     OSLINE(1, a.baseName, st);
-    if (st != 0) {
-      MESRTN("ARGRCV");
-      FATAL("No command line argument (ARGRCV)");
-    }
+    if (st != 0) notLaunched("No command line argument (ARGRCV)");
+    // gavexec writes the stream before it starts the command: without it the word is not a
+    // base name of the launcher's.
+    Chars<128> sfile, status;
+    GENSFN(sfile, status, a.baseName);
+    struct stat info{};
+    if (::stat(sfile.str().c_str(), &info) != 0) notLaunched("Cannot open argument file (ARGRCV)");
   } else {
     int32_t unit;
     AOPEN(unit, Field::of(marker), st);

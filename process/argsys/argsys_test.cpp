@@ -200,20 +200,27 @@ TEST(ArgRcv, StartFailuresAreFatal) {
     std::vector<std::string> line;
     bool marker;
     const char* message;
+    int exit;
   };
+  // Without a word, or with one that names no stream, the command was not started by gavexec:
+  // it says so and fails; a marker that cannot be read is the launcher's own fault.
   const Case cases[] = {
-      {{}, false, "No command line argument (ARGRCV)"},
-      {{"missing"}, false, "Cannot open argument file (ARGRCV)"},
-      {{}, true, "Could not open IPC file sent from GAVEXEC"},
+      {{}, false, "No command line argument (ARGRCV)", 2},
+      {{"missing"}, false, "Cannot open argument file (ARGRCV)", 2},
+      {{}, true, "Could not open IPC file sent from GAVEXEC", 0},
   };
   for (const auto& c : cases) {
     gvSetCommandLine(c.line);
     // A marker that is a directory cannot be opened.
     if (c.marker) std::filesystem::create_directory(d.file("DEBUG_TANGLER"));
     MessageCapture cap;
-    EXPECT_EQ(endCode([] { ARGRCV(); }), 0);
+    EXPECT_EQ(endCode([] { ARGRCV(); }), c.exit) << c.message;
     EXPECT_TRUE(cap.has(c.message)) << cap.text();
+    if (c.exit != 0) {
+      EXPECT_TRUE(cap.has("is started through gavexec")) << cap.text();
+    }
     std::filesystem::remove(d.file("DEBUG_TANGLER"));
   }
+  EXPECT_FALSE(std::filesystem::exists(d.file("missing.status")));
   gvSetCommandLine({});
 }

@@ -90,7 +90,7 @@ TEST_F(Queries, BlobLocationSetsTheLocatorOfABlobColumn) {
   EXPECT_EQ(locator(0), before);
   DBIQBL(id, 1, 0, Field::of("BLOBLOCATION   /Data/Blobs/"), st);
   EXPECT_EQ(st, 0);
-  EXPECT_EQ(locator(0), "/data/blobs\nphoto\ntxb\n");
+  EXPECT_EQ(locator(0), "/Data/Blobs\nphoto\ntxb\n");  // the directory keeps its case
   DBIQBL(id, 2, 0, Field::of("BLOBLOCATION /scans/Page.TIF"), st);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(locator(1), "/scans\nPage\nTIF\n");

@@ -209,11 +209,15 @@ TEST_F(TableLoad, ALoadThatLosesABatchIsRolledBackWhole) {
   EXPECT_EQ(dbiAreaState(id), 101);
   EXPECT_EQ(runSqlite("parcels.sqlite", "select count(*) from PARCELS"), "0\n");
   EXPECT_EQ(logLines().at(3), "rollback work");
-  // The database goes on: a second load commits.
+  // The database goes on. A load without DBITCR runs in the connection's own transaction
+  // (autocommit off): DBITLE sends its rows and leaves the commit to the caller.
   DBITIP(id, Field::of("parcels"), st);
   ASSERT_EQ(st, 0);
   load(id, 5, [](int r) { return r; });
   DBITLE(id, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(runSqlite("parcels.sqlite", "select count(*) from PARCELS"), "0\n");
+  DBICMT(Field::of("parcels"), st);
   EXPECT_EQ(st, 0);
   EXPECT_EQ(runSqlite("parcels.sqlite", "select count(*) from PARCELS"), "5\n");
 }

@@ -65,7 +65,7 @@ std::vector<OgrFeature> ogrFeatures(const std::string& text) {
 std::map<int, std::vector<Line>> ourArcs(const std::string& geojson) {
   std::map<int, std::vector<Line>> out;
   std::regex arc("\\{\"type\":\"LineString\",\"coordinates\":\\[(.*)\\]\\},\"properties\":\\{"
-                 "\"class\":\"arc\",\"record\":\\d+,\"id\":(\\d+)\\}");
+                 "\"class\":\"arc\",\"record\":\\d+,\"id\":(\\d+)[,}]");
   std::istringstream in(geojson);
   std::string line;
   while (std::getline(in, line)) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,17 @@ RunResult withInput(const std::vector<std::string>& args, const fs::path& dir, c
   std::vector<std::string> a{"--session", (dir / ".gav").string()};
   a.insert(a.end(), args.begin(), args.end());
   return runProgram(binPath("gavexec"), a, dir, {}, input);
+}
+// The message is in the output and the reason stands on the line right after it.
+void expectReasonAfter(const std::string& out, const std::string& message, const std::string& reason,
+                       const std::string& what) {
+  std::size_t at = out.find(message);
+  ASSERT_NE(at, std::string::npos) << what << "\n" << out;
+  std::size_t next = out.find('\n', at);
+  ASSERT_NE(next, std::string::npos) << what << "\n" << out;
+  std::size_t end = out.find('\n', next + 1);
+  std::string line = out.substr(next + 1, end == std::string::npos ? end : end - next - 1);
+  EXPECT_TRUE(has(line, reason)) << what << ": " << line << "\n" << out;
 }
 }  // namespace
 
@@ -46,14 +58,7 @@ TEST(NewcomerMessages, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
   for (const Case& c : cases) {
     RunResult r = withInput(c.args, d.path(), c.input);
     EXPECT_NE(r.exit, 0) << c.what << "\n" << r.output;
-    EXPECT_TRUE(has(r.output, c.message)) << c.what << "\n" << r.output;
-    // The reason stands on a line of its own, right after the message.
-    std::size_t at = r.output.find(c.message);
-    std::size_t next = at == std::string::npos ? at : r.output.find('\n', at);
-    ASSERT_NE(next, std::string::npos) << c.what << "\n" << r.output;
-    std::size_t end = r.output.find('\n', next + 1);
-    std::string line = r.output.substr(next + 1, end == std::string::npos ? end : end - next - 1);
-    EXPECT_TRUE(has(line, c.reason)) << c.what << ": " << line << "\n" << r.output;
+    expectReasonAfter(r.output, c.message, c.reason, c.what);
   }
   EXPECT_FALSE(fs::exists(d.path() / "roads")) << "no coverage is left by a failed open";
   EXPECT_FALSE(fs::exists(d.path() / "sites"));
@@ -84,4 +89,70 @@ TEST(NewcomerMessages, PipedAnswersAreWrittenAfterTheirPromptsOneALine) {
   EXPECT_NE(r.exit, 0) << r.output;
   EXPECT_TRUE(hasLine(r.output, "Enter the 1st layer and options: roads arcs")) << r.output;
   EXPECT_TRUE(hasLine(r.output, "Enter the 2nd layer and options: ")) << r.output;
+}
+
+TEST(NewcomerMessages, AnOutputOrAWorkspaceThatCannotBeMadeIsNamedWithTheReason) {
+  TempDir d;
+  RunResult made = withInput({"dxfimport", std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf",
+                              "sites"},
+                             d.path(), "roads arcs\nwells points textannotations\nend\ny\n");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  fs::create_directories(d.path() / "adir");
+  std::ofstream(d.path() / "afile") << "x\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string message;
+    std::string reason;
+  };
+  const std::vector<Case> cases = {
+      {"design file in a missing directory", {"igdsexport", "sites", "nodir/out.dgn"},
+       "Cannot open output IGDS file nodir/out.dgn", "No such file or directory"},
+      {"design file onto a directory", {"igdsexport", "sites", "adir"}, "Cannot open output IGDS file adir",
+       "Is a directory"},
+      {"DIME file in a missing directory", {"dimeconvert", "1", "sites", "nodir/x.dime"}, "Cannot create nodir/x.dime",
+       "No such file or directory"},
+      {"DIME export of no coverage", {"dimeconvert", "1", "nocover", "x.dime"}, "Cannot open ARC file for nocover",
+       "No such file or directory"},
+      {"DLG file in a missing directory", {"dlgconvert", "1", "nodir/x.dlg", "sites"},
+       "Unable to open DLG file nodir/x.dlg,", "No such file or directory"},
+      {"VDX export of no workspace", {"vdxconvert", "COVER", "nows", "x.abc"}, " Cannot open workspace nows.",
+       "No such file or directory"},
+      {"VDX export of a plain directory", {"vdxconvert", "COVER", "adir", "x.abc"}, " Cannot open workspace adir.",
+       "Not a workspace: it has no tablo directory"},
+      {"VDX workspace in a missing directory",
+       {"vdxconvert", "VDX", std::string(GAV_SOURCE_DIR) + "/tests/vdx/fixtures/set.abc", "nodir/ws"},
+       " Cannot create workspace nodir/ws.", "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = withInput(c.args, d.path(), "");
+    EXPECT_NE(r.exit, 0) << c.what << "\n" << r.output;
+    expectReasonAfter(r.output, c.message, c.reason, c.what);
+  }
+  EXPECT_FALSE(fs::exists(d.path() / "nodir"));
+  EXPECT_TRUE(fs::is_empty(d.path() / "adir"));
+
+  // gavexec's own session directory, under a file.
+  RunResult r = runProgram(binPath("gavexec"), {"--session", "afile/s", "dxfdescribe", "x.dxf"}, d.path());
+  EXPECT_EQ(r.exit, 64) << r.output;
+  expectReasonAfter(r.output, "gavexec: cannot make the session directory afile/s", "Not a directory", "session");
+}
+
+TEST(NewcomerMessages, HelpGoesToStandardOutputAndNamesTheArguments) {
+  TempDir d;
+  auto quiet = [&](const std::string& args) {
+    return runProgram("/bin/sh", {"-c", "'" + binPath("gavexec") + "' " + args + " 2>/dev/null"}, d.path());
+  };
+  RunResult r = quiet("--help");
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "usage: gavexec [--session DIR] [--workspace DIR] COMMAND ARG ...")) << r.output;
+  EXPECT_TRUE(has(r.output, "commands: igdsimport igdsexport dxfimport")) << r.output;
+  r = quiet("dxfimport --help");
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "usage: gavexec dxfimport <DXF file> <output coverage> [DXF-TEXT width]")) << r.output;
+  // A mistake is answered on standard error, with gavexec's own status.
+  r = quiet("--no-such-option");
+  EXPECT_EQ(r.exit, 64);
+  EXPECT_EQ(r.output, "");
+  EXPECT_FALSE(fs::exists(d.path() / ".gav"));
 }

@@ -158,12 +158,29 @@ TEST(CommandRun, StaleStatusFileIsDeletedBeforeTheStreamOpens) {
   EXPECT_NE(r.exit, 0);
   EXPECT_FALSE(fs::exists(d.file("old.status")));
 
-  // Without a stream the command still ends through its handler: FATAL in the status file.
+  // A word that names no stream is not a start by gavexec: the command says how to run it,
+  // fails, and leaves the files beside that name alone.
   std::ofstream(d.file("gone.status")) << "AOK             \n";
   r = runProgram(binPath("argprobe"), {d.file("gone")}, d.path());
-  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.exit, 2);
   EXPECT_NE(r.output.find("Cannot open argument file (ARGRCV)"), std::string::npos) << r.output;
-  EXPECT_EQ(fileBytes(d.file("gone.status")), "FATAL           \n");
+  EXPECT_NE(r.output.find("argprobe is started through gavexec: gavexec argprobe ARG"), std::string::npos)
+      << r.output;
+  EXPECT_EQ(fileBytes(d.file("gone.status")), "AOK             \n");
+}
+
+TEST(CommandRun, AProgramStartedFromAShellSaysToUseGavexecAndWritesNothing) {
+  TempDir d;
+  fs::create_directories(d.file("maps"));
+  std::ofstream(d.file("maps/screw.dxf")) << "0\nEOF\n";
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"../maps/screw.dxf"}}) {
+    fs::create_directories(d.file("work"));
+    auto r = runProgram(binPath("dxfdescribe"), args, d.file("work"));
+    EXPECT_EQ(r.exit, 2) << r.output;
+    EXPECT_NE(r.output.find("dxfdescribe is started through gavexec"), std::string::npos) << r.output;
+    EXPECT_EQ(std::distance(fs::directory_iterator(d.file("maps")), fs::directory_iterator()), 1);
+    EXPECT_TRUE(fs::is_empty(d.file("work")));
+  }
 }
 
 TEST(Gavexec, UsageErrorsAndPlaceholders) {

@@ -321,7 +321,7 @@ TEST_F(IgdsExport, ShapeComesBackAsALineStringOfTheSameRing) {
   Outcome r = gavexec("igdsexport", {"cov", "back.dgn", "0", "3", "shape.dgn"});
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_TRUE(has(r.output, "Invalid element conversion type 6 for N-ARC")) << r.output;
-  EXPECT_TRUE(has(r.output, "Converting element corresponding to ACODE '-ID'= 1 to default "
+  EXPECT_TRUE(has(r.output, "Converting element corresponding to ACODE 'COV-ID'= 1 to default "
                             "LINESTRING element"))
       << r.output;
   std::vector<std::string> got = features(ogrinfo("back.dgn"));

@@ -1,14 +1,22 @@
 #!/usr/bin/env python3
-"""Runs the README's examples as a new user would, and the demo without its build.
+"""Runs the examples of a guide as a new user would, on an installation of the programs.
 
-usage: run_examples.py SOURCE_DIR BIN_DIR
+usage: run_examples.py SOURCE_DIR BUILD_DIR CMAKE [GUIDE]
 
-A scratch directory stands for the checkout: tests/, share/ and scripts/ of the source tree and
-build/bin (the built programs) are linked into it. The ```sh blocks of README.md run there in
-order in one shell (so `cd` and `export` carry over), each ending with status 0; a line
-"#=> TEXT" in a block is text its output must contain. A block that calls a program which is
-not installed (ogrinfo) is skipped with its reason. The directories named in the Layout section
-must exist. `scripts/demo --bin` must leave demo-out/ with the coverage, its GeoJSON and the DGN.
+The build is installed with `cmake --install` into a scratch prefix, which is then moved (an
+installation must work wherever it lands), and GAVHOME is unset: the programs find their data
+from their own directory. A scratch directory stands for a fresh checkout: README.md, tests/,
+share/ and scripts/ are copied into it and build/bin is the installed bin/, the programs that
+scripts/demo builds (the CMake target "programs" is the installed set). Where `unshare -rm`
+works, the examples run with the source and build trees hidden under an empty directory, as if
+they had been moved away.
+
+The ```sh blocks of GUIDE (default README.md) run there in order in one shell (so `cd` and
+`export` carry over), each ending with status 0; a line "#=> TEXT" in a block is text its
+output must contain. A block that calls a program which is not installed (ogrinfo) is skipped
+with its reason. For README.md the directories named in the Layout section must exist, and
+`scripts/demo --bin` must leave demo-out/ with the coverage, its GeoJSON (which ogr2ogr copies
+into a GeoPackage) and the DGN.
 """
 import json
 import os
@@ -18,13 +26,13 @@ import subprocess
 import sys
 import tempfile
 
-OPTIONAL = ["ogrinfo"]
+OPTIONAL = ["ogrinfo", "ogr2ogr"]
 
 
-def blocks(readme):
+def blocks(text):
     """The ```sh blocks, with the line each starts on."""
     out, cur, start = [], None, 0
-    for n, line in enumerate(readme.splitlines(), 1):
+    for n, line in enumerate(text.splitlines(), 1):
         if cur is None and line.strip() == "```sh":
             cur, start = [], n
         elif cur is not None and line.strip() == "```":
@@ -42,86 +50,148 @@ def layout_dirs(readme):
     return re.findall(r"`([A-Za-z0-9_./-]+)/`", m.group(1))
 
 
+def hider(paths):
+    """A command prefix that runs its command with the paths hidden, or None."""
+    try:
+        ok = subprocess.run(["unshare", "-rm", "true"], capture_output=True).returncode == 0
+    except OSError:
+        ok = False
+    if not ok:
+        return None
+    mounts = " && ".join(f"mount -t tmpfs none '{p}'" for p in paths)
+    return ["unshare", "-rm", "sh", "-c", mounts + ' && exec "$0" "$@"']
+
+
+def install(build, cmake, top, failures):
+    """Installs the build into a prefix, moves it, and checks its layout; the moved prefix."""
+    prefix = os.path.join(top, "inst")
+    r = subprocess.run([cmake, "--install", build, "--prefix", prefix], capture_output=True, text=True)
+    if r.returncode != 0:
+        failures.append(f"cmake --install failed:\n{r.stdout}{r.stderr}")
+        return None
+    moved = os.path.join(top, "moved-prefix")
+    os.rename(prefix, moved)
+    for want in ("bin/gavexec", "bin/dxfimport", "bin/igdsimport", "bin/igdsexport", "bin/dxfdescribe",
+                 "bin/dlgconvert", "bin/dimeconvert", "bin/vdxconvert", "bin/gvdump",
+                 "libexec/gav/dbserver.exe", "libexec/gav/gvdispatch", "share/gav/seed2d.dgn",
+                 "share/gav/tablo/gav.dir"):
+        if not os.path.exists(os.path.join(moved, want)):
+            failures.append(f"the installation has no {want}")
+    return moved
+
+
+def run_guide(name, text, top, env, prefix_cmd, failures):
+    found = blocks(text)
+    if len(found) < 5:
+        failures.append(f"only {len(found)} runnable examples found in {name}")
+    # One shell runs every block; each block's output goes to its own file.
+    script = ["set -e -o pipefail"]
+    runs = []
+    for i, (line, body_text) in enumerate(found):
+        missing = [p for p in OPTIONAL if re.search(rf"\b{p}\b", body_text) and not shutil.which(p)]
+        if missing:
+            print(f"{name} line {line}: skipped, {', '.join(missing)} is not installed")
+            continue
+        body = os.path.join(top, f".block{i}.sh")
+        with open(body, "w") as f:
+            f.write(body_text + "\n")
+        outf = os.path.join(top, f".block{i}.out")
+        script.append(f"echo {i} > {top}/.current")
+        script.append(f". {body} > {outf} 2>&1")
+        runs.append((i, line, body_text, outf))
+    driver = os.path.join(top, ".driver.sh")
+    with open(driver, "w") as f:
+        f.write("\n".join(script) + "\n")
+    r = subprocess.run(prefix_cmd + ["bash", driver], cwd=top, env=env, timeout=400)
+    current = open(os.path.join(top, ".current")).read().strip() if r.returncode else None
+    for i, line, body_text, outf in runs:
+        out = open(outf, errors="replace").read() if os.path.exists(outf) else ""
+        if current is not None and str(i) == current:
+            failures.append(f"{name} line {line}: the example ended with status {r.returncode}:\n"
+                            f"{body_text}\n--- its output:\n{out}")
+            break
+        for want in re.findall(r"^\s*#=> (.*)$", body_text, re.M):
+            if want.strip() not in out:
+                failures.append(f"{name} line {line}: output lacks {want.strip()!r}:\n{body_text}\n"
+                                f"--- its output:\n{out}")
+    return len(found)
+
+
+def check_demo(top, bindir, env, prefix_cmd, failures):
+    """The demo, without installing and building: its results stay in demo-out/."""
+    d = subprocess.run(prefix_cmd + ["bash", os.path.join(top, "scripts", "demo"), "--bin", bindir], cwd=top,
+                       env=env, capture_output=True, text=True, timeout=240)
+    if d.returncode != 0:
+        failures.append(f"scripts/demo --bin ended with {d.returncode}:\n{d.stdout}{d.stderr}")
+    outdir = os.path.join(top, "demo-out")
+    for name in ("sites", "tablo", "sites.geojson", "sites.dgn"):
+        if not os.path.exists(os.path.join(outdir, name)):
+            failures.append(f"the demo left no demo-out/{name}")
+    try:
+        with open(os.path.join(outdir, "sites.geojson")) as f:
+            features = json.load(f)["features"]
+        kinds = sorted(x["properties"]["class"] for x in features)
+        if kinds != ["annotation", "arc", "arc", "label", "label"]:
+            failures.append(f"demo-out/sites.geojson holds {kinds}")
+        ids = [x.get("id") for x in features]
+        if len(set(ids)) != len(ids) or None in ids:
+            failures.append(f"demo-out/sites.geojson has feature ids {ids}, not unique")
+    except (OSError, ValueError, KeyError) as e:
+        failures.append(f"demo-out/sites.geojson cannot be read: {e}")
+    if shutil.which("ogr2ogr"):
+        g = subprocess.run(["ogr2ogr", "-f", "GPKG", "sites.gpkg", "sites.geojson"], cwd=outdir,
+                           capture_output=True, text=True)
+        if g.returncode != 0:
+            failures.append(f"ogr2ogr -f GPKG of demo-out/sites.geojson failed:\n{g.stdout}{g.stderr}")
+    if "demo-out" not in d.stdout[-600:]:
+        failures.append("the demo does not say at its end where its results are")
+    for args, code, want in ((["--help"], 0, "usage: scripts/demo"), (["--bin"], 2, "--bin needs the directory")):
+        h = subprocess.run(["bash", os.path.join(top, "scripts", "demo")] + args, cwd=top, env=env,
+                           capture_output=True, text=True, timeout=30)
+        if h.returncode != code or want not in h.stdout + h.stderr:
+            failures.append(f"scripts/demo {' '.join(args)} ended with {h.returncode}:\n{h.stdout}{h.stderr}")
+
 def main():
-    src, bindir = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
-    readme = open(os.path.join(src, "README.md"), encoding="utf-8").read()
+    src, build, cmake = (os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2]), sys.argv[3])
+    guide = sys.argv[4] if len(sys.argv) > 4 else "README.md"
+    text = open(os.path.join(src, guide), encoding="utf-8").read()
     failures = []
 
-    dirs = layout_dirs(readme)
-    if not dirs:
-        failures.append("README.md has no Layout section naming directories")
-    for d in dirs or []:
-        if not os.path.isdir(os.path.join(src, d)):
-            failures.append(f"Layout names {d}/, which does not exist")
+    if guide == "README.md":
+        dirs = layout_dirs(text)
+        if not dirs:
+            failures.append("README.md has no Layout section naming directories")
+        for d in dirs or []:
+            if not os.path.isdir(os.path.join(src, d)):
+                failures.append(f"Layout names {d}/, which does not exist")
 
-    found = blocks(readme)
-    if len(found) < 5:
-        failures.append(f"only {len(found)} runnable examples found in README.md")
-
-    top = tempfile.mkdtemp(prefix="readme-")
+    top = tempfile.mkdtemp(prefix="guide-")
+    count = 0
     try:
-        for d in ("tests", "share", "scripts"):
-            os.symlink(os.path.join(src, d), os.path.join(top, d))
-        os.makedirs(os.path.join(top, "build"))
-        os.symlink(bindir, os.path.join(top, "build", "bin"))
-        env = dict(os.environ)
-        env.pop("GAV_SESSION", None)
-
-        # One shell runs every block; each block's output goes to its own file.
-        script = ["set -e -o pipefail"]
-        runs = []
-        for i, (line, text) in enumerate(found):
-            missing = [p for p in OPTIONAL if re.search(rf"\b{p}\b", text) and not shutil.which(p)]
-            if missing:
-                print(f"README line {line}: skipped, {', '.join(missing)} is not installed")
-                continue
-            body = os.path.join(top, f".block{i}.sh")
-            with open(body, "w") as f:
-                f.write(text + "\n")
-            outf = os.path.join(top, f".block{i}.out")
-            script.append(f"echo {i} > {top}/.current")
-            script.append(f". {body} > {outf} 2>&1")
-            runs.append((i, line, text, outf))
-        driver = os.path.join(top, ".driver.sh")
-        with open(driver, "w") as f:
-            f.write("\n".join(script) + "\n")
-        r = subprocess.run(["bash", driver], cwd=top, env=env, timeout=240)
-        current = open(os.path.join(top, ".current")).read().strip() if r.returncode else None
-        for i, line, text, outf in runs:
-            out = open(outf, errors="replace").read() if os.path.exists(outf) else ""
-            if current is not None and str(i) == current:
-                failures.append(f"README line {line}: the example ended with status {r.returncode}:\n"
-                                f"{text}\n--- its output:\n{out}")
-                break
-            for want in re.findall(r"^\s*#=> (.*)$", text, re.M):
-                if want.strip() not in out:
-                    failures.append(f"README line {line}: output lacks {want.strip()!r}:\n{text}\n"
-                                    f"--- its output:\n{out}")
-
-        # The demo, without installing and building: its results stay in demo-out/.
-        d = subprocess.run(["bash", os.path.join(top, "scripts", "demo"), "--bin", bindir], cwd=top,
-                           env=env, capture_output=True, text=True, timeout=240)
-        if d.returncode != 0:
-            failures.append(f"scripts/demo --bin ended with {d.returncode}:\n{d.stdout}{d.stderr}")
-        outdir = os.path.join(top, "demo-out")
-        for name in ("sites", "tablo", "sites.geojson", "sites.dgn"):
-            if not os.path.exists(os.path.join(outdir, name)):
-                failures.append(f"the demo left no demo-out/{name}")
-        try:
-            with open(os.path.join(outdir, "sites.geojson")) as f:
-                kinds = sorted(x["properties"]["class"] for x in json.load(f)["features"])
-            if kinds != ["annotation", "arc", "arc", "label", "label"]:
-                failures.append(f"demo-out/sites.geojson holds {kinds}")
-        except (OSError, ValueError, KeyError) as e:
-            failures.append(f"demo-out/sites.geojson cannot be read: {e}")
-        if "demo-out" not in d.stdout[-600:]:
-            failures.append("the demo does not say at its end where its results are")
+        prefix = install(build, cmake, top, failures)
+        if prefix:
+            for d in ("tests", "share", "scripts"):
+                shutil.copytree(os.path.join(src, d), os.path.join(top, d), symlinks=True)
+            shutil.copy(os.path.join(src, "README.md"), top)
+            os.makedirs(os.path.join(top, "build"))
+            os.symlink(os.path.join(prefix, "bin"), os.path.join(top, "build", "bin"))
+            env = dict(os.environ)
+            for v in ("GAV_SESSION", "GAVHOME"):
+                env.pop(v, None)
+            hidden = [src] + ([build] if not build.startswith(src + os.sep) else [])
+            prefix_cmd = None if any(top.startswith(h + os.sep) for h in hidden) else hider(hidden)
+            if prefix_cmd is None:
+                print("unshare -rm is not available: the source tree stays visible to the examples")
+                prefix_cmd = []
+            count = run_guide(guide, text, top, env, prefix_cmd, failures)
+            if guide == "README.md":
+                check_demo(top, os.path.join(top, "build", "bin"), env, prefix_cmd, failures)
     finally:
         shutil.rmtree(top, ignore_errors=True)
 
     for f in failures:
         print("FAIL:", f, "\n")
-    print(f"{len(found)} README examples, {len(failures)} failures")
+    print(f"{count} {guide} examples, {len(failures)} failures")
     return 1 if failures else 0
 
 

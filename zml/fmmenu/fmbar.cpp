@@ -90,3 +90,26 @@ void FMNXCH(int32_t& index, int32_t& kind, Text text, int32_t& length, int32_t& 
   kind = f.BIACT[i] > 0 ? 0 : f.BIACT[i];
   if (f.BITEXT[i] > 0) strget(f.BITEXT[i], text, length);
 }
+
+void FMNXBH(int32_t& index, int32_t& kind, Text text, int32_t& length, int32_t& enabled) {
+  const FmMenu& f = fmmenu();
+  Field::blank(text);
+  length = 0;
+  int i = std::clamp(index, 1, int32_t(kFmBarHeaders));
+  ++index;
+  enabled = f.BHENAB[i];
+  if (f.BHTEXT[i] < 1) {
+    kind = f.BHTEXT[i];
+    return;
+  }
+  kind = 0;
+  strget(f.BHTEXT[i], text, length);
+}
+
+void fmNextHeaderC(int32_t& index, int32_t& kind, char* text, int32_t& length, int32_t& enabled, int32_t size) {
+  FMNXBH(index, kind, Text(text, static_cast<size_t>(std::max(size, 0))), length, enabled);
+}
+
+void fmNextChoiceC(int32_t& index, int32_t& kind, char* text, int32_t& length, int32_t& enabled, int32_t size) {
+  FMNXCH(index, kind, Text(text, static_cast<size_t>(std::max(size, 0))), length, enabled);
+}

@@ -37,3 +37,8 @@ void PDRDCH(CText text, CText reference, CText command, const int32_t& kind, int
 void PDNXBH(int32_t& index, int32_t& kind, Text text, int32_t& length, int32_t& enabled);
 // The choice at index (advanced): kind 0 an item, else -2, -3 or -4.
 void PDNXCH(int32_t& index, int32_t& kind, Text text, int32_t& length, int32_t& enabled);
+
+// The iterators for the C side of the menu builder: the text goes into a blank-padded buffer of
+// size characters (the caller cuts it at the returned length).
+void pdNextHeaderC(int32_t& index, int32_t& kind, char* text, int32_t& length, int32_t& enabled, int32_t size);
+void pdNextChoiceC(int32_t& index, int32_t& kind, char* text, int32_t& length, int32_t& enabled, int32_t size);

@@ -188,3 +188,11 @@ void PDNXCH(int32_t& index, int32_t& kind, Text text, int32_t& length, int32_t& 
   kind = r.chAction[i] > 0 ? 0 : r.chAction[i];
   if (r.chText[i] > 0) strget(r.chText[i], text, length);
 }
+
+void pdNextHeaderC(int32_t& index, int32_t& kind, char* text, int32_t& length, int32_t& enabled, int32_t size) {
+  PDNXBH(index, kind, Text(text, static_cast<size_t>(std::max(size, 0))), length, enabled);
+}
+
+void pdNextChoiceC(int32_t& index, int32_t& kind, char* text, int32_t& length, int32_t& enabled, int32_t size) {
+  PDNXCH(index, kind, Text(text, static_cast<size_t>(std::max(size, 0))), length, enabled);
+}

@@ -131,6 +131,20 @@ TEST_F(PulldownFiles, BlockFormat) {
   EXPECT_EQ(walk, (std::vector<std::string>{"0:Zoom", "-3:", "-2:More", "0:One", "0:Two", "-4:", "-4:"}));
   PDNXBH(hi, kind, t, len, enabled);
   EXPECT_EQ(kind, kPdEndMenu);
+  // The C-side iterators write into a blank-padded buffer of the size given, no further.
+  char small[4] = {'x', 'x', 'x', 'x'};
+  hi = 1;
+  ci = 1;
+  pdNextHeaderC(hi, kind, small, len, enabled, 3);
+  EXPECT_EQ(std::string(small, 4), "Viex");
+  EXPECT_EQ(hi, 2);
+  pdNextChoiceC(ci, kind, small, len, enabled, 4);
+  EXPECT_EQ(kind, 0);
+  EXPECT_EQ(std::string(small, 4), "Zoom");
+  pdNextChoiceC(ci, kind, small, len, enabled, 4);
+  EXPECT_EQ(kind, kPdSeparator);
+  EXPECT_EQ(len, 0);
+  EXPECT_EQ(std::string(small, 4), "    ");
 
   // &BEGIN_MENU then &END_MENU: one header, the end mark.
   ASSERT_EQ(read("8\n&BEGIN_MENU\n&END_MENU\n", 8), 0);

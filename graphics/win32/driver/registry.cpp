@@ -5,7 +5,8 @@
 namespace {
 ObjListHeader* front = nullptr;  // newest header first
 ObjListHeader* cache = nullptr;  // the last lookup's result
-int16_t lastDynamicId = 999;
+// The first id drawn is 1001; after 31999 the ids start again at 1000.
+int16_t lastDynamicId = 1000;
 
 bool alive(const ObjNode* n) { return n && n->marker == kObjNodeMarker; }
 }  // namespace
@@ -182,7 +183,7 @@ void objRegistryReset() {
     xlFree(h);
   }
   cache = nullptr;
-  lastDynamicId = 999;
+  lastDynamicId = 1000;
 }
 
 int16_t objNextDynamicId() {

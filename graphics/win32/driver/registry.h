@@ -59,7 +59,8 @@ ObjNode* objNodeUnlink(int16_t id, ObjNode* node);
 
 // Frees every list and node (tests and start-up); records are not touched.
 void objRegistryReset();
-// The next dynamic list id (1000 to 31999, wrapping), skipping ids whose list exists.
+// The next dynamic list id (1001 first, up to 31999, then from 1000 again), skipping ids whose
+// list exists.
 int16_t objNextDynamicId();
 
 // The owners' find: walks the list for the first record that matches; 1 with the record out

@@ -142,13 +142,14 @@ TEST_F(Registry, AnOwnersFindChecksTheMarker) {
 }
 
 TEST_F(Registry, DynamicIdsSkipExistingListsAndWrap) {
-  EXPECT_EQ(objNextDynamicId(), 1000);
-  ASSERT_EQ(objListCreate(1001), 1);
-  EXPECT_EQ(objNextDynamicId(), 1002);
-  for (int i = 1003; i < 31999; ++i) objNextDynamicId();
+  EXPECT_EQ(objNextDynamicId(), 1001);
+  ASSERT_EQ(objListCreate(1002), 1);
+  EXPECT_EQ(objNextDynamicId(), 1003);
+  for (int i = 1004; i < 31999; ++i) objNextDynamicId();
   EXPECT_EQ(objNextDynamicId(), 31999);
   EXPECT_EQ(objNextDynamicId(), 1000);
-  EXPECT_EQ(objNextDynamicId(), 1002);
+  EXPECT_EQ(objNextDynamicId(), 1001);
+  EXPECT_EQ(objNextDynamicId(), 1003);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "graphics/win32/driver/placement.h"
 #include "graphics/win32/driver/registry.h"
+#include "graphics/win32/widgets/createmenu.h"
+#include "graphics/win32/widgets/fitform.h"
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/standins.h"

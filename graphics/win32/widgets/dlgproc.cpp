@@ -2,6 +2,7 @@
 // of the slot; moves and sizes keep the dialog's rectangle in dialog units; a disabled dialog
 // shows the hourglass; system-menu item 9999 keeps the window on top.
 #include "graphics/win32/driver/palette.h"
+#include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/standins.h"

@@ -1,5 +1,7 @@
 // What the files of the widgets module share among themselves and no other module calls.
 #pragma once
+#include <vector>
+
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/widgets.h"
 
@@ -43,6 +45,35 @@ Status16 addWithGeometry(int16_t list, int position, const R& record, const G& g
   }
   out = r;
   return 1;
+}
+
+// Adds a copy of the record to the list at the head (0) or tail (1), creating the list when
+// needed: 1, 999 without memory, or the registry's status (nothing kept then).
+template <class R>
+Status16 addRecord(int16_t list, int position, const R& record) {
+  if (!objListFind(list)) {
+    Status16 s = objListCreate(list);
+    if (s != 1) return s;
+  }
+  R* r = nullptr;
+  if (xlAllocT(&r, sizeof *r) != 1) return kObjNoMemory;
+  *r = record;
+  Status16 s = objListAdd(list, position, r);
+  if (s != 1) xlFree(r);
+  return s;
+}
+
+// The records of a list that carry the marker, in list order (a copy, so that the walk may call
+// routines that move the list's cursor).
+template <class R>
+std::vector<R*> listRecords(int16_t list, int16_t marker) {
+  std::vector<R*> all;
+  if (objListFirst(list) != 1) return all;
+  while (auto* r = static_cast<R*>(objListCurrent(list))) {
+    if (r->marker == marker) all.push_back(r);
+    if (objListStep(list, 0) != 1) break;
+  }
+  return all;
 }
 
 // Unlinks every record of the dialog from the list and hands each to release; 1, or the status

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "graphics/win32/driver/registry.h"
+#include "graphics/win32/widgets/fitform.h"
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/standins.h"

@@ -1,24 +1,61 @@
 // gvdump: prints a coverage, a TABLO table or a coverage's features as GeoJSON, for tests and
 // for people checking a conversion. Exit status 0, 1 when the data set is missing or damaged.
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "dbms/dbms.h"
+#include "platform/gvbase/calltab.h"
 #include "platform/gvfeat/dump.h"
 #include "platform/gvfeat/journal.h"
+#include "platform/gvfeat/session.h"
+
+namespace {
+const char kUsage[] =
+    "usage: gvdump coverage PATH         the coverage as text\n"
+    "       gvdump table TABLODIR NAME   a TABLO table: its items and rows\n"
+    "       gvdump geojson PATH          the coverage's features as GeoJSON, on standard output\n"
+    "exit status: 0, 1 when the data set is missing or damaged, 2 a usage error\n";
+
+// The GeoJSON goes out a feature at a time; a message goes to standard error, never into the
+// output a user redirects to a file.
+int geojson(const char* path) {
+  static char buffer[1 << 16];
+  std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+  std::string err;
+  int rc = gvDumpGeoJson(path, [](const std::string& piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); },
+                         err);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "gvdump: cannot write the GeoJSON: %s\n", std::strerror(errno));
+    return 1;
+  }
+  if (rc != 0) std::fputs(("gvdump: " + err).c_str(), stderr);
+  return rc == 0 ? 0 : 1;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string out;
   int rc = -1;
   // Only reading: a dead run's coverage is reported incomplete, not removed.
   gvJournalSetRecovery(false);
+  // Tables held in a database are read through the link, which ends with gvdump.
+  DBMSREG();
+  CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
+  int32_t st = 0;
+  FEATINIT(st);
   if (argc == 3 && std::strcmp(argv[1], "coverage") == 0) rc = gvDumpCoverage(argv[2], out);
   else if (argc == 4 && std::strcmp(argv[1], "table") == 0) rc = gvDumpTable(argv[2], argv[3], out);
-  else if (argc == 3 && std::strcmp(argv[1], "geojson") == 0) rc = gvDumpGeoJson(argv[2], out);
-  else {
-    std::fprintf(stderr, "usage: gvdump coverage PATH | table TABLODIR NAME | geojson PATH\n");
+  else if (argc == 3 && std::strcmp(argv[1], "geojson") == 0) return geojson(argv[2]);
+  else if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  } else {
+    std::fputs(kUsage, stderr);
     return 2;
   }
+  FEATEND(st);
   std::fputs(out.c_str(), stdout);
   return rc == 0 ? 0 : 1;
 }

@@ -1,0 +1,226 @@
+// TABLO tables held in a database, end to end: commands run through gavexec in a workspace
+// whose TABLO directory is set to a SQLite file, and the sqlite3 program reads what they left.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+
+#include "tests/dblink/linkfixture.h"
+#include "tests/e2e/e2e.h"
+#include "tests/e2e/workspace.h"
+
+namespace {
+const std::string kTables = std::string(GAV_BINARY_DIR) + "/tests/dbtables";
+const std::string kDxf = std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf";
+
+bool haveSqlite() { return std::system("command -v sqlite3 >/dev/null 2>&1") == 0; }
+
+// The sqlite3 program's output for the SQL, given on its standard input (any quotes pass).
+std::string sqliteOf(const fs::path& file, const std::string& q) {
+  static const std::string program = [] {
+    std::string p;
+    if (FILE* f = popen("command -v sqlite3", "r")) {
+      char b[512];
+      if (std::fgets(b, sizeof b, f)) p = b;
+      pclose(f);
+    }
+    while (!p.empty() && (p.back() == '\n' || p.back() == ' ')) p.pop_back();
+    return p;
+  }();
+  return runProgram(program, {file.string()}, file.parent_path(), {}, q + "\n").output;
+}
+
+// A workspace whose new tables go to tablo/db.sqlite.
+void setDatabase(const CommandWorkspace& ws) {
+  fs::create_directories(ws.path() / "tablo");
+  std::ofstream(ws.path() / "tablo" / "gavdb.cfg") << "# new tables go here\ndatabase=db.sqlite\n";
+}
+std::string sql(const CommandWorkspace& ws, const std::string& q) { return sqliteOf(ws.path() / "tablo/db.sqlite", q); }
+
+RunResult tables(const CommandWorkspace& ws, const std::string& mode, const std::string& table, const std::string& rows,
+                 const std::string& session = "") {
+  std::vector<std::string> args;
+  if (!session.empty()) args = {"--session", (ws.path() / session).string()};
+  for (const std::string& a : {std::string("--program"), kTables, std::string("--types"), std::string("t,t,t"), mode,
+                               table, rows})
+    args.push_back(a);
+  // dbtables is not beside dbserver: the environment names the server.
+  return runProgram(binPath("gavexec"), args, ws.path(), {{"GAV_DBSERVER", binPath("dbserver")}});
+}
+
+class DbStore : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!haveSqlite()) GTEST_SKIP() << "sqlite3 is not installed";
+    setDatabase(ws_);
+  }
+  CommandWorkspace ws_;
+};
+
+TEST_F(DbStore, DxfImportKeepsItsTablesInTheDatabase) {
+  CommandWorkspace files;
+  // A table made before the setting stays a file table.
+  fs::remove(ws_.path() / "tablo" / "gavdb.cfg");
+  RunResult r = tables(ws_, "load", "BEFORE", "2");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  setDatabase(ws_);
+  const std::string answers = "roads arcs\nwells points textannotations\nend\ny\n";
+  r = ws_.gavexec({"dxfimport", kDxf, "sites"}, answers);
+  ASSERT_EQ(r.exit, 0) << r.output;
+  ASSERT_EQ(files.gavexec({"dxfimport", kDxf, "sites"}, answers).exit, 0);
+  EXPECT_EQ(sql(ws_, ".tables BEFORE"), "");
+  EXPECT_EQ(sql(ws_, "select name from sqlite_master where name like 'SITES.%' order by name"),
+            "SITES.ACODE\nSITES.BND\nSITES.TIC\nSITES.XCODE\n");
+  EXPECT_EQ(sql(ws_, "select * from \"SITES.ACODE\" order by rowid"),
+            "1|ROADS|5|0.0|DASHED|0.0|2A|0\n2|ROADS|1|0.0|DASHED|0.0|2B|0\n");
+  EXPECT_EQ(sql(ws_, "select SITES_ID, DXF_LAYER, DXF_ELEVATION, DXF_HANDLE from \"SITES.XCODE\" order by rowid"),
+            "1|WELLS|12.5|2C\n2|WELLS|0.0|2D\n");
+  // gvdump reads every table as it reads the file tables of the same run.
+  for (const char* t : {"SITES.ACODE", "SITES.XCODE", "SITES.TIC", "SITES.BND"})
+    EXPECT_EQ(ws_.table(t), files.table(t)) << t;
+  EXPECT_EQ(ws_.coverage("sites"), files.coverage("sites"));
+  EXPECT_TRUE(has(ws_.table("BEFORE"), "records 2")) << ws_.table("BEFORE");
+  // igdsexport reads the tables back (the ACODE table among them) and writes the same file.
+  ASSERT_EQ(ws_.gavexec({"igdsexport", "sites", "out.dgn"}).exit, 0);
+  ASSERT_EQ(files.gavexec({"igdsexport", "sites", "out.dgn"}).exit, 0);
+  std::ifstream a(ws_.path() / "out.dgn", std::ios::binary), b(files.path() / "out.dgn", std::ios::binary);
+  std::string da((std::istreambuf_iterator<char>(a)), {}), db((std::istreambuf_iterator<char>(b)), {});
+  EXPECT_FALSE(da.empty());
+  EXPECT_EQ(da, db);
+  EXPECT_EQ(sql(ws_, "pragma journal_mode"), "wal\n");
+}
+
+TEST_F(DbStore, ValuesArriveWholeAndHostileNamesStayNames) {
+  const std::string name = "T\"x'; drop table gav_items;--";
+  RunResult r = tables(ws_, "load", name, "3");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  const std::string q = "\"T\"\"X'; DROP TABLE GAV_ITEMS;--\"";
+  EXPECT_EQ(sql(ws_, "select count(*) from gav_items where tbl = 'T\"X''; DROP TABLE GAV_ITEMS;--'"), "8\n");
+  EXPECT_EQ(sql(ws_, "select ID, NAME, COUNT, typeof(COUNT), AREA, DAY, length(NOTE), SPARE is null from " + q +
+                         " where ID = 2"),
+            "2|O'Brien \"2\"; drop table gav_items; --|3000000002|integer|2.5|2026-01-03|594|1\n");
+  r = tables(ws_, "read", name, "0");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "row 3 ID=3 NAME=O'Brien \"3\"; drop table gav_items; -- COUNT=3000000003 "
+                                "AREA=3.75 SIZE=1.00000 DAY=20260104 NOTE=594:xxend3 SPARE="))
+      << r.output;
+  // A field of digits that holds no number ("*": the value did not fit) is stored as null, once
+  // said.
+  r = tables(ws_, "load", "STARS", "2");
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Fields of digits that hold no number are stored as null in table STARS (first: "
+                            "item SPARE of record 1)"))
+      << r.output;
+  EXPECT_EQ(sql(ws_, "select count(*) from STARS where SPARE is null"), "2\n");
+  // The same rows kept in files read the same.
+  CommandWorkspace files;
+  ASSERT_EQ(tables(files, "load", name, "3").exit, 0);
+  EXPECT_EQ(ws_.table(name), files.table(name));
+}
+
+TEST_F(DbStore, FailedAndKilledRunsLeaveTheDatabaseAsItWas) {
+  ASSERT_EQ(tables(ws_, "load", "KEPT", "5").exit, 0);
+  const std::string before = sql(ws_, ".dump");
+  for (const char* mode : {"error", "fatal"}) {
+    RunResult r = tables(ws_, mode, "LOST", "1234");
+    EXPECT_NE(r.exit, 0) << mode << r.output;
+    EXPECT_EQ(sql(ws_, ".dump"), before) << mode;
+    EXPECT_FALSE(has(ws_.gvdump({"table", "tablo", "LOST"}).output, "records")) << mode;
+  }
+  // A run killed after writing its table: its server rolls back; the next run removes the entry.
+  std::promise<RunResult> done;
+  std::thread t([&] { done.set_value(tables(ws_, "hold", "KILLED", "100")); });
+  pid_t victim = 0;
+  for (int i = 0; i < 300 && victim == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Killed only once it has written (its table is defined, its rows sent).
+    if (!fs::exists(ws_.path() / "written.KILLED")) continue;
+    FILE* p = popen(("pgrep -f '^" + kTables + " " + ws_.path().string() + "/'").c_str(), "r");
+    if (p) {
+      if (std::fscanf(p, "%d", &victim) != 1) victim = 0;
+      pclose(p);
+    }
+  }
+  ASSERT_GT(victim, 0);
+  kill(victim, SIGKILL);
+  t.join();
+  for (int i = 0; i < 50 && !sql(ws_, "select 1").empty() && sql(ws_, ".dump") != before; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(sql(ws_, ".dump"), before);
+  RunResult next = tables(ws_, "read", "KEPT", "0");
+  EXPECT_EQ(next.exit, 0) << next.output;
+  EXPECT_TRUE(has(next.output, "open 0 count 5")) << next.output;
+  EXPECT_TRUE(has(next.output, "left unfinished: KILLED")) << next.output;
+  EXPECT_FALSE(has(ws_.gvdump({"table", "tablo", "KILLED"}).output, "records"));
+}
+
+TEST_F(DbStore, TwoWritersAndAReaderAtOnce) {
+  ASSERT_EQ(tables(ws_, "load", "BASE", "3").exit, 0);
+  // The reader holds its command open across the writers' runs; each writer holds its write
+  // transaction until "go" appears.
+  auto reader = std::async(std::launch::async, [&] { return tables(ws_, "read", "BASE", "hold", "s0"); });
+  auto one = std::async(std::launch::async, [&] { return tables(ws_, "hold", "ONE", "300", "s1"); });
+  auto two = std::async(std::launch::async, [&] { return tables(ws_, "hold", "TWO", "300", "s2"); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  std::ofstream(ws_.path() / "go") << "";
+  RunResult r = reader.get(), a = one.get(), b = two.get();
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "open 0 count 3")) << r.output;
+  for (const auto& [w, name] : {std::pair{&a, "ONE"}, std::pair{&b, "TWO"}}) {
+    std::string n = sql(ws_, std::string("select count(*) from ") + name);
+    // Whole or nothing: a writer that could not have the database left none of its rows.
+    if (w->exit == 0) EXPECT_EQ(n, "300\n") << name;
+    else EXPECT_TRUE(has(n, "no such table")) << name << n << w->output;
+  }
+  EXPECT_EQ(a.exit, 0) << a.output;
+  EXPECT_EQ(b.exit, 0) << b.output;
+  EXPECT_EQ(sql(ws_, "pragma integrity_check"), "ok\n");
+}
+
+// The link driven by a command as the feature library drives it, on files made with sqlite3.
+TEST_F(DbStore, LinkValuesOfSixtyFourBitsAndLongTexts) {
+  fs::path file = ws_.path() / "made.sqlite";
+  std::string long600(600, 'y');
+  sqliteOf(file, "create table t(n text, b bigint, i integer); insert into t values ('" + long600 +
+                      "', 3000000000, 7); insert into t values ('short', -5000000000, null)");
+  RunResult q = tables(ws_, "query", file.string(), "1000");
+  ASSERT_EQ(q.exit, 0) << q.output;
+  EXPECT_TRUE(hasLine(q.output, "row 0/600 3000000000/0 7/0")) << q.output;
+  EXPECT_TRUE(hasLine(q.output, "row 0/5 -5000000000/0 0/0")) << q.output;
+  EXPECT_FALSE(has(q.output, "truncated")) << q.output;
+  // A field shorter than the value receives its start, with the message.
+  q = tables(ws_, "query", file.string(), "320");
+  EXPECT_TRUE(hasLine(q.output, "row 0/320 3000000000/0 7/0")) << q.output;
+  EXPECT_TRUE(has(q.output, "Input String - truncated")) << q.output;
+  // A load of values beyond 32 bits: a width-10 integer item becomes a bigint and keeps them;
+  // a width-4 one (smallint) refuses them with a message, and nothing of that load stays.
+  fs::path made = ws_.path() / "load.sqlite";
+  RunResult l = tables(ws_, "linkload", made.string(), "3");
+  EXPECT_TRUE(hasLine(l.output, "load BIG 0")) << l.output;
+  EXPECT_TRUE(hasLine(l.output, "load SMALL -1")) << l.output;
+  EXPECT_TRUE(has(l.output, "Value 3000000000 does not fit the 4-byte integer column 1 (Iencode)")) << l.output;
+  EXPECT_EQ(sqliteOf(made, "select n, typeof(n) from BIG"), "3000000000|integer\n3000000001|integer\n3000000002|integer\n");
+  EXPECT_EQ(sqliteOf(made, "select count(*) from SMALL"), "0\n");
+}
+
+TEST_F(DbStore, BlobLocationKeepsTheCaseOfItsDirectory) {
+  fs::path file = ws_.path() / "photos.sqlite";
+  sqliteOf(file, "create table b(ID integer, PHOTO textblob); insert into b values (1, 'first photo');"
+                 "insert into b values (2, 'second')");
+  fs::path dir = ws_.path() / "Blob Files";
+  fs::create_directory(dir);
+  RunResult r = tables(ws_, "blob", file.string(), dir.string());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "blob location 0")) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "blob " + (dir / "photo0.txb").string() + " made")) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "blob " + (dir / "photo1.txb").string() + " made")) << r.output;
+  std::ifstream f(dir / "photo0.txb");
+  std::string data((std::istreambuf_iterator<char>(f)), {});
+  EXPECT_EQ(data, "first photo");
+}
+}  // namespace
