@@ -93,8 +93,9 @@ long dgn(const std::string& s, Out& out) {
   return elements;
 }
 
-// Every number of the text decoded and written as a 32-bit design unit.
-long geojson(const std::string& s, Out& out) {
+// Calls f with every number of the text, decoded.
+template <class F>
+long eachNumber(const std::string& s, F f) {
   long numbers = 0;
   const char* p = s.data();
   const char* end = p + s.size();
@@ -102,8 +103,7 @@ long geojson(const std::string& s, Out& out) {
     if ((*p >= '0' && *p <= '9') || *p == '-') {
       double d = 0;
       auto r = std::from_chars(p, end, d);
-      int32_t u = static_cast<int32_t>(d * 1000);
-      out.put(&u, sizeof u);
+      f(d);
       ++numbers;
       p = r.ptr == p ? p + 1 : r.ptr;
     } else {
@@ -112,6 +112,15 @@ long geojson(const std::string& s, Out& out) {
   }
   return numbers;
 }
+
+// Every number of the text decoded and written as a 32-bit design unit.
+long geojson(const std::string& s, Out& out) {
+  return eachNumber(s, [&](double d) {
+    int32_t u = static_cast<int32_t>(d * 1000);
+    out.put(&u, sizeof u);
+  });
+}
+
 // A file whose first block holds a NUL or many control bytes is binary.
 bool isBinary(const std::string& s) {
   std::size_t n = std::min<std::size_t>(s.size(), 4096), odd = 0;
@@ -147,18 +156,7 @@ int any(int argc, char** argv) {
         values.push_back(static_cast<double>(static_cast<int32_t>(__builtin_bswap32(w))));
       }
     } else {
-      const char* p = s.data();
-      const char* end = p + s.size();
-      while (p < end) {
-        if ((*p >= '0' && *p <= '9') || *p == '-') {
-          double d = 0;
-          auto r = std::from_chars(p, end, d);
-          values.push_back(d);
-          p = r.ptr == p ? p + 1 : r.ptr;
-        } else {
-          ++p;
-        }
-      }
+      eachNumber(s, [&](double d) { values.push_back(d); });
     }
   }
   if (values.empty()) values.push_back(0);
