@@ -452,7 +452,11 @@ bool parseReal(std::string_view field, int decimals, double& v) {
   }
   exp -= point ? fracDigits : decimals;
   std::string text = sign + digits + "e" + std::to_string(exp);
-  v = std::strtod(text.c_str(), nullptr);
+  // from_chars rounds as strtod does, without its locale; values out of range (where it leaves
+  // the result alone) go through strtod for its infinity or zero.
+  double parsed = 0.0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  v = r.ec == std::errc() && r.ptr == text.data() + text.size() ? parsed : std::strtod(text.c_str(), nullptr);
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/gvbase/units.h"
@@ -244,6 +245,21 @@ TEST(Format, FixedFieldsRoundAsPrintfDoes) {
       w.insert(0, 40 - w.size(), ' ');
       ASSERT_EQ(written(format, {v}), w) << v << " " << format;
     }
+  }
+}
+
+// F fields read the value strtod gives the same digits, beyond the double's range too.
+TEST(Format, RealFieldsReadAsStrtodDoes) {
+  const char* texts[] = {"0.1", "2.675", "-1.005", "123456789012345678901234567890", "1.7976931348623157E308",
+                         "1.8E308", "-1.8D308", "4.9E-324", "2.4E-324", "1E-400", "0.30000000000000004",
+                         "9007199254740993", "-0.0"};
+  for (const char* t : texts) {
+    std::string c(t);
+    for (char& ch : c)
+      if (ch == 'D') ch = 'E';
+    double want = std::strtod(c.c_str(), nullptr), got = 7;
+    ASSERT_EQ(gvFormatReadText(t, "(F40.0)", {got}), kFmtOk) << t;
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t << " " << got << " " << want;
   }
 }
 
