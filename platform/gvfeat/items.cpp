@@ -269,6 +269,16 @@ void tblItemValue(CText buf, const int32_t& buflen, const TblItem& item, double&
     case kTblNum: {
       std::string t = trimmed(CText(f, w));
       if (t.empty()) return;
+      // Plain decimal numbers through from_chars (it rounds as strtod does); anything else, and
+      // values out of its range, through strtod.
+      if (t[0] != '+' && t.find_first_not_of("0123456789.-eE") == std::string::npos) {
+        double v = 0;
+        auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (r.ec == std::errc() && r.ptr == t.data() + t.size()) {
+          value = v;
+          return;
+        }
+      }
       char* end = nullptr;
       value = std::strtod(t.c_str(), &end);
       if (!end || *end != '\0') status = -2;
