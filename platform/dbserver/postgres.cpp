@@ -559,7 +559,9 @@ Answer PgServer::execute(unsigned char* seg, int area) {
         findTopLevel(sql, "distinct") == std::string::npos) {
       std::string oid = std::to_string(table);
       const char* v[] = {oid.c_str()};
-      Result t(PQexecParams(conn_, "SELECT $1::oid::regclass::text", 1, nullptr, v, nullptr, nullptr, 0));
+      // Only a table's rows have a ctid (not a view's).
+      Result t(PQexecParams(conn_, "SELECT oid::regclass::text FROM pg_class WHERE oid = $1::oid AND relkind IN ('r', 'p')",
+                            1, nullptr, v, nullptr, nullptr, 0));
       std::string idSql = sql.substr(0, from) + ", ctid " + sql.substr(from);
       if (t.good() && PQntuples(t.r) == 1) {
         runOk("DEALLOCATE " + s.name);
