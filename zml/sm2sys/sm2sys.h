@@ -83,3 +83,8 @@ void SM2HIH();
 void SM2TXE(int32_t& status);
 void SM2TXT(CText line, int32_t& status);
 void SM2FIL(CText file, int32_t& status);
+// The pop-up choice list of the [GET...] functions in a window: count list-buffer entries under
+// the title, "_none_" (option 1) and "_other_" (option 2) offered; position (y, x) on the screen.
+// The pick: k the k-th entry, 0 "_none_", -1 "_other_", -99 the window closed.
+void SM2POP(const int32_t& count, const int32_t& width, const int32_t& flags, const int32_t* position, CText title,
+            const int32_t& titleLength, int32_t& pick);

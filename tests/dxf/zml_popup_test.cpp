@@ -1,0 +1,87 @@
+// [GETCHOICE] at dxfimport's layer prompt in display class 2: after "&terminal 9999" the
+// choice is made in the pop-up list window, driven by a window event script.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/dxf/dxfrun.h"
+
+namespace {
+
+class DxfPopup : public DxfWorkspace {
+ protected:
+  // Runs dxfimport with the typed line after &terminal 9999 and the window events.
+  Outcome run(const std::string& typed, const std::vector<std::string>& events, const std::string& cover,
+              const std::vector<std::string>& config = {}) {
+    std::ofstream e((dir_ / "events.txt").string());
+    for (const std::string& l : events) e << l << "\n";
+    e.close();
+    std::ofstream c((dir_ / "screen.txt").string());
+    for (const std::string& l : config) c << l << "\n";
+    c.close();
+    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover},
+                       "&terminal 9999\n" + typed + "\nroads arcs\nend\ny\n",
+                       {{"GAV_WIN32_SCRIPT", (dir_ / "events.txt").string()},
+                        {"GAV_WIN32_CONFIG", (dir_ / "screen.txt").string()}});
+  }
+  // The line that &type wrote after the typed line.
+  static std::string typedAnswer(const std::string& output, const std::string& typed) {
+    std::size_t at = output.find(typed);
+    if (at == std::string::npos) return "<not typed>";
+    at = output.find('\n', at);
+    if (at == std::string::npos) return "<no answer>";
+    std::size_t end = output.find('\n', at + 1);
+    return output.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+  }
+};
+
+TEST_F(DxfPopup, TheListWindowGivesTheChoice) {
+  struct Case {
+    const char* typed;
+    const char* event;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"&type [getchoice alpha beta gamma]", "select Popup#1101 1 double", "beta"},
+      // Cancel is no choice: the function answers a blank.
+      {"&type [getchoice alpha beta gamma]", "click left Popup#1103", " "},
+      // One click only selects; OK then picks it.
+      {"&type [getchoice alpha beta gamma]", "select Popup#1101 2", "<wait>"},
+      // "_other_" and "_none_" come first: the fifth line is the third entry.
+      {"&type [getchoice alpha beta gamma -none -other]", "select Popup#1101 4 double", "gamma"},
+      {"&type [getchoice alpha beta gamma -none -other]", "select Popup#1101 1 double", " "},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    std::vector<std::string> events{c.event};
+    std::string want = c.answer;
+    if (want == "<wait>") {
+      events.push_back("click left Popup#1102");
+      want = "gamma";
+    }
+    Outcome r = run(c.typed, events, "pick" + std::to_string(++n));
+    ASSERT_EQ(r.exit, 0) << c.event << "\n" << r.output;
+    EXPECT_EQ(typedAnswer(r.output, c.typed), want) << c.event << "\n" << r.output;
+    EXPECT_EQ(r.output.find("End of window input"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+  }
+}
+
+TEST_F(DxfPopup, OtherAndNoneStandBeforeTheEntries) {
+  std::string dump = (dir_ / "popup.txt").string();
+  Outcome r = run("&type [getchoice alpha beta gamma -none -other]",
+                  {"dump Popup " + dump, "select Popup#1101 3 double"}, "listed");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::ifstream in(dump);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("entries \"_other_\" \"_none_\" \"alpha\" \"beta\" \"gamma\" selected -1"), std::string::npos)
+      << text;
+  EXPECT_NE(text.find("\"&OK\" class button id 1102"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"&Cancel\" class button id 1103"), std::string::npos) << text;
+  EXPECT_NE(text.find("topmost"), std::string::npos) << text;
+  EXPECT_EQ(typedAnswer(r.output, "&type [getchoice alpha beta gamma -none -other]"), "beta") << r.output;
+}
+
+}  // namespace
