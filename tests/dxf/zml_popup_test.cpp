@@ -1,5 +1,6 @@
-// [GETCHOICE] at dxfimport's layer prompt in display class 2: after "&terminal 9999" the
-// choice is made in the pop-up list window, driven by a window event script.
+// The window terminal at dxfimport's layer prompt: after "&terminal 9999" [SHOW] answers the
+// screen in pixels and the mouse as the device, and [GETCHOICE] picks in the pop-up list
+// window, driven by a window event script.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -36,6 +37,34 @@ class DxfPopup : public DxfWorkspace {
     return output.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
   }
 };
+
+TEST_F(DxfPopup, TheWindowTerminalShowsTheScreenInPixels) {
+  const std::string shows = "&type [show screensize]\n&type [show &terminal]";
+  struct Case {
+    std::vector<std::string> config;
+    const char* size;
+  };
+  const Case cases[] = {{{}, "1024,768"}, {{"screen 800 600"}, "800,600"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    std::ofstream e((dir_ / "events.txt").string());
+    e.close();
+    Outcome r = run(shows, {}, "shown" + std::to_string(++n), c.config);
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_EQ(typedAnswer(r.output, "&type [show screensize]"), c.size) << r.output;
+    EXPECT_EQ(typedAnswer(r.output, "&type [show &terminal]"), "9999,&MOUSE") << r.output;
+  }
+}
+
+// Before any terminal there is no screen.
+TEST_F(DxfPopup, WithoutATerminalThereIsNoScreen) {
+  Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "none"},
+                          "&type [show screensize]\n&type [show &terminal]\nroads arcs\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(typedAnswer(r.output, "&type [show screensize]"), "0,0") << r.output;
+  // "' ',' '" as &type writes it.
+  EXPECT_EQ(typedAnswer(r.output, "&type [show &terminal]"), " ,") << r.output;
+}
 
 TEST_F(DxfPopup, TheListWindowGivesTheChoice) {
   struct Case {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "graphics/win32/widgets/formplace.h"
+#include "graphics/win32/widgets/grstart.h"
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/popuplist.h"
 #include "graphics/win32/widgets/standins.h"
@@ -120,8 +121,7 @@ int32_t frmEnableList(const int32_t* count, const int32_t* dialogs) {
 void frmGetRect(const int32_t* dialog, int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
   if (*dialog < 0) {
     *x = *y = 0;
-    *width = GetSystemMetrics(SM_CXSCREEN);
-    *height = GetSystemMetrics(SM_CYSCREEN);
+    SCRSIZ(*width, *height);
     return;
   }
   RECT r{};
