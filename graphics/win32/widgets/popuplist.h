@@ -26,6 +26,8 @@ Status16 popupListAdd(const char* text);
 Status16 popupDlgOpen(int32_t owner, const char* title, POINT at);
 // Ends the pop-up list after the caller's wait: the Cancel steps on the remembered window.
 Status16 popupDlgRun();
+// The open pop-up list's window; null when none is open.
+HWND popupDlgWindow();
 // Drops every pending pop-up text.
 void popupListFree();
 
