@@ -313,3 +313,44 @@ TEST_F(Bridge, DisplayStartWithFlagZeroStoresTheSettings) {
   EXPECT_EQ(height, 768);
 }
 }  // namespace
+
+namespace {
+TEST_F(Bridge, ShowFitsTheFormUnlessItsSizeIsGiven) {
+  struct Case {
+    int32_t width, height;
+  };
+  const Case cases[] = {{0, 0}, {400, 300}};
+  int32_t id = 40;
+  SIZE fitted{};
+  for (const Case& c : cases) {
+    int32_t rows = 0, cols = 0, tl = 4, flag = 0, status = 99;
+    const int32_t place[7] = {0, 0, 0, 0, 0, 0, 0}, size[3] = {0, c.width, c.height};
+    frmCreateDialog(&rows, &cols, &id, "Shown", &tl, place, size, &flag, &status);
+    ASSERT_EQ(status, 0);
+    HWND w{};
+    ASSERT_EQ(dlgWindow(id, w), 1);
+    HWND text{};
+    ASSERT_EQ(ctlCreate(6, id, 1, "label", 0, -1, -1, -1, -1), 1);
+    ASSERT_EQ(ctlWindow(id, 1, text), 1);
+    HFONT font{};
+    int16_t cw = 0, ch = 0;
+    ASSERT_EQ(dlgGetFont(id, font, cw, ch), 1);
+    ASSERT_EQ(fitTextControl(text, cw, ch, 1, 1, 5, "label"), 1);
+    ASSERT_EQ(ctlTableAdd(text, kFitText, 1, 1), 1);
+    frmShow();
+    EXPECT_EQ(frmKeptPlacement().dialog, 0);  // consumed
+    RECT r{};
+    GetWindowRect(w, &r);
+    if (c.width == 0) {
+      fitted = SIZE{r.right - r.left, r.bottom - r.top};
+      EXPECT_LT(fitted.cx, 400);
+    } else {
+      EXPECT_NEAR(r.right - r.left, c.width, cw);
+      EXPECT_NEAR(r.bottom - r.top, c.height, ch);
+    }
+    ++id;
+  }
+  // A second show acts on no dialog.
+  frmShow();
+}
+}  // namespace
