@@ -1,12 +1,13 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs the TIN insertion and location benchmarks and, where python3-scipy is installed,
 times scipy.spatial.Delaunay and find_simplex on the same points, side by side.
 
 Usage: bench/tinio_scipy.py [--same-run] [BUILD_DIR]
   BUILD_DIR: a Release build with GAV_BENCH=ON (default build-rel).
-  --same-run: only the comparisons made in one run, in CPU time: the insertion of 1,000,000
-  points against scipy's Delaunay in alternating rounds (TIN_BENCH_ROUNDS, default 3), and
-  random against sorted location (locateOrders).
+  --same-run: only the comparisons made in one run, in CPU time: the insertion of 100,000 and
+  1,000,000 points in Hilbert order and in the order drawn against scipy's Delaunay of the same
+  points in alternating rounds (TIN_BENCH_ROUNDS, default 3), and random against sorted
+  location (locateOrders).
 """
 import json
 import os
@@ -42,20 +43,26 @@ except ImportError:
 
 
 def same_run_insertion():
-    """The TIN insertion in a process of its own, then scipy's Delaunay of the same points,
-    in CPU time and alternating rounds, so that a loaded machine slows both alike."""
+    """The TIN insertion of 100,000 and 1,000,000 points, in Hilbert order and in the order
+    drawn, each in a process of its own, then scipy's Delaunay of the same points, in CPU time
+    and alternating rounds, so that a loaded machine slows both alike."""
     rounds = int(os.environ.get("TIN_BENCH_ROUNDS", "3"))
-    ours, theirs = [], []
-    for _ in range(rounds):
-        ours.append(find_in(run("insert/1000000/1/"), "insert/1000000/1/")["cpu_s"])
-        pts = np.fromfile(os.path.join(points, "insert-1000000"), dtype=np.float64).reshape(-1, 2)
-        t0 = time.process_time()
-        Delaunay(pts)
-        theirs.append(time.process_time() - t0)
-    ratios = sorted(t / o for t, o in zip(theirs, ours))
-    print(f"CPU seconds, {rounds} alternating rounds: TIN insertion "
-          f"{[round(o, 3) for o in ours]}, scipy Delaunay {[round(t, 3) for t in theirs]}; "
-          f"median scipy / TIN = {ratios[len(ratios) // 2]:.2f} (aim: at least 5)")
+    for n in (100000, 1000000):
+        theirs = {1: [], 0: []}
+        ours = {1: [], 0: []}
+        for _ in range(rounds):
+            for order in (1, 0):
+                name = f"insert/{n}/{order}/"
+                ours[order].append(find_in(run(name), name)["cpu_s"])
+                pts = np.fromfile(os.path.join(points, f"insert-{n}"), dtype=np.float64).reshape(-1, 2)
+                t0 = time.process_time()
+                Delaunay(pts)
+                theirs[order].append(time.process_time() - t0)
+        for order, label in ((1, "Hilbert order"), (0, "order drawn")):
+            ratios = sorted(t / o for t, o in zip(theirs[order], ours[order]))
+            print(f"{n:>9,} points, {label:13}: TIN {[round(o, 3) for o in ours[order]]} s, "
+                  f"scipy {[round(t, 3) for t in theirs[order]]} s CPU; "
+                  f"median TIN/scipy speed = {ratios[len(ratios) // 2]:.2f}x (aim: at least 5)")
 
 
 def same_run_location():

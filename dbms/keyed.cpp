@@ -555,9 +555,10 @@ std::string trimmed(std::string s) {
   return s;
 }
 
-// Reads every row of the new select, keeps the selected ones in the cache table and, for
-// kinds 3 and 4, collects the item column into a new selection table.
-int32_t fill(int32_t area, KeyedCursor& kc, int32_t hash, int32_t kind, std::span<const int32_t> item) {
+}  // namespace
+
+int32_t dbi_ifillC(int32_t area, int32_t hash, int32_t kind, std::span<const int32_t> item) {
+  KeyedCursor& kc = gKeyed[area];
   std::vector<char> row(static_cast<std::size_t>(kc.rowLength), ' ');
   bool collect = kind == 3 || kind == 4;
   Selection fresh;
@@ -679,7 +680,6 @@ int32_t fill(int32_t area, KeyedCursor& kc, int32_t hash, int32_t kind, std::spa
   if (collect && fresh.table >= 0) gSelection = fresh;
   return result;
 }
-}  // namespace
 
 int32_t dbi_icountC(const char* database, const char* sql) {
   char db[33];
@@ -769,7 +769,7 @@ void DBICRG(int32_t& id, const double& high, const double& low, CText highText, 
     return;
   }
   nc.blobReadable = 0;
-  int32_t f = fill(area, nc, hash, kind, item);
+  int32_t f = dbi_ifillC(area, hash, kind, item);
   nc.blobReadable = 1;
   if (f < 0) {
     htclose(nc.cacheTable);

@@ -20,6 +20,11 @@ void DBICRG(int32_t& id, const double& high, const double& low, CText highText, 
             const int32_t& kind, std::span<const int32_t> item, int32_t& status);
 void dbi_icopysetC(int32_t oldId, int32_t newId);
 int32_t dbi_icountC(const char* database, const char* sql);
+// Reads every row of the new cursor's select, keeps the rows the range kind selects (1 and 3
+// by the selection table, 2 and 4 by the hash function) in its cache table and, for kinds 3
+// and 4, collects the item column into a new selection table: 0; 1 when no selection table
+// could be built; -1 a row not cached; -3 a fetch failed.
+int32_t dbi_ifillC(int32_t area, int32_t hash, int32_t kind, std::span<const int32_t> item);
 void DBICFT(const double& key, const int32_t& id, int32_t& status, CText textKey);
 void DBICNX(const int32_t& id, int32_t& status);
 void DBICWR(const int32_t& id, int32_t& status);

@@ -128,6 +128,7 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
   int32_t exists = 0;
   CEXIST(cover, exists);
   if (exists == 0) COVCRE(cover, st);
+  if (exists != 0) gvCoverageTaken(cover);
   if (exists != 0 || st != 0) {
     ACLOSE(s.unit);
     ERROR("ERROR Cannot create coverage");

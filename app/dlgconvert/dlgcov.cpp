@@ -58,6 +58,7 @@ void createOutput(CText name, bool withArcs, int32_t& labels, int32_t* arcs) {
   o.name = Field::str(name);
   int32_t exists = 0, st = 0;
   CEXIST(name, exists);
+  if (exists) gvCoverageTaken(name);
   if (exists) fatalAfterCleanup("Unable to create TIC file for %1%.", name);
   CCREAT(name, st);
   if (st != 0) fatalAfterCleanup("Unable to create TIC file for %1%.", name);

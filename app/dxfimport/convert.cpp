@@ -317,6 +317,7 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   int32_t exists = 0;
   CEXIST(held, exists);
   if (!exists) COVCRE(held, st);
+  if (exists) gvCoverageTaken(cover);
   if (exists || st != 0) {
     DXCLOS(run.channel);
     MESCHR(cover);

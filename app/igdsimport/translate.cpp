@@ -424,6 +424,7 @@ void begin(Run& r) {
   // An existing coverage is never written into: the end of a run may delete what it made.
   CEXIST(cover, exists);
   if (!exists) COVCRE(cover, st);
+  if (exists) gvCoverageTaken(cover);
   if (exists || st != 0) {
     MESCHR(cover);
     FATAL("Unable to create coverage %1%.");

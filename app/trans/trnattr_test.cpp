@@ -264,4 +264,55 @@ TEST_F(TrnAttr, OtherTablesAreCopiedUnderTheOutputPrefix) {
   TRNNAT(Field::of("TI"), Field::of("TO"), st);
   EXPECT_EQ(st, -1);
 }
+
+// The annotation attribute table: built with a row per annotation (record number, id), then
+// refreshed in place after the annotation grew; a subclass
+// that cannot be made, or a table that cannot be written, ends with the messages.
+TEST_F(TrnAttr, AnnotationTableIsBuiltAndRefreshed) {
+  makeCov("TA", false);
+  auto annotate = [](std::vector<int32_t> ids, bool fresh) {
+    int32_t h = 0, st = 0;
+    if (fresh) ANNCRE(h, Field::of("TA"), Field::of("ROADS"), 1, 0, st);
+    else ANNOPN(h, Field::of("TA"), Field::of("ROADS"), 2, 0, st);
+    ASSERT_EQ(st, 0);
+    for (int32_t id : ids) {
+      AnnoRecord r;
+      r.id = id;
+      r.text = "T" + std::to_string(id);
+      r.place = {1.0 * id, 2.0};
+      int32_t recno = 0;
+      ANNWT(h, recno, r);
+    }
+    ANNCLS(h);
+  };
+  annotate({11, 22, 33}, true);
+  int32_t st = -1;
+  BLDTAT(Field::of("TA"), Field::of("ROADS"), st);
+  ASSERT_EQ(st, 0);
+  auto rows = [&](int32_t want) {
+    int32_t h = 0;
+    TBLOAT(h, Field::of("TA"), 6, Field::of("ROADS"), 1, st);
+    EXPECT_EQ(st, 0);
+    int32_t count = 0;
+    TBLREC(h, count);
+    EXPECT_EQ(count, want);
+    std::vector<std::array<double, 2>> out;
+    std::vector<char> row(std::size_t(TBLINF(h, 2)));
+    for (int32_t r = 1; r <= count; ++r) {
+      TBLGET(h, r, row, st);
+      out.push_back({num(h, row, "ROADS#"), num(h, row, "ROADS-ID")});
+    }
+    TBLCLS(h);
+    return out;
+  };
+  EXPECT_EQ(rows(3), (std::vector<std::array<double, 2>>{{1, 11}, {2, 22}, {3, 33}}));
+  annotate({44}, false);
+  BLDTAT(Field::of("TA"), Field::of("ROADS"), st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(rows(4), (std::vector<std::array<double, 2>>{{1, 11}, {2, 22}, {3, 33}, {4, 44}}));
+  // No such coverage: the subclass cannot be made.
+  MessageCapture cap;
+  EXPECT_GE(endCode([&] { BLDTAT(Field::of("NOCOV"), Field::of("ROADS"), st); }), 0);
+  EXPECT_TRUE(cap.has("Cannot create anno.ROADS for NOCOV")) << cap.text();
+}
 }  // namespace

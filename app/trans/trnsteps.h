@@ -36,3 +36,6 @@ void TRNXAT(CText in, CText out, int32_t& status);
 void TRNAAT(CText in, CText out, int32_t& status);
 // The NAT: 0; -1 none; -2 not copied.
 void TRNNAT(CText in, CText out, int32_t& status);
+// Builds or refreshes the annotation attribute table of the subclass (row n: record number n
+// and annotation n's id): 0. A subclass or table that cannot be opened or made is an error.
+void BLDTAT(CText cov, CText sub, int32_t& status);

@@ -1,6 +1,10 @@
 // vdxconvert: between a VDX file set and a workspace of coverages. Arguments, in stream order:
 // the direction word ("VDX": VDX file, then workspace; anything else: workspace, then VDX file).
 #include "app/vdxconvert/vdxconvert.h"
+
+#include <filesystem>
+#include <string>
+
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/wrksys/wrksys.h"
 #include "platform/gvbase/calltab.h"
@@ -8,6 +12,7 @@
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "platform/gvfeat/journal.h"
 #include "process/argsys/argsys.h"
 #include "project/projectsys/prjdesc.h"
 #include "project/projectsys/projectsys.h"
@@ -53,6 +58,10 @@ void VDXCONVERT() {
     // coverage would mix the conversion with the user's files, and a failure would remove them.
     ANAME(second, cleanup.workspace, 0);
     WRKGET(cleanup.initial);
+    // A killed run's half-built workspace goes first (its parent's journal names it), so that
+    // the rerun is not refused for what that run left.
+    std::string parent = std::filesystem::path(cleanup.workspace.str()).parent_path().string();
+    gvJournalRecover(parent.empty() ? "." : parent);
     int32_t missing = 0, noFile = 0;
     DEXIST(cleanup.workspace, missing);
     MEXIST(cleanup.workspace, noFile);

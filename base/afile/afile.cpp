@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "platform/gvbase/exportfile.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/openfiles.h"
@@ -70,9 +71,13 @@ void ACREAT(int32_t& unit, CText name, int32_t& status) {
     return;
   }
   int32_t e;
-  AEXIST(Field::of(path), e);
-  if (e == 0) ADELET(Field::of(path), e);
-  if (gvUnitOpen(u, path, UnitOpen::New) != 0) {
+  // An export's temporary name is made afresh, never through what already has the name.
+  bool fresh = gvExportIsTemp(path);
+  if (!fresh) {
+    AEXIST(Field::of(path), e);
+    if (e == 0) ADELET(Field::of(path), e);
+  }
+  if (gvUnitOpen(u, path, fresh ? UnitOpen::Fresh : UnitOpen::New) != 0) {
     LUNGIV(u);
     return;
   }

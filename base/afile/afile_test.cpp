@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "base/afile/afile.h"
+#include "platform/gvbase/exportfile.h"
 #include "platform/gvbase/openfiles.h"
 #include "platform/gvbase/units.h"
 #include "tests/support/gavtest.h"
@@ -96,4 +97,34 @@ TEST(Afile, NamesAreLowerCasedInTheirOwnComponent) {
   AOPEN(u, Field::of(d.file("Data/Mixed.Txt")), st);
   EXPECT_EQ(st, 0);
   if (st == 0) ACLOSE(u);
+}
+
+// An export's temporary name is created afresh: a file or a symbolic link already standing
+// there (planted under the predictable name) makes the create fail and is neither followed,
+// truncated nor removed.
+TEST(Afile, AnExportTemporaryNameIsNeverTakenOver) {
+  TempDir d;
+  std::string victim = d.file("victim.txt");
+  std::ofstream(victim) << "precious\n";
+  for (bool link : {true, false}) {
+    std::string temp = gvExportTemp(d.file("out.dlg"));
+    ASSERT_FALSE(temp.empty());
+    if (link) std::filesystem::create_symlink(victim, temp);
+    else std::ofstream(temp) << "standing\n";
+    int32_t u = -7, st = 0;
+    ACREAT(u, Field::of(temp), st);
+    EXPECT_EQ(st, -1) << link;
+    EXPECT_EQ(fileBytes(victim), "precious\n");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(temp))) << link;
+    std::filesystem::remove(temp);
+    gvExportDrop(temp);
+  }
+  // Without anything in its place it is made as usual.
+  std::string temp = gvExportTemp(d.file("out.dlg"));
+  int32_t u = -7, st = 0;
+  ACREAT(u, Field::of(temp), st);
+  ASSERT_EQ(st, 0);
+  ACLOSE(u);
+  EXPECT_TRUE(std::filesystem::exists(temp));
+  gvExportDrop(temp);
 }

@@ -167,6 +167,9 @@ void AEXIT(int32_t& status) {
     if (st != 0 || gvfeatFailed()) {
       NONFTL(Field::of("The run's feature files and tables could not all be written."));
       status = 2;
+    } else if (gvInputDamaged()) {
+      NONFTL(Field::of("The run's feature files and tables could not all be read."));
+      status = 2;
     }
   }
   // A failed run undoes what it made before its status is written, so that whoever reads the

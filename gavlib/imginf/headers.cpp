@@ -30,7 +30,7 @@ int32_t sunReadHeader(const char* path, SunRasterHeader& h) {
   unsigned char b[32];
   if (!f || std::fread(b, 1, 32, f.get()) != 32) return -1;
   int32_t* out[] = {&h.magic, &h.width, &h.height, &h.depth, &h.length, &h.type, &h.mapType, &h.mapLength};
-  for (int i = 0; i < 8; ++i) *out[i] = imgbytes::i32(b + 4 * i, true);
+  for (int i = 0; i < 8; ++i) *out[i] = imgbytes::i32(b, 4 * i, true);
   return 1;
 }
 
@@ -38,58 +38,58 @@ int32_t rlcReadHeader(const char* path, std::array<uint16_t, 2>& rc) {
   File f = openFile(path ? path : "", "rb");
   unsigned char b[4];
   if (!f || std::fread(b, 1, 4, f.get()) != 4) return -1;
-  rc = {imgbytes::u16(b, true), imgbytes::u16(b + 2, true)};
+  rc = {imgbytes::u16(b, 0, true), imgbytes::u16(b, 2, true)};
   return 1;
 }
 
 int32_t erdasHeaderToNative(ErdasHeader& h) {
-  const unsigned char* r = h.raw.data();
+  std::span<const unsigned char> r(h.raw);
   bool big;
-  if (std::memcmp(r, "HEAD74", 6) == 0) big = false;
-  else if (std::memcmp(r, "HEADER", 6) == 0) big = true;
+  if (std::memcmp(r.data(), "HEAD74", 6) == 0) big = false;
+  else if (std::memcmp(r.data(), "HEADER", 6) == 0) big = true;
   else return -1;
-  h.packType = imgbytes::i16(r + 6, big);
-  h.bands = imgbytes::i16(r + 8, big);
+  h.packType = imgbytes::i16(r, 6, big);
+  h.bands = imgbytes::i16(r, 8, big);
   // The older header stores the size as floats and the start as integers; the newer the reverse.
   if (big) {
-    h.columns = imgbytes::f32(r + 16, true);
-    h.rows = imgbytes::f32(r + 20, true);
-    h.startColumn = imgbytes::i32(r + 24, true);
-    h.startRow = imgbytes::i32(r + 28, true);
+    h.columns = imgbytes::f32(r, 16, true);
+    h.rows = imgbytes::f32(r, 20, true);
+    h.startColumn = imgbytes::i32(r, 24, true);
+    h.startRow = imgbytes::i32(r, 28, true);
   } else {
-    h.columns = imgbytes::i32(r + 16, false);
-    h.rows = imgbytes::i32(r + 20, false);
-    h.startColumn = imgbytes::f32(r + 24, false);
-    h.startRow = imgbytes::f32(r + 28, false);
+    h.columns = imgbytes::i32(r, 16, false);
+    h.rows = imgbytes::i32(r, 20, false);
+    h.startColumn = imgbytes::f32(r, 24, false);
+    h.startRow = imgbytes::f32(r, 28, false);
   }
-  h.mapType = imgbytes::i16(r + 88, big);
-  h.classes = imgbytes::i16(r + 90, big);
-  h.areaUnit = imgbytes::i16(r + 106, big);
-  h.pixelArea = imgbytes::f32(r + 108, big);
-  h.ulx = imgbytes::f32(r + 112, big);
-  h.uly = imgbytes::f32(r + 116, big);
-  h.pixelWidth = imgbytes::f32(r + 120, big);
-  h.pixelHeight = imgbytes::f32(r + 124, big);
+  h.mapType = imgbytes::i16(r, 88, big);
+  h.classes = imgbytes::i16(r, 90, big);
+  h.areaUnit = imgbytes::i16(r, 106, big);
+  h.pixelArea = imgbytes::f32(r, 108, big);
+  h.ulx = imgbytes::f32(r, 112, big);
+  h.uly = imgbytes::f32(r, 116, big);
+  h.pixelWidth = imgbytes::f32(r, 120, big);
+  h.pixelHeight = imgbytes::f32(r, 124, big);
   return big ? imgbytes::kBig : imgbytes::kLittle;
 }
 
 void erdasHeaderToLittleEndian(ErdasHeader& h) {
-  unsigned char* r = h.raw.data();
-  std::memcpy(r, "HEAD74", 6);
-  imgbytes::put16(r + 6, uint16_t(h.packType), false);
-  imgbytes::put16(r + 8, uint16_t(h.bands), false);
-  imgbytes::put32(r + 16, uint32_t(int32_t(h.columns)), false);
-  imgbytes::put32(r + 20, uint32_t(int32_t(h.rows)), false);
-  imgbytes::putf32(r + 24, float(h.startColumn), false);
-  imgbytes::putf32(r + 28, float(h.startRow), false);
-  imgbytes::put16(r + 88, uint16_t(h.mapType), false);
-  imgbytes::put16(r + 90, uint16_t(h.classes), false);
-  imgbytes::put16(r + 106, uint16_t(h.areaUnit), false);
-  imgbytes::putf32(r + 108, h.pixelArea, false);
-  imgbytes::putf32(r + 112, h.ulx, false);
-  imgbytes::putf32(r + 116, h.uly, false);
-  imgbytes::putf32(r + 120, h.pixelWidth, false);
-  imgbytes::putf32(r + 124, h.pixelHeight, false);
+  std::span<unsigned char> r(h.raw);
+  std::memcpy(r.data(), "HEAD74", 6);
+  imgbytes::put16(r, 6, uint16_t(h.packType), false);
+  imgbytes::put16(r, 8, uint16_t(h.bands), false);
+  imgbytes::put32(r, 16, uint32_t(int32_t(h.columns)), false);
+  imgbytes::put32(r, 20, uint32_t(int32_t(h.rows)), false);
+  imgbytes::putf32(r, 24, float(h.startColumn), false);
+  imgbytes::putf32(r, 28, float(h.startRow), false);
+  imgbytes::put16(r, 88, uint16_t(h.mapType), false);
+  imgbytes::put16(r, 90, uint16_t(h.classes), false);
+  imgbytes::put16(r, 106, uint16_t(h.areaUnit), false);
+  imgbytes::putf32(r, 108, h.pixelArea, false);
+  imgbytes::putf32(r, 112, h.ulx, false);
+  imgbytes::putf32(r, 116, h.uly, false);
+  imgbytes::putf32(r, 120, h.pixelWidth, false);
+  imgbytes::putf32(r, 124, h.pixelHeight, false);
 }
 
 int32_t erdasReadHeader(const char* path, ErdasHeader& h) {
@@ -117,16 +117,16 @@ int32_t erdasHasColourTable(const char* path) {
 }
 
 int32_t erdasStatisticsToNative(ErdasStatisticsRecord& s) {
-  const unsigned char* r = s.raw.data();
+  std::span<const unsigned char> r(s.raw);
   bool big;
-  if (std::memcmp(r, "TRAILER", 7) == 0) big = true;
-  else if (std::memcmp(r, "TRAIL74", 7) == 0) big = false;
+  if (std::memcmp(r.data(), "TRAILER", 7) == 0) big = true;
+  else if (std::memcmp(r.data(), "TRAIL74", 7) == 0) big = false;
   else return -1;
-  s.mean = imgbytes::f32(r + 12, big);
-  s.unused1 = imgbytes::f32(r + 16, big);
-  s.unused2 = imgbytes::f32(r + 20, big);
-  s.stdDev = imgbytes::f32(r + 24, big);
-  s.unused3 = imgbytes::i32(r + 128, big);
+  s.mean = imgbytes::f32(r, 12, big);
+  s.unused1 = imgbytes::f32(r, 16, big);
+  s.unused2 = imgbytes::f32(r, 20, big);
+  s.stdDev = imgbytes::f32(r, 24, big);
+  s.unused3 = imgbytes::i32(r, 128, big);
   return 0;
 }
 
@@ -144,8 +144,8 @@ int32_t erdasReadStatistics(const char* path, std::array<float, 4>& stats) {
     // A record without a mark is taken as stored, in the machine's order.
     if (erdasStatisticsToNative(rec) < 0) {
       bool big = imgbytes::machineOrder() == imgbytes::kBig;
-      rec.mean = imgbytes::f32(rec.raw.data() + 12, big);
-      rec.stdDev = imgbytes::f32(rec.raw.data() + 24, big);
+      rec.mean = imgbytes::f32(rec.raw, 12, big);
+      rec.stdDev = imgbytes::f32(rec.raw, 24, big);
     }
     rec.band = rec.raw[7];
     rec.maximum = rec.raw[8];

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,13 +17,13 @@ void writeRaw(const std::string& p, const std::string& bytes) { std::ofstream(p,
 std::string erdasBig(float cols, float rows) {
   unsigned char b[128] = {};
   std::memcpy(b, "HEADER", 6);
-  imgbytes::put16(b + 6, 0, true);
-  imgbytes::put16(b + 8, 3, true);
-  imgbytes::putf32(b + 16, cols, true);
-  imgbytes::putf32(b + 20, rows, true);
-  imgbytes::put16(b + 88, 1, true);
-  imgbytes::putf32(b + 112, 1000.5f, true);
-  imgbytes::putf32(b + 120, 30.0f, true);
+  imgbytes::put16(b, 6, 0, true);
+  imgbytes::put16(b, 8, 3, true);
+  imgbytes::putf32(b, 16, cols, true);
+  imgbytes::putf32(b, 20, rows, true);
+  imgbytes::put16(b, 88, 1, true);
+  imgbytes::putf32(b, 112, 1000.5f, true);
+  imgbytes::putf32(b, 120, 30.0f, true);
   return std::string(reinterpret_cast<char*>(b), 128);
 }
 
@@ -33,8 +35,9 @@ std::string statsRecord(const char* mark, int band, int mn, int mx, float mean, 
   b[7] = uint8_t(band);
   b[8] = uint8_t(mx);
   b[9] = uint8_t(mn);
-  imgbytes::putf32(b + 12, mean, big);
-  imgbytes::putf32(b + 24, sd, big);
+  std::span<unsigned char> all(b, r.size());
+  imgbytes::putf32(all, 12, mean, big);
+  imgbytes::putf32(all, 24, sd, big);
   return r;
 }
 }  // namespace
@@ -143,4 +146,18 @@ TEST(SimpleHeaders, SunRlcSvfLattice) {
   EXPECT_FLOAT_EQ(lv.yspacing, 25);
   writeLines(lat, {"LATTICE", "NCOLS ten"});
   EXPECT_EQ(latReadHeader(lat.c_str(), lv), -1);
+}
+
+// Numbers are read and written through the bounded codec: a field that the buffer does not
+// hold reads as 0 and is not written.
+TEST(ImageBytes, FieldsPastTheBufferAreNeitherReadNorWritten) {
+  unsigned char b[6] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+  EXPECT_EQ(imgbytes::u32(b, 0, true), 0x12345678u);
+  EXPECT_EQ(imgbytes::u16(b, 4, false), 0xBC9Au);
+  EXPECT_EQ(imgbytes::u32(b, 4, true), 0u);  // two bytes short
+  EXPECT_EQ(imgbytes::f64(b, 0, true), 0.0);
+  EXPECT_FALSE(imgbytes::put32(b, 3, 0xFFFFFFFFu, true));
+  EXPECT_EQ(b[3], 0x78);
+  EXPECT_TRUE(imgbytes::put16(b, 4, 0x0102, true));
+  EXPECT_EQ(b[4], 0x01);
 }

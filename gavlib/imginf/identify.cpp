@@ -27,7 +27,7 @@ std::size_t readStart(std::FILE* f, unsigned char* buf, std::size_t n) {
 
 bool sunMagic(std::FILE* f) {
   unsigned char b[4];
-  return readStart(f, b, 4) == 4 && imgbytes::u32(b, true) == 0x59a66a95u;
+  return readStart(f, b, 4) == 4 && imgbytes::u32(b, 0, true) == 0x59a66a95u;
 }
 bool erdasMark(std::FILE* f) {
   unsigned char b[7];
@@ -36,7 +36,7 @@ bool erdasMark(std::FILE* f) {
 bool tiffMark(std::FILE* f) {
   unsigned char b[4];
   if (readStart(f, b, 4) != 4) return false;
-  uint16_t order = imgbytes::u16(b, false), magic = imgbytes::u16(b + 2, false);
+  uint16_t order = imgbytes::u16(b, 0, false), magic = imgbytes::u16(b, 2, false);
   return (order == 0x4949 || order == 0x4d4d) && (magic == 42 || magic == 0x2a00);
 }
 bool bmMark(std::FILE* f) {

@@ -134,7 +134,8 @@ int32_t jfifReadRow(std::span<unsigned char> buffer, int32_t row, int32_t firstC
   if (row < 0 || JDIMENSION(row) < c.output_scanline || JDIMENSION(row) >= c.output_height) return -1;
   if (firstColumn < 0 || count < 0 || int64_t(firstColumn) + count > int64_t(c.output_width)) return -1;
   int comps = c.output_components;
-  bool planes = reader.band == 13;
+  // One component gives one plane whatever the band asked for.
+  bool planes = reader.band == 13 && comps > 1;
   if (!planes && comps > 1 && reader.band >= comps) return -1;
   if (planes && comps < 3) return -1;
   std::size_t need = std::size_t(count) * (planes ? 3u : 1u);

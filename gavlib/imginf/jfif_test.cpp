@@ -74,6 +74,45 @@ TEST(JfifFiles, HeaderAndRowsOfACjpegFile) {
   EXPECT_EQ(jfifReadRow(row, 301, 0, 10), -1);  // closed
 }
 
+// A grey JPEG has one plane for every band choice, band 0 included: its rows equal the pixels
+// that GDAL decodes from the same file.
+TEST(JfifFiles, AGreyImageGivesOnePlaneForBandZero) {
+  if (!have("cjpeg")) GTEST_SKIP() << "libjpeg-turbo-progs (cjpeg) is not installed";
+  if (!have("gdal_translate")) GTEST_SKIP() << "gdal-bin (gdal_translate) is not installed";
+  TempDir t;
+  const int w = 90, h = 40;
+  std::string pgm = "P5\n" + std::to_string(w) + " " + std::to_string(h) + "\n255\n";
+  for (int r = 0; r < h; ++r)
+    for (int c = 0; c < w; ++c) pgm += char((c * 7 + r * 3) % 256);
+  std::ofstream(t.file("g.pgm"), std::ios::binary) << pgm;
+  ASSERT_EQ(std::system(("cjpeg -grayscale -quality 90 -outfile " + t.file("g.jpg") + " " + t.file("g.pgm")).c_str()), 0);
+  ASSERT_EQ(std::system(("gdal_translate -q -of PNM " + t.file("g.jpg") + " " + t.file("gdal.pgm")).c_str()), 0);
+  std::ifstream in(t.file("gdal.pgm"), std::ios::binary);
+  std::string magic;
+  int gw = 0, gh = 0, maxval = 0;
+  in >> magic >> gw >> gh >> maxval;
+  in.get();
+  ASSERT_EQ(magic, "P5");
+  ASSERT_EQ(gw, w);
+  ASSERT_EQ(gh, h);
+  std::vector<unsigned char> gdal(std::size_t(w * h));
+  in.read(reinterpret_cast<char*>(gdal.data()), std::streamsize(gdal.size()));
+  ASSERT_TRUE(in);
+  for (int32_t band : {0, 1}) {
+    OpenFile f(t.file("g.jpg"));
+    JfifHeader hd;
+    ASSERT_EQ(jfifOpen(f.f, hd, band), 0) << band;
+    EXPECT_EQ(hd.components, 1);
+    std::vector<unsigned char> row(static_cast<std::size_t>(w));
+    for (int32_t r = 0; r < h; ++r) {
+      ASSERT_EQ(jfifReadRow(row, r, 0, w), 0) << band << " row " << r;
+      for (int32_t c = 0; c < w; ++c)
+        ASSERT_EQ(row[std::size_t(c)], gdal[std::size_t(r * w + c)]) << band << " " << r << " " << c;
+    }
+    EXPECT_EQ(jfifClose(), 0);
+  }
+}
+
 TEST(JfifFiles, WriterMasksValuesToBytes) {
   TempDir t;
   std::string p = t.file("w.jpg");

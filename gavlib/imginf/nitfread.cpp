@@ -340,10 +340,10 @@ int32_t nitfReadMaskTable(int32_t n, NitfFileHeader* h, const NitfImageSubheader
   Reader r{h->file};
   unsigned char b[10];
   if (!r.raw(reinterpret_cast<char*>(b), 10)) return -1;
-  m->imdatoff = imgbytes::u32(b, true);
-  m->bmrlnth = imgbytes::u16(b + 4, true);
-  m->tmrlnth = imgbytes::u16(b + 6, true);
-  m->tpxcdlnth = imgbytes::u16(b + 8, true);
+  m->imdatoff = imgbytes::u32(b, 0, true);
+  m->bmrlnth = imgbytes::u16(b, 4, true);
+  m->tmrlnth = imgbytes::u16(b, 6, true);
+  m->tpxcdlnth = imgbytes::u16(b, 8, true);
   r.bytes(m->padCode, (m->tpxcdlnth + 7) / 8);
   long long perBand = static_cast<long long>(std::max(s->nbpr, 0)) * std::max(s->nbpc, 0);
   auto offsets = [&](std::vector<std::vector<uint32_t>>& out) {
@@ -353,7 +353,7 @@ int32_t nitfReadMaskTable(int32_t n, NitfFileHeader* h, const NitfImageSubheader
       r.bytes(raw, perBand * 4);
       if (!r.ok) return;
       band.resize(std::size_t(perBand));
-      for (long long i = 0; i < perBand; ++i) band[std::size_t(i)] = imgbytes::u32(raw.data() + 4 * i, true);
+      for (long long i = 0; i < perBand; ++i) band[std::size_t(i)] = imgbytes::u32(raw, std::size_t(4 * i), true);
     }
   };
   if (r.ok && m->bmrlnth) offsets(m->blockOffsets);

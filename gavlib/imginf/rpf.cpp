@@ -1,60 +1,50 @@
 // RPF frames: the sections of "RPFHDR" and "RPFIMG", the sections they locate in the file, and
 // the vector-quantised rows of CADRG and CIB frames. Every number is big-endian in the file.
+#include <array>
 #include <cstring>
+#include <span>
 
 #include "gavlib/imginf/imginf.h"
-#include "platform/gvbase/bigendian.h"
-#include "platform/gvbase/byteorder.h"
+#include "platform/gvbase/bytes.h"
 #include "platform/gvbase/swpbyt.h"
 
 int32_t rpfProduct = 0;
 
 namespace {
 
-// A cursor over big-endian bytes; a read past the end clears ok and yields zeros.
-struct Cursor {
-  const unsigned char* p;
-  std::size_t n, at = 0;
-  bool ok = true;
+// A cursor over the big-endian bytes of a section, on the codec's bounded reader: a read past
+// the end makes ok() false and yields zeros, and so does every read after it.
+class Cursor {
+ public:
+  Cursor(const unsigned char* p, std::size_t n) : r_(std::span<const unsigned char>(p, n), ByteOrder::Big) {}
   bool take(void* out, std::size_t k) {
-    if (!ok || n - at < k) {
-      ok = false;
-      std::memset(out, 0, k);
-      return false;
-    }
-    std::memcpy(out, p + at, k);
-    at += k;
-    return true;
+    std::memset(out, 0, k);
+    return r_.bytes(std::span<unsigned char>(static_cast<unsigned char*>(out), k));
   }
-  uint8_t u8() {
-    uint8_t v;
-    take(&v, 1);
-    return v;
-  }
-  uint16_t u16() {
-    uint16_t v;
-    take(&v, 2);
-    SWI2BN(v);
-    return v;
-  }
-  uint32_t u32() {
-    uint32_t v;
-    take(&v, 4);
-    SWI4BN(v);
-    return v;
-  }
-  double f64() {
-    double v;
-    take(&v, 8);
-    SWD8BN(v);
-    return v;
-  }
+  uint8_t u8() { return get<uint8_t>(); }
+  uint16_t u16() { return get<uint16_t>(); }
+  uint32_t u32() { return get<uint32_t>(); }
+  double f64() { return get<double>(); }
   template <std::size_t N>
   void text(std::array<char, N>& t) {
     t.fill('\0');
     take(t.data(), N - 1);
   }
-  std::size_t left() const { return ok ? n - at : 0; }
+  bool ok() const { return r_.ok(); }
+  std::size_t left() const { return r_.ok() ? r_.remaining() : 0; }
+
+ private:
+  template <class T>
+  T get() {
+    T v{};
+    if constexpr (sizeof(T) == 1) {
+      take(&v, 1);
+    } else {
+      r_.get(v);
+    }
+    return v;
+  }
+  ByteReader<unsigned char> r_;
 };
 
 // Bytes still in the file from an offset (0 past the end or on error).
@@ -92,7 +82,7 @@ int32_t rpfReadHeader(NitfFileHeader* header, RpfFrame* frame) {
   Cursor c{header->udhd.data(), header->udhd.size()};
   char tag[6], len[5];
   c.take(tag, 6), c.take(len, 5);
-  if (!c.ok || std::memcmp(tag, "RPFHDR", 6) != 0 || std::memcmp(len, "00048", 5) != 0) return -1;
+  if (!c.ok() || std::memcmp(tag, "RPFHDR", 6) != 0 || std::memcmp(len, "00048", 5) != 0) return -1;
   if (c.u8() != 0) return -1;  // only big-endian frames
   frame->headerLength = c.u16();
   c.text(frame->fileName);
@@ -100,7 +90,7 @@ int32_t rpfReadHeader(NitfFileHeader* header, RpfFrame* frame) {
   c.text(frame->specNumber), c.text(frame->specDate), c.text(frame->classification);
   c.text(frame->country), c.text(frame->release);
   frame->locationOffset = c.u32();
-  if (!c.ok) return -1;
+  if (!c.ok()) return -1;
   frame->headerRead = 1;
   return 0;
 }
@@ -110,20 +100,20 @@ int32_t rpfReadImageTag(const NitfImageSubheader* sub, RpfFrame* fr, int32_t pro
   Cursor c{sub->udid.data(), sub->udid.size()};
   char tag[6], len[5];
   c.take(tag, 6), c.take(len, 5);
-  if (!c.ok || std::memcmp(tag, "RPFIMG", 6) != 0) return -1;
+  if (!c.ok() || std::memcmp(tag, "RPFIMG", 6) != 0) return -1;
   fr->locationLength = c.u16();
   fr->tableOffset = c.u32();
   fr->locationCount = c.u16();
   fr->locationRecordLength = c.u16();
   fr->aggregateLength = c.u32();
-  if (!c.ok || std::size_t(fr->locationCount) * 10 > c.left()) return -1;
+  if (!c.ok() || std::size_t(fr->locationCount) * 10 > c.left()) return -1;
   fr->locations.resize(fr->locationCount);
   uint64_t sum = 0;
   for (auto& l : fr->locations) {
     l.id = c.u16(), l.length = c.u32(), l.location = c.u32();
     sum += l.length;
   }
-  if (!c.ok || sum != fr->aggregateLength) return -1;
+  if (!c.ok() || sum != fr->aggregateLength) return -1;
   if (hasComponent(fr, 130))
     for (auto& v : fr->coverage) v = c.f64();
   // Colour/grey section.
@@ -131,14 +121,14 @@ int32_t rpfReadImageTag(const NitfImageSubheader* sub, RpfFrame* fr, int32_t pro
   c.text(fr->colourFile);
   fr->colormapOffset = c.u32();
   fr->colourRecordLength = c.u16();
-  if (!c.ok || std::size_t(fr->colourCount) * 17 > c.left()) return -1;
+  if (!c.ok() || std::size_t(fr->colourCount) * 17 > c.left()) return -1;
   fr->colours.resize(fr->colourCount);
   for (auto& t : fr->colours) {
     t.tableId = c.u16(), t.records = c.u32(), t.elementLength = c.u8(), t.histogramLength = c.u16();
     t.colourOffset = c.u32(), t.histogramOffset = c.u32();
   }
   for (auto& t : fr->colours) {
-    if (!c.ok || uint64_t(t.records) * t.elementLength > c.left()) return -1;
+    if (!c.ok() || uint64_t(t.records) * t.elementLength > c.left()) return -1;
     t.colours.resize(t.records);
     for (auto& r : t.colours) {
       r.resize(t.elementLength);
@@ -146,7 +136,7 @@ int32_t rpfReadImageTag(const NitfImageSubheader* sub, RpfFrame* fr, int32_t pro
     }
   }
   for (auto& t : fr->colours) {
-    if (!c.ok || uint64_t(t.records) * t.histogramLength > c.left()) return -1;
+    if (!c.ok() || uint64_t(t.records) * t.histogramLength > c.left()) return -1;
     t.histograms.resize(t.records);
     for (auto& r : t.histograms) {
       r.resize(t.histogramLength);
@@ -158,13 +148,13 @@ int32_t rpfReadImageTag(const NitfImageSubheader* sub, RpfFrame* fr, int32_t pro
   fr->converterTableOffset = c.u32();
   fr->converterOffsetLength = c.u16();
   fr->converterRecordLength = c.u16();
-  if (!c.ok || std::size_t(fr->converterCount) * 18 > c.left()) return -1;
+  if (!c.ok() || std::size_t(fr->converterCount) * 18 > c.left()) return -1;
   fr->converters.resize(fr->converterCount);
   for (auto& t : fr->converters)
     t.tableId = c.u16(), t.records = c.u32(), t.tableOffset = c.u32(), t.sourceOffset = c.u32(),
     t.targetOffset = c.u32();
   for (auto& t : fr->converters) {
-    if (!c.ok || uint64_t(t.records) * 4 > c.left()) return -1;
+    if (!c.ok() || uint64_t(t.records) * 4 > c.left()) return -1;
     t.data.resize(t.records);
     for (auto& v : t.data) v = c.u32();
   }
@@ -177,7 +167,7 @@ int32_t rpfReadImageTag(const NitfImageSubheader* sub, RpfFrame* fr, int32_t pro
     fr->subframesEW = 6, fr->subframesNS = 6, fr->outputColumns = 256, fr->outputRows = 256;
   }
   fr->subframeMaskOffset = c.u32(), fr->transparencyMaskOffset = c.u32();
-  return c.ok ? 0 : -1;
+  return c.ok() ? 0 : -1;
 }
 
 int32_t rpfReadCompression(NitfFileHeader* header, RpfFrame* fr) {

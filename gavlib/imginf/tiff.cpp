@@ -52,18 +52,18 @@ void freeDirectory(TiffDirectory* d) {
 void setValue(TiffEntry& e, uint32_t value, bool big) {
   e.value = value;
   if (e.type == kTifShort && e.count == 1) {
-    imgbytes::put16(e.raw, uint16_t(value), big);
+    imgbytes::put16(e.raw, 0, uint16_t(value), big);
     e.raw[2] = e.raw[3] = 0;
   } else {
-    imgbytes::put32(e.raw, value, big);
+    imgbytes::put32(e.raw, 0, value, big);
   }
 }
-void decodeEntry(const unsigned char* b, bool big, TiffEntry& e) {
-  e.tag = imgbytes::u16(b, big);
-  e.type = imgbytes::u16(b + 2, big);
-  e.count = imgbytes::u32(b + 4, big);
-  std::memcpy(e.raw, b + 8, 4);
-  e.value = e.type == kTifShort && e.count == 1 ? imgbytes::u16(b + 8, big) : imgbytes::u32(b + 8, big);
+void decodeEntry(std::span<const unsigned char, 12> b, bool big, TiffEntry& e) {
+  e.tag = imgbytes::u16(b, 0, big);
+  e.type = imgbytes::u16(b, 2, big);
+  e.count = imgbytes::u32(b, 4, big);
+  std::memcpy(e.raw, b.data() + 8, 4);
+  e.value = e.type == kTifShort && e.count == 1 ? imgbytes::u16(b, 8, big) : imgbytes::u32(b, 8, big);
 }
 // Elements of a type brought from the file's order into the machine's, in place.
 void toMachine(unsigned char* p, std::size_t n, uint16_t type, bool big) {
@@ -119,13 +119,13 @@ TiffHandle* tifOpen(std::FILE* file, uint16_t hostOrder, uint16_t magic, int32_t
     CFree1(h);
     return nullptr;
   }
-  h->fileOrder = imgbytes::u16(b, false);
+  h->fileOrder = imgbytes::u16(b, 0, false);
   if (h->fileOrder != imgbytes::kLittle && h->fileOrder != imgbytes::kBig) {
     CFree1(h);
     return nullptr;
   }
-  h->fileMagic = imgbytes::u16(b + 2, bigFile(h));
-  h->firstDirectory = imgbytes::u32(b + 4, bigFile(h));
+  h->fileMagic = imgbytes::u16(b, 2, bigFile(h));
+  h->firstDirectory = imgbytes::u32(b, 4, bigFile(h));
   if (h->fileMagic != magic) {
     CFree1(h);
     return nullptr;
@@ -141,7 +141,7 @@ TiffDirectory* tifReadDirectory(TiffHandle* h, uint16_t& count) {
   unsigned char b[12];
   if (off == 0 || !seekTo(h->file, off) || std::fread(b, 1, 2, h->file) != 2) return nullptr;
   bool big = bigFile(h);
-  uint16_t n = imgbytes::u16(b, big);
+  uint16_t n = imgbytes::u16(b, 0, big);
   TiffDirectory* d = newDirectory(n);
   if (!d) return nullptr;
   d->offset = off;
@@ -151,13 +151,13 @@ TiffDirectory* tifReadDirectory(TiffHandle* h, uint16_t& count) {
       freeDirectory(d);
       return nullptr;
     }
-    decodeEntry(b, big, d->entries[i]);
+    decodeEntry(std::span<const unsigned char, 12>(b, 12), big, d->entries[i]);
   }
   if (std::fread(b, 1, 4, h->file) != 4) {
     freeDirectory(d);
     return nullptr;
   }
-  d->next = imgbytes::u32(b, big);
+  d->next = imgbytes::u32(b, 0, big);
   h->directories[slot] = d;
   count = n;
   return d;
@@ -233,7 +233,7 @@ int32_t tifGetField(TiffHandle* h, const TiffDirectory* d, uint16_t tag, int32_t
     if (!samePosition(h, d, tag, index)) {
       uint64_t off;
       if (e->type == kTifShort && e->count <= 2) {
-        off = imgbytes::u16(e->raw + 2 * index, big);
+        off = imgbytes::u16(e->raw, 2 * index, big);
       } else if (e->count == 1) {
         off = e->value;  // one LONG offset lies in the entry itself
       } else {
@@ -242,7 +242,7 @@ int32_t tifGetField(TiffHandle* h, const TiffDirectory* d, uint16_t tag, int32_t
         if (!seekTo(h->file, uint64_t(e->value) + uint64_t(index) * uint64_t(size)) ||
             std::fread(b, 1, std::size_t(size), h->file) != std::size_t(size))
           return 0;
-        off = size == 2 ? imgbytes::u16(b, big) : imgbytes::u32(b, big);
+        off = size == 2 ? imgbytes::u16(b, 0, big) : imgbytes::u32(b, 0, big);
       }
       if (!seekTo(h->file, off)) return 0;
     }
@@ -348,7 +348,7 @@ int32_t tifPutField(TiffHandle* h, TiffDirectory* d, uint16_t tag, uint16_t type
         setValue(*e, uint32_t(off), big);
       } else {
         unsigned char b[4];
-        imgbytes::put32(b, uint32_t(off), big);
+        imgbytes::put32(b, 0, uint32_t(off), big);
         if (!seekTo(h->file, uint64_t(e->value) + 4u * uint64_t(index)) || std::fwrite(b, 1, 4, h->file) != 4) return 0;
       }
     }
@@ -380,27 +380,27 @@ int32_t tifClose(TiffHandle* h, int32_t closeStream) {
   if (h->writeFlag) {
     bool big = bigFile(h);
     unsigned char b[12];
-    imgbytes::put16(b, h->fileOrder, false);
-    imgbytes::put16(b + 2, h->fileMagic, big);
+    imgbytes::put16(b, 0, h->fileOrder, false);
+    imgbytes::put16(b, 2, h->fileMagic, big);
     ok = seekTo(h->file, 0) && std::fwrite(b, 1, 4, h->file) == 4;
     for (int i = 0; i < kSlots && h->directories[i] && ok; ++i) {
       TiffDirectory* d = h->directories[i];
-      imgbytes::put32(b, d->offset, big);
+      imgbytes::put32(b, 0, d->offset, big);
       ok = std::fwrite(b, 1, 4, h->file) == 4 && seekTo(h->file, d->offset);
-      imgbytes::put16(b, d->count, big);
+      imgbytes::put16(b, 0, d->count, big);
       ok = ok && std::fwrite(b, 1, 2, h->file) == 2;
       std::stable_sort(d->entries, d->entries + d->count,
                        [](const TiffEntry& x, const TiffEntry& y) { return x.tag < y.tag; });
       for (uint16_t k = 0; k < d->count && ok; ++k) {
         const TiffEntry& e = d->entries[k];
-        imgbytes::put16(b, e.tag, big);
-        imgbytes::put16(b + 2, e.type, big);
-        imgbytes::put32(b + 4, e.count, big);
+        imgbytes::put16(b, 0, e.tag, big);
+        imgbytes::put16(b, 2, e.type, big);
+        imgbytes::put32(b, 4, e.count, big);
         std::memcpy(b + 8, e.raw, 4);
         ok = std::fwrite(b, 1, 12, h->file) == 12;
       }
     }
-    imgbytes::put32(b, 0, big);
+    imgbytes::put32(b, 0, 0, big);
     ok = ok && std::fwrite(b, 1, 4, h->file) == 4 && std::fflush(h->file) == 0;
   }
   std::FILE* f = h->file;

@@ -364,8 +364,25 @@ void markOn(TinBattery* bat, int32_t i, int32_t a, int32_t b) {
 }
 }  // namespace
 
+namespace {
+// The jump bucket of a point inside the battery's box, or none.
+int32_t* jumpSlot(TinBattery* b, TinPoint p) {
+  if (!b->jumps) return nullptr;
+  const double dx = (p.x - b->x0) * b->scaleX, dy = (p.y - b->y0) * b->scaleY;
+  if (!(dx >= 0 && dx <= b->columns && dy >= 0 && dy <= b->rows)) return nullptr;
+  const int32_t jc = cellIndex(std::floor(dx * b->split), b->columns * b->split);
+  const int32_t jr = cellIndex(std::floor(dy * b->split), b->rows * b->split);
+  return b->jumps + static_cast<int64_t>(jc) * b->rows * b->split + jr;
+}
+}  // namespace
+
 TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
   TinBattery* b = s->battery;
+  int32_t* jump = jumpSlot(b, *p);
+  if (jump && *jump > 0 && *jump <= s->triangleCount) {
+    tinPrefetch(s->triangleNodeChannel, *jump);
+    tinPrefetch(s->triangleEdgeChannel, *jump);
+  }
   const int32_t i = TIN_BatteryCellNumber(b, *p);
   const TinCellRecord* r = b->records + i;
   __builtin_prefetch(r);
@@ -375,7 +392,16 @@ TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
     __builtin_prefetch(reinterpret_cast<const char*>(h + i + 1) - 1);  // one may span two lines
   }
   TinCursor* c = bindCell(b, i, s);
+  // The cell's cursor stands where the cell's last search ended, anywhere in the cell; the
+  // bucket's triangle is next to the point, and is read afresh.
+  if (jump && *jump > 0 && *jump <= s->triangleCount) {
+    c->nextTriangle = *jump;
+    c->posWeight1 = c->posWeight2 = c->posWeight3 = 1.0 / 3.0;
+    c->positionEdge = 0;
+    c->vertexHit = 0;
+  }
   TIN_MoveCursor(c, *p);
+  if (jump && c->triangle > 0) *jump = c->triangle;
   return c;
 }
 
@@ -385,6 +411,7 @@ int32_t TIN_FreeBattery(TinBattery* b) {
   GV_Free(b->walkers);
   std::free(b->records);
   std::free(b->hints);
+  std::free(b->jumps);
   delete b->extras;
   GV_Free(b);
   return 0;
@@ -444,6 +471,15 @@ int32_t TIN_CreateBattery(TinState* s) {
   b->scaleX = columns / b->width;
   b->scaleY = rows / b->height;
   for (int32_t i = 0; i < 8; ++i) b->outerCells[i] = rows * columns + i;
+  // About two nodes a bucket; a failed allocation only leaves the jumps out.
+  const double perCell = static_cast<double>(s->nodeCount) / (static_cast<double>(rows) * columns);
+  const int32_t split = static_cast<int32_t>(std::min(8.0, std::floor(std::sqrt(perCell / 2))));
+  if (split >= 2) {
+    const std::size_t buckets = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) *
+                                static_cast<std::size_t>(split * split);
+    b->jumps = static_cast<int32_t*>(std::calloc(buckets, sizeof(int32_t)));
+    if (b->jumps) b->split = split;
+  }
   s->battery = b;
   s->locate = TIN_LocateBattery;
   return 0;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "gavlib/tinio/predicates.h"
 #include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/heap.h"
@@ -87,7 +88,9 @@ void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
   c->edge12 = {a.x - b.x, a.y - b.y};
   c->edge23 = {b.x - d.x, b.y - d.y};
   c->edge31 = {d.x - a.x, d.y - a.y};
-  double det = tinDeterminant(a, b, d);
+  // A thin triangle's rounded determinant may have lost its sign or its size: the exact one
+  // stands in for it there.
+  double det = tinTriangleDeterminant(a, b, d);
   if (!(det > 0)) {
     mesrtnC("TIN_MoveCursor");
     mesintC(c->triangle);
@@ -334,9 +337,9 @@ int32_t TIN_MoveCursor(TinCursor* c, TinPoint p) {
       st.status = 0;
     } else {
       Weights w{{0,
-                 c->edge23.x * (t.y - c->vertex3.y) - c->edge23.y * (t.x - c->vertex3.x),
-                 c->edge31.x * (t.y - c->vertex3.y) - c->edge31.y * (t.x - c->vertex3.x),
-                 c->edge12.x * (t.y - c->vertex2.y) - c->edge12.y * (t.x - c->vertex2.x)}};
+                 tinWalkWeight(c->edge23, c->vertex3, t, c->vertex3, c->vertex2, c->determinant),
+                 tinWalkWeight(c->edge31, c->vertex3, t, c->vertex1, c->vertex3, c->determinant),
+                 tinWalkWeight(c->edge12, c->vertex2, t, c->vertex2, c->vertex1, c->determinant)}};
       double &w1 = w.w[1], &w2 = w.w[2], &w3 = w.w[3];
       const double t1 = c->tolerance1, t2 = c->tolerance2, t3 = c->tolerance3;
       if (w1 >= -t1 && w1 < 0 && (w2 < -t2 || w2 > 1 + t2)) w1 = 0, w3 = 1 - w2;

@@ -65,6 +65,7 @@ void UnmaskTin() {
   MEM_CloseChannel(s->maskChannel, 2);
   s->maskChannel = nullptr;
 }
+void SaveCurrentTin(CText name, int32_t& status) { tinSaveAs(cur(), name, status); }
 int32_t LocateTin(const double& x, const double& y, int32_t& triangle, int32_t& node, int32_t& edge) {
   TinState* s = cur();
   TinCursor* c = TIN_Locate(s, TinPoint{x, y});

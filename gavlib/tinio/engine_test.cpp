@@ -1,13 +1,16 @@
 // The engine entries on the current TIN and the hull tracing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "gavlib/tinio/tinengine.h"
 #include "gavlib/tinio/tinentries.h"
 #include "platform/gvbase/resets.h"
+#include "tests/support/gavtest.h"
 
 namespace {
 using Tri = std::array<int32_t, 3>;
@@ -243,4 +246,44 @@ TEST_F(TinEngine, TheLastLocationStaysForTheQueriesAfterIt) {
   EXPECT_EQ(tri2, tri);
   EXPECT_EQ(node2, node);
   for (int32_t k = 0; k < 3; ++k) EXPECT_EQ(z2[k], z[k]);
+}
+
+// SaveCurrentTin writes the current TIN; after the hull trace alone (a hull node count but no
+// boundary list) the saved data set opens again with the same records and counts.
+TEST_F(TinEngine, ACurrentTinSavedAfterTheHullTraceAloneReopensEqual) {
+  grid();
+  std::vector<double> pts(2 * 12);
+  int32_t count = 0;
+  TINHUL(pts, count);
+  ASSERT_EQ(count, 12);
+  TinState* s = CurrentTin();
+  ASSERT_EQ(s->boundaryRecordCount, 0);
+  TempDir tmp;
+  std::string dir = tmp.file("traced");
+  int32_t st = -1;
+  SaveCurrentTin(Field::of(dir), st);
+  ASSERT_EQ(st, 0);
+  int32_t h = 0;
+  OpenTin(Field::of(dir), 0, h, st);
+  ASSERT_EQ(st, 0);
+  TinState* o = tinOfHandle(h);
+  ASSERT_TRUE(o);
+  EXPECT_EQ(o->nodeCount, s->nodeCount);
+  EXPECT_EQ(o->triangleCount, s->triangleCount);
+  EXPECT_EQ(o->hullNodeCount, 12);
+  EXPECT_EQ(o->boundaryRecordCount, 0);
+  for (int32_t n = 1; n <= s->nodeCount; ++n) {
+    TinPoint a, b;
+    float za = 0, zb = 0;
+    TIN_ReadNode(s, n, &a), TIN_ReadNode(o, n, &b);
+    TIN_ReadZ(s, n, &za), TIN_ReadZ(o, n, &zb);
+    EXPECT_TRUE(a.x == b.x && a.y == b.y && za == zb) << n;
+  }
+  for (int32_t t = 1; t <= s->triangleCount; ++t) {
+    Tri na, nb, ra, rb;
+    TIN_ReadTriangleNodes(s, t, na.data()), TIN_ReadTriangleNodes(o, t, nb.data());
+    TIN_ReadTriangleEdges(s, t, ra.data()), TIN_ReadTriangleEdges(o, t, rb.data());
+    EXPECT_EQ(na, nb) << t;
+    EXPECT_EQ(ra, rb) << t;
+  }
 }

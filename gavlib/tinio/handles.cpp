@@ -90,12 +90,15 @@ void RenderTin(const int32_t& handle, const int32_t& triangle) {
   if (s->triangleChanged) s->triangleChanged(s, triangle);
 }
 
-void SaveTin(const int32_t& handle, CText name, int32_t& status) {
-  TinState* s = valid("SaveTin", handle);
+void tinSaveAs(TinState* s, CText name, int32_t& status) {
   std::string n = Field::str(name);
   TinOption opt[1] = {{1, 1}};
   status = TIN_WriteTin(s, n.c_str(), opt, 1);
   creiftC(n.c_str());
+}
+
+void SaveTin(const int32_t& handle, CText name, int32_t& status) {
+  tinSaveAs(valid("SaveTin", handle), name, status);
 }
 
 void SetTin(const int32_t& handle) { table().current = valid("SetTin", handle); }

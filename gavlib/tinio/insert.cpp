@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <initializer_list>
 
+#include "gavlib/tinio/predicates.h"
 #include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/messages.h"
@@ -82,12 +83,69 @@ void settleOnEdge(TinCursor* c, TinPoint P) {
       if (nonPositive >= 2) c->onEdge = 0;
     }
   } else if (c->hullEdge != 0) {
+    // The weight of the node opposite hull edge k, by its exact sign: the point counts as on
+    // the edge only when it is not strictly outside it.
     const int32_t k = c->hullEdge;
     const TinPoint& v = k == 1 ? c->vertex1 : k == 2 ? c->vertex2 : c->vertex3;
-    const TinVec2& d = k == 1 ? c->edge31 : k == 2 ? c->edge12 : c->edge23;
-    if (d.x * (P.y - v.y) - d.y * (P.x - v.x) >= 0) c->hullEdge = 0;
+    const TinPoint& w = k == 1 ? c->vertex3 : k == 2 ? c->vertex1 : c->vertex2;
+    if (tinOrient(v, w, P) >= 0) c->hullEdge = 0;
   }
   TIN_FreeEdgeCursor(e);
+}
+
+// The exact signs of P's weights in the cursor's triangle (index k for node k).
+void exactWeights(const TinCursor* c, TinPoint P, double o[4]) {
+  o[1] = tinOrient(c->vertex3, c->vertex2, P);
+  o[2] = tinOrient(c->vertex1, c->vertex3, P);
+  o[3] = tinOrient(c->vertex2, c->vertex1, P);
+}
+// The node opposite edge k (1-3).
+int32_t oppositeNode(int32_t k) { return k == 3 ? 1 : k + 1; }
+
+// Whether the four triangles of splitting edge k of the cursor's triangle at P, against the
+// neighbour n, all turn clockwise: A = node k, B = node k-1, C the third node, D the far node.
+bool splitIsSound(const TinCursor* c, TinPoint P, int32_t k, TinEdge n) {
+  auto at = [&](int32_t i) { return i == 1 ? c->vertex1 : i == 2 ? c->vertex2 : c->vertex3; };
+  const TinPoint A = at(k), B = at(k == 1 ? 3 : k - 1), C = at(oppositeNode(k));
+  int32_t nn[3];
+  TinPoint D{0, 0};
+  if (tinGetTriangleNodes(c->tin, n.triangle, nn) != 0 ||
+      tinGetNode(c->tin, nn[oppositeNode(n.edge) - 1], &D) != 0)
+    return false;
+  auto clockwise = [](TinPoint a, TinPoint b, TinPoint d) { return tinOrient(a, d, b) > 0; };
+  return clockwise(B, P, C) && clockwise(A, C, P) && clockwise(A, P, D) && clockwise(B, D, P);
+}
+
+// A point that the walk's tolerance put on an edge but that lies off the edge's line. Split
+// there, a hull edge would leave a notch in the hull, and against a thin neighbour a new
+// triangle could turn over: then the point goes inside the triangle that holds it (the
+// neighbour's, walked into) or outside the hull. Elsewhere the edge is split, as a breakline
+// crossing an edge needs.
+void placeOffEdge(TinCursor* c, TinPoint P) {
+  double o[4];
+  exactWeights(c, P, o);
+  const int32_t k = c->onEdge, m = oppositeNode(k);
+  if (o[m] == 0) return;
+  TinEdge n = TIN_Neighbor(c->tin, c->triangle, k);
+  if (n.triangle != 0 && splitIsSound(c, P, k, n)) return;
+  if (o[m] > 0) {
+    if (o[1] > 0 && o[2] > 0 && o[3] > 0) c->onEdge = 0;
+    return;
+  }
+  if (n.triangle == 0) {
+    c->hullEdge = k;
+    return;
+  }
+  TinStepHook hook = c->stepHook;
+  c->stepHook = StopWalk;
+  c->nextTriangle = n.triangle;
+  TIN_MoveCursor(c, P);
+  c->stepHook = hook;
+  c->nextTriangle = 0;
+  if (c->vertexHit != 0 || c->hullEdge != 0) return;
+  exactWeights(c, P, o);
+  if (o[1] > 0 && o[2] > 0 && o[3] > 0) c->onEdge = 0;
+  else if (c->onEdge == 0) c->onEdge = o[2] == 0 ? 1 : o[3] == 0 ? 2 : 3;
 }
 
 // Every cursor that may stand on a changed triangle is marked, the battery's cell cursors
@@ -284,7 +342,7 @@ void outsideHull(Insertion& in) {
   auto point = [&](int32_t node) {
     TinPoint q{0, 0};
     in.status |= tinGetNode(s, node, &q);
-    return TinVec2{q.x - P.x, q.y - P.y};
+    return q;
   };
   // Replaces t's hull edge f by the back reference to G's edge 1.
   auto takeHull = [&](int32_t t, int32_t f, int32_t G) {
@@ -304,7 +362,7 @@ void outsideHull(Insertion& in) {
   int32_t limit = s->triangleCount + 3;  // a fan never has more triangles than the TIN
   // First direction: clockwise around a.
   int32_t cur = F, last = a;
-  TinVec2 d = point(a);
+  TinPoint d = point(a);
   for (int32_t steps = 0; steps < limit; ++steps) {
     TIN_QueueEdge(s, cur, 1);
     TinEdge h = TIN_RotateToHullBack(s, cur, 2);
@@ -312,8 +370,10 @@ void outsideHull(Insertion& in) {
     int32_t n[3];
     in.status |= tinGetTriangleNodes(s, h.triangle, n);
     int32_t q = n[(h.edge + 1) % 3];
-    TinVec2 v = point(q);
-    if (!(d.x * v.y - d.y * v.x < 0)) break;
+    // Visible when q - P lies strictly clockwise of d - P: a collinear hull edge is not seen,
+    // or its triangle would have no area.
+    TinPoint v = point(q);
+    if (!(tinOrient(P, d, v) < 0)) break;
     int32_t G = ++count;
     in.nodes(G, q, p, last);
     int32_t old = takeHull(h.triangle, h.edge, G);
@@ -330,8 +390,8 @@ void outsideHull(Insertion& in) {
     int32_t n[3];
     in.status |= tinGetTriangleNodes(s, h.triangle, n);
     int32_t q = n[h.edge - 1];
-    TinVec2 v = point(q);
-    if (!(d.x * v.y - d.y * v.x > 0)) break;
+    TinPoint v = point(q);
+    if (!(tinOrient(P, d, v) > 0)) break;
     int32_t G = ++count;
     in.nodes(G, last, p, q);
     int32_t old = takeHull(h.triangle, h.edge, G);
@@ -368,6 +428,7 @@ int32_t insertAt(TinCursor* c, bool isNew, int32_t node, const TinLinePoint& pt)
   TinState* s = c->tin;
   const TinPoint P{pt.x, pt.y};
   if (c->onEdge != 0) settleOnEdge(c, P);
+  if (c->onEdge != 0 && c->hullEdge == 0 && c->vertexHit == 0) placeOffEdge(c, P);
   if (c->vertexHit != 0) return c->vertexHit == 1 ? c->node1 : c->vertexHit == 2 ? c->node2 : c->node3;
   Insertion in{c, s, isNew, node, pt};
   if (c->hullEdge != 0) outsideHull(in);

@@ -1,6 +1,7 @@
 // Point insertion, edge flips and splits, and the Delaunay legalisation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "gavlib/tinio/predicates.h"
 #include "gavlib/tinio/testtin.h"
 #include "gavlib/tinio/tin.h"
 #include "gavlib/tinio/tinopen.h"
@@ -60,7 +62,7 @@ std::string checkTopology(TinState* s) {
     Tri n = nodesOf(s, t), r = refsOf(s, t);
     TinPoint p[3];
     for (int32_t i = 0; i < 3; ++i) TIN_ReadNode(s, n[i], &p[i]);
-    double det = (p[2].x - p[0].x) * (p[1].y - p[2].y) - (p[1].x - p[2].x) * (p[2].y - p[0].y);
+    double det = tinOrient(p[0], p[2], p[1]);
     if (!(det > 0)) out << "triangle " << t << " not clockwise\n";
     for (int32_t k = 1; k <= 3; ++k) {
       TinEdge nb = TIN_DecodeEdgeRef(r[k - 1]);
@@ -817,5 +819,172 @@ TEST(TinInsert, DamagedSavedFilesFailOrStaySafe) {
       probe(f + " spoilt");
     }
     std::ofstream(f, std::ios::binary | std::ios::trunc) << whole;
+  }
+}
+
+namespace {
+// The triangle counts of the TIN's nodes: scipy's triangulation (-1 when it leaves a point out)
+// and that of any triangulation of exactly these points (rational arithmetic); both -1 when
+// python3 or scipy is missing.
+struct Counts {
+  int32_t scipy = -1, exact = -1;
+};
+Counts scipyTriangles(TinState* s, const std::string& list) {
+  {
+    std::ofstream f(list);
+    f.precision(17);
+    for (int32_t v = 1; v <= s->nodeCount; ++v) {
+      TinPoint p;
+      TIN_ReadNode(s, v, &p);
+      f << p.x << " " << p.y << "\n";
+    }
+  }
+  const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3 " : "python3 ";
+  std::string cmd = std::string(python) + GAV_SOURCE_DIR + "/tests/tin/scipy_count.py '" + list + "'";
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return {};
+  char buf[256] = {0};
+  std::string out = std::fgets(buf, sizeof buf, p) ? buf : "";
+  Counts c;
+  int32_t unused = -1;
+  if (pclose(p) != 0 ||
+      std::sscanf(out.c_str(), "triangles %d unused %d exact %d", &c.scipy, &unused, &c.exact) != 3)
+    return {};
+  if (unused != 0) c.scipy = -1;
+  return c;
+}
+// Triangles whose exact orientation is not clockwise (zero area included).
+int32_t flatTriangles(TinState* s) {
+  int32_t bad = 0;
+  for (int32_t t = 1; t <= s->triangleCount; ++t) {
+    Tri n = nodesOf(s, t);
+    TinPoint p[3];
+    for (int32_t i = 0; i < 3; ++i) TIN_ReadNode(s, n[i], &p[i]);
+    if (!(tinOrient(p[0], p[2], p[1]) > 0)) ++bad;
+  }
+  return bad;
+}
+}  // namespace
+
+// Points on two lines of non-integer slope (most outside the first hull, so that fans are built
+// against nearly collinear hull edges), on one line, given many times and on a grid: every
+// distinct point becomes a node of its own, no triangle is flat, the TIN is Delaunay and it has
+// as many triangles as any triangulation of exactly these points, and as scipy's where Qhull
+// keeps them all. Points 1e-9 apart in a TIN of unit-sized
+// triangles lie within the walk's snap to a node (a weight below 1e-6): they become that node,
+// never one farther away, and the nodes kept make a sound TIN with scipy's count.
+TEST(TinInsert, DegeneratePointSetsKeepEveryPointAndMatchScipysCount) {
+  TempDir tmp;
+  using Points = std::vector<TinLinePoint>;
+  // Two lines that cross, points drawn in x over both sides of the crossing: the hull is four
+  // points, and scipy's triangulation is the exact one.
+  auto crossingLines = [](int n) {
+    std::mt19937_64 rng(10);
+    std::uniform_real_distribution<double> u(-500.0, 500.0);
+    Points v;
+    for (int i = 0; i < n; ++i) {
+      double x = u(rng);
+      v.push_back(i % 2 ? TinLinePoint{x, 1.3 * x + 11.3, 1} : TinLinePoint{x, 0.7 * x + 3.7, 2});
+    }
+    return v;
+  };
+  // The points of one line, then those of the other (or alternating), at whole x drawn over a
+  // range that grows with the count: the lines are the hull's long sides, so that points fall on
+  // collinear hull chains and walks cross thin triangles of three nodes of one line, whose
+  // rounded determinants are noise. Rounded to doubles, the points of a line are not collinear,
+  // so the exact triangulation has thin triangles along the hull that Qhull merges away:
+  // scipy's count is lower than the exact one here.
+  auto hullLines = [](int n, bool alternate) {
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<int> u(0, n / 2);
+    Points v;
+    for (int i = 0; i < n; ++i) {
+      double x = u(rng);
+      bool second = alternate ? i % 2 : i >= n / 2;
+      v.push_back(second ? TinLinePoint{x, 1.3 * x + 11.3, 1} : TinLinePoint{x, 0.7 * x + 3.7, 2});
+    }
+    return v;
+  };
+  auto oneLine = [] {
+    std::mt19937_64 rng(12);
+    std::uniform_real_distribution<double> u(-300.0, 300.0);
+    Points v;
+    for (int i = 0; i < 1000; ++i) {
+      double x = u(rng);
+      v.push_back({x, 0.7 * x + 3.1, 0});
+    }
+    return v;
+  };
+  auto duplicates = [] {
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> u(-20.0, 30.0);
+    Points d, v;
+    for (int i = 0; i < 200; ++i) d.push_back({u(rng), u(rng), float(i)});
+    for (int k = 0; k < 6; ++k) v.insert(v.end(), d.begin(), d.end());
+    std::shuffle(v.begin(), v.end(), rng);
+    return v;
+  };
+  auto grid = [] {
+    Points v;
+    for (int j = 0; j < 31; ++j)
+      for (int i = 0; i < 31; ++i) v.push_back({-5 + 0.7 * i, -5 + 0.7 * j, 0});
+    std::mt19937_64 rng(14);
+    std::shuffle(v.begin(), v.end(), rng);
+    return v;
+  };
+  auto close = [] {
+    std::mt19937_64 rng(15);
+    std::uniform_int_distribution<int> k(0, 40);
+    Points v;
+    for (int i = 0; i < 400; ++i) v.push_back({5 + k(rng) * 1e-9, 5 + k(rng) * 1e-9, 0});
+    for (int i = 0; i < 100; ++i) v.push_back({3 + i * 1e-9, 3 + i * 0.7e-9, 0});
+    return v;
+  };
+  struct Case {
+    std::string what;
+    Points points;
+    double snap = 0;  // the farthest a point may lie from the node it becomes (1e-6 of the
+                      // start square's triangles)
+    bool scipyAgrees = true;  // else the count is the exact one alone
+  };
+  std::vector<Case> cases;
+  for (int n : {100, 300, 1000, 3000}) {
+    cases.push_back({"two crossing lines, " + std::to_string(n), crossingLines(n)});
+    for (bool alternate : {false, true})
+      cases.push_back({"two lines along the hull, " + std::to_string(n) + (alternate ? " alternating" : ""),
+                       hullLines(n, alternate), 0, false});
+  }
+  cases.push_back({"one line", oneLine()});
+  cases.push_back({"each point six times", duplicates()});
+  cases.push_back({"grid", grid()});
+  cases.push_back({"1e-9 apart", close(), 1e-5});
+  int n = 0;
+  for (const Case& c : cases) {
+    TinState* s = squareAt(tmp.file("deg" + std::to_string(n++)), 0, 0);
+    ASSERT_TRUE(s) << c.what;
+    std::set<std::pair<double, double>> distinct = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
+    for (const TinLinePoint& p : c.points) {
+      int32_t node = TIN_AddPoint(s, p);
+      ASSERT_GT(node, 0) << c.what;
+      TinPoint q;
+      TIN_ReadNode(s, node, &q);
+      EXPECT_LE(std::hypot(q.x - p.x, q.y - p.y), c.snap)
+          << c.what << ": (" << p.x << ", " << p.y << ") merged into node " << node;
+      distinct.insert({p.x, p.y});
+    }
+    if (c.snap == 0) {
+      EXPECT_EQ(s->nodeCount, int32_t(distinct.size())) << c.what;
+    }
+    EXPECT_EQ(flatTriangles(s), 0) << c.what;
+    EXPECT_EQ(checkTopology(s), "") << c.what;
+    EXPECT_EQ(illegalEdges(s), 0) << c.what;
+    Counts theirs = scipyTriangles(s, tmp.file("pts.txt"));
+    if (theirs.exact != -1) {
+      EXPECT_EQ(s->triangleCount, theirs.exact) << c.what;
+      if (c.scipyAgrees) {
+        EXPECT_EQ(s->triangleCount, theirs.scipy) << c.what;
+      }
+    }
+    TIN_CloseTin(s);
   }
 }

@@ -1,30 +1,20 @@
-// Delaunay legalisation: the empty-circle test written about the edge's midpoint, guarded so
-// that nearly cocircular quadrilaterals do not flip back and forth, and the queue drain.
+// Delaunay legalisation: the empty-circle test of an edge's quadrilateral and the convexity
+// test of its flip, both with exact signs (a cocircular quadrilateral is legal, so it never
+// flips back and forth), and the queue drain.
+#include "gavlib/tinio/predicates.h"
 #include "gavlib/tinio/tin.h"
 
 namespace {
-// The midpoint terms of a directed edge p -> q for the point x.
-struct Terms {
-  double ux, uy, mx, my, half;
-  Terms(const TinEdgePoint& p, const TinEdgePoint& q)
-      : ux(p.x - q.x), uy(p.y - q.y), mx((p.x + q.x) / 2), my((p.y + q.y) / 2),
-        half((ux * ux + uy * uy) / 2) {}
-  double dot(const TinEdgePoint& x) const { return ux * (x.x - mx) + uy * (x.y - my); }
-  double cross(const TinEdgePoint& x) const { return ux * (x.y - my) - uy * (x.x - mx); }
-  double pow(const TinEdgePoint& x) const {
-    double d = dot(x), c = cross(x);
-    return d * d + c * c - half * half;
-  }
-};
+TinPoint xy(const TinEdgePoint& p) { return {p.x, p.y}; }
 }  // namespace
 
 uint8_t TIN_EdgeIsFlippable(TinEdgeCursor* e) {
   if (e->needsLoad) TIN_LoadEdgeCursor(e);
   if (!e->neighbour) return 0;
-  double vx = e->d.x - e->c.x, vy = e->d.y - e->c.y;
-  double ac = (e->a.x - e->c.x) * vy - (e->a.y - e->c.y) * vx;
-  double cb = vx * (e->b.y - e->c.y) - vy * (e->b.x - e->c.x);
-  e->flippable = ac > 0 && cb > 0;
+  // C and D on either side of the diagonal: A must lie clockwise of C -> D and B
+  // counter-clockwise, or a flipped triangle would have no area or turn the wrong way.
+  const TinPoint a = xy(e->a), b = xy(e->b), c = xy(e->c), d = xy(e->d);
+  e->flippable = tinOrient(c, a, d) > 0 && tinOrient(c, d, b) > 0;
   return e->flippable;
 }
 
@@ -32,13 +22,9 @@ uint8_t TIN_EdgeIsLegal(TinEdgeCursor* e) {
   if (e->needsLoad) TIN_LoadEdgeCursor(e);
   TinState* s = e->tin;
   if (!e->neighbour || (e->constrained && s->constrained != 0)) return e->legal = 1;
-  Terms ab(e->a, e->b);
-  uint8_t legal = ab.pow(e->c) * ab.cross(e->d) >= ab.pow(e->d) * ab.cross(e->c);
-  if (!legal) {
-    Terms dc(e->d, e->c);
-    double ca = dc.cross(e->a), cb = dc.cross(e->b);
-    legal = ca >= 0 || cb <= 0 || dc.pow(e->b) * ca >= dc.pow(e->a) * cb;
-  }
+  // T is (A, C, B) clockwise, so A, B, C run counter-clockwise: the edge is illegal when D lies
+  // strictly inside their circle.
+  uint8_t legal = tinInCircle(xy(e->a), xy(e->b), xy(e->c), xy(e->d)) <= 0;
   if (!legal) legal = !TIN_EdgeIsFlippable(e);
   return e->legal = legal;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "gavlib/tinio/predicates.h"
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/messages.h"
 
@@ -173,14 +174,17 @@ void lostEdge() {
   L.failed = true;
 }
 
-int32_t queueCrossedEdge(TinCursor* c, int32_t* status, double, double, double, int32_t,
+}  // namespace
+
+int32_t QueueCrossedEdge(TinCursor* c, int32_t* status, double, double, double, int32_t,
                          int32_t toVertex) {
   if (*status != 0 && toVertex == 0 && !TIN_QueueEdge(L.s, c->triangle, -*status)) lostEdge();
   return 0;
 }
 
-// Writes the line's form into reference r (of triangle t's edge k) and its back reference.
-int32_t markLineEdge(TinCursor* c, int32_t*, double w1, double w3, double, int32_t fromVertex,
+// Writes the line's form into the reference of the edge the step ran along and into its back
+// reference.
+int32_t MarkLineEdge(TinCursor* c, int32_t*, double w1, double w3, double, int32_t fromVertex,
                      int32_t toVertex) {
   TinState* s = L.s;
   if (toVertex < 1) {
@@ -229,6 +233,8 @@ int32_t markLineEdge(TinCursor* c, int32_t*, double w1, double w3, double, int32
   if (s->triangleChanged) s->triangleChanged(s, c->triangle);
   return 1;
 }
+
+namespace {
 
 
 // ---- Conforming mode: points are added where the line leaves the circle of an edge ----
@@ -354,9 +360,9 @@ int32_t gatherPointsToAdd(TinCursor* c, int32_t* status, double w1, double w3, d
   L.reached = 0;
   if (L.tau > crossingParam) return 0;  // on towards STOP
   const TinPoint& t = c->target;
-  double s1 = c->edge23.x * (t.y - c->vertex3.y) - c->edge23.y * (t.x - c->vertex3.x);
-  double s2 = c->edge31.x * (t.y - c->vertex3.y) - c->edge31.y * (t.x - c->vertex3.x);
-  double s3 = c->edge12.x * (t.y - c->vertex2.y) - c->edge12.y * (t.x - c->vertex2.x);
+  double s1 = tinWalkWeight(c->edge23, c->vertex3, t, c->vertex3, c->vertex2, c->determinant);
+  double s2 = tinWalkWeight(c->edge31, c->vertex3, t, c->vertex1, c->vertex3, c->determinant);
+  double s3 = tinWalkWeight(c->edge12, c->vertex2, t, c->vertex2, c->vertex1, c->determinant);
   const double t1 = c->tolerance1, t2 = c->tolerance2, t3 = c->tolerance3;
   int32_t vertex = 0, edgeAt = 0;
   if (s1 <= t1) vertex = k == 3 ? 0 : k == 2 ? 2 : 3, edgeAt = k == 3 ? 3 : 0;
@@ -399,18 +405,20 @@ void walk(const TinLinePoint& a, const TinLinePoint& b) {
 }
 void clearHooks() { TIN_SetTraceHooks(L.s, nullptr, nullptr, nullptr); }
 
-bool diagonalOffLine(TinEdgeCursor* e) {
+void emptyQueue(TinState* s) {
+  while (TinEdgeCursor* e = TIN_DequeueEdge(s)) TIN_FreeEdgeCursor(e);
+}
+}  // namespace
+
+bool DiagonalOffLine(TinEdgeCursor* e) {
   auto side = [](double v) { return v > -1e-6 && v < 1e-6 ? 0.0 : v; };
   double sc = side(cross2(L.dx, L.dy, e->c.x - L.start.x, e->c.y - L.start.y));
   double sd = side(cross2(L.dx, L.dy, e->d.x - L.start.x, e->d.y - L.start.y));
   return (sc >= 0 && sd >= 0) || (sc <= 0 && sd <= 0);
 }
 
-void emptyQueue(TinState* s) {
-  while (TinEdgeCursor* e = TIN_DequeueEdge(s)) TIN_FreeEdgeCursor(e);
-}
 
-int32_t swapCrossedEdges(TinState* s) {
+int32_t SwapCrossedEdges(TinState* s) {
   int64_t guard = 16 * static_cast<int64_t>(s->triangleCount) + 64;
   while (TinEdgeCursor* e = TIN_DequeueFirstEdge(s)) {
     if (--guard < 0) {
@@ -420,7 +428,7 @@ int32_t swapCrossedEdges(TinState* s) {
       return 0;
     }
     if (TIN_EdgeIsFlippable(e)) {
-      bool off = diagonalOffLine(e);
+      bool off = DiagonalOffLine(e);
       TIN_FlipEdge(e, 0);
       bool kept = off ? TIN_EdgeListAppend(s->lineWork, s, e->triangle, e->edge) != nullptr
                       : TIN_QueueEdge(s, e->triangle, e->edge) != nullptr;
@@ -440,8 +448,9 @@ int32_t swapCrossedEdges(TinState* s) {
   return 0;
 }
 
-void forceSegment(TinState* s) {
-  TIN_SetTraceHooks(s, relocateAtStart, markLineEdge, nullptr);
+int32_t ForceSegment(TinState* s, const TinLinePoint& start, const TinLinePoint& segEnd) {
+  L.start = start, L.segEnd = segEnd;
+  TIN_SetTraceHooks(s, relocateAtStart, MarkLineEdge, nullptr);
   walk(L.start, L.segEnd);
   TinEdgeList* w = s->lineWork;
   s->edgeQueueHead = w->first;
@@ -451,26 +460,29 @@ void forceSegment(TinState* s) {
   s->processingLine = 1;
   TIN_RestoreDelaunay(s);
   s->processingLine = 0;
+  return 1;
 }
 
-void forceSegmentBySwaps(TinState* s) {
-  TIN_SetTraceHooks(s, relocateAtStart, queueCrossedEdge, nullptr);
+int32_t ForceSegmentBySwaps(TinState* s, const TinLinePoint& start, const TinLinePoint& segEnd) {
+  L.start = start, L.segEnd = segEnd;
+  TIN_SetTraceHooks(s, relocateAtStart, QueueCrossedEdge, nullptr);
   walk(L.segEnd, L.start);
   bool forward = true;
-  for (int32_t round = 0; swapCrossedEdges(s) == 1; ++round) {
+  for (int32_t round = 0; SwapCrossedEdges(s) == 1; ++round) {
     if (round > 64) {
       emptyQueue(s);
       L.failed = true;
       break;
     }
-    TIN_SetTraceHooks(s, relocateAtStart, queueCrossedEdge, nullptr);
+    TIN_SetTraceHooks(s, relocateAtStart, QueueCrossedEdge, nullptr);
     if (forward) walk(L.start, L.segEnd);
     else walk(L.segEnd, L.start);
     forward = !forward;
   }
-  forceSegment(s);
+  return ForceSegment(s, L.start, L.segEnd);
 }
 
+namespace {
 int32_t join(TinState* s, int32_t endNode, TinPoint lineA, TinPoint lineB) {
   s->lineWork = TIN_NewEdgeList();
   if (!s->lineWork) return 0;
@@ -516,7 +528,7 @@ int32_t join(TinState* s, int32_t endNode, TinPoint lineA, TinPoint lineB) {
     if (!ok) break;
     if (retry) L.segEnd = L.tgt;
     setDir(L.segEnd);
-    forceSegmentBySwaps(s);
+    ForceSegmentBySwaps(s, L.start, L.segEnd);
     if (L.failed) ok = false;
     L.start = L.tgt;
     L.curNode = L.tgtNode;

@@ -130,7 +130,9 @@ bool reportDamage(const TinState* s, const char* what, int64_t have, int64_t wan
 bool checkDataSet(TinState* s) {
   if (s->nodeCount < 0) return reportDamage(s, "the header's node count", s->nodeCount, 0);
   if (s->triangleCount < 0) return reportDamage(s, "the header's triangle count", s->triangleCount, 0);
-  int32_t hullWords = s->boundaryRecordCount > 0 ? s->boundaryRecordCount : s->hullNodeCount;
+  // The hull file holds the boundary list alone: the hull trace sets the hull node count
+  // without writing hull words.
+  const int32_t hullWords = s->boundaryRecordCount;
   struct {
     MemChannel* c;
     const char* what;

@@ -346,6 +346,11 @@ struct TinBattery {
   // Set once every inner cell has its cell as its box (TIN_SeedBattery), and once it is done.
   uint8_t boxed;
   uint8_t seeded;
+  // Jump starts: each inner cell cut into split x split buckets, each holding the triangle in
+  // which the last search of a point in it ended (0 for none), so that a search starts next to
+  // its point whatever the order of the points; none when the cells are small already.
+  int32_t* jumps;
+  int32_t split;
 };
 TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p);
 // 0, -2 invalid extent (reported when the TIN has triangles), -3 no memory.
@@ -521,3 +526,22 @@ struct TinLineDescriptor {
 int32_t TIN_AddLine(TinState* s, const TinLinePoint& p1, const TinLinePoint& p2,
                     const TinLineDescriptor& d, int32_t* startNode, int32_t* endNode);
 int32_t TIN_AddLineNodes(TinState* s, const TinLineDescriptor& d, int32_t nodeA, int32_t nodeB);
+// The steps of forcing one segment of the line being inserted (TIN_AddLine holds its
+// descriptor and direction) into the triangulation; they serve only that insertion.
+// ForceSegment marks the edges along start -> segEnd (every crossed edge swapped away) and
+// restores the Delaunay property around them; ForceSegmentBySwaps first swaps the crossed
+// edges out of the way, then forces the segment. Both give 1.
+int32_t ForceSegment(TinState* s, const TinLinePoint& start, const TinLinePoint& segEnd);
+int32_t ForceSegmentBySwaps(TinState* s, const TinLinePoint& start, const TinLinePoint& segEnd);
+// One round of swaps of the queued crossed edges: 1 when they must be collected again, 0 when
+// none is left.
+int32_t SwapCrossedEdges(TinState* s);
+// Whether the diagonal's ends (the cursor's c and d) lie on one side of the segment.
+bool DiagonalOffLine(TinEdgeCursor* e);
+// Step hooks of the segment walks: QueueCrossedEdge queues each edge crossed between nodes;
+// MarkLineEdge gives the edge joining two successive nodes the line's form (1), or does
+// nothing when the step joined a node to itself (0).
+int32_t QueueCrossedEdge(TinCursor* c, int32_t* status, double w1, double w3, double w2,
+                         int32_t fromVertex, int32_t toVertex);
+int32_t MarkLineEdge(TinCursor* c, int32_t* status, double w1, double w3, double w2,
+                     int32_t fromVertex, int32_t toVertex);

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "gavlib/tinio/tin.h"
+#include "platform/gvbase/field.h"
 
 TinState* CurrentTin();
 void RefreshTin();
@@ -14,6 +15,8 @@ void TrackTin();
 void UnselectTin(const int32_t& triangle);
 void BatteryTin(const int32_t& size);
 void UnmaskTin();
+// Saves the current TIN under the name, as SaveTin does (status negative on failure).
+void SaveCurrentTin(CText name, int32_t& status);
 int32_t LocateTin(const double& x, const double& y, int32_t& triangle, int32_t& node, int32_t& edge);
 int32_t MaskedTin(const int32_t& triangle);
 void MaskTin(const int32_t& triangle);

@@ -12,6 +12,8 @@
 void RenderTin(const int32_t& handle, const int32_t& triangle);
 // Saves the TIN under the name (status of the save, negative on failure).
 void SaveTin(const int32_t& handle, CText name, int32_t& status);
+// The save of SaveTin for a TIN given by its state (SaveCurrentTin uses it too).
+void tinSaveAs(TinState* s, CText name, int32_t& status);
 void SetTin(const int32_t& handle);
 // Handle 0 closes every TIN and releases the table; nothing happens while there is none.
 void EndTin(const int32_t& handle);

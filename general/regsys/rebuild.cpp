@@ -10,6 +10,7 @@
 #include "general/polrtn/polrtn.h"
 #include "general/regsys/regstate.h"
 #include "general/regsys/regsys.h"
+#include "platform/gvbase/extsort.h"
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvfeat/coverage.h"
@@ -29,66 +30,33 @@ struct RegionArc {
   int32_t component = 0, arc = 0, side = -1, region = 0;
 };
 
-// The alias table: record k of component k, positive a root, -m a link to component m.
-struct Aliases {
-  std::vector<int32_t> v{0};
-  int32_t make() {
-    v.push_back(static_cast<int32_t>(v.size()));
-    return static_cast<int32_t>(v.size() - 1);
-  }
-  int32_t root(int32_t k) const {
-    std::size_t guard = 0;
-    while (k >= 1 && static_cast<std::size_t>(k) < v.size() && v[static_cast<std::size_t>(k)] <= 0) {
-      k = -v[static_cast<std::size_t>(k)];
-      if (++guard > v.size()) fatal(nullptr, "MEMGET ERROR (REG_ALGET)");
-    }
-    if (k < 1 || static_cast<std::size_t>(k) >= v.size()) fatal(nullptr, "MEMGET ERROR (REG_ALGET)");
-    return v[static_cast<std::size_t>(k)];
-  }
-  // Joins the two groups under the smaller root.
-  int32_t join(int32_t a, int32_t b) {
-    int32_t r = std::min(root(a), root(b));
-    for (int32_t k : {a, b}) {
-      while (true) {
-        int32_t next = v[static_cast<std::size_t>(k)];
-        if (next > 0) {
-          if (next != r) v[static_cast<std::size_t>(k)] = -r;
-          break;
-        }
-        if (k != r) v[static_cast<std::size_t>(k)] = -r;
-        k = -next;
-      }
-    }
-    return r;
-  }
-};
+// The alias table of the components: record k of component k, positive a root, -m a link to
+// component m.
+std::vector<int32_t> gAliases;
 
-// The component index sort: the non-recursive quicksort on the component number.
-void SRTPAI(std::vector<std::array<int32_t, 2>>& e) {
-  if (e.size() < 2) return;
-  std::vector<std::pair<int32_t, int32_t>> stack{{0, static_cast<int32_t>(e.size()) - 1}};
-  while (!stack.empty()) {
-    auto [low, high] = stack.back();
-    stack.pop_back();
-    while (low < high) {
-      int32_t pivot = e[static_cast<std::size_t>((low + high) / 2)][0];
-      int32_t i = low, j = high;
-      while (i <= j) {
-        while (e[static_cast<std::size_t>(i)][0] < pivot) ++i;
-        while (pivot < e[static_cast<std::size_t>(j)][0]) --j;
-        if (i <= j) std::swap(e[static_cast<std::size_t>(i++)], e[static_cast<std::size_t>(j--)]);
-      }
-      // The smaller part next, the larger one kept for later.
-      if (j - low < high - i) {
-        if (high - i > 0) stack.push_back({i, high});
-        high = j;
-      } else {
-        if (j - low > 0) stack.push_back({low, j});
-        low = i;
-      }
-    }
-  }
-}
+// Words of a region-arc record: component, arc, from-node, to-node, side, region.
+constexpr int32_t kRegionArcWords = 6;
+// SRTFIL's areas: (32000 - 2 x 6) / (6 + 1) records of six words, and of two for the pairs.
+constexpr int32_t kRegionArcCapacity = 4569;
+constexpr int32_t kPairCapacity = 10665;
+
+struct Rebuild;
+// What the region sort's call-backs work on: the region-arc channel of the current region and
+// the counters of RXAWT, which start at 0 for every region.
+struct RegionSort {
+  Rebuild* rb = nullptr;
+  int32_t channel = 0, count = 0, delivered = 0, processed = 0;
+  int32_t prevArc = 0, prevComp = 0, regionRead = 0;
+  std::vector<RegionArc> sorted;
+  std::vector<std::array<int32_t, 2>> index;  // component, position in sorted
+};
+RegionSort gSort;
+// The component-mode pairs (region, polygon) and the RXP file they are written back to.
+struct PairSort {
+  const std::vector<RxpRecord>* pairs = nullptr;
+  std::size_t delivered = 0;
+  int32_t rxp = 0, written = 0;
+} gPairs;
 
 // Every entry of polygon `poly`, page by page.
 std::vector<PalEntry> polygonEntries(int32_t pal, int32_t poly) {
@@ -112,7 +80,6 @@ struct Rebuild {
   int32_t rxp = 0, pal = 0, arcs = 0, regionPal = 0;
   int32_t input = 0, output = 0;  // ring assembler channels
   bool componentMode = false;
-  Aliases aliases;
   std::vector<std::pair<int32_t, int32_t>> componentPolys;  // component mode
   std::vector<int32_t> componentRecord;                     // component root -> region record
 
@@ -170,24 +137,11 @@ struct Rebuild {
     }
   }
 
-  // One region of the RXP file: its ring entries in arc order, the arcs inside it dropped and
+  // One region, its records delivered by RXAWT in arc order: the arcs inside it dropped and
   // their two components joined, then rings per component.
-  void region(std::vector<RegionArc>& ra, int32_t regionRead) {
-    std::stable_sort(ra.begin(), ra.end(), [](const RegionArc& a, const RegionArc& b) { return a.arc < b.arc; });
-    std::vector<std::array<int32_t, 2>> index;  // component, position in ra
-    int32_t prevArc = 0, prevComp = 0;
-    for (std::size_t i = 0; i < ra.size(); ++i) {
-      if (ra[i].arc == 0) continue;  // a polygon without arcs
-      if (prevArc != 0 && ra[i].arc == prevArc) {
-        aliases.join(prevComp, ra[i].component);
-        index.pop_back();
-      } else {
-        index.push_back({ra[i].component, static_cast<int32_t>(i)});
-      }
-      prevArc = ra[i].arc;
-      prevComp = ra[i].component;
-    }
-    for (auto& e : index) e[0] = aliases.root(e[0]);
+  void region(const std::vector<RegionArc>& ra, std::vector<std::array<int32_t, 2>>& index,
+              int32_t regionRead) {
+    for (auto& e : index) REG_ALGET(e[0], e[0]);
     SRTPAI(index);
     std::vector<PalEntry> entries;
     double area = 0, perimeter = 0;
@@ -224,6 +178,183 @@ struct Rebuild {
     }
   }
 };
+}  // namespace
+
+// ---- The alias table of connected components ----
+void REG_ALCRE() {
+  gAliases.assign(1, 0);
+  if (gAliases.empty()) FATAL(Field::of("CANNOT CREATE ALIAS TABLE (REG_ALCRE)"));
+}
+
+void REG_ALNEW(int32_t& k) {
+  k = static_cast<int32_t>(gAliases.size());
+  gAliases.push_back(k);
+}
+
+void REG_ALGET(const int32_t& component, int32_t& root) {
+  int32_t k = component;
+  std::size_t guard = 0;
+  auto valid = [](int32_t c) { return c >= 1 && static_cast<std::size_t>(c) < gAliases.size(); };
+  while (valid(k) && gAliases[static_cast<std::size_t>(k)] <= 0) {
+    k = -gAliases[static_cast<std::size_t>(k)];
+    if (++guard > gAliases.size()) fatal(nullptr, "MEMGET ERROR (REG_ALGET)");
+  }
+  if (!valid(k)) fatal(nullptr, "MEMGET ERROR (REG_ALGET)");
+  root = gAliases[static_cast<std::size_t>(k)];
+}
+
+void REG_ALIAS(const int32_t& a, const int32_t& b, int32_t& root) {
+  int32_t ra = 0, rb = 0;
+  REG_ALGET(a, ra);
+  REG_ALGET(b, rb);
+  root = std::min(ra, rb);
+  for (int32_t k : {a, b}) {
+    while (true) {
+      int32_t next = gAliases[static_cast<std::size_t>(k)];
+      if (next > 0) {
+        if (next != root) gAliases[static_cast<std::size_t>(k)] = -root;
+        break;
+      }
+      if (k != root) gAliases[static_cast<std::size_t>(k)] = -root;
+      k = -next;
+    }
+  }
+}
+
+void REG_ALDEL() { std::vector<int32_t>().swap(gAliases); }
+
+// ---- The region-arc records ----
+void ADNODE(const int32_t& channel, const int32_t& recno, const int32_t& node) {
+  std::array<int32_t, kRegionArcWords> r{};
+  int32_t st = 0;
+  MEMGET(channel, recno, r, st);
+  if (st != 0) fatal(nullptr, "Memsys get error (ADNODE)");
+  if (r[1] < 0) {
+    r[1] = -r[1];
+    r[3] = r[2];
+    r[2] = node;
+    r[4] = 1;
+  } else {
+    r[3] = node;
+  }
+  MEMPUT(channel, recno, r);
+}
+
+void SRTPAI(std::vector<std::array<int32_t, 2>>& e) {
+  if (e.size() < 2) return;
+  std::vector<std::pair<int32_t, int32_t>> stack{{0, static_cast<int32_t>(e.size()) - 1}};
+  while (!stack.empty()) {
+    auto [low, high] = stack.back();
+    stack.pop_back();
+    while (low < high) {
+      int32_t pivot = e[static_cast<std::size_t>((low + high) / 2)][0];
+      int32_t i = low, j = high;
+      while (i <= j) {
+        while (e[static_cast<std::size_t>(i)][0] < pivot) ++i;
+        while (pivot < e[static_cast<std::size_t>(j)][0]) --j;
+        if (i <= j) std::swap(e[static_cast<std::size_t>(i++)], e[static_cast<std::size_t>(j--)]);
+      }
+      // The smaller part next, the larger one kept for later.
+      if (j - low < high - i) {
+        if (high - i > 0) stack.push_back({i, high});
+        high = j;
+      } else {
+        if (j - low > 0) stack.push_back({low, j});
+        low = i;
+      }
+    }
+  }
+}
+
+// ---- The region sort's call-backs ----
+void RXARD(int32_t&, std::span<int32_t> record, int32_t& end) {
+  end = 0;
+  if (++gSort.delivered > gSort.count) {
+    end = 1;
+    gSort.delivered = 0;
+    return;
+  }
+  int32_t st = 0;
+  MEMGET(gSort.channel, gSort.delivered, record.first(kRegionArcWords), st);
+  if (st != 0) fatal(nullptr, "Cannot read region arc record");
+}
+
+int32_t RXACMP(std::span<const int32_t> a, std::span<const int32_t> b) { return a[1] < b[1] ? -1 : 1; }
+
+void RXAWT(int32_t&, std::span<const int32_t> record) {
+  RegionSort& g = gSort;
+  ++g.processed;
+  const RegionArc r{record[0], record[1], record[4], record[5]};
+  g.sorted.push_back(r);
+  if (r.arc != 0) {
+    if (g.prevArc != 0 && r.arc == g.prevArc) {
+      // Both polygons of the arc belong to the region: the arc lies inside it.
+      int32_t root = 0;
+      REG_ALIAS(g.prevComp, r.component, root);
+      g.index.pop_back();
+    } else {
+      g.index.push_back({r.component, static_cast<int32_t>(g.sorted.size() - 1)});
+    }
+    g.prevArc = r.arc;
+    g.prevComp = r.component;
+  }
+  if (g.processed == g.count) {
+    g.rb->region(g.sorted, g.index, g.regionRead);
+    g.sorted.clear();
+    g.index.clear();
+    g.processed = g.prevArc = g.prevComp = 0;
+  }
+}
+
+void RXURD(int32_t&, std::span<int32_t> record, int32_t& end) {
+  end = gPairs.delivered >= gPairs.pairs->size() ? 1 : 0;
+  if (end) return;
+  const RxpRecord& p = (*gPairs.pairs)[gPairs.delivered++];
+  record[0] = p.region, record[1] = p.poly;
+}
+
+int32_t RXUCMP(std::span<const int32_t> a, std::span<const int32_t> b) {
+  return a[0] < b[0] || (a[0] == b[0] && a[1] < b[1]) ? -1 : 1;
+}
+
+void RXUWT(int32_t&, std::span<const int32_t> record) {
+  int32_t st = 0;
+  RXPWT(gPairs.rxp, RxpRecord{record[0], record[1]}, ++gPairs.written, st);
+  if (st != 0) FATAL(Field::of("RXP write error"));
+}
+
+namespace {
+// Sorts the region's records by arc with RXARD, RXACMP and RXAWT, which writes the region.
+void sortRegion(Rebuild& rb, int32_t channel, int32_t count, int32_t regionRead) {
+  gSort = RegionSort{};
+  gSort.rb = &rb, gSort.channel = channel, gSort.count = count, gSort.regionRead = regionRead;
+  std::vector<int32_t> index(kRegionArcCapacity), area(kRegionArcCapacity * kRegionArcWords);
+  std::vector<int32_t> b1(kRegionArcWords), b2(kRegionArcWords);
+  int32_t s1 = 0, s2 = 0;
+  SRTFIL(kRegionArcWords, kRegionArcCapacity, index, area, b1, b2, RXARD, RXACMP, RXAWT, s1, s2);
+  if (s1 != 0) fatal("REGPLT", "Cannot sort region arc records");
+}
+
+// Appends the region-arc records of one polygon's rings, each completed by ADNODE with the
+// node that follows it; a ring's last record takes the ring's first node.
+void addPolygon(int32_t channel, int32_t& count, int32_t component, int32_t region,
+                const std::vector<PalEntry>& entries) {
+  bool ringStart = true;
+  int32_t firstNode = 0;
+  for (const PalEntry& e : entries) {
+    if (e[0] == 0) {
+      if (!ringStart) ADNODE(channel, count, firstNode);
+      ringStart = true;
+      continue;
+    }
+    std::array<int32_t, kRegionArcWords> r{component, e[0], e[1], 0, -1, region};
+    MEMPUT(channel, ++count, r);
+    if (ringStart) firstNode = e[1];
+    else ADNODE(channel, count - 1, e[1]);
+    ringStart = false;
+  }
+  if (!ringStart) ADNODE(channel, count, firstNode);
+}
 }  // namespace
 
 void REGREP(CText in, CText overlay, CText out, const int32_t& action) {
@@ -282,10 +413,14 @@ void REGPLT(CText in, CText overlay, CText out, CText sub) {
   MEMCRE(3, rb.output, st);
   if (st != 0) fatal("REGPLT", "Cannot get channel for ARCPAL output");
 
+  int32_t regionArcs = 0;
+  MEMCRE(kRegionArcWords, regionArcs, st);
+  if (st != 0) fatal("REGPLT", "Cannot create memsys channel for arc region file");
+
+  REG_ALCRE();
   int32_t count = 0;
   RXPREC(rb.rxp, count);
-  int32_t newRegion = 0, current = 0;
-  std::vector<RegionArc> ra;
+  int32_t newRegion = 0, current = 0, arcCount = 0;
   for (int32_t recno = 1; recno <= count + 1; ++recno) {
     RxpRecord r;
     bool end = recno > count;
@@ -293,16 +428,17 @@ void REGPLT(CText in, CText overlay, CText out, CText sub) {
       RXPRD(rb.rxp, r, recno, st);
       if (st != 0) FATAL(Field::of("Cannot read RXP record"));
     }
-    if (!ra.empty() && (end || r.region != current)) {
-      rb.region(ra, current);
-      ra.clear();
+    if (arcCount > 0 && (end || r.region != current)) {
+      sortRegion(rb, regionArcs, arcCount, current);
+      arcCount = 0;
     }
     if (end) break;
-    if (ra.empty()) {
+    if (arcCount == 0) {
       current = r.region;
       ++newRegion;
     }
-    int32_t comp = rb.aliases.make();
+    int32_t comp = 0;
+    REG_ALNEW(comp);
     if (rb.componentMode) {
       rb.componentPolys.push_back({comp, r.poly});
     } else {
@@ -310,30 +446,34 @@ void REGPLT(CText in, CText overlay, CText out, CText sub) {
       RXPWT(rb.rxp, nr, recno, st);
       if (st != 0) fatal("REGPLT", "Cannot write RXP record");
     }
-    bool any = false;
-    for (const PalEntry& e : polygonEntries(rb.pal, r.poly)) {
-      if (e[0] == 0) continue;
-      ra.push_back({comp, std::abs(e[0]), e[0] > 0 ? -1 : 1, r.region});
-      any = true;
-    }
+    const int32_t before = arcCount;
+    addPolygon(regionArcs, arcCount, comp, r.region, polygonEntries(rb.pal, r.poly));
     // A polygon without arcs still opens its region.
-    if (!any && ra.empty()) ra.push_back({comp, 0, -1, r.region});
+    if (arcCount == before && arcCount == 0) {
+      std::array<int32_t, kRegionArcWords> none{comp, 0, 0, 0, -1, r.region};
+      MEMPUT(regionArcs, ++arcCount, none);
+    }
   }
   if (rb.componentMode) {
+    // Every polygon goes to the region of its component, the RXP file rewritten in (region,
+    // polygon) order by RXURD, RXUCMP and RXUWT.
     std::vector<RxpRecord> pairs;
     for (auto [comp, poly] : rb.componentPolys) {
-      std::size_t root = static_cast<std::size_t>(rb.aliases.root(comp));
+      int32_t rootNumber = 0;
+      REG_ALGET(comp, rootNumber);
+      std::size_t root = static_cast<std::size_t>(rootNumber);
       int32_t region = root < rb.componentRecord.size() ? rb.componentRecord[root] : 0;
       pairs.push_back({region, poly});
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const RxpRecord& a, const RxpRecord& b) {
-      return a.region != b.region ? a.region < b.region : a.poly < b.poly;
-    });
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      RXPWT(rb.rxp, pairs[i], static_cast<int32_t>(i + 1), st);
-      if (st != 0) FATAL(Field::of("RXP write error"));
-    }
+    gPairs = PairSort{&pairs, 0, rb.rxp, 0};
+    std::vector<int32_t> index(kPairCapacity), area(kPairCapacity * 2), b1(2), b2(2);
+    int32_t s1 = 0, s2 = 0;
+    SRTFIL(2, kPairCapacity, index, area, b1, b2, RXURD, RXUCMP, RXUWT, s1, s2);
+    if (s1 != 0) FATAL(Field::of("RXP write error"));
+    gPairs = PairSort{};
   }
+  REG_ALDEL();
+  MEMDEL(regionArcs);
   PALCLS(rb.regionPal);
   ARCCLS(rb.arcs);
   PALCLS(rb.pal);

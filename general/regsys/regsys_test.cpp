@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <set>
 #include <vector>
 
+#include "platform/gvbase/memchan.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/testdir.h"
@@ -233,3 +235,40 @@ TEST_F(Regions, ComponentModeSplitsRegionsIntoConnectedGroups) {
   EXPECT_EQ(row(3).name, "SECOND  ");
 }
 }  // namespace
+
+// The alias table joins groups under the smaller root; ADNODE completes a record with the node
+// that follows it, turning a reversed arc round.
+TEST(RegionParts, AliasesJoinUnderTheSmallerRootAndRecordsTakeTheirNextNode) {
+  REG_ALCRE();
+  std::vector<int32_t> c(5);
+  for (int32_t i = 1; i <= 4; ++i) REG_ALNEW(c[std::size_t(i)]);
+  EXPECT_EQ(c[1], 1);
+  EXPECT_EQ(c[4], 4);
+  int32_t root = 0;
+  REG_ALIAS(3, 4, root);
+  EXPECT_EQ(root, 3);
+  REG_ALIAS(4, 2, root);
+  EXPECT_EQ(root, 2);
+  for (int32_t k : {2, 3, 4}) {
+    REG_ALGET(k, root);
+    EXPECT_EQ(root, 2) << k;
+  }
+  REG_ALGET(1, root);
+  EXPECT_EQ(root, 1);
+  REG_ALDEL();
+
+  int32_t ch = 0, st = 0;
+  MEMCRE(6, ch, st);
+  ASSERT_EQ(st, 0);
+  std::array<int32_t, 6> forward{1, 7, 10, 0, -1, 5}, reversed{1, -8, 11, 0, -1, 5};
+  MEMPUT(ch, 1, forward);
+  MEMPUT(ch, 2, reversed);
+  ADNODE(ch, 1, 11);
+  ADNODE(ch, 2, 12);
+  std::array<int32_t, 6> r{};
+  MEMGET(ch, 1, r, st);
+  EXPECT_EQ(r, (std::array<int32_t, 6>{1, 7, 10, 11, -1, 5}));
+  MEMGET(ch, 2, r, st);
+  EXPECT_EQ(r, (std::array<int32_t, 6>{1, 8, 12, 11, 1, 5}));
+  MEMDEL(ch);
+}

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -240,11 +241,16 @@ Answer Statements::control(const std::string& text, int area, bool& handled) {
   return ok();
 }
 
-// Appends a statement text to the file GAV_DBSERVER_LOG names, one line each.
+// Appends a statement text to the file GAV_DBSERVER_LOG names, one line each. Statements carry
+// the data and may carry secrets: a new log is readable by its owner only.
 static void logStatement(const std::string& text) {
   const char* path = std::getenv("GAV_DBSERVER_LOG");
   if (!path || !*path) return;
-  if (std::FILE* f = std::fopen(path, "a")) {
+  int fd = ::open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+  if (fd < 0) return;
+  if (std::FILE* f = ::fdopen(fd, "a"); !f) {
+    ::close(fd);
+  } else {
     std::fprintf(f, "%s\n", text.c_str());
     std::fclose(f);
   }

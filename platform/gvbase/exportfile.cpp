@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/names.h"
 
@@ -69,11 +70,17 @@ std::string gvExportTemp(const std::string& finalPath) {
 
 void gvExportJournal(bool (*record)(const std::string& path)) { pending().record = record; }
 
+bool gvExportIsTemp(const std::string& path) { return !path.empty() && find(path) != nullptr; }
+
 int gvExportCommit(const std::string& tempPath) {
   Entry* e = find(tempPath);
   if (!e) return ENOENT;
   int err = 0;
-  if (std::rename(e->temp.c_str(), e->final.c_str()) != 0) {
+  // An export of data that could not all be read is incomplete: the old file stays.
+  if (gvInputDamaged()) {
+    err = ECANCELED;
+    ::unlink(e->temp.c_str());
+  } else if (std::rename(e->temp.c_str(), e->final.c_str()) != 0) {
     err = errno != 0 ? errno : EIO;
     ::unlink(e->temp.c_str());
   }

@@ -10,11 +10,15 @@
 // final name when no file has it yet). Empty when the journal cannot record it: the caller
 // creates nothing then and fails (the journal has said why).
 std::string gvExportTemp(const std::string& finalPath);
+// True when path is a temporary name that gvExportTemp gave and that is not yet committed or
+// dropped: it is created exclusively (UnitOpen::Fresh, O_EXCL | O_NOFOLLOW).
+bool gvExportIsTemp(const std::string& path);
 // The routine that records a file in the run's journal before the file is created; the feature
 // library's is registered at a command's start. Without one nothing is recorded.
 void gvExportJournal(bool (*record)(const std::string& path));
 // Renames the temporary file over its final name: 0, or the errno of the failure, in which case
-// the temporary file is removed and the final file stays as it was.
+// the temporary file is removed and the final file stays as it was (ECANCELED after an input of
+// the run was found damaged).
 int gvExportCommit(const std::string& tempPath);
 // Removes the temporary file and forgets it.
 void gvExportDrop(const std::string& tempPath);

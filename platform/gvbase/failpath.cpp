@@ -12,6 +12,7 @@
 #include "platform/gvbase/exportfile.h"
 #include "platform/gvbase/field.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
 
 namespace {
 constexpr unsigned kWatchdogSeconds = 2;
@@ -22,6 +23,8 @@ volatile std::sig_atomic_t g_stage = 0;    // 1 once the watchdog ended the run 
 
 std::array<void (*)(), 16> g_undo{};
 std::size_t g_nundo = 0;
+bool g_inputDamaged = false;
+void resetInputDamage() { g_inputDamaged = false; }
 
 const char* signalName(int sig) {
   switch (sig) {
@@ -106,3 +109,7 @@ void gvSignalsHold() {
   g_holding = 1;
   ::alarm(0);
 }
+
+void gvNoteInputDamage() { g_inputDamaged = true; }
+bool gvInputDamaged() { return g_inputDamaged; }
+GAV_REGISTER_RESET("input damage", resetInputDamage);

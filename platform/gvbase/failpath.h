@@ -8,6 +8,10 @@
 void gvOnFailure(void (*undo)());
 // Runs the registered routines and removes the export temporary files: the failure path.
 void gvFailureRun();
+// A file the run reads (a feature file, a table) was found damaged or could not be read: the
+// run fails, and no export of it replaces a file (gvExportCommit refuses). Reported by the reader.
+void gvNoteInputDamage();
+bool gvInputDamaged();
 // Catches SIGINT, SIGTERM and SIGHUP, and ignores SIGXFSZ so that a file size limit is a failed
 // write rather than the end of the process.
 void gvSignalsCatch();

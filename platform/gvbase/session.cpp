@@ -194,6 +194,32 @@ void CPGRCV() {
   if (!readTextSection(kSecCodePage, gvSession().codePage)) damaged("CPGRCV");
 }
 
+// The launcher keeps the interpreter's frames as they are between commands, unread: a byte
+// changed in the kept state is found by the check word, before the interpreter takes it, and
+// the state is set aside.
+int32_t gvFrameCheck(std::span<const int32_t> words) {
+  uint32_t h = 2166136261u;
+  for (int32_t w : words)
+    for (int i = 0; i < 4; ++i) {
+      h ^= (static_cast<uint32_t>(w) >> (8 * i)) & 0xffu;
+      h *= 16777619u;
+    }
+  return static_cast<int32_t>(h);
+}
+
+namespace {
+int32_t frameCheck(std::span<const int32_t> words) { return gvFrameCheck(words); }
+
+// [length][words][check], or [0] for no words.
+void writeCheckedFrame(const std::vector<int32_t>& words) {
+  int32_t n = words.empty() ? 0 : static_cast<int32_t>(words.size()) + 1;
+  SWRITE(1, n);
+  if (n == 0) return;
+  SWRITE(n - 1, std::span<const int32_t>(words));
+  SWRITE(1, frameCheck(words));
+}
+}  // namespace
+
 void ZMLSND(int32_t force) {
   auto fn = CALL_GetBase<kBaseZmlSend>();
   std::vector<int32_t> inside;
@@ -203,29 +229,32 @@ void ZMLSND(int32_t force) {
     fn(f);
     inside = gvStreamCaptureEnd();
   }
-  int32_t n = static_cast<int32_t>(inside.size());
-  SWRITE(1, n);
-  SWRITE(n, std::span<const int32_t>(inside));
+  writeCheckedFrame(inside);
 }
 
 void ZMLRCV() {
   int32_t n = 0;
   int32_t st;
   SREAD(1, n, st);
-  if (st != 0 || n < 0 || gvStreamLimitBegin(n) != 0) damaged("ZMLRCV");
+  std::vector<int32_t> framed;
+  if (st != 0 || n < 0 || n == 1 || gvStreamPeek(n, framed) != 0) damaged("ZMLRCV");
+  if (n > 0 && frameCheck(std::span<const int32_t>(framed).first(framed.size() - 1)) != framed.back())
+    damaged("ZMLRCV");
+  if (gvStreamLimitBegin(n > 0 ? n - 1 : 0) != 0) damaged("ZMLRCV");
   auto fn = CALL_GetBase<kBaseZmlReceive>();
   // An empty frame: no environment yet, the interpreter starts fresh.
   if (fn && n > 0) fn();
   gvStreamLimitEnd();
+  if (n > 0) SREAD(1, n, st);  // the check word
 }
 
-void P23SND() {
-  const auto& p = gvSession().plot;
-  int32_t n = static_cast<int32_t>(p.size());
-  SWRITE(1, n);
-  SWRITE(n, std::span<const int32_t>(p));
-}
+void P23SND() { writeCheckedFrame(gvSession().plot); }
 
 void P23RCV() {
-  if (gvReadFrame(gvSession().plot) != 0) damaged("P23RCV");
+  auto& plot = gvSession().plot;
+  if (gvReadFrame(plot) != 0 || plot.size() == 1) damaged("P23RCV");
+  if (plot.empty()) return;
+  int32_t check = plot.back();
+  plot.pop_back();
+  if (frameCheck(plot) != check) damaged("P23RCV");
 }

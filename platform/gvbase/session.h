@@ -64,6 +64,8 @@ void gvPackText(std::string_view text, std::vector<int32_t>& out);
 int gvUnpackText(const std::vector<int32_t>& words, std::size_t& pos, std::string& text);
 // Reads a length-framed part ([n][n words]) as it stands; 0 or -1.
 int gvReadFrame(std::vector<int32_t>& words);
+// The check word that ends a non-empty ZML or plot frame: FNV-1a over the bytes of its words.
+int32_t gvFrameCheck(std::span<const int32_t> words);
 
 // The state that the sections carry.
 struct SessionState {

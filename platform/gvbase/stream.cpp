@@ -188,6 +188,15 @@ int64_t gvStreamRemaining() {
 
 int64_t gvStreamPosition() { return ss().reading ? static_cast<int64_t>(ss().pos) : -1; }
 
+int gvStreamPeek(int32_t n, std::vector<int32_t>& words) {
+  auto& s = ss();
+  words.clear();
+  if (!s.reading || n < 0 || gvStreamRemaining() < n) return -1;
+  words.assign(s.words.begin() + static_cast<std::ptrdiff_t>(s.pos),
+               s.words.begin() + static_cast<std::ptrdiff_t>(s.pos + static_cast<std::size_t>(n)));
+  return 0;
+}
+
 std::vector<int32_t> gvStreamWordsSince(int64_t from) {
   auto& s = ss();
   if (!s.reading || from < 0 || static_cast<std::size_t>(from) > s.pos) return {};

@@ -62,6 +62,8 @@ bool gvStreamIsOpen();
 // earlier position: a receiver keeps what it read of a part without reading it twice.
 int64_t gvStreamPosition();
 std::vector<int32_t> gvStreamWordsSince(int64_t from);
+// The next n words of the open stream without reading them: 0, or -1 when fewer remain.
+int gvStreamPeek(int32_t n, std::vector<int32_t>& words);
 bool gvStreamIsWriting();
 
 // Whole word files in the same format, for the launcher's session store.

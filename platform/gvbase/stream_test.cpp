@@ -118,7 +118,9 @@ TEST(Stream, ZmlFrameCarriesItsLengthAndKeepsTheStreamInStep) {
 
   std::vector<int32_t> all;
   ASSERT_EQ(gvWordFileRead(p, all), 0);
-  EXPECT_EQ(all, (std::vector<int32_t>{0, 3, 10, 20, 30, 77}));
+  ASSERT_EQ(all.size(), 7u);
+  EXPECT_EQ(std::vector<int32_t>(all.begin(), all.begin() + 5), (std::vector<int32_t>{0, 4, 10, 20, 30}));
+  EXPECT_EQ(all[6], 77);  // after the frame's check word
 
   CALL_SetBase<kBaseZmlReceive>(&receiveTwo);
   SSETFIL(Field::of(p));
@@ -133,8 +135,11 @@ TEST(Stream, ZmlFrameCarriesItsLengthAndKeepsTheStreamInStep) {
   EXPECT_EQ(after, 77);
   SCLOSE();
 
-  // A frame longer than the stream, or a negative length, is damage.
-  for (std::vector<int32_t> bad : {std::vector<int32_t>{5, 1}, std::vector<int32_t>{-1}}) {
+  // A frame longer than the stream, a negative length, or a word changed inside the frame (the
+  // check word no longer fits) is damage.
+  std::vector<int32_t> flipped(all.begin() + 1, all.end());
+  flipped[2] ^= 0x100;
+  for (std::vector<int32_t> bad : {std::vector<int32_t>{5, 1}, std::vector<int32_t>{-1}, flipped}) {
     ASSERT_EQ(gvWordFileWrite(p, bad), 0);
     SSETFIL(Field::of(p));
     SOPEN(st);

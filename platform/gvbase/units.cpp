@@ -3,6 +3,7 @@
 // record; a backspace past them finds the record again from the start of the file.
 #include "platform/gvbase/units.h"
 
+#include <fcntl.h>
 #include <stdio.h>
 #include <unistd.h>
 
@@ -208,7 +209,13 @@ void LUNGIV(int32_t unit) { pool().taken[unit] = false; }
 int gvUnitOpen(int32_t unit, const std::string& path, UnitOpen how) {
   if (find(unit)) gvUnitClose(unit);
   const char* mode = how == UnitOpen::Old ? "rb" : how == UnitOpen::New ? "wb" : "r+b";
-  std::FILE* fp = std::fopen(path.c_str(), mode);
+  std::FILE* fp = nullptr;
+  if (how == UnitOpen::Fresh) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 && !(fp = ::fdopen(fd, "wb"))) ::close(fd);
+  } else {
+    fp = std::fopen(path.c_str(), mode);
+  }
   if (!fp) return -1;
   Unit u;
   u.fp = fp;

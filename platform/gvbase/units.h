@@ -5,7 +5,9 @@
 #include <string>
 #include <string_view>
 
-enum class UnitOpen { Old, New, Append };
+// Fresh: a new file that must not exist yet, created exclusively and never through a symbolic
+// link (the temporary name of an export), so nothing in its place is followed or replaced.
+enum class UnitOpen { Old, New, Append, Fresh };
 
 // The unit pool: LUNGET gives a free unit number (status 0) or -1 when none is left.
 void LUNGET(int32_t& unit, int32_t& status);

@@ -254,7 +254,8 @@ void MCREAT(int32_t& unit, CText name, int32_t& status) {
     status = kWfNoFile;
     return;
   }
-  openUnit(unit, path, O_RDWR | O_CREAT | O_TRUNC, true, tmp, status);
+  // The temporary name is made afresh: nothing that has it already is followed or truncated.
+  openUnit(unit, path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, true, tmp, status);
   if (status != 0) gvExportDrop(tmp);
 }
 

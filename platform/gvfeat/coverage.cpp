@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -112,12 +113,64 @@ std::string gvSubclassFile(const std::string& covdir, std::string_view sub, std:
 namespace {
 // A coverage name that would give tables of another coverage's or of no clear name is refused,
 // before anything is made, with a message: true when refused.
+// A character of a coverage name that its table names could not hold (they are printable ASCII
+// without blanks, and the TABLO directory reads any other as damage), described; empty: none.
+std::string badNameCharacter(const std::string& base) {
+  for (char ch : base) {
+    auto c = static_cast<unsigned char>(ch);
+    if (c > 0x20 && c < 0x7f) continue;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%02X", c);
+    if (c == '\t') return "a tab";
+    if (c == ' ') return "a blank";
+    if (c >= 0x80) return std::string("the byte ") + hex + " (a character outside ASCII)";
+    return std::string("the control character ") + hex;
+  }
+  return {};
+}
+
+// Where a coverage directory would lie that is no coverage of a workspace: the current
+// directory itself or one above it ("." or ".." as typed), inside another coverage, inside a
+// TABLO directory. Empty when the place is sound.
+std::string badPlace(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::path cwd = std::filesystem::current_path(ec);
+  std::filesystem::path a = std::filesystem::absolute(dir, ec).lexically_normal();
+  std::string as = a.string();
+  while (as.size() > 1 && as.back() == '/') as.pop_back();
+  std::string cs = cwd.string();
+  if (!cs.empty() && as == cs) return "it names the workspace directory itself";
+  if (!cs.empty() && (cs.rfind(as == "/" ? as : as + "/", 0) == 0))
+    return "it names a directory that holds the workspace";
+  std::string ws = workspaceOf(dir);
+  if (isCoverage(ws)) return "it lies inside the coverage " + std::filesystem::path(ws).filename().string();
+  if (tabloIsDirectory(ws)) return "it lies inside a TABLO directory";
+  return {};
+}
+
+// Another coverage of the workspace whose name differs only by case: its tables would be this
+// one's ("KEEP.AAT" for both "keep" and "Keep"). Empty when there is none.
+std::string caseTwin(const std::string& dir, const std::string& base) {
+  std::string ws = workspaceOf(dir), key = upper(base);
+  for (const std::string& n : listDir(ws))
+    if (n != base && upper(n) == key && isCoverage(ws + "/" + n)) return n;
+  return {};
+}
+
 bool coverNameRefused(const std::string& dir, const char* routine) {
   std::string base = std::filesystem::path(dir).filename().string();
   std::string ws = workspaceOf(dir);
-  std::string why;
+  std::string why, bad = badNameCharacter(base), place = badPlace(dir), twin;
   if (base.empty()) {
     why = "it is empty";
+  } else if (base == "." || base == "..") {
+    why = "\".\" and \"..\" name directories, not coverages";
+  } else if (!place.empty()) {
+    why = place;
+  } else if (!bad.empty()) {
+    why = "it holds " + bad + ", which a table name may not hold";
+  } else if (!(twin = caseTwin(dir, base)).empty()) {
+    why = "it differs only by case from the coverage " + twin + ", whose tables would be its tables";
   } else if (lower(base) == "tablo" || tabloIsDirectory(ws)) {
     why = "it is the name of the workspace's TABLO directory";
   } else if (base.front() == '.' || base.back() == '.' || base.find("..") != std::string::npos) {
@@ -168,6 +221,17 @@ bool orphanTablesRefused(const std::string& dir, const char* routine) {
   NONFTL(Field::of("Coverage %1% is not created: tables %2% of that name belong to no coverage (remove them, or choose another name)"));
   return true;
 }
+// A coverage that another live run's journal names is that run's to make: true, said with its
+// process id.
+bool heldByAnotherRun(const std::string& dir) {
+  long holder = gvJournalHolder(dir);
+  if (holder == 0) return false;
+  MESRTN(Field::of("CCREAT"));
+  MESCHR(Field::of(std::filesystem::path(dir).filename().string()));
+  MESINT(static_cast<int32_t>(holder));
+  NONFTL(Field::of("Coverage %1% is being made by another run (process %2%)"));
+  return true;
+}
 }  // namespace
 
 void gvfeatSet83(bool on) { setNames83(on); }
@@ -189,8 +253,17 @@ void CCREAT(CText name, int32_t& status) {
     status = -2;
     return;
   }
+  // A name another live run is making is its own: said at once, without waiting for its locks.
+  if (heldByAnotherRun(dir)) {
+    status = -2;
+    return;
+  }
   // Two commands creating one coverage at once: the second finds the first's, never half of it.
   DirLock wsLock(workspaceOf(dir), "CCREAT");
+  if (heldByAnotherRun(dir)) {
+    status = -2;
+    return;
+  }
   if (isCoverage(dir)) {
     status = -1;
     return;
@@ -228,6 +301,21 @@ void CCREAT(CText name, int32_t& status) {
 
 void CEXIST(CText name, int32_t& exists) { exists = isCoverage(covOf(name)) ? 1 : 0; }
 int cexistC(const char* name) { return isCoverage(gvCoverageDir(name ? name : "")) ? 1 : 0; }
+
+bool gvCoverageTaken(CText name) {
+  std::string typed = trimmed(name);
+  while (!typed.empty() && typed.back() == '/') typed.pop_back();
+  std::string dir = gvCoverageDir(typed);
+  std::string base = std::filesystem::path(typed).filename().string();
+  std::string actual = std::filesystem::path(dir).filename().string();
+  if (heldByAnotherRun(dir)) return true;
+  if (base == actual || upper(base) != upper(actual) || !isCoverage(dir)) return false;
+  MESRTN(Field::of("CEXIST"));
+  MESCHR(Field::of(base));
+  MESCHR(Field::of("it differs only by case from the coverage " + actual + ", whose tables would be its tables"));
+  NONFTL(Field::of("Coverage name %1% is refused: %2%"));
+  return true;
+}
 
 void CTYPE(CText name, int32_t& type) { type = coverPrecision(covOf(name)); }
 

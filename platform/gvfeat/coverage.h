@@ -31,6 +31,10 @@ void COVCLS(CText name);
 // exists out: 1 when the name is a coverage, else 0.
 void CEXIST(CText name, int32_t& exists);
 int cexistC(const char* name);  // 1 or 0
+// After CEXIST found a coverage for a name to be created: when another live run is making it,
+// or the name as typed differs from that coverage's only by case ("Keep" for "keep", whose
+// tables are the same), says so (NONFTL) and gives true; otherwise says nothing.
+bool gvCoverageTaken(CText name);
 // Deletes a coverage and its attribute tables: 0; -1 no such coverage; -2 failed.
 void CDELET(CText name, int32_t& status);
 // Copies a coverage with its attribute tables (renamed to the new prefix): 0; -1 no source;

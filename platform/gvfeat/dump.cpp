@@ -100,6 +100,11 @@ int dumpTableOpen(int32_t h, int32_t count, int32_t reclen, std::string& out) {
 
 int gvDumpTable(const std::string& tablodir, const std::string& name, std::string& out) {
   int32_t h = 0, count = 0, reclen = 0, st = 0;
+  // A table still in a run journal is being made, or was left half made by a dead run.
+  if (gvJournalTablePending(gvTabloDir(tablodir), name)) {
+    out = "incomplete table " + name + " in " + tablodir + " (the run that makes it has not finished)\n";
+    return -1;
+  }
   TBLOPN(Field::of(name), Field::of(tablodir), Field::of("GAV"), 1, h, count, reclen, st);
   if (st != 0) {
     out = "cannot open table " + name + " in " + tablodir + "\n";

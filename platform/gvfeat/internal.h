@@ -32,7 +32,8 @@ std::size_t longestTableSuffix();  // of the fixed suffixes (".ACODE": 5)
 // TABLO directory upkeep (tablo.cpp).
 bool tabloIsDirectory(const std::string& dir);
 bool tabloEnsure(const std::string& dir);
-void tabloDropPrefix(const std::string& dir, const std::string& prefix);
+// Drops every table of the prefix (their names added to dropped, when given).
+void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped = nullptr);
 // Copies (or, with move, renames) every table of a prefix to the new prefix.
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
                      const std::string& toDir, const std::string& toPrefix, bool move);
@@ -59,5 +60,10 @@ bool journalTabloBefore(const std::string& file);
 // the old length go; a live record, or one another run freed, stays as it is.
 void restoreTabloDir(const std::string& file, const std::string& original);
 void journalReset();
+// True when what the run's journals hold would undo the file at path should the run die now: a
+// file in a coverage directory the run journaled, or in a TABLO directory where it journaled a
+// table and the file did not exist before the run (or is the directory file, whose old bytes
+// the journal holds). Such a file needs no sync of its own before it is renamed into place.
+bool journalCovers(const std::string& path);
 
 }  // namespace gvfeat

@@ -1,8 +1,11 @@
 // The run journal of a workspace: "gavrun.PID.START.jnl" in the workspace, one line per thing the
 // run creates ("C dir" a coverage directory it made, "E dir" a coverage it made in a directory
-// that existed, "T tablodir name number" a table, "F path" an output file), tab-separated, each
-// line on disk before the thing is created. START is the process's start time, so a process id
-// used again by a later process does not make a dead run look alive.
+// that existed, "W dir" another directory it made, "T tablodir name number" a table, "F path" an output file,
+// "D file bytes" a TABLO directory file before the run's first change), tab-separated, each line
+// on disk before the thing is created. START is the process's start time, so a process id used again by a later
+// process does not make a dead run look alive. Paths are relative to the directory that holds
+// the journal: a workspace copied or moved with a dead run's journal undoes only its own files,
+// and an entry that would lead outside it is reported and left alone.
 #include "platform/gvfeat/journal.h"
 
 #include <fcntl.h>
@@ -34,10 +37,23 @@ struct JournalState {
   // the file did not exist). Kept past the journal's end: a run's failure path may still run.
   std::map<std::string, std::optional<std::string>> dirsBefore;
   bool undoing = false;  // recovering a dead run: its changes are not this run's to record
+  // What this run's journals cover (journalCovers): coverage directories, TABLO directories
+  // with a table of the run, and files of those made by the run.
+  std::set<std::string> coveredCovers, coveredTablos, madeFiles;
+  std::set<std::string> coveredTrees;  // directories made by the run ("W"), removed whole
+  std::set<std::string> lines;  // journal path, a tab, a line: what this run has recorded
 };
 JournalState& js() {
   static JournalState s;
   return s;
+}
+// This run's journals are gone: what they covered and recorded is forgotten.
+void forgetCovered() {
+  js().coveredCovers.clear();
+  js().coveredTablos.clear();
+  js().madeFiles.clear();
+  js().coveredTrees.clear();
+  js().lines.clear();
 }
 
 std::string absolute(const std::string& p) {
@@ -52,25 +68,64 @@ std::string normalWs(const std::string& ws) {
   return a;
 }
 
-// Field 22 of /proc/PID/stat: the process's start time in clock ticks since boot; 0 unknown.
-unsigned long long startTime(long pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string s;
-  if (!in || !std::getline(in, s)) return 0;
-  std::size_t close = s.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream rest(s.substr(close + 2));
-  std::string f;
-  for (int i = 3; i <= 22 && rest >> f; ++i)
-    if (i == 22) return std::strtoull(f.c_str(), nullptr, 10);
-  return 0;
+// True when the absolute path a lies inside the workspace ws (both normal, no trailing '/').
+bool inside(const std::string& ws, const std::string& a) {
+  std::string head = ws == "/" ? ws : ws + "/";
+  return a.size() > head.size() && a.compare(0, head.size(), head) == 0;
 }
 
+// A path as the journal of workspace ws records it: relative to the workspace. A path outside
+// it (which the library never journals there) stays absolute and is refused at recovery.
+std::string relTo(const std::string& ws, const std::string& path) {
+  std::string a = normalWs(path);
+  return inside(ws, a) ? a.substr(ws == "/" ? 1 : ws.size() + 1) : a;
+}
+
+// The path a journal entry names in the workspace ws that holds the journal, or empty when it
+// would lead outside the workspace (an absolute path elsewhere, as a journal copied from another
+// workspace holds, or a ".." part): such an entry is never acted on.
+std::string resolve(const std::string& ws, const std::string& entry) {
+  if (entry.empty()) return {};
+  std::filesystem::path e(entry);
+  if (!e.is_absolute())
+    for (const auto& part : e)
+      if (part == "..") return {};
+  std::string a = (e.is_absolute() ? e : std::filesystem::path(ws) / e).lexically_normal().string();
+  while (a.size() > 1 && a.back() == '/') a.pop_back();
+  return inside(ws, a) ? a : std::string();
+}
+
+// Fields 3 and 22 of /proc/PID/stat: the process's state letter and its start time in clock
+// ticks since boot; 0 and 0 when unknown.
+struct ProcStat {
+  char state = 0;
+  unsigned long long start = 0;
+};
+ProcStat procStat(long pid) {
+  ProcStat ps;
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string s;
+  if (!in || !std::getline(in, s)) return ps;
+  std::size_t close = s.rfind(')');
+  if (close == std::string::npos || close + 2 >= s.size()) return ps;
+  std::istringstream rest(s.substr(close + 2));
+  std::string f;
+  for (int i = 3; i <= 22 && rest >> f; ++i) {
+    if (i == 3) ps.state = f.empty() ? 0 : f[0];
+    if (i == 22) ps.start = std::strtoull(f.c_str(), nullptr, 10);
+  }
+  return ps;
+}
+unsigned long long startTime(long pid) { return procStat(pid).start; }
+
+// A process that has ended but is not yet reaped (state Z, or X while it goes) answers kill(0)
+// and keeps its start time: it is dead all the same.
 bool alive(long pid, unsigned long long start) {
   if (pid <= 0) return false;
   if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM) return false;
-  unsigned long long now = startTime(pid);
-  return start == 0 || now == 0 || now == start;
+  ProcStat now = procStat(pid);
+  if (now.state == 'Z' || now.state == 'X') return false;
+  return start == 0 || now.start == 0 || now.start == start;
 }
 
 // "gavrun.PID.START.jnl" (or ".rcv", a journal being recovered by PID): pid and start.
@@ -100,6 +155,7 @@ std::string ownTag() {
     js().mine.clear();
     js().touched.clear();
     js().dirsBefore.clear();
+    forgetCovered();
   }
   return tag;
 }
@@ -119,8 +175,9 @@ bool syncDir(const std::string& dir) {
   return ok;
 }
 
-// Appends one line to this run's journal of the workspace, on disk before it returns.
-bool append(const std::string& workspace, const std::string& line) {
+// Appends one line to this run's journal of the workspace, on disk before it returns (sync
+// false: with the next line that is synced, or at once for a kill, which keeps the write).
+bool append(const std::string& workspace, const std::string& line, bool sync = true) {
   std::string ws = normalWs(workspace);
   std::string tag = ownTag();
   if (line.find('\n') != std::string::npos) {
@@ -131,13 +188,15 @@ bool append(const std::string& workspace, const std::string& line) {
   auto it = js().mine.find(ws);
   bool fresh = it == js().mine.end();
   std::string path = fresh ? ws + "/gavrun." + tag + ".jnl" : it->second;
+  // A line recorded already (a table defined again, a coverage renamed back) is on disk.
+  if (js().lines.count(path + "\t" + line)) return true;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
     reportJournal(path, "Unable to write the run journal %1% (%2%)");
     return false;
   }
   std::string l = line + "\n";
-  bool ok = ::write(fd, l.data(), l.size()) == static_cast<ssize_t>(l.size()) && ::fdatasync(fd) == 0;
+  bool ok = ::write(fd, l.data(), l.size()) == static_cast<ssize_t>(l.size()) && (!sync || ::fdatasync(fd) == 0);
   int err = errno;
   ok = ::close(fd) == 0 && ok;
   if (ok && fresh) ok = syncDir(ws);
@@ -147,6 +206,7 @@ bool append(const std::string& workspace, const std::string& line) {
     return false;
   }
   if (fresh) js().mine[ws] = path;
+  js().lines.insert(path + "\t" + line);
   return true;
 }
 
@@ -173,6 +233,8 @@ struct Entry {
   char kind = 0;
   std::vector<std::string> f;
 };
+// The entry's path field (the first) as it lies in the workspace, or empty (see resolve).
+std::string placeOf(const std::string& ws, const Entry& e) { return e.f.empty() ? std::string() : resolve(ws, e.f[0]); }
 std::vector<Entry> readJournal(const std::string& path) {
   std::vector<Entry> out;
   std::ifstream in(path);
@@ -197,65 +259,140 @@ std::vector<Entry> readJournal(const std::string& path) {
 const char* const kFeatBases[] = {"tic", "dbltic", "bnd", "arc", "lab", "pal", "cnt", "lnk",
                                   "tol", "pff", "prj", "class", "txt"};
 
-// Undoes one dead run's journal (already claimed under our name) and removes it.
-void undo(const std::string& path, long pid) {
+// Undoes one dead run's journal (already claimed under our name, in workspace ws) and removes
+// it, or this run's own after a failure (own: nothing is said). Entries that lead outside the
+// workspace are reported and left alone. The journal stays when something it names could not
+// be removed, so that a later run tries again: false then.
+bool undo(const std::string& ws, const std::string& path, long pid, bool own = false) {
   std::vector<Entry> es = readJournal(path);
-  std::string names;
+  std::string names, refused;
   int count = 0;
+  bool stuck = false;
+  auto listed = [](std::string& list, const std::string& n) {
+    if (list.size() < 200) list += (list.empty() ? "" : ", ") + n;
+    else if (list.back() != '.') list += ", ...";
+  };
   js().undoing = true;
   for (auto it = es.rbegin(); it != es.rend(); ++it) {
     const Entry& e = *it;
+    bool known = (e.kind == 'F' || e.kind == 'C' || e.kind == 'E' || e.kind == 'W') ? e.f.size() == 1
+                                                                                     : e.kind == 'T' && e.f.size() == 3;
+    if (!known) continue;
+    std::string at = placeOf(ws, e);
+    if (at.empty()) {
+      listed(refused, e.f[0]);
+      continue;
+    }
     std::string shown;
-    if (e.kind == 'F' && e.f.size() == 1) {
-      if (fileExists(e.f[0]) && removeFile(e.f[0])) shown = e.f[0];
-    } else if (e.kind == 'T' && e.f.size() == 3) {
-      if (dropTableEntry(e.f[0], e.f[1], std::atoi(e.f[2].c_str()))) shown = e.f[1];
-    } else if (e.kind == 'C' && e.f.size() == 1) {
-      if (dirExists(e.f[0]) && removeTree(e.f[0])) shown = e.f[0];
-    } else if (e.kind == 'E' && e.f.size() == 1) {
+    if (e.kind == 'F') {
+      if (fileExists(at) && removeFile(at)) shown = e.f[0];
+      stuck = stuck || fileExists(at);
+    } else if (e.kind == 'T') {
+      if (dropTableEntry(at, e.f[1], std::atoi(e.f[2].c_str()))) shown = e.f[1];
+    } else if (e.kind == 'C' || e.kind == 'W') {
+      if (dirExists(at) && removeTree(at)) shown = e.f[0];
+      stuck = stuck || dirExists(at);
+      // Tables of the name of a coverage the run made are the run's (such tables that no
+      // coverage owns refuse the name): their own lines may have been lost with the power.
+      if (e.kind == 'C') {
+        std::vector<std::string> dropped;
+        tabloDropPrefix(workspaceOf(at) + "/tablo", prefixOf(at), &dropped);
+        for (const std::string& t : dropped) ++count, listed(names, t);
+      }
+    } else if (e.kind == 'E') {
       bool any = false;
       for (const char* b : kFeatBases)
-        for (std::string n : {std::string(b), std::string(b) + ".adf"})
-          if (fileExists(e.f[0] + "/" + n)) any = removeFile(e.f[0] + "/" + n) || any;
+        for (std::string n : {std::string(b), std::string(b) + ".adf"}) {
+          if (fileExists(at + "/" + n)) any = removeFile(at + "/" + n) || any;
+          stuck = stuck || fileExists(at + "/" + n);
+        }
       if (any) shown = e.f[0];
     }
     if (shown.empty()) continue;
     ++count;
-    if (names.size() < 200) names += (names.empty() ? "" : ", ") + shown;
-    else if (names.back() != '.') names += ", ...";
+    listed(names, shown);
   }
   // The TABLO directories go back to their bytes before the dead run's first change.
   for (const Entry& e : es) {
-    std::string original;
-    if (e.kind == 'D' && e.f.size() == 2 && unhex(e.f[1], original)) restoreTabloDir(e.f[0], original);
+    std::string original, at = placeOf(ws, e);
+    if (e.kind == 'D' && e.f.size() == 2 && !at.empty() && unhex(e.f[1], original)) restoreTabloDir(at, original);
   }
   js().undoing = false;
   // A write cut short by the end of the run leaves its temporary file ("NAME.tmpPID") beside
   // the file it was to replace: those of the dead run go too.
   std::set<std::string> dirs;
-  for (const Entry& e : es)
-    if ((e.kind == 'T' && e.f.size() == 3) || (e.kind == 'E' && e.f.size() == 1)) dirs.insert(e.f[0]);
+  for (const Entry& e : es) {
+    std::string at = placeOf(ws, e);
+    if (at.empty()) continue;
+    if ((e.kind == 'T' && e.f.size() == 3) || (e.kind == 'E' && e.f.size() == 1)) dirs.insert(at);
+    if (e.kind == 'C' && e.f.size() == 1) dirs.insert(workspaceOf(at) + "/tablo");
+  }
   std::string tmpEnd = ".tmp" + std::to_string(pid);
   for (const std::string& d : dirs)
     for (const std::string& n : listDir(d))
       if (n.size() > tmpEnd.size() && n.compare(n.size() - tmpEnd.size(), tmpEnd.size(), tmpEnd) == 0)
         removeFile(d + "/" + n);
-  ::unlink(path.c_str());
-  if (count == 0) return;
+  if (!stuck) ::unlink(path.c_str());
+  if (!refused.empty()) {
+    MESRTN(Field::of("JOURNAL"));
+    MESINT(static_cast<int32_t>(pid));
+    MESCHR(Field::of(refused));
+    MESCHR(Field::of(ws));
+    WARN(Field::of("An interrupted run (process %1%) recorded %2%, which lies outside the workspace %3%: left as it is"));
+  }
+  if (count == 0 || own) return !stuck;
   MESRTN(Field::of("JOURNAL"));
   MESINT(static_cast<int32_t>(pid));
   MESCHR(Field::of(names));
   INFORM(Field::of("Removed what an interrupted run (process %1%) left unfinished: %2%"));
+  return !stuck;
+}
+}  // namespace
+
+namespace {
+bool journalDir(const std::string& dir, char kind) {
+  std::string ws = normalWs(workspaceOf(dir));
+  return append(ws, std::string(1, kind) + "\t" + relTo(ws, dir));
 }
 }  // namespace
 
 bool journalCoverage(const std::string& covdir, bool madeDir) {
-  return append(workspaceOf(covdir), std::string(madeDir ? "C\t" : "E\t") + absolute(covdir));
+  if (!journalDir(covdir, madeDir ? 'C' : 'E')) return false;
+  // A directory the run made goes whole; in one that existed only the feature files would.
+  if (madeDir) js().coveredCovers.insert(normalWs(covdir));
+  return true;
 }
 
 bool journalTable(const std::string& tablodir, const std::string& name, int32_t number) {
-  std::string ws = std::filesystem::path(absolute(tablodir)).parent_path().string();
-  return append(ws, "T\t" + absolute(tablodir) + "\t" + name + "\t" + std::to_string(number));
+  std::string tdir = normalWs(tablodir);
+  std::string ws = normalWs(std::filesystem::path(tdir).parent_path().string());
+  // A table of a coverage this run made is also undone by the coverage's "C" line, which drops
+  // the tables of its name: its own line needs no sync of its own.
+  bool implied = false;
+  for (const std::string& cov : js().coveredCovers)
+    implied = implied || (normalWs(workspaceOf(cov)) == ws && isTableOf(name, prefixOf(cov)));
+  if (!append(ws, "T\t" + relTo(ws, tablodir) + "\t" + name + "\t" + std::to_string(number), !implied))
+    return false;
+  js().coveredTablos.insert(tdir);
+  return true;
+}
+
+bool journalCovers(const std::string& path) {
+  if (js().undoing) return false;
+  ownTag();
+  std::string file = normalWs(path);
+  std::string dir = std::filesystem::path(file).parent_path().string();
+  if (js().mine.empty()) return false;
+  if (js().coveredCovers.count(dir)) return true;
+  for (std::filesystem::path up(dir); up.has_relative_path(); up = up.parent_path())
+    if (js().coveredTrees.count(up.string())) return true;
+  if (!js().coveredTablos.count(dir)) return false;
+  // The directory file is covered by the old bytes the journal holds; one the run made is not.
+  if (auto d = js().dirsBefore.find(file); d != js().dirsBefore.end()) return d->second.has_value();
+  if (js().madeFiles.count(file)) return true;
+  if (fileExists(file)) return false;
+  js().madeFiles.insert(file);
+  return true;
 }
 
 bool journalTabloBefore(const std::string& file) {
@@ -269,8 +406,8 @@ bool journalTabloBefore(const std::string& file) {
   }
   Bytes b;
   if (!readWhole(key, b)) return true;  // unreadable: the change reports it
-  std::filesystem::path f(key);
-  if (!append(f.parent_path().parent_path().string(), "D\t" + key + "\t" + hexOf(b))) return false;
+  std::string ws = normalWs(std::filesystem::path(key).parent_path().parent_path().string());
+  if (!append(ws, "D\t" + relTo(ws, key) + "\t" + hexOf(b))) return false;
   js().dirsBefore[key] = std::string(b.begin(), b.end());
   return true;
 }
@@ -295,22 +432,37 @@ void journalReset() {
 
 using namespace gvfeat;
 
-bool gvJournalFile(const std::string& path, const std::string& workspace) {
-  journalTouch(workspace);
-  return append(workspace, "F\t" + absolute(path));
+bool gvJournalFile(const std::string& path) {
+  std::string dir = normalWs(std::filesystem::path(normalWs(path)).parent_path().string());
+  journalTouch(dir);
+  return append(dir, "F\t" + relTo(dir, path));
 }
 
 bool gvJournalDirectory(const std::string& path) {
-  std::string dir = absolute(path);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::string dir = normalWs(path);
   journalTouch(workspaceOf(dir));
-  return journalCoverage(dir, true);
+  if (!journalDir(dir, 'W')) return false;
+  js().coveredTrees.insert(dir);
+  return true;
 }
 
 void gvJournalEnd() {
   ownTag();
-  for (const auto& [ws, path] : js().mine) ::unlink(path.c_str());
+  // The removal of a journal is on disk before the run ends: a journal back after a power loss
+  // would undo the run's finished work.
+  for (const auto& [ws, path] : js().mine)
+    if (::unlink(path.c_str()) == 0) syncDir(ws);
   js().mine.clear();
+  forgetCovered();
+}
+
+void gvJournalUndo() {
+  ownTag();
+  auto mine = std::move(js().mine);
+  js().mine.clear();
+  forgetCovered();
+  forgetDeferredSyncs();
+  for (const auto& [ws, path] : mine) undo(ws, path, ::getpid(), true);
 }
 
 void gvJournalRecover(const std::string& workspace) {
@@ -323,24 +475,52 @@ void gvJournalRecover(const std::string& workspace) {
     // Claim it by renaming it to our own name: of two commands recovering at once, one wins.
     std::string claimed = ws + "/gavrun." + tag + ".rcv";
     if (std::rename((ws + "/" + name).c_str(), claimed.c_str()) != 0) continue;
-    undo(claimed, pid);
+    undo(ws, claimed, pid);
   }
 }
 
-bool gvJournalPending(const std::string& covdir) {
+namespace gvfeat {
+namespace {
+// The process id of another run (live or dead; live only when asked) whose journal in the
+// workspace ws has an entry that names path and passes the test, or 0.
+long holderOf(const std::string& ws, const std::string& path, bool liveOnly,
+              bool (*test)(const Entry&, const std::string& at, const std::string& path)) {
   ownTag();
-  std::string dir = absolute(covdir);
-  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-  std::string ws = std::filesystem::path(dir).parent_path().string();
   for (const std::string& name : listDir(ws)) {
     long pid = 0;
     unsigned long long start = 0;
     // This run's own coverages are its to finish; the question is asked of other runs.
     if (!parseName(name, pid, start) || pid == ::getpid()) continue;
+    if (liveOnly && !alive(pid, start)) continue;
     for (const Entry& e : readJournal(ws + "/" + name))
-      if ((e.kind == 'C' || e.kind == 'E') && e.f.size() == 1 && e.f[0] == dir) return true;
+      if (test(e, placeOf(ws, e), path)) return pid;
   }
-  return false;
+  return 0;
+}
+bool namesCoverage(const Entry& e, const std::string& at, const std::string& dir) {
+  return (e.kind == 'C' || e.kind == 'E') && e.f.size() == 1 && !at.empty() && at == dir;
+}
+bool namesTable(const Entry& e, const std::string& at, const std::string& key) {
+  // key: the TABLO directory, a tab, the table name in upper case.
+  return e.kind == 'T' && e.f.size() == 3 && !at.empty() && at + "\t" + upper(e.f[1]) == key;
+}
+}  // namespace
+}  // namespace gvfeat
+
+bool gvJournalPending(const std::string& covdir) {
+  std::string dir = normalWs(covdir);
+  return holderOf(normalWs(std::filesystem::path(dir).parent_path().string()), dir, false, namesCoverage) != 0;
+}
+
+long gvJournalHolder(const std::string& covdir) {
+  std::string dir = normalWs(covdir);
+  return holderOf(normalWs(std::filesystem::path(dir).parent_path().string()), dir, true, namesCoverage);
+}
+
+bool gvJournalTablePending(const std::string& tablodir, const std::string& name) {
+  std::string dir = normalWs(tablodir);
+  std::string ws = normalWs(std::filesystem::path(dir).parent_path().string());
+  return holderOf(ws, dir + "\t" + upper(name), false, namesTable) != 0;
 }
 
 void gvJournalRestoreTablo() {

@@ -12,11 +12,11 @@
 #pragma once
 #include <string>
 
-// Records an output file the run is about to create, in the journal of the workspace (the
-// current directory by default). Call before creating the file. False, with a NONFTL message
-// naming the journal and the system's reason, when the journal cannot be written: the caller
-// must not create the file then, and fails the run.
-bool gvJournalFile(const std::string& path, const std::string& workspace = ".");
+// Records an output file the run is about to create, in a journal of the directory that is to
+// hold it (so a run that only reads its workspace writes no journal there). Call before creating
+// the file. False, with a NONFTL message naming the journal and the system's reason, when the
+// journal cannot be written: the caller must not create the file then, and fails the run.
+bool gvJournalFile(const std::string& path);
 
 // Records a directory the run is about to create (a new workspace), in the journal of the
 // workspace that holds it; a dead run's directory is removed with all it holds. False, reported,
@@ -26,6 +26,10 @@ bool gvJournalDirectory(const std::string& path);
 // Removes every journal this run wrote (what it created stays). FEATEND calls it at the end of
 // every run; a command does not need to.
 void gvJournalEnd();
+// The end of a failed run: removes what this run's journals name (its coverages, tables and
+// files) and then the journals; a journal whose things could not all be removed stays, for the
+// next command to finish. FEATEND calls it after a failure.
+void gvJournalUndo();
 
 // Removes what dead runs recorded in the journals of the workspace, and their journals, with one
 // INFORM line per run. The feature library does this the first time a run touches a workspace;
@@ -35,6 +39,11 @@ void gvJournalRecover(const std::string& workspace = ".");
 // True when the coverage directory is named in a journal of another run in its workspace (live
 // or dead): it is then being made, or was left half made, and is not complete.
 bool gvJournalPending(const std::string& covdir);
+// The process id of another live run whose journal names the coverage directory, or 0.
+long gvJournalHolder(const std::string& covdir);
+// True when the table of the TABLO directory is named in a journal of another run (live or
+// dead): it is being made, or was left half made, and is not complete.
+bool gvJournalTablePending(const std::string& tablodir, const std::string& name);
 
 // After a failed run has dropped what it made: puts each TABLO directory file it changed back to
 // its bytes before the run, as far as that loses nothing of another run (FEATEND does it at the

@@ -132,6 +132,32 @@ TEST_F(Journal, GvdumpCallsADeadRunsCoverageIncompleteAndRemovesNothing) {
   EXPECT_TRUE(std::filesystem::exists("dead/arc.adf"));
 }
 
+// The table lines of a coverage the run made are not synced one by one: a power loss may take
+// them. The coverage's own line then drops its tables (and the other coverage's stay).
+TEST_F(Journal, ADeadRunsCoverageLineDropsItsTablesWhenTheirLinesWereLost) {
+  reap(childRun("keep", true));
+  reap(childRun("dead", false));
+  std::string jnl;
+  for (auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string().rfind("gavrun.", 0) == 0) jnl = e.path().string();
+  std::ifstream in(jnl);
+  std::string kept, line;
+  int tables = 0;
+  while (std::getline(in, line)) {
+    if (line.rfind("T\t", 0) == 0) ++tables;
+    else kept += line + "\n";
+  }
+  in.close();
+  ASSERT_GT(tables, 0);
+  std::ofstream(jnl, std::ios::trunc) << kept;
+  MessageCapture cap;
+  gvJournalRecover(".");
+  EXPECT_TRUE(cap.has("DEAD.AAT")) << cap.text();
+  EXPECT_FALSE(std::filesystem::exists("dead"));
+  EXPECT_EQ(gvTableList("tablo"), std::vector<std::string>{"KEEP.AAT"});
+  EXPECT_EQ(journals(), 0);
+}
+
 TEST_F(Journal, ALiveRunIsLeftAloneAndReadsAsIncomplete) {
   int fds[2];
   ASSERT_EQ(::pipe(fds), 0);
@@ -168,7 +194,7 @@ TEST_F(Journal, ACoverageMadeInAnExistingDirectoryLosesOnlyItsFeatureFiles) {
 TEST_F(Journal, AJournalThatCannotBeWrittenRefusesTheCreation) {
   // A workspace the journal cannot go into (here: one that is not there, which stops root too).
   MessageCapture cap;
-  EXPECT_FALSE(gvJournalFile("gone/x.dgn", "gone"));
+  EXPECT_FALSE(gvJournalFile("gone/x.dgn"));
   EXPECT_TRUE(cap.has("Unable to write the run journal")) << cap.text();
   EXPECT_TRUE(cap.has("No such file or directory")) << cap.text();
 }

@@ -6,6 +6,7 @@
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/journal.h"
+#include "platform/gvfeat/store.h"
 
 using namespace gvfeat;
 
@@ -26,7 +27,8 @@ void gvfeatEndStatus(int32_t status) { g_endStatus = status; }
 
 bool gvfeatEnd() {
   bool ok = true;
-  if (g_endStatus == 1) {
+  const bool failedRun = g_endStatus != 1;
+  if (!failedRun) {
     ok = gvfeatCloseAll();
     // The tables held in databases are committed once, now that all are written, or rolled
     // back when a write failed; a failed commit fails the run.
@@ -39,11 +41,20 @@ bool gvfeatEnd() {
     g_endStatus = 1;
     gvJournalRestoreTablo();
   }
-  // The run is over, in success or in its failure path: its journal goes. After a success the
-  // TABLO directories' earlier bytes go too; a write that failed here keeps them for the failure
-  // path that follows.
-  gvJournalEnd();
-  if (ok && !gvfeatFailed()) gvJournalForgetTablo();
+  // The run is over, in success or in its failure path: its journal goes, after a failure only
+  // once what it names is gone. After a success the TABLO directories' earlier bytes go too; a
+  // write that failed here keeps them for the failure path that follows.
+  // The commit: the data the journal covers goes to disk, then the journal goes.
+  if (ok && !failedRun && !gvfeatFailed() && !syncDeferred()) {
+    reportWriteFailure(".", errno);
+    ok = false;
+  }
+  if (ok && !failedRun && !gvfeatFailed()) {
+    gvJournalEnd();
+    gvJournalForgetTablo();
+  } else {
+    gvJournalUndo();
+  }
   return ok;
 }
 

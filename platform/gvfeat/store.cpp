@@ -19,7 +19,9 @@
 #include <map>
 #include <utility>
 
+#include "platform/gvbase/failpath.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvfeat/internal.h"
 
 namespace gvfeat {
 
@@ -112,11 +114,48 @@ void startWriteback(int fd, std::size_t at, std::size_t n) {
 #endif
 }
 
+namespace {
+// The file systems holding files whose sync waits for the run's commit: one directory of each.
+std::map<unsigned long long, std::string>& deferredSyncs() {
+  static std::map<unsigned long long, std::string> m;
+  return m;
+}
+}  // namespace
+
+bool syncBeforeRename(const std::string& path, int fd) {
+  // A file the run's journal covers (of a coverage or table it is making, or a TABLO directory
+  // whose old bytes it holds) is removed or put back should the run die: its data goes to disk
+  // with the others at the commit, once. Any other file is on disk before it replaces the old
+  // one, so a power loss leaves one or the other.
+  struct stat st;
+  if (journalCovers(path) && ::fstat(fd, &st) == 0) {
+    std::size_t slash = path.rfind('/');
+    deferredSyncs().emplace(static_cast<unsigned long long>(st.st_dev),
+                            slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash));
+    return true;
+  }
+  return ::fdatasync(fd) == 0;
+}
+
+bool syncDeferred() {
+  bool ok = true;
+  for (const auto& [dev, dir] : deferredSyncs()) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    // A directory gone since (removed by the run itself) needs nothing of its file system.
+    if (fd < 0) continue;
+    if (::syncfs(fd) != 0) ok = false;
+    ::close(fd);
+  }
+  deferredSyncs().clear();
+  return ok;
+}
+
+void forgetDeferredSyncs() { deferredSyncs().clear(); }
+
 bool AtomicWriter::commit() {
   bool made = fd_ >= 0;
   if (err_ == 0) drain();
-  // On disk before it replaces the old file, so a power loss leaves one or the other.
-  if (err_ == 0 && ::fdatasync(fd_) != 0) err_ = errno;
+  if (err_ == 0 && !syncBeforeRename(path_, fd_)) err_ = errno;
   if (made) {
     if (::close(fd_) != 0 && err_ == 0) err_ = errno;
     fd_ = -1;
@@ -253,7 +292,7 @@ int openStreamFile(const std::string& path) {
 int commitStreamFile(int fd, const std::string& path, const void* head, std::size_t n) {
   int err = 0;
   if (!pwriteAll(fd, static_cast<const char*>(head), n, 0)) err = errno;
-  if (err == 0 && ::fdatasync(fd) != 0) err = errno;
+  if (err == 0 && !syncBeforeRename(path, fd)) err = errno;
   if (err == 0) {
     std::string tmp = path + ".tmp" + std::to_string(::getpid());
     ::unlink(tmp.c_str());
@@ -410,6 +449,7 @@ void reportDamage(const char* routine, const std::string& path, const std::strin
   MESCHR(Field::of(path));
   MESCHR(Field::of(why));
   NONFTL("File %1% is damaged (%2%)");
+  gvNoteInputDamage();
 }
 
 }  // namespace gvfeat

@@ -245,6 +245,13 @@ int openStreamFile(const std::string& path);
 // path through its usual temporary name: 1 done, -1 failed (reported as writeAtomic reports,
 // the old file kept), 0 when it cannot be named here (the caller writes the file the usual way).
 int commitStreamFile(int fd, const std::string& path, const void* head, std::size_t n);
+// Before a written file is renamed to path: puts it on disk (false, errno set, when that
+// fails), or, when the run's journal covers the file, leaves that to syncDeferred.
+bool syncBeforeRename(const std::string& path, int fd);
+// The run's commit: puts the files whose sync was left to it on disk, one sync of each file
+// system. False when a sync failed.
+bool syncDeferred();
+void forgetDeferredSyncs();  // a run that failed: what it wrote goes, nothing needs the disk
 // Starts the writing of a written range of a file to the disk without waiting for it.
 void startWriteback(int fd, std::size_t at, std::size_t n);
 // Reports a failed write of path (NONFTL "Unable to write %1% (%2%)") and marks the run failed.

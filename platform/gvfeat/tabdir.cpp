@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <set>
 #include <vector>
 
 #include "platform/gvfeat/internal.h"
@@ -60,6 +61,8 @@ bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
     reportDamage(routine, d.dirFile(), "size is not a whole number of records");
     return false;
   }
+  std::set<int32_t> numbers;
+  std::set<std::string> names;
   for (std::size_t at = 0; at < b.size(); at += kDirRec) {
     DirEntry e;
     std::memcpy(e.raw.data(), b.data() + at, kDirRec);
@@ -89,11 +92,15 @@ bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
         reportDamage(routine, d.dirFile(), "bad marks" + rec);
         return false;
       }
-      for (const DirEntry& o : d.entries)
-        if (!o.free && o.number == e.number) {
-          reportDamage(routine, d.dirFile(), "data file shared by two tables" + rec);
-          return false;
-        }
+      if (!numbers.insert(e.number).second) {
+        reportDamage(routine, d.dirFile(), "data file shared by two tables" + rec);
+        return false;
+      }
+      // Which of two records of one name a lookup found would depend on their order.
+      if (!names.insert(upper(e.name) + '\t' + upper(e.user)).second) {
+        reportDamage(routine, d.dirFile(), "two records of table " + e.name + rec);
+        return false;
+      }
     }
     d.entries.push_back(e);
   }

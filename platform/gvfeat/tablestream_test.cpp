@@ -318,16 +318,18 @@ TEST_F(TableStream, ADroppedFailedOrKilledRunLeavesNoStream) {
   EXPECT_EQ(filesIn("tablo"), files);
   gvfeatEnd();
 
-  // A failed run drops its open tables: the one it defined stays as it was defined.
+  // A failed run drops its open tables, and the one it defined goes with what else it made.
   h = defineTable("COV.FAIL");
-  path = dataFileOf("COV.FAIL"), empty = fileBytes(path);
+  path = dataFileOf("COV.FAIL");
   files = filesIn("tablo");
   putRows(h, 1, kRows);
   gvfeatEndStatus(3);
   gvfeatEnd();
   EXPECT_EQ(unnamedFilesIn("tablo"), 0);
-  EXPECT_EQ(fileBytes(path), empty);
-  EXPECT_EQ(filesIn("tablo"), files);
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_EQ(filesIn("tablo"), files - 1);
+  TBLEXF(Field::of("COV.FAIL"), Field::of("tablo"), Field::of("GAV"), st);
+  EXPECT_NE(st, 0);
 
   const std::vector<std::string> before = tabloFiles();
   const std::string dirBefore = fileBytes("tablo/gav.dir");

@@ -153,7 +153,7 @@ bool isTableOf(const std::string& name, const std::string& prefix) {
 
 static bool hasPrefix(const std::string& name, const std::string& prefix) { return isTableOf(name, prefix); }
 
-void tabloDropPrefix(const std::string& dir, const std::string& prefix) {
+void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped) {
   TabloDir d;
   DirLock lock(dir, "KLTABLO");
   if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "KLTABLO")) return;
@@ -163,6 +163,7 @@ void tabloDropPrefix(const std::string& dir, const std::string& prefix) {
       dropStore(d, e);
       e.free = true;
       changed = true;
+      if (dropped) dropped->push_back(e.name);
     }
   if (changed) writeTabloDir(d);
 }

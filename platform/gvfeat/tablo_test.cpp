@@ -272,6 +272,15 @@ TEST_F(Tablo, DamagedTablesAreRefused) {
       {"index mark 9", [&] { pokeByte("tablo/gav.dir", 71, 9); }},
       {"external mark half set", [&] { pokeByte("tablo/gav.dir", 78, 'X'); }},
       {"table name with a control character", [&] { pokeByte("tablo/gav.dir", 1, 2); }},
+      {"two records of one name",
+       [&] {
+         std::string bytes = fileBytes("tablo/gav.dir");
+         std::vector<char> twice(bytes.begin(), bytes.end());
+         std::vector<char> second(twice);
+         std::memcpy(second.data() + 32, "GAV0001 ", 8);
+         twice.insert(twice.end(), second.begin(), second.end());
+         std::ofstream("tablo/gav.dir", std::ios::binary | std::ios::trunc).write(twice.data(), static_cast<std::streamsize>(twice.size()));
+       }},
   };
   std::vector<char> keep(size);
   { std::ifstream f("tablo/gav0000.dat", std::ios::binary); f.read(keep.data(), static_cast<std::streamsize>(size)); }

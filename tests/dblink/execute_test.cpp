@@ -62,6 +62,8 @@ TEST_F(Execute, StatementsAreSentAsTheyMustBeAndSelectsPrintWhatSqlite3Prints) {
   ASSERT_EQ(exec("create table t(K integer, NAME varchar(20), R double, A decimal(8,2))"), 0);
   EXPECT_TRUE(cap.has("DBMSEXECUTE successful")) << cap.text();
   EXPECT_EQ(lastLogged(), "[create table t(k integer, name varchar(20), r double, a decimal(8,2))]");
+  // The statement log holds the data: only its owner may read it.
+  EXPECT_EQ(fs::status(log_).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   ASSERT_EQ(exec("INSERT INTO T VALUES(1, 'ABC', 2.5, 3.14)"), 0);
   EXPECT_EQ(lastLogged(), "[insert into t values(1, 'ABC', 2.5, 3.14)]");
   ASSERT_EQ(exec("insert into t values(2, 'O''Hara', -0.125, -7.25)"), 0);

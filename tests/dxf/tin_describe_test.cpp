@@ -21,6 +21,9 @@ TEST_F(DxfTinDescribe, TinVariablesAfterDescribeAndInTheNextCommand) {
   spec.version = 60100;
   buildTin((dir_ / "surf").string(), spec);
   buildTin((dir_ / "small").string(), tinGrid(2, 2));
+  TinBuildSpec traced = tinGrid(3, 2, 5.0);
+  traced.hullTraceOnly = true;  // saved after the hull trace alone
+  buildTin((dir_ / "traced").string(), traced);
   TinBuildSpec damaged = tinGrid(3, 3);
   damaged.headerNodes = 500;  // more nodes than the node file holds
   buildTin((dir_ / "broken").string(), damaged);
@@ -39,6 +42,8 @@ TEST_F(DxfTinDescribe, TinVariablesAfterDescribeAndInTheNextCommand) {
                               failures +
                               "&describe small\n"
                               "&type small %TIN$NNODES% %TIN$NTRIS%\n"
+                              "&describe traced\n"
+                              "&type traced %TIN$NNODES% %TIN$NTRIS% %TIN$XMAX% %TIN$YMAX% %TIN$TIN%\n"
                               "&describe surf\n"
                               "roads arcs\nend\ny\n");
   ASSERT_EQ(first.exit, 0) << first.output;
@@ -55,6 +60,7 @@ TEST_F(DxfTinDescribe, TinVariablesAfterDescribeAndInTheNextCommand) {
   EXPECT_TRUE(has(first, "Unable to describe TIN broken")) << first.output;
   EXPECT_FALSE(has(first, "Workspace of 20 exhausted")) << first.output;
   EXPECT_TRUE(has(first, "small 4 2")) << first.output;
+  EXPECT_TRUE(has(first, "traced 6 4 10 5 traced")) << first.output;
   EXPECT_TRUE(has(first, "2 Arcs written.")) << first.output;
 
   Outcome second = gavexec({"dxfimport", fixture("two_layers.dxf"), "next"},

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/gvbase/session.h"
 #include "platform/gvbase/stream.h"
 #include "tests/dxf/dxfrun.h"
 
@@ -84,19 +85,29 @@ TEST_F(DxfZmlEnv, ADamagedStateEndsTheNextCommandAndIsSetAside) {
   // Inside the frame (after its length word): section 5 at 13, section 6 after its 2319 words.
   ASSERT_EQ(good[1 + 13], 1);
   ASSERT_EQ(good[1 + 2332], 1);
+  // The frame ends with its check word; the damage below keeps the check right, so that the
+  // interpreter's own reading finds it, except the flipped byte, which only the check finds.
   int32_t n = good[0];
-  std::vector<int32_t> cut{n / 2};
-  cut.insert(cut.end(), good.begin() + 1, good.begin() + 1 + n / 2);
+  auto checked = [](std::vector<int32_t> words) {
+    words.push_back(gvFrameCheck(words));
+    words.insert(words.begin(), static_cast<int32_t>(words.size()));
+    return words;
+  };
+  std::vector<int32_t> cut = checked(std::vector<int32_t>(good.begin() + 1, good.begin() + 1 + n / 2));
   cut.insert(cut.end(), good.begin() + 1 + n, good.end());
-  std::vector<int32_t> pastLimit = good;
+  std::vector<int32_t> pastLimit = checked(std::vector<int32_t>(good.begin() + 1, good.begin() + n));
   pastLimit[1 + 2333] = 9;  // a user-file mode
+  pastLimit[n] = gvFrameCheck(std::span<const int32_t>(pastLimit).subspan(1, static_cast<std::size_t>(n - 1)));
+  pastLimit.insert(pastLimit.end(), good.begin() + 1 + n, good.end());
+  std::vector<int32_t> flipped = good;
+  flipped[1 + 100] ^= 0x10000;
   int round = 0;
-  for (const auto& damaged : {cut, pastLimit}) {
+  for (const auto& damaged : {cut, pastLimit, flipped}) {
     std::string name = "fresh" + std::to_string(++round);
     ASSERT_EQ(gvWordFileWrite(state(), damaged), 0);
     Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "broken"}, "roads arcs\nend\ny\n");
     EXPECT_EQ(r.exit, 2) << r.output;
-    EXPECT_TRUE(has(r, "End of SFILE (")) << r.output;
+    EXPECT_TRUE(has(r, round == 3 ? "Cannot read session state (ZMLRCV)" : "End of SFILE (")) << r.output;
     EXPECT_TRUE(fs::exists(state() + ".refused"));
     EXPECT_FALSE(exists("broken"));
     Outcome fresh = gavexec({"dxfimport", fixture("two_layers.dxf"), name}, "&type [%.g%]\nroads arcs\nend\ny\n");

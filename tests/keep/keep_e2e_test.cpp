@@ -80,7 +80,7 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
   for (auto it = fs::recursive_directory_iterator(dir); it != fs::recursive_directory_iterator();
        ++it) {
     std::string rel = fs::relative(it->path(), dir).string();
-    if (rel.rfind(".gav", 0) == 0) {
+    if (rel.rfind(".gav", 0) == 0 || it->path().filename() == ".gav") {
       if (it->is_directory()) it.disable_recursion_pending();
       continue;
     }
@@ -364,7 +364,7 @@ bool madeSomething(const fs::path& ws, pid_t pid) {
       for (std::string line; std::getline(in, line);) {
         if (line.size() < 3 || line[1] != '\t') continue;
         if (line[0] == 'T') return true;
-        fs::path p = line.substr(2, line.find('\t', 2) - 2);
+        fs::path p = d / line.substr(2, line.find('\t', 2) - 2);  // relative to the journal's directory
         std::error_code e2;
         if (fs::is_directory(p, e2) ? !fs::is_empty(p, e2) : fs::file_size(p, e2) > 0 && !e2) return true;
       }
@@ -385,6 +385,29 @@ bool journaled(const fs::path& ws, pid_t pid) {
   return false;
 }
 
+// Starts gavexec with the arguments in ws, the input in ws/in.txt on its standard input and its
+// output into out (a name in ws, or /dev/null): its process id.
+pid_t startGavexec(const fs::path& ws, const std::vector<std::string>& args, const std::string& input,
+                   const char* out) {
+  std::ofstream(ws / "in.txt") << input;
+  std::vector<std::string> argv = {"gavexec", "--session", ".gav"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> cargv;
+  for (std::string& a : argv) cargv.push_back(a.data());
+  cargv.push_back(nullptr);
+  std::string program = binPath("gavexec");
+  std::string dir = ws.string();
+  pid_t g = ::fork();
+  if (g == 0) {
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    int in = ::open("in.txt", O_RDONLY), o = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(in, 0), ::dup2(o, 1), ::dup2(o, 2);
+    ::execv(program.c_str(), cargv.data());
+    ::_exit(127);
+  }
+  return g;
+}
+
 struct KillRun {
   bool killed = false;  // false: the run ended before its journal was seen
   int exit = -1;        // gavexec's exit status
@@ -397,23 +420,8 @@ struct KillRun {
 // catches is taken when it is continued. Every wait is bounded.
 KillRun killWhenJournaled(const fs::path& ws, const std::vector<std::string>& args, const std::string& input,
                           int signal = SIGKILL) {
-  std::ofstream(ws / "in.txt") << input;
-  std::vector<std::string> argv = {"gavexec", "--session", ".gav"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> cargv;
-  for (std::string& a : argv) cargv.push_back(a.data());
-  cargv.push_back(nullptr);
-  std::string program = binPath("gavexec");
-  std::string dir = ws.string();
   KillRun k;
-  pid_t g = ::fork();
-  if (g == 0) {
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    int in = ::open("in.txt", O_RDONLY), out = ::open("run.out", O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ::dup2(in, 0), ::dup2(out, 1), ::dup2(out, 2);
-    ::execv(program.c_str(), cargv.data());
-    ::_exit(127);
-  }
+  pid_t g = startGavexec(ws, args, input, "run.out");
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
   int status = 0;
   bool ended = false, watching = true;
@@ -612,5 +620,274 @@ TEST_F(Keep, AFullDiskFailsEveryCommand) {
     expectNothingLost(before, c.what);
     for (const auto& e : fs::directory_iterator(dir_ / "small"))
       if (e.path().filename() != "precious.txt" && e.path().filename() != "tablo") fs::remove_all(e.path());
+  }
+}
+
+namespace {
+// Runs gavexec in ws and stops the command (SIGSTOP) as soon as its run journal shows that it
+// has made something. The gavexec and the command process, or 0 and 0 when the run ended first.
+std::vector<std::string> tabloTables(const fs::path& ws, const std::string& head);
+// With a table head, it waits until the TABLO directory also holds a table of that head.
+std::pair<pid_t, pid_t> stopWhenJournaled(const fs::path& ws, const std::vector<std::string>& args,
+                                          const std::string& input, const std::string& tableHead) {
+  pid_t g = startGavexec(ws, args, input, "/dev/null");
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (std::chrono::steady_clock::now() < deadline) {
+    int status = 0;
+    if (::waitpid(g, &status, WNOHANG) == g) break;
+    pid_t c = commandOf(g);
+    if (c > 0 && madeSomething(ws, c) && (tableHead.empty() || !tabloTables(ws, tableHead).empty())) {
+      ::kill(c, SIGSTOP);
+      if (journaled(ws, c)) return {g, c};
+      ::kill(c, SIGCONT);
+    }
+    ::usleep(300);
+  }
+  ::kill(g, SIGKILL);
+  if (pid_t c = commandOf(g)) ::kill(c, SIGKILL);
+  ::waitpid(g, nullptr, 0);
+  return {0, 0};
+}
+
+char processState(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string s;
+  std::getline(in, s);
+  std::size_t close = s.rfind(')');
+  return close == std::string::npos || close + 2 >= s.size() ? 0 : s[close + 2];
+}
+
+// The names of the live tables of the TABLO directory of ws that start with head.
+std::vector<std::string> tabloTables(const fs::path& ws, const std::string& head) {
+  std::vector<std::string> names;
+  std::string dir = bytesOf(ws / "tablo" / "gav.dir");
+  for (std::size_t at = 0; at + 380 <= dir.size(); at += 380) {
+    std::string name = dir.substr(at, 32);
+    name.erase(name.find_last_not_of(' ') + 1);
+    if (dir[at + 63] == 0 && name.rfind(head, 0) == 0) names.push_back(name);
+  }
+  return names;
+}
+}  // namespace
+
+// A workspace copied with a dead run's journal: a command in the copy undoes the copy's half-made
+// coverage and never touches the original, whose complete coverage was rerun meanwhile. An
+// entry of a journal that leads outside its workspace (an older journal's absolute path, a
+// workspace moved away and its old path used again) is reported and left alone.
+TEST_F(Keep, ACopiedWorkspacesJournalUndoesOnlyTheCopy) {
+  fs::path a = dir_ / "A", b = dir_ / "B";
+  fs::create_directories(a);
+  writeDrawing(dir_ / "big.dxf", 60000);
+  KillRun k;
+  for (int tries = 0; tries < 3 && !k.killed; ++tries) {
+    k = killWhenJournaled(a, {"dxfimport", "../big.dxf", "nd"}, kLayers);
+    if (!k.killed) fs::remove_all(a / "nd");
+  }
+  ASSERT_TRUE(k.killed) << k.output;
+  bash("cp -a A B", dir_);
+  // The rerun in A undoes A's own half-made coverage and makes it complete.
+  RunResult rerun = runProgram(binPath("gavexec"), {"--session", ".gav", "dxfimport", "../big.dxf", "nd"}, a, {}, kLayers);
+  ASSERT_EQ(rerun.exit, 0) << rerun.output;
+  ASSERT_EQ(runBin("gvdump", {"coverage", "nd"}, a).exit, 0);
+  auto original = snapshot(a);
+  // Any command in B: B's half-made coverage goes, A stays byte for byte.
+  RunResult inB = runProgram(binPath("gavexec"), {"--session", ".gav", "dlgconvert", "1", "x.dlg", "nosuchcover"}, b);
+  EXPECT_TRUE(has(inB.output, "interrupted run")) << inB.output;
+  EXPECT_FALSE(has(inB.output, a.string())) << inB.output;
+  EXPECT_TRUE(snapshot(a) == original) << "a command in the copy changed the original";
+  EXPECT_FALSE(fs::exists(b / "nd"));
+  for (const auto& e : fs::directory_iterator(b)) EXPECT_NE(e.path().extension(), ".jnl") << e.path();
+
+  // A journal whose entries lead out of B (as one written with absolute paths, or one of a
+  // workspace moved away from the path A now has): reported, nothing acted on.
+  pid_t dead = ::fork();
+  if (dead == 0) ::_exit(0);
+  ::waitpid(dead, nullptr, 0);
+  writeLines(b / ("gavrun." + std::to_string(dead) + ".1.jnl"),
+             {"C\t" + (a / "nd").string(), "F\t../A/big.dxf", "T\t" + (a / "tablo").string() + "\tND.AAT\t1"});
+  fs::copy(dir_ / "big.dxf", a / "big.dxf");
+  original = snapshot(a);
+  inB = runProgram(binPath("gavexec"), {"--session", ".gav", "dlgconvert", "1", "x.dlg", "nosuchcover"}, b);
+  EXPECT_TRUE(has(inB.output, "lies outside the workspace")) << inB.output;
+  EXPECT_FALSE(has(inB.output, "Removed what")) << inB.output;
+  EXPECT_TRUE(snapshot(a) == original) << "an entry outside the workspace was acted on";
+  EXPECT_FALSE(fs::exists(b / ("gavrun." + std::to_string(dead) + ".1.jnl")));
+}
+
+// A coverage name is checked before anything is made: a name whose tables the TABLO directory
+// could not hold, ".", "..", an empty name, a coverage inside another and a name that differs
+// from a coverage only by case are refused with the reason, the workspace and its parent stay
+// as they were, and every table stays readable.
+TEST_F(Keep, CoverageNamesThatWouldHarmTheWorkspaceAreRefused) {
+  fs::path ws = dir_ / "ws";
+  fs::create_directories(ws);
+  writeDrawing(dir_ / "small.dxf", 5);
+  auto import = [&](const std::string& name) {
+    return runProgram(binPath("gavexec"), {"--session", ".gav", "dxfimport", "../small.dxf", name}, ws, {}, kLayers);
+  };
+  ASSERT_EQ(import("keep").exit, 0);
+  struct Case {
+    std::string name;
+    const char* message;
+  } cases[] = {
+      {"na\xc3\xafve", "the byte 0xC3 (a character outside ASCII)"},
+      {"a\tb", "a tab"},
+      {"a b", "a blank"},
+      {".", "the workspace directory itself"},
+      {"..", "a directory that holds the workspace"},
+      {"keep/inner", "inside the coverage keep"},
+      {"Keep", "differs only by case from the coverage keep"},
+      {"KEEP", "differs only by case from the coverage keep"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto before = snapshot(dir_);
+    RunResult r = import(c.name);
+    EXPECT_NE(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "is refused")) << r.output;
+    EXPECT_TRUE(has(r.output, c.message)) << r.output;
+    EXPECT_TRUE(snapshot(dir_) == before) << "something was made";
+  }
+  EXPECT_EQ(runBin("gvdump", {"coverage", "keep"}, ws).exit, 0);
+  EXPECT_EQ(runBin("gvdump", {"table", "tablo", "KEEP.ACODE"}, ws).exit, 0);
+  ASSERT_EQ(import("keep2").exit, 0);
+}
+
+// A run killed but not yet reaped (a zombie: its gavexec is stopped) is dead: the rerun right
+// after removes what it left and works. Until then gvdump calls its tables incomplete. A run that
+// is alive and holds the name makes a second run say so, with its process id.
+TEST_F(Keep, AKilledRunNotYetReapedIsDeadAndALiveOneHoldsItsName) {
+  useFixtures("med", 5000, false);
+  writeDrawing(dir_ / "small.dxf", 5);
+  auto [g, c] = stopWhenJournaled(dir_, {"igdsimport", "med.dgn", "nd"}, kLayers, "ND.");
+  ASSERT_GT(c, 0) << "the run ended before it was seen";
+  // Alive, stopped: a second run of the name is told who holds it.
+  RunResult race = gavexec({"dxfimport", "small.dxf", "nd"}, kLayers);
+  EXPECT_NE(race.exit, 0) << race.output;
+  EXPECT_TRUE(has(race.output, "is being made by another run (process " + std::to_string(c) + ")")) << race.output;
+  // Killed with its gavexec stopped: a zombie until gavexec goes on.
+  ::kill(g, SIGSTOP);
+  ::kill(c, SIGKILL);
+  for (int i = 0; i < 200 && processState(c) != 'Z'; ++i) ::usleep(10000);
+  ASSERT_EQ(processState(c), 'Z');
+  std::vector<std::string> tables = tabloTables(dir_, "ND.");
+  ASSERT_FALSE(tables.empty());
+  for (const std::string& t : tables) {
+    RunResult d = runBin("gvdump", {"table", "tablo", t}, dir_);
+    EXPECT_NE(d.exit, 0) << t << "\n" << d.output;
+    EXPECT_TRUE(has(d.output, "incomplete table")) << d.output;
+  }
+  RunResult again = gavexec({"dxfimport", "small.dxf", "nd"}, kLayers);
+  ::kill(g, SIGKILL);
+  ::kill(g, SIGCONT);
+  ::waitpid(g, nullptr, 0);
+  EXPECT_EQ(again.exit, 0) << again.output;
+  EXPECT_TRUE(has(again.output, "interrupted run (process " + std::to_string(c) + ")")) << again.output;
+  EXPECT_EQ(runBin("gvdump", {"coverage", "nd"}, dir_).exit, 0);
+  EXPECT_TRUE(debris().empty()) << debris().front();
+}
+
+// A killed vdxconvert VDX does not block its rerun: the half-built workspace goes first.
+TEST_F(Keep, AKilledVdxconvertVdxIsRerunAtOnce) {
+  useFixtures("med", 5000, true);
+  int killed = 0;
+  for (int round = 0; round < 3; ++round) {
+    KillRun k = killWhenJournaled(dir_, {"vdxconvert", "VDX", "med.meds", "nv"}, "");
+    if (!k.killed) {
+      fs::remove_all(dir_ / "nv");
+      continue;
+    }
+    ++killed;
+    RunResult r = gavexec({"vdxconvert", "VDX", "med.meds", "nv"});
+    EXPECT_EQ(r.exit, 0) << r.output;
+    EXPECT_FALSE(has(r.output, "already exists")) << r.output;
+    fs::remove_all(dir_ / "nv");
+  }
+  EXPECT_GT(killed, 0) << "every run ended before its kill";
+}
+
+// An export of a coverage whose feature file is cut short or malformed fails after the damage
+// message, and the user's existing file stays as it was.
+TEST_F(Keep, AnExportOfADamagedCoverageFailsAndKeepsTheOldFile) {
+  writeDrawing(dir_ / "small.dxf", 50);
+  ASSERT_EQ(gavexec({"dxfimport", "small.dxf", "roads"}, kLayers).exit, 0);
+  std::string arcs = bytesOf(dir_ / "roads" / "arc.adf");
+  const struct {
+    const char* what;
+    std::string bytes;
+  } damage[] = {{"cut", arcs.substr(0, arcs.size() / 2)}, {"malformed", "GVFEAT01ARC " + arcs.substr(12, 4) + std::string("\x02\0\0\0\xff\xff\xff\x7f", 8) + arcs.substr(24)}};
+  const std::vector<std::vector<std::string>> exports = {
+      {"igdsexport", "roads", "k.dgn"}, {"dlgconvert", "1", "p.dlg", "roads"}, {"dimeconvert", "1", "roads", "d.dime"}};
+  for (const auto& d : damage) {
+    std::ofstream(dir_ / "roads" / "arc.adf", std::ios::binary | std::ios::trunc) << d.bytes;
+    for (const auto& args : exports) {
+      SCOPED_TRACE(std::string(d.what) + " " + args[0]);
+      std::string out = args[0] == "igdsexport" ? "k.dgn" : args[0] == "dlgconvert" ? "p.dlg" : "d.dime";
+      writeLines(dir_ / out, {"precious"});
+      auto before = snapshot(dir_);
+      RunResult r = gavexec(args);
+      EXPECT_NE(r.exit, 0) << r.output;
+      EXPECT_TRUE(has(r.output, "roads/arc.adf is damaged")) << r.output;
+      expectNothingLost(before, args[0]);
+    }
+  }
+}
+
+// A run that only reads its workspace writes no journal into it: an export from a read-only
+// workspace to a writable directory works, and the workspace stays as it was.
+TEST_F(Keep, AnExportFromAReadOnlyWorkspaceWorks) {
+  fs::path ws = dir_ / "ws", ro = dir_ / "ro", out = dir_ / "out";
+  fs::create_directories(ws);
+  fs::create_directories(out);
+  writeDrawing(dir_ / "small.dxf", 50);
+  ASSERT_EQ(gavexec({"--workspace", "ws", "dxfimport", "../small.dxf", "roads"}, kLayers).exit, 0);
+  fs::path readOnly = ws;
+  bool mounted = false;
+  if (::geteuid() == 0) {
+    // Root writes through permissions: a read-only bind mount stops it.
+    fs::create_directories(ro);
+    std::string m = bash("mount --bind ws ro && mount -o remount,ro,bind ro; echo rc=$?", dir_);
+    mounted = has(m, "rc=0");
+    if (!mounted) GTEST_SKIP() << "cannot mount a read-only view here: " << m;
+    readOnly = ro;
+  } else {
+    bash("chmod -R a-w ws", dir_);
+  }
+  auto before = snapshot(ws);
+  const std::vector<std::vector<std::string>> exports = {
+      {"igdsexport", "roads", (out / "k.dgn").string()},
+      {"dlgconvert", "1", (out / "p.dlg").string(), "roads"},
+      {"dimeconvert", "1", "roads", (out / "d.dime").string()}};
+  for (const auto& args : exports) {
+    std::vector<std::string> a = {"--workspace", readOnly.string()};
+    a.insert(a.end(), args.begin(), args.end());
+    RunResult r = gavexec(a);
+    EXPECT_EQ(r.exit, 0) << args[0] << "\n" << r.output;
+    EXPECT_FALSE(has(r.output, "run journal")) << r.output;
+  }
+  EXPECT_TRUE(fs::exists(out / "k.dgn") && fs::exists(out / "p.dlg") && fs::exists(out / "d.dime"));
+  if (mounted) ::umount2(ro.c_str(), 0);
+  else bash("chmod -R u+w ws", dir_);
+  EXPECT_TRUE(snapshot(ws) == before) << "the workspace was written";
+  for (const auto& e : fs::directory_iterator(out)) EXPECT_NE(e.path().extension(), ".jnl") << e.path();
+}
+
+// dlgconvert 2 on a disk with only a small part of the room it needs: whichever write fails
+// (the arcs, the boundary at the end), the run fails and leaves no coverage and no journal.
+TEST_F(Keep, AnImportOnAnAlmostFullDiskLeavesNothing) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a small tmpfs needs root";
+  useFixtures("med", 5000, true);
+  fs::create_directories(dir_ / "small");
+  for (int kb : {8, 12, 16, 24, 40}) {
+    SCOPED_TRACE(std::to_string(kb) + " KiB");
+    std::string m = bash("mount -t tmpfs -o size=" + std::to_string(kb) + "k tmpfs small 2>&1; echo rc=$?", dir_);
+    if (!has(m, "rc=0")) GTEST_SKIP() << "cannot mount a tmpfs here: " << m;
+    RunResult r = gavexec({"dlgconvert", "2", "2", "med.dlg", "small/nl"});
+    EXPECT_NE(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r.output, "No space left on device")) << r.output;
+    EXPECT_FALSE(fs::exists(dir_ / "small" / "nl")) << r.output;
+    for (const auto& e : fs::directory_iterator(dir_ / "small"))
+      EXPECT_NE(e.path().extension(), ".jnl") << e.path();
+    ::umount2((dir_ / "small").c_str(), 0);
   }
 }

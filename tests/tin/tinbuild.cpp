@@ -137,7 +137,8 @@ TinBuilt buildTin(const std::string& dir, const TinBuildSpec& spec) {
       nodes.i32(neg.count({static_cast<int32_t>(t + 1), k + 1}) ? -v : v);
       edges.i32(b.edges[t][k]);
     }
-  for (int32_t n : b.hull) hull.i32(n);
+  if (!spec.hullTraceOnly)
+    for (int32_t n : b.hull) hull.i32(n);
   head.i32(spec.headerNodes >= 0 ? spec.headerNodes : static_cast<int32_t>(spec.nodes.size()));
   head.i32(spec.headerTriangles >= 0 ? spec.headerTriangles
                                      : static_cast<int32_t>(spec.triangles.size()));

@@ -26,6 +26,9 @@ struct TinBuildSpec {
   double auxValue = 0;
   int32_t auxWord = 0;
   bool bothHeaders = false;  // also write a header of the other naming generation
+  // The hull node count in the header but no hull words, as the hull trace alone leaves a
+  // data set.
+  bool hullTraceOnly = false;
   // Overrides of header counts (for damaged data sets); -1 keeps the computed value.
   int32_t headerNodes = -1, headerTriangles = -1;
 };

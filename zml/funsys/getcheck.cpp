@@ -14,6 +14,7 @@
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/tablo.h"
 #include "vaultix/extnames.h"
+#include "zml/funsys/funnmk.h"
 #include "zml/funsys/funsys.h"
 #include "zml/funsys/getsupport.h"
 #include "zml/funsys/itemfns.h"
@@ -192,7 +193,7 @@ void FUNVFL(std::string& answer, const FileRequest& r, int32_t& status) {
       int32_t kind = 0;
       DENTSC(h, path, kind, st);
       if (st != 0) break;
-      if (r.code == 3 ? kind == 1 : kind != r.code) continue;
+      if (!FUNNMK(path) || (r.code == 3 ? kind == 1 : kind != r.code)) continue;
       std::string file = part(EFILE, path.str());
       int32_t m = 1;
       if (file != name) CHRMWD(Field::of(pattern), Field::of(file), m);

@@ -16,6 +16,7 @@
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/tablo.h"
+#include "zml/funsys/funnmk.h"
 #include "zml/funsys/funsys.h"
 
 namespace {
@@ -298,7 +299,7 @@ void FUNLCV(const std::string& dir, const std::string& wild, const std::string& 
       status = -13;
       break;
     }
-    if (kind != 2 && !(cls == 80 && kind == 1)) continue;
+    if (!FUNNMK(path) || (kind != 2 && !(cls == 80 && kind == 1))) continue;
     std::string p = str(path), f = fileOf(p);
     if (!matches(wild, f)) continue;
     if (FUNEXI(p, sub.empty() ? " " : sub, cls, code)) store(f);
@@ -337,7 +338,7 @@ void FUNLFI(const std::string& wild, const std::string& dir, int32_t kind, bool 
       break;
     }
     std::string p = str(path), f = fileOf(p);
-    if (k != want || !matches(wild, f)) continue;
+    if (!FUNNMK(path) || k != want || !matches(wild, f)) continue;
     if (kind == 3 && !FUNEXI(p, " ", 60, 3)) continue;
     store(noExtension ? nameOf(f) : f);
   }
