@@ -3,6 +3,7 @@
 // window, driven by a window event script.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -113,4 +114,31 @@ TEST_F(DxfPopup, OtherAndNoneStandBeforeTheEntries) {
   EXPECT_EQ(typedAnswer(r.output, "&type [getchoice alpha beta gamma -none -other]"), "beta") << r.output;
 }
 
+}  // namespace
+
+namespace {
+class DxfPopupEmpty : public DxfWorkspace {};
+
+// "_other_" is asked at the terminal (the response form has no window yet); a list with no
+// entries and no "_other_" shows "Nothing to select" with "OK" and chooses nothing.
+TEST_F(DxfPopupEmpty, OtherIsAskedAndAnEmptyListHasNothingToSelect) {
+  std::filesystem::create_directory(dir_ / "empty");
+  std::string dump = (dir_ / "nothing.txt").string();
+  std::ofstream((dir_ / "events.txt").string()) << "select Popup#1101 0 double\n"
+                                                << "dump \"Nothing to select\" " << dump << "\n"
+                                                << "select \"Nothing to select#1101\" 0 double\n";
+  Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "other"},
+                          "&terminal 9999\n&type [getchoice alpha beta -none -other]\ndelta\n"
+                          "&type [getcover empty -none]\nroads arcs\nend\ny\n",
+                          {{"GAV_WIN32_SCRIPT", (dir_ / "events.txt").string()}});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("Enter choice: delta\ndelta\n"), std::string::npos) << r.output;
+  std::size_t at = r.output.find("&type [getcover empty -none]\n");
+  ASSERT_NE(at, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.substr(at + 29, 2), " \n") << r.output;
+  std::ifstream in(dump);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("entries \"OK\" selected -1"), std::string::npos) << text;
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+}
 }  // namespace
