@@ -63,7 +63,7 @@ void DUMMPB(int32_t&) {}
 void DUMMPC(int32_t&) {}
 void DUMMPD(int32_t&, int32_t&) {}
 void DUMMPE(int32_t&, int32_t&, int32_t&) {}
-void DUMMPF(int32_t&, int32_t&, int32_t&, int32_t&) {}
+void DUMMPF(int32_t&, double&, double&, int32_t&) {}
 void DUMMPG(int32_t&, int32_t&, int32_t&) {}
 void DUMMPH(int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&) {}
 void DUMMPI(int32_t&, int32_t&, int32_t&, int32_t&) {}

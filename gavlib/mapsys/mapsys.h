@@ -53,7 +53,8 @@ void DUMMPB(int32_t& a);
 void DUMMPC(int32_t& a);
 void DUMMPD(int32_t& a, int32_t& b);
 void DUMMPE(int32_t& a, int32_t& b, int32_t& c);
-void DUMMPF(int32_t& a, int32_t& b, int32_t& c, int32_t& d);
+// A pan: external window id, world offset dx and dy, mode (1 a drag finished, -9999 pan mode ended).
+void DUMMPF(int32_t& window, double& dx, double& dy, int32_t& mode);
 void DUMMPG(int32_t& a, int32_t& b, int32_t& c);
 void DUMMPH(int32_t& a, int32_t& b, int32_t& c, int32_t& d, int32_t& e, int32_t& f);
 void DUMMPI(int32_t& a, int32_t& b, int32_t& c, int32_t& d);
