@@ -5,6 +5,7 @@
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasstandins.h"
 #include "graphics/win32/driver/drawstate.h"
+#include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/sysstate.h"
 #include "platform/gvbase/graphsize.h"
@@ -391,9 +392,12 @@ TEST_F(Canvas, ClearingDropsTheLineBufferAndFillsBothSurfaces) {
   HBITMAP b{};
   canvasGetBitmap(w, b);
   fillBitmap(b, RECT{0, 0, 50, 40}, 0x0000FF);
-  int discards = lineDiscardCount();
+  sysSetUseDrawBuffer(1);
+  const float line[] = {1, 1, 20, 20};
+  ASSERT_EQ(canvasPolyline(2, line, 1), 1);
+  ASSERT_EQ(lineBufferedLines(), 1);
   ASSERT_EQ(canvasClear(), 1);
-  EXPECT_EQ(lineDiscardCount(), discards + 1);
+  EXPECT_EQ(lineBufferedLines(), 0);
   EXPECT_EQ(bitmapPixel(b, 10, 10), 0xFFFFFFu);
   EXPECT_EQ(pixel(w, 10, 10), 0xFFFFFFu);
   ASSERT_EQ(canvasClearRect(0, 0, 10, 10), 1);

@@ -1,4 +1,4 @@
-// Stand-ins for the line buffer, overlays, canvas input, scrolled bitmap windows, frames and
+// Stand-ins for the overlays, canvas input, scrolled bitmap windows, frames and
 // cursor modes (see canvasstandins.h). Each does the least the canvases need of it.
 #include "graphics/win32/driver/canvasstandins.h"
 
@@ -6,16 +6,11 @@
 #include "graphics/win32/driver/sysstate.h"
 
 namespace {
-int32_t flushes = 0, discards = 0, hides = 0, cursorMode = 0;
+int32_t hides = 0, cursorMode = 0;
 
 int16_t lowX(LPARAM p) { return static_cast<int16_t>(GET_X_LPARAM(p)); }
 int16_t lowY(LPARAM p) { return static_cast<int16_t>(GET_Y_LPARAM(p)); }
 }  // namespace
-
-void lineFlush() { ++flushes; }
-void lineDiscard() { ++discards; }
-int32_t lineFlushCount() { return flushes; }
-int32_t lineDiscardCount() { return discards; }
 
 Status16 canvasHideOverlays(HWND) {
   ++hides;
@@ -81,4 +76,4 @@ Status16 grSetCursorMode(int32_t mode) {
 }
 int32_t grCursorMode() { return cursorMode; }
 
-void canvasStandinsReset() { flushes = discards = hides = cursorMode = 0; }
+void canvasStandinsReset() { hides = cursorMode = 0; }

@@ -1,17 +1,10 @@
-// Stand-ins for what the canvases call in modules of the driver not built yet: the line
-// buffer, the feedback overlays and inverted lines, the mouse and key input of the canvases
-// (only their pan-drag road is here), the scrolled bitmap windows, the frames and the cursor
+// Stand-ins for what the canvases call in modules of the driver not built yet: the mouse and
+// key input of the canvases (only their pan-drag road is here), the scrolled bitmap windows, the frames and the cursor
 // modes. Replace an entry by the real routine when its module lands.
 #pragma once
 #include <cstdint>
 
 #include "graphics/win32/xlib/xlib.h"
-
-// ---- line buffer: nothing is ever buffered, so both only count their calls ----
-void lineFlush();
-void lineDiscard();
-int32_t lineFlushCount();
-int32_t lineDiscardCount();
 
 // ---- overlays: nothing is drawn in feedback, so hiding a canvas's overlays only counts ----
 Status16 canvasHideOverlays(HWND window);
