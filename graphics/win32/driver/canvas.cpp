@@ -9,6 +9,7 @@
 #include "gavlib/mapsys/mapsys.h"
 #include "graphics/win32/driver/canvasblit.h"
 #include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/sysstate.h"

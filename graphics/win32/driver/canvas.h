@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/win32/driver/rubber.h"
 #include "graphics/win32/driver/transform.h"
 #include "graphics/win32/xlib/xlib.h"
 
@@ -28,7 +29,7 @@ struct MapPoint {
 // The seven feedback overlays; a shape on show has zero points when nothing is drawn.
 struct CrosshairOverlay {
   int32_t on;
-  WindowPoint vertical[2], horizontal[2];
+  RubberLine vertical, horizontal;
 };
 struct RubberCircleOverlay {
   int32_t on;

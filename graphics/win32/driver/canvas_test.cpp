@@ -4,6 +4,7 @@
 
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/drawstate.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"

@@ -3,41 +3,19 @@
 #include "graphics/win32/driver/canvasstandins.h"
 
 #include "graphics/win32/driver/canvas.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/sysstate.h"
 
 namespace {
-int32_t hides = 0, cursorMode = 0;
+int32_t cursorMode = 0;
 
 int16_t lowX(LPARAM p) { return static_cast<int16_t>(GET_X_LPARAM(p)); }
 int16_t lowY(LPARAM p) { return static_cast<int16_t>(GET_Y_LPARAM(p)); }
 }  // namespace
 
-Status16 canvasHideOverlays(HWND) {
-  ++hides;
-  return 1;
-}
-int32_t canvasOverlayHideCount() { return hides; }
-
-Status16 canvasEraseLines(int16_t id) {
-  CanvasRecord* r = nullptr;
-  Status16 s = canvasFind(id, r);
-  if (s != 1) return s;
-  if (r->segmentCount % 4 != 0) return 0;
-  r->segmentCount = 0;
-  return 1;
-}
-
-Status16 canvasOverlaysTrack(HWND window, double x, double y) {
-  CanvasRecord* r = nullptr;
-  Status16 s = canvasFindByWindow(window, r);
-  if (s != 1) return s;
-  auto fx = static_cast<float>(x), fy = static_cast<float>(y);
-  if (r->motionHook) r->motionHook(window, fx, fy, 0);
-  if (r->positionHook) r->positionHook(fx, fy);
-  return 1;
-}
-
 LRESULT canvasMouseDown(HWND window, UINT msg, WPARAM, LPARAM position) {
+  double wx = 0, wy = 0;
+  if (canvasToWorld(window, lowX(position), lowY(position), wx, wy) == 1) canvasOverlaysAnchor(window, wx, wy);
   if (msg != WM_LBUTTONDOWN || !sysGetPanMode()) return 0;
   SetCapture(window);
   sysSetPanStart(lowX(position), lowY(position));
@@ -76,4 +54,4 @@ Status16 grSetCursorMode(int32_t mode) {
 }
 int32_t grCursorMode() { return cursorMode; }
 
-void canvasStandinsReset() { hides = cursorMode = 0; }
+void canvasStandinsReset() { cursorMode = 0; }
