@@ -1,6 +1,7 @@
 // Drawing attributes and shapes of the canvases (see canvasdraw.h).
 #include "graphics/win32/driver/canvasdraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -191,7 +192,8 @@ Status16 canvasDrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   if (s != 1) return s;
   canvasPreparePen(*r);
   int32_t h = r->transform.clientHeight;
-  RECT rect{x1, h - y1, x2, h - y2};
+  // Either corner may come first.
+  RECT rect{std::min(x1, x2), h - std::max(y1, y2), std::max(x1, x2), h - std::min(y1, y2)};
   s = boxDraw(r->window, rect, r->attributes.pen, notMode(), r->backingStore, r->bitmap);
   refreshScrolled(*r);
   return s;
