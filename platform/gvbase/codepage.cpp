@@ -19,10 +19,26 @@ GAV_REGISTER_RESET("code-page class", codePageReset);
 
 void gvSetCodePageClass(int32_t cls) { setClass() = cls; }
 
+namespace {
+int32_t codePageClass(const std::string& name);
+}  // namespace
+
 int32_t ceucchk() {
   if (setClass() >= 0) return setClass();
+  // Asked for by every text function: the answer for the code page named last is kept.
+  static std::string lastName;
+  static int32_t lastClass = -1;
+  const std::string& name = gvSession().codePage;
+  if (lastClass >= 0 && name == lastName) return lastClass;
+  lastName = name;
+  lastClass = codePageClass(name);
+  return lastClass;
+}
+
+namespace {
+int32_t codePageClass(const std::string& name) {
   std::string n;
-  for (char c : gvSession().codePage)
+  for (char c : name)
     n.push_back(c == '-' ? '_' : static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
   if (n == "SJIS" || n == "SHIFT_JIS" || n == "CP932") return 22;
   if (n == "EUCJP" || n == "EUC_JP") return 12;
@@ -30,6 +46,7 @@ int32_t ceucchk() {
     if (n == k) return 13;
   return 0;
 }
+}  // namespace
 
 void SETCPG(CText name) {
   std::string n(name.data(), std::min<std::size_t>(name.size(), 15));

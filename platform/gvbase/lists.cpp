@@ -39,3 +39,25 @@ void FNDLST(CText word, int32_t wordLen, CText list, int32_t entryLen, int32_t c
   }
   index = prefixes == 1 ? found : (prefixes > 1 ? -1 : 0);
 }
+
+namespace {
+std::string_view significant(std::string_view s) { return Field::view(CText(s.data(), s.size())); }
+}  // namespace
+
+SortedList::SortedList(const std::vector<std::string_view>& entries, std::size_t width) : width_(width) {
+  sorted_.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    sorted_.push_back({upper(significant(entries[i].substr(0, width))), static_cast<int32_t>(i + 1)});
+  std::stable_sort(sorted_.begin(), sorted_.end(), [](const Name& a, const Name& b) { return a.upper < b.upper; });
+}
+
+int32_t SortedList::find(std::string_view word) const {
+  std::string w = upper(significant(word).substr(0, width_));
+  if (w.empty() || width_ == 0) return 0;
+  auto from = std::lower_bound(sorted_.begin(), sorted_.end(), w, [](const Name& n, const std::string& k) { return n.upper < k; });
+  if (from == sorted_.end() || from->upper.compare(0, w.size(), w) != 0) return 0;
+  // Equal entries sort first among those the word begins, in list order.
+  if (from->upper == w) return from->index;
+  auto next = from + 1;
+  return next != sorted_.end() && next->upper.compare(0, w.size(), w) == 0 ? -1 : from->index;
+}

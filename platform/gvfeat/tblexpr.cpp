@@ -1,10 +1,12 @@
 // Table expressions: recursive-descent translation into a tree, evaluation of the tree.
 #include "platform/gvfeat/tblexpr.h"
 
+#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -22,10 +24,17 @@ struct Node {
   double num = 0;
   std::string text;
   std::unique_ptr<Node> a, b;
+  int32_t from = -1, length = 0;  // a number written in the text: where it stands
 };
 
 struct Store {
   std::map<int32_t, std::unique_ptr<Node>> trees;
+  std::map<int32_t, std::vector<Node*>> numbers;  // of each tree, made when it is asked for
+  struct Kept {
+    std::string text;
+    int32_t handle = 0, type = 0;
+  };
+  std::array<Kept, 16> kept{};  // texts translated lately, by a hash of the text
   int32_t next = 1;
   bool gagged = false;
 };
@@ -61,6 +70,7 @@ struct Token {
   enum Kind { End, Num, Chr, Word, Sym } kind = End;
   std::string text;  // symbol, upper-cased word, or character constant
   double num = 0;
+  std::size_t from = 0, to = 0;
 };
 
 class Parser {
@@ -160,6 +170,8 @@ class Parser {
     if (number(end, v)) {
       tok_.kind = Token::Num;
       tok_.num = v;
+      tok_.from = pos_;
+      tok_.to = end;
       pos_ = end;
       return;
     }
@@ -302,6 +314,8 @@ class Parser {
         n->op = Op::Num;
         n->type = kTblNumeric;
         n->num = tok_.num;
+        n->from = static_cast<int32_t>(tok_.from);
+        n->length = static_cast<int32_t>(tok_.to - tok_.from);
         break;
       case Token::Chr:
         n->op = Op::Chr;
@@ -464,6 +478,60 @@ void tblEvalText(int32_t handle, std::string& value, int32_t& status) {
   if (status != 0) report(statusText(status));
 }
 
-void TBLCLE(int32_t handle) { store().trees.erase(handle); }
+void tblTranslateKept(CText expression, int32_t& handle, int32_t& type, int32_t& status) {
+  std::string_view text = Field::view(expression);
+  auto& kept = store().kept[std::hash<std::string_view>{}(text) % store().kept.size()];
+  if (kept.handle != 0 && kept.text == text) {
+    handle = kept.handle;
+    type = kept.type;
+    status = 0;
+    return;
+  }
+  TBLTRN(expression, -1, handle, type, status);
+  if (status != 0) return;
+  TBLCLE(kept.handle);
+  kept.text.assign(text);
+  kept.handle = handle;
+  kept.type = type;
+}
+
+void TBLCLE(int32_t handle) {
+  store().trees.erase(handle);
+  store().numbers.erase(handle);
+}
+
+namespace {
+// The numbers written in the text of a tree, in the order they stand there.
+void numbersOf(Node& n, std::vector<Node*>& out) {
+  if (n.op == Op::Num && n.from >= 0) out.push_back(&n);
+  if (n.a) numbersOf(*n.a, out);
+  if (n.b) numbersOf(*n.b, out);
+}
+}  // namespace
+
+std::vector<TblNumber> tblNumbers(int32_t handle) {
+  std::vector<TblNumber> out;
+  Store& s = store();
+  auto it = s.trees.find(handle);
+  if (it == s.trees.end()) return out;
+  std::vector<Node*>& nodes = s.numbers[handle];
+  nodes.clear();
+  numbersOf(*it->second, nodes);
+  for (const Node* n : nodes) out.push_back({n->from, n->length, n->num});
+  return out;
+}
+
+bool tblSetNumbers(int32_t handle, std::span<const double> values) {
+  Store& s = store();
+  auto it = s.numbers.find(handle);
+  if (it == s.numbers.end()) {
+    if (s.trees.find(handle) == s.trees.end()) return false;
+    tblNumbers(handle);
+    it = s.numbers.find(handle);
+  }
+  if (it->second.size() != values.size()) return false;
+  for (std::size_t k = 0; k < values.size(); ++k) it->second[k]->num = values[k];
+  return true;
+}
 
 void TBLGAG(int32_t gag) { store().gagged = gag != 0; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "platform/gvbase/field.h"
 
@@ -31,6 +32,21 @@ void TBLTRN(CText expression, int32_t channel, int32_t& handle, int32_t& type, i
 void TBLEVL(int32_t handle, std::span<const char> record, double& value, int32_t& status);
 // Evaluates a character expression into text (trailing blanks dropped).
 void tblEvalText(int32_t handle, std::string& value, int32_t& status);
+// The numbers written in the text of a translated expression, in the order they stand there:
+// where each stands (0-based) and its length. A caller that translates texts differing only in
+// such numbers translates the first and changes the numbers (tblSetNumbers) for the others.
+struct TblNumber {
+  int32_t from, length;
+  double value;
+};
+std::vector<TblNumber> tblNumbers(int32_t handle);
+// Gives the numbers of tblNumbers (all of them, in that order) new values; false for an unknown
+// handle or a count that differs.
+bool tblSetNumbers(int32_t handle, std::span<const double> values);
+// TBLTRN (no table) through a memo of the texts translated lately: a text translated again gets
+// its kept translation. The handle stays the memo's: the caller never releases it, and it lasts
+// until the caller's next call here. A failure is not kept, so its message comes every time.
+void tblTranslateKept(CText expression, int32_t& handle, int32_t& type, int32_t& status);
 // Releases a handle (unknown handles are ignored).
 void TBLCLE(int32_t handle);
 // 1: the translator's messages are silenced; 0: they are shown again.

@@ -20,6 +20,7 @@
 #include "zml/funsys/itemfns.h"
 #include "zml/smgsys/popup.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/vocabulary.h"
 
 using namespace getsup;
 
@@ -393,29 +394,29 @@ bool getFunction(int32_t code, const std::vector<std::string>& args, std::string
   result.clear();
   status = 0;
   switch (code) {
-    case 32: run<DataSetRequest>(args, FUNACV, FUNCOV, result, capacity, status); return true;
-    case 67: run<DataSetRequest>(args, FUNATN, FUNCOV, result, capacity, status); return true;
-    case 72: run<DataSetRequest>(args, FUNAGR, FUNCOV, result, capacity, status); return true;
-    case 74: run<DataSetRequest>(args, FUNASK, FUNCOV, result, capacity, status); return true;
-    case 75: run<DataSetRequest>(args, FUNAIM, FUNCOV, result, capacity, status); return true;
-    case 33: run<ItemRequest>(args, FUNAIT, FUNITM, result, capacity, status); return true;
-    case 69: run<UniqueRequest>(args, FUNAUN, FUNUNI, result, capacity, status); return true;
-    case 71: run<SymbolRequest>(args, FUNASY, FUNSYM, result, capacity, status); return true;
-    case 59: run<FileRequest>(args, FUNAFL, FUNFIL, result, capacity, status); return true;
-    case 58: run<LibraryRequest>(args, FUNALB, FUNLIB, result, capacity, status); return true;
-    case 84: run<DatabaseRequest>(args, FUNADB, FUNDBE, result, capacity, status); return true;
-    case 98: run<LayerRequest>(args, FUNALAYERS, FUNLAYERS, result, capacity, status); return true;
-    case 97: case 99: {
+    case fun::kGetCover: run<DataSetRequest>(args, FUNACV, FUNCOV, result, capacity, status); return true;
+    case fun::kGetTin: run<DataSetRequest>(args, FUNATN, FUNCOV, result, capacity, status); return true;
+    case fun::kGetGrid: run<DataSetRequest>(args, FUNAGR, FUNCOV, result, capacity, status); return true;
+    case fun::kGetStack: run<DataSetRequest>(args, FUNASK, FUNCOV, result, capacity, status); return true;
+    case fun::kGetImage: run<DataSetRequest>(args, FUNAIM, FUNCOV, result, capacity, status); return true;
+    case fun::kGetItem: run<ItemRequest>(args, FUNAIT, FUNITM, result, capacity, status); return true;
+    case fun::kGetUnique: run<UniqueRequest>(args, FUNAUN, FUNUNI, result, capacity, status); return true;
+    case fun::kGetSymbol: run<SymbolRequest>(args, FUNASY, FUNSYM, result, capacity, status); return true;
+    case fun::kGetFile: run<FileRequest>(args, FUNAFL, FUNFIL, result, capacity, status); return true;
+    case fun::kGetLibrary: run<LibraryRequest>(args, FUNALB, FUNLIB, result, capacity, status); return true;
+    case fun::kGetDatabase: run<DatabaseRequest>(args, FUNADB, FUNDBE, result, capacity, status); return true;
+    case fun::kGetDefLayers: run<LayerRequest>(args, FUNALAYERS, FUNLAYERS, result, capacity, status); return true;
+    case fun::kGetDataLayer: case fun::kGetLayerCols: {
       if (args.size() != 1) return status = -2, true;
       int32_t st = 0;
       if (!ZMLOKT(st)) return status = 99, true;
       MessagesOn on;
       std::string name = unquoted(args[0]);
-      if (code == 97) FUNDATALAYERS(name, result, capacity, status);
+      if (code == fun::kGetDataLayer) FUNDATALAYERS(name, result, capacity, status);
       else FUNLAYERCOLS(name, result, capacity, status);
       return true;
     }
-    case 60: {
+    case fun::kGetChoice: {
       if (args.empty()) return status = -2, true;
       GetCommon c;
       int32_t count = 0, longest = 0;

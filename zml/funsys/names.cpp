@@ -8,9 +8,28 @@
 #include "platform/gvbase/text.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/records.h"
+#include "zml/zml/vocabulary.h"
+
+namespace {
+// The function names of the rows, sorted once: FUNTAB holds the same names once FUNBD has run.
+const SortedList& functionNames() {
+  static const SortedList sorted = [] {
+    std::vector<std::string_view> names;
+    for (const FunctionRow& r : zmlFunctionRows()) names.emplace_back(r.name);
+    return SortedList(names, 12);
+  }();
+  return sorted;
+}
+}  // namespace
 
 void FUNNDX(CText name, int32_t& code) {
   const auto& ft = funtab();
+  // FUNTAB filled from the rows: the sorted names give FNDLST's answer without the scan.
+  if (ft.entry[1] != 0) {
+    int32_t entry = functionNames().find(Field::view(name));
+    code = entry > 0 ? ft.code[static_cast<std::size_t>(entry - 1)] : entry;
+    return;
+  }
   std::string list;
   list.reserve(12 * FunctionTable::kEntries);
   for (const auto& nm : ft.names) list.append(nm.c.data(), 12);

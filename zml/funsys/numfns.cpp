@@ -75,17 +75,15 @@ void FUNCLC(CText expression, Text result, int32_t& length, int32_t& status) {
   length = 0;
   status = 1;
   int32_t handle = 0, type = 0, st = 0;
-  TBLTRN(expression, -1, handle, type, st);
+  tblTranslateKept(expression, handle, type, st);
   if (st != 0) return;
   if (type == kTblCharacter) {
-    TBLCLE(handle);
     NONFTL(Field::of("Character expressions are not supported"));
     return;
   }
   double value = 0;
   char record[4] = {0, 0, 0, 0};
   TBLEVL(handle, record, value, st);
-  TBLCLE(handle);
   if (st != 0) return;
   if (type == kTblNumeric) {
     Chars<128> text;

@@ -21,6 +21,7 @@
 #include "zml/zml/symbols.h"
 #include "zml/zml/userfiles.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 struct Args {
@@ -306,17 +307,17 @@ void EVLHLP(const int32_t& code, const char* args, const int32_t& width, const i
   status = 0;
   if (length > static_cast<int32_t>(result.size())) length = static_cast<int32_t>(result.size());
   switch (code) {
-    case 11: trim(a, result, length, status); return;
-    case 17: date(a, result, length, status); return;
-    case 18: query(a, result, length, status); return;
-    case 19: response(a, result, length, status); return;
-    case 23: getchar(a, result, length, status); return;
-    case 24: open(a, result, length, status); return;
-    case 34: FUNMNU(args, a.width, lengths, a.count, result, length, status); return;
-    case 52: radang(a, result, length, status); return;
-    case 56: remove(a, result, length, status); return;
+    case fun::kTrim: trim(a, result, length, status); return;
+    case fun::kDate: date(a, result, length, status); return;
+    case fun::kQuery: query(a, result, length, status); return;
+    case fun::kResponse: response(a, result, length, status); return;
+    case fun::kGetChar: getchar(a, result, length, status); return;
+    case fun::kOpen: open(a, result, length, status); return;
+    case fun::kMenu: FUNMNU(args, a.width, lengths, a.count, result, length, status); return;
+    case fun::kRadAng: radang(a, result, length, status); return;
+    case fun::kDelete: remove(a, result, length, status); return;
     // [LOCK] has no evaluation of its own.
-    case 73: status = 98; return;
+    case fun::kLock: status = 98; return;
     default: {
       // The GET functions; all but [GETSYMBOL] get the result tail.
       int32_t capacity = length;
@@ -324,7 +325,7 @@ void EVLHLP(const int32_t& code, const char* args, const int32_t& width, const i
         status = kFunNotBuilt;
         return;
       }
-      if (status == 0 && code != 71) tail(result, length, capacity, status);
+      if (status == 0 && code != fun::kGetSymbol) tail(result, length, capacity, status);
       return;
     }
   }

@@ -12,12 +12,14 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -28,12 +30,12 @@ std::string upper(std::string s) {
 }
 std::string lineText() {
   const auto& c = C();
-  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 void setLine(const std::string& s) {
   auto& c = C();
   c.text.line.set(s);
-  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(Field::len(Field::of(s)), 1024));
+  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(Field::len(Field::of(s)), kZmlLine));
 }
 void restoreLine() {
   int32_t st = 0;
@@ -49,7 +51,7 @@ void traceLine(const char* templ) {
 bool nextToken(int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
   auto& c = C();
   std::string_view t = toknxtView(
-      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine))), pos);
   if (kind) *kind = t.empty() ? 1 : 2;
   if (t.empty()) return false;
   tok.assign(t);
@@ -81,17 +83,17 @@ bool isTrueFalse(const std::string& v, bool& value) {
 void holdDeferred() {
   auto& c = C();
   if (c.ints.deferredLength <= 0) return;
-  std::string d(c.text.deferred.c.data(), static_cast<std::size_t>(std::min(c.ints.deferredLength, 1024)));
+  std::string d(c.text.deferred.c.data(), static_cast<std::size_t>(std::min(c.ints.deferredLength, kZmlLine)));
   setLine(d);
-  c.ints.lineLength = std::min(c.ints.deferredLength, 1024);
+  c.ints.lineLength = std::min(c.ints.deferredLength, kZmlLine);
   c.ints.deferredLength = 0;
   c.ints.pendingLine = 1;
 }
 // Closes completed &IF frames above a &SELECT (an &IF used as a when-statement).
 bool toSelect() {
   auto& i = C().ints;
-  while (i.blockKind != 23) {
-    if (i.blockKind == 12 && i.partDone) {
+  while (i.blockKind != dir::kSelect) {
+    if (i.blockKind == dir::kIf && i.partDone) {
       ZMLDPP();
       continue;
     }
@@ -188,12 +190,12 @@ void ZMLSKP() {
     while (!nextLine) {  // the statement in the line
       int32_t code = firstCode();
       bool check = false;
-      if (empty && pending && code != 7) {
+      if (empty && pending && code != dir::kElse) {
         check = true;
-      } else if (code == 23 || code == 5 || code == 37) {
+      } else if (code == dir::kSelect || code == dir::kDo || code == dir::kData) {
         stack.push_back(code);
         check = true;
-      } else if (code == 8) {
+      } else if (code == dir::kEnd) {
         while (!stack.empty()) {
           int32_t top = stack.back();
           stack.pop_back();
@@ -201,17 +203,17 @@ void ZMLSKP() {
           if (top != 12 && top != 7) break;
         }
         check = true;
-      } else if (code == 7 || code == 12) {
-        if (code == 12) empty = stack.empty();
-        if (code == 12 && empty && pending) {
+      } else if (code == dir::kElse || code == dir::kIf) {
+        if (code == dir::kIf) empty = stack.empty();
+        if (code == dir::kIf && empty && pending) {
           check = true;
         } else {
-          if (code == 7) pending = false;
+          if (code == dir::kElse) pending = false;
           stack.push_back(code);
           traceLine("skipping -- %1%");
           std::string l = lineText();
           std::size_t cut = 0;
-          if (code == 7) {
+          if (code == dir::kElse) {
             int32_t pos = 1;
             std::string tok;
             nextToken(pos, tok);
@@ -256,9 +258,9 @@ void ZMLSKP() {
 void ZMLIFU() {
   auto& i = C().ints;
   for (;;) {
-    if (i.blockKind != 12 && i.blockKind != 7) return;
+    if (i.blockKind != dir::kIf && i.blockKind != dir::kElse) return;
     i.changed = 1;
-    if (i.blockKind == 12) {
+    if (i.blockKind == dir::kIf) {
       if (i.conditionFalse) {
         if (i.partDone) return ZMLDPP();
         ZMLSKP();
@@ -288,7 +290,7 @@ void ZMLIFU() {
 
 void ZMLSLU() {
   auto& i = C().ints;
-  if (i.blockKind != 23) return;
+  if (i.blockKind != dir::kSelect) return;
   if (i.selectJustRan) {
     i.selectJustRan = 0;
   } else if (i.clauseJustRan) {
@@ -312,7 +314,7 @@ void ADIF(int32_t& status) {
     end = pos;
     std::string tok;
     if (!nextToken(pos, tok)) {
-      ZMLUSG(12);
+      ZMLUSG(dir::kIf);
       status = -1;
       return;
     }
@@ -349,7 +351,7 @@ void ADIF(int32_t& status) {
   holdDeferred();
   ZMLDPS();
   auto& i = c.ints;
-  i.blockKind = 12;
+  i.blockKind = dir::kIf;
   i.ifJustRan = 1;
   i.elseJustRan = 0;
   i.partDone = 0;
@@ -361,14 +363,14 @@ void ADELSE(int32_t& status) {
   trace("Executing &ELSE directive");
   if (!ZMLOKD(1, status)) return;
   auto& i = C().ints;
-  if (!(i.blockKind == 12 && i.partDone)) {
+  if (!(i.blockKind == dir::kIf && i.partDone)) {
     zmlmsgC(kZmlError, "&ELSE directive must follow &IF statement block");
     status = -1;
     return;
   }
   holdDeferred();
   ZMLDPS();
-  i.blockKind = 7;
+  i.blockKind = dir::kElse;
   i.elseJustRan = 1;
   i.ifJustRan = 0;
   status = 0;
@@ -381,7 +383,7 @@ void ADSELE(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string tok;
   if (!nextToken(pos, tok)) {
-    ZMLUSG(23);
+    ZMLUSG(dir::kSelect);
     status = -1;
     return;
   }
@@ -397,7 +399,7 @@ void ADSELE(int32_t& status) {
   }
   ZMLDPS();
   auto& i = c.ints;
-  i.blockKind = 23;
+  i.blockKind = dir::kSelect;
   i.selectValue = strcre(Field::of(text));
   i.selectJustRan = 1;
   i.clauseJustRan = 0;
@@ -428,20 +430,20 @@ void ADWHEN(int32_t& status) {
   int32_t pos = i.tokenPos;
   bool first = true;
   for (;;) {
-    Chars<1024> value;
+    Chars<kZmlLine> value;
     int32_t len = 0, kind = 0;
     SCNCHR(',', c.text.line, i.lineLength, pos, value, len, kind);
     if (kind == 1 && !first) return skip();
     if (kind != 2) {
-      ZMLUSG(35);
+      ZMLUSG(dir::kWhen);
       status = -1;
       return;
     }
     first = false;
     int32_t n = len, st = 0;
-    Chars<1024> v(value.view());
+    Chars<kZmlLine> v(value.view());
     ZMLRRV(v, n, 0, st);
-    std::string t(v.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
+    std::string t(v.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine)));
     std::size_t b = t.find_first_not_of(' ');
     t = b == std::string::npos ? std::string() : t.substr(b);
     while (!t.empty() && t.back() == ' ') t.pop_back();
@@ -467,7 +469,7 @@ void ADOTHE(int32_t& status) {
   int32_t pos = i.tokenPos;
   std::string tok;
   if (nextToken(pos, tok)) {
-    ZMLUSG(36);
+    ZMLUSG(dir::kOtherwise);
     status = -1;
     return;
   }
@@ -487,21 +489,21 @@ void ADEND(int32_t& status) {
   trace("Executing &END directive");
   // In a file &END may always run; elsewhere the frame under completed &IF and &ELSE frames
   // decides.
-  if (i.blockKind != 37 && srcrec().i.filtyp != 2) {
+  if (i.blockKind != dir::kData && srcrec().i.filtyp != 2) {
     int32_t kind = i.blockKind;
-    bool plainDo = kind == 5 && i.loopKind == 100;
-    if (!ZMLOKD(plainDo || kind == 23 ? 1 : 0, status)) return;
+    bool plainDo = kind == dir::kDo && i.loopKind == 100;
+    if (!ZMLOKD(plainDo || kind == dir::kSelect ? 1 : 0, status)) return;
   }
   // Nothing may follow: only separators up to the end of the line or a NUL.
-  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(i.lineLength, 0, 1024)));
+  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(i.lineLength, 0, kZmlLine)));
   std::size_t p = static_cast<std::size_t>(std::max(i.tokenPos - 1, 0));
   while (p < line.size() && (line[p] == ' ' || line[p] == '\t' || line[p] == ',')) ++p;
   if (p < line.size() && line[p] != '\0') {
-    ZMLUSG(8);
+    ZMLUSG(dir::kEnd);
     status = -1;
     return;
   }
-  while (i.blockKind == 12 || i.blockKind == 7) ZMLDPP();
+  while (i.blockKind == dir::kIf || i.blockKind == dir::kElse) ZMLDPP();
   switch (i.blockKind) {
     case 23:
       if (i.selectValue) strrel(i.selectValue);

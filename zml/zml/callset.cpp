@@ -12,6 +12,7 @@
 #include "zml/funsys/funsys.h"
 #include "zml/zml/envxfer.h"
 #include "zml/zml/hooks.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/iaclink.h"
 #include "zml/zml/records.h"
@@ -29,7 +30,7 @@ void serve(int32_t request) {
   double x = 0, y = 0;
   switch (request) {
     case 1: {
-      Chars<1024> keyword, answer;
+      Chars<kZmlLine> keyword, answer;
       FLTTXT(1, keyword, st);
       APSHOW(answer, keyword, st);
       FLTTXT(2, st == 0 ? Text(answer) : Text(keyword), st);

@@ -11,9 +11,11 @@
 #include "process/ossys/ossys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/tracing.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 constexpr std::size_t kCommandMax = 128;
@@ -43,14 +45,14 @@ void ADDATA(int32_t& status) {
   // The command is run as typed: its quoted strings go back into the line first.
   int32_t st = 0;
   ZMLRRV(c.text.line, i.lineLength, 1, st);
-  std::string line(c.text.line.data(), static_cast<std::size_t>(std::clamp(i.lineLength, 0, 1024)));
+  std::string line(c.text.line.data(), static_cast<std::size_t>(std::clamp(i.lineLength, 0, kZmlLine)));
   std::size_t from = std::min<std::size_t>(static_cast<std::size_t>(std::max(i.tokenPos, 1) - 1), line.size());
   std::string command = line.substr(from);
   command.erase(0, command.find_first_not_of(' ') == std::string::npos ? command.size()
                                                                         : command.find_first_not_of(' '));
   while (!command.empty() && command.back() == ' ') command.pop_back();
   if (command.empty()) {
-    ZMLUSG(37);
+    ZMLUSG(dir::kData);
     status = -1;
     return;
   }
@@ -77,7 +79,7 @@ void ADDATA(int32_t& status) {
   c.text.dataFile.set(path);
   i.dataUnit = unit;
   ZMLDPS();
-  i.blockKind = 37;
+  i.blockKind = dir::kData;
   i.dataDepth = srcrec().i.srcdep;
   status = 0;
 }

@@ -21,6 +21,7 @@
 #include "zml/zml/records.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 enum Kind { kNone, kCoverage, kGrid, kStack, kTin, kImage };
@@ -52,7 +53,7 @@ void ADDESC(int32_t& status) {
   int32_t elen = 0, ekind = 1;
   if (kind == 2) TOKNXT(c.text.line, c.ints.lineLength, pos, extra, elen, ekind);
   if (kind != 2 || ekind != 1) {
-    ZMLUSG(40);
+    ZMLUSG(dir::kDescribe);
     status = -1;
     return;
   }

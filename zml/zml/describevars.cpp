@@ -20,6 +20,7 @@
 #include "platform/gvbase/pathnames.h"
 #include "project/projectsys/zmlproj.h"
 #include "zml/smgsys/menukey.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -175,7 +176,7 @@ void projectionVariable(std::string_view n, Text value, int32_t& length, int32_t
     if (n == e.name) entry = &e;
   if (!entry) return;
   if (SPJTST() == 0) return notDescribed();
-  Chars<1024> text = SPJRPT(entry->item);
+  Chars<kZmlLine> text = SPJRPT(entry->item);
   Field::set(value, text.view());
   length = static_cast<int32_t>(std::min(text.len(), value.size()));
   found = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gvbase/field.h"
+#include "zml/zml/vocabulary.h"
 
 // Runs the directive whose token is in the token field: status 0 when a directive ran, -1 for
 // an unrecognised or ambiguous one.
@@ -24,7 +25,6 @@ std::vector<std::string>& zmlHandlerCalls();
 // A handler that suspends: called with the fault flag clear it sets the flag, the request code
 // and its resume state; called again (with the flag set) it clears the flag. Tests install one
 // under a directive code to follow the fault protocol.
-using DirectiveHandler = void (*)(int32_t& status);
 void zmlSetHandler(int32_t code, DirectiveHandler handler);
 // Whether a handler installed by zmlSetHandler runs instead of the built-in one.
 bool zmlHandlerReplaced(int32_t code);

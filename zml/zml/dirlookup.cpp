@@ -11,6 +11,7 @@
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/resets.h"
 #include "zml/zml/records.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 struct Memo {
@@ -37,7 +38,20 @@ std::string& directiveList() {
   static std::string list;
   return list;
 }
+// The directive names of DIRTAB sorted once, in their DIRTAB places.
+const SortedList& directiveNames() {
+  static const SortedList sorted = [] {
+    std::vector<std::string_view> names(DirectiveTable::kEntries);
+    for (const DirectiveRow& r : zmlDirectiveRows())
+      for (const DirectiveName& nm : r.names)
+        if (nm.text) names[static_cast<std::size_t>(nm.place - 1)] = nm.text;
+    return SortedList(names, 18);
+  }();
+  return sorted;
+}
 int32_t slowEntry(std::string_view word) {
+  // DIRTAB filled from the rows (DIRBD counts them in): the sorted names answer as FNDLST would.
+  if (dirtab().count == DirectiveTable::kEntries) return directiveNames().find(word);
   std::string& list = directiveList();
   list.clear();
   for (const auto& n : dirtab().names) list.append(n.c.data(), 18);

@@ -5,13 +5,14 @@
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/tokens.h"
 
 namespace dirword {
 std::string_view lineView() {
   const auto& c = zmlcmn();
-  return {c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))};
+  return {c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine))};
 }
 bool nextWord(int32_t& pos, std::string& tok) {
   std::string_view t = toknxtView(lineView(), pos);
@@ -20,7 +21,7 @@ bool nextWord(int32_t& pos, std::string& tok) {
 }
 int32_t fieldWord(int32_t& pos, std::string& tok, std::size_t size) {
   auto& c = zmlcmn();
-  Chars<1024> t;
+  Chars<kZmlLine> t;
   int32_t len = 0, st = 0;
   TOKNXT(c.text.line, c.ints.lineLength, pos, Text(t.data(), size), len, st);
   tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, static_cast<int32_t>(size))));

@@ -1,3 +1,4 @@
+#include "zml/zml/linelimit.h"
 // Reading the words of the current directive line, shared by the directive handlers.
 #pragma once
 #include <cstddef>
@@ -12,7 +13,7 @@ std::string_view lineView();
 bool nextWord(int32_t& pos, std::string& tok);
 // The next word into a field of `size` characters: 1 end of line, 2 a word, 5 a word longer
 // than the field (tok holds what fits).
-int32_t fieldWord(int32_t& pos, std::string& tok, std::size_t size = 1024);
+int32_t fieldWord(int32_t& pos, std::string& tok, std::size_t size = kZmlLine);
 // The entry of word in a keyword list of `count` entries of `width` characters (abbreviations
 // allowed), 0 when none; findKeyword upper-cases the word first.
 int32_t findWord(std::string_view word, const char* list, int32_t width, int32_t count);

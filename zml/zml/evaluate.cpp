@@ -16,9 +16,11 @@
 #include "zml/zml/dispatch.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/iaclink.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/tokens.h"
+#include "zml/zml/vocabulary.h"
 #include "zml/zml/zmlmsg.h"
 
 namespace {
@@ -40,6 +42,12 @@ int evlmrk(std::string& l) {
   bool mb = ceucchk() == 12 || ceucchk() == 13 || ceucchk() == 22;
   auto pass = [&](const std::string& d, char mark, int& count) {
     if (d.empty()) return;
+    if (!mb && d.size() == 1) {
+      // One character for one: marked in place.
+      for (char& ch : l)
+        if (ch == d[0]) ch = mark, ++count;
+      return;
+    }
     std::string out;
     for (std::size_t i = 0; i < l.size();) {
       unsigned char c = static_cast<unsigned char>(l[i]);
@@ -118,15 +126,6 @@ std::vector<std::string> evlspl(const std::vector<Node>& nodes, bool words) {
   if (prevText || !acc.empty()) out.push_back(acc);
   return out;
 }
-int32_t joinedOrText(int32_t code) {
-  switch (code) {
-    case 9: case 12: case 13: case 20: case 39: case 100: return 1;
-    case 2: case 3: case 4: case 5: case 6: case 7: case 8: case 10: case 11: case 16: case 18:
-    case 19: case 22: case 23: case 26: case 49: case 66: case 68: case 71: case 81: case 85:
-      return 2;
-    default: return 3;
-  }
-}
 std::string funName(int32_t code) {
   char name[13];
   funnamC(code, name);
@@ -137,7 +136,7 @@ std::string funName(int32_t code) {
 void report(int32_t code, int32_t status, const std::string& written, const std::vector<std::string>& args) {
   std::string fn = funName(code);
   auto arg = [&](std::size_t i) { return i < args.size() ? args[i] : std::string(); };
-  if (code == 39) {
+  if (code == fun::kShow) {
     // A failing [SHOW] names its status and never shows the usage.
     mesintC(status);
     meschrC(arg(0).c_str());
@@ -161,7 +160,7 @@ void report(int32_t code, int32_t status, const std::string& written, const std:
     case 99: case -3: break;
     case -1: say("Result too long, function %1%", fn, false); break;
     case -4: {
-      std::string var = code == 25 ? arg(1) : code == 80 ? (args.empty() ? "" : args.back()) : arg(3);
+      std::string var = code == fun::kRead ? arg(1) : code == fun::kIacConnect ? (args.empty() ? "" : args.back()) : arg(3);
       say("Invalid variable name: %1%", var, false);
       break;
     }
@@ -174,22 +173,22 @@ void report(int32_t code, int32_t status, const std::string& written, const std:
     case -11: say("Invalid function name -- %1% -- ambiguous", written, false); break;
     default: say("Unknown error in function %1%", fn, true); break;
   }
-  if (usage) ZMLUSG(code + 100);
+  if (usage) ZMLUSG(code + kFunctionUsage);
 }
 
 // Looks the function up, builds its arguments, runs it and reports a failure.
 bool evlarg(Eval& e, const std::string& name, const std::vector<Node>& nodes, std::string& result) {
   int32_t code = funndxC(name.c_str());
-  int32_t mode = code <= 0 ? 0 : joinedOrText(code);
-  std::vector<std::string> args = mode == 0 ? std::vector<std::string>{}
-                                  : mode == 1 ? evljon(nodes)
-                                              : evlspl(nodes, mode == 3);
+  const FunctionRow* row = zmlFunctionRow(code);
+  std::vector<std::string> args = !row                                 ? std::vector<std::string>{}
+                                  : row->args == FunctionArgs::kJoined ? evljon(nodes)
+                                                                       : evlspl(nodes, row->args == FunctionArgs::kWords);
   // Parked quoted strings go to the function as written.
   for (auto& a : args) {
-    Chars<1024> f(a);
-    int32_t n = static_cast<int32_t>(std::min<std::size_t>(a.size(), 1024)), st = 0;
+    Chars<kZmlLine> f(a);
+    int32_t n = static_cast<int32_t>(std::min<std::size_t>(a.size(), kZmlLine)), st = 0;
     ZMLRRV(f, n, 0, st);
-    a.assign(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
+    a.assign(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine)));
   }
   int32_t status = 0;
   if (fundsp(code, args, result, status)) return true;
@@ -283,8 +282,8 @@ void expandFunctions(int32_t& status, Text line, int32_t& n, const int32_t& nmax
     return;
   }
   ++depth();
-  Chars<1024> restored(l);
-  int32_t rn = static_cast<int32_t>(std::min<std::size_t>(l.size(), 1024)), rst = 0;
+  Chars<kZmlLine> restored(l);
+  int32_t rn = static_cast<int32_t>(std::min<std::size_t>(l.size(), kZmlLine)), rst = 0;
   ZMLRRV(restored, rn, 1, rst);
   status = rst;
   Eval e;

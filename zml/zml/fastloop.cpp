@@ -13,23 +13,36 @@
 #include "zml/zml/fastloop.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/gvbase/numtext.h"
+#include "platform/gvfeat/tblexpr.h"
 
 #include "platform/gvbase/resets.h"
 #include "zml/zml/directives.h"
 #include "zml/zml/dirlookup.h"
+#include "zml/funsys/funsys.h"
+#include "zml/zml/dispatch.h"
 #include "zml/zml/flow.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/recform.h"
 #include "zml/zml/records.h"
 #include "zml/zml/setvar.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
+#include "zml/zml/vocabulary.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
-constexpr int32_t kSetvarCode = 25, kEndCode = 8;
-enum class Kind : uint8_t { kEmpty, kSet, kEnd };
+constexpr int32_t kSetvarCode = dir::kSetVar, kEndCode = dir::kEnd;
+// kSetFunction: a &SETVAR whose value is one call of a quiet function (or [CALC]).
+enum class Kind : uint8_t { kEmpty, kSet, kSetFunction, kEnd };
 // How the rest of a &SETVAR line after its name is made: as it stands (no reference), as the
 // value of its one reference (the rest is blanks, perhaps an "=" with blanks, then the
 // reference), or built from its text and references.
@@ -38,7 +51,20 @@ enum class Shape : uint8_t { kFixed, kOneRef, kBuilt };
 // substitution refuses a quote or the delimiter; a function delimiter would need the
 // expansion), kOne as well for a value that is the whole rest (nothing in it may read as an
 // "=", a separator or a blank).
-constexpr uint8_t kAny = 1, kOne = 2;
+// kMark: a character a function's argument or result may not hold ('$' of a parked string, a
+// mark, a NUL), which only the evaluator reads right.
+constexpr uint8_t kAny = 1, kOne = 2, kMark = 4;
+// The expression of a computed &SETVAR value, translated once and kept while the value after
+// substitution stays the same text, but for references whose values are plain numbers both
+// times: those stand in the translation as its numbers, which are set anew for each pass.
+struct Computed {
+  int32_t handle = 0;
+  int32_t type = 0;
+  bool failed = false;            // no number or logical expression: the statement loop sets it
+  std::vector<int32_t> number;     // by reference: its number of the translation, or -1
+  std::vector<std::string> texts;  // by reference that is no number: its value then
+  std::vector<double> values;      // the numbers of the translation as they stand in its text
+};
 struct Step {
   FileCache::Record* record = nullptr;
   Kind kind = Kind::kEmpty;
@@ -46,6 +72,16 @@ struct Step {
   std::string_view name;  // &SETVAR: the name, in the cached record
   Shape shape = Shape::kBuilt;
   SymbolRef target;       // &SETVAR: the variable it set last
+  std::unique_ptr<Computed> computed;  // &SETVAR of a computed value: its expression
+  // kSetFunction: the function, where its arguments stand in the record (after its name, up
+  // to the closing delimiter), and the argument list and result kept between passes.
+  const FunctionRow* function = nullptr;
+  int32_t argsFrom = 0, argsTo = 0;
+  std::vector<std::string> args;
+  std::string result;
+  // kSet built from references: where each reference's value stands in the value, and the value.
+  std::array<int32_t, RecordForm::kRefs> refAt{};
+  std::array<std::string_view, RecordForm::kRefs> refValue{};
 };
 // The records of a loop body from the one after the &DO (first, 0-based) to its &END, for one
 // load of one cache slot and one set of special characters.
@@ -71,7 +107,17 @@ FastLoops& fl() {
   static FastLoops f;
   return f;
 }
-void fastLoopsReset() { fl() = FastLoops(); }
+// The translations a body keeps go back to the translator when the body goes (at the end of the
+// process the translator's own store goes with it).
+void release(Body& b) {
+  for (Step& s : b.steps)
+    if (s.computed) TBLCLE(s.computed->handle);
+  b.steps.clear();
+}
+void fastLoopsReset() {
+  for (Body& b : fl().bodies) release(b);
+  fl() = FastLoops();
+}
 
 bool anyTrace() {
   for (int32_t v : zmltrc().on)
@@ -87,6 +133,54 @@ bool restIsEmpty(std::string_view text, int32_t tokenPos) {
   }
   return true;
 }
+// Whether the handler's value begins at `at` of the rest of a &SETVAR line after its name:
+// blanks, or separators, an "=" or ":=" token and blanks, come before it. Separators or a ':'
+// without the "=" stay in the value.
+bool valueBeginsAt(std::string_view rest, std::size_t at) {
+  std::size_t q = 0;
+  while (q < at && rest[q] == ' ') ++q;
+  if (q < at) {
+    std::size_t p = 0;
+    while (p < at && (rest[p] == ' ' || rest[p] == '\t' || rest[p] == ',')) ++p;
+    if (p < at && rest[p] == ':') ++p;
+    if (p + 1 < at && rest[p] == '=' && rest[p + 1] == ' ') {
+      q = p + 2;
+      while (q < at && rest[q] == ' ') ++q;
+    }
+  }
+  return q == at;
+}
+// A &SETVAR record whose value is one call of a quiet function or of [CALC], with one-character
+// function delimiters, nothing after the call but blanks, and references only among the
+// arguments after the function's name.
+bool functionStep(const RecordForm& f, std::string_view text, std::string_view rest, Step& step) {
+  const auto& c = zmlcmn();
+  if (c.ints.specialLength[0] != 1 || c.ints.specialLength[1] != 1) return false;
+  const char open = c.text.special[0].c[0], close = c.text.special[1].c[0];
+  std::size_t o = rest.find(open), e = rest.find(close);
+  if (o == std::string_view::npos || e == std::string_view::npos || e < o) return false;
+  if (rest.find(open, o + 1) != std::string_view::npos || rest.find(close, e + 1) != std::string_view::npos) return false;
+  if (rest.find_first_not_of(' ', e + 1) != std::string_view::npos || !valueBeginsAt(rest, o)) return false;
+  std::size_t p = o + 1;
+  while (p < e && (rest[p] == ' ' || rest[p] == '\t')) ++p;
+  std::size_t nameFrom = p;
+  while (p < e && rest[p] != ' ' && rest[p] != '\t' && rest[p] != ',') ++p;
+  std::string name(rest.substr(nameFrom, p - nameFrom));
+  if (name.empty() || name.size() > 20 || name.find_first_of("%'$\1\2") != std::string::npos) return false;
+  const FunctionRow* row = zmlFunctionRow(funndxC(name.c_str()));
+  if (!row || !row->handler || (!(row->flags & FunctionRow::kQuiet) && row->code != fun::kCalc)) return false;
+  step.argsFrom = step.restFrom + static_cast<int32_t>(p);
+  step.argsTo = step.restFrom + static_cast<int32_t>(e);
+  for (int k = 0; k < f.refs; ++k)
+    if (f.ref[static_cast<std::size_t>(k)].from < step.argsFrom || f.ref[static_cast<std::size_t>(k)].to > step.argsTo)
+      return false;
+  if (f.has(RecordForm::kVariables) && !f.has(RecordForm::kSimpleRefs)) return false;
+  (void)text;
+  step.function = row;
+  step.kind = Kind::kSetFunction;
+  return true;
+}
+
 // The step a record of the body can be run as; false when the body cannot be run here.
 bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
   step.record = &record;
@@ -97,12 +191,13 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
   std::string_view text(ktext(record), static_cast<std::size_t>(record.length));
   RecordForm& f = record.form;
   if (f.epoch != epoch) recformMake(f, text, epoch);
-  constexpr uint16_t kNot = RecordForm::kSuppressed | RecordForm::kContinued | RecordForm::kSeparated | RecordForm::kFunctions;
+  constexpr uint16_t kNot = RecordForm::kSuppressed | RecordForm::kContinued | RecordForm::kSeparated;
   if (!f.has(RecordForm::kPlain) || (f.flags & kNot) != 0 || !f.has(RecordForm::kDirective)) return false;
   if (f.entry == -2)
     f.entry = static_cast<int16_t>(zmlDirectiveEntry(text.substr(static_cast<std::size_t>(f.tokenFrom),
                                                                  static_cast<std::size_t>(f.tokenLength))));
   int32_t code = f.entry > 0 ? dirtab().code[static_cast<std::size_t>(f.entry - 1)] : 0;
+  if (f.has(RecordForm::kFunctions) && code != kSetvarCode) return false;
   if (code == kSetvarCode) {
     // The name must come before any reference, so that it is the record's own, and be no
     // program variable and hold no parked-string mark.
@@ -117,26 +212,15 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
           f.ref[0].from < step.restFrom)
         return false;
     }
-    step.kind = Kind::kSet;
     std::string_view rest = text.substr(static_cast<std::size_t>(step.restFrom));
+    if (f.has(RecordForm::kFunctions)) return functionStep(f, text, rest, step);
+    step.kind = Kind::kSet;
     step.shape = Shape::kBuilt;
     if (!f.has(RecordForm::kVariables)) {
       step.shape = Shape::kFixed;
-    } else if (f.refs == 1 && f.ref[0].to == record.length) {
-      // Blanks, or separators, an "=" or ":=" token, blanks, then the reference: the handler's
-      // value is then the reference's. Separators or a ':' without the "=" stay in the value.
-      std::size_t q = 0, at = static_cast<std::size_t>(f.ref[0].from - step.restFrom);
-      while (q < at && rest[q] == ' ') ++q;
-      if (q < at) {
-        std::size_t p = 0;
-        while (p < at && (rest[p] == ' ' || rest[p] == '\t' || rest[p] == ',')) ++p;
-        if (p < at && rest[p] == ':') ++p;
-        if (p + 1 < at && rest[p] == '=' && rest[p + 1] == ' ') {
-          q = p + 2;
-          while (q < at && rest[q] == ' ') ++q;
-        }
-      }
-      if (q == at) step.shape = Shape::kOneRef;
+    } else if (f.refs == 1 && f.ref[0].to == record.length &&
+               valueBeginsAt(rest, static_cast<std::size_t>(f.ref[0].from - step.restFrom))) {
+      step.shape = Shape::kOneRef;
     }
     return true;
   }
@@ -149,7 +233,7 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
 void compile(Body& b, FileCache::Slot& sl) {
   const auto& c = zmlcmn();
   b.usable = false;
-  b.steps.clear();
+  release(b);
   // Function delimiters of one character are looked for in the substituted values alone.
   if (c.ints.specialLength[0] > 1 || c.ints.specialLength[1] > 1) return;
   b.refused.fill(0);
@@ -157,11 +241,13 @@ void compile(Body& b, FileCache::Slot& sl) {
   for (std::size_t k = 0; k < 2; ++k)
     if (c.ints.specialLength[k] == 1) b.refused[static_cast<unsigned char>(c.text.special[k].c[0])] = kAny | kOne;
   for (unsigned char ch : {' ', '\t', ',', ':', '='}) b.refused[ch] |= kOne;
+  for (unsigned char ch : {'$', '\1', '\2', '\0'}) b.refused[ch] |= kMark;
   for (int32_t k = b.first; k < sl.records && b.steps.size() < kLongestBody; ++k) {
     Step step;
     if (!stepOf(sl.index[static_cast<std::size_t>(k)], b.epoch, step)) return;
-    b.steps.push_back(step);
-    if (step.kind == Kind::kEnd) {
+    const bool end = step.kind == Kind::kEnd;
+    b.steps.push_back(std::move(step));
+    if (end) {
       b.usable = true;
       return;
     }
@@ -191,16 +277,22 @@ Body& bodyFor(int32_t slot, FileCache::Slot& sl, int32_t first, uint32_t epoch) 
 // The value of a &SETVAR whose line after the name is rest holds no blank: the handler then
 // only sets the variable. It reads the value as the handler does: after an "=" or ":=" token
 // (passing separators before it), from the first non-blank, to the last non-blank.
-bool plainValue(std::string_view rest) {
+// valueAt gives where that value begins and ends in rest.
+void valueAt(std::string_view rest, std::size_t& p, std::size_t& last) {
   auto separator = [](char ch) { return ch == ' ' || ch == '\t' || ch == ','; };
   auto wordChar = [&](char ch) { return !separator(ch) && ch != '\1' && ch != '\2' && ch != '\'' && ch != '\0'; };
-  std::size_t q = 0, p = 0;
+  std::size_t q = 0;
+  p = 0;
   while (q < rest.size() && separator(rest[q])) ++q;
   if (q < rest.size() && rest[q] == ':') ++q;
   if (q < rest.size() && rest[q] == '=' && (q + 1 == rest.size() || !wordChar(rest[q + 1]))) p = q + 1;
   while (p < rest.size() && rest[p] == ' ') ++p;
-  std::size_t last = rest.size();
+  last = rest.size();
   while (last > p && rest[last - 1] == ' ') --last;
+}
+bool plainValue(std::string_view rest) {
+  std::size_t p = 0, last = 0;
+  valueAt(rest, p, last);
   for (; p < last; ++p)
     if (rest[p] == ' ') return false;
   return true;
@@ -226,7 +318,7 @@ bool runBuilt(const Body& b, Step& step);
 // A &SETVAR step: the rest of its line substituted from the form's references as the
 // statement loop substitutes a plain record, then set. False, with nothing set, when the
 // statement loop must run it: a reference the form cannot substitute (no stored variable, a
-// value with a quote or the delimiter, a line growing past 1024), a value that brings a
+// value with a quote or the delimiter, a line growing past the line limit), a value that brings a
 // function delimiter, a computed value, a parked-string mark.
 bool runSet(const Body& b, Step& step) {
   FileCache::Record& record = *step.record;
@@ -242,37 +334,224 @@ bool runSet(const Body& b, Step& step) {
     std::string_view v;
     if (!symlookRef(f.variable[0], std::string_view(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2)), v))
       return false;
-    if (n + static_cast<int32_t>(v.size()) - (ref.to - ref.from) > 1024 || !clean(b, v, kOne)) return false;
+    if (n + static_cast<int32_t>(v.size()) - (ref.to - ref.from) > kZmlLine || !clean(b, v, kOne)) return false;
     return zmlSetvarSplit(step.target, step.name, v, status);
   }
   return runBuilt(b, step);
 }
-// runSet of a rest built from its text and references (out of line: it needs a line of room).
-[[gnu::noinline]] bool runBuilt(const Body& b, Step& step) {
+// The record's text from `from` to `to` (0-based, one past) with its references substituted,
+// into line (w characters); size is the whole line's length after the substitution. Each
+// reference's place in line and its value are kept in the step (its own places: views made
+// here would be cleared on every pass). False where the form cannot substitute: no stored
+// variable, a value the body refuses (or with a '$' or a mark, with noMarks), a line past the
+// limit.
+bool substitute(const Body& b, Step& step, int32_t from, int32_t to, bool noMarks, char* line, int32_t& w, int32_t& size) {
   FileCache::Record& record = *step.record;
   RecordForm& f = record.form;
   const char* text = ktext(record);
-  const int32_t n = record.length;
-  char line[1024 + 16];
-  int32_t size = n, w = 0, from = step.restFrom;
   for (int k = 0; k < f.refs; ++k) {
     const auto& ref = f.ref[static_cast<std::size_t>(k)];
     std::string_view name(text + ref.from + 1, static_cast<std::size_t>(ref.to - ref.from - 2));
     std::string_view v;
     if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
     size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
-    if (size > 1024 || !clean(b, v, kAny)) return false;
+    if (size > kZmlLine || !clean(b, v, noMarks ? kAny | kMark : kAny)) return false;
     std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
     w += ref.from - from;
+    step.refAt[static_cast<std::size_t>(k)] = w;
+    step.refValue[static_cast<std::size_t>(k)] = v;
     if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
     w += static_cast<int32_t>(v.size());
     from = ref.to;
   }
-  std::memcpy(line + w, text + from, static_cast<std::size_t>(n - from));
-  w += n - from;
+  std::memcpy(line + w, text + from, static_cast<std::size_t>(to - from));
+  w += to - from;
+  return true;
+}
+// A plain unsigned decimal number (digits, at most one point) that the translator reads as one
+// number whatever its digits, with its value as the translator reads it.
+bool plainNumber(std::string_view v, double& value) {
+  if (v.empty() || v.size() > 15) return false;
+  long long whole = 0;
+  std::size_t i = 0;
+  for (; i < v.size() && v[i] >= '0' && v[i] <= '9'; ++i) whole = whole * 10 + (v[i] - '0');
+  if (i == v.size()) {
+    value = static_cast<double>(whole);
+    return true;
+  }
+  if (v[i] != '.') return false;
+  std::size_t point = i++;
+  for (; i < v.size(); ++i)
+    if (v[i] < '0' || v[i] > '9') return false;
+  if (v.size() == 1) return false;
+  char text[16];
+  std::memcpy(text, v.data(), v.size());
+  text[v.size()] = '\0';
+  (void)point;
+  value = std::strtod(text, nullptr);
+  return true;
+}
+// A character the translator ends a number at and that cannot join one.
+bool numberBorder(char ch) {
+  return ch == ' ' || ch == '\t' || ch == '(' || ch == ')' || ch == '+' || ch == '-' || ch == '*' || ch == '/' ||
+         ch == '=' || ch == '<' || ch == '>';
+}
+// The translation of value made anew: which references stand in it as numbers.
+void translate(Computed& e, std::string_view value, const int32_t* at, const std::string_view* v, int refs) {
+  TBLCLE(e.handle);
+  e.handle = 0;
+  e.failed = true;
+  e.number.assign(static_cast<std::size_t>(refs), -1);
+  e.texts.assign(static_cast<std::size_t>(refs), std::string());
+  e.values.clear();
+  int32_t st = 0;
+  TBLGAG(1);
+  TBLTRN(CText(value.data(), value.size()), -1, e.handle, e.type, st);
+  TBLGAG(0);
+  std::vector<TblNumber> numbers;
+  if (st == 0 && e.type != kTblCharacter) numbers = tblNumbers(e.handle);
+  for (const TblNumber& n : numbers) e.values.push_back(n.value);
+  for (int k = 0; k < refs; ++k) {
+    auto kk = static_cast<std::size_t>(k);
+    double d = 0;
+    bool alone = (at[k] == 0 || numberBorder(value[static_cast<std::size_t>(at[k] - 1)])) &&
+                 (at[k] + static_cast<int32_t>(v[k].size()) == static_cast<int32_t>(value.size()) ||
+                  numberBorder(value[static_cast<std::size_t>(at[k]) + v[k].size()]));
+    if (alone && plainNumber(v[k], d))
+      for (std::size_t j = 0; j < numbers.size(); ++j)
+        if (numbers[j].from == at[k] && numbers[j].length == static_cast<int32_t>(v[k].size())) e.number[kk] = static_cast<int32_t>(j);
+    if (e.number[kk] < 0) e.texts[kk].assign(v[k]);
+  }
+  e.failed = st != 0 || e.type == kTblCharacter;
+}
+// &SETVAR of a value with blanks, which the handler computes: from the kept translation when the
+// value differs from the one translated only in its number references. False, with nothing
+// set, where the statement loop must run it (no number or logical expression, an evaluation
+// error, a result that cannot be written), so that its messages come as always.
+bool runComputed(Step& step, std::string_view value, const int32_t* at, const std::string_view* v, int refs) {
+  if (!step.computed) step.computed = std::make_unique<Computed>();
+  Computed& e = *step.computed;
+  bool same = e.number.size() == static_cast<std::size_t>(refs);
+  for (int k = 0; same && k < refs; ++k) {
+    auto kk = static_cast<std::size_t>(k);
+    double d = 0;
+    if (e.number[kk] >= 0) {
+      same = plainNumber(v[k], d);
+      if (same) e.values[static_cast<std::size_t>(e.number[kk])] = d;
+    } else {
+      same = v[k] == e.texts[kk];
+    }
+  }
+  if (!same) {
+    translate(e, value, at, v, refs);
+  } else if (!e.failed && !tblSetNumbers(e.handle, e.values)) {
+    return false;
+  }
+  if (e.failed) return false;
+  double d = 0;
+  int32_t st = 0;
+  TBLGAG(1);
+  TBLEVL(e.handle, {}, d, st);
+  TBLGAG(0);
+  if (st != 0) return false;
+  Chars<32> text;
+  char whole[24];
+  std::string_view result;
+  if (e.type == kTblNumeric && d == std::trunc(d) && std::fabs(d) < 1e15) {
+    // As CHRDBL writes a whole value, without its field.
+    auto r = std::to_chars(whole, whole + sizeof whole, static_cast<long long>(d));
+    result = std::string_view(whole, static_cast<std::size_t>(r.ptr - whole));
+  } else if (e.type == kTblNumeric) {
+    CHRDBL(d, text);
+    if (text.c[0] == '*') return false;
+    result = text.view();
+  } else {
+    result = d == 1.0 ? ".TRUE." : ".FALSE.";
+  }
+  std::string_view name = step.name.substr(0, 128);
+  symput(step.target, CText(name.data(), name.size()), CText(result.data(), result.size()));
+  return true;
+}
+// The arguments of a call as the evaluator makes them from a text without quotes or marks: one
+// argument without its leading blanks (joined), or the pieces between blank runs (text) or
+// between runs of blanks and commas (words).
+void splitArguments(std::string_view t, FunctionArgs mode, std::vector<std::string>& out) {
+  std::size_t used = 0;
+  auto add = [&](std::string_view piece) {
+    if (used == out.size()) out.emplace_back();
+    out[used++].assign(piece);
+  };
+  if (mode == FunctionArgs::kJoined) {
+    std::size_t p = 0;
+    while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) ++p;
+    add(t.substr(p));
+  } else {
+    auto separator = [&](char ch) { return ch == ' ' || ch == '\t' || (mode == FunctionArgs::kWords && ch == ','); };
+    std::size_t p = 0;
+    while (p < t.size()) {
+      while (p < t.size() && separator(t[p])) ++p;
+      std::size_t from = p;
+      while (p < t.size() && !separator(t[p])) ++p;
+      if (p > from) add(t.substr(from, p - from));
+    }
+  }
+  out.resize(used);
+}
+// [CALC] reports its own translation and evaluation failures: it runs here only when its
+// expression translates to a number or logical value and evaluates without a failure.
+bool calcIsQuiet(const std::string& expression) {
+  int32_t handle = 0, type = 0, st = 0;
+  double d = 0;
+  TBLGAG(1);
+  tblTranslateKept(Field::of(expression), handle, type, st);
+  if (st == 0 && type != kTblCharacter) TBLEVL(handle, {}, d, st);
+  TBLGAG(0);
+  return st == 0 && type != kTblCharacter && std::isfinite(d);
+}
+// A &SETVAR step whose value is a function's result: the arguments substituted and split as
+// the statement loop would, the function called, and its result set when it stands alone as
+// the value. False, with nothing set, where the statement loop must run the statement (a value
+// the form cannot substitute, a failing function, a result with a blank, a quote or a mark).
+[[gnu::noinline]] bool runSetFunction(const Body& b, Step& step) {
+  FileCache::Record& record = *step.record;
+  char line[kZmlLine + 16];
+  int32_t size = record.length, w = 0;
+  if (!substitute(b, step, step.argsFrom, step.argsTo, true, line, w, size)) return false;
+  const FunctionRow& row = *step.function;
+  splitArguments(std::string_view(line, static_cast<std::size_t>(w)), row.args, step.args);
+  if (row.code == fun::kCalc && (step.args.size() != 1 || !calcIsQuiet(step.args[0]))) return false;
+  int32_t status = 0;
+  if (!fundsp(row.code, step.args, step.result, status)) return false;
+  const std::string& r = step.result;
+  // The line the statement loop would set: the call replaced by its result.
+  if (r.empty() || size - (step.argsTo - step.argsFrom) + static_cast<int32_t>(r.size()) > kZmlLine ||
+      !clean(b, r, kOne | kMark))
+    return false;
+  return zmlSetvarSplit(step.target, step.name, r, status);
+}
+// runSet of a rest built from its text and references (out of line: it needs a line of room).
+[[gnu::noinline]] bool runBuilt(const Body& b, Step& step) {
+  FileCache::Record& record = *step.record;
+  RecordForm& f = record.form;
+  const int32_t n = record.length;
+  char line[kZmlLine + 16];
+  int32_t size = n, w = 0;
+  if (!substitute(b, step, step.restFrom, n, false, line, w, size)) return false;
+  auto& at = step.refAt;
+  auto& values = step.refValue;
   std::string_view rest(line, static_cast<std::size_t>(w));
   int32_t status = 0;
-  return plainValue(rest) && zmlSetvarSplit(step.target, step.name, rest, status);
+  std::size_t p = 0, last = 0;
+  valueAt(rest, p, last);
+  if (!setvar_detail::holds(rest.substr(p, last - p), ' ')) return zmlSetvarSplit(step.target, step.name, rest, status);
+  // Computed: every reference must stand inside the value.
+  for (int k = 0; k < f.refs; ++k) {
+    auto kk = static_cast<std::size_t>(k);
+    if (at[kk] < static_cast<int32_t>(p) || at[kk] + static_cast<int32_t>(values[kk].size()) > static_cast<int32_t>(last))
+      return false;
+    at[kk] -= static_cast<int32_t>(p);
+  }
+  return runComputed(step, rest.substr(p, last - p), at.data(), values.data(), f.refs);
 }
 }  // namespace
 GAV_REGISTER_RESET("counted loops from record forms", fastLoopsReset);
@@ -285,7 +564,7 @@ void zmlFastLoopRun() {
   auto& c = zmlcmn();
   auto& i = c.ints;
   auto& r = srcrec().i;
-  if (!f.on || i.blockKind != 5 || i.loopKind != 103 || i.whileFlag || i.untilFlag) return;
+  if (!f.on || i.blockKind != dir::kDo || i.loopKind != 103 || i.whileFlag || i.untilFlag) return;
   if (r.filtyp != 2 || !r.qkache || r.qmenu || r.qalpha || r.blstk != 0) return;
   auto& k = kfltab();
   if (r.fillun < 1 || r.fillun > FileCache::kUnits) return;
@@ -316,6 +595,10 @@ void zmlFastLoopRun() {
       ++at;
     } else if (step.kind == Kind::kSet) {
       if (!runSet(b, step)) break;
+      ++statements;
+      ++at;
+    } else if (step.kind == Kind::kSetFunction) {
+      if (!runSetFunction(b, step)) break;
       ++statements;
       ++at;
     } else {

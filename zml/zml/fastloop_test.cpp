@@ -329,3 +329,83 @@ TEST(FastLoops, TheStringPoolsLimitIsMetWithTheStatementRead) {
   EXPECT_NE(general.find("Not enough memory for string pool"), std::string::npos) << general;
   EXPECT_EQ(fast, general);
 }
+
+namespace {
+// Every file of the cases gives with the forms what it gives statement by statement.
+void expectWhatTheStatementLoopGives(const std::vector<Case>& cases, const std::string& dir) {
+  for (const auto& k : cases) {
+    Outcome general = runCase(k, dir, false);
+    Outcome fast = runCase(k, dir, true);
+    ASSERT_EQ(fast.out.size(), general.out.size()) << k.name;
+    for (std::size_t n = 0; n < fast.out.size(); ++n) EXPECT_EQ(fast.out[n], general.out[n]) << k.name << " at " << n;
+  }
+}
+}  // namespace
+
+// Computed values from the kept translation of each statement's expression: the numbers of the
+// references change every pass, a reference turns negative, fractional or into text, or stands
+// glued to other text, and every file gives what the statement loop gives.
+TEST(FastLoops, ComputedValuesGiveWhatTheStatementLoopGives) {
+  TempDir d;
+  std::string dir = d.file("x");
+  dir.resize(dir.size() - 2);
+  const std::vector<Case> computed = {
+      {"a running sum and a product", {"&sv n = 0", "&do i = 1 &to 50", "&sv n = %n% + %i%", "&sv m = %i% * 2.5", "&end",
+                                       "after %n% %m%"},
+       {"n", "m"}, true},
+      {"a value going negative, then fractional",
+       {"&sv n = 3", "&do i = 1 &to 8", "&sv n = %n% - 1", "&sv h = %n% / 4", "&end", "after %n% %h%"}, {"n", "h"}, true},
+      {"logical results and a reference that turns to text",
+       {"&sv w = 1", "&do i = 1 &to 4", "&sv b = %i% > 2", "&sv c = %w% + 1", "&if %i% = 2 &then &sv w = x", "&end",
+        "after %b% %c%"},
+       {"b", "c"}, true},
+      {"glued references and a division by zero ignored",
+       {"&severity &error &ignore", "&do i = 0 &to 3", "&sv g = 1%i% + 1", "&sv e = %i%0 * 2", "&sv z = 6 / %i%", "&end",
+        "after %g% %e% %z%"},
+       {"g", "e", "z"}, true},
+      {"a text that is no expression", {"&do i = 1 &to 3", "&sv t = a %i% b", "&end", "after <%t%>"}, {"t"}, true},
+  };
+  expectWhatTheStatementLoopGives(computed, dir);
+  Outcome sum = runCase(computed[0], dir, true);
+  EXPECT_GT(sum.fastStatements, 100) << "the computed statements run from the forms";
+  bool found = false;
+  for (const auto& l : sum.out) found = found || l == "line after 1275 125";
+  EXPECT_TRUE(found);
+}
+
+// A &SETVAR whose value is one call of a quiet function or [CALC]: the arguments split as the
+// evaluator splits them, failures and results the value cannot hold left to the statement loop
+// (with its messages), and every file gives what the statement loop gives.
+TEST(FastLoops, FunctionValuesGiveWhatTheStatementLoopGives) {
+  TempDir d;
+  std::string dir = d.file("x");
+  dir.resize(dir.size() - 2);
+  const std::vector<Case> calls = {
+      {"the string functions",
+       {"&sv s = abc", "&do i = 1 &to 12", "&sv t = %s%%i%", "&sv u = [SUBSTR %t% 2 3]", "&sv k = [INDEX %t% c]",
+        "&sv l = [length %t%]", "&sv m = [CALC %l% * 2]", "&sv v = [upc %t%]", "&end", "after %t% %u% %k% %l% %m% %v%"},
+       {"t", "u", "k", "l", "m", "v"}, true},
+      {"words and text arguments, commas and tabs",
+       {"&sv w = x,y", "&do i = 1 &to 3", "&sv e = [EXTRACT 2 %w%,%i%]", "&sv f = [EXTRACT 3 a\t%w% %i%]",
+        "&sv g = [KEYWORD %i%x ax 1x 2x 3x]", "&sv h = [INDEX %w%,%i% ,]", "&end", "after %e% %f% %g% %h%"},
+       {"e", "f", "g", "h"}, true},
+      {"results with blanks and empty results",
+       {"&do i = 1 &to 3", "&sv a = [SUBSTR 'x y' 1]", "&sv b = [SUBSTR ab%i% 9]", "&sv c = [AFTER abc x]", "&end",
+        "after <%a%> <%b%> <%c%>"},
+       {"a", "b", "c"}, true},
+      {"failing calls report with their lines",
+       {"&severity &error &ignore", "&do i = 0 &to 2", "&sv a = [SUBSTR abc %i%]", "&sv b = [CALC %i% / 0]",
+        "&sv c = [CALC x%i% + 1]", "&sv d = [NOSUCH %i%]", "&sv e = [LENGTH a b c]", "&end", "after %a%"},
+       {"a"}, true},
+      {"calls that the forms leave alone",
+       {"&do i = 1 &to 3", "&sv a = [LENGTH [SUBSTR abc %i%]]", "&sv b = x[LENGTH %i%]", "&sv c = [LENGTH %i%] y",
+        "&sv d = [MOD %i% 2]", "&end", "after %a% %b% <%c%> %d%"},
+       {"a", "b", "c", "d"}, true},
+  };
+  expectWhatTheStatementLoopGives(calls, dir);
+  Outcome strings = runCase(calls[0], dir, true);
+  EXPECT_GT(strings.fastStatements, 60) << "the calls run from the forms";
+  bool found = false;
+  for (const auto& l : strings.out) found = found || l == "line after abc12 bc1 3 5 10 ABC12";
+  EXPECT_TRUE(found);
+}

@@ -17,6 +17,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "zml/encsys/encsys.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -51,7 +52,7 @@ int kfgets(LoadFile& file, std::string& line) {
   while ((ch = std::getc(file.f)) != EOF) {
     any = true;
     if (ch == '\n') break;
-    if (line.size() < 1024) line.push_back(static_cast<char>(ch));
+    if (line.size() < kZmlLine) line.push_back(static_cast<char>(ch));
   }
   if (std::ferror(file.f)) return -2;
   if (!any) return -1;

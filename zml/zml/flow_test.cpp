@@ -27,23 +27,6 @@ void start(Lines typed = {"end"}) {
   ZMLINI();
   gvLineQueue(std::move(typed));
 }
-std::string deliver() {
-  Chars<1024> l;
-  int32_t request = 0;
-  ZMLRDX(l, request);
-  EXPECT_EQ(request, 0);
-  return l.str();
-}
-// Delivered lines until "end".
-Lines deliverAll() {
-  Lines out;
-  for (int i = 0; i < 200; ++i) {
-    std::string l = deliver();
-    if (l == "end") break;
-    out.push_back(l);
-  }
-  return out;
-}
 std::string var(const char* name) { return zmlVar(name); }
 // Runs the file's lines from a fresh interpreter and gives what they deliver.
 Lines run(const TempDir& d, const std::string& name, const Lines& lines, MessageCapture& cap) {
@@ -54,7 +37,7 @@ Lines run(const TempDir& d, const std::string& name, const Lines& lines, Message
   srcRunFile(Field::of(f), st);
   EXPECT_EQ(st, 0);
   cap.clear();
-  return deliverAll();
+  return zmlDeliverUntilEnd(200);
 }
 }  // namespace
 
@@ -144,7 +127,7 @@ TEST(DoLoops, SyntaxErrorsAndTheTerminal) {
 
   start({"&do i = 1 &to 3", "&do; &type inside; &end", "end"});
   cap.clear();
-  deliverAll();
+  zmlDeliverUntilEnd(200);
   EXPECT_TRUE(cap.has("&DO is valid in ZML files only"));
   EXPECT_TRUE(cap.has("inside"));
 }
@@ -190,7 +173,7 @@ TEST(Routines, CallsReturnsAndLabels) {
 
   start({"&goto x", "&label x", "&call y", "end"});
   cap.clear();
-  deliverAll();
+  zmlDeliverUntilEnd(200);
   EXPECT_TRUE(cap.has("&GOTO is valid in ZML files only"));
   EXPECT_TRUE(cap.has("&LABEL is valid in ZML files only"));
   EXPECT_TRUE(cap.has("&CALL is valid in ZML files only"));
@@ -360,7 +343,7 @@ TEST(FileCache, KfileSwitchesCachingForRunFiles) {
   writeLines(f, {"&do i = 1 &to 2", "L %i%", "&end", "&call r", "&return", "&routine r", "R", "&return"});
   start({"&kfile&", "&run " + f, "&kfile&", "&run " + f, "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliverAll(), (Lines{"L 1", "L 2", "R", "L 1", "L 2", "R"})) << cap.text();
+  EXPECT_EQ(zmlDeliverUntilEnd(200), (Lines{"L 1", "L 2", "R", "L 1", "L 2", "R"})) << cap.text();
   EXPECT_TRUE(cap.has("ZML file caching (KFILE) is now OFF"));
   EXPECT_TRUE(cap.has("ZML file caching (KFILE) is now ON"));
 }

@@ -63,5 +63,3 @@ void ADDATA(int32_t& status);
 void ZMLDTX(int32_t mode);
 void ADSYST(int32_t& status);
 
-// The built handler of a directive code, or null while the directive is still a stand-in.
-DirectiveHandler zmlBuiltinHandler(int32_t code);

@@ -29,28 +29,11 @@ void start(std::vector<std::string> lines) {
   ZMLINI();
   gvLineQueue(std::move(lines));
 }
-std::string deliver() {
-  Chars<1024> l;
-  int32_t request = 0;
-  ZMLRDX(l, request);
-  EXPECT_EQ(request, 0);
-  return l.str();
-}
 std::string var(const char* name) { return zmlVar(name); }
 std::vector<std::string> texts(const MessageCapture& cap) {
   std::vector<std::string> t;
   for (auto& l : cap.lines()) t.push_back(l.second);
   return t;
-}
-// Delivered lines until the line "end".
-std::vector<std::string> deliverAll() {
-  std::vector<std::string> out;
-  for (int i = 0; i < 20; ++i) {
-    std::string l = deliver();
-    if (l == "end") break;
-    out.push_back(l);
-  }
-  return out;
 }
 using Lines = std::vector<std::string>;
 }  // namespace
@@ -58,21 +41,21 @@ using Lines = std::vector<std::string>;
 TEST(BlockDirectives, LinesOfStatements) {
   start({"&sv n = 2 + 3; &type %n%; &if %n% = 5 &then ROADS ARCS", "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliverAll(), (Lines{" ROADS ARCS"}));
+  EXPECT_EQ(zmlDeliverUntilEnd(20), (Lines{" ROADS ARCS"}));
   EXPECT_EQ(var("n"), "5");
   EXPECT_TRUE(cap.has("5"));
   EXPECT_EQ(zmlcmn().ints.blockKind, 0);
 
   start({"&if 1 = 2 &then RIVERS; &else ROADS", "end"});
-  EXPECT_EQ(deliverAll(), (Lines{" ROADS"}));
+  EXPECT_EQ(zmlDeliverUntilEnd(20), (Lines{" ROADS"}));
   start({"&if 2 = 2 &then RIVERS; &else ROADS; TICS", "end"});
-  EXPECT_EQ(deliverAll(), (Lines{" RIVERS", " TICS"}));
+  EXPECT_EQ(zmlDeliverUntilEnd(20), (Lines{" RIVERS", " TICS"}));
   EXPECT_EQ(zmlcmn().ints.blockKind, 0);
 
   start({"&sv n 5", "&select %n%; &when 4,5; ROADS; &otherwise; RIVERS; &end", "end"});
-  EXPECT_EQ(deliverAll(), (Lines{" ROADS"}));
+  EXPECT_EQ(zmlDeliverUntilEnd(20), (Lines{" ROADS"}));
   start({"&select 7; &when 4,5; ROADS; &otherwise; RIVERS; &end", "end"});
-  EXPECT_EQ(deliverAll(), (Lines{" RIVERS"}));
+  EXPECT_EQ(zmlDeliverUntilEnd(20), (Lines{" RIVERS"}));
   EXPECT_EQ(zmlcmn().ints.blockKind, 0);
 }
 
@@ -80,7 +63,7 @@ TEST(BlockDirectives, RefusedAtTheTerminalAndErrors) {
   start({"&if 1 = 1 &then ROADS", "&goto x", "A; &else B", "&select 1; &when 1; A; B; &end",
          "&if 1 + 1 &then X; C", "&select " + std::string(129, 'x') + "; Y", "end"});
   MessageCapture cap;
-  Lines got = deliverAll();
+  Lines got = zmlDeliverUntilEnd(20);
   EXPECT_TRUE(cap.has("ZML ERROR - &IF is valid in ZML files or between line delimiters only"));
   EXPECT_TRUE(cap.has("ZML ERROR - &GOTO is valid in ZML files only"));
   EXPECT_TRUE(cap.has("&ELSE directive must follow &IF statement block"));
@@ -107,7 +90,7 @@ TEST(BlockDirectives, InZmlFiles) {
   // The skipped &DO reaches its &END over the nested constructs; a skipped &IF takes its
   // &ELSE with it and the next line runs. An &END without a block is an error, which ends
   // the file.
-  EXPECT_EQ(deliverAll(), (Lines{"  ELSE1", "AFTER", "  LONG", "LAST"})) << cap.text();
+  EXPECT_EQ(zmlDeliverUntilEnd(20), (Lines{"  ELSE1", "AFTER", "  LONG", "LAST"})) << cap.text();
   EXPECT_TRUE(cap.has("&END matches an unrecognized directive"));
   EXPECT_TRUE(cap.has("yes"));
   // The skipped "&else B" shows nothing: no message line is the text B.
@@ -118,7 +101,7 @@ TEST(VariableDirectives, SetVar) {
   start({"&sv x", "&sv y = 1 + 2", "&s z 2 > 1", "&set w word", "&setvar v two words",
          "&sv big 1D300 * 1D300", "&sv q = 'a b'", "&sv 'bad' 1", "&sv", "end"});
   MessageCapture cap;
-  deliverAll();
+  zmlDeliverUntilEnd(20);
   EXPECT_EQ(var("x"), " ");
   EXPECT_EQ(var("y"), "3");
   EXPECT_EQ(var("z"), ".TRUE.");
@@ -142,7 +125,7 @@ TEST(VariableDirectives, TypeEchoMessagesAndLists) {
          "&lv &file " + typedOut + " &format '%1%=%2%' alpha beta", "&abbreviations &on", "&pt &on",
          "end"});
   MessageCapture cap;
-  deliverAll();
+  zmlDeliverUntilEnd(20);
   EXPECT_TRUE(cap.has("a b"));
   EXPECT_FALSE(cap.has("'a b'"));
   EXPECT_EQ(var("prev"), "&OFF");
@@ -160,13 +143,13 @@ TEST(UsageTexts, UsageAndCommands) {
   start({"&usage &sv", "end"});
   {
     MessageCapture cap;
-    deliverAll();
+    zmlDeliverUntilEnd(20);
     EXPECT_TRUE(cap.has("&SETVAR <variable> {{:}=} {value}"));
   }
   start({"&usage &thread", "&usage &os", "&usage calc", "&usage nosuch", "end"});
   {
     MessageCapture cap;
-    deliverAll();
+    zmlDeliverUntilEnd(20);
     int forms = 0;
     for (const auto& t : texts(cap))
       if (t.find("&THREAD &") != std::string::npos) ++forms;
@@ -176,7 +159,7 @@ TEST(UsageTexts, UsageAndCommands) {
   start({"&commands", "end"});
   {
     MessageCapture cap;
-    deliverAll();
+    zmlDeliverUntilEnd(20);
     Lines t = texts(cap);
     auto dir = std::find(t.begin(), t.end(), "Directives:");
     auto fun = std::find(t.begin(), t.end(), "Functions:");
@@ -193,7 +176,7 @@ TEST(NumericCalls, ThroughTheEvaluator) {
          "&sv d [ro 2.5]", "x; &if [calc %a% = 5] &then YES", "[sqrt -1]", "[mod 1 2 3]", "[exp 1000]",
          "[calc ROADS]", "[nosuch 1]", "end"});
   MessageCapture cap;
-  Lines got = deliverAll();
+  Lines got = zmlDeliverUntilEnd(20);
   EXPECT_EQ(var("a"), "5");
   EXPECT_EQ(var("b"), "-1");
   EXPECT_EQ(var("c"), ".TRUE.");
@@ -210,7 +193,7 @@ TEST(SeverityDirective, ActionsOfTheSource) {
   start({"&severity &warning &ignore", "&severity &error &fail", "&severity &error", "&severity &ignore &fail",
          "&severity &error &fail extra", "&severity &warning &routine handler", "end"});
   MessageCapture cap;
-  deliverAll();
+  zmlDeliverUntilEnd(20);
   EXPECT_EQ(srcrec().i.wrnact, 0);
   EXPECT_EQ(srcrec().i.erract, -1);
   EXPECT_TRUE(cap.has("&SEVERITY <&WARNING | &ERROR> <&IGNORE | &ROUTINE <routine> | &FAIL>"));
@@ -223,12 +206,12 @@ TEST(SeverityDirective, ActionsOfTheSource) {
   int32_t st = 0;
   srcRunFile(Field::of(f), st);
   ASSERT_EQ(st, 0);
-  EXPECT_EQ(deliver(), "IN");
+  EXPECT_EQ(zmlDeliver(), "IN");
   int32_t handle = srcrec().i.wrnact;
   ASSERT_GT(handle, 0);
   EXPECT_EQ(strtext(handle), "'SECOND'");
   EXPECT_EQ(srcrec().i.erract, 0);
-  EXPECT_EQ(deliverAll(), Lines{});
+  EXPECT_EQ(zmlDeliverUntilEnd(20), Lines{});
   // Back at the terminal, its own actions again.
   EXPECT_EQ(srcrec().i.erract, -1);
   EXPECT_EQ(srcrec().i.wrnact, 0);
@@ -246,7 +229,7 @@ TEST(RunDirective, ArgumentsAndReturn) {
   start({"&run " + f + " ROADS RIVERS wells 'a b'", "&run " + g, "&run nosuch", "&args z", "&rw " + w,
          "&rw", "&rw " + d.file("none.wat"), "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliverAll(), (Lines{" ROADS ARCS", "REPLAYED"}));
+  EXPECT_EQ(zmlDeliverUntilEnd(20), (Lines{" ROADS ARCS", "REPLAYED"}));
   EXPECT_TRUE(cap.has("&RUNWATCH <watch_file>"));
   EXPECT_TRUE(cap.has("Unable to run ZML watch file"));
   // Each file has its own scope: the file keeps what it learns in global variables.

@@ -7,6 +7,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/sources.h"
 
 namespace {
@@ -43,14 +44,14 @@ void show(const std::string& text) {
   informC("%1%");
 }
 std::string edited(const std::string& command, const std::string& edit) {
-  Chars<1024> f(command);
+  Chars<kZmlLine> f(command);
   int32_t st = 0;
   CHREDT(f, Field::of(edit), st);
   return st == 0 ? f.str() : command;
 }
 // The line becomes the command: shown, and recorded unless `skipSame` and it equals the newest.
 int32_t deliver(Text line, int32_t& length, const std::string& command, bool skipSame) {
-  Chars<1024> built(command);
+  Chars<kZmlLine> built(command);
   Field::set(line, built.view());
   length = static_cast<int32_t>(Field::len(line));
   show(std::string(line.data(), static_cast<std::size_t>(length)));

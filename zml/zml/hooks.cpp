@@ -12,6 +12,7 @@
 #include "zml/funsys/funsys.h"
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/smgsys.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/zmlmsg.h"
@@ -148,16 +149,16 @@ bool leadingPart(const std::string& a, const char* word) {
 
 void FUNQRY(CText question, CText deflt, Text answer, int32_t& length, int32_t& status) {
   int32_t longest = length;
-  Chars<1024> q;
-  int32_t qlen = 1024;
+  Chars<kZmlLine> q;
+  int32_t qlen = kZmlLine;
   FUNUNQ(question, static_cast<int32_t>(Field::len(question)), q, qlen, status);
   if (status != 0) return;
   std::string prompt = std::string(q.data(), static_cast<std::size_t>(qlen)) + "? ";
   MESFSH();
   std::string_view def = Field::view(deflt);
   if (VALMES(3) == 1) {
-    Chars<1024> d;
-    int32_t dlen = 1024, st = 0;
+    Chars<kZmlLine> d;
+    int32_t dlen = kZmlLine, st = 0;
     FUNUNQ(deflt, static_cast<int32_t>(def.size()), d, dlen, st);
     SMGQRY(Field::of(prompt), static_cast<int32_t>(prompt.size()), d, dlen, answer, length,
            status);
@@ -227,7 +228,7 @@ void APSHOW(Text answer, CText keyword, int32_t& status) {
 }
 
 void SHOWS(CText keyword, Text answer, int32_t& status) {
-  Chars<1024> a;
+  Chars<kZmlLine> a;
   Field::set(a, Field::view(answer));
   APSHOW(a, keyword, status);
   if (status == 0) Field::set(answer, a.view());

@@ -29,6 +29,7 @@
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
 #include "platform/netcall32/netcall32.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/show.h"
 #include "zml/zml/sources.h"
 
@@ -201,8 +202,8 @@ void dropKey() {
 int32_t pollHandler(char* buffer, int32_t length) {
   auto& l = L();
   if (!l.open || !l.client) return 0;
-  std::string r(1024, '\0');
-  if (linkCall(100, "", r.data(), 1024) != 0) {
+  std::string r(kZmlLine, '\0');
+  if (linkCall(100, "", r.data(), kZmlLine) != 0) {
     ncPrintCallError(l.client, "gvsrvr CheckIacInput: ");
     return 0;
   }
@@ -450,7 +451,7 @@ bool iacIsActive() { return L().mark; }
 int32_t iacPortReply() { return Get_IacPortReply(); }
 
 int32_t iacPollInput() {
-  char buf[1024];
+  char buf[kZmlLine];
   if (cciacPoll(buf, sizeof buf) != 1) return 0;
   Set_IacPortReply(1);
   return 1;

@@ -15,9 +15,10 @@
 #include "zml/zml/runctl.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
-enum : int32_t { kGet = 108, kPush = 109, kFlush = 110, kLast = 111 };
+enum : int32_t { kGet = resume::kGetPoint, kPush = resume::kPushPoint, kFlush = resume::kFlushPoints, kLast = resume::kGetLastPoint };
 
 // The push that a &GETPOINT &PUSH asks for after its read.
 int32_t& pendingPush() {
@@ -147,7 +148,7 @@ void ADGETP(int32_t& status) {
       case 6: source = -13; break;
       case 7: source = -14; break;
       case 8: push = true; break;
-      default: ZMLUSG(41); return;
+      default: ZMLUSG(dir::kGetPoint); return;
     }
   }
   c.prompt.pointSet = 0;
@@ -184,11 +185,11 @@ void ADPUSH(int32_t& status) {
     int32_t key = 0;
     double x = 0, y = 0;
     if (!integerWord(word.str(), key)) return error("Invalid KEY value");
-    if (words.next(word, len) == 1) return ZMLUSG(42);
+    if (words.next(word, len) == 1) return ZMLUSG(dir::kPushPoint);
     if (!realWord(word.str(), x)) return error("Invalid X value");
-    if (words.next(word, len) == 1) return ZMLUSG(42);
+    if (words.next(word, len) == 1) return ZMLUSG(dir::kPushPoint);
     if (!realWord(word.str(), y)) return error("Invalid Y value");
-    if (words.next(word, len) == 2) return ZMLUSG(42);
+    if (words.next(word, len) == 2) return ZMLUSG(dir::kPushPoint);
     f.x = x;
     f.y = y;
     f.key = key;
@@ -212,7 +213,7 @@ void ADGETL(int32_t& status) {
   Words words;
   Chars<128> word;
   int32_t len = 0;
-  if (words.next(word, len) == 2) return ZMLUSG(24);
+  if (words.next(word, len) == 2) return ZMLUSG(dir::kGetLastPoint);
   if (!graphicDevice()) return;
   request(5, kLast);
   status = 0;
@@ -229,7 +230,7 @@ void ADFLUS(int32_t& status) {
   Chars<128> word;
   int32_t len = 0;
   if (words.next(word, len) == 2) {
-    ZMLUSG(53);
+    ZMLUSG(dir::kFlushPoints);
     status = -1;
     return;
   }

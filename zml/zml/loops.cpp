@@ -18,12 +18,14 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/setvar.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -33,10 +35,10 @@ constexpr const char* kTwo = "&WHILE &UNTIL ";
 enum { kWhile = 1, kUntil = 2, kList = 3, kTo = 4, kBy = 5, kRepeat = 6 };
 
 struct Token {
-  Chars<1024> text;
+  Chars<kZmlLine> text;
   int32_t length = 0;
   int32_t kind = 1;
-  std::string_view view() const { return {text.c.data(), static_cast<std::size_t>(std::clamp<int32_t>(length, 0, 1024))}; }
+  std::string_view view() const { return {text.c.data(), static_cast<std::size_t>(std::clamp<int32_t>(length, 0, kZmlLine))}; }
 };
 bool next(int32_t& pos, Token& t) {
   auto& c = C();
@@ -55,11 +57,11 @@ void error(const char* text, std::string_view arg = {}) {
 }
 // The token with its parked strings put back (the handles stay allocated).
 bool restored(const Token& t, std::string& out) {
-  Chars<1024> f(t.view());
+  Chars<kZmlLine> f(t.view());
   int32_t n = t.length, st = 0;
   ZMLRRV(f, n, 0, st);
   if (st != 0) return false;
-  out.assign(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
+  out.assign(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine)));
   return true;
 }
 std::string_view indexVarName() {
@@ -75,14 +77,14 @@ void setIndex(std::string_view value) {
 }
 bool number(const Token& t, double& v) {
   int32_t st = 0;
-  DECSTR(t.text.span().first(static_cast<std::size_t>(std::clamp<int32_t>(t.length, 0, 1024))), v, st);
+  DECSTR(t.text.span().first(static_cast<std::size_t>(std::clamp<int32_t>(t.length, 0, kZmlLine))), v, st);
   return st == 0;
 }
 // Appends " item" to EXP2 at column at (1-based); false when it would pass 1024 characters.
 bool appendItem(int32_t at, std::string_view item) {
   auto& c = C();
   auto need = static_cast<std::size_t>(at - 1) + 1 + item.size();
-  if (need > 1024) return false;
+  if (need > kZmlLine) return false;
   char* p = c.text.listText.c.data() + at - 1;
   *p = ' ';
   std::memcpy(p + 1, item.data(), item.size());
@@ -90,11 +92,11 @@ bool appendItem(int32_t at, std::string_view item) {
 }
 std::string exp2() {
   const auto& c = C();
-  return std::string(c.text.listText.c.data(), static_cast<std::size_t>(std::clamp(c.ints.listLength, 0, 1024)));
+  return std::string(c.text.listText.c.data(), static_cast<std::size_t>(std::clamp(c.ints.listLength, 0, kZmlLine)));
 }
 std::string exp1() {
   const auto& c = C();
-  return std::string(c.text.condition.c.data(), static_cast<std::size_t>(std::clamp(c.ints.conditionLength, 0, 1024)));
+  return std::string(c.text.condition.c.data(), static_cast<std::size_t>(std::clamp(c.ints.conditionLength, 0, kZmlLine)));
 }
 bool tooLong(const char* which) {
   meschrC(which);
@@ -105,16 +107,16 @@ bool tooLong(const char* which) {
 bool expand(const std::string& text, std::string& out) {
   auto& c = C();
   c.text.line.set(text);
-  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(text.size(), 1024));
+  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(text.size(), kZmlLine));
   int32_t st = 0;
   ZMLCRV(c.text.line, c.ints.lineLength, 1, st);
   ZMLVAR(st);
   if (st != 0) return false;
-  ZMLFUN(st, c.text.line, c.ints.lineLength, 1024);
+  ZMLFUN(st, c.text.line, c.ints.lineLength, kZmlLine);
   if (st != 0) return false;
   ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
   if (st != 0) return false;
-  out.assign(c.text.line.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  out.assign(c.text.line.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
   return true;
 }
 // The frame of a loop whose condition failed: closed, with status -1.
@@ -163,7 +165,7 @@ void ADDO(int32_t& status) {
   auto& r = srcrec().i;
   zmlTrace(kTrGen, kZmlTrace, "Executing &DO directive");
   ZMLDPS();
-  i.blockKind = 5;
+  i.blockKind = dir::kDo;
   c.text.condition.set("");
   c.text.listText.set("");
   i.conditionLength = i.listLength = 0;
@@ -180,13 +182,13 @@ void ADDO(int32_t& status) {
     ZMLDPP();
   };
   auto usage = [&] {
-    ZMLUSG(5);
+    ZMLUSG(dir::kDo);
     fail();
   };
   // The raw &WHILE, &UNTIL or &REPEAT text goes back on the line.
   if (i.deferredLength > 0) {
-    int32_t at = std::clamp(i.lineLength, 0, 1024);
-    int32_t n = std::min(i.deferredLength, 1024 - at);
+    int32_t at = std::clamp(i.lineLength, 0, kZmlLine);
+    int32_t n = std::min(i.deferredLength, kZmlLine - at);
     std::memcpy(c.text.line.c.data() + at, c.text.deferred.c.data(), static_cast<std::size_t>(n));
     i.lineLength = at + n;
     i.deferredLength = 0;
@@ -205,15 +207,15 @@ void ADDO(int32_t& status) {
       return false;
     }
     std::string rest(c.text.line.data() + from - 1, static_cast<std::size_t>(std::max(i.lineLength - from + 1, 0)));
-    Chars<1024> f(rest);
-    int32_t n = static_cast<int32_t>(std::min<std::size_t>(rest.size(), 1024)), st = 0;
+    Chars<kZmlLine> f(rest);
+    int32_t n = static_cast<int32_t>(std::min<std::size_t>(rest.size(), kZmlLine)), st = 0;
     ZMLRRV(f, n, 0, st);
-    std::string_view v(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
+    std::string_view v(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine)));
     std::size_t b = v.find_first_not_of(' ');
     v = b == std::string_view::npos ? std::string_view() : v.substr(b);
-    if (st != 0 || rest.size() > 1024) {
+    if (st != 0 || rest.size() > kZmlLine) {
       c.text.condition.set(v);
-      i.conditionLength = static_cast<int32_t>(std::min<std::size_t>(v.size(), 1024));
+      i.conditionLength = static_cast<int32_t>(std::min<std::size_t>(v.size(), kZmlLine));
       tooLong(exp1().c_str());
       fail();
       return false;
@@ -536,7 +538,7 @@ void loopEndGeneral(int32_t& status) {
         if (v) return close();
       }
       std::string e = exp2(), value;
-      Chars<1024> item;
+      Chars<kZmlLine> item;
       int32_t len = 0, kind = 0;
       for (;;) {
         SCNCHR(' ', Field::of(e), static_cast<int32_t>(e.size()), i.listPos, item, len, kind);

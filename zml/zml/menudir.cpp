@@ -15,6 +15,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/dirwords.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/termdirs.h"
@@ -22,6 +23,7 @@
 #include "zml/zml/tokens.h"
 #include "zml/zml/tracing.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -59,15 +61,15 @@ bool isReal(const std::string& w, double& v) {
 }
 // The word with its parked strings put back and its ZML quoting removed, cut to cap.
 bool unquoted(const std::string& w, std::size_t cap, std::string& out) {
-  Chars<1024> f(w);
+  Chars<kZmlLine> f(w);
   int32_t n = static_cast<int32_t>(w.size()), st = 0;
   ZMLRRV(f, n, 0, st);
   if (st != 0) return false;
-  Chars<1024> u;
-  int32_t len = 1024;
-  FUNUNQ(CText(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024))), n, u, len, st);
+  Chars<kZmlLine> u;
+  int32_t len = kZmlLine;
+  FUNUNQ(CText(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine))), n, u, len, st);
   if (st != 0) return false;
-  out.assign(u.data(), std::min<std::size_t>(static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)), cap));
+  out.assign(u.data(), std::min<std::size_t>(static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)), cap));
   return true;
 }
 
@@ -163,7 +165,7 @@ bool options(Words& w, MenuArgs& a) {
       case 2:
       case 4: {
         std::string text;
-        if (!w.take() || !unquoted(w.word, o == 2 ? 1024 : 128, text)) return false;
+        if (!w.take() || !unquoted(w.word, o == 2 ? kZmlLine : 128, text)) return false;
         if (o == 2) a.r.pinAction.set(text);
         else a.r.title.set(text);
         break;
@@ -263,7 +265,7 @@ void ADMENU(int32_t& status) {
     if (srcrec().i.srcdep == 0) thrabo();
   };
   auto usage = [&] {
-    ZMLUSG(38);
+    ZMLUSG(dir::kMenu);
     fail();
   };
   Words w;

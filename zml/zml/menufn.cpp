@@ -1,6 +1,7 @@
 // [MENU menu {options}]: a screen menu shown once as a choice; the text of the chosen entry is
 // the result. The function's menu takes the place of the menu of a screen-menu source while it
 // is shown, and that menu is set up again afterwards; -NOCLEAR keeps it for the next call.
+#include "zml/zml/linelimit.h"
 #include "zml/zml/menufn.h"
 
 #include <algorithm>
@@ -38,11 +39,11 @@ int32_t option(const std::string& a) {
   return e;
 }
 std::string unquoted(CText a) {
-  Chars<1024> u;
-  int32_t n = 1024, st = 0;
+  Chars<kZmlLine> u;
+  int32_t n = kZmlLine, st = 0;
   FUNUNQ(a, static_cast<int32_t>(a.size()), u, n, st);
   if (st != 0) return std::string(Field::view(a));
-  return std::string(u.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
+  return std::string(u.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine)));
 }
 bool screenMenu(int32_t kind) { return (kind >= 21 && kind <= 24) || (kind >= 27 && kind <= 29); }
 
@@ -184,7 +185,7 @@ void FUNMNU(const char* args, const int32_t& width, const int32_t* lengths, cons
   int32_t level = VALMES();
   if (level != 0) MESON();
   int32_t picked = 0, st = 0, n = 0;
-  Chars<1024> line;
+  Chars<kZmlLine> line;
   c.prompt.threadMenu = 1;
   do {
     SMGMNG(1, &fn().menuid, picked, line, n, st);

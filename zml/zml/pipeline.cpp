@@ -1,6 +1,7 @@
 // The statement pipeline. Quoted strings are parked under reserved symbols before anything
 // else touches a statement and restored only when it is executed or delivered, so no
 // substitution or expansion can change a quoted text.
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 
 #include <cstring>
@@ -32,6 +33,7 @@
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -44,20 +46,20 @@ enum Special { kFnOpen = 0, kFnClose, kInOpen, kInClose, kRepOpen, kRepClose, kS
                kSeparate, kSubst };
 std::string bufferText() {
   const auto& c = C();
-  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 void setBuffer(const std::string& s) {
   auto& c = C();
   c.text.line.set(s);
-  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(s.size(), 1024));
+  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(s.size(), kZmlLine));
 }
 // The input line and the line buffer are blank-padded fields that the statement reader fills
 // for every statement. Each is known blank from a position on (past the longest text written
 // since; its length counts too, as other writers pad and set it), so a new text blanks only
 // what is left of the old one instead of the whole field.
 struct BlankFrom {
-  int32_t input = 1024;
-  int32_t line = 1024;
+  int32_t input = kZmlLine;
+  int32_t line = kZmlLine;
 };
 BlankFrom& blankFrom() {
   static BlankFrom b;
@@ -98,7 +100,7 @@ ZML_SHORT_LOOPS void putPadded(char* field, const char* text, int32_t n, int32_t
 // field is blank from position known on (and from its length on); readable characters can be
 // read at text.
 ZML_SHORT_LOOPS void putText(char* field, int32_t& known, int32_t length, const char* text, int32_t n, int32_t readable) {
-  int32_t old = std::clamp(std::max(known, length), 0, 1024);
+  int32_t old = std::clamp(std::max(known, length), 0, kZmlLine);
   if (up16(n) <= readable) {
     putPadded(field, text, n, old);
   } else {
@@ -129,7 +131,7 @@ void firstToken() {
   auto& c = C();
   int32_t pos = 1;
   std::string_view t = toknxtView(
-      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine))), pos);
   auto& f = c.text.token.c;
   std::size_t n = std::min(t.size(), f.size());
   auto old = static_cast<std::size_t>(std::clamp<int32_t>(c.ints.tokenLength, 0, static_cast<int32_t>(f.size())));
@@ -145,7 +147,7 @@ void formToken(const RecordForm& form) {
   auto& f = c.text.token.c;
   const int32_t n = form.tokenLength;
   const int32_t old = std::clamp<int32_t>(c.ints.tokenLength, 0, static_cast<int32_t>(f.size()));
-  if (form.tokenFrom + up16(n) <= 1024) {
+  if (form.tokenFrom + up16(n) <= kZmlLine) {
     putPadded(f.data(), c.text.line.c.data() + form.tokenFrom, n, old);
   } else {
     std::memcpy(f.data(), c.text.line.c.data() + form.tokenFrom, static_cast<std::size_t>(n));
@@ -229,24 +231,24 @@ void ZMLTCN(int32_t& status) {
   status = 0;
   auto& c = C();
   int32_t pos = 1;
-  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
   // Only a directive can be split: the first token begins after the blanks, tabs and commas.
   std::size_t lead = line.find_first_not_of(" \t,");
   if (lead == std::string_view::npos || line[lead] != '&') return;
   std::string_view first = toknxtView(line, pos);
   if (first.empty() || first[0] != '&') return;
   int32_t code = zmlDirectiveCode(first);
-  if (code != 12 && code != 7 && code != 5) return;
+  if (code != dir::kIf && code != dir::kElse && code != dir::kDo) return;
   int32_t n = c.ints.lineLength, split = 0, remembered = 0;
-  if (code == 7) split = pos;
-  while (code != 7) {
-    Chars<1024> tok;
+  if (code == dir::kElse) split = pos;
+  while (code != dir::kElse) {
+    Chars<kZmlLine> tok;
     int32_t len = 0, st = 0;
     TOKNXT(c.text.line, n, pos, tok, len, st);
     if (st != 2) break;
     if (tok.c[0] != '&' || len == 1) continue;
     int32_t e = 0;
-    if (code == 12) {
+    if (code == dir::kIf) {
       FNDLST(tok, len, Field::of("&THEN     &TABLET   &TO       &TTY      &TB       &TERMINAL &TEST     &TYPE     &THREAD   "),
              10, 9, 10, e);
       if (e == 1) {
@@ -262,8 +264,8 @@ void ZMLTCN(int32_t& status) {
       }
     }
   }
-  if (code == 12 && split == 0) split = remembered;
-  if (code == 12 && split == 0) {
+  if (code == dir::kIf && split == 0) split = remembered;
+  if (code == dir::kIf && split == 0) {
     zmlmsgC(kZmlError, "&IF directive lacking &THEN keyword");
     status = -1;
     return;
@@ -274,7 +276,7 @@ void ZMLTCN(int32_t& status) {
   std::string rest = bufferText().substr(std::min<std::size_t>(static_cast<std::size_t>(split - 1), bufferText().size()));
   if (rest.find_first_not_of(' ') == std::string::npos) return;
   c.text.deferred.set(rest);
-  c.ints.deferredLength = static_cast<int32_t>(std::min<std::size_t>(rest.size(), 1024));
+  c.ints.deferredLength = static_cast<int32_t>(std::min<std::size_t>(rest.size(), kZmlLine));
   c.ints.lineLength = split - 1;
 }
 
@@ -288,16 +290,16 @@ void SRCUNC(Text line, int32_t& length) {
 void ZMLECX() {
   auto& c = C();
   if (c.ints.echoMode == 1 || srcrec().i.filenc) return;
-  Chars<1024> copy = c.text.line;
+  Chars<kZmlLine> copy = c.text.line;
   int32_t n = c.ints.lineLength;
   restore(copy, n, 0);
-  ZMLECO(copy.span().first(static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024))));
+  ZMLECO(copy.span().first(static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine))));
 }
 
 void ZMLABB(Text line, int32_t& n, int32_t& status) {
   status = 0;
   int32_t pos = 1, len = 0, st = 0;
-  Chars<1024> tok;
+  Chars<kZmlLine> tok;
   TOKNXT(line, n, pos, tok, len, st);
   if (st != 2 || len > 32) return;
   std::string word = tok.str();
@@ -322,7 +324,7 @@ void ZMLVAR(int32_t& status) {
   std::string_view d = special(kSubst);
   if (d.empty()) return;
   auto& c = C();
-  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  std::string_view line(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
   if (line.find(d) == std::string_view::npos) return;
   // The work string is kept between lines (no allocation per line); a nested call, should a
   // value lookup ever come back here, takes a string of its own.
@@ -366,7 +368,7 @@ void ZMLVAR(int32_t& status) {
     }
     std::string restoredName;
     if (name.find("$$$") != std::string_view::npos) {
-      Chars<1024> nf(name);
+      Chars<kZmlLine> nf(name);
       int32_t nn = static_cast<int32_t>(name.size());
       restore(nf, nn, 0);
       restoredName.assign(nf.data(), static_cast<std::size_t>(nn));
@@ -377,14 +379,14 @@ void ZMLVAR(int32_t& status) {
     std::string held;
     bool direct = symlook(name, v) && v.find('\'') == std::string_view::npos;
     if (!direct) {
-      Chars<1024> value;
+      Chars<kZmlLine> value;
       int32_t vlen = 0, found = 0;
       symget(CText(name.data(), name.size()), value, vlen, found);
       if (found) {
         park(value, vlen);
         held.assign(value.data(), static_cast<std::size_t>(vlen));
       } else {
-        Chars<1024> env;
+        Chars<kZmlLine> env;
         GETENVIRON(CText(name.data(), name.size()), env);
         if (env.len() == 0) {
           meschrC(std::string(name).c_str());
@@ -399,7 +401,7 @@ void ZMLVAR(int32_t& status) {
     l.replace(s, close + d.size() - s, v);
     // Values that refer to each other without growing ("%y%" and "%x%") would be substituted
     // for ever; a line needing this many substitutions is taken as recursive.
-    if (l.size() > 1024 || ++substitutions > 4096) {
+    if (l.size() > kZmlLine || ++substitutions > 4096) {
       zmlmsgC(kZmlError, "Line resulting from variable substitution too long.");
       zmlmsgC(kZmlError, "Check for recursion");
       status = -1;
@@ -425,7 +427,7 @@ bool substituteForm(RecordForm& form, bool& functions) {
   // The form's references were found for a one-character delimiter.
   const char d = c.text.special[kSubst].c[0];
   char* line = c.text.line.c.data();
-  const int32_t n = std::clamp(c.ints.lineLength, 0, 1024);
+  const int32_t n = std::clamp(c.ints.lineLength, 0, kZmlLine);
   // Function delimiters of one character can be looked for in the values alone; longer ones
   // could be made of a value and the text beside it.
   const int32_t openLength = std::clamp(c.ints.specialLength[0], 0, 15), closeLength = std::clamp(c.ints.specialLength[1], 0, 15);
@@ -446,13 +448,13 @@ bool substituteForm(RecordForm& form, bool& functions) {
     return clean;
   };
   // The general substitution refuses a line that grows past 1024 at any step.
-  char out[1024 + 16];
+  char out[kZmlLine + 16];
   int32_t w = 0;
   const int32_t at = form.ref[0].from;
   if (form.refs == 1) {
     const auto& r = form.ref[0];
     std::string_view v;
-    if (!usable(0, v) || n + static_cast<int32_t>(v.size()) - (r.to - r.from) > 1024) return false;
+    if (!usable(0, v) || n + static_cast<int32_t>(v.size()) - (r.to - r.from) > kZmlLine) return false;
     // An empty value may be a view without storage: nothing to copy then.
     if (!v.empty()) std::memcpy(out, v.data(), v.size());
     w = static_cast<int32_t>(v.size());
@@ -465,7 +467,7 @@ bool substituteForm(RecordForm& form, bool& functions) {
       const auto& r = form.ref[static_cast<std::size_t>(k)];
       if (!usable(k, value[k])) return false;
       size += static_cast<int32_t>(value[k].size()) - (r.to - r.from);
-      if (size > 1024) return false;
+      if (size > kZmlLine) return false;
     }
     for (int k = 0; k < form.refs; ++k) {
       const auto& r = form.ref[static_cast<std::size_t>(k)];
@@ -477,8 +479,8 @@ bool substituteForm(RecordForm& form, bool& functions) {
     }
   }
   int32_t& known = blankFrom().line;
-  int32_t old = std::clamp(std::max(known, n), 0, 1024) - at;
-  if (at + up16(std::max(w, old)) <= 1024) {
+  int32_t old = std::clamp(std::max(known, n), 0, kZmlLine) - at;
+  if (at + up16(std::max(w, old)) <= kZmlLine) {
     putPadded(line + at, out, w, old);
   } else {
     std::memcpy(line + at, out, static_cast<std::size_t>(w));
@@ -539,7 +541,7 @@ void SRCGET(int32_t& status) {
           if (!taken) {
             ++r.fillin;
             r.numlin = 1;
-            putText(c.text.line.c.data(), blank.line, c.ints.lineLength, s.t.inplin.data(), n, 1024);
+            putText(c.text.line.c.data(), blank.line, c.ints.lineLength, s.t.inplin.data(), n, kZmlLine);
             c.ints.lineLength = n;
             statementForm() = &f;
             status = 0;
@@ -568,11 +570,11 @@ void SRCGET(int32_t& status) {
           if (!plain) blank.input = std::max(blank.input, r.leninp);
         } else {
           SRCRDL(s.t.inplin, r.leninp, st);
-          blank.input = 1024;
+          blank.input = kZmlLine;
         }
       } else {
         SRCRDL(s.t.inplin, r.leninp, st);
-        blank.input = 1024;
+        blank.input = kZmlLine;
       }
       if (st != 0) {
         status = -2;
@@ -614,7 +616,7 @@ void SRCGET(int32_t& status) {
       while (!cont.empty() && joined.size() >= cont.size() &&
              joined.compare(joined.size() - cont.size(), cont.size(), cont) == 0) {
         joined.resize(joined.size() - cont.size());
-        Chars<1024> more;
+        Chars<kZmlLine> more;
         int32_t mlen = 0, mst = 0;
         SRCRDL(more, mlen, mst);
         if (mst != 0) {
@@ -625,11 +627,11 @@ void SRCGET(int32_t& status) {
         ++r.filcnu;
         if (mlen == 0) break;
         joined += std::string(more.data(), static_cast<std::size_t>(mlen));
-        if (joined.size() > 1024) {
+        if (joined.size() > kZmlLine) {
           zmlmsgC(kZmlWarning, "Line truncated, too many characters");
-          joined.resize(1024);
+          joined.resize(kZmlLine);
         }
-        Chars<1024> f(joined);
+        Chars<kZmlLine> f(joined);
         int32_t fl = static_cast<int32_t>(joined.size());
         park(f, fl);
         SRCUNC(f, fl);
@@ -644,7 +646,7 @@ void SRCGET(int32_t& status) {
         form = nullptr;
         int32_t ast = 0;
         ZMLABB(s.t.inplin, r.leninp, ast);
-        blank.input = 1024;
+        blank.input = kZmlLine;
         if (ast != 0) {
           zmlmsgC(kZmlError, "Error performing abbreviation substitution");
           status = -1;
@@ -715,8 +717,8 @@ void SRCGET(int32_t& status) {
   if (end < start) {
     c.ints.lineLength = 0;
   } else {
-    int32_t n = std::min(end - start + 1, 1024);
-    putText(c.text.line.c.data(), blank.line, c.ints.lineLength, s.t.inplin.data() + start - 1, n, 1024 - (start - 1));
+    int32_t n = std::min(end - start + 1, kZmlLine);
+    putText(c.text.line.c.data(), blank.line, c.ints.lineLength, s.t.inplin.data() + start - 1, n, kZmlLine - (start - 1));
     c.ints.lineLength = n;
   }
   if (zmltrc()(kTrGen)) {
@@ -739,7 +741,7 @@ void ZMLRDL() {
   auto& f = fltstk();
   int32_t status = 0;
   bool directive = false, sourceEnded = false;
-  Chars<1024> asRead;
+  Chars<kZmlLine> asRead;
   int32_t readLen = 0;
   // The statement's parsed form while the line is still its record (substituted is set once
   // the form's references were replaced; its first token stays the record's when they come
@@ -748,12 +750,12 @@ void ZMLRDL() {
   bool substituted = false, valueFunctions = false;
   enum { kRead, kFunctions, kDispatch } entry = kRead;
   if (f.fault) {
-    if (f.resume != 102) zmlmsgC(kZmlFatal, "bad fault return");
+    if (f.resume != resume::kStatement) zmlmsgC(kZmlFatal, "bad fault return");
     zmlTrace(kTrGen, kZmlTrace, "back from a fault (ZMLRDL)");
     f.resume = pop(f.control);
     f.subState = pop(f.control);
-    if (f.resume == 103) entry = kFunctions;
-    else if (f.resume == 105) entry = kDispatch;
+    if (f.resume == resume::kFunctions) entry = kFunctions;
+    else if (f.resume == resume::kDirective) entry = kDispatch;
     else zmlmsgC(kZmlFatal, "Can't return into fault");
   } else {
     typePending() = false;
@@ -765,7 +767,7 @@ void ZMLRDL() {
       sourceEnded = false;
       if (!typePending()) MESFSH();
       // Passes of a counted loop the parsed forms can run; the read below goes on from there.
-      if (c.ints.blockKind == 5 && c.ints.loopKind == 103) zmlFastLoopRun();
+      if (c.ints.blockKind == dir::kDo && c.ints.loopKind == 103) zmlFastLoopRun();
       SRCGET(status);
       form = statementForm();
       substituted = false;
@@ -781,7 +783,7 @@ void ZMLRDL() {
           MESFSH();
           return;
         }
-        readLen = std::clamp(n, 0, 1024);
+        readLen = std::clamp(n, 0, kZmlLine);
         putPadded(asRead.c.data(), c.text.line.c.data(), readLen, 0);
         if (zmltrc()(kTrGen)) {
           MESCHR(c.text.line, n);
@@ -793,7 +795,7 @@ void ZMLRDL() {
           return;
         }
         std::string_view sup = form ? std::string_view() : special(kSuppress);
-        std::string_view read(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(n, 0, 1024)));
+        std::string_view read(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(n, 0, kZmlLine)));
         int32_t tpos = 1;
         if (form ? form->has(RecordForm::kSuppressed)
                  : !sup.empty() && read.find(sup) != std::string_view::npos &&
@@ -813,7 +815,7 @@ void ZMLRDL() {
           if (form->has(RecordForm::kDirective)) {
             int32_t e = formEntry(*form);
             int32_t code = e > 0 ? dirtab().code[static_cast<std::size_t>(e - 1)] : e;
-            if (code == 12 || code == 7 || code == 5) {
+            if (code == dir::kIf || code == dir::kElse || code == dir::kDo) {
               form = nullptr;
               ZMLTCN(status);
             }
@@ -852,13 +854,13 @@ void ZMLRDL() {
       }
       if (functions) {
         form = nullptr;
-        ZMLFUN(status, c.text.line, c.ints.lineLength, 1024);
-        blankFrom().line = 1024;
+        ZMLFUN(status, c.text.line, c.ints.lineLength, kZmlLine);
+        blankFrom().line = kZmlLine;
       }
       if (f.fault) {
         STKPSH(f.control, f.subState);
         STKPSH(f.control, f.resume);
-        f.resume = 102;
+        f.resume = resume::kStatement;
         return;
       }
       if (status == 0) {
@@ -885,11 +887,11 @@ void ZMLRDL() {
             STKSCN(f.control, 1, cur);
             STKNXT(f.control, cur, v);
             STKNXT(f.control, cur, bottom);
-            if (bottom == 108) MESFSH();
+            if (bottom == resume::kGetPoint) MESFSH();
           }
           STKPSH(f.control, f.subState);
           STKPSH(f.control, f.resume);
-          f.resume = 102;
+          f.resume = resume::kStatement;
           return;
         }
       } else if (!form || substituted) {

@@ -25,13 +25,6 @@ void start(std::vector<std::string> lines) {
   ZMLINI();
   gvLineQueue(std::move(lines));
 }
-std::string deliver() {
-  Chars<1024> l;
-  int32_t request = 0;
-  ZMLRDX(l, request);
-  EXPECT_EQ(request, 0);
-  return l.str();
-}
 int32_t inUse() {
   int32_t n = 0;
   for (const auto& e : strpool().entries)
@@ -42,39 +35,39 @@ int32_t inUse() {
 
 TEST(Pipeline, PlainLinesStatementsAndContinuation) {
   start({"ARCS", "&sv x = 1; list a;; b", "join ~", "more", "~&sv x", "~"});
-  EXPECT_EQ(deliver(), "ARCS");
+  EXPECT_EQ(zmlDeliver(), "ARCS");
   EXPECT_EQ(zmlHandlerCalls(), (std::vector<std::string>{}));
-  EXPECT_EQ(deliver(), " list a");
+  EXPECT_EQ(zmlDeliver(), " list a");
   Chars<32> x;
   int32_t xlen = 0, found = 0;
   symget(Field::of("x"), x, xlen, found);
   EXPECT_EQ(x.str(), "1");
-  EXPECT_EQ(deliver(), "");  // two adjacent separators: an empty statement
-  EXPECT_EQ(deliver(), " b");
-  EXPECT_EQ(deliver(), "join more");
-  EXPECT_EQ(deliver(), "&sv x");  // suppressed: delivered as typed
-  EXPECT_EQ(deliver(), "");
+  EXPECT_EQ(zmlDeliver(), "");  // two adjacent separators: an empty statement
+  EXPECT_EQ(zmlDeliver(), " b");
+  EXPECT_EQ(zmlDeliver(), "join more");
+  EXPECT_EQ(zmlDeliver(), "&sv x");  // suppressed: delivered as typed
+  EXPECT_EQ(zmlDeliver(), "");
 }
 
 // A separator at the very end of a line adds no statement: the line gives its one statement
 // once, and the next line is read (it was delivered again and again).
 TEST(Pipeline, ALineEndingInItsOnlySeparatorGivesOneStatementOnce) {
   start({"list a;", "&sv y = 2;", "two; parts;", "after"});
-  EXPECT_EQ(deliver(), "list a");
-  EXPECT_EQ(deliver(), "two");
+  EXPECT_EQ(zmlDeliver(), "list a");
+  EXPECT_EQ(zmlDeliver(), "two");
   EXPECT_EQ(zmlVar("y"), "2");
-  EXPECT_EQ(deliver(), " parts");
-  EXPECT_EQ(deliver(), "after");
+  EXPECT_EQ(zmlDeliver(), " parts");
+  EXPECT_EQ(zmlDeliver(), "after");
 }
 
 TEST(Pipeline, VariablesAndEnvironment) {
   setenv("GAV_PIPE_TEST", "fromenv", 1);
   start({"show %a% %GAV_PIPE_TEST%", "show %nosuch%", "show %%", "show '%a%'", "after"});
   symset(Field::of("a"), Field::of("one"));
-  EXPECT_EQ(deliver(), "show one fromenv");
+  EXPECT_EQ(zmlDeliver(), "show one fromenv");
   MessageCapture cap;
-  EXPECT_EQ(deliver(), "show '%a%'");  // the failing statements are dropped; quotes hold
-  EXPECT_EQ(deliver(), "after");
+  EXPECT_EQ(zmlDeliver(), "show '%a%'");  // the failing statements are dropped; quotes hold
+  EXPECT_EQ(zmlDeliver(), "after");
   EXPECT_TRUE(cap.has("ZML ERROR - Undefined variable: nosuch"));
   EXPECT_TRUE(cap.has("ZML ERROR - Two consecutive variable delimiters invalid"));
   unsetenv("GAV_PIPE_TEST");
@@ -84,35 +77,35 @@ TEST(Pipeline, QuotedTextIsNotSubstituted) {
   start({"show '%a%' x"});
   symset(Field::of("a"), Field::of("one"));
   int32_t before = inUse();
-  EXPECT_EQ(deliver(), "show '%a%' x");
+  EXPECT_EQ(zmlDeliver(), "show '%a%' x");
   EXPECT_EQ(inUse(), before);  // the parked string is released on delivery
 }
 
 TEST(Pipeline, InlineExpansion) {
   start({"a{!1 2 3!}b", "copy {! a b !} x", "{! a", "next"});
-  EXPECT_EQ(deliver(), " a1b a2b a3b");
-  EXPECT_EQ(deliver(), "copy a b x");
+  EXPECT_EQ(zmlDeliver(), " a1b a2b a3b");
+  EXPECT_EQ(zmlDeliver(), "copy a b x");
   MessageCapture cap;
-  EXPECT_EQ(deliver(), "");
+  EXPECT_EQ(zmlDeliver(), "");
   EXPECT_TRUE(cap.has("ZML ERROR - In-line expansion symbol \"!}\" missing"));
-  EXPECT_EQ(deliver(), "next");
+  EXPECT_EQ(zmlDeliver(), "next");
 }
 
 TEST(Pipeline, CommandRepetition) {
   start({"list (!a b c!) x", "(! !)", "(!ROADS RIVERS!) ARCS", "last"});
-  EXPECT_EQ(deliver(), "list a x");
-  EXPECT_EQ(deliver(), "list b x");
-  EXPECT_EQ(deliver(), "list c x");
-  EXPECT_EQ(deliver(), "ROADS ARCS");  // the empty list delivered nothing
-  EXPECT_EQ(deliver(), "RIVERS ARCS");
-  EXPECT_EQ(deliver(), "last");
+  EXPECT_EQ(zmlDeliver(), "list a x");
+  EXPECT_EQ(zmlDeliver(), "list b x");
+  EXPECT_EQ(zmlDeliver(), "list c x");
+  EXPECT_EQ(zmlDeliver(), "ROADS ARCS");  // the empty list delivered nothing
+  EXPECT_EQ(zmlDeliver(), "RIVERS ARCS");
+  EXPECT_EQ(zmlDeliver(), "last");
 }
 
 TEST(Pipeline, DirectivesAndFunctions) {
   start({"&nosuch", "&help", "&os", "&TRACE& src on", "[nosuch x]", "done"});
   MessageCapture cap;
-  EXPECT_EQ(deliver(), "");  // a failed [function] call leaves an empty line
-  EXPECT_EQ(deliver(), "done");
+  EXPECT_EQ(zmlDeliver(), "");  // a failed [function] call leaves an empty line
+  EXPECT_EQ(zmlDeliver(), "done");
   EXPECT_TRUE(cap.has("ZML ERROR - Unrecognized directive :  &nosuch"));
   EXPECT_TRUE(cap.has("&HELP is no longer available"));
   EXPECT_TRUE(cap.has("***    src .TRUE."));
@@ -122,7 +115,7 @@ TEST(Pipeline, DirectivesAndFunctions) {
 TEST(Pipeline, EndOfTerminalInput) {
   start({});
   MessageCapture cap;
-  EXPECT_EQ(deliver(), "QUIT");
+  EXPECT_EQ(zmlDeliver(), "QUIT");
 }
 
 namespace {
@@ -170,7 +163,7 @@ TEST(Pipeline, BlockDirectivesDeferTheirRest) {
   start({"&if %a% = 1 &then &type %b%", "&if x", "&do &while %c% = 1", "next"});
   symset(Field::of("a"), Field::of("1"));
   MessageCapture cap;
-  EXPECT_EQ(deliver(), "next");
+  EXPECT_EQ(zmlDeliver(), "next");
   // %b% and %c% are not substituted now: they wait in the deferred text.
   EXPECT_FALSE(cap.has("Undefined variable: b"));
   EXPECT_FALSE(cap.has("Undefined variable: c"));
@@ -186,7 +179,7 @@ TEST(Pipeline, RecursiveVariablesEnd) {
   symset(Field::of("y"), Field::of("%x%"));
   symset(Field::of("g"), Field::of("a%g%"));
   MessageCapture cap;
-  EXPECT_EQ(deliver(), "last");
+  EXPECT_EQ(zmlDeliver(), "last");
   EXPECT_EQ(std::count_if(cap.lines().begin(), cap.lines().end(),
                           [](const auto& l) { return l.second == "ZML ERROR - Check for recursion"; }),
             2);

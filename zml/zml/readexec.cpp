@@ -8,6 +8,7 @@
 #include "platform/gvbase/units.h"
 #include "platform/gvbase/watch.h"
 #include "zml/zml/blocks.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
@@ -15,6 +16,7 @@
 #include "zml/zml/stacks.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 std::string special(int k) {
@@ -73,11 +75,11 @@ bool inlineExpand(std::string& w, bool& expanded) {
     cutTo = e == std::string::npos ? w.size() : e;
   }
   std::string pieces;
-  Chars<1024> list(items);
+  Chars<kZmlLine> list(items);
   int32_t pos = 1, n = static_cast<int32_t>(items.size());
   bool first = true;
   for (;;) {
-    Chars<1024> tok;
+    Chars<kZmlLine> tok;
     int32_t len = 0, st = 0;
     TOKNXT(list, n, pos, tok, len, st);
     if (st == 1) break;
@@ -90,8 +92,8 @@ bool inlineExpand(std::string& w, bool& expanded) {
     first = false;
   }
   w = w.substr(0, cutFrom) + pieces + w.substr(cutTo);
-  Chars<1024> f(w);
-  int32_t fl = static_cast<int32_t>(std::min<std::size_t>(w.size(), 1024)), st = 0;
+  Chars<kZmlLine> f(w);
+  int32_t fl = static_cast<int32_t>(std::min<std::size_t>(w.size(), kZmlLine)), st = 0;
   ZMLRRV(f, fl, 0, st);
   if (st != 0) {
     zmlmsgC(kZmlError, "Quoted string too long");
@@ -114,7 +116,7 @@ bool repetition(std::string& w, bool& found) {
   auto& c = zmlcmn();
   std::string text = w.substr(v + r1.size(), u - v - r1.size());
   c.text.repetition.set(text);
-  c.ints.repetitionLength = static_cast<int32_t>(std::min<std::size_t>(text.size(), 1024));
+  c.ints.repetitionLength = static_cast<int32_t>(std::min<std::size_t>(text.size(), kZmlLine));
   w = w.substr(0, v) + w.substr(u + r2.size());
   c.ints.repetitionInsert = static_cast<int32_t>(v + 1);
   c.ints.repetitionScan = 1;
@@ -124,11 +126,11 @@ bool repetition(std::string& w, bool& found) {
 void setWork(const std::string& w) {
   auto& c = zmlcmn();
   c.text.work.set(w);
-  c.ints.workLength = static_cast<int32_t>(std::min<std::size_t>(w.size(), 1024));
+  c.ints.workLength = static_cast<int32_t>(std::min<std::size_t>(w.size(), kZmlLine));
 }
 std::string work() {
   const auto& c = zmlcmn();
-  return std::string(c.text.work.c.data(), static_cast<std::size_t>(std::clamp(c.ints.workLength, 0, 1024)));
+  return std::string(c.text.work.c.data(), static_cast<std::size_t>(std::clamp(c.ints.workLength, 0, kZmlLine)));
 }
 }  // namespace
 
@@ -137,11 +139,11 @@ void ZMLRDX(Text line, int32_t& request) {
   auto& f = fltstk();
   enum { kRun, kRepeat } step = kRun;
   if (request != 0) {
-    if (f.resume != 101) zmlmsgC(kZmlFatal, "bad fault return");
+    if (f.resume != resume::kRead) zmlmsgC(kZmlFatal, "bad fault return");
     zmlTrace(kTrGen, kZmlTrace, "back from a fault (ZMLRDX)");
     f.resume = pop(f.control);
     f.subState = pop(f.control);
-    if (f.resume != 102) zmlmsgC(kZmlFatal, "Can't return into fault");
+    if (f.resume != resume::kStatement) zmlmsgC(kZmlFatal, "Can't return into fault");
   } else {
     if (c.prompt.program.len() == 0) {
       Chars<32> who;
@@ -166,7 +168,7 @@ void ZMLRDX(Text line, int32_t& request) {
       if (f.fault) {
         STKPSH(f.control, f.subState);
         STKPSH(f.control, f.resume);
-        f.resume = 101;
+        f.resume = resume::kRead;
         request = f.request;
         if (zmltrc()(kTrGen)) {
           zmlmsgC(kZmlTrace, "fault trace:");
@@ -176,8 +178,8 @@ void ZMLRDX(Text line, int32_t& request) {
           STKSCN(f.control, 0, cur);
           for (bool state = false; cur != 0; state = !state) {
             STKNXT(f.control, cur, v);
-            if (!state && v >= 101 && v <= 112) {
-              meschrC(kNames[v - 101]);
+            if (!state && v >= resume::kRead && v <= resume::kDo) {
+              meschrC(kNames[v - resume::kRead]);
               informC("      %1%");
             }
           }
@@ -204,8 +206,8 @@ void ZMLRDX(Text line, int32_t& request) {
           step = kRepeat;
           continue;
         } else {
-          Chars<1024> l(w);
-          int32_t ln = static_cast<int32_t>(std::min<std::size_t>(w.size(), 1024)), rst = 0;
+          Chars<kZmlLine> l(w);
+          int32_t ln = static_cast<int32_t>(std::min<std::size_t>(w.size(), kZmlLine)), rst = 0;
           ZMLRRV(l, ln, 1, rst);
           out.assign(l.data(), static_cast<std::size_t>(ln));
           // The parked strings of an in-line expansion were restored into the copy without
@@ -214,7 +216,7 @@ void ZMLRDX(Text line, int32_t& request) {
         }
       }
     } else {
-      Chars<1024> tok;
+      Chars<kZmlLine> tok;
       int32_t len = 0, st = 0;
       TOKNXT(c.text.repetition, c.ints.repetitionLength, c.ints.repetitionScan, tok, len, st);
       if (st == 1) {
@@ -229,8 +231,8 @@ void ZMLRDX(Text line, int32_t& request) {
       std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(c.ints.repetitionInsert - 1), w.size());
       std::string item(tok.data(), static_cast<std::size_t>(len));
       std::string l = w.empty() ? item : w.substr(0, at) + item + w.substr(at);
-      Chars<1024> lf(l);
-      int32_t ln = static_cast<int32_t>(std::min<std::size_t>(l.size(), 1024)), rst = 0;
+      Chars<kZmlLine> lf(l);
+      int32_t ln = static_cast<int32_t>(std::min<std::size_t>(l.size(), kZmlLine)), rst = 0;
       ZMLRRV(lf, ln, 0, rst);
       out.assign(lf.data(), static_cast<std::size_t>(ln));
     }

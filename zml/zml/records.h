@@ -9,21 +9,22 @@
 
 #include "platform/gvbase/field.h"
 #include "zml/zml/filecache.h"
+#include "zml/zml/linelimit.h"
 
 // Text group of ZMLCMN (8896 characters), in the order the environment carries it.
 struct ZmlTextGroup {
-  Chars<1024> line;          // the current statement
-  Chars<1024> work;          // the line being expanded
-  Chars<1024> repetition;    // items of a command repetition
-  Chars<1024> token;         // the last token read by TOKNXT
+  Chars<kZmlLine> line;          // the current statement
+  Chars<kZmlLine> work;          // the line being expanded
+  Chars<kZmlLine> repetition;    // items of a command repetition
+  Chars<kZmlLine> token;         // the last token read by TOKNXT
   Chars<128> watchFile;      // file of &WATCH
-  Chars<1024> deferred;      // text split off by ZMLTCN
-  Chars<1024> runArgs;       // arguments of the ZML file run last
+  Chars<kZmlLine> deferred;      // text split off by ZMLTCN
+  Chars<kZmlLine> runArgs;       // arguments of the ZML file run last
   Chars<128> dataCommand;    // command line of the open &DATA block
   Chars<128> dataFile;       // its temporary file
   Chars<32> indexVar;        // variable of the innermost &DO loop
-  Chars<1024> condition;     // &WHILE or &UNTIL condition of the innermost loop
-  Chars<1024> listText;      // items of the innermost &LIST loop
+  Chars<kZmlLine> condition;     // &WHILE or &UNTIL condition of the innermost loop
+  Chars<kZmlLine> listText;      // items of the innermost &LIST loop
   Chars<128> station;        // set by &STATION
   // function open/close, in-line expansion open/close, repetition open/close, suppression,
   // continuation, separation, variable substitution
@@ -185,7 +186,7 @@ struct SourceInts {
 };
 static_assert(sizeof(SourceInts) == 177 * 4);
 struct SourceTexts {
-  Chars<1024> inplin;
+  Chars<kZmlLine> inplin;
   Chars<128> filnam;
   Chars<128> filshr;
   Chars<128> brknam;
@@ -198,7 +199,7 @@ struct SourceMenu {
   std::array<float, 4> dmenxy{};
   Chars<128> mnothr;
   Chars<128> stripe;
-  Chars<1024> pinact;
+  Chars<kZmlLine> pinact;
 };
 struct SourceRecord {
   SourceInts i;

@@ -13,12 +13,14 @@
 #include "zml/zml/filecache.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -27,12 +29,12 @@ std::string upper(std::string s) {
   return s;
 }
 bool nextToken(CText line, int32_t n, int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
-  Chars<1024> t;
+  Chars<kZmlLine> t;
   int32_t len = 0, st = 0;
   TOKNXT(line, n, pos, t, len, st);
   if (kind) *kind = st;
   if (st == 1) return false;
-  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
   return true;
 }
 // The one name after the directive word, restored and upper-cased; false after the usage.
@@ -46,7 +48,7 @@ bool oneName(int32_t usage, std::string& name, int32_t& status) {
     return false;
   }
   if (name.size() > 128) name.resize(128);
-  Chars<1024> f(name);
+  Chars<kZmlLine> f(name);
   int32_t n = static_cast<int32_t>(name.size()), st = 0;
   ZMLRRV(f, n, 0, st);
   name = upper(std::string(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 128))));
@@ -134,7 +136,7 @@ void ZMLLOC(int32_t kind, CText name, int32_t& status) {
     }
   }
   bool wrapped = false;
-  Chars<1024> line;
+  Chars<kZmlLine> line;
   for (;;) {
     if (wrapped && r.fillin >= start) return;  // once through the whole file
     int32_t len = 0, st = 0;
@@ -158,7 +160,7 @@ void ZMLLOC(int32_t kind, CText name, int32_t& status) {
         meschrC(first.c_str());
         zmlmsgC(kZmlError, code == 0 ? "Unrecognized directive :  %1%" : "Ambiguous directive: %1%");
       } else if (code == kind && nextToken(line, len, pos, second)) {
-        Chars<1024> f(second);
+        Chars<kZmlLine> f(second);
         int32_t n = static_cast<int32_t>(second.size()), rst = 0;
         ZMLRRV(f, n, 0, rst);
         hit = upper(std::string(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 128)))) == want;
@@ -199,7 +201,7 @@ void ADCALL(int32_t& status) {
 void zmlPushCall(int32_t back, int32_t handler) {
   auto& i = C().ints;
   ZMLDPS();
-  i.blockKind = 3;
+  i.blockKind = dir::kCall;
   i.returnPos = back;
   i.routineCall = 1;
   srcrec().i.qhndlr = handler;
@@ -209,10 +211,10 @@ bool zmlReturnFromRoutine() {
   auto& i = C().ints;
   auto& r = srcrec().i;
   if (!i.routineCall) return false;
-  while (i.blockKind != 3) {
+  while (i.blockKind != dir::kCall) {
     if (r.dirstk == 0) return false;
     zmlTrace(kTrGen, kZmlTrace, "Popping an intervening directive");
-    if (i.blockKind == 23 && i.selectValue) {
+    if (i.blockKind == dir::kSelect && i.selectValue) {
       // The select text lives in the string pool until its block closes.
       strrel(i.selectValue);
       i.selectValue = 0;
@@ -261,7 +263,7 @@ void ADLABE(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string a, b;
   if (!nextToken(c.text.line, c.ints.lineLength, pos, a) || nextToken(c.text.line, c.ints.lineLength, pos, b)) {
-    ZMLUSG(13);
+    ZMLUSG(dir::kLabel);
     status = -1;
     return;
   }

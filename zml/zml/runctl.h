@@ -6,10 +6,11 @@
 #include <cstdint>
 
 #include "platform/gvbase/field.h"
+#include "zml/zml/linelimit.h"
 
 // FLTSTK: the request block and fault state.
 struct FaultBlock {
-  Chars<1024> text;  // keyword of a SHOW request, replaced by its answer
+  Chars<kZmlLine> text;  // keyword of a SHOW request, replaced by its answer
   double x = 0, y = 0;
   int32_t fault = 0;
   int32_t request = 0;

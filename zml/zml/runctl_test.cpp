@@ -5,6 +5,7 @@
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/lines.h"
 #include "tests/support/gavtest.h"
+#include "zml/zml/callset.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
@@ -146,39 +147,42 @@ TEST(RunControl, TestDisplayShowsTheLine) {
 }
 
 // Every hook built so far has the signature its base-library slot declares.
+// The registrations the program makes (ZMLREG) put each hook into its own slot; the typed
+// slots prove at compile time that each routine fits its slot.
 TEST(RunControl, HooksFitTheirSlots) {
-  CALL_SetBase<kBaseZmlPushPrompt>(&ZMLSPR);
-  CALL_SetBase<kBaseZmlPopPrompt>(&ZMLRPR);
-  CALL_SetBase<kBaseZmlShowPrompt>(&ZMLDPR);
-  CALL_SetBase<kBaseZmlEofText>(&ZMLEOF);
-  CALL_SetBase<kBaseZmlCacheLine>(&ZMLLIN);
-  CALL_SetBase<kBaseZmlCheck>(&ZMLCHK);
-  CALL_SetBase<kBaseZmlTtyPush>(&ZMLTTD);
-  CALL_SetBase<kBaseZmlTtyPop>(&ZMLTTX);
-  CALL_SetBase<kBaseZmlNoTty>(&ZMLNTT);
-  CALL_SetBase<kBaseZmlInit>(&ZMLINI);
-  CALL_SetBase<kBaseZmlReset>(&ZMLRST);
-  CALL_SetBase<kBaseZmlMsgRestore>(&ZMLMRS);
-  CALL_SetBase<kBaseZmlMsgOff>(&ZMLMOF);
-  CALL_SetBase<kBaseSmgReset>(&SMGRST);
-  CALL_SetBase<kBaseSmgFile>(&SMGFIL);
-  CALL_SetBase<kBaseSmgText>(&SMGTXT);
-  CALL_SetBase<kBaseSmgTextEnd>(&SMGTXE);
-  CALL_SetBase<kBaseSmgHigh>(&SMGHIH);
-  CALL_SetBase<kBaseSmgLow>(&SMGLOW);
-  CALL_SetBase<kBaseSmgSetPage>(&SMGWEE);
-  CALL_SetBase<kBaseSmgPage>(&SMGBIG);
-  CALL_SetBase<kBaseSmgTextOpen>(&SMGTXI);
-  CALL_SetBase<kBaseZmlValSmg>(&ZML_VALSMG);
-  CALL_SetBase<kBaseSmgCheck>(&SMGCHK);
-  CALL_SetBase<kBaseZmlEnd>(&ZMLEND);
-  CALL_SetBase<kBaseZmlTty>(&ZMLTTY);
-  CALL_SetBase<kBaseZmlInt>(&ZML_ZMLINT);
-  CALL_SetBase<kBaseZmlLog>(&ZML_ZMLLOG);
-  CALL_SetBase<kBaseQuery>(&FUNQRY);
-  CALL_SetBase<kBaseWatchCoord>(&ZMLWCO);
-  CALL_SetBase<kBaseThreadId>(&THRID);
+  gvCallReset();
+  ASSERT_EQ(ZMLREG(), 0);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlPushPrompt>(), &ZMLSPR);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlPopPrompt>(), &ZMLRPR);
   EXPECT_EQ(CALL_GetBase<kBaseZmlShowPrompt>(), &ZMLDPR);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlEofText>(), &ZMLEOF);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlCacheLine>(), &ZMLLIN);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlCheck>(), &ZMLCHK);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlTtyPush>(), &ZMLTTD);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlTtyPop>(), &ZMLTTX);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlNoTty>(), &ZMLNTT);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlInit>(), &ZMLINI);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlReset>(), &ZMLRST);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlMsgRestore>(), &ZMLMRS);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlMsgOff>(), &ZMLMOF);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgReset>(), &SMGRST);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgFile>(), &SMGFIL);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgText>(), &SMGTXT);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgTextEnd>(), &SMGTXE);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgHigh>(), &SMGHIH);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgLow>(), &SMGLOW);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgSetPage>(), &SMGWEE);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgPage>(), &SMGBIG);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgTextOpen>(), &SMGTXI);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlValSmg>(), &ZML_VALSMG);
+  EXPECT_EQ(CALL_GetBase<kBaseSmgCheck>(), &SMGCHK);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlEnd>(), &ZMLEND);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlTty>(), &ZMLTTY);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlInt>(), &ZML_ZMLINT);
+  EXPECT_EQ(CALL_GetBase<kBaseZmlLog>(), &ZML_ZMLLOG);
+  EXPECT_EQ(CALL_GetBase<kBaseQuery>(), &FUNQRY);
+  EXPECT_EQ(CALL_GetBase<kBaseWatchCoord>(), &ZMLWCO);
+  EXPECT_EQ(CALL_GetBase<kBaseThreadId>(), &THRID);
   gvCallReset();
 }
 

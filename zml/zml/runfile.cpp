@@ -17,6 +17,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/flow.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runfile.h"
@@ -27,20 +28,21 @@
 #include "zml/zml/tokens.h"
 #include "zml/zml/tracing.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
 std::string lineText() {
   const auto& c = C();
-  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 bool nextToken(CText line, int32_t n, int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
-  Chars<1024> t;
+  Chars<kZmlLine> t;
   int32_t len = 0, st = 0;
   TOKNXT(line, n, pos, t, len, st);
   if (kind) *kind = st;
   if (st == 1) return false;
-  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
   return true;
 }
 std::string upper(std::string s) {
@@ -62,7 +64,7 @@ void SRCFIL(CText name, CText args, int32_t& status) {
   std::string a = Field::str(args);
   if (a.empty()) a = " ";
   c.text.runArgs.set(a);
-  c.ints.runArgLength = static_cast<int32_t>(std::min<std::size_t>(a.size(), 1024));
+  c.ints.runArgLength = static_cast<int32_t>(std::min<std::size_t>(a.size(), kZmlLine));
   c.ints.argsPending = 1;
 }
 
@@ -127,7 +129,7 @@ void ZMLSTU(CText name) {
 
 void ZMLATL(CText line, int32_t& status) {
   status = -1;
-  std::string l(Field::view(line.first(std::min<std::size_t>(line.size(), 1024))));
+  std::string l(Field::view(line.first(std::min<std::size_t>(line.size(), kZmlLine))));
   l.erase(0, std::min(l.find_first_not_of(' '), l.size()));
   std::size_t blank = l.find(' ');
   std::string tool = l.substr(0, blank);
@@ -142,7 +144,7 @@ void ZMLATL(CText line, int32_t& status) {
   std::string run = "&RUN " + path + (blank == std::string::npos ? std::string() : l.substr(blank));
   auto& c = C();
   c.text.line.set(run);
-  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(run.size(), 1024));
+  c.ints.lineLength = static_cast<int32_t>(std::min<std::size_t>(run.size(), kZmlLine));
   c.ints.pendingLine = 1;
   c.ints.qgtool = 1;
   // The tool's name was recorded as a command; the &RUN that replaces it is recorded instead.
@@ -163,7 +165,7 @@ void ADRUN(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string file;
   if (!nextToken(c.text.line, c.ints.lineLength, pos, file)) {
-    ZMLUSG(21);
+    ZMLUSG(dir::kRun);
     status = -1;
     return;
   }
@@ -192,8 +194,8 @@ void ADARGS(int32_t& status) {
     status = -1;
     return;
   }
-  Chars<1024> argText(std::string_view(c.text.runArgs.data(), static_cast<std::size_t>(std::clamp(i.runArgLength, 0, 1024))));
-  int32_t an = std::clamp(i.runArgLength, 0, 1024);
+  Chars<kZmlLine> argText(std::string_view(c.text.runArgs.data(), static_cast<std::size_t>(std::clamp(i.runArgLength, 0, kZmlLine))));
+  int32_t an = std::clamp(i.runArgLength, 0, kZmlLine);
   if (an > 0) {
     int32_t st = 0;
     ZMLCRV(argText, an, 1, st);
@@ -202,7 +204,7 @@ void ADARGS(int32_t& status) {
   int32_t col = 1, pos = i.tokenPos, kind = 0;
   std::string tok;
   if (!nextToken(c.text.line, i.lineLength, pos, tok, &kind) || kind != 2) {
-    ZMLUSG(2);
+    ZMLUSG(dir::kArgs);
     status = -1;
     return;
   }
@@ -232,13 +234,13 @@ void ADARGS(int32_t& status) {
         while (!value.empty() && value.back() == ' ') value.pop_back();
         col = an + 1;
         if (value.find(' ') != std::string::npos) {
-          Chars<1024> f(value);
+          Chars<kZmlLine> f(value);
           int32_t n = static_cast<int32_t>(value.size()), st = 0;
           ZMLRRV(f, n, 1, st);
-          Chars<1024> q;
-          int32_t qlen = 1024;
+          Chars<kZmlLine> q;
+          int32_t qlen = kZmlLine;
           FUNQUO(f, n, q, qlen, st);
-          value.assign(q.data(), static_cast<std::size_t>(std::clamp<int32_t>(qlen, 0, 1024)));
+          value.assign(q.data(), static_cast<std::size_t>(std::clamp<int32_t>(qlen, 0, kZmlLine)));
         }
       } else {
         std::string v;
@@ -249,7 +251,7 @@ void ADARGS(int32_t& status) {
     if (beyond) {
       symset(Field::of(name), Field::of("' '"));
     } else {
-      Chars<1024> f(value);
+      Chars<kZmlLine> f(value);
       int32_t n = static_cast<int32_t>(value.size()), st = 0;
       ZMLRRV(f, n, 1, st);
       if (st != 0) {
@@ -257,7 +259,7 @@ void ADARGS(int32_t& status) {
         status = -1;
         return;
       }
-      symset(Field::of(name), CText(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024))));
+      symset(Field::of(name), CText(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine))));
     }
     if (!nextToken(c.text.line, i.lineLength, pos, tok, &kind)) {
       status = 0;
@@ -265,7 +267,7 @@ void ADARGS(int32_t& status) {
     }
     if (rest) {
       zmlmsgC(kZmlError, ":REST must be the last token");
-      ZMLUSG(2);
+      ZMLUSG(dir::kArgs);
       status = -1;
       return;
     }
@@ -328,7 +330,7 @@ void ADRUNW(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string file, more;
   if (!nextToken(c.text.line, c.ints.lineLength, pos, file) || nextToken(c.text.line, c.ints.lineLength, pos, more)) {
-    ZMLUSG(22);
+    ZMLUSG(dir::kRunWatch);
     status = -1;
     return;
   }

@@ -18,6 +18,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/dirwords.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/settings.h"
@@ -162,7 +163,7 @@ void ADFMT(int32_t& status) {
 
 void ADDFMT(int32_t& status) {
   auto& c = C();
-  std::string l(c.text.line.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  std::string l(c.text.line.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
   std::string f = l.substr(std::min<std::size_t>(static_cast<std::size_t>(std::max(c.ints.tokenPos, 1) - 1), l.size()));
   f.erase(0, std::min(f.find_first_not_of(' '), f.size()));
   if (f.size() > 128) f.resize(128);
@@ -196,7 +197,7 @@ void ADSETCPG(int32_t& status) {
     status = st;
     return;
   }
-  std::string l(c.text.line.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  std::string l(c.text.line.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
   std::string after = l.substr(std::min<std::size_t>(static_cast<std::size_t>(std::max(column, 1) - 1), l.size()));
   after.erase(0, std::min(after.find_first_not_of(' '), after.size()));
   Chars<15> page(after);

@@ -31,5 +31,3 @@ void ZMLGT1(Text text, int32_t& length, int32_t& status);
 // Finds the station file of the name (name code -13) and runs it with the argument text:
 // status 0, -1 when there is none, or the opener's status.
 void SRCSTA(CText name, CText args, int32_t& status);
-// The handler of one of these directive codes, or null for another code.
-DirectiveHandler zmlSettingHandler(int32_t code);

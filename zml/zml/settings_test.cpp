@@ -35,21 +35,6 @@ void start(Lines lines) {
   zmlcmn().prompt.program.set("DXFIMPORT");
   gvLineQueue(std::move(lines));
 }
-std::string deliver() {
-  Chars<1024> l;
-  int32_t request = 0;
-  ZMLRDX(l, request);
-  return l.str();
-}
-Lines deliverAll() {
-  Lines out;
-  for (int i = 0; i < 40; ++i) {
-    std::string l = deliver();
-    if (l == "end") break;
-    out.push_back(l);
-  }
-  return out;
-}
 std::string var(const char* name) { return zmlVar(name); }
 Lines texts(const MessageCapture& cap) {
   Lines t;
@@ -69,7 +54,7 @@ TEST(Settings, SpecialCharacters) {
          "&setchar &all [ ] {! !} (! !) ~ ~ ;", "&listchar", "&listchar x", "&setchar &separator 12345678901234567",
          "&setchar", "&setchar &standard", "end"});
   MessageCapture cap;
-  deliverAll();
+  zmlDeliverUntilEnd(40, false);
   Lines t = texts(cap);
   EXPECT_TRUE(cap.has("(+,+)")) << cap.text();
   EXPECT_TRUE(cap.has("[,]"));
@@ -92,7 +77,7 @@ TEST(Settings, TestModeFormatsCodePageAndTranslation) {
          "&translate &zml &on extra", "&translate &binddomain Roads " + fs::temp_directory_path().string(),
          "&translate &domain ROADS", "&translate &on", "WELLS", "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliverAll(), Lines{"WELLS"});
+  EXPECT_EQ(zmlDeliverUntilEnd(40, false), Lines{"WELLS"});
   // Shown as typed in test mode, not delivered.
   EXPECT_TRUE(cap.has("ROADS ARCS"));
   EXPECT_TRUE(cap.has("Usage: &TEST <&OFF | &ON>"));
@@ -121,12 +106,12 @@ TEST(Settings, TestModeFormatsCodePageAndTranslation) {
 
 TEST(Settings, TestModeChangesTheFlagOnce) {
   start({"&test &on", "end"});
-  deliverAll();
+  zmlDeliverUntilEnd(40, false);
   EXPECT_EQ(zmlcmn().ints.testOn, 1);
   zmlcmn().ints.changed = 0;
   gvLineQueue({"&test &on", "&test &off"});
   MessageCapture cap;
-  deliver();
+  zmlDeliver(false);
   EXPECT_EQ(zmlcmn().ints.testOn, 0);
   EXPECT_EQ(zmlcmn().ints.changed, 1);
 }
@@ -137,7 +122,7 @@ TEST(Show, TheItemsOfTheTable) {
   std::string a = (d.path() / "a").string(), b = (d.path() / "b").string(), c = (d.path() / "c").string();
   start({"&echo &on", "&zmlpath " + a + " " + b + " " + c, "&gtool " + a + " " + b + " " + c, "end"});
   MessageCapture cap;
-  deliverAll();
+  zmlDeliverUntilEnd(40, false);
   EXPECT_EQ(show("&ech"), "&ON");
   EXPECT_EQ(show("&echo &on"), "status 2");
   EXPECT_EQ(show("&zmlpath 5"), "' '");
@@ -185,7 +170,7 @@ TEST(Show, ThroughTheEvaluatorAndTheDirective) {
   start({"&sv e [show &echo]", "&sv p [show pizza]", "[show &echo &on]", "&messages &off &all", "&show &echo",
          "&show", "&show &nosuch", "end"});
   MessageCapture cap;
-  deliverAll();
+  zmlDeliverUntilEnd(40, false);
   EXPECT_EQ(var("e"), "&OFF");
   EXPECT_EQ(var("p"), "'double cheese', with olives, mushrooms, and tomatoes");
   // A failing [SHOW] names its status and whole argument, without the usage.
@@ -208,7 +193,7 @@ TEST(StateDirectives, WorkspaceStationDelvarFilesAndReplies) {
          "&station", "&station south", "&sv ab1 1", "&sv ab2 2", "&sv other 3", "&delvar ab*", "&delvar",
          "&listfiles", "&listfiles x", "&iacreturn 2 + 3", "end"});
   MessageCapture cap;
-  deliverAll();
+  zmlDeliverUntilEnd(40, false);
   EXPECT_TRUE(cap.has("Workspace " + (d.path() / "nosuch").string() + " does not exist"));
   EXPECT_TRUE(cap.has("Usage: &WORKSPACE <workspace>"));
   EXPECT_EQ(var(".sa"), "one");
@@ -228,7 +213,7 @@ TEST(StateDirectives, WorkspaceStationDelvarFilesAndReplies) {
                {"&iacreturn hello world", " hello world"}};
   for (const auto& c : cases) {
     gvLineQueue({c.line, "end"});
-    deliverAll();
+    zmlDeliverUntilEnd(40, false);
     EXPECT_EQ(iacReplyText(), c.reply) << c.line;
   }
   fs::current_path(back);
@@ -248,7 +233,7 @@ TEST(FileConversion, EncodeListHeaderAndWatchToZml) {
          "&cwtz " + watch + " " + z1, "&cwtz " + watch + " " + z2 + " &coordinates", "&cwtz " + watch,
          "&cwtz " + watch + " " + z2 + " &bogus", "&run " + (d.path() / "layers.ezf").string() + " WELLS", "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliverAll(), Lines{"WELLS ARCS"});
+  EXPECT_EQ(zmlDeliverUntilEnd(40, false), Lines{"WELLS ARCS"});
   EXPECT_EQ(var(".got"), "WELLS");
   EXPECT_TRUE(fs::exists(d.path() / "layers.ezf"));
   EXPECT_TRUE(cap.has("my  header words"));
@@ -268,7 +253,7 @@ TEST(Echo, OnAndBriefWithTheirOrigins) {
   ENCFIL(Field::of(f), Field::of(e), Field::of(""), st);
   start({"&echo &brief", "&run " + f, "&run " + e, "&echo &on", "&sv c 3", "", "end"});
   MessageCapture cap;
-  deliverAll();
+  zmlDeliverUntilEnd(40, false);
   Lines t = texts(cap);
   // One header for the lines of the file, numbered; the encoded file's lines not at all; &ON
   // names thread, source and line for each line, an empty line as one blank.
@@ -303,7 +288,7 @@ namespace {
 TEST(Settings, HugeNumbersAreRefusedNotFatal) {
   start({"&format 99999999999", "&format 2147483648", "&format 12", "WELLS", "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliverAll(), Lines{"WELLS"});
+  EXPECT_EQ(zmlDeliverUntilEnd(40, false), Lines{"WELLS"});
   Lines t = texts(cap);
   EXPECT_EQ(std::count(t.begin(), t.end(), "Usage: &FORMAT <number_of_decimal_places>"), 2) << cap.text();
   EXPECT_EQ(show("&zmlpath 99999999999"), "status 2");

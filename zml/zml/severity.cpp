@@ -7,39 +7,41 @@
 #include "platform/gvbase/messages.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 void ADSEVE(int32_t& status) {
   auto& c = zmlcmn();
   auto& r = srcrec().i;
   static const char* kWords = "&WARNING&ERROR  &IGNORE &FAIL   &ROUTINE";
   int32_t pos = c.ints.tokenPos;
-  auto next = [&](Chars<1024>& tok, int32_t& len) {
+  auto next = [&](Chars<kZmlLine>& tok, int32_t& len) {
     int32_t st = 0;
     TOKNXT(c.text.line, c.ints.lineLength, pos, tok, len, st);
     return st != 1;
   };
-  auto lookup = [&](Chars<1024>& tok, int32_t len) {
-    std::string u(tok.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+  auto lookup = [&](Chars<kZmlLine>& tok, int32_t len) {
+    std::string u(tok.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
     for (char& ch : u) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     int32_t e = 0;
     FNDLST(Field::of(u), static_cast<int32_t>(u.size()), Field::of(kWords), 8, 5, 8, e);
     return e;
   };
   auto usage = [&] {
-    ZMLUSG(43);
+    ZMLUSG(dir::kSeverity);
     status = -1;
   };
-  Chars<1024> tok;
+  Chars<kZmlLine> tok;
   int32_t len = 0;
   int32_t condition = next(tok, len) ? lookup(tok, len) : 0;
   if (condition != 1 && condition != 2) return usage();
   int32_t what = next(tok, len) ? lookup(tok, len) : 0;
   int32_t action = 0;
-  Chars<1024> extra;
+  Chars<kZmlLine> extra;
   int32_t elen = 0;
   if (what == 3 || what == 4) {
     if (next(extra, elen)) return usage();

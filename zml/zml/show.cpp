@@ -1,5 +1,6 @@
 // [SHOW]: answers read from the directives' settings and the neighbouring layers. Multi-value
 // answers are joined with ","; a word at fault gives its number as the status.
+#include "zml/zml/linelimit.h"
 #include "zml/zml/show.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "zml/funsys/funsys.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/records.h"
+#include "zml/zml/vocabulary.h"
 #include "zml/zml/sources.h"
 #include "zml/zml/stacks.h"
 #include "zml/zml/strpool.h"
@@ -45,10 +47,10 @@ std::string join(const std::vector<std::string>& v) {
   return out;
 }
 std::string quoted(const std::string& s) {
-  Chars<1024> q;
-  int32_t n = 1024, st = 0;
+  Chars<kZmlLine> q;
+  int32_t n = kZmlLine, st = 0;
   FUNQUO(Field::of(s), static_cast<int32_t>(s.size()), q, n, st);
-  return st == 0 ? std::string(q.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024))) : s;
+  return st == 0 ? std::string(q.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine))) : s;
 }
 std::string number(double v, int32_t decimals) {
   char buf[64];
@@ -132,20 +134,20 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
   auto& i = c.ints;
   auto only = [&]() { return r.n() == 1 ? 0 : 2; };
   switch (code) {
-    case 1: a = onOff(i.abbreviations); return only();
-    case 4: a = onOff(i.testOn); return only();
-    case 6: a = i.echoMode == 2 ? "&ON" : i.echoMode == 3 ? "&BRIEF" : "&OFF"; return only();
-    case 11:
-    case 55:
+    case dir::kAbbreviations: a = onOff(i.abbreviations); return only();
+    case dir::kTest: a = onOff(i.testOn); return only();
+    case dir::kEcho: a = i.echoMode == 2 ? "&ON" : i.echoMode == 3 ? "&BRIEF" : "&OFF"; return only();
+    case dir::kHelp:
+    case dir::kUsage:
       if (r.n() > 2) return 3;
       a = usageListing(r.n() == 2 ? upper(r.w[1]) : "*");
       return 0;
-    case 17:
+    case dir::kMessages:
       if (i.messagesOff) a = "&OFF,&ALL";
       else if (VALMES() == 0) a = VALMES(3) == 1 ? "&POPUP" : "&ON";
       else a = "&OFF,&INFO";
       return only();
-    case 19: {
+    case dir::kPt: {
       if (r.n() > 2) return 2;
       if (r.n() == 1) {
         a = onOff(i.ptOn);
@@ -154,10 +156,10 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       int32_t k = lookup(r.w[1], {"TIME", "CPU", "DIO", "ALL"}, 4);
       if (k <= 0) return 2;
       if (k == 4) {
-        Chars<1024> t;
+        Chars<kZmlLine> t;
         int32_t len = 0;
         ZMLPTS(t, len);
-        a = std::string(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+        a = std::string(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
         while (!a.empty() && a.back() == ' ') a.pop_back();
         std::replace(a.begin(), a.end(), ' ', ',');
         return 0;
@@ -169,19 +171,19 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       a = k == 1 ? number(elapsed, 2) : k == 2 ? number(cpu, 2) : number(io, decimals);
       return 0;
     }
-    case 26: {
+    case dir::kWorkspace: {
       Chars<128> w;
       WRKGET(w);
       a = w.len() ? lower(w.str()) : "' '";
       return only();
     }
-    case 31: a = i.watchOn ? c.text.watchFile.str() : "&OFF"; return only();
-    case 34:
-    case 46:
-    case 54: {
+    case dir::kWatch: a = i.watchOn ? c.text.watchFile.str() : "&OFF"; return only();
+    case dir::kZmlPath:
+    case dir::kMenuPath:
+    case dir::kGtool: {
       if (r.n() > 2) return 3;
-      std::vector<std::string> dirs = srcPathDirs(code == 34 ? 1 : code == 46 ? 2 : 3);
-      if (code == 54) dirs.resize(dirs.size() >= 2 ? dirs.size() - 2 : 0);
+      std::vector<std::string> dirs = srcPathDirs(code == dir::kZmlPath ? 1 : code == dir::kMenuPath ? 2 : 3);
+      if (code == dir::kGtool) dirs.resize(dirs.size() >= 2 ? dirs.size() - 2 : 0);
       std::string what = r.n() == 2 ? upper(r.w[1]) : "ALL";
       if (what == "ALL") {
         a = dirs.empty() ? "' '" : join(dirs);
@@ -197,10 +199,10 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       }
       return 0;
     }
-    case 37: a = i.dataDepth != 0 ? c.text.dataCommand.str() : ".FALSE."; return only();
-    case 38: a = join({real(0), real(0), real(0), real(0)}); return only();  // no tablet menu origin
-    case 39: a = "' ',' '"; return only();                                   // no terminal is set
-    case 41: {
+    case dir::kData: a = i.dataDepth != 0 ? c.text.dataCommand.str() : ".FALSE."; return only();
+    case dir::kMenu: a = join({real(0), real(0), real(0), real(0)}); return only();  // no tablet menu origin
+    case dir::kTerminal: a = "' ',' '"; return only();                                   // no terminal is set
+    case dir::kGetPoint: {
       if (r.n() > 2) return 3;
       const auto& p = c.prompt;
       std::string key = std::to_string(p.pointKey), x = real(p.lastX), y = real(p.lastY);
@@ -213,7 +215,7 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       a = k == 1 ? x : k == 2 ? y : key;
       return 0;
     }
-    case 43: {
+    case dir::kSeverity: {
       if (r.n() > 2) return 3;
       const auto& s = srcrec().i;
       if (r.n() == 1) {
@@ -225,7 +227,7 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       a = action(k == 1 ? s.wrnact : s.erract);
       return 0;
     }
-    case 45: {
+    case dir::kSetChar: {
       if (r.n() > 2) return 3;
       auto sp = [&](std::size_t k) {
         return quoted(std::string(c.text.special[k].c.data(),
@@ -250,28 +252,28 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       }
       return 0;
     }
-    case 47: {
+    case dir::kDaLines: {
       if (r.n() > 2) return 3;
       int32_t code1 = 1, code3 = 3;
       if (r.n() == 2 && lookup(r.w[1], {"MAXIMUM"}, 7) != 1) return 2;
       a = std::to_string(r.n() == 2 ? ZML_VALSMG(code3) : ZML_VALSMG(code1));
       return 0;
     }
-    case 48: {
+    case dir::kFullscreen: {
       static const char* kModes[] = {"&OFF", "&ON", "&POPUP", "&NOPAGING"};
       a = kModes[std::clamp(i.fullscreen, 0, 3)];
       return only();
     }
-    case 51: a = std::to_string(VALMES(1)); return only();
-    case 52: a = c.text.station.len() ? c.text.station.str() : "' '"; return only();
-    case 57: {
+    case dir::kFormat: a = std::to_string(VALMES(1)); return only();
+    case dir::kStation: a = c.text.station.len() ? c.text.station.str() : "' '"; return only();
+    case dir::kDateFormat: {
       Chars<6> f;
       MESRDF(f);
       a = f.str();
       return only();
     }
-    case 61: return 0;  // answered by threadAnswer
-    case 63: {
+    case dir::kThread: return 0;  // answered by threadAnswer
+    case dir::kTranslate: {
       if (r.n() == 1) return 2;
       if (r.n() > 2) return 3;
       int32_t k = lookup(r.w[1], {"&GAV", "&ZML", "&DOMAIN", "&BINDDOMAIN"}, 11);
@@ -305,7 +307,7 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       }
       return 0;
     }
-    case 65: {
+    case dir::kOs: {
       char host[256];
       zmlhstC(host, sizeof host);
       std::string h(host);
@@ -313,7 +315,7 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       a = h;
       return only();
     }
-    case 66: {
+    case dir::kCodePage: {
       Chars<9> native, target;
       GETCPG(1, native);
       GETCPG(2, target);
@@ -392,7 +394,7 @@ int32_t threadAnswer(const Request& r, std::string& a) {
         a.clear();
         for (const auto& n : names) {
           std::string next = a.empty() ? n : a + "," + n;
-          if (next.size() > 1024) break;
+          if (next.size() > kZmlLine) break;
           a = next;
         }
       }
@@ -456,7 +458,7 @@ void ZMLSHO(CText text, Text result, int32_t& length, int32_t& status) {
   FNDLST(Field::of(w1), static_cast<int32_t>(w1.size()), Field::of(list), 18, DirectiveTable::kEntries, 18, entry);
   if (entry > 0) {
     int32_t code = dirtab().code[static_cast<std::size_t>(entry - 1)];
-    status = code == 61 ? threadAnswer(r, answer) : directiveAnswer(code, r, answer);
+    status = code == dir::kThread ? threadAnswer(r, answer) : directiveAnswer(code, r, answer);
   } else {
     int32_t k = lookup(r.w[0], {"PROGRAM", "GRAPHIC", "PRECISION", "VARIABLES", "VERSION", "PORTINFO", "SCREENSIZE"}, 10);
     status = k > 0 ? wordAnswer(k, r, answer) : 1;
@@ -472,16 +474,16 @@ void ZMLSHO(CText text, Text result, int32_t& length, int32_t& status) {
 }
 
 int32_t zmlShowValue(const std::string& argument, std::string& answer) {
-  Chars<1024> r;
-  int32_t length = 1024, status = 0;
+  Chars<kZmlLine> r;
+  int32_t length = kZmlLine, status = 0;
   ZMLSHO(Field::of(argument), r, length, status);
   if (status == 0) {
-    answer.assign(r.data(), static_cast<std::size_t>(std::clamp<int32_t>(length, 0, 1024)));
+    answer.assign(r.data(), static_cast<std::size_t>(std::clamp<int32_t>(length, 0, kZmlLine)));
     return 0;
   }
   if (status != 1) return status;
   // The running command's own answer (the SHOW hook).
-  Chars<1024> a;
+  Chars<kZmlLine> a;
   int32_t st = 1;
   SHOWS(Field::of(argument), a, st);
   if (st != 0) return 1;

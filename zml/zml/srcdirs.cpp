@@ -13,6 +13,7 @@
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/settings.h"
@@ -25,15 +26,15 @@ namespace {
 ZmlCommon& C() { return zmlcmn(); }
 std::string lineText() {
   const auto& c = C();
-  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 bool nextToken(int32_t& pos, std::string& tok) {
   auto& c = C();
-  Chars<1024> t;
+  Chars<kZmlLine> t;
   int32_t len = 0, st = 0;
   TOKNXT(c.text.line, c.ints.lineLength, pos, t, len, st);
   if (st == 1) return false;
-  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+  tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
   return true;
 }
 std::string upper(std::string s) {
@@ -73,7 +74,7 @@ void ADTTY(int32_t& status) {
   int32_t st = 0;
   ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
   std::string command = restFrom(column);
-  int32_t n = static_cast<int32_t>(std::min<std::size_t>(command.size(), 1024));
+  int32_t n = static_cast<int32_t>(std::min<std::size_t>(command.size(), kZmlLine));
   ZMLLIN(Field::of(command), n);
   // A command for the program reads its answers from the terminal while it runs.
   if (tok[0] != '&') c.prompt.ttyPushEnabled = 1;
@@ -88,10 +89,10 @@ void ADSTOP(int32_t& status) {
     ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
     std::string text = restFrom(column);
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    Chars<1024> out;
-    int32_t len = 1024;
+    Chars<kZmlLine> out;
+    int32_t len = kZmlLine;
     FUNUNQ(Field::of(text), static_cast<int32_t>(text.size()), out, len, st);
-    std::string shown = st == 0 ? std::string(out.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024))) : text;
+    std::string shown = st == 0 ? std::string(out.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine))) : text;
     meschrC(shown.c_str());
     INFORM(Field::of("%1%"));
   }
@@ -135,15 +136,15 @@ void ADWATC(int32_t& status) {
   }
   if (k == -1) return;  // "&" alone, or another word both keywords begin with
   // A file name: a quoted one is taken without its quotes.
-  Chars<1024> name(tok);
+  Chars<kZmlLine> name(tok);
   int32_t n = static_cast<int32_t>(tok.size()), st = 0;
   ZMLRRV(name, n, 0, st);
-  std::string file(name.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024)));
+  std::string file(name.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine)));
   if (file.size() >= 2 && file.front() == '\'') {
-    Chars<1024> out;
-    int32_t len = 1024;
+    Chars<kZmlLine> out;
+    int32_t len = kZmlLine;
     FUNUNQ(Field::of(file), static_cast<int32_t>(file.size()), out, len, st);
-    if (st == 0) file.assign(out.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 1024)));
+    if (st == 0) file.assign(out.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
   }
   // Kept as a full path (when it fits), so that a next command started in another directory
   // goes on writing the same file.
@@ -196,17 +197,4 @@ void ADPATH(int32_t kind, int32_t& status) {
     return;
   }
   status = 0;
-}
-
-DirectiveHandler zmlSourceHandler(int32_t code) {
-  switch (code) {
-    case 27: return ADSTOP;
-    case 29: return ADTB;
-    case 30: return ADTTY;
-    case 31: return ADWATC;
-    case 34: return [](int32_t& s) { ADPATH(1, s); };
-    case 46: return [](int32_t& s) { ADPATH(2, s); };
-    case 54: return [](int32_t& s) { ADPATH(3, s); };
-    default: return zmlSettingHandler(code);
-  }
 }

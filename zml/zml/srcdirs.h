@@ -11,5 +11,3 @@ void ADTB(int32_t& status);
 void ADWATC(int32_t& status);
 void ADSYST(int32_t& status);
 void ADPATH(int32_t kind, int32_t& status);
-// The handler of one of these directive codes, or null for another code.
-DirectiveHandler zmlSourceHandler(int32_t code);

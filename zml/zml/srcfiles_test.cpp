@@ -32,22 +32,6 @@ void start(Lines lines) {
   ZMLINI();
   gvLineQueue(std::move(lines));
 }
-std::string deliver() {
-  Chars<1024> l;
-  int32_t request = 0;
-  ZMLRDX(l, request);
-  EXPECT_EQ(request, 0);
-  return l.str();
-}
-Lines deliverAll() {
-  Lines out;
-  for (int i = 0; i < 30; ++i) {
-    std::string l = deliver();
-    if (l == "end") break;
-    out.push_back(l);
-  }
-  return out;
-}
 std::string var(const char* name) { return zmlVar(name); }
 std::string slurp(const std::string& path) {
   std::ifstream in(path);
@@ -148,7 +132,7 @@ TEST_F(SourceFiles, AnUnknownCommandRunsAToolWithItsWords) {
   EXPECT_EQ(c.ints.pendingLine, 1);
   EXPECT_EQ(c.ints.qgtool, 1);
   gvLineQueue({"end"});
-  EXPECT_EQ(deliverAll(), Lines{"DONE"});
+  EXPECT_EQ(zmlDeliverUntilEnd(30), Lines{"DONE"});
   EXPECT_EQ(var(".got"), "one-two");
   ZMLATL(Field::of("nosuch x"), st);
   EXPECT_EQ(st, -1);
@@ -161,7 +145,7 @@ TEST_F(SourceFiles, TheStartupFileRuns) {
   writeLines(at("startup/begin.zml"), {"&sv .started yes"});
   ZMLSTU(Field::of("begin"));
   gvLineQueue({"end"});
-  EXPECT_EQ(deliverAll(), Lines{});
+  EXPECT_EQ(zmlDeliverUntilEnd(30), Lines{});
   EXPECT_EQ(var(".started"), "yes");
   MessageCapture cap;
   ZMLSTU(Field::of("absent"));
@@ -180,7 +164,7 @@ TEST_F(SourceFiles, AnEncodedFileRunsLikeItsPlainCopyAndIsNeverEchoed) {
   auto run = [&](const std::string& file) {
     start({"&echo &on", "&watch " + watch + " &commands", "&run " + file + " ROADS WELLS", "end"});
     MessageCapture cap;
-    Lines got = deliverAll();
+    Lines got = zmlDeliverUntilEnd(30);
     gvWatchClose();
     return std::make_pair(got, cap.text());
   };
@@ -201,7 +185,7 @@ TEST_F(SourceFiles, AnEncodedFileRunsLikeItsPlainCopyAndIsNeverEchoed) {
   fs::copy_file(plain, at("e/layers.zml"));
   start({"&zmlpath " + at("e").string(), "&run layers ROADS X", "end"});
   MessageCapture quiet;
-  deliverAll();
+  zmlDeliverUntilEnd(30);
   EXPECT_EQ(var(".n"), "1");
   EXPECT_EQ(srcrec().i.filenc, 0);
 }
@@ -215,7 +199,7 @@ TEST_F(SourceFiles, LabelsRoutinesAndLoopsOfAnEncodedFile) {
   auto run = [&](const std::string& file) {
     start({"&run " + file, "end"});
     MessageCapture quiet;
-    return deliverAll();
+    return zmlDeliverUntilEnd(30);
   };
   Lines p = run(plain);
   EXPECT_EQ(p, Lines{"12 DONE"});
@@ -226,7 +210,7 @@ TEST_F(SourceFiles, AnUnreadableEncodedFileIsRefused) {
   writeLines(at("bad.ezf"), {"not encoded at all"});
   start({"&run " + at("bad.ezf").string(), "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliverAll(), Lines{});
+  EXPECT_EQ(zmlDeliverUntilEnd(30), Lines{});
   EXPECT_TRUE(cap.has("Cannot read encoded ZML file " + at("bad.ezf").string()));
   EXPECT_TRUE(cap.has("Unable to run file"));
   EXPECT_EQ(srcrec().i.srcdep, 1);
@@ -239,7 +223,7 @@ TEST_F(SourceFiles, SearchPathDirectives) {
              at("one").string(),
          "&gtool " + at("two").string(), "&menupath", "end"});
   MessageCapture cap;
-  deliverAll();
+  zmlDeliverUntilEnd(30);
   EXPECT_EQ(srcPathDirs(1), (std::vector<std::string>{at("one").string(), at("two").string()}));
   EXPECT_TRUE(cap.has("Directory " + at("missing").string() + " does not exist"));
   EXPECT_EQ(srcPathDirs(3), (std::vector<std::string>{at("two").string(), at("gtool").string(),
@@ -253,7 +237,7 @@ TEST_F(SourceFiles, WatchDirective) {
          "&watch &off", "&watch &display", "&watch " + w + " &bogus", "&watch " + at("no/dir/x.wat").string(),
          "&watch", "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliverAll(), Lines{"ROADS ARCS"});
+  EXPECT_EQ(zmlDeliverUntilEnd(30), Lines{"ROADS ARCS"});
   EXPECT_TRUE(cap.has("No watch file is present"));
   EXPECT_TRUE(cap.has("Watch file is " + w));
   EXPECT_TRUE(cap.has("&WATCH <&OFF | &DISPLAY>"));
@@ -268,12 +252,12 @@ TEST_F(SourceFiles, TtyStopAndTb) {
   writeLines(f, {"FIRST", "&stop 'all done, ''really'''", "NEVER"});
   start({"&tty &sv .t 1", "&tty ROADS ARCS", "&run " + f, "&tb", "&tb x", "end"});
   MessageCapture cap;
-  EXPECT_EQ(deliver(), "ROADS ARCS");
+  EXPECT_EQ(zmlDeliver(), "ROADS ARCS");
   // A command for the program marks the terminal to be pushed while it runs.
   EXPECT_EQ(zmlcmn().prompt.ttyPushEnabled, 1);
   EXPECT_EQ(var(".t"), "1");
-  EXPECT_EQ(deliver(), "FIRST");
-  EXPECT_EQ(deliverAll(), Lines{});
+  EXPECT_EQ(zmlDeliver(), "FIRST");
+  EXPECT_EQ(zmlDeliverUntilEnd(30), Lines{});
   EXPECT_TRUE(cap.has("all done, 'really'"));
   EXPECT_EQ(srcrec().i.srcdep, 1);
   EXPECT_TRUE(cap.has("Unit"));

@@ -12,6 +12,7 @@
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runfile.h"
 #include "zml/zml/sources.h"
@@ -117,11 +118,11 @@ void SRCSPS() {
     STKPSH(r.brkstk, handleOf(s.t.brknam));
     int32_t pos = 0;
     STKTOP(r.blstk, pos);
-    for (int32_t k = 0; k < pos - 1 && k < 1024; ++k) s.t.inplin.c[static_cast<std::size_t>(k)] = ' ';
+    for (int32_t k = 0; k < pos - 1 && k < kZmlLine; ++k) s.t.inplin.c[static_cast<std::size_t>(k)] = ' ';
     int32_t n = r.leninp, st = 0;
     ZMLRRV(s.t.inplin, n, 1, st);
     r.leninp = n;
-    STKPSH(r.brkstk, strcre(CText(s.t.inplin.data(), static_cast<std::size_t>(std::clamp(n, 0, 1024)))));
+    STKPSH(r.brkstk, strcre(CText(s.t.inplin.data(), static_cast<std::size_t>(std::clamp(n, 0, kZmlLine)))));
   }
   for (int32_t v : {r.qbrkup, r.blstk, r.elstk, r.numlin}) STKPSH(r.brkstk, v);
   r.blstk = r.elstk = 0;
@@ -301,7 +302,7 @@ void SRCROP() {
       std::string rec;
       ok = gvUnitRead(unit, rec) == 0 ? 0 : -1;
     } else {
-      Chars<1024> t;
+      Chars<kZmlLine> t;
       int32_t len = 0, flag = 0;
       SRCRDW(unit, flag, t, len, ok);
     }

@@ -13,6 +13,7 @@
 #include "platform/gvfeat/tblexpr.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/dirwords.h"
 #include "zml/zml/records.h"
@@ -30,7 +31,7 @@ int32_t word(int32_t& pos, std::string& tok) { return fieldWord(pos, tok); }
 int32_t word(int32_t& pos, std::string& tok, std::size_t size) { return fieldWord(pos, tok, size); }
 std::string lineText() {
   const auto& c = C();
-  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 // The line from a 1-based column on.
 std::string from(int32_t column) {
@@ -143,8 +144,8 @@ void ADSHOW(int32_t& status) {
   ZMLECX();
   std::string request = rtrim(ltrim(from(c.ints.tokenPos)));
   if (request.empty()) return usage(50, status);
-  Chars<1024> result;
-  int32_t length = 1024;
+  Chars<kZmlLine> result;
+  int32_t length = kZmlLine;
   ZMLSHO(Field::of(request), result, length, st);
   if (st != 0) return usage(50, status);
   // The value is shown whatever &MESSAGES says.
@@ -161,7 +162,7 @@ void ADIACRET(int32_t& status) {
   int32_t st = 0;
   ZMLRRV(c.text.line, c.ints.lineLength, 1, st);
   std::string value = rtrim(from(c.ints.tokenPos));
-  if (value.size() > 1024) value.resize(1024);
+  if (value.size() > kZmlLine) value.resize(kZmlLine);
   if (value.find(' ') != std::string::npos) {
     int32_t handle = 0, type = 0;
     TBLGAG(1);
@@ -194,25 +195,4 @@ void ADIACRET(int32_t& status) {
   }
   iacSetReply(Field::of(value), static_cast<int32_t>(value.size()));
   status = 0;
-}
-
-DirectiveHandler zmlSettingHandler(int32_t code) {
-  switch (code) {
-    case 4: return ADTEST;
-    case 26: return ADWORK;
-    case 32: return ADCWTZ;
-    case 44: return ADLSTF;
-    case 45: return ADSETC;
-    case 49: return ADLSTC;
-    case 50: return ADSHOW;
-    case 51: return ADFMT;
-    case 52: return ADSTAT;
-    case 57: return ADDFMT;
-    case 58: return ADDELV;
-    case 62: return ADENCO;
-    case 63: return ADTRAN;
-    case 64: return ADIACRET;
-    case 66: return ADSETCPG;
-    default: return nullptr;
-  }
 }

@@ -1,5 +1,6 @@
 // Variables and scopes. A scope shared by several holders lives until the last releases it,
 // and only the most recent scope can go: an older one stays even when its count reaches 0.
+#include "zml/zml/linelimit.h"
 #include "zml/zml/symbols.h"
 
 #include <array>
@@ -377,7 +378,7 @@ namespace {
   int32_t h = storedHandle(n);
   if (h == 0) return false;
   value = strview(h);
-  if (value.size() > 1024) value = value.substr(0, 1024);
+  if (value.size() > kZmlLine) value = value.substr(0, kZmlLine);
   return true;
 }
 }  // namespace
@@ -388,7 +389,7 @@ bool symlook(std::string_view name, std::string_view& value) {
   int32_t h = rememberedHandle(n);
   if (h == 0) return lookAndRemember(n, value);
   value = strview(h);
-  if (value.size() > 1024) value = value.substr(0, 1024);
+  if (value.size() > kZmlLine) value = value.substr(0, kZmlLine);
   return true;
 }
 
@@ -495,7 +496,7 @@ void symlsv(CText name) {
   std::string p = programName();
   if (chrvwdC(n.c_str()) != 0) {
     int32_t len = 0, found = 0;
-    Chars<1024> v;
+    Chars<kZmlLine> v;
     symget(Field::of(n), v, len, found);
     const char* kind = isProgram(n) ? "Program:" : isGlobal(n) ? "Global: " : "Local:  ";
     meschrC(kind);

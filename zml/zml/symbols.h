@@ -11,6 +11,7 @@
 #include "platform/gvbase/field.h"
 #include "zml/zml/nametab.h"
 #include "zml/zml/strpool.h"
+#include "zml/zml/linelimit.h"
 
 struct ScopeNode {  // scopenode
   HashTable* table = nullptr;
@@ -126,7 +127,7 @@ bool takeEntry(SymbolRef& ref);
   // As strview reads the entry.
   const StringEntry* e = symbols_detail::entryOf(ref);
   value = e && e->next == -2 ? std::string_view(e->text) : std::string_view();
-  if (value.size() > 1024) value = value.substr(0, 1024);
+  if (value.size() > kZmlLine) value = value.substr(0, kZmlLine);
   return true;
 }
 // The value blank-padded into the field, its length and whether the variable exists.

@@ -16,11 +16,13 @@
 #include "zml/zml/handlers.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/dirwords.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/termdirs.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -230,7 +232,7 @@ void ADPAUS(int32_t& status) {
     prompt = trimmed(l.substr(from, mark - from));
     auto fail = [&](const char* text) {
       zmlmsgC(kZmlError, text);
-      ZMLUSG(9);
+      ZMLUSG(dir::kPause);
       close();
       status = -1;
     };
@@ -246,16 +248,16 @@ void ADPAUS(int32_t& status) {
   }
   bool popup = VALMES(3) == 1;
   if (prompt.empty() && seconds < 0) prompt = popup ? "Press OK to continue" : "Hit <return> to continue";
-  Chars<1024> unq;
-  int32_t ulen = 1024, ust = 0;
+  Chars<kZmlLine> unq;
+  int32_t ulen = kZmlLine, ust = 0;
   FUNUNQ(Field::of(prompt), static_cast<int32_t>(prompt.size()), unq, ulen, ust);
-  if (ust == 0) prompt.assign(unq.data(), static_cast<std::size_t>(std::clamp(ulen, 0, 1024)));
+  if (ust == 0) prompt.assign(unq.data(), static_cast<std::size_t>(std::clamp(ulen, 0, kZmlLine)));
   if (seconds < 0) {
     // The prompt is shown and a line read; the answer is not used.
     int32_t plen = static_cast<int32_t>(prompt.size());
     ZMLSPR(Field::of(prompt), plen);
     ZMLDPR();
-    Chars<1024> answer;
+    Chars<kZmlLine> answer;
     int32_t alen = 0, rst = 0;
     TTREAD(answer, alen, rst);
     ZMLRPR();

@@ -15,6 +15,7 @@
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/iaclink.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/runctl.h"
 #include "zml/zml/sources.h"
@@ -23,7 +24,7 @@
 
 namespace {
 struct Pending {
-  Chars<1024> text;
+  Chars<kZmlLine> text;
   bool pending = false;
   bool lastWasIac = false;
   bool atEnd = false;       // the terminal's end was met and its text delivered

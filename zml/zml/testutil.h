@@ -11,6 +11,11 @@
 void zmlTestStart();
 // Writes words to a stream file and opens it for reading again.
 void zmlStreamRoundTrip(const std::string& path, void (*send)(), void (*receive)());
+// The next command line the read-execute loop delivers; with expectNoRequest a request it
+// comes back with fails the test.
+std::string zmlDeliver(bool expectNoRequest = true);
+// zmlDeliver up to the first "end" (not included) or `most` lines.
+std::vector<std::string> zmlDeliverUntilEnd(int most, bool expectNoRequest = true);
 // The lines the read-execute loop delivers, up to the first "end" (not included) or `most`
 // lines.
 std::vector<std::string> zmlLinesUntilEnd(int most);

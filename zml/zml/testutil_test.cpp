@@ -26,6 +26,26 @@ ZmlExpansion zmlExpand(const std::string& text) {
   return {st, std::string(l.data(), static_cast<std::size_t>(n))};
 }
 
+std::string zmlDeliver(bool expectNoRequest) {
+  Chars<1024> l;
+  int32_t request = 0;
+  ZMLRDX(l, request);
+  if (expectNoRequest) {
+    EXPECT_EQ(request, 0);
+  }
+  return l.str();
+}
+
+std::vector<std::string> zmlDeliverUntilEnd(int most, bool expectNoRequest) {
+  std::vector<std::string> out;
+  for (int i = 0; i < most; ++i) {
+    std::string l = zmlDeliver(expectNoRequest);
+    if (l == "end") break;
+    out.push_back(l);
+  }
+  return out;
+}
+
 std::vector<std::string> zmlLinesUntilEnd(int most) {
   std::vector<std::string> out;
   for (int i = 0; i < most; ++i) {

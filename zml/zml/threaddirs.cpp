@@ -11,6 +11,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/dirwords.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/records.h"
 #include "zml/zml/srcdirs.h"
 #include "zml/zml/termdirs.h"
@@ -18,6 +19,7 @@
 #include "zml/zml/tokens.h"
 #include "zml/zml/tracing.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -42,13 +44,13 @@ bool threadName(int32_t& pos, std::string& name, int32_t& status) {
     return false;
   };
   if (!next(pos, word)) return fail();
-  Chars<1024> f(word);
+  Chars<kZmlLine> f(word);
   int32_t n = static_cast<int32_t>(word.size()), st = 0;
   ZMLRRV(f, n, 0, st);
   if (st != 0) return fail();
   Chars<128> out;
   int32_t len = 0;
-  CHRUNQ(CText(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, 1024))), out, len);
+  CHRUNQ(CText(f.data(), static_cast<std::size_t>(std::clamp<int32_t>(n, 0, kZmlLine))), out, len);
   if (len >= 33) return fail();
   name.assign(out.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, 128)));
   for (char& ch : name) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
@@ -195,7 +197,7 @@ void ADTHRD(int32_t& status) {
   std::string word;
   int32_t sub = next(pos, word) ? lookup(word, kSub, 12, 4) : 0;
   if (sub <= 0) {
-    ZMLUSG(61);
+    ZMLUSG(dir::kThread);
     status = -1;
     return;
   }
@@ -207,7 +209,7 @@ void ADTHRD(int32_t& status) {
     default: status = synchronize(); break;
   }
   if (status == kUsage) {
-    ZMLUSG(61);
+    ZMLUSG(dir::kThread);
     status = -1;
   }
 }
@@ -218,18 +220,18 @@ void ADENABLE(int32_t& status) {
   int32_t pos = c.ints.tokenPos;
   std::string word, thread, control;
   if (!next(pos, word)) {
-    ZMLUSG(67);
+    ZMLUSG(dir::kEnable);
     status = -1;
     return;
   }
   int32_t sw = lookup(word, kSwitch, 4, 2);
   if (sw < 0) {
-    ZMLUSG(67);
+    ZMLUSG(dir::kEnable);
     status = -1;
     return;
   }
   if (!next(pos, thread)) {
-    ZMLUSG(67);
+    ZMLUSG(dir::kEnable);
     status = -1;
     return;
   }
@@ -252,7 +254,7 @@ void ADENABLE(int32_t& status) {
     return;
   }
   if (!next(pos, control)) {
-    ZMLUSG(67);
+    ZMLUSG(dir::kEnable);
     status = -1;
     return;
   }

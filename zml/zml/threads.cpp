@@ -1,6 +1,7 @@
 // The thread table and the thread operations. A thread's context is its source record's
 // stacks, saved on its own state stack while another thread runs; switching restores them and
 // reopens its file.
+#include "zml/zml/linelimit.h"
 #include "zml/zml/threads.h"
 
 #include <cstdio>
@@ -233,10 +234,10 @@ void thrkil(const int32_t& arg) {
     SRCRLS(1);
     int32_t pos = 0;
     STKTOP(r.blstk, pos);
-    for (int32_t k = 0; k < pos - 1 && k < 1024; ++k) s.t.inplin.c[static_cast<std::size_t>(k)] = ' ';
+    for (int32_t k = 0; k < pos - 1 && k < kZmlLine; ++k) s.t.inplin.c[static_cast<std::size_t>(k)] = ' ';
     int32_t n = r.leninp, st = 0;
     ZMLRRV(s.t.inplin, n, 1, st);
-    kept = std::string(s.t.inplin.data(), static_cast<std::size_t>(std::clamp(n, 0, 1024)));
+    kept = std::string(s.t.inplin.data(), static_cast<std::size_t>(std::clamp(n, 0, kZmlLine)));
     STKREL(r.blstk);
     STKREL(r.elstk);
   } else {

@@ -18,6 +18,7 @@
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/hooks.h"
+#include "zml/zml/linelimit.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
 #include "zml/zml/setvar.h"
@@ -25,6 +26,7 @@
 #include "zml/zml/symbols.h"
 #include "zml/zml/tokens.h"
 #include "zml/zml/zmlmsg.h"
+#include "zml/zml/vocabulary.h"
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
@@ -34,17 +36,17 @@ std::string upper(std::string s) {
 }
 std::string lineText() {
   const auto& c = C();
-  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 inline std::string_view lineView() {
   const auto& c = C();
-  return std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024)));
+  return std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));
 }
 void restoreLine(int32_t& st) { ZMLRRV(C().text.line, C().ints.lineLength, 1, st); }
 bool nextToken(int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
   auto& c = C();
   std::string_view t = toknxtView(
-      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, 1024))), pos);
+      std::string_view(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine))), pos);
   if (kind) *kind = t.empty() ? 1 : 2;
   if (t.empty()) return false;
   tok.assign(t);
@@ -118,16 +120,14 @@ void setVariable(std::string_view name, std::string_view value) {
   std::string_view value = computed;
   int32_t handle = 0, type = 0, tst = 0;
   TBLGAG(1);
-  TBLTRN(CText(value.data(), value.size()), -1, handle, type, tst);
+  tblTranslateKept(CText(value.data(), value.size()), handle, type, tst);
   TBLGAG(0);
   if (tst != 0 || type == kTblCharacter) {
-    TBLCLE(handle);
     symset(CText(name.data(), name.size()), CText(computed.data(), computed.size()));
     return true;
   }
   double v = 0;
   TBLEVL(handle, {}, v, tst);
-  TBLCLE(handle);
   if (tst != 0) {
     zmlmsgC(kZmlError, "Unable to evaluate expression");
     status = -1;
@@ -199,7 +199,7 @@ void ADSET(int32_t& status) {
   if (word.empty()) word = toknxtView(l, pos);
   if (word.empty()) {
     ZMLECX();
-    ZMLUSG(25);
+    ZMLUSG(dir::kSetVar);
     status = -1;
     return;
   }
@@ -289,7 +289,7 @@ void ADECHO(int32_t& status) {
   std::string tok;
   int32_t mode = nextToken(pos, tok) ? keyword(upper(tok), kModes, 3) : 0;
   if (mode <= 0) {
-    ZMLUSG(6);
+    ZMLUSG(dir::kEcho);
     status = -1;
     return;
   }
@@ -312,7 +312,7 @@ void ADABBR(int32_t& status) {
   std::string tok, more;
   int32_t k = nextToken(pos, tok) ? keyword(upper(tok), "&OFF      &ON       ", 2) : 0;
   if (k <= 0 || nextToken(pos, more)) {
-    ZMLUSG(1);
+    ZMLUSG(dir::kAbbreviations);
     status = -1;
     return;
   }
@@ -329,7 +329,7 @@ void ADPT(int32_t& status) {
   int32_t k = 1;
   if (nextToken(pos, tok)) k = keyword(upper(tok), "&SINGLE   &ON       &OFF      ", 3);
   if (k <= 0 || nextToken(pos, more)) {
-    ZMLUSG(19);
+    ZMLUSG(dir::kPt);
     status = -1;
     return;
   }
@@ -350,12 +350,12 @@ void ADMESS(int32_t& status) {
   int32_t pos = i.tokenPos;
   std::string tok;
   if (!nextToken(pos, tok)) {
-    ZMLUSG(17);
+    ZMLUSG(dir::kMessages);
     status = -1;
     return;
   }
   auto usage = [&] {
-    ZMLUSG(17);
+    ZMLUSG(dir::kMessages);
     status = -1;
   };
   int32_t watch = VALMES(9) != -1 ? 1 : 0;
