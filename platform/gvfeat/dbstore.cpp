@@ -638,13 +638,16 @@ int claim(const TabloDir& d, DirEntry& e, std::string& why) {
   std::string db = connect(absoluteFrom(d.dir, setting), why);
   if (db.empty()) return -1;
   std::string table = e.name;
+  // A name is in use when the database lists it (SQLite's names ignore case). The row itself is
+  // the answer: a count would arrive as an undeclared column, a text without its number.
   for (int n = 2;; ++n) {
-    Query q(db, "select count(*) from sqlite_master where lower(name) = lower(" + quoteText(table) + ")");
-    if (q.next() != 1) {
+    Query q(db, "select name from sqlite_master where lower(name) = lower(" + quoteText(table) + ")");
+    int r = q.next();
+    if (r < 0) {
       why = "the tables of the database cannot be listed";
       return -1;
     }
-    if (q.number(0, {kTblBin, 4, -1}) == 0) break;
+    if (r == 0) break;
     table = e.name + "~" + std::to_string(n);
   }
   std::random_device rd;

@@ -3,6 +3,7 @@
 // focus window inside the named window, and windows are named by title, newest first.
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/win32/controls.h"
 #include "platform/win32/internal.h"
 
 namespace win32 {
@@ -307,6 +309,13 @@ void run(const Line& l) {
     int pos = l.w.size() == 4 ? l.integer(3) : 0;
     Window* w = win(h);
     if (!effectivelyEnabled(*w)) return;
+    // The thumb is dragged along the bar: its position lies in the bar's range, as a user can
+    // move it no further.
+    if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
+      int lo = INT_MIN, hi = INT_MAX;
+      SendMessage(h, SBM_GETRANGE, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
+      if (lo <= hi) pos = std::clamp(pos, lo, hi);
+    }
     UINT msg = (w->style & 1) ? WM_VSCROLL : WM_HSCROLL;  // SBS_VERT
     post(w->parent, msg, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), static_cast<LPARAM>(h.id));
   } else if (ev == "time") {

@@ -123,6 +123,25 @@ TEST_F(DbStore, ValuesArriveWholeAndHostileNamesStayNames) {
   EXPECT_EQ(ws_.table(name), files.table(name));
 }
 
+// A table of the database that the workspace did not make keeps its rows: the new TABLO table
+// takes the next free name ("~2"), here one in use whatever its case.
+TEST_F(DbStore, ATableOfTheSameNameIsLeftAlone) {
+  sql(ws_, "create table \"sites.acode\" (owner text, kept integer); insert into \"sites.acode\" values ('me', 42)");
+  RunResult r = ws_.gavexec({"dxfimport", kDxf, "sites"}, "roads arcs\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(sql(ws_, "select * from \"sites.acode\""), "me|42\n");
+  EXPECT_EQ(sql(ws_, "select count(*) from \"SITES.ACODE~2\""), "2\n");
+  EXPECT_TRUE(has(ws_.table("SITES.ACODE"), "records 2")) << ws_.table("SITES.ACODE");
+  // A second workspace set to the same file gets names of its own.
+  CommandWorkspace other;
+  fs::create_directories(other.path() / "tablo");
+  std::ofstream(other.path() / "tablo" / "gavdb.cfg") << "database=" << (ws_.path() / "tablo/db.sqlite").string() << "\n";
+  r = other.gavexec({"dxfimport", kDxf, "sites"}, "roads arcs\nend\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(sql(ws_, "select count(*) from \"SITES.ACODE~3\""), "2\n");
+  EXPECT_EQ(other.table("SITES.ACODE"), ws_.table("SITES.ACODE"));
+}
+
 TEST_F(DbStore, FailedAndKilledRunsLeaveTheDatabaseAsItWas) {
   ASSERT_EQ(tables(ws_, "load", "KEPT", "5").exit, 0);
   const std::string before = sql(ws_, ".dump");

@@ -60,6 +60,18 @@ TEST(Sliders, ScalesLabelsAndScrolledEvents) {
   EXPECT_TRUE(has(r.output, "End of window input")) << r.output;
 }
 
+// A dragged thumb stays on its bar: a scripted position beyond either end of the bar's range
+// arrives as that end, so the slider never leaves its range.
+TEST(Sliders, AThumbPositionBeyondTheBarArrivesAtItsEnd) {
+  TempDir d;
+  RunResult r = picprobe(d, {"scroll \"Picture form#6\" thumbposition 9999", "scroll \"Picture form#6\" thumbtrack -3",
+                             "scroll \"Picture form#6\" thumbposition 70000", "scroll \"Picture form#8\" thumbposition 3"});
+  EXPECT_EQ(r.exit, 2) << r.output;
+  EXPECT_TRUE(has(r.output, "event 7 6 1001\nslider 6 5.000\nevent 7 6 1001\nslider 6 -5.000\n"
+                            "event 7 6 1001\nslider 6 5.000\nevent 7 8 1001\nslider 8 3\n"))
+      << r.output;
+}
+
 TEST(PictureButtons, APressedButtonShowsItsImageSmallerAndItsFocusLower) {
   if (!std::filesystem::exists("/usr/bin/pngtopnm")) GTEST_SKIP() << "netpbm's pngtopnm is not installed";
   TempDir d;
