@@ -4,6 +4,7 @@
 
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/canvastesting.h"
 #include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/drawstate.h"
 #include "graphics/win32/driver/line.h"
@@ -25,28 +26,13 @@ void countResize(int32_t& id) {
 class Canvas : public ::testing::Test {
  protected:
   void SetUp() override {
-    winReset();
-    winSetConfigText("");
-    winSetScriptText("");
-    objRegistryReset();
-    sysResetState();
-    canvasResetState();
-    canvasStandinsReset();
+    canvasTestStart("", "TestCanvas", ownProc);
     sysSetBackingStore(1);
     sysSetCanvasBlack(1);
     sysSetPen(1);
     resizes = 0;
-    WNDCLASS wc;
-    wc.lpfnWndProc = ownProc;
-    wc.lpszClassName = "TestCanvas";
-    RegisterClass(&wc);
   }
-  void TearDown() override {
-    drawEnd();
-    canvasResetState();
-    objRegistryReset();
-    winReset();
-  }
+  void TearDown() override { canvasTestEnd(); }
   // A top-level frame with a child of the given client size.
   HWND child(int w, int h, const char* title = "Frame") {
     HWND frame = CreateWindowEx(0, "TestCanvas", title, WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr,

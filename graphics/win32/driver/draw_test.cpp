@@ -7,6 +7,7 @@
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasdraw.h"
 #include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/canvastesting.h"
 #include "graphics/win32/driver/drawstate.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"
@@ -22,29 +23,12 @@ constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlack = 0, kWhite = 0xFF
 class Draw : public ::testing::Test {
  protected:
   void SetUp() override {
-    winReset();
-    winSetConfigText("");
-    winSetScriptText("");
-    objRegistryReset();
-    sysResetState();
-    canvasResetState();
-    canvasStandinsReset();
-    lineResetState();
+    canvasTestStart("", "DrawCanvas", ownProc);
     sysSetCanvasBlack(1);
     sysSetPen(1);
     sysSetUseDrawBuffer(1);
-    WNDCLASS wc;
-    wc.lpfnWndProc = ownProc;
-    wc.lpszClassName = "DrawCanvas";
-    RegisterClass(&wc);
   }
-  void TearDown() override {
-    drawEnd();
-    lineResetState();
-    canvasResetState();
-    objRegistryReset();
-    winReset();
-  }
+  void TearDown() override { canvasTestEnd(); }
   HWND canvas(int16_t id, int w = 400, int h = 300) {
     HWND frame = CreateWindowEx(0, "DrawCanvas", "Frame", WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr,
                                 nullptr, nullptr, nullptr);

@@ -38,6 +38,15 @@ POINT panOffset(HWND window) {
   return p;
 }
 
+std::vector<POINT> pointsMoved(const POINT* points, int32_t count, POINT by) {
+  std::vector<POINT> out(points, points + count);
+  for (POINT& p : out) {
+    p.x += by.x;
+    p.y += by.y;
+  }
+  return out;
+}
+
 DCObjects::DCObjects(HDC dc, HPEN pen, HBRUSH brush, int rop) : dc_(dc) {
   if (!dc_) return;
   if (pen) xlSelectPen(dc_, pen, pen_);

@@ -3,6 +3,7 @@
 // dynamic-pan offset of the bitmap (the client size when dynamic pan is on, else 0).
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "graphics/win32/xlib/xlib.h"
 
@@ -36,6 +37,8 @@ class MemoryDC {
 
 // The offset of window points in the backing bitmap.
 POINT panOffset(HWND window);
+// A copy of the points moved by the offset.
+std::vector<POINT> pointsMoved(const POINT* points, int32_t count, POINT by);
 // Selects pen and brush (null leaves the DC's) and the raster mode (0 leaves it), and gives all
 // three back on destruction.
 class DCObjects {

@@ -61,15 +61,6 @@ int invertRop(HDC dc) {
   return feedbackRop(dc);
 }
 
-std::vector<POINT> shifted(const POINT* points, int32_t count, POINT by) {
-  std::vector<POINT> out(points, points + count);
-  for (POINT& p : out) {
-    p.x += by.x;
-    p.y += by.y;
-  }
-  return out;
-}
-
 // The changed rectangle copied from the bitmap (source moved with dynamic pan) to the window.
 void copyChanged(HDC windowDc, HDC memoryDc, POINT by) {
   if (L.changed.right < L.changed.left || L.changed.bottom < L.changed.top) return;
@@ -83,7 +74,7 @@ void copyChanged(HDC windowDc, HDC memoryDc, POINT by) {
 void drawBuffered(HDC dc, POINT by) {
   int32_t at = 0;
   for (int32_t i = 0; i < L.lines; ++i) {
-    std::vector<POINT> p = shifted(L.points.data() + at, L.counts[static_cast<size_t>(i)], by);
+    std::vector<POINT> p = pointsMoved(L.points.data() + at, L.counts[static_cast<size_t>(i)], by);
     lineDraw(dc, p.data(), static_cast<int32_t>(p.size()));
     at += L.counts[static_cast<size_t>(i)];
   }
@@ -101,7 +92,7 @@ void drawNow(HWND window, const POINT* points, int32_t count, HPEN pen, int32_t 
   }
   if (backingStore) {
     POINT by = panOffset(window);
-    std::vector<POINT> p = shifted(points, count, by);
+    std::vector<POINT> p = pointsMoved(points, count, by);
     MemoryDC m(w.dc(), bitmap);
     if (m.dc()) {
       {
@@ -122,7 +113,7 @@ void drawInState(const POINT* points, int32_t count) {
     lineDraw(s.windowDc, points, count);
   } else {
     POINT by = panOffset(s.window);
-    std::vector<POINT> p = shifted(points, count, by);
+    std::vector<POINT> p = pointsMoved(points, count, by);
     lineDraw(s.memoryDc, p.data(), count);
     copyChanged(s.windowDc, s.memoryDc, by);
   }
@@ -296,7 +287,7 @@ Status16 lineInvert(HWND window, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
   }
   if (backingStore) {
     POINT by = panOffset(window);
-    std::vector<POINT> q = shifted(p, 2, by);
+    std::vector<POINT> q = pointsMoved(p, 2, by);
     MemoryDC m(w.dc(), bitmap);
     if (m.dc()) {
       DCObjects o(m.dc(), HPEN{}, HBRUSH{}, R2_NOT);

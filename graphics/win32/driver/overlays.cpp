@@ -73,34 +73,34 @@ Status16 canvasOverlaysOn(int32_t mask, double parameter) {
   return 1;
 }
 
+namespace {
+// Calls f on each overlay that the mask names.
+template <class F>
+void eachNamed(CanvasOverlays& o, int32_t mask, F f) {
+  if (mask & kOverlayRubberCircle) f(o.rubberCircle);
+  if (mask & kOverlayCrosshair) f(o.crosshair);
+  if (mask & (kOverlayBox | kOverlayRatioBox)) f(o.box);
+  if (mask & kOverlayRubberLine) f(o.rubberLine);
+  if (mask & kOverlayPolygon) f(o.rubberPolygon);
+  if (mask & kOverlayParallel) f(o.parallel);
+  if (mask & kOverlayFixedCircle) f(o.fixedCircle);
+}
+}  // namespace
+
 Status16 canvasOverlaysOff(int32_t mask) {
-  mask = expand(mask);
   for (CanvasRecord* r : canvasAll()) {
     hide(*r);
-    CanvasOverlays& o = r->overlays;
-    if (mask & kOverlayRubberCircle) o.rubberCircle.on = 0;
-    if (mask & kOverlayCrosshair) o.crosshair.on = 0;
-    if (mask & (kOverlayBox | kOverlayRatioBox)) o.box.on = 0;
-    if (mask & kOverlayRubberLine) o.rubberLine.on = 0;
-    if (mask & kOverlayPolygon) o.rubberPolygon.on = 0;
-    if (mask & kOverlayParallel) o.parallel.on = 0;
-    if (mask & kOverlayFixedCircle) o.fixedCircle.on = 0;
+    eachNamed(r->overlays, expand(mask), [](auto& overlay) { overlay.on = 0; });
   }
   return 1;
 }
 
 Status16 canvasOverlaysReset(int32_t mask) {
-  mask = expand(mask);
   for (CanvasRecord* r : canvasAll()) {
     hide(*r);
-    CanvasOverlays& o = r->overlays;
-    if ((mask & kOverlayRubberCircle) && o.rubberCircle.on) o.rubberCircle = {};
-    if ((mask & kOverlayCrosshair) && o.crosshair.on) o.crosshair = {};
-    if ((mask & (kOverlayBox | kOverlayRatioBox)) && o.box.on) o.box = {};
-    if ((mask & kOverlayRubberLine) && o.rubberLine.on) o.rubberLine = {};
-    if ((mask & kOverlayPolygon) && o.rubberPolygon.on) o.rubberPolygon = {};
-    if ((mask & kOverlayParallel) && o.parallel.on) o.parallel = {};
-    if ((mask & kOverlayFixedCircle) && o.fixedCircle.on) o.fixedCircle = {};
+    eachNamed(r->overlays, expand(mask), [](auto& overlay) {
+      if (overlay.on) overlay = {};
+    });
   }
   return 1;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/win32/driver/canvas.h"
-#include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/canvastesting.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/palette.h"
@@ -32,28 +32,15 @@ struct Setup {
 class Overlays : public ::testing::TestWithParam<Setup> {
  protected:
   void SetUp() override {
-    winReset();
     unsetenv("CROSSHAIRCOLOR");
-    winSetConfigText(GetParam().palette ? "palette on\n" : "");
-    winSetScriptText("");
-    objRegistryReset();
-    sysResetState();
-    canvasResetState();
-    canvasStandinsReset();
-    lineResetState();
+    canvasTestStart(GetParam().palette ? "palette on\n" : "", "OverlayCanvas", ownProc);
     sysSetCanvasBlack(GetParam().black);
     sysSetBackingStore(1);
     sysSetDrawPixel(static_cast<uint32_t>(grEnvCrosshairColor()));
-    WNDCLASS wc;
-    wc.lpfnWndProc = ownProc;
-    wc.lpszClassName = "OverlayCanvas";
-    RegisterClass(&wc);
   }
   void TearDown() override {
     palRelease();
-    canvasResetState();
-    objRegistryReset();
-    winReset();
+    canvasTestEnd();
   }
   // A canvas in page units with page = pixels (y upwards), painted with a few colours.
   HWND canvas(int16_t id) {

@@ -13,15 +13,6 @@
 namespace {
 void report(const char* api, int line) { xlApiError(__FILE__, static_cast<int16_t>(line), api, GetLastError()); }
 
-std::vector<POINT> moved(const POINT* points, int32_t count, POINT by) {
-  std::vector<POINT> out(points, points + count);
-  for (POINT& p : out) {
-    p.x += by.x;
-    p.y += by.y;
-  }
-  return out;
-}
-
 HBRUSH nullBrush() { return HBRUSH(GetStockObject(NULL_BRUSH)); }
 HPEN nullPen() { return HPEN(GetStockObject(NULL_PEN)); }
 
@@ -89,7 +80,7 @@ Status16 polygonFill(HWND window, const POINT* points, int16_t count, HPEN pen, 
       xlSetBkColor(dc, background, oldBack);
     }
     // The caller's points stay as they are: the bitmap gets a moved copy.
-    std::vector<POINT> p = moved(points, count, by);
+    std::vector<POINT> p = pointsMoved(points, count, by);
     if (!Polygon(dc, p.data(), count)) report("Polygon", __LINE__);
     if (colourFlag == 1) {
       xlRestoreTextColor(dc, oldText);
