@@ -155,6 +155,18 @@ TEST_F(Draw, LongPolylinesAreDrawnWholeInPieces) {
   lineFlush();
   for (int x : {0, 509, 510, 511, 1019, 1020, 1098}) EXPECT_EQ(pixel(w, x, 10), kRed) << x;
   EXPECT_EQ(pixel(w, 1100, 10), kBlack);
+  // A buffer smaller than a piece: the two full pieces are drawn at once, the last one (82
+  // points) is buffered.
+  lineResetState();
+  sysSetMaxBufPoints(100);
+  for (size_t i = 1; i < v.size(); i += 2) v[i] = 5;
+  ASSERT_EQ(canvasPolyline(1100, v.data(), 1), 1);
+  EXPECT_EQ(lineBufferedLines(), 1);
+  EXPECT_EQ(lineBufferedPoints(), 82);
+  EXPECT_EQ(pixel(w, 509, 25), kRed);
+  EXPECT_EQ(pixel(w, 1098, 25), kBlack);
+  lineFlush();
+  for (int x : {0, 509, 510, 1019, 1098}) EXPECT_EQ(pixel(w, x, 25), kRed) << x;
 }
 
 TEST_F(Draw, LineWidthCapsAndJoins) {

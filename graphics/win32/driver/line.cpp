@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <vector>
 
 #include "graphics/win32/driver/canvas.h"
@@ -126,8 +127,13 @@ Status16 lineAppend(const POINT* points, int32_t count) {
   if (L.lines + 1 >= maxArcs() || L.used + count >= maxPoints()) lineFlush();
   if (L.points.empty() || L.counts.empty()) {
     if (L.lines != 0 || L.used != 0) xlAssertFail(__FILE__, static_cast<int16_t>(__LINE__));
-    L.points.assign(static_cast<size_t>(maxPoints()), POINT{0, 0});
-    L.counts.assign(static_cast<size_t>(maxArcs()), 0);
+    try {
+      L.points.assign(static_cast<size_t>(maxPoints()), POINT{0, 0});
+      L.counts.assign(static_cast<size_t>(maxArcs()), 0);
+    } catch (const std::bad_alloc&) {
+      lineFreeBuffers();
+      return 999;
+    }
   }
   std::copy(points, points + count, L.points.begin() + L.used);
   L.counts[static_cast<size_t>(L.lines)] = count;
@@ -195,6 +201,7 @@ Status16 linePolyline(HWND window, const POINT* points, int32_t count, HPEN pen,
   L.pointColour = colour;
   makePending(scrolled, id);
   for (int32_t i = 0; i < count; ++i) grow(points[i].x, points[i].y, 0);
+  // A polyline that could never fit the buffer is drawn at once.
   if (!inverted && !sysGetBrushMode() && sysGetUseDrawBuffer() && count < maxPoints()) {
     if (!drawIsActive()) {
       // A new target draws what the buffer holds for the old one first.
