@@ -237,6 +237,39 @@ TEST_P(Overlays, The128thWindowLineKeepsOnlyTheNewest) {
   EXPECT_EQ(r.segmentCount, 0);
 }
 
+int redraws = 0;
+void countRedraw(int32_t&) { ++redraws; }
+
+TEST_P(Overlays, SymbolBoxAndRedraw) {
+  HWND w = canvas(1);
+  const std::vector<COLORREF> before = client(w), bits = bitmap(w);
+  ASSERT_EQ(canvasSymbolBox(1, 1, 10, 10, 60, 40), 1);
+  EXPECT_EQ(record(1).symbolBox.shown, 1);
+  EXPECT_NE(client(w), before);
+  EXPECT_NE(bitmap(w), bits);
+  // Shown again elsewhere: the old box goes first; hidden: both surfaces are as they were.
+  ASSERT_EQ(canvasSymbolBox(1, 1, 30, 30, 90, 70), 1);
+  ASSERT_EQ(canvasSymbolBox(1, 0, 0, 0, 0, 0), 1);
+  EXPECT_EQ(client(w), before);
+  EXPECT_EQ(bitmap(w), bits);
+  EXPECT_EQ(record(1).symbolBox.shown, 0);
+  EXPECT_EQ(canvasSymbolBox(7, 1, 0, 0, 1, 1), 0);
+  // A redraw calls the resize hook once and switches the overlays back on.
+  redraws = 0;
+  ASSERT_EQ(canvasSetResizeHook(1, countRedraw), 1);
+  ASSERT_EQ(canvasOverlaysOn(kOverlayCrosshair | kOverlayRubberLine, 0), 1);
+  ASSERT_EQ(canvasMoveCursor(1, 40, 40, 0), 1);
+  ASSERT_EQ(canvasRedraw(1), 1);
+  EXPECT_EQ(redraws, 1);
+  EXPECT_EQ(client(w), before);  // the shapes on show were removed
+  int32_t mask = 0;
+  double parameter = 0;
+  ASSERT_EQ(canvasOverlayState(1, mask, parameter), 1);
+  EXPECT_EQ(mask, kOverlayCrosshair | kOverlayRubberLine);
+  EXPECT_EQ(canvasRedraw(7), 0);
+  canvasOverlaysReset(kOverlayAll);
+}
+
 INSTANTIATE_TEST_SUITE_P(Canvases, Overlays,
                          ::testing::Values(Setup{1, false}, Setup{0, false}, Setup{1, true}, Setup{0, true}),
                          [](const ::testing::TestParamInfo<Setup>& p) {
