@@ -45,20 +45,8 @@ class Canvas : public ::testing::Test {
     EXPECT_EQ(canvasSelect(id), 1);
     return c;
   }
-  static COLORREF pixel(HWND w, int x, int y) {
-    HDC dc = GetDC(w);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(w, dc);
-    return c;
-  }
-  static COLORREF bitmapPixel(HBITMAP b, int x, int y) {
-    HDC m = CreateCompatibleDC(HDC{});
-    HGDIOBJ old = SelectObject(m, b);
-    COLORREF c = GetPixel(m, x, y);
-    SelectObject(m, old);
-    DeleteDC(m);
-    return c;
-  }
+  static COLORREF pixel(HWND w, int x, int y) { return clientPixel(w, x, y); }
+  static COLORREF bitmapPixel(HBITMAP b, int x, int y) { return bitmapPixelOf(b, x, y); }
   static void fillBitmap(HBITMAP b, RECT r, COLORREF colour) {
     HDC m = CreateCompatibleDC(HDC{});
     HGDIOBJ old = SelectObject(m, b);

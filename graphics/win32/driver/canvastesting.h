@@ -32,3 +32,20 @@ inline void canvasTestEnd() {
   objRegistryReset();
   winReset();
 }
+
+// A pixel of the window's client buffer, and one of a bitmap.
+inline COLORREF clientPixel(HWND w, int x, int y) {
+  HDC dc = GetDC(w);
+  COLORREF c = GetPixel(dc, x, y);
+  ReleaseDC(w, dc);
+  return c;
+}
+
+inline COLORREF bitmapPixelOf(HBITMAP b, int x, int y) {
+  HDC m = CreateCompatibleDC(HDC{});
+  HGDIOBJ old = SelectObject(m, b);
+  COLORREF c = GetPixel(m, x, y);
+  SelectObject(m, old);
+  DeleteDC(m);
+  return c;
+}

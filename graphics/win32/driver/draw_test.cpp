@@ -45,21 +45,11 @@ class Draw : public ::testing::Test {
     ReleaseDC(c, dc);
     return c;
   }
-  static COLORREF pixel(HWND w, int x, int y) {
-    HDC dc = GetDC(w);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(w, dc);
-    return c;
-  }
+  static COLORREF pixel(HWND w, int x, int y) { return clientPixel(w, x, y); }
   static COLORREF bitmapPixel(HWND w, int x, int y) {
     HBITMAP b{};
     canvasGetBitmap(w, b);
-    HDC m = CreateCompatibleDC(HDC{});
-    HGDIOBJ old = SelectObject(m, b);
-    COLORREF c = GetPixel(m, x, y);
-    SelectObject(m, old);
-    DeleteDC(m);
-    return c;
+    return bitmapPixelOf(b, x, y);
   }
   // The pixels of the client (w x h) that differ from the colour.
   static int countNot(HWND win, int w, int h, COLORREF colour) {
