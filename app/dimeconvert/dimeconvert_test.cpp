@@ -435,6 +435,7 @@ TEST_F(Dime, CoverageToDimeFailures) {
   // No such coverage.
   EXPECT_EQ(endCode([] { COVDIM(Field::of("out3.dime"), Field::of("nothing"), 0); }), kEnded);
   EXPECT_TRUE(endedWithError(cap, "Cannot open ARC file for nothing"));
+  EXPECT_TRUE(endedWithError(cap, "No such file or directory")) << cap.text();
   // A coverage without arcs gives an empty file.
   int32_t st = 0;
   CCREAT(Field::of("empty"), st);
@@ -444,6 +445,14 @@ TEST_F(Dime, CoverageToDimeFailures) {
   EXPECT_TRUE(dimeLines("out4.dime").empty());
   EXPECT_TRUE(cap.has("0 Arcs were read"));
   EXPECT_TRUE(cap.has("0 DIME records were written"));
+  // A cut arc file: the reason given is the file's, not the coverage directory's.
+  makeCoverage("cut", {{1, 2, {10, 10, 20, 20}}});
+  fs::resize_file(gvCoverageFile("cut", "arc"), 10);
+  cap.clear();
+  EXPECT_EQ(endCode([] { COVDIM(Field::of("cut.dime"), Field::of("cut"), 0); }), kEnded);
+  EXPECT_TRUE(endedWithError(cap, "Cannot open ARC file for cut")) << cap.text();
+  EXPECT_FALSE(cap.has("Is a directory")) << cap.text();
+  EXPECT_FALSE(fs::exists("cut.dime"));
 }
 
 TEST_F(Dime, RepeatsFarApartInALargeFileStillShareTheirArc) {
