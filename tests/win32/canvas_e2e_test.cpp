@@ -92,8 +92,9 @@ TEST(CanvasPan, ADragShowsThePictureMovedAndTheReleaseShiftsTheBitmap) {
   RunResult r = grprobe(d, "pan,picture,quiet", script);
   EXPECT_TRUE(hasLine(r.output, "canvas 1 client 400x300 bitmap 400x300")) << r.output;
   EXPECT_TRUE(hasLine(r.output, "batch 1 0 memory yes rop 13")) << r.output;
-  // The motion hook hears the cursor in window units of the identity page transform.
-  EXPECT_TRUE(hasLine(r.output, "motion 43.3 70.0 0")) << r.output;
+  // The motion hook hears the cursor in window units of the identity page transform, with
+  // shape 4: no overlay is on.
+  EXPECT_TRUE(hasLine(r.output, "motion 43.3 70.0 4")) << r.output;
   Picture moved = readSnapshot(d, "moved.png");
   ASSERT_EQ(moved.width, 408);
   ASSERT_EQ(moved.height, 327);
@@ -172,4 +173,39 @@ TEST(CanvasWindow, TheSavedAreaStaysWhenTheRectangleIsBackwards) {
   EXPECT_TRUE(hasLine(r.output, "save 0 kept yes")) << r.output;
   // The saved area lives on until the next save: it is the one object left.
   EXPECT_TRUE(hasLine(r.output, "detached 1 gdi left 1 procedure own")) << r.output;
+}
+
+// A polygon, a box and the crosshair at a scripted move, read back from the snapshot: the fill
+// inside, the canvas colour outside, the crosshair's colour on its row and column; and the
+// whole picture against the golden PNG, both through pngtopnm.
+TEST(CanvasDrawing, APolygonABoxAndTheCrosshairShowInTheSnapshot) {
+  if (!havePngtopnm()) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
+  TempDir d;
+  RunResult r = grprobe(d, "shapes,quiet",
+                        {"move \"Canvas probe\" 300 180", "snapshot \"Canvas probe\" shapes.png",
+                         "close \"Canvas probe\""});
+  EXPECT_TRUE(hasLine(r.output, "shapes 1 1 1")) << r.output;
+  Picture p = readSnapshot(d, "shapes.png");
+  ASSERT_EQ(p.width, 408);
+  const uint32_t green = 0x00C800, red = 0xFF0000, white = 0xFFFFFF;
+  // The crosshair: white (CROSSHAIRCOLOR unset) on the black canvas, through the cursor.
+  for (int x : {0, 10, 100, 399}) EXPECT_EQ(p.client(x, 180), x >= 40 && x < 200 ? white ^ green : white) << x;
+  for (int y : {0, 20, 299}) EXPECT_EQ(p.client(300, y), white) << y;
+  // The polygon (page y upwards: rows 300 - 220 to 300 - 40) inside, the canvas outside.
+  EXPECT_EQ(p.client(120, 200), green);
+  EXPECT_EQ(p.client(50, 150), green);
+  EXPECT_EQ(p.client(30, 150), 0u);
+  EXPECT_EQ(p.client(120, 70), 0u);
+  EXPECT_EQ(p.client(210, 150), 0u);
+  // The box outline in the line colour, its inside the canvas colour.
+  EXPECT_EQ(p.client(250, 150), red);
+  EXPECT_EQ(p.client(349, 150), red);
+  EXPECT_EQ(p.client(280, 100), 0u);
+  std::filesystem::path golden = std::filesystem::path(GAV_SOURCE_DIR) / "tests/win32/golden/shapes.png";
+  if (std::getenv("GAV_UPDATE_GOLDEN"))
+    std::filesystem::copy_file(d.path() / "shapes.png", golden, std::filesystem::copy_options::overwrite_existing);
+  RunResult want = runProgram("/bin/sh", {"-c", "pngtopnm " + golden.string()}, d.path());
+  RunResult got = runProgram("/bin/sh", {"-c", "pngtopnm shapes.png"}, d.path());
+  ASSERT_EQ(want.exit, 0) << want.output;
+  EXPECT_TRUE(want.output == got.output) << "the snapshot differs from " << golden;
 }

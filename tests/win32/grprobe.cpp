@@ -6,14 +6,18 @@
 //
 // Steps: "dynpan" dynamic pan on (before the canvas is made), "pan" pan mode on, "picture" a
 // picture of 10-pixel blocks drawn in one batch on the window and the bitmap, "save" the
-// saved-area calls, "quiet" no cursor-hook lines.
+// saved-area calls, "shapes" a green polygon and a red box drawn on the canvas and the crosshair
+// switched on, so that it follows the cursor, "quiet" no cursor-hook lines.
 #include <cstdio>
 #include <sstream>
 #include <string>
 
 #include "gavlib/aexit/aexit.h"
 #include "graphics/win32/driver/canvas.h"
+#include "graphics/win32/driver/canvasdraw.h"
 #include "graphics/win32/driver/drawstate.h"
+#include "graphics/win32/driver/line.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/settings.h"
 #include "graphics/win32/driver/sysstate.h"
 #include "platform/gvbase/field.h"
@@ -80,6 +84,18 @@ void picture() {
   DeleteObject(brush);
 }
 
+// A polygon filled green, a red box outline and the crosshair on (drawn at the next move).
+void shapes() {
+  canvasSetFillColour(RGB(0, 200, 0));
+  const float polygon[] = {40, 40, 200, 40, 200, 160, 120, 220, 40, 160};
+  Status16 filled = canvasFillPolygon(5, polygon, 0);
+  canvasSetLineColour(RGB(255, 0, 0));
+  Status16 boxed = canvasDrawBox(250, 50, 350, 250);
+  lineFlush();
+  Status16 on = canvasOverlaysOn(kOverlayCrosshair, 0);
+  say("shapes " + std::to_string(filled) + " " + std::to_string(boxed) + " " + std::to_string(on));
+}
+
 void saveArea() {
   int16_t w = 0, h = 0;
   Status16 s = canvasSaveArea(10, 10, 30, 20, w, h);
@@ -132,6 +148,7 @@ int main() {
   sysSetBackingStore(grEnvBackingStore());
   sysSetCanvasBlack(grEnvCanvasColor());
   sysSetPen(grEnvPen());
+  sysSetDrawPixel(static_cast<uint32_t>(grEnvCrosshairColor()));
   std::string list = steps.str();
   auto step = [&list](const char* name) { return ("," + list + ",").find("," + std::string(name) + ",") != std::string::npos; };
   quiet = step("quiet");
@@ -158,6 +175,7 @@ int main() {
   if (step("pan")) sysSetPanMode(1);
   if (step("picture")) picture();
   if (step("save")) saveArea();
+  if (step("shapes")) shapes();
   MSG m;
   while (!closed && GetMessage(&m, nullptr, 0, 0)) {
     TranslateMessage(&m);

@@ -9,6 +9,8 @@
 #include "gavlib/mapsys/mapsys.h"
 #include "graphics/win32/driver/canvasblit.h"
 #include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/overlays.h"
+#include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/sysstate.h"
 #include "platform/gvbase/graphsize.h"
@@ -189,6 +191,15 @@ Status16 canvasSelect(int16_t id) {
   IGLRESIZE(w, h, external);
   DUMMPA();
   return 1;
+}
+
+std::vector<CanvasRecord*> canvasAll() {
+  std::vector<CanvasRecord*> all;
+  eachCanvas([&](CanvasRecord& r) {
+    if (r.marker == kCanvasMarker) all.push_back(&r);
+    return true;
+  });
+  return all;
 }
 
 Status16 canvasCurrentWindow(HWND& window) {

@@ -5,7 +5,9 @@
 // whose marker is wrong.
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "graphics/win32/driver/rubber.h"
 #include "graphics/win32/driver/transform.h"
 #include "graphics/win32/xlib/xlib.h"
 
@@ -18,9 +20,8 @@ inline constexpr int32_t kCanvasOrdinary = 0, kCanvasScrolled = 1, kCanvasHidden
 // The external id of the current graphics window.
 inline constexpr int32_t kCurrentGraphicsWindow = 9999;
 
-struct WindowPoint {
-  int32_t x, y;
-};
+// A window point is a Win32 point: the drawing routines take the stored shapes as they are.
+using WindowPoint = POINT;
 struct MapPoint {
   double x, y;
 };
@@ -28,7 +29,7 @@ struct MapPoint {
 // The seven feedback overlays; a shape on show has zero points when nothing is drawn.
 struct CrosshairOverlay {
   int32_t on;
-  WindowPoint vertical[2], horizontal[2];
+  RubberLine vertical, horizontal;
 };
 struct RubberCircleOverlay {
   int32_t on;
@@ -146,6 +147,8 @@ Status16 canvasFind(int16_t id, CanvasRecord*& out);
 Status16 canvasFindByWindow(HWND window, CanvasRecord*& out);
 // The canvas whose frame title is the text; the newest canvas first.
 Status16 canvasFindByTitle(const char* text, int16_t& id);
+// Every canvas record of list 11, head first: a copy, so that callers may search the list.
+std::vector<CanvasRecord*> canvasAll();
 // Makes the canvas the current drawing surface and tells the base library its size.
 Status16 canvasSelect(int16_t id);
 // The current drawing window (null when none, or when its canvas went).

@@ -4,7 +4,10 @@
 
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/canvastesting.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/drawstate.h"
+#include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/sysstate.h"
 #include "platform/gvbase/graphsize.h"
@@ -23,28 +26,13 @@ void countResize(int32_t& id) {
 class Canvas : public ::testing::Test {
  protected:
   void SetUp() override {
-    winReset();
-    winSetConfigText("");
-    winSetScriptText("");
-    objRegistryReset();
-    sysResetState();
-    canvasResetState();
-    canvasStandinsReset();
+    canvasTestStart("", "TestCanvas", ownProc);
     sysSetBackingStore(1);
     sysSetCanvasBlack(1);
     sysSetPen(1);
     resizes = 0;
-    WNDCLASS wc;
-    wc.lpfnWndProc = ownProc;
-    wc.lpszClassName = "TestCanvas";
-    RegisterClass(&wc);
   }
-  void TearDown() override {
-    drawEnd();
-    canvasResetState();
-    objRegistryReset();
-    winReset();
-  }
+  void TearDown() override { canvasTestEnd(); }
   // A top-level frame with a child of the given client size.
   HWND child(int w, int h, const char* title = "Frame") {
     HWND frame = CreateWindowEx(0, "TestCanvas", title, WS_POPUP | WS_VISIBLE, 0, 0, 600, 500, nullptr, nullptr,
@@ -57,20 +45,8 @@ class Canvas : public ::testing::Test {
     EXPECT_EQ(canvasSelect(id), 1);
     return c;
   }
-  static COLORREF pixel(HWND w, int x, int y) {
-    HDC dc = GetDC(w);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(w, dc);
-    return c;
-  }
-  static COLORREF bitmapPixel(HBITMAP b, int x, int y) {
-    HDC m = CreateCompatibleDC(HDC{});
-    HGDIOBJ old = SelectObject(m, b);
-    COLORREF c = GetPixel(m, x, y);
-    SelectObject(m, old);
-    DeleteDC(m);
-    return c;
-  }
+  static COLORREF pixel(HWND w, int x, int y) { return clientPixel(w, x, y); }
+  static COLORREF bitmapPixel(HBITMAP b, int x, int y) { return bitmapPixelOf(b, x, y); }
   static void fillBitmap(HBITMAP b, RECT r, COLORREF colour) {
     HDC m = CreateCompatibleDC(HDC{});
     HGDIOBJ old = SelectObject(m, b);
@@ -391,9 +367,12 @@ TEST_F(Canvas, ClearingDropsTheLineBufferAndFillsBothSurfaces) {
   HBITMAP b{};
   canvasGetBitmap(w, b);
   fillBitmap(b, RECT{0, 0, 50, 40}, 0x0000FF);
-  int discards = lineDiscardCount();
+  sysSetUseDrawBuffer(1);
+  const float line[] = {1, 1, 20, 20};
+  ASSERT_EQ(canvasPolyline(2, line, 1), 1);
+  ASSERT_EQ(lineBufferedLines(), 1);
   ASSERT_EQ(canvasClear(), 1);
-  EXPECT_EQ(lineDiscardCount(), discards + 1);
+  EXPECT_EQ(lineBufferedLines(), 0);
   EXPECT_EQ(bitmapPixel(b, 10, 10), 0xFFFFFFu);
   EXPECT_EQ(pixel(w, 10, 10), 0xFFFFFFu);
   ASSERT_EQ(canvasClearRect(0, 0, 10, 10), 1);

@@ -58,16 +58,3 @@ Status16 canvasCopyWindowArea(HDC dc, POINT from, HBITMAP bitmap, const RECT& re
   }
   return 1;
 }
-
-void rectUncovered(const RECT& client, const RECT& moved, RECT& side, RECT& edge) {
-  side = RECT{};
-  edge = RECT{};
-  if (moved.left > client.left)
-    side = RECT{client.left, client.top, moved.left, client.bottom};
-  else if (moved.right < client.right)
-    side = RECT{moved.right, client.top, client.right, client.bottom};
-  if (moved.top > client.top)
-    edge = RECT{client.left, client.top, client.right, moved.top};
-  else if (moved.bottom < client.bottom)
-    edge = RECT{client.left, moved.bottom, client.right, client.bottom};
-}

@@ -1,5 +1,5 @@
-// What the canvases add to the bitmap copies of xlib: fills in the canvas colour, a window
-// area copied into a bitmap, and the strips that a moved picture leaves uncovered.
+// What the canvases add to the bitmap copies of xlib: fills in the canvas colour and window
+// areas copied into a bitmap.
 #pragma once
 #include <cstdint>
 
@@ -12,6 +12,3 @@ Status16 canvasFillBitmap(HDC dc, HBITMAP bitmap, const RECT& rect, int32_t blac
 // Copies the DC's area of the rectangle's size from the DC point into the bitmap at the
 // rectangle's top left.
 Status16 canvasCopyWindowArea(HDC dc, POINT from, HBITMAP bitmap, const RECT& rect);
-// The two strips of the client rectangle that a moved copy of it leaves uncovered: one along
-// the left or right side, one along the top or bottom (empty when there is none).
-void rectUncovered(const RECT& client, const RECT& moved, RECT& side, RECT& edge);

@@ -1,48 +1,21 @@
-// Stand-ins for the line buffer, overlays, canvas input, scrolled bitmap windows, frames and
+// Stand-ins for the overlays, canvas input, scrolled bitmap windows, frames and
 // cursor modes (see canvasstandins.h). Each does the least the canvases need of it.
 #include "graphics/win32/driver/canvasstandins.h"
 
 #include "graphics/win32/driver/canvas.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/sysstate.h"
 
 namespace {
-int32_t flushes = 0, discards = 0, hides = 0, cursorMode = 0;
+int32_t cursorMode = 0;
 
 int16_t lowX(LPARAM p) { return static_cast<int16_t>(GET_X_LPARAM(p)); }
 int16_t lowY(LPARAM p) { return static_cast<int16_t>(GET_Y_LPARAM(p)); }
 }  // namespace
 
-void lineFlush() { ++flushes; }
-void lineDiscard() { ++discards; }
-int32_t lineFlushCount() { return flushes; }
-int32_t lineDiscardCount() { return discards; }
-
-Status16 canvasHideOverlays(HWND) {
-  ++hides;
-  return 1;
-}
-int32_t canvasOverlayHideCount() { return hides; }
-
-Status16 canvasEraseLines(int16_t id) {
-  CanvasRecord* r = nullptr;
-  Status16 s = canvasFind(id, r);
-  if (s != 1) return s;
-  if (r->segmentCount % 4 != 0) return 0;
-  r->segmentCount = 0;
-  return 1;
-}
-
-Status16 canvasOverlaysTrack(HWND window, double x, double y) {
-  CanvasRecord* r = nullptr;
-  Status16 s = canvasFindByWindow(window, r);
-  if (s != 1) return s;
-  auto fx = static_cast<float>(x), fy = static_cast<float>(y);
-  if (r->motionHook) r->motionHook(window, fx, fy, 0);
-  if (r->positionHook) r->positionHook(fx, fy);
-  return 1;
-}
-
 LRESULT canvasMouseDown(HWND window, UINT msg, WPARAM, LPARAM position) {
+  double wx = 0, wy = 0;
+  if (canvasToWorld(window, lowX(position), lowY(position), wx, wy) == 1) canvasOverlaysAnchor(window, wx, wy);
   if (msg != WM_LBUTTONDOWN || !sysGetPanMode()) return 0;
   SetCapture(window);
   sysSetPanStart(lowX(position), lowY(position));
@@ -81,4 +54,4 @@ Status16 grSetCursorMode(int32_t mode) {
 }
 int32_t grCursorMode() { return cursorMode; }
 
-void canvasStandinsReset() { flushes = discards = hides = cursorMode = 0; }
+void canvasStandinsReset() { cursorMode = 0; }

@@ -1,26 +1,10 @@
-// Stand-ins for what the canvases call in modules of the driver not built yet: the line
-// buffer, the feedback overlays and inverted lines, the mouse and key input of the canvases
-// (only their pan-drag road is here), the scrolled bitmap windows, the frames and the cursor
-// modes. Replace an entry by the real routine when its module lands.
+// Stand-ins for what the canvases call in modules of the driver not built yet: the mouse and
+// key input of the canvases (only their pan-drag road and the anchoring of the overlays are
+// here), the scrolled bitmap windows, the frames and the cursor modes. Replace an entry by the real routine when its module lands.
 #pragma once
 #include <cstdint>
 
 #include "graphics/win32/xlib/xlib.h"
-
-// ---- line buffer: nothing is ever buffered, so both only count their calls ----
-void lineFlush();
-void lineDiscard();
-int32_t lineFlushCount();
-int32_t lineDiscardCount();
-
-// ---- overlays: nothing is drawn in feedback, so hiding a canvas's overlays only counts ----
-Status16 canvasHideOverlays(HWND window);
-int32_t canvasOverlayHideCount();
-// No inverted line is remembered: the segment count goes to 0.
-Status16 canvasEraseLines(int16_t id);
-// Tracking: calls the canvas's motion hook with the point in its units (shape 0) and its
-// position hook with the same point.
-Status16 canvasOverlaysTrack(HWND window, double x, double y);
 
 // ---- mouse and keys: the pan mode's road only (pan start, drag steps, release) ----
 LRESULT canvasMouseDown(HWND window, UINT msg, WPARAM keys, LPARAM position);

@@ -10,6 +10,8 @@
 #include "gavlib/mapsys/mapsys.h"
 #include "graphics/win32/driver/canvasblit.h"
 #include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/overlays.h"
+#include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/sysstate.h"
 
@@ -220,7 +222,7 @@ Status16 canvasPanMove(HWND window, int16_t x, int16_t y) {
     RECT to = moved(client, POINT{dx, dy});
     xlBlitBitmap(dc, r->bitmap, to);
     RECT side, edge;
-    rectUncovered(client, to, side, edge);
+    panExposedStrips(client, to, side, edge);
     canvasFillRect(dc, side, sysGetCanvasBlack());
     canvasFillRect(dc, edge, sysGetCanvasBlack());
   }
@@ -259,7 +261,7 @@ Status16 canvasPanEnd(HWND window, int32_t leave) {
       int32_t bw = c.width * k, bh = c.height * k;
       RECT whole{0, 0, bw, bh}, side, edge;
       xlCopyBitmapOut(dc, r->bitmap, copy, whole);
-      rectUncovered(whole, moved(whole, POINT{dx, dy}), side, edge);
+      panExposedStrips(whole, moved(whole, POINT{dx, dy}), side, edge);
       canvasFillBitmap(dc, r->bitmap, side, sysGetCanvasBlack());
       canvasFillBitmap(dc, r->bitmap, edge, sysGetCanvasBlack());
       xlCopyBitmapIn(dc, copy, r->bitmap, moved(whole, POINT{dx, dy}));

@@ -24,6 +24,9 @@ struct DriverState {
   // The feedback mode's copies: 1 and -1 mean not yet copied.
   int64_t ropDrawPixel = 1;
   int32_t ropCanvasBlack = -1;
+  // The same copies for the rubber-band mode.
+  int64_t bandDrawPixel = 1;
+  int32_t bandCanvasBlack = -1;
 };
 DriverState S;
 }  // namespace
@@ -206,17 +209,29 @@ GAV_FLAG(MaxBufArcs, maxBufArcs)
 GAV_FLAG(Pen, pen)
 #undef GAV_FLAG
 
-Status16 sysSetFeedbackRop(HDC dc, int16_t& previous) {
-  // A feedback colour of 1 is indistinguishable from "not copied", so it is copied each time.
-  if (S.ropDrawPixel == 1) S.ropDrawPixel = S.drawPixel;
-  if (S.ropCanvasBlack == -1) S.ropCanvasBlack = S.canvasBlack;
+namespace {
+// XOR on black unless the colour is black, XOR on white only for white, NOT-XOR otherwise: the
+// line shows in its colour on the canvas and vanishes when drawn again.
+Status16 setInvertingRop(HDC dc, int16_t& previous, int64_t& colour, int32_t& black, int line) {
+  // A colour of 1 is indistinguishable from "not copied", so it is copied each time.
+  if (colour == 1) colour = S.drawPixel;
+  if (black == -1) black = S.canvasBlack;
   int mode;
-  if (S.ropCanvasBlack) mode = S.ropDrawPixel == 0 ? R2_NOTXORPEN : R2_XORPEN;
-  else mode = S.ropDrawPixel == 0xFFFFFF ? R2_XORPEN : R2_NOTXORPEN;
+  if (black) mode = colour == 0 ? R2_NOTXORPEN : R2_XORPEN;
+  else mode = colour == 0xFFFFFF ? R2_XORPEN : R2_NOTXORPEN;
   int old = SetROP2(dc, mode);
-  if (!old) xlApiError(kSource, static_cast<int16_t>(__LINE__), "SetROP2", GetLastError());
+  if (!old) xlApiError(kSource, static_cast<int16_t>(line), "SetROP2", GetLastError());
   previous = static_cast<int16_t>(old);
   return 1;
+}
+}  // namespace
+
+Status16 sysSetFeedbackRop(HDC dc, int16_t& previous) {
+  return setInvertingRop(dc, previous, S.ropDrawPixel, S.ropCanvasBlack, __LINE__);
+}
+
+Status16 sysSetRubberBandMode(HDC dc, int16_t& previous) {
+  return setInvertingRop(dc, previous, S.bandDrawPixel, S.bandCanvasBlack, __LINE__);
 }
 
 void sysTrace(const char*, const char*, int32_t) {}

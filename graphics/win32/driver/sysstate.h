@@ -72,6 +72,9 @@ Status16 sysSetPen(int32_t on);
 // Sets the feedback raster mode (R2_XORPEN or R2_NOTXORPEN from the feedback and canvas
 // colours, copied on first use) and gives the previous mode; 1.
 Status16 sysSetFeedbackRop(HDC dc, int16_t& previous);
+// The raster mode of the rubber bands and the crosshair, by the same rule from the rubber-band
+// colour and the canvas colour, copied on its own first use; 1.
+Status16 sysSetRubberBandMode(HDC dc, int16_t& previous);
 // The trace hook of the graphics entries: does nothing.
 void sysTrace(const char* name, const char* source, int32_t line);
 // Every value back to its start (tests, start-up).
