@@ -1,10 +1,16 @@
 // The read-decode-write bound of bench/compare.sh: the least work a converter of the file must
 // do, read in large blocks, every number decoded, the coordinates written out in large blocks.
-// Usage: bound dxf|dgn|geojson IN OUT.
+// Usage: bound dxf|dgn|geojson IN OUT, or bound any text|bin BYTES OUT IN... for the other
+// conversions: every input file read (a directory: the files under it), its numbers decoded (a
+// text file: every number of it; a binary file: every 32-bit word, byte-swapped), and BYTES of
+// output written from them (text: the numbers formatted; bin: the words).
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -87,8 +93,9 @@ long dgn(const std::string& s, Out& out) {
   return elements;
 }
 
-// Every number of the text decoded and written as a 32-bit design unit.
-long geojson(const std::string& s, Out& out) {
+// Calls f with every number of the text, decoded.
+template <class F>
+long eachNumber(const std::string& s, F f) {
   long numbers = 0;
   const char* p = s.data();
   const char* end = p + s.size();
@@ -96,8 +103,7 @@ long geojson(const std::string& s, Out& out) {
     if ((*p >= '0' && *p <= '9') || *p == '-') {
       double d = 0;
       auto r = std::from_chars(p, end, d);
-      int32_t u = static_cast<int32_t>(d * 1000);
-      out.put(&u, sizeof u);
+      f(d);
       ++numbers;
       p = r.ptr == p ? p + 1 : r.ptr;
     } else {
@@ -106,11 +112,81 @@ long geojson(const std::string& s, Out& out) {
   }
   return numbers;
 }
+
+// Every number of the text decoded and written as a 32-bit design unit.
+long geojson(const std::string& s, Out& out) {
+  return eachNumber(s, [&](double d) {
+    int32_t u = static_cast<int32_t>(d * 1000);
+    out.put(&u, sizeof u);
+  });
+}
+
+// A file whose first block holds a NUL or many control bytes is binary.
+bool isBinary(const std::string& s) {
+  std::size_t n = std::min<std::size_t>(s.size(), 4096), odd = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c == 0) return true;
+    if (c < 32 && c != '\n' && c != '\r' && c != '\t') ++odd;
+  }
+  return odd * 20 > n;
+}
+
+int any(int argc, char** argv) {
+  bool textOut = std::strcmp(argv[2], "text") == 0;
+  std::size_t bytes = std::strtoull(argv[3], nullptr, 10);
+  Out out{std::fopen(argv[4], "wb"), {}};
+  if (!out.f) return 1;
+  std::vector<std::string> files;
+  for (int i = 5; i < argc; ++i) {
+    if (std::filesystem::is_directory(argv[i])) {
+      for (const auto& e : std::filesystem::recursive_directory_iterator(argv[i]))
+        if (e.is_regular_file()) files.push_back(e.path().string());
+    } else {
+      files.push_back(argv[i]);
+    }
+  }
+  std::vector<double> values;
+  for (const std::string& f : files) {
+    std::string s = readAll(f.c_str());
+    if (isBinary(s)) {
+      for (std::size_t i = 0; i + 4 <= s.size(); i += 4) {
+        uint32_t w;
+        std::memcpy(&w, s.data() + i, 4);
+        values.push_back(static_cast<double>(static_cast<int32_t>(__builtin_bswap32(w))));
+      }
+    } else {
+      eachNumber(s, [&](double d) { values.push_back(d); });
+    }
+  }
+  if (values.empty()) values.push_back(0);
+  std::size_t written = 0;
+  for (std::size_t i = 0; written < bytes; i = (i + 1) % values.size()) {
+    char buf[32];
+    std::size_t n;
+    if (textOut) {
+      n = static_cast<std::size_t>(std::to_chars(buf, buf + 31, values[i], std::chars_format::fixed, 2).ptr - buf);
+      buf[n++] = ' ';
+    } else {
+      int32_t w = static_cast<int32_t>(values[i]);
+      std::memcpy(buf, &w, 4);
+      n = 4;
+    }
+    n = std::min(n, bytes - written);
+    out.put(buf, n);
+    written += n;
+  }
+  out.flush();
+  std::fclose(out.f);
+  std::printf("%zu\n", values.size());
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc >= 6 && std::strcmp(argv[1], "any") == 0) return any(argc, argv);
   if (argc != 4) {
-    std::fprintf(stderr, "usage: bound dxf|dgn|geojson IN OUT\n");
+    std::fprintf(stderr, "usage: bound dxf|dgn|geojson IN OUT | bound any text|bin BYTES OUT IN...\n");
     return 2;
   }
   std::string s = readAll(argv[2]);

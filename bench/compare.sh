@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # The converters side by side with GDAL's ogr2ogr on generated inputs: wall time (median of
 # paired runs) and peak memory of igdsimport, dxfimport and igdsexport against ogr2ogr doing the
-# same conversion, against a trivial read-decode-write loop over the same file (the bound), and
-# the peak memory of dlgconvert, dimeconvert, vdxconvert and gvdump geojson on the same data, and of igdsimport
-# and igdsexport carrying attribute linkages (N/4 linked lines) through the linkage tables.
+# same conversion and against a trivial read-decode-write loop over the same file (the bound);
+# then every conversion of the seven commands, both directions (and igdsimport of a DGN written
+# by GDAL, and of linked elements into the linkage tables and back), each paired with its bound:
+# the files it reads read, their numbers decoded, as many bytes written as it wrote. It prints
+# per-element time, the ratio to the bound and the peak memory; a conversion that does not end
+# AOK (gavexec's exit status) fails the run.
+# gvdump geojson's peak memory on the same coverage is measured beside them.
 #
 #   bench/compare.sh                     # sizes 100000 and 1000000, 3 runs each
 #   SIZES="100000" RUNS=5 bench/compare.sh
@@ -69,6 +73,22 @@ measure() {
 
 layers=$'$rest\ny\n'
 
+# bytes PATH...: the bytes of the files named (directories: of the files under them).
+bytes() { find "$@" -type f -printf '%s\n' 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
+
+# pair NAME SIZE OUTKIND OUTPUTS INPUTS -- COMMAND...: the conversion, then its bound: the
+# generic read-decode-write loop over the same inputs writing as many bytes as the conversion
+# wrote (OUTPUTS and INPUTS are space-separated path lists, relative to the run directory).
+pair() {
+  local name=$1 size=$2 kind=$3 outputs=$4 inputs=$5
+  shift 6
+  measure "$name" "$size" ours "$@"
+  # shellcheck disable=SC2086
+  [ "$(tail -1 "$results" | cut -f4)" = format-limit ] ||
+    measure "$name" "$size" bound "$BUILD/bench/bound" any "$kind" "$(bytes $outputs)" "$w/any.bound" $inputs
+  rm -f "$w/any.bound"
+}
+
 for n in $SIZES; do
   in=$WORK/in$n
   mkdir -p "$in"
@@ -90,23 +110,25 @@ for n in $SIZES; do
     measure igdsimport "$n" bound "$BUILD/bench/bound" dgn "$in/in.dgn" dg.bound
     measure igdsexport "$n" ours "${gav[@]}" igdsexport dx out.dgn
     measure igdsexport "$n" ogr-dgn ogr2ogr -f DGN ogr.dgn "$in/in.geojson"
-    measure igdsexport "$n" bound "$BUILD/bench/bound" geojson "$in/in.geojson" out.bound
-    if [ "$r" = 1 ]; then
-      # The other converters, once a size: memory is what is asked of them here.
-      measure dlgconvert "$n" ours "${gav[@]}" dlgconvert 1 out.dlg dx
-      [ -f out.dlg ] && measure dlgconvert-back "$n" ours "${gav[@]}" dlgconvert 2 2 out.dlg dlgback
-      measure gvdump-geojson "$n" ours sh -c '"$0" geojson dx > gvdump.geojson' "$bin/gvdump"
-      measure dimeconvert "$n" ours "${gav[@]}" dimeconvert 1 dx out.dime
-      measure dimeconvert-back "$n" ours "${gav[@]}" dimeconvert 2 dimeback out.dime
-      INPUT=layers.txt measure vdx-workspace "$n" ours "${gav[@]}" --workspace vws dxfimport "$in/in.dxf" layer
-      measure vdxconvert "$n" ours "${gav[@]}" vdxconvert COVER vws out.set
-      # Attribute linkages into the linkage tables and back onto the elements, in a workspace of
-      # their own (its TABLO directory apart from the other outputs').
-      mkdir -p links
-      (cd links && printf '%s' $'$rest item\ny\n' >links.txt &&
-        INPUT=links.txt measure igdsimport-links "$n" ours "${gav[@]}" igdsimport "$in/links.dgn" lk 1 -1000000 -1000000 2000000 2000000 1 20 &&
-        measure igdsexport-links "$n" ours "${gav[@]}" igdsexport lk links-out.dgn 0 2)
-    fi
+    # The bound of igdsexport reads what it reads: the binary coverage.
+    measure igdsexport "$n" bound "$BUILD/bench/bound" any bin "$(bytes out.dgn)" out.bound dx
+    # A DGN written by GDAL, not by geninputs, imported too.
+    INPUT=layers.txt pair igdsimport-gdal "$n" bin "gd" "ogr.dgn" -- "${gav[@]}" igdsimport ogr.dgn gd 1 -1000000 -1000000 2000000 2000000 1 20
+    # The other converters, both directions each, beside their bounds.
+    pair dlgconvert "$n" text out.dlg dx -- "${gav[@]}" dlgconvert 1 out.dlg dx
+    [ -f out.dlg ] && pair dlgconvert-back "$n" bin dlgback out.dlg -- "${gav[@]}" dlgconvert 2 2 out.dlg dlgback
+    measure gvdump-geojson "$n" ours sh -c '"$0" geojson dx > gvdump.geojson' "$bin/gvdump"
+    pair dimeconvert "$n" text out.dime dx -- "${gav[@]}" dimeconvert 1 dx out.dime
+    pair dimeconvert-back "$n" bin dimeback out.dime -- "${gav[@]}" dimeconvert 2 dimeback out.dime
+    INPUT=layers.txt measure vdx-workspace "$n" ours "${gav[@]}" --workspace vws dxfimport "$in/in.dxf" layer
+    mkdir -p vdx
+    pair vdxconvert "$n" text vdx vws -- "${gav[@]}" vdxconvert COVER vws vdx/out.set
+    # Attribute linkages into the linkage tables and back onto the elements, in a workspace of
+    # their own (its TABLO directory apart from the other outputs').
+    mkdir -p links
+    (cd links && printf '%s' $'$rest item\ny\n' >links.txt &&
+      INPUT=links.txt pair igdsimport-links "$n" bin lk "$in/links.dgn" -- "${gav[@]}" igdsimport "$in/links.dgn" lk 1 -1000000 -1000000 2000000 2000000 1 20 &&
+      pair igdsexport-links "$n" bin links-out.dgn lk -- "${gav[@]}" igdsexport lk links-out.dgn 0 2)
     rm -f ./*.geojson ./*.gpkg ./*.bound ogr.dgn
     if [ "$r" != 1 ] || [ "$n" != 100000 ]; then cd "$WORK" && rm -rf "$w"; fi
   done
@@ -175,13 +197,21 @@ for name in ["igdsimport", "dxfimport", "igdsexport"]:
             name, n, fmt(o), fmt(med(name, n, first, 0)), fmt(ratio(name, n, first)),
             fmt(med(name, n, second, 0)) if second else "(to DGN)", fmt(ratio(name, n, second)) if second else "-",
             fmt(b), fmt(o / b if b else None, "%.1f"), mib(med(name, n, "ours", 1)), mib(ogr_kb)))
+def pratio(name, size):
+    ours = runs.get((name, size, "ours"), [])
+    bound = runs.get((name, size, "bound"), [])
+    pairs = [a[0] / b[0] for a, b in zip(ours, bound) if b[0] > 0]
+    return statistics.median(pairs) if pairs else None
 print()
-print("%-16s %9s %9s %10s" % ("converter", "elements", "s", "MiB peak"))
-for name in ["dlgconvert", "dlgconvert-back", "gvdump-geojson", "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert",
+print("%-17s %9s %9s %9s %9s %8s %10s" % ("conversion", "elements", "s", "us/elem", "bound s", "/bound", "MiB peak"))
+for name in ["dxfimport", "igdsimport", "igdsimport-gdal", "igdsexport", "dlgconvert", "dlgconvert-back",
+             "gvdump-geojson", "dimeconvert", "dimeconvert-back", "vdx-workspace", "vdxconvert",
              "igdsimport-links", "igdsexport-links"]:
     for n in sizes:
         if (name, n, "ours") in runs:
-            print("%-16s %9d %9s %10s" % (name, n, fmt(med(name, n, "ours", 0)), mib(med(name, n, "ours", 1))))
+            o = med(name, n, "ours", 0)
+            print("%-17s %9d %9s %9s %9s %8s %10s" % (name, n, fmt(o), fmt(o * 1e6 / n), fmt(med(name, n, "bound", 0)),
+                  fmt(pratio(name, n), "%.1f"), mib(max(r[1] for r in runs[(name, n, "ours")]))))
         elif (name, n) in limits:
-            print("%-16s %9d %9s %10s  (the format's fields cannot number this many)" % (name, n, "-", "-"))
+            print("%-17s %9d %9s %9s %9s %8s %10s  (the format's fields cannot number this many)" % (name, n, "-", "-", "-", "-", "-"))
 EOF

@@ -282,8 +282,11 @@ int32_t openArcsAndOutput(CovDimRun& run, CText cover, CText dimefile, const std
   if (st != 0) {
     run.arcs = 0;
     run.closeAll();
+    // The reason is the arc file's: the coverage directory itself always opens ("Is a
+    // directory" would be shown for a damaged arc file).
+    std::string covdir = gvCoverageDir(gvExpandName(Field::view(cover), 0));
     MESCHR(cover);
-    MESCHR(Field::of(gvOpenFailure(gvExpandName(Field::view(cover), 0))));
+    MESCHR(Field::of(gvOpenFailure(gvCoverageFile(covdir, "arc"))));
     ERROR("Cannot open ARC file for %1%/&%2%");
   }
   int32_t narcs = 0;

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <optional>
 
+#include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/testdir.h"
@@ -288,6 +289,52 @@ std::string address(const char* n1, const char* n2, const char* street) {
 std::vector<std::string> tablesOf(const std::string& ws) { return gvTableList(ws + "/tablo"); }
 }  // namespace
 
+// The sort's compare reads the key columns from the packed words: descending by the key of the
+// mode, then by column 29, and a record given in fewer words compares as if blank-padded.
+TEST(DimeRecordFields, SortCompareOrdersByKeyThenColumn29) {
+  auto packed = [](std::string_view key, int32_t at, char c29) {
+    DimeRecord r;
+    r.put(at, static_cast<int32_t>(key.size()), key);
+    r.c[28] = c29;
+    std::vector<int32_t> w(kDimeWords);
+    CHRSTR(r.c, kDimeLength, w);
+    return w;
+  };
+  struct Case {
+    bool geo;
+    const char* a;
+    char a29;
+    const char* b;
+    char b29;
+    int32_t want;
+  } cases[] = {
+      {false, "0001000000200000030000004", ' ', "0001000000200000030000005", ' ', 1},
+      {false, "9001000000200000030000004", ' ', "0001000000200000030000004", ' ', -1},
+      {false, "0001000000200000030000004", ' ', "0001000000200000030000004", '9', 1},
+      {false, "0001000000200000030000004", '9', "0001000000200000030000004", '9', 0},
+      {true, "12345612345671234561234567", ' ', "12345612345671234561234568", ' ', 1},
+      {true, "22345612345671234561234567", ' ', "12345612345671234561234567", ' ', -1},
+      {true, "12345612345671234561234567", '9', "12345612345671234561234567", ' ', -1},
+  };
+  for (const Case& c : cases) {
+    dimcmn().geographic = c.geo ? 1 : 0;
+    int32_t at = c.geo ? 205 : 231;
+    std::vector<int32_t> a = packed(c.a, at, c.a29), b = packed(c.b, at, c.b29);
+    EXPECT_EQ(DIMCMP(a, b), c.want) << c.a << " " << c.b;
+    EXPECT_EQ(DIMCMP(b, a), -c.want) << c.a << " " << c.b;
+  }
+  // Words cut short: the missing characters are blanks, which sort below digits.
+  dimcmn().geographic = 0;
+  std::vector<int32_t> full = packed("0001000000200000030000004", 231, ' ');
+  std::vector<int32_t> cut(full.begin(), full.begin() + 60);  // key columns 241 on missing
+  EXPECT_EQ(DIMCMP(cut, full), 1);
+  EXPECT_EQ(DIMCMP(full, cut), -1);
+  EXPECT_EQ(DIMCMP(cut, cut), 0);
+  std::vector<int32_t> blanks = packed("", 231, ' ');
+  EXPECT_EQ(DIMCMP(std::span<const int32_t>(full).first(57), blanks), 0);
+  dimcmn().reset();
+}
+
 TEST_F(Dime, ArcsBecomeRecordsWithNodesAttributesAndAddressPairs) {
   makeCoverage("roads", {{17, 12345, {-117.5, 34.0123, -117.4, 34.1, -117.1234, 34.02}},
                          {1, 2, {-117.0, 34.0, -117.1, 34.1}},
@@ -388,6 +435,7 @@ TEST_F(Dime, CoverageToDimeFailures) {
   // No such coverage.
   EXPECT_EQ(endCode([] { COVDIM(Field::of("out3.dime"), Field::of("nothing"), 0); }), kEnded);
   EXPECT_TRUE(endedWithError(cap, "Cannot open ARC file for nothing"));
+  EXPECT_TRUE(endedWithError(cap, "No such file or directory")) << cap.text();
   // A coverage without arcs gives an empty file.
   int32_t st = 0;
   CCREAT(Field::of("empty"), st);
@@ -397,6 +445,14 @@ TEST_F(Dime, CoverageToDimeFailures) {
   EXPECT_TRUE(dimeLines("out4.dime").empty());
   EXPECT_TRUE(cap.has("0 Arcs were read"));
   EXPECT_TRUE(cap.has("0 DIME records were written"));
+  // A cut arc file: the reason given is the file's, not the coverage directory's.
+  makeCoverage("cut", {{1, 2, {10, 10, 20, 20}}});
+  fs::resize_file(gvCoverageFile("cut", "arc"), 10);
+  cap.clear();
+  EXPECT_EQ(endCode([] { COVDIM(Field::of("cut.dime"), Field::of("cut"), 0); }), kEnded);
+  EXPECT_TRUE(endedWithError(cap, "Cannot open ARC file for cut")) << cap.text();
+  EXPECT_FALSE(cap.has("Is a directory")) << cap.text();
+  EXPECT_FALSE(fs::exists("cut.dime"));
 }
 
 TEST_F(Dime, RepeatsFarApartInALargeFileStillShareTheirArc) {

@@ -1,6 +1,7 @@
 // The DIME record and the pieces both directions share: the coordinate key, the sort compare,
 // the node and number digits, the coordinate columns and the template's location.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,24 +47,40 @@ void dimeOpenTemplate(int32_t& handle, int32_t& reclen, int32_t& status) {
 }
 
 namespace {
-DimeRecord unpack(std::span<const int32_t> words) {
-  DimeRecord r;
-  STRCH(words.first(std::min<std::size_t>(words.size(), kDimeWords)), kDimeLength, r.c);
-  return r;
+// Character `at` (0-based) of a record packed four to a word as CHRSTR packs it (the first
+// character in the lowest byte), blank past the words given or past the record's 300.
+unsigned char packedChar(std::span<const int32_t> words, std::size_t at) {
+  std::size_t w = at / 4;
+  if (w >= words.size() || w >= static_cast<std::size_t>(kDimeWords)) return ' ';
+  return static_cast<unsigned char>(static_cast<uint32_t>(words[w]) >> (8 * (at % 4)));
 }
-// Character collating order: 1 when a is lower, -1 when higher (the sort wants descending).
-int32_t descending(std::string_view a, std::string_view b) {
-  int c = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
-  if (c == 0) c = a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
-  return c < 0 ? 1 : c > 0 ? -1 : 0;
+// Character collating order of columns first..first+width-1 of two packed records, read in
+// place: 1 when a is lower, -1 when higher (the sort wants descending), 0 when equal.
+int32_t descendingPacked(std::span<const int32_t> a, std::span<const int32_t> b, std::size_t first,
+                         std::size_t width) {
+  constexpr auto whole = static_cast<std::size_t>(kDimeWords);
+  if constexpr (std::endian::native == std::endian::little) {
+    // Whole records: the words' bytes are the characters in order.
+    if (a.size() >= whole && b.size() >= whole) {
+      int c = std::memcmp(reinterpret_cast<const unsigned char*>(a.data()) + first - 1,
+                          reinterpret_cast<const unsigned char*>(b.data()) + first - 1, width);
+      return c < 0 ? 1 : c > 0 ? -1 : 0;
+    }
+  }
+  for (std::size_t i = first - 1; i < first - 1 + width; ++i) {
+    unsigned char ca = packedChar(a, i), cb = packedChar(b, i);
+    if (ca != cb) return ca < cb ? 1 : -1;
+  }
+  return 0;
 }
 }  // namespace
 
+// The sort calls this for every comparison: the key columns are read from the packed words
+// without unpacking the records (the same columns as dimeKey).
 int32_t DIMCMP(std::span<const int32_t> a, std::span<const int32_t> b) {
-  DimeRecord ra = unpack(a), rb = unpack(b);
   bool geo = dimcmn().geographic == 1;
-  int32_t c = descending(dimeKey(ra, geo), dimeKey(rb, geo));
-  return c != 0 ? c : descending(ra.cols(29, 1), rb.cols(29, 1));
+  int32_t c = geo ? descendingPacked(a, b, 205, 26) : descendingPacked(a, b, 231, 28);
+  return c != 0 ? c : descendingPacked(a, b, 29, 1);
 }
 
 void dimeNodeDigits(int32_t node, DimeRecord& r, int32_t first) {

@@ -114,18 +114,19 @@ void DLGARE(CText cover, int32_t unit, const DlgOutputTransform& xf, double xshi
     std::vector<int32_t> pairs = dlgRecordPairs(attr.h, record, attr.items);
     std::vector<int32_t> list = arcH ? ringList(arcH, poly, entries) : std::vector<int32_t>{};
     int32_t zeros = static_cast<int32_t>(std::count(list.begin(), list.end(), 0));
-    if (!dlgFits("area number", "I5", poly) || !dlgFits("area x", "F12.2", x) ||
-        !dlgFits("area y", "F12.2", y) || !dlgFitsAll("area arc list", "I6", list) ||
-        !dlgFits("area arc count", "I6", static_cast<int32_t>(list.size())) ||
-        !dlgFitsAll("area attribute", "I6", pairs)) {
+    DlgRecords out;
+    out.add("(A1,I5,2F12.2,6I6)", {"A", poly, x, y, 0, static_cast<int32_t>(list.size()), 0,
+                                   static_cast<int32_t>(pairs.size() / 2), 0, zeros});
+    if (!list.empty()) out.add("(12I6)", {std::span<const int32_t>(list)});
+    if (!pairs.empty()) out.add("(6(2I6))", {std::span<const int32_t>(pairs)});
+    if (out.overflowed() && (!dlgFits("area number", "I5", poly) || !dlgFits("area x", "F12.2", x) ||
+                             !dlgFits("area y", "F12.2", y) || !dlgFitsAll("area arc list", "I6", list) ||
+                             !dlgFits("area arc count", "I6", static_cast<int32_t>(list.size())) ||
+                             !dlgFitsAll("area attribute", "I6", pairs))) {
       status = -3;
       break;
     }
-    gvFormatWrite(unit, "(A1,I5,2F12.2,6I6)",
-                  {"A", poly, x, y, 0, static_cast<int32_t>(list.size()), 0,
-                   static_cast<int32_t>(pairs.size() / 2), 0, zeros});
-    if (!list.empty()) gvFormatWrite(unit, "(12I6)", {std::span<const int32_t>(list)});
-    if (!pairs.empty()) gvFormatWrite(unit, "(6(2I6))", {std::span<const int32_t>(pairs)});
+    out.write(unit);
   }
   PALCLS(palH);
   if (arcH) ARCCLS(arcH);

@@ -88,16 +88,17 @@ void DLG_READC(int32_t channel, std::string& record, int32_t& status) {
     status = -2;
     return;
   }
+  // The channel is this thread's alone: characters are taken without the stream's lock.
   int32_t n = 0;
   bool lineEnd = false;
   int ch = 0;
-  while (n < c.reclen && (ch = std::fgetc(c.file)) != EOF) {
+  while (n < c.reclen && (ch = getc_unlocked(c.file)) != EOF) {
     if (c.delimited && ch == '\n') {
       lineEnd = true;
       break;
     }
     if (c.delimited && ch == '\r') {
-      int next = std::fgetc(c.file);
+      int next = getc_unlocked(c.file);
       if (next == '\n' || next == EOF) {
         lineEnd = true;
         break;
@@ -118,9 +119,9 @@ void DLG_READC(int32_t channel, std::string& record, int32_t& status) {
   }
   if (c.delimited && !lineEnd && n == c.reclen) {
     // A full record: its line end follows, or the line goes on into the next record.
-    int next = std::fgetc(c.file);
+    int next = getc_unlocked(c.file);
     if (next == '\r') {
-      int after = std::fgetc(c.file);
+      int after = getc_unlocked(c.file);
       if (after != '\n' && after != EOF) std::ungetc(after, c.file);
     } else if (next != '\n' && next != EOF) {
       std::ungetc(next, c.file);

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "platform/gvbase/field.h"
+#include "platform/gvbase/format.h"
+#include "platform/gvbase/units.h"
 
 #include "platform/gvfeat/tablo.h"
 
@@ -117,3 +119,21 @@ bool dlgFits(const char* field, const char* edit, double v);
 bool dlgFitsAll(const char* field, const char* edit, std::span<const int32_t> v);
 bool dlgFitsAll(const char* field, const char* edit, std::span<const double> v);
 bool dlgTooWide(std::string& field, std::string& value);
+
+// The records of one element, formatted once before anything is written: when a field came out
+// as asterisks the caller runs its dlgFits checks (which name the value) before writing.
+class DlgRecords {
+ public:
+  DlgRecords() : before_(gvFormatOverflows()) {}
+  void add(std::string_view format, FormatOutList values) {
+    gvFormatRecords(format, std::span<const FormatOut>(values.begin(), values.size()), records_);
+  }
+  bool overflowed() const { return gvFormatOverflows() != before_; }
+  void write(int32_t unit) const {
+    for (const std::string& r : records_) gvUnitWrite(unit, r);
+  }
+
+ private:
+  int64_t before_;
+  std::vector<std::string> records_;
+};

@@ -15,17 +15,19 @@ namespace {
 // False, with nothing written, when a value does not fit its field.
 bool writeLine(int32_t unit, int32_t number, int32_t from, int32_t to, int32_t left,
                int32_t right, const std::vector<double>& xy, const std::vector<int32_t>& pairs) {
-  if (!dlgFits("line number", "I5", number) || !dlgFits("line start node", "I6", from) ||
-      !dlgFits("line end node", "I6", to) || !dlgFits("line left area", "I6", left) ||
-      !dlgFits("line right area", "I6", right) ||
-      !dlgFits("line point count", "I6", static_cast<int32_t>(xy.size() / 2)) ||
-      !dlgFitsAll("line coordinate", "F12.2", xy) || !dlgFitsAll("line attribute", "I6", pairs))
+  DlgRecords out;
+  out.add("(A1,I5,4I6,12X,3I6)", {"L", number, from, to, left, right, static_cast<int32_t>(xy.size() / 2),
+                                  static_cast<int32_t>(pairs.size() / 2), 0});
+  if (!xy.empty()) out.add("(3(2F12.2))", {std::span<const double>(xy)});
+  if (!pairs.empty()) out.add("(6(2I6))", {std::span<const int32_t>(pairs)});
+  if (out.overflowed() &&
+      (!dlgFits("line number", "I5", number) || !dlgFits("line start node", "I6", from) ||
+       !dlgFits("line end node", "I6", to) || !dlgFits("line left area", "I6", left) ||
+       !dlgFits("line right area", "I6", right) ||
+       !dlgFits("line point count", "I6", static_cast<int32_t>(xy.size() / 2)) ||
+       !dlgFitsAll("line coordinate", "F12.2", xy) || !dlgFitsAll("line attribute", "I6", pairs)))
     return false;
-  gvFormatWrite(unit, "(A1,I5,4I6,12X,3I6)",
-                {"L", number, from, to, left, right, static_cast<int32_t>(xy.size() / 2),
-                 static_cast<int32_t>(pairs.size() / 2), 0});
-  if (!xy.empty()) gvFormatWrite(unit, "(3(2F12.2))", {std::span<const double>(xy)});
-  if (!pairs.empty()) gvFormatWrite(unit, "(6(2I6))", {std::span<const int32_t>(pairs)});
+  out.write(unit);
   return true;
 }
 }  // namespace

@@ -233,17 +233,18 @@ void DLGNOD(int32_t unit, CText cover, const DlgOutputTransform& xf, double xshi
     const std::array<double, 2> p = t.xy.count(node) ? t.xy.at(node) : std::array<double, 2>{0, 0};
     double x = xf.scale * (p[0] + xshift) + xf.xoff;
     double y = xf.scale * (p[1] + yshift) + xf.yoff;
-    if (!dlgFits("node number", "I5", node) || !dlgFits("node x", "F12.2", x) ||
-        !dlgFits("node y", "F12.2", y) || !dlgFitsAll("node attribute", "I6", pairs)) {
+    DlgRecords out;
+    out.add("(A1,I5,2F12.2,6X,I6,6X,2I6)",
+            {"N", node, x, y, static_cast<int32_t>(list.size()), static_cast<int32_t>(pairs.size() / 2), 0});
+    out.add("(12I6)", {std::span<const int32_t>(list)});
+    if (!pairs.empty()) out.add("(6(2I6))", {std::span<const int32_t>(pairs)});
+    if (out.overflowed() && (!dlgFits("node number", "I5", node) || !dlgFits("node x", "F12.2", x) ||
+                             !dlgFits("node y", "F12.2", y) || !dlgFitsAll("node attribute", "I6", pairs))) {
       if (h) TBLCLS(h);
       status = -3;
       return;
     }
-    gvFormatWrite(unit, "(A1,I5,2F12.2,6X,I6,6X,2I6)",
-                  {"N", node, x, y, static_cast<int32_t>(list.size()),
-                   static_cast<int32_t>(pairs.size() / 2), 0});
-    gvFormatWrite(unit, "(12I6)", {std::span<const int32_t>(list)});
-    if (!pairs.empty()) gvFormatWrite(unit, "(6(2I6))", {std::span<const int32_t>(pairs)});
+    out.write(unit);
   }
   if (h) TBLCLS(h);
 }

@@ -70,9 +70,8 @@ struct Row {
   double num(const TblItem& it) const {
     if (it.width == 0) return 0;
     double v = 0;
-    Chars<320> t;
     int32_t st = 0;
-    TBLDEC(buf, kBuf, it, v, t, st);
+    tblItemValue(buf, kBuf, it, v, st);
     return st == 0 ? v : 0;
   }
   std::string text(const TblItem& it) const {

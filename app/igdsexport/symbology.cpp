@@ -41,9 +41,8 @@ struct Record {
   double num(const TblItem& it) const {
     if (it.code == 0 && it.width == 0) return 0;
     double v = 0;
-    Chars<320> t;
     int32_t st = 0;
-    TBLDEC(buf, kBuf, it, v, t, st);
+    tblItemValue(buf, kBuf, it, v, st);
     return st == 0 ? v : 0;
   }
   int32_t integer(const TblItem& it) const {
@@ -405,6 +404,14 @@ void ACDIDX(int32_t& status) {
 
 int32_t igxAcodeRecord(int32_t userId) {
   if (igs.idxChannel == 0 || userId <= 0) return 0;
+  // Ids mostly run with the rows (1, 2, 3 ...): the entry of the id's own number is tried
+  // before the search (entries are sorted by id, each id once).
+  if (userId <= igs.idxEntries) {
+    std::array<int32_t, 2> w{};
+    int32_t st = 0;
+    MEMGET(igs.idxChannel, userId, w, st);
+    if (st == 0 && w[0] == userId) return w[1];
+  }
   int32_t lo = 1, hi = igs.idxEntries;
   while (lo <= hi) {
     int32_t mid = lo + (hi - lo) / 2;

@@ -1,7 +1,9 @@
 // Attribute linkages of a taken element: decoded into the DMRS, DATA and USER lists (ITEM) and
 // copied undecoded into the linkage word file beside the coverage (FILE). A record of the file
 // is N then the N linkage words; an element's pointer is the word offset of its N.
-#include <cstdio>
+#include <algorithm>
+#include <cstdint>
+#include <string_view>
 
 #include "app/igdscore/igdscore.h"
 #include "app/igdsimport/igdsimport.h"
@@ -18,10 +20,16 @@ void IgdsLinks::reset() { *this = IgdsLinks{}; }
 
 namespace {
 
+// Four lower-case hexadecimal digits of a word, as "%04x" writes them.
+void hexDigits(uint32_t w, char* out) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  for (int d = 0; d < 4; ++d) out[d] = kDigits[(w >> (12 - 4 * d)) & 0xFu];
+}
+
 void hex4(uint16_t w, Chars<4>& text) {
-  char b[8];
-  std::snprintf(b, sizeof b, "%04x", unsigned(w));
-  text.set(b);
+  char b[4];
+  hexDigits(w, b);
+  text.set(std::string_view(b, 4));
 }
 
 // A word of the element, 0 beyond it (a linkage that claims more words than are left).
@@ -114,28 +122,35 @@ Walk decode(int32_t first, int32_t& status) {
 }  // namespace
 
 namespace {
-// The four words of a linkage block as fixed columns, one word a column; trailing -1 words (not
-// present) become blank columns of the same width.
-void blockColumns(std::span<const int32_t, 4> v, const char* format, std::size_t width, Text text) {
+// The four words of a linkage block as fixed columns, one word a column (decimal: "%6u";
+// hexadecimal: "%04x "), digits written directly; trailing -1 words (not present) become blank
+// columns of the same width.
+void blockColumns(std::span<const int32_t, 4> v, bool hex, Text text) {
   int32_t kept = 4;
   while (kept > 0 && v[static_cast<std::size_t>(kept - 1)] == -1) --kept;
-  std::string s;
-  for (int32_t k = 0; k < 4; ++k) {
-    if (k < kept) {
-      char b[16];
-      std::snprintf(b, sizeof b, format, unsigned(v[static_cast<std::size_t>(k)]) & 0xFFFFu);
-      s += b;
+  const std::size_t width = hex ? 5 : 6;
+  char s[24];
+  std::fill(s, s + 4 * width, ' ');
+  for (int32_t k = 0; k < kept; ++k) {
+    uint32_t u = static_cast<uint32_t>(v[static_cast<std::size_t>(k)]) & 0xFFFFu;
+    char* col = s + static_cast<std::size_t>(k) * width;
+    if (hex) {
+      hexDigits(u, col);
     } else {
-      s.append(width, ' ');
+      char* at = col + width;  // at most five digits: the column always has a blank first
+      do {
+        *--at = static_cast<char>('0' + u % 10);
+        u /= 10;
+      } while (u != 0);
     }
   }
-  Field::set(text, s);
+  Field::set(text, std::string_view(s, 4 * width));
 }
 }  // namespace
 
-void igdsBlockText(std::span<const int32_t, 4> v, Text text) { blockColumns(v, "%6u", 6, text); }
+void igdsBlockText(std::span<const int32_t, 4> v, Text text) { blockColumns(v, false, text); }
 
-void igdsBlockHex(std::span<const int32_t, 4> v, Text text) { blockColumns(v, "%04x ", 5, text); }
+void igdsBlockHex(std::span<const int32_t, 4> v, Text text) { blockColumns(v, true, text); }
 
 void IGDSLNK(int32_t& status) {
   MESRTN("IGDSLNK");

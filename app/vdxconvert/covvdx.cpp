@@ -302,10 +302,24 @@ struct Writer {
     for (std::size_t i = 0; i < t.size(); i += 2) {
       t[i] = table(xy[i], x0);
       t[i + 1] = table(xy[i + 1], y0);
-      if (!fits(path, {"x", edit}, t[i]) || !fits(path, {"y", edit}, t[i + 1])) return tooWideFail();
     }
+    // Formatted once; only when a field came out as asterisks are the values probed one by
+    // one, for the message that names the first.
+    int64_t before = gvFormatOverflows();
     FormatOut pts{std::span<const double>(t)};
-    if (!write(path, format, std::span<const FormatOut>(&pts, 1))) return fail();
+    std::vector<std::string> records;
+    if (gvFormatRecords(format, std::span<const FormatOut>(&pts, 1), records) != kFmtOk) {
+      inform(" Cannot write into file %1%.", path);
+      return fail();
+    }
+    if (gvFormatOverflows() != before)
+      for (std::size_t i = 0; i < t.size(); i += 2)
+        if (!fits(path, {"x", edit}, t[i]) || !fits(path, {"y", edit}, t[i + 1])) return tooWideFail();
+    for (const std::string& r : records)
+      if (gvUnitWrite(open.unit, r) != 0) {
+        inform(" Cannot write into file %1%.", path);
+        return fail();
+      }
     return true;
   }
 

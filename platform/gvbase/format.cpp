@@ -5,11 +5,14 @@
 
 #include <cctype>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <memory>
 
 #include "platform/gvbase/units.h"
 
@@ -157,6 +160,25 @@ class Parser {
 
 bool compile(std::string_view format, Compiled& c) { return Parser(format).parse(c); }
 
+// The formats parsed last, kept so that a format written or read once a record is parsed once:
+// a small table, emptied when full (programs use a handful of formats). Null: a bad format.
+const Compiled* compiled(std::string_view format) {
+  struct Entry {
+    std::string format;
+    bool ok;
+    Compiled c;
+  };
+  thread_local std::vector<std::unique_ptr<Entry>> cache;
+  for (const auto& e : cache)
+    if (e->format == format) return e->ok ? &e->c : nullptr;
+  if (cache.size() >= 64) cache.clear();
+  auto e = std::make_unique<Entry>();
+  e->format.assign(format);
+  e->ok = compile(format, e->c);
+  cache.push_back(std::move(e));
+  return cache.back()->ok ? &cache.back()->c : nullptr;
+}
+
 // Fields written as asterisks since the process started.
 int64_t overflows = 0;
 
@@ -170,14 +192,33 @@ std::string rightJustify(const std::string& s, int w) {
   return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
 }
 
-std::string formatInt(int32_t v, const Desc& d) {
-  std::string digits = std::to_string(std::llabs(static_cast<long long>(v)));
-  if (d.hasM) {
-    if (d.d == 0 && v == 0) digits.clear();
-    while (static_cast<int>(digits.size()) < d.d) digits.insert(digits.begin(), '0');
+// Text of n bytes at p right-justified in a field of width w, into out (its storage reused).
+void justifyInto(std::string& out, const char* p, std::size_t n, int w) {
+  if (static_cast<int>(n) > w) {
+    out = asterisks(w);
+    return;
   }
-  if (v < 0) digits.insert(digits.begin(), '-');
-  return rightJustify(digits, d.w);
+  out.assign(static_cast<std::size_t>(w) - n, ' ');
+  out.append(p, n);
+}
+
+void formatInt(int32_t v, const Desc& d, std::string& out) {
+  char buf[64];
+  char* digits = buf + 1;  // room for the sign
+  char* end = std::to_chars(digits, buf + sizeof buf, std::llabs(static_cast<long long>(v))).ptr;
+  if (d.hasM) {
+    if (d.d == 0 && v == 0) end = digits;
+    int have = static_cast<int>(end - digits);
+    if (have < d.d) {
+      std::string s(static_cast<std::size_t>(d.d - have), '0');
+      s.append(digits, end);
+      if (v < 0) s.insert(s.begin(), '-');
+      justifyInto(out, s.data(), s.size(), d.w);
+      return;
+    }
+  }
+  if (v < 0) *--digits = '-';
+  justifyInto(out, digits, static_cast<std::size_t>(end - digits), d.w);
 }
 
 std::string nonFinite(double v, int w) {
@@ -186,22 +227,30 @@ std::string nonFinite(double v, int w) {
   return rightJustify(s, w);
 }
 
-std::string formatFixed(double v, const Desc& d) {
-  if (!std::isfinite(v)) return nonFinite(v, d.w);
+void formatFixed(double v, const Desc& d, std::string& out) {
+  if (!std::isfinite(v)) {
+    out = nonFinite(v, d.w);
+    return;
+  }
   double a = std::fabs(v);
   // The largest double has 309 digits before the point; 60 decimals are more than any field.
   char buf[400];
-  int n = std::snprintf(buf, sizeof buf, "%.*f", std::clamp(d.d, 0, 60), a);
-  if (n < 0 || n >= static_cast<int>(sizeof buf)) return std::string(static_cast<std::size_t>(std::max(d.w, 0)), '*');
-  std::string s(buf, static_cast<std::size_t>(n));
-  if (d.d == 0) s.push_back('.');
+  char* s = buf + 1;  // room for the sign
+  // to_chars rounds the exact value as printf's %.*f does, without its cost.
+  auto r = std::to_chars(s, buf + sizeof buf - 1, a, std::chars_format::fixed, std::clamp(d.d, 0, 60));
+  if (r.ec != std::errc()) {
+    out.assign(static_cast<std::size_t>(std::max(d.w, 0)), '*');
+    return;
+  }
+  char* end = r.ptr;
+  if (d.d == 0) *end++ = '.';
   // A value that rounds to zero is written without a minus sign.
-  bool neg = v < 0 && s.find_first_of("123456789") != std::string::npos;
-  int need = static_cast<int>(s.size()) + (neg ? 1 : 0);
+  bool neg = v < 0 && std::find_if(s, end, [](char c) { return c >= '1' && c <= '9'; }) != end;
+  int need = static_cast<int>(end - s) + (neg ? 1 : 0);
   // The zero before the decimal point is optional: it goes when the field is too narrow.
-  if (need > d.w && s.size() > 1 && s[0] == '0' && s[1] == '.') s.erase(0, 1);
-  if (neg) s.insert(s.begin(), '-');
-  return rightJustify(s, d.w);
+  if (need > d.w && end - s > 1 && s[0] == '0' && s[1] == '.') ++s;
+  if (neg) *--s = '-';
+  justifyInto(out, s, static_cast<std::size_t>(end - s), d.w);
 }
 
 std::string formatExp(double v, const Desc& d) {
@@ -259,8 +308,8 @@ struct OutSlot {
   std::string_view t;
 };
 
-std::vector<OutSlot> flatten(std::span<const FormatOut> values) {
-  std::vector<OutSlot> out;
+void flatten(std::span<const FormatOut> values, std::vector<OutSlot>& out) {
+  out.clear();
   for (const FormatOut& f : values) {
     if (!f.array()) {
       out.push_back(OutSlot{f.kind(), f.intValue(), f.doubleValue(), f.text()});
@@ -270,18 +319,17 @@ std::vector<OutSlot> flatten(std::span<const FormatOut> values) {
       for (double x : f.doubles()) out.push_back(OutSlot{FormatOut::Kind::Double, 0, x, {}});
     }
   }
-  return out;
 }
 
 bool formatValue(const OutSlot& s, const Desc& d, std::string& field) {
   switch (d.code) {
     case 'I':
       if (s.kind != FormatOut::Kind::Int) return false;
-      field = formatInt(s.i, d);
+      formatInt(s.i, d, field);
       return true;
     case 'F':
       if (s.kind != FormatOut::Kind::Double) return false;
-      field = formatFixed(s.v, d);
+      formatFixed(s.v, d, field);
       return true;
     case 'D':
     case 'E':
@@ -404,7 +452,11 @@ bool parseReal(std::string_view field, int decimals, double& v) {
   }
   exp -= point ? fracDigits : decimals;
   std::string text = sign + digits + "e" + std::to_string(exp);
-  v = std::strtod(text.c_str(), nullptr);
+  // from_chars rounds as strtod does, without its locale; values out of range (where it leaves
+  // the result alone) go through strtod for its infinity or zero.
+  double parsed = 0.0;
+  auto r = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  v = r.ec == std::errc() && r.ptr == text.data() + text.size() ? parsed : std::strtod(text.c_str(), nullptr);
   return true;
 }
 
@@ -461,8 +513,9 @@ int32_t readValue(const InSlot& s, const Desc& d, const std::string& rec, std::s
 using NextRecord = std::function<int32_t(std::string&)>;  // kFmtOk, kFmtEnd or kFmtData
 
 int32_t readRecords(std::string_view format, std::span<const FormatIn> values, const NextRecord& next) {
-  Compiled c;
-  if (!compile(format, c)) return kFmtBadFormat;
+  const Compiled* found = compiled(format);
+  if (!found) return kFmtBadFormat;
+  const Compiled& c = *found;
   std::vector<InSlot> slots = flatten(values);
   std::string rec;
   if (int32_t st = next(rec); st != kFmtOk) return st;
@@ -495,17 +548,25 @@ int64_t gvFormatOverflows() { return overflows; }
 
 int32_t gvFormatRecords(std::string_view format, std::span<const FormatOut> values,
                         std::vector<std::string>& records) {
-  Compiled c;
-  if (!compile(format, c)) return kFmtBadFormat;
-  std::vector<OutSlot> slots = flatten(values);
-  std::vector<std::string> made;
-  std::string rec;
+  const Compiled* found = compiled(format);
+  if (!found) return kFmtBadFormat;
+  const Compiled& c = *found;
+  // The list's scalars, in storage kept from call to call (a record is written at a time).
+  thread_local std::vector<OutSlot> slots;
+  flatten(values, slots);
+  // Records go straight to the caller's list; a format found bad part way takes them back.
+  std::size_t had = records.size();
+  auto bad = [&] {
+    records.resize(had);
+    return kFmtBadFormat;
+  };
+  std::string rec, field;
   std::size_t pos = 0, vi = 0, i = 0;
   for (;;) {
     if (i == c.flat.size()) {
-      made.push_back(rec);
+      records.push_back(std::move(rec));
       if (vi == slots.size()) break;
-      if (!c.revertHasData) return kFmtBadFormat;
+      if (!c.revertHasData) return bad();
       rec.clear();
       pos = 0;
       i = c.revert;
@@ -514,11 +575,10 @@ int32_t gvFormatRecords(std::string_view format, std::span<const FormatOut> valu
     const Desc& d = c.flat[i++];
     if (d.isData()) {
       if (vi == slots.size()) {
-        made.push_back(rec);
+        records.push_back(std::move(rec));
         break;
       }
-      std::string field;
-      if (!formatValue(slots[vi++], d, field)) return kFmtBadFormat;
+      if (!formatValue(slots[vi++], d, field)) return bad();
       // Columns skipped by X become blanks only when something is written after them.
       if (rec.size() < pos) rec.resize(pos, ' ');
       rec.replace(pos, std::min(field.size(), rec.size() - pos), field);
@@ -526,12 +586,11 @@ int32_t gvFormatRecords(std::string_view format, std::span<const FormatOut> valu
     } else if (d.code == 'X') {
       pos += static_cast<std::size_t>(d.w);
     } else {
-      made.push_back(rec);
+      records.push_back(std::move(rec));
       rec.clear();
       pos = 0;
     }
   }
-  records.insert(records.end(), made.begin(), made.end());
   return kFmtOk;
 }
 

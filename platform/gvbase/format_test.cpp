@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/gvbase/units.h"
@@ -219,6 +220,90 @@ TEST(Format, InternalWriteIntoAField) {
   std::string s;
   ASSERT_EQ(gvFormatString(s, "(2I3)", {1, 2, 3}), kFmtOk);
   EXPECT_EQ(s, "  1  2\n  3");
+}
+
+// F fields round the exact binary value as printf's %.*f does: halfway-looking decimals, values
+// near a field's width and a spread of magnitudes, written again and again (formats are kept
+// parsed between calls).
+TEST(Format, FixedFieldsRoundAsPrintfDoes) {
+  std::vector<double> values = {0.125, 0.375, 2.675, 1.005, -1.005, 0.5, 1.5, 2.5, -2.5, 999.995,
+                                9999.995, 99999999.995, 1e-9, -1e-9, 123456.789, 0.0449999999};
+  uint64_t seed = 12345;
+  for (int k = 0; k < 2000; ++k) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    double mant = static_cast<double>(seed >> 11) / static_cast<double>(1ull << 53);
+    values.push_back((k % 2 ? -1 : 1) * mant * std::pow(10.0, k % 12 - 4));
+  }
+  for (int d : {0, 2, 3, 6}) {
+    std::string format = "(F40." + std::to_string(d) + ")";
+    for (double v : values) {
+      char want[80];
+      std::snprintf(want, sizeof want, "%.*f", d, v);
+      std::string w = want;
+      if (d == 0) w += '.';
+      if (w[0] == '-' && w.find_first_of("123456789") == std::string::npos) w.erase(0, 1);
+      w.insert(0, 40 - w.size(), ' ');
+      ASSERT_EQ(written(format, {v}), w) << v << " " << format;
+    }
+  }
+}
+
+// F fields read the value strtod gives the same digits, beyond the double's range too.
+TEST(Format, RealFieldsReadAsStrtodDoes) {
+  const char* texts[] = {"0.1", "2.675", "-1.005", "123456789012345678901234567890", "1.7976931348623157E308",
+                         "1.8E308", "-1.8D308", "4.9E-324", "2.4E-324", "1E-400", "0.30000000000000004",
+                         "9007199254740993", "-0.0"};
+  for (const char* t : texts) {
+    std::string c(t);
+    for (char& ch : c)
+      if (ch == 'D') ch = 'E';
+    double want = std::strtod(c.c_str(), nullptr), got = 7;
+    ASSERT_EQ(gvFormatReadText(t, "(F40.0)", {got}), kFmtOk) << t;
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << t << " " << got << " " << want;
+  }
+}
+
+// A format refused part way through the list leaves the caller's records as they were.
+TEST(Format, RefusedFormatKeepsTheRecordsAlreadyListed) {
+  std::vector<std::string> recs = {"kept"};
+  std::vector<FormatOut> values = {1, 2, 3.0};
+  EXPECT_EQ(gvFormatRecords("(I2/I2/I2)", values, recs), kFmtBadFormat);
+  EXPECT_EQ(recs, std::vector<std::string>{"kept"});
+  EXPECT_EQ(gvFormatRecords("(I2/I2/F4.1)", values, recs), kFmtOk);
+  EXPECT_EQ(recs, (std::vector<std::string>{"kept", " 1", " 2", " 3.0"}));
+}
+
+// Records written one after another on a unit open for update land in order over those after the
+// one read, and every write after a read or a rewind takes up the stream where the records are.
+TEST(Format, UnitWritesAfterReadsOnAnUpdatedFile) {
+  std::string path = (std::filesystem::temp_directory_path() / "gav_format_update.txt").string();
+  {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    std::fputs("one\ntwo\nthree\n", f);
+    std::fclose(f);
+  }
+  int32_t unit = 0, st = 0;
+  LUNGET(unit, st);
+  ASSERT_EQ(st, 0);
+  ASSERT_EQ(gvUnitOpen(unit, path, UnitOpen::Append), 0);
+  ASSERT_EQ(gvFormatWrite(unit, "(A)", {"four"}), kFmtOk);
+  gvUnitRewind(unit);
+  std::string rec;
+  ASSERT_EQ(gvUnitRead(unit, rec), 0);
+  EXPECT_EQ(rec, "one");
+  for (const char* r : {"ONE", "TWO", "SIX"}) ASSERT_EQ(gvFormatWrite(unit, "(A)", {r}), kFmtOk);
+  gvUnitRewind(unit);
+  ASSERT_EQ(gvFormatWrite(unit, "(A)", {"000"}), kFmtOk);
+  gvUnitClose(unit);
+  LUNGIV(unit);
+  std::FILE* f = std::fopen(path.c_str(), "r");
+  ASSERT_NE(f, nullptr);
+  char buf[64] = {};
+  std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+  std::fclose(f);
+  EXPECT_EQ(std::string(buf, n), "000\nONE\nTWO\nSIX\nur\n");  // over "two", "three", "four"
+  std::remove(path.c_str());
 }
 
 TEST(Format, UnitReadAndWriteRoundTrip) {

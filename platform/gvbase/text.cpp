@@ -2,35 +2,47 @@
 #include "platform/gvbase/text.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/gvbase/bytes.h"
 
+// Words hold their characters first in the lowest byte, whatever the machine's byte order.
 void CHRSTR(CText field, int32_t length, std::span<int32_t> words) {
   std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
   n = std::min(n, field.size());
   std::size_t nwords = std::min(words.size(), n / 4 + 1);
-  for (std::size_t w = 0; w < nwords; ++w) {
-    unsigned char b[4] = {' ', ' ', ' ', ' '};
-    for (std::size_t k = 0; k < 4; ++k)
-      if (w * 4 + k < n) b[k] = static_cast<unsigned char>(field[w * 4 + k]);
-    words[w] = gvI32(std::span<const unsigned char, 4>(b), ByteOrder::Little);
+  std::size_t w = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    // Whole words are the characters' bytes as they stand.
+    w = std::min(nwords, n / 4);
+    if (w > 0) std::memcpy(words.data(), field.data(), w * 4);
+  }
+  for (; w < nwords; ++w) {
+    uint32_t v = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+      unsigned char b = w * 4 + k < n ? static_cast<unsigned char>(field[w * 4 + k]) : ' ';
+      v |= static_cast<uint32_t>(b) << (8 * k);
+    }
+    words[w] = static_cast<int32_t>(v);
   }
 }
 
 void STRCH(std::span<const int32_t> words, int32_t length, Text field) {
   std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 0;
   n = std::min({n, words.size() * 4, field.size()});
-  for (std::size_t i = 0; i < n; ++i) {
-    char b[4];
-    gvPutBytes(std::span<char>(b), 0, ByteOrder::Little, words[i / 4]);
-    field[i] = b[i % 4];
+  std::size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    if (n > 0) std::memcpy(field.data(), words.data(), n);
+    i = n;
   }
+  for (; i < n; ++i)
+    field[i] = static_cast<char>(static_cast<uint32_t>(words[i / 4]) >> (8 * (i % 4)));
   std::fill(field.begin() + static_cast<std::ptrdiff_t>(n), field.end(), ' ');
 }
 

@@ -2,8 +2,8 @@
 #include "platform/gvbase/textclean.h"
 
 #include <algorithm>
-#include <string>
 #include <cstring>
+#include <string>
 
 namespace {
 std::size_t bounded(Text text, int32_t len) {
@@ -39,6 +39,7 @@ void CHRJST(Text text, int32_t len, int32_t code) {
 
 void CHRNUL(Text text, int32_t len) {
   std::size_t n = bounded(text, len);
+  if (n == 0 || !std::memchr(text.data(), '\0', n)) return;  // mostly none: one quick scan
   std::replace(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(n), '\0', ' ');
 }
 

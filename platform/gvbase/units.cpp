@@ -306,7 +306,9 @@ int gvUnitWrite(int32_t unit, std::string_view record) {
   Unit* u = find(unit);
   if (!u || !u->writing) return -1;
   if (u->error != 0) return -1;
-  std::fseek(u->fp, 0, SEEK_CUR);  // a read may have preceded (append mode)
+  // A read may have preceded (append mode): the stream is positioned before writing. After a
+  // write (pos -1) it is already, and a seek would flush the stream's buffer every record.
+  if (u->pos >= 0) std::fseek(u->fp, 0, SEEK_CUR);
   errno = 0;
   u->pos = -1;
   if (std::fwrite(record.data(), 1, record.size(), u->fp) != record.size() ||

@@ -250,10 +250,8 @@ void TBLENC(const TblItem& item, const double& value, CText text, const int32_t&
   tblEncode(tblEncoding(item, static_cast<int32_t>(lim)), value, text, textlen, buf.data(), status);
 }
 
-void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value, Text text,
-            int32_t& status) {
+void tblItemValue(CText buf, const int32_t& buflen, const TblItem& item, double& value, int32_t& status) {
   value = 0;
-  Field::blank(text);
   std::size_t lim = std::min(buf.size(), static_cast<std::size_t>(std::max<int32_t>(buflen, 0)));
   if (item.start < 1 || item.width < 1 || static_cast<std::size_t>(item.start - 1 + item.width) > lim ||
       !widthFits(item.type, item.width)) {
@@ -261,38 +259,55 @@ void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value
     return;
   }
   const char* f = buf.data() + item.start - 1;
-  int32_t w = item.width;
-  std::string raw(f, static_cast<std::size_t>(w));
+  auto w = static_cast<std::size_t>(item.width);
   status = 0;
-  auto number = [&](const std::string& s) {
-    std::string t = trimmed(Field::of(s));
-    if (t.empty()) return true;
-    char* end = nullptr;
-    value = std::strtod(t.c_str(), &end);
-    return end && *end == '\0';
-  };
   switch (item.type) {
     case kTblChar:
-      Field::set(text, raw);
       return;
     case kTblDate:
     case kTblInt:
-    case kTblNum:
-      Field::set(text, raw);
-      if (!number(raw)) status = -2;
+    case kTblNum: {
+      std::string t = trimmed(CText(f, w));
+      if (t.empty()) return;
+      // Plain decimal numbers through from_chars (it rounds as strtod does); anything else, and
+      // values out of its range, through strtod.
+      if (t[0] != '+' && t.find_first_not_of("0123456789.-eE") == std::string::npos) {
+        double v = 0;
+        auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+        if (r.ec == std::errc() && r.ptr == t.data() + t.size()) {
+          value = v;
+          return;
+        }
+      }
+      char* end = nullptr;
+      value = std::strtod(t.c_str(), &end);
+      if (!end || *end != '\0') status = -2;
       return;
-    case kTblBin: {
-      value = binaryOf(std::span<const char>(f, static_cast<std::size_t>(w)));
-      break;
     }
+    case kTblBin:
+      value = binaryOf(std::span<const char>(f, w));
+      return;
     case kTblFloat: {
-      Get g(reinterpret_cast<const uint8_t*>(f), static_cast<std::size_t>(w));
+      Get g(reinterpret_cast<const uint8_t*>(f), w);
       value = w == 4 ? g.f32() : g.f64();
-      break;
+      return;
     }
     default:
       status = -1;
       return;
+  }
+}
+
+void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value, Text text,
+            int32_t& status) {
+  Field::blank(text);
+  tblItemValue(buf, buflen, item, value, status);
+  if (status == -1) return;
+  const char* f = buf.data() + item.start - 1;
+  int32_t w = item.width;
+  if (item.type == kTblChar || item.type == kTblDate || item.type == kTblInt || item.type == kTblNum) {
+    Field::set(text, std::string_view(f, static_cast<std::size_t>(w)));
+    return;
   }
   std::string s = fixed(value, item.type == kTblBin ? 0 : item.decimals);
   int32_t ow = std::min<int32_t>(item.outWidth > 0 ? item.outWidth : w, static_cast<int32_t>(text.size()));

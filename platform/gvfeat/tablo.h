@@ -70,6 +70,9 @@ void TBLENC(const TblItem& item, const double& value, CText text, const int32_t&
 // the output width). 0; -1 outside the buffer; -2 not a number.
 void TBLDEC(CText buf, const int32_t& buflen, const TblItem& item, double& value, Text text,
             int32_t& status);
+// The value TBLDEC gives, with its status, without making the text: for readers that want the
+// number only (a binary or floating item is not formatted).
+void tblItemValue(CText buf, const int32_t& buflen, const TblItem& item, double& value, int32_t& status);
 // 0 when the table exists, -1 when it does not.
 void TBLEXF(CText name, CText dir, CText user, int32_t& status);
 // TBLEXF for NUL-terminated texts: its status.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "graphics/win32/widgets/grstart.h"
 #include "platform/gvbase/bitsets.h"
 #include "platform/gvbase/chrsort.h"
 #include "platform/gvbase/display.h"
@@ -177,14 +178,6 @@ void SM2GIN(int32_t& device, int32_t& status) {
   status = 0;
 }
 
-void GVWININIT(const int32_t& flag, int32_t& status) {
-  if (winInit) {
-    winInit(flag, status);
-    return;
-  }
-  status = 0;
-}
-void GVWINCLOSE(const int32_t&) {}
 void sm2SetWinInit(void (*start)(const int32_t& flag, int32_t& status)) { winInit = start; }
 
 void SM2DEV(CText name, int32_t& status) {
@@ -196,14 +189,12 @@ void SM2DEV(CText name, int32_t& status) {
   }
   if (s.shown[0] == 0) SM2INI();
   int32_t zero = 0;
-  GVWININIT(zero, status);
+  (winInit ? winInit : GVWININIT)(zero, status);
   if (status != 0) return;
   s.word(kSm2Rows) = 48;
   s.word(kSm2PageLines) = 48;
   s.word(kSm2Columns) = 80;
-  // A console has no pixels; the terminal size words keep the character screen.
-  s.word(kSm2Width) = 80;
-  s.word(kSm2Height) = 48;
+  SCRSIZ(s.word(kSm2Width), s.word(kSm2Height));
   status = 0;
 }
 

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 
+#include "graphics/win32/widgets/grstart.h"
 #include "platform/gvbase/field.h"
 
 // Words of the block, counted from 1 as the layer names them.
@@ -50,7 +51,8 @@ void KY2GET(Text text, int32_t& length, const int32_t& help, int32_t& status);
 // Code 0 gives the pending menu key, 1 stores the first character of key; others are fatal.
 void SM2MKY(const int32_t& code, Text key);
 void SM2GIN(int32_t& device, int32_t& status);
-// Only a terminal whose name begins "9999" is known; the display is then started.
+// Only a terminal whose name begins "9999" is known; the display is then started and the
+// screen size in pixels kept as the terminal size words.
 void SM2DEV(CText name, int32_t& status);
 void SM2MCL(const int32_t& menuid);
 void SM2LOC(int32_t& a, int32_t& b, int32_t& c, int32_t& status);
@@ -63,10 +65,7 @@ void SM2DAL(const int32_t& lines);
 // The windowed state of display class 2 into the stream and out of it.
 void SM2SND();
 void SM2RCV();
-// The display driver's start and close: nothing to start without windows (status 0).
-void GVWININIT(const int32_t& flag, int32_t& status);
-void GVWINCLOSE(const int32_t& flag);
-// Tests put another display start in place (nullptr: the one above).
+// Tests put another display start in place of GVWININIT (nullptr: GVWININIT again).
 void sm2SetWinInit(void (*start)(const int32_t& flag, int32_t& status));
 // Page-window routines (arguments as the hooks of the same name with SMG get them).
 void SM2CHK(int32_t& rows, int32_t& columns, int32_t& firstRow, int32_t& firstColumn,
@@ -83,3 +82,8 @@ void SM2HIH();
 void SM2TXE(int32_t& status);
 void SM2TXT(CText line, int32_t& status);
 void SM2FIL(CText file, int32_t& status);
+// The pop-up choice list of the [GET...] functions in a window: count list-buffer entries under
+// the title, "_none_" (option 1) and "_other_" (option 2) offered; position (y, x) on the screen.
+// The pick: k the k-th entry, 0 "_none_", -1 "_other_", -99 the window closed.
+void SM2POP(const int32_t& count, const int32_t& width, const int32_t& flags, const int32_t* position, CText title,
+            const int32_t& titleLength, int32_t& pick);

@@ -1,5 +1,6 @@
 // Pop-up list, symbol chooser and response form of the screen-menu layer, dispatched on the
-// display class. The windowed layer is not part of this build: its stand-ins show nothing.
+// display class. Display class 2 picks from the windowed pop-up list; the symbol chooser and
+// the response form have no window yet: their stand-ins show nothing.
 #include "zml/smgsys/popup.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/smgsys.h"
 
 namespace {
@@ -20,11 +22,17 @@ void rspStandIn(CText, CText, int32_t, Text answer, int32_t& length, int32_t& st
   length = 0;
   status = -1;
 }
+void popWindowed(int32_t count, int32_t width, int32_t flags, const int32_t* placement, CText title, int32_t& pick) {
+  SM2POP(count, width, flags, placement, title, static_cast<int32_t>(title.size()), pick);
+}
+// Display class 2 picks in the forms bridge's pop-up list; the chooser and the response form
+// are not windowed yet.
+PopupLayer windowedLayer() { return PopupLayer{popWindowed, symStandIn, rspStandIn}; }
 PopupLayer& table() {
-  static PopupLayer t = popupLayerStandIns();
+  static PopupLayer t = windowedLayer();
   return t;
 }
-void tableReset() { table() = popupLayerStandIns(); }
+void tableReset() { table() = windowedLayer(); }
 
 // True for the windowed class; false for class 1; any other class ends the program.
 bool windowed(const char* routine) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gavlib/append/parsers.h"
+#include "graphics/win32/widgets/grstart.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/display.h"
 #include "platform/gvbase/messages.h"
@@ -109,7 +110,6 @@ void ZMLQIT() {
 
 namespace {
 void findFile(CText name, int32_t& kind, Text path) { ZMLFND(path, name, kind); }
-int32_t timerHook(int32_t) { return 0; }
 void noKey(char* key, int32_t* second) {
   if (key) *key = '\0';
   if (second) *second = 0;
@@ -174,7 +174,7 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseListGet>(&lstgetC);
   CALL_SetBase<kBaseListClear>(&LSTCLR);
   CALL_SetBase<kBasePause>(&PAUSET);
-  CALL_SetBase<kBaseTimerHook>(&timerHook);
+  CALL_SetBase<kBaseTimerHook>(&grTimerHook);
   CALL_SetBase<kBaseKeyStroke>(&noKey);
   CALL_SetBase<kBaseIacOpen>(&iacIsOpen);
   CALL_SetBase<kBaseIacDisconnect>(&iacDisconnect);

@@ -56,6 +56,10 @@ TEST_F(MenuSource, ATabletMenuIsReadOnceUntilForced) {
   float c[4];
   MENUOT(c[0], c[1], c[2], c[3]);
   EXPECT_EQ(c[2], 2.f);
+  // [SHOW &MENU] answers the four corners.
+  cap.clear();
+  deliver({"&type [show &menu]", "end"});
+  EXPECT_TRUE(cap.has("0.000,0.000,2.000,1.000")) << cap.text();
   // The file is damaged now, but it was the one read last: not read again, unless forced.
   file("T.menu", "5\nbad\n");
   cap.clear();

@@ -21,6 +21,8 @@
 #include "platform/gvbase/tokens.h"
 #include "platform/gvfeat/coverage.h"
 #include "zml/funsys/funsys.h"
+#include "zml/menusy/menusy.h"
+#include "zml/smgsys/smgsys.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/records.h"
 #include "zml/zml/vocabulary.h"
@@ -58,6 +60,29 @@ std::string number(double v, int32_t decimals) {
   return buf;
 }
 std::string real(double v) { return number(v, std::max(gvMessageDecimals(), 0)); }
+
+// The terminal name (screen-menu text 1) and its input device (screen-menu value 5), or two
+// blanks when no terminal is set.
+std::string terminalAnswer() {
+  Chars<128> name;
+  VALSMC(name, 1);
+  if (Field::len(name) == 0) return "' ',' '";
+  int32_t five = 5;
+  static const char* kDevices[] = {"&CURSOR", "&TABLET", "&MOUSE", "&KEYPAD"};
+  int32_t d = ZML_VALSMG(five);
+  return name.str() + "," + (d >= 1 && d <= 4 ? kDevices[d - 1] : "' '");
+}
+// Screen width and height: in pixels (values 12 and 13) on the window terminal "9999", else
+// in characters (values 3 and 4); "0,0" without a terminal.
+std::string screenSizeAnswer() {
+  Chars<128> name;
+  VALSMC(name, 1);
+  if (Field::len(name) == 0) return "0,0";
+  bool window = Field::view(name).substr(0, 4) == "9999";
+  int32_t w = window ? 12 : 4, h = window ? 13 : 3;
+  int32_t width = ZML_VALSMG(w), height = ZML_VALSMG(h);
+  return std::to_string(width) + "," + std::to_string(height);
+}
 // Index of the word in a list of entries of the width (abbreviations allowed): 0 none, -1 ambiguous.
 int32_t lookup(const std::string& word, const std::vector<std::string>& entries, int32_t width) {
   std::string list;
@@ -200,8 +225,13 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
       return 0;
     }
     case dir::kData: a = i.dataDepth != 0 ? c.text.dataCommand.str() : ".FALSE."; return only();
-    case dir::kMenu: a = join({real(0), real(0), real(0), real(0)}); return only();  // no tablet menu origin
-    case dir::kTerminal: a = "' ',' '"; return only();                                   // no terminal is set
+    case dir::kMenu: {
+      float xl = 0, yl = 0, xh = 0, yh = 0;
+      MENUOT(xl, yl, xh, yh);
+      a = join({real(xl), real(yl), real(xh), real(yh)});
+      return only();
+    }
+    case dir::kTerminal: a = terminalAnswer(); return only();
     case dir::kGetPoint: {
       if (r.n() > 2) return 3;
       const auto& p = c.prompt;
@@ -429,7 +459,7 @@ int32_t wordAnswer(int32_t k, const Request& r, std::string& a) {
       a = join({release.str(), build.str(), product.str()});
       return 0;
     }
-    case 7: a = "0,0"; return r.n() == 1 ? 0 : 2;  // no terminal is set
+    case 7: a = screenSizeAnswer(); return r.n() == 1 ? 0 : 2;
     default: return 1;                              // PORTINFO
   }
 }

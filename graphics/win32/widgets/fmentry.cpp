@@ -1,0 +1,73 @@
+// The menu layer's entries of the forms bridge.
+#include "graphics/win32/widgets/fmentry.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "graphics/win32/widgets/bridge.h"
+#include "graphics/win32/widgets/widgets.h"
+
+namespace {
+struct CBuffer {
+  char c[kFixedToCLimit + 1];
+  CBuffer(CText field, int32_t count) { strFixedToC(field, count, c); }
+};
+}  // namespace
+
+int32_t strFixedToC(CText field, int32_t count, char* buffer) {
+  int32_t n = std::max(count, 0);
+  n = std::min<int32_t>(n, static_cast<int32_t>(std::min<std::size_t>(field.size(), kFixedToCLimit)));
+  std::memcpy(buffer, field.data(), static_cast<std::size_t>(n));
+  buffer[n] = '\0';
+  return n;
+}
+
+void fmCreateDialog(const int32_t& rows, const int32_t& columns, const int32_t& dialog, CText title,
+                    const int32_t& titleLength, const int32_t* placement, const int32_t* size, int32_t& status,
+                    const int32_t& menuFlag) {
+  CBuffer t(title, titleLength);
+  frmCreateDialog(&rows, &columns, &dialog, t.c, &titleLength, placement, size, &menuFlag, &status);
+}
+void fmDestroy(const int32_t& dialog) { frmDestroy(&dialog); }
+void fmDestroyPulldown(const int32_t& dialog) { frmDestroyPulldown(&dialog); }
+void fmDestroyMatrix(const int32_t& dialog) { frmDestroyMatrix(&dialog); }
+void fmShow() { frmShow(); }
+void fmWaitPick(int32_t& value, int32_t& dialog, int32_t& action) { frmWaitPick(&value, &dialog, &action); }
+void fmWaitAction(int32_t& action, int32_t& dialog) { frmWaitAction(&action, &dialog); }
+void fmDisableAll() { frmDisableAll(); }
+void fmEnableList(const int32_t& count, const int32_t* dialogs) { frmEnableList(&count, dialogs); }
+void fmGetRect(const int32_t& dialog, int32_t& x, int32_t& y, int32_t& width, int32_t& height) {
+  frmGetRect(&dialog, &x, &y, &width, &height);
+}
+void fmWindowRect(const int32_t& dialog, int32_t& x, int32_t& y, int32_t& height, int32_t& width, int32_t& status) {
+  frmGetPlacement(&dialog, &x, &y, &height, &width, &status);
+}
+void fmSyncNoop(const int32_t& word) { frmSyncNoop(&word); }
+void fmFocusedField(const int32_t& dialog, int32_t& control) { frmFocusedField(&dialog, &control); }
+void fmEnableControl(const int32_t& dialog, const int32_t& control, const int32_t& flag) {
+  frmEnableControl(&dialog, &control, &flag);
+}
+void fmEnableMenuItem(const int32_t& dialog, const int32_t& item, const int32_t& flag) {
+  frmEnableMenuItem(&dialog, &item, &flag);
+}
+void fmEnableMenuHeader(const int32_t& dialog, const int32_t& position, const int32_t& flag) {
+  frmEnableMenuHeader(&dialog, &position, &flag);
+}
+
+void fmGetFieldValue(Text value, int32_t& length, const int32_t& control, const int32_t& dialog, int32_t& status) {
+  CBuffer b(value, length);
+  auto capacity = static_cast<int32_t>(value.size());
+  frmGetFieldValue(b.c, &length, &control, &dialog, &status, &capacity);
+  std::size_t n = std::min<std::size_t>({std::strlen(b.c), 1024, value.size()});
+  if (n > 0) std::memcpy(value.data(), b.c, n);
+}
+
+void fmPopupAdd(CText text, const int32_t& index, const int32_t& length) {
+  CBuffer t(text, length);
+  frmPopupAdd(t.c, &index, &length);
+}
+void fmPopupOpen(const int32_t& x, const int32_t& y, const int32_t& dialog, int32_t& status) {
+  frmPopupOpen(&x, &y, &dialog, &status);
+}
+void fmPopupRun(const int32_t& dialog) { frmPopupRun(&dialog); }
+void fmDialogOption(const int32_t& flag) { dlgSetOnTopDefault(flag); }

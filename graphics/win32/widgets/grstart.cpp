@@ -1,0 +1,39 @@
+// Display start and end, screen size and message pumps.
+#include "graphics/win32/widgets/grstart.h"
+
+#include "graphics/win32/driver/settings.h"
+#include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/widgets/bridge.h"
+
+namespace {
+constexpr int kDefaultPoints = 12000, kDefaultArcs = 1500;
+}  // namespace
+
+void GVWININIT(const int32_t& flag, int32_t& status) {
+  sysSetCanvasBlack(grEnvCanvasColor());
+  sysSetBackingStore(grEnvBackingStore());
+  sysSetUseDrawBuffer(grEnvUseDrawBuffer());
+  // A buffer of no points (or fewer) could never be filled and flushed.
+  int points = grEnvMaxBufPoints(), arcs = grEnvMaxBufArcs();
+  sysSetMaxBufPoints(points > 0 ? points : kDefaultPoints);
+  sysSetMaxBufArcs(arcs > 0 ? arcs : kDefaultArcs);
+  sysSetMdiApp(grEnvMdiApp());
+  sysSetPen(grEnvPen());
+  sysSetDynamicPan(grEnvDynamicPan());
+  sysSetDrawPixel(static_cast<uint32_t>(grEnvCrosshairColor()));
+  if (flag == 0) status = 0;
+}
+
+void GVWINCLOSE(const int32_t&) {}
+
+void SCRSIZ(int32_t& width, int32_t& height) {
+  width = GetSystemMetrics(SM_CXSCREEN);
+  height = GetSystemMetrics(SM_CYSCREEN);
+}
+
+void MAKECURRENT() { frmPumpMessages(); }
+
+int32_t grTimerHook(int32_t) {
+  frmPumpMessages();
+  return 0;
+}

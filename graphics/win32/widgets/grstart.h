@@ -1,0 +1,18 @@
+// The display's start and end as the windowed menu layer calls them, the screen size, and the
+// message pumps of the form menus and of the base library's timer hook. Nothing in this system
+// opens a graphics window: the start is always asked with flag 0.
+#pragma once
+#include <cstdint>
+
+// Reads the nine display settings into the driver state ("GAVMAXBUFPOINTS" or
+// "GAVMAXBUFARCS" of 0 or less count as unset); status 0. A nonzero flag would ask for the
+// map display's graphics window, which this system does not open: the status is left alone.
+void GVWININIT(const int32_t& flag, int32_t& status);
+// Nonzero flag: the current graphics window is forgotten; 0: nothing.
+void GVWINCLOSE(const int32_t& flag);
+// Screen width and height in pixels.
+void SCRSIZ(int32_t& width, int32_t& height);
+// Handles every pending window message.
+void MAKECURRENT();
+// Base call-back 66: handles every pending window message; 0.
+int32_t grTimerHook(int32_t unused);
