@@ -41,6 +41,8 @@ struct JournalState {
   // with a table of the run, and files of those made by the run.
   std::set<std::string> coveredCovers, coveredTablos, madeFiles;
   std::set<std::string> coveredTrees;  // directories made by the run ("W"), removed whole
+  // Of each coverage in coveredCovers: its workspace, a tab and its table prefix.
+  std::set<std::string> coveredPrefixes;
   std::set<std::string> lines;  // journal path, a tab, a line: what this run has recorded
 };
 JournalState& js() {
@@ -50,6 +52,7 @@ JournalState& js() {
 // This run's journals are gone: what they covered and recorded is forgotten.
 void forgetCovered() {
   js().coveredCovers.clear();
+  js().coveredPrefixes.clear();
   js().coveredTablos.clear();
   js().madeFiles.clear();
   js().coveredTrees.clear();
@@ -359,7 +362,11 @@ bool journalDir(const std::string& dir, char kind) {
 bool journalCoverage(const std::string& covdir, bool madeDir) {
   if (!journalDir(covdir, madeDir ? 'C' : 'E')) return false;
   // A directory the run made goes whole; in one that existed only the feature files would.
-  if (madeDir) js().coveredCovers.insert(normalWs(covdir));
+  if (madeDir) {
+    std::string cov = normalWs(covdir);
+    js().coveredCovers.insert(cov);
+    js().coveredPrefixes.insert(normalWs(workspaceOf(cov)) + "\t" + prefixOf(cov));
+  }
   return true;
 }
 
@@ -368,9 +375,13 @@ bool journalTable(const std::string& tablodir, const std::string& name, int32_t 
   std::string ws = normalWs(std::filesystem::path(tdir).parent_path().string());
   // A table of a coverage this run made is also undone by the coverage's "C" line, which drops
   // the tables of its name: its own line needs no sync of its own.
+  // Each "." of the name may end the prefix of such a coverage (a look-up each, not a walk of
+  // every coverage the run made).
   bool implied = false;
-  for (const std::string& cov : js().coveredCovers)
-    implied = implied || (normalWs(workspaceOf(cov)) == ws && isTableOf(name, prefixOf(cov)));
+  for (std::size_t dot = name.find('.'); !implied && dot != std::string::npos; dot = name.find('.', dot + 1)) {
+    std::string prefix = upper(std::string_view(name).substr(0, dot));
+    implied = js().coveredPrefixes.count(ws + "\t" + prefix) && isTableOf(name, prefix);
+  }
   if (!append(ws, "T\t" + relTo(ws, tablodir) + "\t" + name + "\t" + std::to_string(number), !implied))
     return false;
   js().coveredTablos.insert(tdir);

@@ -46,6 +46,85 @@ std::string TabloDir::dataFile(int32_t number) const {
   return dir + b;
 }
 
+namespace {
+// The entries of a directory file's bytes; false when damaged (reported when routine is given).
+bool parseTabloDir(const Bytes& b, TabloDir& d, const char* routine) {
+  auto damaged = [&](const std::string& why) {
+    if (routine) reportDamage(routine, d.dirFile(), why);
+    d.entries.clear();
+    return false;
+  };
+  if (b.size() % kDirRec != 0) return damaged("size is not a whole number of records");
+  d.entries.clear();
+  d.entries.reserve(b.size() / kDirRec);
+  std::set<int32_t> numbers;
+  std::set<std::string> names;
+  for (std::size_t at = 0; at < b.size(); at += kDirRec) {
+    DirEntry e;
+    std::memcpy(e.raw.data(), b.data() + at, kDirRec);
+    e.free = e.raw[kDirFreeMark] == 1;
+    e.name = field(e.raw.data() + kDirName, kDirNameLen);
+    e.user = field(e.raw.data() + kDirUser, kDirUserLen);
+    std::string num = field(e.raw.data() + kDirNumber, d.old ? 3 : 4);
+    std::string rec = " in record " + std::to_string(at / kDirRec + 1);
+    if (e.raw[kDirFreeMark] != 0 && e.raw[kDirFreeMark] != 1) return damaged("bad free mark" + rec);
+    if (!e.free) {
+      bool digits = !num.empty() && num.find_first_not_of("0123456789") == std::string::npos;
+      if (!digits || std::memcmp(e.raw.data() + kDirDataFile, "GAV", 3) != 0)
+        return damaged("bad data-file field" + rec);
+      e.number = std::stoi(num);
+      bool ext = e.raw[kDirExternal] == 'X' && e.raw[kDirExternal + 1] == 'X',
+           plain = e.raw[kDirExternal] == ' ' && e.raw[kDirExternal + 1] == ' ';
+      if (!printable(e.name, false) || !printable(e.user, true)) return damaged("bad table name or user" + rec);
+      if ((e.raw[kDirIndexMark] != 0 && e.raw[kDirIndexMark] != 1) || (!ext && !plain))
+        return damaged("bad marks" + rec);
+      if (!numbers.insert(e.number).second) return damaged("data file shared by two tables" + rec);
+      // Which of two records of one name a lookup found would depend on their order.
+      if (!names.insert(upper(e.name) + '\t' + upper(e.user)).second)
+        return damaged("two records of table " + e.name + rec);
+    }
+    d.entries.push_back(e);
+  }
+  return true;
+}
+
+// The last good directory files read or written by this run, with their entries. Parsing is a
+// function of the bytes alone, so bytes equal to those kept give the kept entries: no identity
+// or time stamp has to be trusted, and a file changed by anyone (in place, in the same clock
+// tick) is parsed anew. A few directories are kept; a workspace-wide run uses one or two.
+struct ParsedDir {
+  std::string file;
+  bool old = false;
+  Bytes bytes;
+  std::vector<DirEntry> entries;
+};
+constexpr std::size_t kParsedDirs = 4;
+std::vector<ParsedDir>& parsedDirs() {
+  static std::vector<ParsedDir> v;
+  return v;
+}
+const ParsedDir* parsedAs(const TabloDir& d, const Bytes& b) {
+  for (const ParsedDir& p : parsedDirs())
+    if (p.file == d.dirFile() && p.old == d.old && p.bytes == b) return &p;
+  return nullptr;
+}
+void keepParsed(const TabloDir& d, Bytes b) {
+  auto& v = parsedDirs();
+  auto it = std::find_if(v.begin(), v.end(), [&](const ParsedDir& p) { return p.file == d.dirFile(); });
+  if (it == v.end()) {
+    if (v.size() >= kParsedDirs) v.erase(v.begin());
+    v.emplace_back();
+    it = v.end() - 1;
+  }
+  it->file = d.dirFile();
+  it->old = d.old;
+  it->bytes = std::move(b);
+  it->entries = d.entries;
+}
+}  // namespace
+
+void forgetParsedTabloDirs() { parsedDirs().clear(); }
+
 bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
   d.dir = dir;
   d.entries.clear();
@@ -57,53 +136,12 @@ bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
     reportDamage(routine, d.dirFile(), "cannot be read");
     return false;
   }
-  if (b.size() % kDirRec != 0) {
-    reportDamage(routine, d.dirFile(), "size is not a whole number of records");
-    return false;
+  if (const ParsedDir* p = parsedAs(d, b)) {
+    d.entries = p->entries;
+    return true;
   }
-  std::set<int32_t> numbers;
-  std::set<std::string> names;
-  for (std::size_t at = 0; at < b.size(); at += kDirRec) {
-    DirEntry e;
-    std::memcpy(e.raw.data(), b.data() + at, kDirRec);
-    e.free = e.raw[kDirFreeMark] == 1;
-    e.name = field(e.raw.data() + kDirName, kDirNameLen);
-    e.user = field(e.raw.data() + kDirUser, kDirUserLen);
-    std::string num = field(e.raw.data() + kDirNumber, d.old ? 3 : 4);
-    std::string rec = " in record " + std::to_string(at / kDirRec + 1);
-    if (e.raw[kDirFreeMark] != 0 && e.raw[kDirFreeMark] != 1) {
-      reportDamage(routine, d.dirFile(), "bad free mark" + rec);
-      return false;
-    }
-    if (!e.free) {
-      bool digits = !num.empty() && num.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || std::memcmp(e.raw.data() + kDirDataFile, "GAV", 3) != 0) {
-        reportDamage(routine, d.dirFile(), "bad data-file field" + rec);
-        return false;
-      }
-      e.number = std::stoi(num);
-      bool ext = e.raw[kDirExternal] == 'X' && e.raw[kDirExternal + 1] == 'X',
-           plain = e.raw[kDirExternal] == ' ' && e.raw[kDirExternal + 1] == ' ';
-      if (!printable(e.name, false) || !printable(e.user, true)) {
-        reportDamage(routine, d.dirFile(), "bad table name or user" + rec);
-        return false;
-      }
-      if ((e.raw[kDirIndexMark] != 0 && e.raw[kDirIndexMark] != 1) || (!ext && !plain)) {
-        reportDamage(routine, d.dirFile(), "bad marks" + rec);
-        return false;
-      }
-      if (!numbers.insert(e.number).second) {
-        reportDamage(routine, d.dirFile(), "data file shared by two tables" + rec);
-        return false;
-      }
-      // Which of two records of one name a lookup found would depend on their order.
-      if (!names.insert(upper(e.name) + '\t' + upper(e.user)).second) {
-        reportDamage(routine, d.dirFile(), "two records of table " + e.name + rec);
-        return false;
-      }
-    }
-    d.entries.push_back(e);
-  }
+  if (!parseTabloDir(b, d, routine)) return false;
+  keepParsed(d, std::move(b));
   return true;
 }
 
@@ -120,7 +158,13 @@ bool writeTabloDir(const TabloDir& d) {
     e.raw[kDirFreeMark] = e.free ? 1 : 0;
     b.insert(b.end(), e.raw.begin(), e.raw.end());
   }
-  return writeAtomic(d.dirFile(), b);
+  if (!writeAtomic(d.dirFile(), b)) return false;
+  // The next read of this run finds these bytes: they are parsed once here, silently (a
+  // directory that would read as damaged is not kept, and its reader reports it).
+  TabloDir w;
+  w.dir = d.dir, w.old = d.old;
+  if (parseTabloDir(b, w, nullptr)) keepParsed(w, std::move(b));
+  return true;
 }
 
 void restoreTabloDir(const std::string& file, const std::string& original) {

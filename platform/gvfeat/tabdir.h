@@ -43,6 +43,9 @@ struct TabloDir {
 // Reads the directory (a missing file is an empty directory): false when damaged (reported).
 bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine);
 bool writeTabloDir(const TabloDir& d);
+// Forgets the directory files this run keeps parsed (readTabloDir reuses the entries of bytes
+// it has parsed before).
+void forgetParsedTabloDirs();
 // The live entry of a table name and user (case ignored), or -1.
 int findEntry(const TabloDir& d, const std::string& name, const std::string& user);
 

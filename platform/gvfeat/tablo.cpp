@@ -229,7 +229,10 @@ void tabloCloseAll() {
   for (std::size_t i = 0; i < g_tab.size(); ++i)
     if (g_tab[i]) TBLCLS(static_cast<int32_t>(i + 1));
 }
-void tabloReset() { g_tab.clear(); }
+void tabloReset() {
+  g_tab.clear();
+  forgetParsedTabloDirs();
+}
 
 }  // namespace gvfeat
 

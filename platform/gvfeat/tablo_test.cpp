@@ -375,3 +375,29 @@ TEST_F(Tablo, RecordLengthBeyondTheItemsIsRefused) {
     TBLERS(Field::of("EMPTY"), Field::of("tablo"), Field::of("GAV"), 1, st);
   }
 }
+
+// The run keeps the directory file it parsed last, but only for bytes equal to those: a file
+// changed in place at once, with its size and maybe its time stamp the same, reads anew.
+TEST_F(Tablo, ADirectoryChangedInPlaceReadsAnew) {
+  int32_t h = 0, st = 0;
+  TBLDEF(Field::of("KEPTA"), Field::of("tablo"), Field::of("GAV"), 0, h, st);
+  ASSERT_EQ(st, 0);
+  TBLCLS(h);
+  TBLEXF(Field::of("KEPTA"), Field::of("tablo"), Field::of("GAV"), st);
+  ASSERT_EQ(st, 0);
+  for (const char* name : {"KEPTB", "KEPTC"}) {
+    std::string bytes = fileBytes("tablo/gav.dir");
+    std::memcpy(bytes.data(), name, 5);
+    { std::fstream f("tablo/gav.dir", std::ios::in | std::ios::out | std::ios::binary); f.write(bytes.data(), static_cast<std::streamsize>(bytes.size())); }
+    TBLEXF(Field::of(name), Field::of("tablo"), Field::of("GAV"), st);
+    EXPECT_EQ(st, 0) << name;
+    TBLEXF(Field::of("KEPTA"), Field::of("tablo"), Field::of("GAV"), st);
+    EXPECT_EQ(st, -1) << name;
+  }
+  // And damage made in place the same way is reported, not hidden by the kept records.
+  pokeByte("tablo/gav.dir", 63, 5);
+  MessageCapture cap;
+  TBLEXF(Field::of("KEPTC"), Field::of("tablo"), Field::of("GAV"), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_TRUE(cap.has("bad free mark")) << cap.text();
+}

@@ -357,3 +357,47 @@ TEST(VdxToCoverages, CutRecordsAreReadingErrorsNotZeros) {
   ASSERT_EQ(rivers.size(), 1u);
   expectMapped(rivers[0].xy, {2, 2, 6, 3.5});
 }
+
+// A workspace-wide run on many layers (the benchmark bench/manycovers runs 440): one coverage per
+// layer with its arcs, labels and code tables, exactly the tables of those coverages in the
+// TABLO directory, and the way back writes every layer again.
+TEST(VdxToCoverages, ManyLayersMakeOneCoverageEachAndGoBack) {
+  TempDir d;
+  const int n = 30;
+  ASSERT_TRUE(vdxFixLayerSet(d.path().string(), n));
+  RunResult r = gavexec({"vdxconvert", "VDX", "many.abc", "ws"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(hasLine(r.output, "Conversion was successful.")) << r.output;
+  std::string ws = d.file("ws");
+  std::vector<std::string> want = {"BORDER.BND", "BORDER.TIC"};
+  for (int i = 1; i <= n; ++i)
+    for (const char* s : {"ACODE", "BND", "PCODE", "TIC"}) want.push_back(fmt("L%04d.%s", i, s));
+  bool ok = false;
+  EXPECT_EQ(gvTableList(ws + "/tablo", &ok), want);
+  EXPECT_TRUE(ok);
+  for (int i : {1, 2, n / 2, n}) {
+    std::string cov = ws + "/" + fmt("L%04d", i);
+    double x = (i % 9) + 0.5;
+    auto a = arcs(cov);
+    ASSERT_EQ(a.size(), 2u) << i;
+    EXPECT_EQ(a[0].id, 2 * i);
+    EXPECT_EQ(a[1].id, 2 * i + 1);
+    EXPECT_NEAR(a[0].xy[0], 1000 * x, 1e-6) << i;
+    EXPECT_NEAR(a[1].xy[3], 1000 * (x / 2 + 0.5), 1e-6) << i;
+    auto l = labels(cov);
+    ASSERT_EQ(l.size(), 2u) << i;
+    EXPECT_EQ(l[1].id, 3 * i + 1);
+    EXPECT_NEAR(l[1].y, 1000 * (x / 2), 1e-6) << i;
+    EXPECT_EQ(codeRows(cov, "ACODE"), (std::map<int32_t, std::string>{{2 * i, fmt("ROAD %d", i)}, {2 * i + 1, fmt("LANE %d", i)}}));
+    EXPECT_EQ(codeRows(cov, "PCODE"), (std::map<int32_t, std::string>{{3 * i, fmt("TOWN %d", i)}, {3 * i + 1, fmt("HILL %d", i)}}));
+  }
+  fs::create_directories(d.path() / "back");
+  r = gavexec({"vdxconvert", "COVER", "ws", "back/many.abc"}, d.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::string menus = vdxFixRead(d.file("back/abc.menus"));
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_NE(menus.find(fmt("l%04d", i)), std::string::npos) << i;
+    for (const char* ext : {"l", "a"})
+      EXPECT_TRUE(fs::exists(d.path() / "back" / fmt("abc.l%04d.%s", i, ext))) << i << ext;
+  }
+}

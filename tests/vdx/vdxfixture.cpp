@@ -114,3 +114,50 @@ bool vdxFixCutTable(const std::string& ws, const std::string& table) {
   }
   return false;
 }
+
+namespace {
+std::string fmt(const char* f, auto... v) {
+  char buf[256];
+  std::snprintf(buf, sizeof buf, f, v...);
+  return buf;
+}
+bool writeText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  return static_cast<bool>(out.flush());
+}
+}  // namespace
+
+bool vdxFixLayerSet(const std::string& dir, int n) {
+  // The header: title, units, the projection (UTM zone 17, metres) and four control points.
+  std::string h = "VDX MANY LAYERS\n" + std::string(47, ' ') + fmt("%3d", 1) + std::string(11, ' ') + fmt("%3d", 0) + "\n\n\n";
+  for (int i = 0; i < 3; ++i) {
+    h += std::string(10, ' ');
+    for (int k = 0; k < 5; ++k) h += fmt("%15.4f", 0.0);
+    h += "\n";
+  }
+  h += std::string(10, ' ') + fmt("%5d", 17) + std::string(10, ' ') + fmt("%5d", 2) + "\n";
+  h += std::string(47, ' ') + fmt("%3d", 4) + "\n\n\n\n";
+  for (auto [x, y] : {std::pair{0.0, 0.0}, {10.0, 0.0}, {10.0, 8.0}, {0.0, 8.0}})
+    h += std::string(7, ' ') + fmt("%8.3f%8.3f", x, y) + std::string(31, ' ') + fmt("%19.8f", x * 1000) + "\n" +
+         std::string(54, ' ') + fmt("%19.8f", y * 1000) + "\n";
+  std::string menus = fmt("%5d", n) + "\n";
+  bool ok = writeText(dir + "/many.abc", h) &&
+            writeText(dir + "/abc.border", fmt("%5d", 5) + "\n   0.000   0.000  10.000   0.000  10.000   8.000   0.000   8.000   0.000   0.000\n");
+  for (int i = 1; ok && i <= n; ++i) {
+    std::string name = fmt("L%04d", i), file = dir + "/abc." + fmt("l%04d", i);
+    menus += name + "\n";
+    double x = (i % 9) + 0.5, y = (i % 7) + 0.5;
+    auto arc = [&](int id, double x0, double y0, const char* label) {
+      return fmt("%6d%4d%5d%5d%5d%5.2f%s%10.2f", id, 1, 2, 0, 0, 0.0, "LC", 0.0) +
+             "  0.000  0.000  0.000  0.000  0.000  0.000\n" + fmt("      %7.3f%7.3f%7.3f%7.3f\n", x0, y0, x0 + 0.25, y0 + 0.5) +
+             fmt("        %4.2f%6.2f  0.12 45.00  31%s\n", x0, y0, label);
+    };
+    ok = writeText(file + ".c", fmt("%5d%6d%4d\n", 2, 0, 0) + arc(2 * i, x, y, fmt("ROAD %d", i).c_str()) +
+                                    arc(2 * i + 1, y, x / 2, fmt("LANE %d", i).c_str())) &&
+         writeText(file + ".a", fmt("%5d%6d%4d\n", 2, 0, 0) +
+                                    fmt("%6d%5d%6.3f%6.3f%6.2f%6.2f%2d%1d", 3 * i, 99, x, y, 0.25, 90.0, 2, 3) + fmt("TOWN %d\n", i) +
+                                    fmt("%6d%5d%6.3f%6.3f%6.2f%6.2f%2d%1d", 3 * i + 1, 98, y, x / 2, 0.1, 0.0, 1, 0) + fmt("HILL %d\n", i));
+  }
+  return ok && writeText(dir + "/abc.menus", menus);
+}

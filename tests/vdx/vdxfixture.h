@@ -41,3 +41,8 @@ bool vdxFixSample(const std::string& ws);
 bool vdxFixCutTable(const std::string& ws, const std::string& table);
 // The whole text of a file ("" when it cannot be read).
 std::string vdxFixRead(const std::string& path);
+// A VDX set of n layers "L0001".."Lnnnn" beside a border, every layer with two labelled arcs
+// (".c") and two annotation labels (".a"), its control points mapping table coordinates 0..10
+// by 0..8 to 0..10000 by 0..8000: the header file is dir/many.abc. False when a file cannot be
+// written. What a workspace-wide run of vdxconvert VDX on many layers is measured and checked on.
+bool vdxFixLayerSet(const std::string& dir, int n);
