@@ -9,8 +9,6 @@ Status16 grFrameHandle(int16_t, HWND& window) {
   return 0;
 }
 
-int16_t grCurrentWindow() { return -1; }
-
 Status16 statusLineLayout(int32_t) { return 1; }
 Status16 statusLineDestroy(int32_t) { return 1; }
 Status16 toolbarLayout(int32_t) { return 1; }

@@ -1,7 +1,6 @@
 // Stand-ins for the parts of the display that the dialogs call but that are not built yet: the
-// MDI frame, graphics frames and the current graphics window, status lines, toolbars and
-// scrolled bitmap canvases. Each answers as its module does when it holds nothing for the
-// dialog.
+// MDI frame, graphics frames, status lines, toolbars and scrolled bitmap canvases. Each
+// answers as its module does when it holds nothing for the dialog.
 // Replace an entry here by the real module's routine when that module lands.
 #pragma once
 #include <cstdint>
@@ -13,8 +12,6 @@ HWND mdiClientWindow();
 // Graphics frames: none is active, none exists (status 0).
 HWND grActiveFrame();
 Status16 grFrameHandle(int16_t graphicsId, HWND& window);
-// Graphics windows: none is current (-1).
-int16_t grCurrentWindow();
 // Status line and toolbar: none; layout succeeds.
 Status16 statusLineLayout(int32_t dialog);
 Status16 statusLineDestroy(int32_t dialog);
