@@ -15,13 +15,10 @@
 #include "graphics/win32/widgets/grstart.h"
 #include "graphics/win32/widgets/popuplist.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/win32/winhost.h"
 
 namespace {
-struct InputEnded {
-  std::string message;
-};
-
 struct Event {
   int32_t dialog;
   int32_t value, action;
@@ -50,19 +47,12 @@ int listCount(HWND popup) { return static_cast<int>(SendDlgItemMessage(popup, kP
 class Bridge : public ::testing::Test {
  protected:
   void SetUp() override {
-    winReset();
-    objRegistryReset();
-    widgetsReset();
-    winSetConfigText("");
-    winSetScriptText("");
-    winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
+    widgetsTestStart();
   }
   void TearDown() override {
     popupListFree();
     dlgClearModeless();
-    objRegistryReset();
-    widgetsReset();
-    winReset();
+    widgetsTestEnd();
     unsetenv("GAVTABLOFONTSIZE");
     unsetenv("GAVTABLOFONTNAME");
     unsetenv("GAVMAXBUFPOINTS");

@@ -9,6 +9,7 @@
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/gvbase/resets.h"
 #include "platform/win32/winhost.h"
 #include "tests/support/gavtest.h"
@@ -35,9 +36,7 @@ class Menus : public ::testing::Test {
   }
   void TearDown() override {
     menuDescFree();
-    objRegistryReset();
-    widgetsReset();
-    winReset();
+    widgetsTestEnd();
   }
   // Reads a block-format file into the pulldown working copy; its status.
   int32_t read(const std::string& text) {

@@ -11,6 +11,7 @@
 #include "graphics/win32/widgets/formplace.h"
 #include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/win32/winhost.h"
 
 namespace {
@@ -32,9 +33,7 @@ class FormFit : public ::testing::Test {
     ASSERT_EQ(dlgGetFont(kForm, font, cw, ch), 1);
   }
   void TearDown() override {
-    objRegistryReset();
-    widgetsReset();
-    winReset();
+    widgetsTestEnd();
   }
   virtual std::string config() { return ""; }
   virtual int16_t points() { return 10; }

@@ -12,15 +12,12 @@
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/win32/winhost.h"
 #include "tests/support/bmpfixture.h"
 #include "tests/support/gavtest.h"
 
 namespace {
-struct InputEnded {
-  std::string message;
-};
-
 constexpr COLORREF kInk = RGB(0, 0, 0), kGrey127 = RGB(0x7F, 0x7F, 0x7F), kRed = RGB(255, 0, 0);
 
 void writeBytes(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
@@ -53,20 +50,13 @@ void writeIcon(const std::string& path) {
 class Pictures : public ::testing::Test {
  protected:
   void SetUp() override {
-    winReset();
-    objRegistryReset();
-    widgetsReset();
-    winSetConfigText("");
-    winSetScriptText("");
-    winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
+    widgetsTestStart();
     start = winGdiObjectCount();
     EXPECT_EQ(dlgCreate(5, "Form", "MS Sans Serif", 8, WS_VISIBLE, RECT{0, 0, 200, 120}), 1);
     dlgWindow(5, form);
   }
   void TearDown() override {
-    objRegistryReset();
-    widgetsReset();
-    winReset();
+    widgetsTestEnd();
   }
   HWND control(int cls, int16_t number, RECT r) {
     EXPECT_EQ(ctlCreate(cls, 5, number, "", 0, r.left, r.top, r.right, r.bottom), 1) << number;

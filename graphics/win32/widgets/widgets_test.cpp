@@ -9,13 +9,10 @@
 #include "graphics/win32/driver/placement.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/win32/winhost.h"
 
 namespace {
-struct InputEnded {
-  std::string message;
-};
-
 struct Event {
   int32_t dialog;
   int16_t value, action;
@@ -34,17 +31,10 @@ Event wait() {
 class Widgets : public ::testing::Test {
  protected:
   void SetUp() override {
-    winReset();
-    objRegistryReset();
-    widgetsReset();
-    winSetConfigText("");
-    winSetScriptText("");
-    winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
+    widgetsTestStart();
   }
   void TearDown() override {
-    objRegistryReset();
-    widgetsReset();
-    winReset();
+    widgetsTestEnd();
   }
   // A dialog in the 8-point sans face at (0, 0); its window.
   HWND dialog(int32_t id, const char* title, RECT rect = {0, 0, 200, 120}) {

@@ -1,0 +1,29 @@
+// Set-up shared by the widgets tests: a fresh window host, object registry and dialogs, and an
+// end of the scripted input that throws instead of ending the process.
+#pragma once
+#include <string>
+
+#include "graphics/win32/driver/registry.h"
+#include "graphics/win32/widgets/widgets.h"
+#include "platform/win32/winhost.h"
+
+// Thrown when the scripted input ends.
+struct InputEnded {
+  std::string message;
+};
+
+// Everything reset, no configuration, no script; the end of the input throws InputEnded.
+inline void widgetsTestStart() {
+  winReset();
+  objRegistryReset();
+  widgetsReset();
+  winSetConfigText("");
+  winSetScriptText("");
+  winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
+}
+
+inline void widgetsTestEnd() {
+  objRegistryReset();
+  widgetsReset();
+  winReset();
+}
