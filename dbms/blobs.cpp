@@ -13,7 +13,7 @@
 
 namespace {
 constexpr int kChannels = 10;
-constexpr std::size_t kSpec = 128, kMessage = 1024, kLocator = 132;
+constexpr std::size_t kNameLength = 128, kMessage = 1024, kLocator = 132;
 struct Channel {
   std::FILE* f = nullptr;
   int16_t mode = 0;
@@ -27,9 +27,9 @@ void say(char* message, const std::string& m) {
 }
 
 // The blob file's name with its environment references expanded, as a full path.
-std::string fullBlobPath(const char* spec) {
+std::string fullBlobPath(const char* name) {
   char buf[4096];
-  std::snprintf(buf, sizeof buf, "%.*s", static_cast<int>(kSpec), spec ? spec : "");
+  std::snprintf(buf, sizeof buf, "%.*s", static_cast<int>(kNameLength), name ? name : "");
   sub_env(buf, sizeof buf);
   char full[4096];
   if (part2full(buf, full, sizeof full) != 0) return buf;
@@ -52,10 +52,10 @@ void blobReset() {
   gCleared = true;
 }
 
-void blobcrC(int32_t& channel, const char* spec, int32_t binary, int32_t& status, char* message) {
+void blobcrC(int32_t& channel, const char* name, int32_t binary, int32_t& status, char* message) {
   int c = freeChannel();
   if (c < 0) return status = -1, say(message, "No free channels (blobcrC)");
-  std::string p = fullBlobPath(spec);
+  std::string p = fullBlobPath(name);
   std::FILE* f = std::fopen(p.c_str(), binary ? "wb" : "w");
   if (!f) return status = -2, say(message, "Error creating file: " + p + " (blobcrC)");
   gChan[c] = Channel{f, 2};
@@ -63,10 +63,10 @@ void blobcrC(int32_t& channel, const char* spec, int32_t binary, int32_t& status
   status = 0;
 }
 
-void blobopC(int32_t& channel, const char* spec, int32_t mode, int32_t binary, int32_t& status, char* message) {
+void blobopC(int32_t& channel, const char* name, int32_t mode, int32_t binary, int32_t& status, char* message) {
   int c = freeChannel();
   if (c < 0) return status = -1, say(message, "No free channels (blobopC)");
-  std::string p = fullBlobPath(spec);
+  std::string p = fullBlobPath(name);
   std::string m = mode == 1 ? "r" : "r+";
   if (binary == 1) m += "b";
   std::FILE* f = std::fopen(p.c_str(), m.c_str());
@@ -117,13 +117,13 @@ void blobclC(int32_t channel) {
   gChan[channel] = Channel();
 }
 
-void blobexC(const char* spec, int32_t& result) {
+void blobexC(const char* name, int32_t& result) {
   struct stat st;
-  result = ::stat(fullBlobPath(spec).c_str(), &st) == 0 ? -1 : 0;
+  result = ::stat(fullBlobPath(name).c_str(), &st) == 0 ? -1 : 0;
 }
 
-int32_t blobrmC(const char* spec, int32_t& result) {
-  result = std::remove(fullBlobPath(spec).c_str()) == 0 ? 0 : -1;
+int32_t blobrmC(const char* name, int32_t& result) {
+  result = std::remove(fullBlobPath(name).c_str()) == 0 ? 0 : -1;
   return result;
 }
 

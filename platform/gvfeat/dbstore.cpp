@@ -69,11 +69,16 @@ std::string rtrim(std::string s) {
   return s;
 }
 
-// The database file that a TABLO directory's setting names (absolute), or empty.
-std::string settingOf(const std::string& tablo, const std::string& key) {
+// The text of a TABLO directory's settings file, or empty.
+std::string settingsText(const std::string& tablo) {
   Bytes b;
   if (!readWhole(tablo + "/" + kDbSettingsFile, b) || b.size() > 65536) return std::string();
-  std::string text(b.begin(), b.end()), line;
+  return std::string(b.begin(), b.end());
+}
+
+// The value of the key in a settings text, or empty.
+std::string settingOf(const std::string& text, const std::string& key) {
+  std::string line;
   for (std::size_t pos = 0; pos <= text.size();) {
     std::size_t nl = text.find('\n', pos);
     line = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
@@ -666,8 +671,8 @@ std::unique_ptr<TableStore> open(const TabloDir& d, const DirEntry& e, std::stri
 // A new table of a directory set to a database: the entry is marked external and its holder
 // names a table of that database not in use.
 int claim(const TabloDir& d, DirEntry& e, std::string& why) {
-  std::string key = "database", setting = settingOf(d.dir, key);
-  if (setting.empty()) setting = settingOf(d.dir, key = "postgresql");
+  std::string settings = settingsText(d.dir), key = "database", setting = settingOf(settings, key);
+  if (setting.empty()) setting = settingOf(settings, key = "postgresql");
   if (setting.empty()) return 0;
   std::string db = connect(targetOf(d.dir, key, setting), why);
   if (db.empty()) return -1;

@@ -22,11 +22,6 @@ class Cursors : public Link {
     run("create table t(id integer, name char(8))");
     for (int i = 1; i <= 7; ++i) run("insert into t values(" + std::to_string(i) + ", 'n" + std::to_string(i) + "')");
   }
-  int32_t open(const std::string& sql) {
-    char name[32] = "parcels";
-    CsaResult r = dbi_openC(name, sql.c_str());
-    return r.status;
-  }
   void run(const std::string& sql) {
     int32_t a = open(sql);
     ASSERT_GE(a, 0) << sql;

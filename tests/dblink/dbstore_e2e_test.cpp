@@ -56,10 +56,9 @@ TEST_F(DbStore, DxfImportKeepsItsTablesInTheDatabase) {
   RunResult r = tables(ws_, "load", "BEFORE", "2");
   ASSERT_EQ(r.exit, 0) << r.output;
   setDatabase(ws_);
-  const std::string answers = "roads arcs\nwells points textannotations\nend\ny\n";
-  r = ws_.gavexec({"dxfimport", kDxf, "sites"}, answers);
+  r = ws_.gavexec({"dxfimport", kDxf, "sites"}, kAnswers);
   ASSERT_EQ(r.exit, 0) << r.output;
-  ASSERT_EQ(files.gavexec({"dxfimport", kDxf, "sites"}, answers).exit, 0);
+  ASSERT_EQ(files.gavexec({"dxfimport", kDxf, "sites"}, kAnswers).exit, 0);
   EXPECT_EQ(sql(ws_, ".tables BEFORE"), "");
   EXPECT_EQ(sql(ws_, "select name from sqlite_master where name like 'SITES.%' order by name"),
             "SITES.ACODE\nSITES.BND\nSITES.TIC\nSITES.XCODE\n");

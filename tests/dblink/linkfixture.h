@@ -79,6 +79,11 @@ class Link : public ::testing::Test {
     gvCallReset();
   }
   void keep(int ch) { pids_.push_back(csaServerPid(ch)); }
+  // Opens a statement on "parcels": its area, or the failure's status.
+  int32_t open(const std::string& sql) {
+    char name[32] = "parcels";
+    return dbi_openC(name, sql.c_str()).status;
+  }
   TempDir dir_;
   InDir in_{dir_.path()};
   int32_t key_ = 0;

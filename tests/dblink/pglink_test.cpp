@@ -27,10 +27,6 @@ class PgLink : public Link {
     ASSERT_EQ(r.status, 0) << r.message;
     keep(0);
   }
-  int32_t open(const std::string& sql) {
-    char name[32] = "parcels";
-    return dbi_openC(name, sql.c_str()).status;
-  }
   CsaResult run(const char* sql) {
     char db[] = "parcels";
     CsaResult r = dbi_openC(db, sql);

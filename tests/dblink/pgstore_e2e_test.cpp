@@ -18,7 +18,6 @@
 #include "tests/e2e/workspace.h"
 
 namespace {
-const std::string kAnswers = "roads arcs\nwells points textannotations\nend\ny\n";
 
 
 // The tables of the test schema, and the rows of the store's own lists: what a run that keeps

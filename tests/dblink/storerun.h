@@ -18,6 +18,8 @@
 namespace {
 const std::string kTables = std::string(GAV_BINARY_DIR) + "/tests/dbtables";
 const std::string kDxf = std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf";
+// dxfimport's answers for kDxf: both layers, as arcs and as points with their texts.
+const std::string kAnswers = "roads arcs\nwells points textannotations\nend\ny\n";
 
 [[maybe_unused]] RunResult tables(const CommandWorkspace& ws, const std::string& mode, const std::string& table,
                                   const std::string& rows, const std::string& session = "") {
