@@ -2,6 +2,7 @@
 // control list (creation order), geometry kept in dialog units, enabling and re-fonting.
 // Rows 11 and 12 are scrolled bitmap windows, never list boxes.
 #include <cstring>
+#include <vector>
 
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/internal.h"
@@ -24,7 +25,7 @@ const ControlClass ctlClassTable[kControlClasses] = {
 };
 
 namespace {
-constexpr int kTextClass = 6, kBitmapListClass = 11, kPlainBitmapListClass = 12;
+constexpr int kRadioClass = 3, kTextClass = 6, kBitmapListClass = 11, kPlainBitmapListClass = 12;
 
 bool wrongMarkers(const ControlRecord& r) {
   return r.marker != kControlMarker || !r.geometry || r.geometry->marker != kControlGeometryMarker;
@@ -257,6 +258,65 @@ Status16 ctlScaleAll(int16_t list, double factorX, double factorY, int16_t charW
     RECT px;
     unitsToPixels(charWidth, charHeight, scaled, px);
     xlMoveWindow(r->window, px);
+  }
+  return 1;
+}
+
+// Pushes apart controls whose rectangles overlap, in pixels of the given character size: of
+// each overlapping pair the control further right (the later one on a tie) and every control
+// whose left edge is at or right of it move right by the overlap's width plus 0.3 of a
+// character; radio buttons move only when they lie on the overlap's row. Passes repeat until
+// nothing overlaps, at most once per control, so a layout that cannot be freed still ends.
+Status16 ctlRelayoutAll(int16_t list, int16_t charWidth, int16_t charHeight) {
+  struct Placed {
+    ControlRecord* record;
+    RECT px;
+    bool moved;
+  };
+  std::vector<Placed> all;
+  for (ObjNode* n = objListHead(list); n; n = n->next) {
+    auto* r = static_cast<ControlRecord*>(n->record);
+    if (wrongMarkers(*r)) return markerStatus(*r);
+    const ControlGeometry& g = *r->geometry;
+    RECT px;
+    unitsToPixels(charWidth, charHeight, RECT{g.left, g.top, g.right, g.bottom}, px);
+    all.push_back(Placed{r, px, false});
+  }
+  const LONG gap = static_cast<LONG>(charWidth * 0.3);
+  bool overlapped = true;
+  for (size_t pass = 0; overlapped && pass <= all.size(); ++pass) {
+    overlapped = false;
+    for (size_t i = 0; i < all.size(); ++i) {
+      for (size_t j = i + 1; j < all.size(); ++j) {
+        RECT in;
+        if (!IntersectRect(&in, &all[i].px, &all[j].px)) continue;
+        overlapped = true;
+        size_t keep = all[j].px.left >= all[i].px.left ? i : j;
+        size_t mover = keep == i ? j : i;
+        LONG from = all[mover].px.left, dx = in.right - in.left + gap;
+        for (size_t k = 0; k < all.size(); ++k) {
+          RECT& c = all[k].px;
+          if (k == keep || c.left < from) continue;
+          bool onRow = c.top < in.bottom && in.top < c.bottom;
+          if (all[k].record->geometry->cls == kRadioClass && !onRow) continue;
+          c.left += dx;
+          c.right += dx;
+          all[k].moved = true;
+        }
+      }
+    }
+  }
+  for (Placed& p : all) {
+    if (!p.moved) continue;
+    RECT u;
+    pixelsToUnits(charWidth, charHeight, p.px, u);
+    xlMoveWindow(p.record->window, p.px);
+    // Stored after the move, whose own upkeep converts with the dialog's font.
+    ControlGeometry& g = *p.record->geometry;
+    g.left = u.left;
+    g.top = u.top;
+    g.right = u.right;
+    g.bottom = u.bottom;
   }
   return 1;
 }

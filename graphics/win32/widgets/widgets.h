@@ -174,6 +174,8 @@ Status16 ctlFind(int16_t list, int16_t number, ControlRecord*& record);
 Status16 ctlFindByWindow(HWND window, int16_t list, ControlRecord*& record);
 Status16 ctlGetRect(int32_t dialog, int16_t number, RECT& rect);
 Status16 ctlScaleAll(int16_t list, double factorX, double factorY, int16_t charWidth, int16_t charHeight);
+// Pushes overlapping controls to the right apart (radio buttons only along their row).
+Status16 ctlRelayoutAll(int16_t list, int16_t charWidth, int16_t charHeight);
 // The subclass procedure of every control: geometry upkeep and the keyboard and mouse rules.
 LRESULT ctlWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "graphics/win32/driver/placement.h"
 #include "graphics/win32/driver/registry.h"
@@ -405,6 +406,81 @@ TEST_F(Widgets, TheGeometryFollowsMovesAndSizes) {
   EXPECT_EQ(ctlExtent(list, extent), 1);
   EXPECT_EQ(extent.right, 60);
   EXPECT_EQ(extent.bottom, 40);
+}
+
+// Relaying out: of each overlapping pair the right one moves clear of the other by 0.3 of a
+// character; controls further right follow, radio buttons only along their own row.
+TEST_F(Widgets, RelayingOutPushesOverlappingControlsToTheRight) {
+  enum How { kStays, kBehind, kAlong };  // unmoved; just right of control `of`; moved as `of`
+  struct Control {
+    int cls;
+    RECT rect;
+    How how;
+    size_t of;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Control> controls;
+  };
+  const Case cases[] = {
+      {"two overlapping buttons; one below follows",
+       {{0, {0, 0, 40, 16}, kStays, 0}, {0, {30, 0, 70, 16}, kBehind, 0}, {0, {40, 30, 80, 46}, kAlong, 1}}},
+      {"a radio row; a radio on another row stays",
+       {{3, {0, 0, 40, 14}, kStays, 0},
+        {3, {30, 0, 70, 14}, kBehind, 0},
+        {3, {60, 0, 100, 14}, kBehind, 1},
+        {3, {40, 30, 80, 44}, kStays, 0}}},
+      {"no overlap", {{0, {0, 0, 40, 16}, kStays, 0}, {0, {60, 0, 100, 16}, kStays, 0}, {6, {0, 30, 40, 44}, kStays, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    widgetsReset();
+    objRegistryReset();
+    HWND dlg = dialog(5, "Form");
+    std::vector<HWND> windows;
+    std::vector<RECT> before, units;
+    for (size_t i = 0; i < c.controls.size(); ++i) {
+      const int16_t number = static_cast<int16_t>(i + 1);
+      windows.push_back(control(5, c.controls[i].cls, number, "", 0, c.controls[i].rect));
+      RECT px, u;
+      xlGetChildRect(windows.back(), px);
+      ctlGetRect(5, number, u);
+      before.push_back(px);
+      units.push_back(u);
+    }
+    HFONT font;
+    int16_t cw = 0, ch = 0, list = 0;
+    dlgGetFont(5, font, cw, ch);
+    HWND w;
+    dlgControlList(5, w, list);
+    ASSERT_EQ(ctlRelayoutAll(list, cw, ch), 1);
+    const LONG gap = static_cast<LONG>(cw * 0.3);
+    std::vector<RECT> after(windows.size());
+    for (size_t i = 0; i < windows.size(); ++i) xlGetChildRect(windows[i], after[i]);
+    for (size_t i = 0; i < c.controls.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Control& k = c.controls[i];
+      EXPECT_EQ(after[i].top, before[i].top);
+      EXPECT_EQ(after[i].right - after[i].left, before[i].right - before[i].left);
+      RECT u;
+      ctlGetRect(5, static_cast<int16_t>(i + 1), u);
+      if (k.how == kStays) {
+        EXPECT_EQ(after[i].left, before[i].left);
+        EXPECT_EQ(u.left, units[i].left);
+        EXPECT_EQ(u.right, units[i].right);
+      } else if (k.how == kBehind) {
+        EXPECT_EQ(after[i].left, after[k.of].right + gap);
+      } else {
+        EXPECT_GT(after[i].left, before[i].left);
+        EXPECT_EQ(after[i].left - before[i].left, after[k.of].left - before[k.of].left);
+      }
+      // The stored geometry follows the window.
+      RECT px;
+      unitsToPixels(cw, ch, u, px);
+      EXPECT_NEAR(px.left, after[i].left, cw / 4 + 1);
+    }
+    DestroyWindow(dlg);
+  }
 }
 
 // Radio group 4 of three buttons (the first with WS_GROUP), followed by a text, which starts
