@@ -582,18 +582,12 @@ bool fnExists(int32_t, std::vector<std::string>& args, std::string& result, int3
   if (status != 0) return false;
   return fixed(result, FUNEXI(name, option, objCls, sub) & 1 ? ".TRUE." : ".FALSE.");
 }
-bool fnListItem(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
-  FUNITL(args, result, status);
+// LISTITEM, ITEMINFO and LISTUNIQUE: the item routines fill the result and status themselves.
+bool fnItems(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  if (code == fun::kListItem) FUNITL(args, result, status);
+  else if (code == fun::kItemInfo) FUNITI(args, result, status);
+  else FUNLUN(args, result, status);
   return status == 0;
-}
-bool fnItemInfo(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
-  FUNITI(args, result, status);
-  return status == 0;
-}
-bool fnListUnique(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
-  FUNLUN(args, result, status);
-  return status == 0;
-
 }
 
 // In FUNTAB order: name, code, fewest and most arguments, argument kind, handler, flags, usage.
@@ -647,13 +641,13 @@ constexpr FunctionRow kRows[] = {
     {"INDEX", fun::kIndex, 2, 2, FunctionArgs::kText, fnPosition, FunctionRow::kQuiet, nullptr},
     {"INVANGLE", fun::kInvAngle, 4, 4, FunctionArgs::kWords, fnInverse, 0, nullptr},
     {"INVDISTANCE", fun::kInvDistance, 4, 4, FunctionArgs::kWords, fnInverse, 0, nullptr},
-    {"ITEMINFO", fun::kItemInfo, 3, 4, FunctionArgs::kWords, fnItemInfo, 0, nullptr},
+    {"ITEMINFO", fun::kItemInfo, 3, 4, FunctionArgs::kWords, fnItems, 0, nullptr},
     {"JOINFILE", fun::kJoinFile, 2, 3, FunctionArgs::kWords, fnFileCopy, 0, nullptr},
     {"KEYWORD", fun::kKeyword, 1, kAnyCount, FunctionArgs::kWords, fnKeyword, FunctionRow::kQuiet, nullptr},
     {"LENGTH", fun::kLength, 0, 1, FunctionArgs::kText, fnLength, FunctionRow::kQuiet, nullptr},
     {"LISTFILE", fun::kListFile, 2, kAnyCount, FunctionArgs::kWords, fnFileLists, 0, nullptr},
-    {"LISTITEM", fun::kListItem, 2, kAnyCount, FunctionArgs::kWords, fnListItem, 0, nullptr},
-    {"LISTUNIQUE", fun::kListUnique, 3, kAnyCount, FunctionArgs::kWords, fnListUnique, 0, nullptr},
+    {"LISTITEM", fun::kListItem, 2, kAnyCount, FunctionArgs::kWords, fnItems, 0, nullptr},
+    {"LISTUNIQUE", fun::kListUnique, 3, kAnyCount, FunctionArgs::kWords, fnItems, 0, nullptr},
     {"LOCASE", fun::kLoCase, 1, 1, FunctionArgs::kText, fnCase, FunctionRow::kQuiet, nullptr},
     {"LOCK", fun::kLock, 0, kAnyCount, FunctionArgs::kWords, fnOptionDriven, 0, nullptr},
     {"LOG", fun::kLog, 1, 1, FunctionArgs::kWords, fnMath, 0, nullptr},
