@@ -90,6 +90,10 @@ bool take(int32_t st, const char* buf, const int32_t& len, std::string& result, 
   result.assign(buf, static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kFunResultSize - 1)));
   return true;
 }
+// A bridge result that is a NUL-terminated text.
+bool takeText(int32_t st, const char* buf, std::string& result, int32_t& status) {
+  return take(st, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+}
 const char* text(const std::vector<std::string>& a, std::size_t i) { return i < a.size() ? a[i].c_str() : nullptr; }
 
 // The arguments as the C routines take them.
@@ -392,7 +396,7 @@ bool fnMath(int32_t code, std::vector<std::string>& args, std::string& result, i
                                                      fun::kSqrt, fun::kAbs, fun::kExp, fun::kLog, fun::kLog10};
   auto op = static_cast<int32_t>(std::find(kCodes.begin(), kCodes.end(), code) - kCodes.begin()) + 1;
   status = funMath(op, args[0].c_str(), buf, kFunResultSize);
-  return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+  return takeText(status, buf, result, status);
 }
 bool fnType(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
@@ -495,13 +499,13 @@ bool fnToken(int32_t, std::vector<std::string>& args, std::string& result, int32
   char buf[kFunResultSize] = "";
   std::vector<const char*> argv = argvOf(args);
   status = funToken(n, argv.data(), buf);
-  return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+  return takeText(status, buf, result, status);
 }
 bool fnAccess(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   const char* argv[] = {args[0].c_str(), args[1].c_str()};
   status = funAccess(2, argv, buf);
-  return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+  return takeText(status, buf, result, status);
 }
 bool fnFormatDate(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   const auto n = static_cast<int32_t>(args.size());
@@ -517,7 +521,7 @@ bool fnRandom(int32_t, std::vector<std::string>& args, std::string& result, int3
   char buf[kFunResultSize] = "";
   std::vector<const char*> argv = argvOf(args);
   status = funRandom(n, argv.data(), buf, kFunResultSize);
-  return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+  return takeText(status, buf, result, status);
 }
 bool fnQuoteExists(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   const auto n = static_cast<int32_t>(args.size());
