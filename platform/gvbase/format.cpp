@@ -187,11 +187,6 @@ std::string asterisks(int w) {
   return std::string(static_cast<std::size_t>(w), '*');
 }
 
-std::string rightJustify(const std::string& s, int w) {
-  if (static_cast<int>(s.size()) > w) return asterisks(w);
-  return std::string(static_cast<std::size_t>(w) - s.size(), ' ') + s;
-}
-
 // Text of n bytes at p right-justified in a field of width w, into out (its storage reused).
 void justifyInto(std::string& out, const char* p, std::size_t n, int w) {
   if (static_cast<int>(n) > w) {
@@ -200,6 +195,12 @@ void justifyInto(std::string& out, const char* p, std::size_t n, int w) {
   }
   out.assign(static_cast<std::size_t>(w) - n, ' ');
   out.append(p, n);
+}
+
+std::string rightJustify(const std::string& s, int w) {
+  std::string out;
+  justifyInto(out, s.data(), s.size(), w);
+  return out;
 }
 
 void formatInt(int32_t v, const Desc& d, std::string& out) {

@@ -23,8 +23,6 @@
 #include "zml/zml/zmlmsg.h"
 
 namespace {
-CText in(const char* text) { return text ? CText(text, std::strlen(text)) : CText(); }
-
 // A field of the buffer's first `capacity - 1` bytes, so that the NUL always fits.
 Text field(char* buf, int32_t capacity) {
   return Text(buf, static_cast<std::size_t>(std::max(capacity - 1, 0)));
@@ -68,16 +66,16 @@ void ZMLSVR(CText name, CText value) {
   symset(name, value);
 }
 
-void zmlsvrC(const char* name, const char* value) { ZMLSVR(in(name), in(value)); }
+void zmlsvrC(const char* name, const char* value) { ZMLSVR(Field::of(name), Field::of(value)); }
 
-void srcbufC(const char* text) { SRCBUF(in(text)); }
+void srcbufC(const char* text) { SRCBUF(Field::of(text)); }
 
 int32_t showsC(const char* keyword, char* result, int32_t capacity) {
   int32_t status = 0;
   if (capacity < 1) return -1;
   Text out = field(result, capacity);
   Field::blank(out);
-  SHOWS(in(keyword), out, status);
+  SHOWS(Field::of(keyword), out, status);
   answerField(result, capacity);
   return status;
 }
@@ -85,7 +83,7 @@ int32_t showsC(const char* keyword, char* result, int32_t capacity) {
 void zmlusgC(int32_t code) { ZMLUSG(code); }
 
 int32_t zmluclC(const char* unit, char* result, int32_t* length) {
-  return withAnswer(result, length, [&](Text out, int32_t& n, int32_t& st) { ZMLUCL(in(unit), out, n, st); });
+  return withAnswer(result, length, [&](Text out, int32_t& n, int32_t& st) { ZMLUCL(Field::of(unit), out, n, st); });
 }
 
 int32_t zmlurdC(const char* unit, char* result, int32_t* length) {
@@ -94,7 +92,7 @@ int32_t zmlurdC(const char* unit, char* result, int32_t* length) {
   Text out = field(result, capacity);
   Field::blank(out);
   int32_t n = static_cast<int32_t>(out.size());
-  ZMLURD(in(unit), out, n, status);
+  ZMLURD(Field::of(unit), out, n, status);
   n = std::clamp(n, 0, capacity - 1);
   f772ccp(result, n);  // a record keeps its trailing blanks
   *length = n;
@@ -103,18 +101,18 @@ int32_t zmlurdC(const char* unit, char* result, int32_t* length) {
 
 int32_t zmluwrC(const char* unit, const char* record, char* result, int32_t* length) {
   return withAnswer(result, length,
-                    [&](Text out, int32_t& n, int32_t& st) { ZMLUWR(in(unit), in(record), out, n, st); });
+                    [&](Text out, int32_t& n, int32_t& st) { ZMLUWR(Field::of(unit), Field::of(record), out, n, st); });
 }
 
 int32_t zmlgcmC(const char* name, char* value, int32_t* length) {
   int32_t found = 0;
   if (*length < 1) return 0;
-  withAnswer(value, length, [&](Text out, int32_t& n, int32_t&) { ZMLGCM(in(name), out, n, found); });
+  withAnswer(value, length, [&](Text out, int32_t& n, int32_t&) { ZMLGCM(Field::of(name), out, n, found); });
   return found & 1;
 }
 
 int32_t zmlshoC(const char* text, char* result, int32_t* length) {
-  return withAnswer(result, length, [&](Text out, int32_t& n, int32_t& st) { ZMLSHO(in(text), out, n, st); });
+  return withAnswer(result, length, [&](Text out, int32_t& n, int32_t& st) { ZMLSHO(Field::of(text), out, n, st); });
 }
 
 int32_t zmlrrvC(char* line, int32_t* used, int32_t capacity, int32_t release) {
@@ -143,12 +141,12 @@ void toknxtC(ZmlTokenArgs* a) {
 
 int32_t symsetC(const char* name, const char* value, int32_t length) {
   const int32_t n = std::clamp(length, 0, value ? static_cast<int32_t>(std::strlen(value)) : 0);
-  return symset(in(name), CText(value, static_cast<std::size_t>(n)));
+  return symset(Field::of(name), CText(value, static_cast<std::size_t>(n)));
 }
 
-void symdelC(const char* name, int32_t* status) { symdel(in(name), *status); }
+void symdelC(const char* name, int32_t* status) { symdel(Field::of(name), *status); }
 
-void symhdlC(const char* name, int32_t* handle) { symhdl(in(name), *handle); }
+void symhdlC(const char* name, int32_t* handle) { symhdl(Field::of(name), *handle); }
 
 void symgetC(const char* name, char* value, int32_t* length, int32_t* found) {
   constexpr int32_t kValue = 1024;  // the caller's buffer, its NUL included
@@ -156,17 +154,17 @@ void symgetC(const char* name, char* value, int32_t* length, int32_t* found) {
   Field::blank(out);
   int32_t n = 0;
   *found = 0;
-  symget(in(name), out, n, *found);
+  symget(Field::of(name), out, n, *found);
   n = std::clamp(n, 0, kValue - 1);
   f772ccp(value, n);  // a value keeps its trailing blanks
   *length = n;
 }
 
 void symfilC(const ZmlListArgs* a) {
-  symfil(a->type, in(a->pattern), in(a->lineTemplate), in(a->file));
+  symfil(a->type, Field::of(a->pattern), Field::of(a->lineTemplate), Field::of(a->file));
 }
 
-void symlsvC(const char* name) { symlsv(in(name)); }
+void symlsvC(const char* name) { symlsv(Field::of(name)); }
 
 void symmrsC(char* name, int32_t* length, int32_t* handle) {
   constexpr int32_t kName = 34;

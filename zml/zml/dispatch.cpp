@@ -90,6 +90,10 @@ bool take(int32_t st, const char* buf, const int32_t& len, std::string& result, 
   result.assign(buf, static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kFunResultSize - 1)));
   return true;
 }
+// A bridge result that is a NUL-terminated text.
+bool takeText(int32_t st, const char* buf, std::string& result, int32_t& status) {
+  return take(st, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+}
 const char* text(const std::vector<std::string>& a, std::size_t i) { return i < a.size() ? a[i].c_str() : nullptr; }
 
 // The arguments as the C routines take them.
@@ -392,7 +396,7 @@ bool fnMath(int32_t code, std::vector<std::string>& args, std::string& result, i
                                                      fun::kSqrt, fun::kAbs, fun::kExp, fun::kLog, fun::kLog10};
   auto op = static_cast<int32_t>(std::find(kCodes.begin(), kCodes.end(), code) - kCodes.begin()) + 1;
   status = funMath(op, args[0].c_str(), buf, kFunResultSize);
-  return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+  return takeText(status, buf, result, status);
 }
 bool fnType(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
@@ -495,13 +499,13 @@ bool fnToken(int32_t, std::vector<std::string>& args, std::string& result, int32
   char buf[kFunResultSize] = "";
   std::vector<const char*> argv = argvOf(args);
   status = funToken(n, argv.data(), buf);
-  return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+  return takeText(status, buf, result, status);
 }
 bool fnAccess(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   char buf[kFunResultSize] = "";
   const char* argv[] = {args[0].c_str(), args[1].c_str()};
   status = funAccess(2, argv, buf);
-  return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+  return takeText(status, buf, result, status);
 }
 bool fnFormatDate(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   const auto n = static_cast<int32_t>(args.size());
@@ -517,7 +521,7 @@ bool fnRandom(int32_t, std::vector<std::string>& args, std::string& result, int3
   char buf[kFunResultSize] = "";
   std::vector<const char*> argv = argvOf(args);
   status = funRandom(n, argv.data(), buf, kFunResultSize);
-  return take(status, buf, static_cast<int32_t>(std::strlen(buf)), result, status);
+  return takeText(status, buf, result, status);
 }
 bool fnQuoteExists(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
   const auto n = static_cast<int32_t>(args.size());
@@ -582,18 +586,12 @@ bool fnExists(int32_t, std::vector<std::string>& args, std::string& result, int3
   if (status != 0) return false;
   return fixed(result, FUNEXI(name, option, objCls, sub) & 1 ? ".TRUE." : ".FALSE.");
 }
-bool fnListItem(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
-  FUNITL(args, result, status);
+// LISTITEM, ITEMINFO and LISTUNIQUE: the item routines fill the result and status themselves.
+bool fnItems(int32_t code, std::vector<std::string>& args, std::string& result, int32_t& status) {
+  if (code == fun::kListItem) FUNITL(args, result, status);
+  else if (code == fun::kItemInfo) FUNITI(args, result, status);
+  else FUNLUN(args, result, status);
   return status == 0;
-}
-bool fnItemInfo(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
-  FUNITI(args, result, status);
-  return status == 0;
-}
-bool fnListUnique(int32_t, std::vector<std::string>& args, std::string& result, int32_t& status) {
-  FUNLUN(args, result, status);
-  return status == 0;
-
 }
 
 // In FUNTAB order: name, code, fewest and most arguments, argument kind, handler, flags, usage.
@@ -647,13 +645,13 @@ constexpr FunctionRow kRows[] = {
     {"INDEX", fun::kIndex, 2, 2, FunctionArgs::kText, fnPosition, FunctionRow::kQuiet, nullptr},
     {"INVANGLE", fun::kInvAngle, 4, 4, FunctionArgs::kWords, fnInverse, 0, nullptr},
     {"INVDISTANCE", fun::kInvDistance, 4, 4, FunctionArgs::kWords, fnInverse, 0, nullptr},
-    {"ITEMINFO", fun::kItemInfo, 3, 4, FunctionArgs::kWords, fnItemInfo, 0, nullptr},
+    {"ITEMINFO", fun::kItemInfo, 3, 4, FunctionArgs::kWords, fnItems, 0, nullptr},
     {"JOINFILE", fun::kJoinFile, 2, 3, FunctionArgs::kWords, fnFileCopy, 0, nullptr},
     {"KEYWORD", fun::kKeyword, 1, kAnyCount, FunctionArgs::kWords, fnKeyword, FunctionRow::kQuiet, nullptr},
     {"LENGTH", fun::kLength, 0, 1, FunctionArgs::kText, fnLength, FunctionRow::kQuiet, nullptr},
     {"LISTFILE", fun::kListFile, 2, kAnyCount, FunctionArgs::kWords, fnFileLists, 0, nullptr},
-    {"LISTITEM", fun::kListItem, 2, kAnyCount, FunctionArgs::kWords, fnListItem, 0, nullptr},
-    {"LISTUNIQUE", fun::kListUnique, 3, kAnyCount, FunctionArgs::kWords, fnListUnique, 0, nullptr},
+    {"LISTITEM", fun::kListItem, 2, kAnyCount, FunctionArgs::kWords, fnItems, 0, nullptr},
+    {"LISTUNIQUE", fun::kListUnique, 3, kAnyCount, FunctionArgs::kWords, fnItems, 0, nullptr},
     {"LOCASE", fun::kLoCase, 1, 1, FunctionArgs::kText, fnCase, FunctionRow::kQuiet, nullptr},
     {"LOCK", fun::kLock, 0, kAnyCount, FunctionArgs::kWords, fnOptionDriven, 0, nullptr},
     {"LOG", fun::kLog, 1, 1, FunctionArgs::kWords, fnMath, 0, nullptr},

@@ -37,10 +37,8 @@
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/vocabulary.h"
-#include "zml/zml/vocabulary.h"
 
 namespace {
-constexpr int32_t kSetvarCode = dir::kSetVar, kEndCode = dir::kEnd;
 // kSetFunction: a &SETVAR whose value is one call of a quiet function (or [CALC]).
 enum class Kind : uint8_t { kEmpty, kSet, kSetFunction, kEnd };
 // How the rest of a &SETVAR line after its name is made: as it stands (no reference), as the
@@ -197,8 +195,8 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
     f.entry = static_cast<int16_t>(zmlDirectiveEntry(text.substr(static_cast<std::size_t>(f.tokenFrom),
                                                                  static_cast<std::size_t>(f.tokenLength))));
   int32_t code = f.entry > 0 ? dirtab().code[static_cast<std::size_t>(f.entry - 1)] : 0;
-  if (f.has(RecordForm::kFunctions) && code != kSetvarCode) return false;
-  if (code == kSetvarCode) {
+  if (f.has(RecordForm::kFunctions) && code != dir::kSetVar) return false;
+  if (code == dir::kSetVar) {
     // The name must come before any reference, so that it is the record's own, and be no
     // program variable and hold no parked-string mark.
     int32_t pos = f.tokenPos;
@@ -224,7 +222,7 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
     }
     return true;
   }
-  if (code == kEndCode && !f.has(RecordForm::kVariables) && restIsEmpty(text, f.tokenPos)) {
+  if (code == dir::kEnd && !f.has(RecordForm::kVariables) && restIsEmpty(text, f.tokenPos)) {
     step.kind = Kind::kEnd;
     return true;
   }
@@ -580,7 +578,7 @@ void zmlFastLoopRun() {
   Body& b = bodyFor(u.slot, sl, first, epoch);
   if (!b.usable || at - first >= static_cast<int32_t>(b.steps.size())) return;
   // The dearer tests only for a body that can be run.
-  if (anyTrace() || zmlHandlerReplaced(kSetvarCode) || zmlHandlerReplaced(kEndCode)) return;
+  if (anyTrace() || zmlHandlerReplaced(dir::kSetVar) || zmlHandlerReplaced(dir::kEnd)) return;
   // A request waiting is taken up by the statement loop's own read of the record. Only a poll
   // of the link makes one wait, and none of the steps below polls: one look is enough.
   if (!srcFileRecordQuiet()) return;
