@@ -9,11 +9,6 @@ Status16 grFrameHandle(int16_t, HWND& window) {
   return 0;
 }
 
-Status16 statusLineLayout(int32_t) { return 1; }
-Status16 statusLineDestroy(int32_t) { return 1; }
-Status16 toolbarLayout(int32_t) { return 1; }
-Status16 toolbarDestroy(int32_t) { return 1; }
-
 namespace {
 LRESULT bitmapScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
 }  // namespace
