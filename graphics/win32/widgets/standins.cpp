@@ -3,11 +3,6 @@
 #include "graphics/win32/widgets/standins.h"
 
 HWND mdiClientWindow() { return HWND{}; }
-HWND grActiveFrame() { return HWND{}; }
-Status16 grFrameHandle(int16_t, HWND& window) {
-  window = HWND{};
-  return 0;
-}
 
 namespace {
 LRESULT bitmapScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
