@@ -71,6 +71,18 @@ Status16 createEdit(int32_t dialog, int16_t number, const char* text, int16_t li
   return ctlTableAdd(p.window, kFitEdit, number, number);
 }
 
+// A control whose placement follows its caption: texts and push buttons.
+using FitCaptioned = Status16 (*)(HWND, int16_t, int16_t, int32_t, int32_t, int32_t, const char*);
+Status16 createCaptioned(int cls, FitCaptioned fit, int32_t kind, int32_t dialog, int16_t number, const char* text,
+                         int32_t row, int32_t column, int32_t length) {
+  Status16 s = ctlCreate(cls, dialog, number, text, 0, 0, 0, 0, 0);
+  if (s != 1) return s;
+  Placing p;
+  if ((s = placing(dialog, number, p)) != 1) return s;
+  if ((s = fit(p.window, p.cw, p.ch, row, column, length, text ? text : "")) != 1) return s;
+  return ctlTableAdd(p.window, kind, number, number);
+}
+
 // A radio button of the group under the id, placed at the column with the choice's text.
 Status16 radioButton(int32_t dialog, int16_t id, int16_t group, const Choice& c, uint32_t style, int32_t row,
                      int32_t column, bool examineCreation) {
@@ -95,22 +107,12 @@ Status16 ctlCreatePassword(int32_t dialog, int16_t number, const char* text, int
 }
 
 Status16 ctlCreateText(int32_t dialog, int16_t number, const char* text, int32_t row, int32_t column, int32_t length) {
-  Status16 s = ctlCreate(kTextRow, dialog, number, text, 0, 0, 0, 0, 0);
-  if (s != 1) return s;
-  Placing p;
-  if ((s = placing(dialog, number, p)) != 1) return s;
-  if ((s = fitTextControl(p.window, p.cw, p.ch, row, column, length, text ? text : "")) != 1) return s;
-  return ctlTableAdd(p.window, kFitText, number, number);
+  return createCaptioned(kTextRow, fitTextControl, kFitText, dialog, number, text, row, column, length);
 }
 
 Status16 ctlCreateButton(int32_t dialog, int16_t number, const char* text, int32_t row, int32_t column,
                          int32_t length) {
-  Status16 s = ctlCreate(kPushRow, dialog, number, text, 0, 0, 0, 0, 0);
-  if (s != 1) return s;
-  Placing p;
-  if ((s = placing(dialog, number, p)) != 1) return s;
-  if ((s = fitPushButton(p.window, p.cw, p.ch, row, column, length, text ? text : "")) != 1) return s;
-  return ctlTableAdd(p.window, kFitPush, number, number);
+  return createCaptioned(kPushRow, fitPushButton, kFitPush, dialog, number, text, row, column, length);
 }
 
 Status16 ctlCreateOwnerDraw(int32_t dialog, int16_t number, const char* text, int32_t row, int32_t column,

@@ -89,40 +89,20 @@ LRESULT statusLineProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-// Unlinks the record (found by the last lookup, which left the list's cursor on it) and frees it.
 Status16 unlinkAndFree(StatusLine* r) {
-  StatusLine* again = nullptr;
-  Status16 s = objFindRecord<StatusLine>(kStatusLineList, kStatusLineMarker,
-                                         [&](const StatusLine& x) { return &x == r; }, again);
-  if (s != 1) return s;
-  if ((s = objListDeleteCurrent(kStatusLineList)) != 1) return s;
-  if (r->font) fontDelete(r->font);
-  xlFree(r);
-  return 1;
+  return unlinkRecord(kStatusLineList, kStatusLineMarker, r, [](StatusLine* x) {
+    if (x->font) fontDelete(x->font);
+    xlFree(x);
+  });
 }
 }  // namespace
 
 Status16 statusLineFind(int32_t dialog, StatusLine*& record) {
-  if (!objListFind(kStatusLineList)) return 0;
-  return objFindRecord<StatusLine>(kStatusLineList, kStatusLineMarker,
-                                   [&](const StatusLine& s) { return s.dialog == dialog; }, record);
+  return findDialogRecord(kStatusLineList, kStatusLineMarker, dialog, record);
 }
 
 Status16 statusBarRegisterClass() {
-  WNDCLASS wc;
-  if (GetClassInfo(GetModuleHandle(nullptr), kStatusLineClass, &wc)) return 1;
-  wc = WNDCLASS{};
-  wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = statusLineProc;
-  wc.hInstance = GetModuleHandle(nullptr);
-  wc.hCursor = LoadCursor(HINSTANCE{}, IDC_ARROW);
-  wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kStatusLineClass;
-  if (!RegisterClass(&wc)) {
-    xlApiError(kSource, static_cast<int16_t>(__LINE__), "RegisterClass", GetLastError());
-    return 0;
-  }
-  return 1;
+  return panelRegisterClass(kStatusLineClass, statusLineProc, kSource, static_cast<int16_t>(__LINE__));
 }
 
 Status16 statusLineCreate(int32_t dialog, int16_t control, const char* face, int16_t points, const char* text) {

@@ -42,37 +42,16 @@ LRESULT toolbarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 Status16 unlinkAndFree(Toolbar* t) {
-  Toolbar* again = nullptr;
-  Status16 s =
-      objFindRecord<Toolbar>(kToolbarList, kToolbarMarker, [&](const Toolbar& x) { return &x == t; }, again);
-  if (s != 1) return s;
-  if ((s = objListDeleteCurrent(kToolbarList)) != 1) return s;
-  xlFree(t);
-  return 1;
+  return unlinkRecord(kToolbarList, kToolbarMarker, t, [](Toolbar* x) { xlFree(x); });
 }
 }  // namespace
 
 Status16 toolbarFind(int32_t dialog, Toolbar*& record) {
-  if (!objListFind(kToolbarList)) return 0;
-  return objFindRecord<Toolbar>(kToolbarList, kToolbarMarker, [&](const Toolbar& t) { return t.dialog == dialog; },
-                                record);
+  return findDialogRecord(kToolbarList, kToolbarMarker, dialog, record);
 }
 
 Status16 toolbarRegisterClass() {
-  WNDCLASS wc;
-  if (GetClassInfo(GetModuleHandle(nullptr), kToolbarClass, &wc)) return 1;
-  wc = WNDCLASS{};
-  wc.style = CS_GLOBALCLASS | CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = toolbarProc;
-  wc.hInstance = GetModuleHandle(nullptr);
-  wc.hCursor = LoadCursor(HINSTANCE{}, IDC_ARROW);
-  wc.hbrBackground = HBRUSH(COLOR_BTNFACE + 1);
-  wc.lpszClassName = kToolbarClass;
-  if (!RegisterClass(&wc)) {
-    xlApiError(kSource, static_cast<int16_t>(__LINE__), "RegisterClass", GetLastError());
-    return 0;
-  }
-  return 1;
+  return panelRegisterClass(kToolbarClass, toolbarProc, kSource, static_cast<int16_t>(__LINE__));
 }
 
 Status16 toolbarCreate(int32_t dialog, int16_t control, int16_t height) {
