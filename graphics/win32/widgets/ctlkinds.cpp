@@ -83,6 +83,17 @@ Status16 createCaptioned(int cls, FitCaptioned fit, int32_t kind, int32_t dialog
   return ctlTableAdd(p.window, kind, number, number);
 }
 
+// An owner-drawn control without text in its cell, recorded with the layout kind; the picture
+// that it shows comes after.
+Status16 ownerDrawPlaced(int32_t dialog, int16_t number, int32_t row, int32_t column, int32_t length, int32_t rows,
+                         int32_t kind, Placing& p) {
+  Status16 s = ctlCreate(kOwnerDrawRow, dialog, number, nullptr, 0, 0, 0, 0, 0);
+  if (s != 1) return s;
+  if ((s = placing(dialog, number, p)) != 1) return s;
+  if ((s = fitOwnerDraw(p.window, p.cw, p.ch, row, column, length, rows)) != 1) return s;
+  return ctlTableAdd(p.window, kind, number, number);
+}
+
 // A radio button of the group under the id, placed at the column with the choice's text.
 Status16 radioButton(int32_t dialog, int16_t id, int16_t group, const Choice& c, uint32_t style, int32_t row,
                      int32_t column, bool examineCreation) {
@@ -117,23 +128,17 @@ Status16 ctlCreateButton(int32_t dialog, int16_t number, const char* text, int32
 
 Status16 ctlCreateOwnerDraw(int32_t dialog, int16_t number, const char* text, int32_t row, int32_t column,
                             int32_t length, int32_t rows) {
-  Status16 s = ctlCreate(kOwnerDrawRow, dialog, number, nullptr, 0, 0, 0, 0, 0);
-  if (s != 1) return s;
   Placing p;
-  if ((s = placing(dialog, number, p)) != 1) return s;
-  if ((s = fitOwnerDraw(p.window, p.cw, p.ch, row, column, length, rows)) != 1) return s;
-  if ((s = ctlTableAdd(p.window, kFitOwnerDraw, number, number)) != 1) return s;
+  Status16 s = ownerDrawPlaced(dialog, number, row, column, length, rows, kFitOwnerDraw, p);
+  if (s != 1) return s;
   return picBtnCreate(dialog, number, text, 1);
 }
 
 Status16 ctlCreateIconList(int32_t dialog, int16_t number, const char* text, int32_t row, int32_t column,
                            int32_t length, int32_t rows) {
-  Status16 s = ctlCreate(kOwnerDrawRow, dialog, number, nullptr, 0, 0, 0, 0, 0);
-  if (s != 1) return s;
   Placing p;
-  if ((s = placing(dialog, number, p)) != 1) return s;
-  if ((s = fitOwnerDraw(p.window, p.cw, p.ch, row, column, length, rows)) != 1) return s;
-  if ((s = ctlTableAdd(p.window, kFitIconList, number, number)) != 1) return s;
+  Status16 s = ownerDrawPlaced(dialog, number, row, column, length, rows, kFitIconList, p);
+  if (s != 1) return s;
   RECT r;
   if ((s = xlGetChildRect(p.window, r)) != 1) return s;
   return iconCellCreateBitmapText(dialog, number, text, r.left, r.top, r.right, r.bottom);
