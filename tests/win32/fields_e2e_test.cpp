@@ -58,9 +58,12 @@ TEST(FormFields, ValuesReadBackByClassBeforeAndAfterTheUserActs) {
                              "dump \"Field form\" form.txt"});
   EXPECT_EQ(r.exit, 2) << r.output;
   EXPECT_TRUE(has(r.output, "End of window input")) << r.output;
-  for (int control = 1; control <= 15; ++control) {
-    if (control == 12 || control == 13) continue;
-    EXPECT_TRUE(has(r.output, "create " + std::to_string(control) + " kind ")) << r.output;
+  // Control number and kind of every field that makes a control.
+  const int made[][2] = {{1, 1}, {2, 2}, {3, 4}, {4, 5}, {5, 6}, {6, 7}, {7, 8}, {8, 10}, {9, 12}, {10, 13},
+                         {11, 15}, {14, 10}, {15, 7}};
+  for (const auto& m : made) {
+    std::string line = "create " + std::to_string(m[0]) + " kind " + std::to_string(m[1]) + " status 0";
+    EXPECT_TRUE(hasLine(r.output, line)) << line << "\n" << r.output;
   }
   const char* before[] = {
       "create 12 kind 9 status 5", "create 13 kind 11 status 10", "radio 15 members 1 0", "radio 6 third 604",

@@ -465,6 +465,14 @@ TEST_F(Fields, AFieldAnchorIsTheLeftAndBottomOfItsWindow) {
   EXPECT_EQ(x, r.left);
   EXPECT_EQ(y, r.bottom);
   EXPECT_GT(y, r.top);
+  // A field without a window: the error box, and nothing read.
+  winSetScriptText("answer yes\n");
+  testing::internal::CaptureStderr();
+  fmFieldAnchor(66, kForm, x, y);
+  std::string box = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  EXPECT_NE(box.find("GetWindowRect"), std::string::npos) << box;
 }
 
 TEST(ShowList, EntriesComeFromTheListBufferTrimmed) {
