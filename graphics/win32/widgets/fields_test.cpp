@@ -492,3 +492,15 @@ TEST(ShowList, EntriesComeFromTheListBufferTrimmed) {
   listBuffer().clear();
   CALL_SetBase<kBaseListGet>(static_cast<void (*)(char*, int32_t, int32_t)>(nullptr));
 }
+
+TEST_F(Fields, SymbolListsAreFilledByTheMapDisplayAndOtherKindsRefused) {
+  struct Case {
+    int32_t kind, status;
+  };
+  const Case cases[] = {{20, 3}, {30, 3}, {10, 10}, {0, 10}, {21, 10}};
+  for (const Case& c : cases) {
+    int32_t status = 3, a = 1, b = 2, control = 1, length = 4;
+    fmFillBitmapList(kForm, CText("syms", 4), length, a, b, c.kind, control, status);
+    EXPECT_EQ(status, c.status) << c.kind;
+  }
+}
