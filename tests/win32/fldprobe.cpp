@@ -22,7 +22,7 @@
 namespace {
 constexpr int32_t kForm = 5, kTools = 6;
 
-struct FieldSpec {
+struct FieldRow {
   int32_t kind, control;
   const char* text;
   float a, b, c;
@@ -30,7 +30,7 @@ struct FieldSpec {
 };
 
 // Control numbers 1 to 15; 12 and 13 are the kinds that make nothing.
-constexpr FieldSpec kFields[] = {
+constexpr FieldRow kFields[] = {
     {1, 1, "start", 0, 0, 0, 30, 20, 1, 1, 0},
     {2, 2, "Label", 0, 0, 0, 0, 8, 1, 30, 0},
     {4, 3, "Go", 0, 0, 0, 0, 6, 2, 1, 0},
@@ -54,7 +54,7 @@ void putList(std::initializer_list<const char*> texts) {
   for (const char* t : texts) lstputC(t, n++, 128);
 }
 
-void create(const FieldSpec& f) {
+void create(const FieldRow& f) {
   if (f.control == 6) putList({"Alpha", "Beta", "Gamma"});
   if (f.control == 8) putList({"north", "south", "east"});
   if (f.control == 15) putList({"Yes", "No", "Maybe"});
@@ -73,7 +73,7 @@ void set(int32_t control, const char* text, int32_t number) {
 }
 
 void printValues() {
-  for (const FieldSpec& f : kFields) {
+  for (const FieldRow& f : kFields) {
     char text[41];
     std::memset(text, ' ', sizeof text);
     int32_t length = 40, status = 0;
@@ -128,7 +128,7 @@ int main() {
   int32_t status = 0, rows = 12, columns = 40, menu = 0, titleLength = 10;
   fmCreateDialog(rows, columns, kForm, CText("Field form", 10), titleLength, placement, size, status, menu);
   std::printf("dialog status %d\n", status);
-  for (const FieldSpec& f : kFields) create(f);
+  for (const FieldRow& f : kFields) create(f);
   int16_t member = 0;
   Status16 second = dlgIdMapFind(kForm, 15, 2, member);
   Status16 third = dlgIdMapFind(kForm, 15, 3, member);
