@@ -80,3 +80,18 @@ Status16 ctlSetStatusText(int32_t dialog, const char* text);
 Status16 ctlEnableGroup(int32_t dialog, int16_t number, int32_t flag);
 // Makes the control a picture button of a .bmp file (flag 0) or a bitmap text file (flag 1).
 Status16 ctlSetPictureText(int32_t dialog, int16_t number, const char* text, int32_t flag);
+
+// ---- dialog operations of the forms bridge (dlgops.cpp): 1, or the dialog look-up's status ----
+// Gives the dialog window the keyboard focus.
+Status16 dlgFocus(int32_t dialog);
+// Flag 1 shows the dialog window, any other flag hides it.
+Status16 dlgShow(int32_t dialog, int32_t flag);
+Status16 dlgSetTitle(int32_t dialog, const char* text);
+// Enables (flag 1) or greys the item with that value in the bar's submenus; 1.
+Status16 dlgEnableMenuItem(int32_t dialog, int16_t item, int32_t flag);
+// Enables (flag 1) or greys the bar header at the position (from 0) and redraws the bar.
+Status16 dlgEnableMenuHeader(int32_t dialog, int16_t position, int32_t flag);
+// {0, 0, width, height} of the screen in pixels; 1.
+Status16 screenRect(RECT& rect);
+// The same in the dialog's units.
+Status16 dlgScreenRect(int32_t dialog, RECT& rect);

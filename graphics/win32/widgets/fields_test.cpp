@@ -19,6 +19,7 @@
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/codepage.h"
 #include "platform/gvbase/showlist.h"
+#include "platform/win32/winhost.h"
 
 namespace {
 constexpr int32_t kForm = 4;
@@ -503,4 +504,35 @@ TEST_F(Fields, SymbolListsAreFilledByTheMapDisplayAndOtherKindsRefused) {
     fmFillBitmapList(kForm, CText("syms", 4), length, a, b, c.kind, control, status);
     EXPECT_EQ(status, c.status) << c.kind;
   }
+}
+
+TEST_F(Fields, DialogOperationsOfTheBridge) {
+  HWND form;
+  ASSERT_EQ(dlgWindow(kForm, form), 1);
+  ASSERT_EQ(dlgShow(kForm, 0), 1);
+  auto firstLine = [&] { return winDumpWindow(form).substr(0, winDumpWindow(form).find('\n')); };
+  EXPECT_NE(firstLine().find(" hidden"), std::string::npos) << firstLine();
+  ASSERT_EQ(dlgShow(kForm, 1), 1);
+  EXPECT_EQ(firstLine().find(" hidden"), std::string::npos) << firstLine();
+  ASSERT_EQ(dlgSetTitle(kForm, "Renamed"), 1);
+  char title[16] = "";
+  GetWindowText(form, title, sizeof title);
+  EXPECT_STREQ(title, "Renamed");
+  ASSERT_EQ(dlgFocus(kForm), 1);
+  EXPECT_EQ(GetFocus(), form);
+  RECT screen, units;
+  ASSERT_EQ(screenRect(screen), 1);
+  EXPECT_EQ(screen.right, 1024);
+  EXPECT_EQ(screen.bottom, 768);
+  ASSERT_EQ(dlgScreenRect(kForm, units), 1);
+  RECT expected;
+  pixelsToUnits(cw, ch, screen, expected);
+  EXPECT_EQ(units.right, expected.right);
+  EXPECT_EQ(units.bottom, expected.bottom);
+  EXPECT_EQ(dlgShow(99, 1), 0);
+  EXPECT_EQ(dlgFocus(99), 0);
+  EXPECT_EQ(dlgScreenRect(99, units), 0);
+  // Without a bar there is no header to change.
+  EXPECT_EQ(dlgEnableMenuHeader(kForm, 0, 0), 0);
+  EXPECT_EQ(dlgEnableMenuItem(kForm, 3, 0), 1);
 }
