@@ -536,3 +536,30 @@ TEST_F(Fields, DialogOperationsOfTheBridge) {
   EXPECT_EQ(dlgEnableMenuHeader(kForm, 0, 0), 0);
   EXPECT_EQ(dlgEnableMenuItem(kForm, 3, 0), 1);
 }
+
+TEST_F(Fields, APasswordFieldShowsStarsAndReadsBackItsText) {
+  ASSERT_EQ(field(5, 1, "", 0, 0, 0, 20, 10, 1, 1), 0);
+  ASSERT_EQ(field(1, 2, "", 0, 0, 0, 20, 10, 3, 1), 0);
+  ASSERT_EQ(set(1, "abc"), 0);
+  ASSERT_EQ(set(2, "***"), 0);
+  HWND secret = window(1), stars = window(2);
+  UpdateWindow(secret);
+  UpdateWindow(stars);
+  RECT a, b;
+  GetClientRect(secret, &a);
+  GetClientRect(stars, &b);
+  ASSERT_EQ(a.right, b.right);
+  ASSERT_EQ(a.bottom, b.bottom);
+  HDC da = GetDC(secret), db = GetDC(stars);
+  int differ = 0, ink = 0;
+  for (int y = 0; y < a.bottom; ++y)
+    for (int x = 0; x < a.right; ++x) {
+      differ += GetPixel(da, x, y) != GetPixel(db, x, y);
+      ink += GetPixel(da, x, y) == 0;
+    }
+  ReleaseDC(secret, da);
+  ReleaseDC(stars, db);
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(ink, 3);
+  EXPECT_EQ(get(1).text, "abc");
+}
