@@ -37,3 +37,16 @@ void fmPopupOpen(const int32_t& x, const int32_t& y, const int32_t& dialog, int3
 void fmPopupRun(const int32_t& dialog);
 // Whether new dialogs start always on top.
 void fmDialogOption(const int32_t& flag);
+
+// Menu windows: headers and items of the next bar or button column, the pulldown, sidebar and
+// block-format windows, and the matrix buttons and window (its position words may be rewritten).
+void fmAddMenuHeader(CText text, const int32_t& position, const int32_t& length, const int32_t& count,
+                     const int32_t& first);
+void fmAddMenuItem(CText text, const int32_t& position, const int32_t& length);
+void fmCreatePulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                      const int32_t* position, const int32_t* size, int32_t& status);
+void fmCreateNewPulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                         const int32_t* position, const int32_t* size, int32_t& status);
+void fmButtonAdd(CText text, const int32_t& index, const int32_t& length);
+void fmButtonMenu(const int32_t& layout, const int32_t& menuid, CText title, const int32_t& titleLength,
+                  const int32_t* layoutWords, int32_t* position, const int32_t* size, int32_t& status);
