@@ -174,11 +174,13 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
       s.word(kSm2Current) = dialog;
       s.lastPicked = dialog;
       if (value == -99) {
-        // Closes of windows that are not managed here are no answer.
+        // Closes of windows that are not managed here are no answer. Removing a dialog
+        // disables every other one: the managed windows are enabled again for the pick.
         if (managed(dialog, n, ids)) {
           status = -99;
           break;
         }
+        fmEnableList(n, ids);
         continue;
       }
       trace("sm2mng - menuid picked %1%", dialog);
