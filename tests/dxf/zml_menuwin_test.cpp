@@ -185,3 +185,54 @@ TEST_F(DxfMenuWindows, AMatrixButtonRunsItsItemsLine) {
 }
 
 }  // namespace
+
+namespace {
+class DxfMenuSession : public DxfMenuWindows {};
+
+// A menu of a thread of its own stays on the screen when the command ends: the next command
+// opens it again at the same place and size, and a pick in it still runs its line.
+TEST_F(DxfMenuSession, TheNextCommandReopensTheMenuWindowInPlace) {
+  write("main.menu", "1\nRoads\n  Arcs  roads arcs\nWells  wells points\nClose  end\nYes  y\n");
+  Outcome first = run("&terminal 9999\n&thread &create t1 &menu main.menu &pulldown\n&thread &delete &self\n",
+                      {"dump t1 " + path("first.txt"), "menu t1 Roads Arcs", "menu t1 Close", "menu t1 Yes"},
+                      "first");
+  ASSERT_EQ(first.exit, 0) << first.output;
+  EXPECT_TRUE(has(first, "2 Arcs written.")) << first.output;
+  Outcome next = run("", {"dump t1 " + path("second.txt"), "menu t1 Wells", "menu t1 Close", "menu t1 Yes"}, "second");
+  ASSERT_EQ(next.exit, 0) << next.output;
+  EXPECT_TRUE(has(next, "2 Labels written.")) << next.output;
+  std::string a = windowLine(read("first.txt"), "t1"), b = windowLine(read("second.txt"), "t1");
+  ASSERT_NE(a, "<no window>") << read("first.txt");
+  EXPECT_EQ(place(a), place(b)) << a << "\n" << b;
+}
+
+// A form menu has no window yet: its source ends as a closed pulldown's does, the command ends
+// well and the next command keeps the session's variables.
+TEST_F(DxfMenuSession, AFormMenuEndsItsSourceAndKeepsTheSession) {
+  write("f.menu", "7\nName %n\n%n INPUT v 10 CHARACTER\n");
+  Outcome r = run("&sv keep = kept\n&terminal 9999\n&menu f.menu &form &pinaction '&type pinned'\nroads arcs\nend\ny\n",
+                  {}, "form");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_FALSE(has(r, "bad record (MNLOAD)")) << r.output;
+  EXPECT_TRUE(has(r, "\npinned\n")) << r.output;
+  EXPECT_TRUE(has(r, "2 Arcs written.")) << r.output;
+  Outcome next = run("&type [value keep]\nroads arcs\nend\ny\n", {}, "after");
+  ASSERT_EQ(next.exit, 0) << next.output;
+  EXPECT_TRUE(has(next, "\nkept\n")) << next.output;
+}
+
+// A menu window started from a ZML file whose pick answers the command's last prompt: the
+// command ends well and the session goes on.
+TEST_F(DxfMenuSession, AMenuFromAFileAnsweringTheLastPromptKeepsTheSession) {
+  write("main.menu", "1\nRoads\n  Arcs  roads arcs\nYes  y\n");
+  write("go.zml", "roads arcs\nend\n&terminal 9999\n&menu main.menu &pulldown\n&type after the menu\n");
+  Outcome r = run("&run go.zml\n", {"menu Pulldown Yes"}, "file");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_FALSE(has(r, "ZML FATAL")) << r.output;
+  EXPECT_TRUE(has(r, "2 Arcs written.")) << r.output;
+  Outcome next = run("wells points\nend\ny\n", {}, "after");
+  ASSERT_EQ(next.exit, 0) << next.output;
+  EXPECT_TRUE(has(next, "after the menu")) << next.output;
+  EXPECT_TRUE(has(next, "2 Labels written.")) << next.output;
+}
+}  // namespace

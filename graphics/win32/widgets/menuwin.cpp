@@ -84,6 +84,17 @@ void showAndFocus(int32_t dialog) {
   }
 }
 
+// A window placed at a point with a size of its own goes exactly there in pixels: the way
+// through dialog units would move its edges by a pixel (a window put back by the next command
+// keeps its place).
+void placeExactly(int32_t dialog, const WindowAnchor& anchor, const WindowSize& size) {
+  HWND w = windowOf(dialog);
+  if (!w || anchor.kind != 0 || size.width <= 0 || size.height <= 0) return;
+  int32_t x = std::max<int32_t>(anchor.x, 0), y = std::max<int32_t>(anchor.y, 0);
+  RECT rect{x, y, x + size.width, y + size.height};
+  frmKeepOnScreen(w, rect);
+}
+
 Status16 attach(int32_t dialog, int16_t mode, bool newFormat) {
   return newFormat ? dlgAttachNewMenu(dialog, mode, 0) : dlgAttachMenu(dialog, mode);
 }
@@ -141,6 +152,7 @@ void createMenuWindow(int32_t kind, int32_t dialog, const char* title, const int
       if (HWND w = windowOf(dialog); w && xlGetWindowRect(w, px) == 1) frmKeepOnScreen(w, px);
     }
   }
+  if (!mdi) placeExactly(dialog, anchor, WindowSize{size[0], size[1], size[2]});
   if (!mdi) showAndFocus(dialog);
   else if (HWND w = windowOf(dialog)) xlSetFocus(w);
   *status = kFrmDone;
@@ -196,5 +208,8 @@ void frmButtonMenu(const int32_t* layout, const int32_t* dialog, const char* tit
   if (created != kFrmDone) return;
   labelListLayout(*dialog, *layout, line.c_str());
   frmShow();
+  placeExactly(*dialog, WindowAnchor{placement[0], placement[1], placement[2], placement[3], placement[4], placement[5],
+                                     placement[6]},
+               WindowSize{size[0], size[1], size[2]});
   if (HWND w = windowOf(*dialog)) xlSetFocus(w);
 }
