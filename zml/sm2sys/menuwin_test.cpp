@@ -10,6 +10,7 @@
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/bridge.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
@@ -24,19 +25,11 @@
 #include "zml/zml/strpool.h"
 
 namespace {
-struct InputEnded {
-  std::string message;
-};
-
 class MenuWindowLayer : public ::testing::Test {
  protected:
   void SetUp() override {
     gvResetProcessState();
-    winReset();
-    objRegistryReset();
-    widgetsReset();
-    winSetConfigText("");
-    winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
+    widgetsTestStart();
     MESINI();
     strini();
     SMGINI();
@@ -44,11 +37,7 @@ class MenuWindowLayer : public ::testing::Test {
     SMGDEV(Field::of("9999"), st);
     ASSERT_EQ(st, 0);
   }
-  void TearDown() override {
-    objRegistryReset();
-    widgetsReset();
-    winReset();
-  }
+  void TearDown() override { widgetsTestEnd(); }
   // Reads the menu file of the text and opens its window under the title: the menu id.
   int32_t open(const std::string& name, const std::string& text, int32_t type, const std::string& title) {
     std::string p = dir_.file(name);
