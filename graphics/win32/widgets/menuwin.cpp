@@ -132,6 +132,9 @@ void createMenuWindow(int32_t kind, int32_t dialog, const char* title, const int
     measureMenuWindow(newFormat, anchor, wanted, measured);
   }
   if (dlgCreate(dialog, title ? title : "", nullptr, -1, 0, startRect()) != 1) {
+    // The description is consumed by the window it was made for: left over, its headers
+    // would show in the next menu window.
+    menuDescFree();
     *status = kFrmFailed;
     return;
   }
@@ -205,7 +208,10 @@ void frmButtonMenu(const int32_t* layout, const int32_t* dialog, const char* tit
   }
   int32_t zero = 0, created = 0;
   frmCreateDialog(&zero, &zero, dialog, title, titleLength, placement, size, &zero, &created);
-  if (created != kFrmDone) return;
+  if (created != kFrmDone) {
+    labelListFree();
+    return;
+  }
   labelListLayout(*dialog, *layout, line.c_str());
   frmShow();
   placeExactly(*dialog, WindowAnchor{placement[0], placement[1], placement[2], placement[3], placement[4], placement[5],

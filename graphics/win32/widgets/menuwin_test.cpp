@@ -109,11 +109,32 @@ TEST_F(MenuWindowBridge, ASidebarIsAColumnOfButtons) {
   EXPECT_EQ(buttons[0].left, buttons[2].left);
 }
 
-TEST_F(MenuWindowBridge, AnExistingDialogIdFails) {
+// A window that cannot be made (its dialog id is in use) leaves nothing of its menu behind
+// for the next window.
+TEST_F(MenuWindowBridge, AnExistingDialogIdFailsAndLeavesNothingPending) {
   describe();
   ASSERT_EQ(create(1, 1000004), 0);
   describe();
   EXPECT_EQ(create(1, 1000004), 10);
+  int32_t zero = 0, one = 1, first = 1, pos = 0;
+  frmAddMenuHeader("Only", &pos, &zero, &one, &first);
+  frmAddMenuItem("Item", &zero, &zero);
+  ASSERT_EQ(create(1, 1000005), 0);
+  EXPECT_EQ(GetMenuItemCount(GetMenu(window(1000005))), 1);
+
+  int32_t dialog = 3000001, layout = 1, status = 0, length = 0;
+  std::vector<int32_t> placement{-99999, 0, 0, 0, 0, 0, 0}, size{0, 0, 0};
+  const int32_t keep = -1;
+  for (int n = 0; n < 2; ++n) {
+    for (const char* label : {"Arcs", "Points"}) frmButtonAdd(label, &zero, &zero);
+    frmButtonMenu(&layout, &dialog, "Matrix", &length, &keep, placement.data(), size.data(), &status);
+  }
+  frmButtonAdd("Lines", &zero, &zero);
+  dialog = 3000002;
+  frmButtonMenu(&layout, &dialog, "Matrix", &length, &keep, placement.data(), size.data(), &status);
+  HWND b{};
+  EXPECT_EQ(ctlWindow(dialog, 1, b), 1);
+  EXPECT_NE(ctlWindow(dialog, 2, b), 1) << "a button left from the window that was not made";
 }
 
 TEST_F(MenuWindowBridge, AMatrixWindowIsPlacedByItsDefaultPosition) {
