@@ -189,11 +189,17 @@ TEST_F(MenuWindowLayer, AKeyMenuFirstOpensNoWindow) {
   EXPECT_EQ(wait({pd}, "", false).line, "&run file") << "the script line is still there";
 }
 
-TEST_F(MenuWindowLayer, AMenuWithoutAWindowCannotBeWaitedFor) {
+TEST_F(MenuWindowLayer, AMenuWithoutAWindowIsNotWaitedFor) {
   int32_t id = open("p.menu", pulldown_, 1, "Pulldown");
   SM2MNE(id, 0);
   // Nothing to pick in: the caller is told, and opens the menu again.
   EXPECT_EQ(wait({id}, "").status, -1);
+  // A form has no window yet: its wait ends at once as a closed window's does.
+  int32_t form = open("f.menu", "7\nName %n\n%n INPUT v 10 CHARACTER\n", 7, "Form");
+  EXPECT_TRUE(SM2QON(form));
+  Wait w = wait({form}, "");
+  EXPECT_EQ(w.status, -99);
+  EXPECT_EQ(w.picked, form);
 }
 
 TEST_F(MenuWindowLayer, WindowsOpenAgainAtTheirPlace) {
