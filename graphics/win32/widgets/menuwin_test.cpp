@@ -184,3 +184,19 @@ TEST_F(MenuWindowBridge, AMatrixWindowIsPlacedByItsDefaultPosition) {
     ++dialog;
   }
 }
+
+// Growing the window stops once it is more than 3000 units wide, though the bar still wraps.
+TEST_F(MenuWindowBridge, GrowingStopsAtItsWidestFit) {
+  winSetConfigText("version 5 0 2195 2\nscreen 30000 768\n");
+  std::string wide(1200, 'W');
+  int32_t pos = 0, zero = 0;
+  for (const char* h : {"First", "Second"}) {
+    std::string text = std::string(h) + wide;
+    frmAddMenuHeader(text.c_str(), &pos, &zero, &zero, &zero);
+  }
+  ASSERT_EQ(create(1, 1000009), 0);
+  RECT units{};
+  ASSERT_EQ(dlgGetRect(1000009, units), 1);
+  EXPECT_GT(units.right - units.left, 3000);
+  EXPECT_LE(units.right - units.left, 3002);
+}
