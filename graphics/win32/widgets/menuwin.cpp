@@ -128,9 +128,15 @@ void createMenuWindow(int32_t kind, int32_t dialog, const char* title, const int
   if (mdi && bar) {
     HMENU menu{};
     Status16 s = newFormat ? pdMenuCreate(0, menu, 0) : menuBarCreate(0, menu);
-    if (s != 1 || mdiFrameSetMenu(dialog, menu) != 1) return;
+    if (s != 1) return;
+    if (mdiFrameSetMenu(dialog, menu) != 1) {
+      DestroyMenu(menu);
+      return;
+    }
     measureMenuWindow(newFormat, anchor, wanted, measured);
   }
+  // A sidebar gets no buttons on the MDI frame: its description is not left for the next window.
+  if (mdi && !bar) menuDescFree();
   if (dlgCreate(dialog, title ? title : "", nullptr, -1, 0, startRect()) != 1) {
     // The description is consumed by the window it was made for: left over, its headers
     // would show in the next menu window.
@@ -139,6 +145,7 @@ void createMenuWindow(int32_t kind, int32_t dialog, const char* title, const int
     return;
   }
   if (!mdi && attach(dialog, bar ? 0 : 1, newFormat) != 1) {
+    menuDescFree();
     *status = kFrmFailed;
     return;
   }
