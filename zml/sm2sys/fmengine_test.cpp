@@ -197,3 +197,81 @@ TEST_F(FormEngine, AFormOfDisplaysStartsAtFieldOne) {
   EXPECT_EQ(r, 1);
 }
 }  // namespace
+
+namespace {
+int field(const char* name) {
+  const FmMenu& f = fmmenu();
+  for (int i = 1; i <= f.NFIELD; ++i)
+    if (f.FLDNAM[i].view() == name) return i;
+  return 0;
+}
+
+// Values checked and rewritten by the field's kind and value type.
+TEST_F(FormEngine, ValuesAreValidatedByTheirType) {
+  open("Fields %l %i %s %r %d %y %c\n"
+       "%l INPUT l 21 LOGICAL\n%i INPUT i 5 INTEGER\n%s INPUT s 5 * INTEGER\n"
+       "%r INPUT r 5 RANGE 0 10 REAL\n%d INPUT d 10 DATE\n%y INPUT y 10 DATALAYER two words\n"
+       "%c CHECKBOX c\n");
+  struct Case {
+    const char* field;
+    const char* value;
+    int32_t status;
+    const char* rewritten;
+  };
+  const Case cases[] = {
+      {"L", "y", 0, ".TRUE."},          {"L", "o", 0, ".TRUE."},         {"L", ".", 0, ".TRUE."},
+      {"L", "ok", 0, ".TRUE."},         {"L", "OKA", 0, ".TRUE."},       {"L", "n", 0, ".FALSE."},
+      {"L", "q", 0, ".FALSE."},         {"L", "YESx", -1, "YESx"},       {"L", "yyyyyyyyyyyyyyyyyyyyy", -1, nullptr},
+      {"I", " ", 0, " "},               {"I", "12", 0, "12"},            {"I", "1.5", -1, "1.5"},
+      {"S", "*", 0, "*"},               {"I", "*", -1, "*"},             {"R", "10", 0, "10"},
+      {"R", "10.5", -3, "10.5"},        {"R", "x", -1, "x"},             {"R", "0", 0, "0"},
+      {"D", "1/2/26", 0, "01/02/2026"}, {"D", "13/45/26", -1, "13/45/26"}, {"Y", "anything", -1, "anything"},
+      {"C", "YES", -1, "YES"},          {"C", ".true.", 0, ".TRUE."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    std::string v = c.value;
+    int32_t selected = -7;
+    EXPECT_EQ(FLDVLD(field(c.field), v, selected), c.status);
+    if (c.rewritten) {
+      EXPECT_EQ(v, c.rewritten);
+    }
+    EXPECT_EQ(selected, -7);
+  }
+}
+
+// A slider value is put on its STEP grid within its range.
+TEST_F(FormEngine, SliderValuesSnapToTheirStep) {
+  open("Slide %k\n%k SLIDER k 20 STEP 2.5 REAL 0 10\n");
+  const int k = field("K");
+  struct Case {
+    double in;
+    const char* out;
+  };
+  for (const Case& c : {Case{3.7, "2.5"}, Case{4.0, "5.0"}, Case{11, "10.0"}, Case{0, "0.0"}, Case{-1, "0.0"}}) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(FLDSNP(k, c.in), c.out);
+  }
+}
+
+// Field input: a check box holding "YES" becomes ".FALSE." when clicked; help on an INTEGER
+// without a HELP text shows its default text.
+TEST_F(FormEngine, FieldInputAndHelp) {
+  int32_t id = open("Pick %c %n\n%c CHECKBOX flag\n%n INPUT n 5 INTEGER\n");
+  ASSERT_GT(id, 0);
+  const int c = field("C");
+  FMLOAD(id);
+  if (fmmenu().FLDVAL[c] <= 0) strnew(fmmenu().FLDVAL[c]);
+  strput(fmmenu().FLDVAL[c], Field::of("YES"));
+  int32_t st = -5;
+  FL2GET(c, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(strtext(fmmenu().FLDVAL[c]), ".FALSE.");
+  TearDown();
+  SetUp();
+  id = open("Pick %n\n%n INPUT n 5 INTEGER\n");
+  wait(id, "click right Form#2\n");
+  EXPECT_EQ(message(id), "Integer field");
+}
+
+}  // namespace
