@@ -82,3 +82,95 @@ TEST_F(DxfForms, CancelWritesNothingAndReturnAnswersItsText) {
 }
 
 }  // namespace
+
+namespace {
+class DxfQuestions : public DxfForms {
+ protected:
+  Outcome ask(const std::string& typed, const std::vector<std::string>& events, const std::string& cover) {
+    std::string e;
+    for (const std::string& l : events) e += l + "\n";
+    write("events.txt", e);
+    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, "&terminal 9999\n" + typed + "end\ny\n",
+                       {{"GAV_WIN32_SCRIPT", path("events.txt")}});
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+};
+
+// [QUERY] in a window: the Query form's buttons answer ".TRUE.", ".FALSE." or the default;
+// closing it answers the start field's value.
+TEST_F(DxfQuestions, AQueryIsAnsweredInTheQueryForm) {
+  struct Case {
+    const char* call;
+    const char* event;
+    const char* answer;
+  };
+  const Case cases[] = {
+      {"[query 'Delete?']", "click left Query#3", ".FALSE."},
+      {"[query 'Delete?']", "click left Query#2", ".TRUE."},
+      {"[query 'Delete?']", "close Query", ".FALSE."},
+      {"[query 'Go on' maybe]", "click left Query#4", "maybe"},
+      {"[query 'Go on' maybe]", "click left Query#3", ".FALSE."},
+      {"[query 'Go on' maybe]", "close Query", "maybe"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.call) + " " + c.event);
+    Outcome r = ask(std::string("&type answer=") + c.call + "\n", {c.event}, "q" + std::to_string(++n));
+    EXPECT_TRUE(has(r, std::string("\nanswer=") + c.answer + "\n")) << r.output;
+    EXPECT_FALSE(has(r, "Enter YES, OKAY, NO, or QUIT")) << r.output;
+  }
+}
+
+// The Query form: the question in row 1, YES at column 12 and NO at 17 under a 7-character
+// question; a default answer adds its own button.
+TEST_F(DxfQuestions, TheQueryFormLaysOutItsButtons) {
+  Outcome r = ask("&type [query 'Delete?']\n&type [query 'Go on' maybe]\n",
+                  {"dump Query " + path("q1.txt"), "click left Query#3", "dump Query " + path("q2.txt"),
+                   "click left Query#4"},
+                  "layout");
+  std::string one = read("q1.txt"), two = read("q2.txt");
+  EXPECT_NE(one.find("\"YES\" class button id 2"), std::string::npos) << one;
+  EXPECT_NE(one.find("\"NO\" class button id 3"), std::string::npos) << one;
+  EXPECT_EQ(one.find("class button id 4"), std::string::npos) << "no third button:\n" << one;
+  EXPECT_NE(two.find("\"maybe\" class button id 4"), std::string::npos) << two;
+  // Column 12 against column 17: NO sits 5 character cells right of YES.
+  auto x = [](const std::string& dump, const std::string& label) {
+    std::size_t at = dump.find("\"" + label + "\" class button");
+    at = dump.find(" at ", at);
+    return std::stoi(dump.substr(at + 4));
+  };
+  EXPECT_GT(x(one, "NO"), x(one, "YES"));
+  EXPECT_GT(x(one, "YES"), 0);
+}
+
+// [RESPONSE] in a window: the typed answer comes back as data; "*NOINPUT*" shows the Pause form
+// with the prompt and OK only; the menu that is the current source goes on after the question.
+TEST_F(DxfQuestions, AResponseIsTypedInTheResponseForm) {
+  Outcome r = ask("&type got=[response 'Name' ab]\n&type [response 'Wait' *NOINPUT*]\n&type done\n",
+                  {"text Response#2 \"c;&type INJECTED\"", "click left Response#3", "dump Pause " + path("p.txt"),
+                   "click left Pause#2"},
+                  "rsp");
+  EXPECT_TRUE(has(r, "\ngot=abc;&type INJECTED\n")) << r.output;
+  EXPECT_FALSE(has(r, "\nINJECTED")) << r.output;
+  EXPECT_TRUE(has(r, "\ndone\n")) << r.output;
+  std::string pause = read("p.txt");
+  EXPECT_NE(pause.find("\"Wait\" class static id 1"), std::string::npos) << pause;
+  EXPECT_NE(pause.find("\"OK\" class button id 2"), std::string::npos) << pause;
+  EXPECT_EQ(pause.find("class edit"), std::string::npos) << pause;
+}
+
+// A question asked by a form's button: the form's record survives the question, and the form
+// answers its next pick.
+TEST_F(DxfQuestions, AQuestionFromAFormKeepsTheForm) {
+  write("f.menu", "7\nName %n\n %b %c\n%n INPUT v 20 CHARACTER\n%b BUTTON Ask &type asked=[query 'Sure']\n"
+                  "%c BUTTON Show &type v=[value v]\n");
+  Outcome r = ask("&menu f.menu &form\n",
+                  {"text Form#2 \"kept\"", "click left Form#3", "click left Query#2", "click left Form#4", "close Form"},
+                  "fromform");
+  EXPECT_TRUE(has(r, "\nasked=.TRUE.\n")) << r.output;
+  EXPECT_TRUE(has(r, "\nv=kept\n")) << r.output;
+}
+}  // namespace

@@ -17,6 +17,7 @@
 #include "zml/fmmenu/fmrecord.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/sm2sys/fmengine.h"
+#include "zml/sm2sys/sm2frm.h"
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/menulayer.h"
 #include "zml/smgsys/smgsys.h"
@@ -274,4 +275,48 @@ TEST_F(FormEngine, FieldInputAndHelp) {
   EXPECT_EQ(message(id), "Integer field");
 }
 
+}  // namespace
+
+namespace {
+// The question forms' fields: the buttons centred under the question, the start field, and
+// the input width of a response.
+TEST_F(FormEngine, QuestionFormsAreLaidOutUnderTheirText) {
+  const FmMenu& f = fmmenu();
+  int32_t id = 0, dlen = 0;
+  FMQRY(Field::of("Delete?"), 7, Field::of(""), dlen, id);
+  FMLOAD(id);
+  EXPECT_EQ(f.NFIELD, 3);
+  EXPECT_EQ(f.FRMWID, 32);
+  EXPECT_EQ(f.FLDCOL[2], 12);
+  EXPECT_EQ(f.FLDCOL[3], 17);
+  EXPECT_EQ(f.STRFLD, 3);
+  EXPECT_EQ(strtext(f.INIVAL[3]), ".FALSE.");
+  dlen = 5;
+  FMQRY(Field::of("Delete?"), 7, Field::of("maybe"), dlen, id);
+  FMLOAD(id);
+  EXPECT_EQ(f.NFIELD, 4);
+  EXPECT_EQ(f.STRFLD, 4);
+  EXPECT_EQ(f.FLDCOL[4], f.FLDCOL[2] + 9);
+  EXPECT_EQ(strtext(f.INIVAL[4]), "maybe");
+  dlen = 6;
+  FMQRY(Field::of("Delete?"), 7, Field::of(".true."), dlen, id);
+  EXPECT_EQ(dlen, 0);
+  EXPECT_EQ(fmmenu().STRFLD, 2);
+
+  const std::string prompt(100, 'p');
+  FMRSP(Field::of(prompt), 100, Field::of("x"), 1, 1, id);
+  FMLOAD(id);
+  EXPECT_EQ(f.NFIELD, 3);
+  EXPECT_EQ(f.FLDWID[2], 78);
+  EXPECT_EQ(strtext(f.FLDVAL[1]).size(), 78u);
+  EXPECT_FALSE(FLDQFL(10, f.OPTION[2]));
+  FMRSP(Field::of("Secret"), 6, Field::of(""), 0, 0, id);
+  FMLOAD(id);
+  EXPECT_TRUE(FLDQFL(10, f.OPTION[2])) << "typed without echo";
+  FMRSP(Field::of("Wait"), 4, Field::of("*NOINPUT*"), 9, 1, id);
+  FMLOAD(id);
+  EXPECT_EQ(f.NFIELD, 2);
+  EXPECT_EQ(f.FLDTYP[2], kFldButton);
+  EXPECT_EQ(strtext(f.FLDVAL[2]), "OK");
+}
 }  // namespace
