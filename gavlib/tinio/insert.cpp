@@ -451,6 +451,9 @@ int32_t insertAt(TinCursor* c, bool isNew, int32_t node, const TinLinePoint& pt)
   Pinned pin(c);
   TinState* s = c->tin;
   const TinPoint P{pt.x, pt.y};
+  // The walk read the triangle's row, not its node record, which the split writes.
+  if (s->geometry)
+    if (const void* r = MEM_RecordAt(s->triangleNodeChannel, c->triangle)) __builtin_prefetch(r, 1);
   if (c->onEdge != 0) settleOnEdge(c, P);
   if (c->onEdge != 0 && c->hullEdge == 0 && c->vertexHit == 0) placeOffEdge(c, P);
   if (c->vertexHit != 0) return c->vertexHit == 1 ? c->node1 : c->vertexHit == 2 ? c->node2 : c->node3;
