@@ -19,8 +19,9 @@
 #include "tests/support/gavtest.h"
 
 namespace {
-// A scratch TIN over the square (-1, -1) - (101, 101); without rows when rows is false.
-TinState* squareTin(const std::string& name, bool rows) {
+// A scratch TIN over the square (-1, -1) - (101, 101); without rows when rows is false, and
+// without a battery (one walking cursor) when battery is false.
+TinState* squareTin(const std::string& name, bool rows, bool battery = true) {
   TinOption scratch[] = {{0, 0}, {1, 0}};
   TinState* s = TIN_OpenTin(name.c_str(), scratch, 2);
   if (!s) return nullptr;
@@ -29,6 +30,7 @@ TinState* squareTin(const std::string& name, bool rows) {
     s->geometry = nullptr;
   }
   tinWriteStartSquare(s, -1, -1, 101, 101, {1, 2, 3, 4});
+  if (!battery) return s;
   s->batterySize = 9;
   TIN_CreateBattery(s);
   TIN_SeedBattery(s);
@@ -42,7 +44,7 @@ std::vector<int32_t> insertAll(TinState* s, const std::vector<TinLinePoint>& pts
   int32_t next = 64;
   for (const TinLinePoint& p : pts) {
     nodes.push_back(TIN_AddPoint(s, p));
-    if (s->nodeCount >= next) {
+    if (s->battery && s->nodeCount >= next) {
       s->batterySize = s->nodeCount / 16;
       TIN_CreateBattery(s);
       TIN_SeedBattery(s);
@@ -148,11 +150,13 @@ TEST(TinGeometry, InsertionWithRowsMakesTheRecordsOfInsertionWithout) {
 // Each change reaches the records another way than the insertion's; the TIN with rows must
 // then locate as the one without, and go on inserting alike.
 TEST(TinGeometry, RowsNeverOutliveAChangeOfTheRecords) {
+  // A node of the triangle the walking cursor stands on, else the last node inserted.
   auto moveNode = [](TinState* s) {
+    const int32_t v = s->locateCursor->triangle > 0 ? s->locateCursor->node1 : s->nodeCount;
     TinPoint p{0, 0};
-    TIN_ReadNode(s, 40, &p);
+    TIN_ReadNode(s, v, &p);
     p.x += 1e-3, p.y -= 2e-3;  // a small move keeps the triangles clockwise
-    TIN_WriteNode(s, 40, &p);
+    TIN_WriteNode(s, v, &p);
   };
   struct Case {
     const char* name;
@@ -209,17 +213,27 @@ TEST(TinGeometry, RowsNeverOutliveAChangeOfTheRecords) {
        }},
   };
   TempDir tmp;
+  for (bool battery : {true, false})
   for (const Case& c : cases) {
-    TinState* a = squareTin(tmp.file("a"), true);
-    TinState* b = squareTin(tmp.file("b"), false);
+    TinState* a = squareTin(tmp.file("a"), true, battery);
+    TinState* b = squareTin(tmp.file("b"), false, battery);
     ASSERT_TRUE(a && b);
+    SCOPED_TRACE(battery ? "with a battery" : "with one walking cursor");
     insertAll(a, randomPoints(600, 9));
     insertAll(b, randomPoints(600, 9));
     EXPECT_EQ(firstDifference(a, b), "") << c.name << ", as built";
+    // No cursor is told: one that keeps its triangle holds the points from before.
     c.change(a);
     c.change(b);
-    TIN_InvalidateAllCursors(a);
-    TIN_InvalidateAllCursors(b);
+    // A point in the triangle the walking cursor still stands on.
+    if (!battery && a->readNode == tinReadNodePlain) {
+      int32_t n[3];
+      TIN_ReadTriangleNodes(a, a->locateCursor->triangle, n);
+      TinPoint q[3];
+      for (int32_t k = 0; k < 3; ++k) TIN_ReadNode(a, n[k], &q[k]);
+      const TinLinePoint mid{(q[0].x + q[1].x + q[2].x) / 3, (q[0].y + q[1].y + q[2].y) / 3, 7};
+      EXPECT_EQ(insertAll(a, {mid}), insertAll(b, {mid})) << c.name;
+    }
     EXPECT_EQ(firstDifference(a, b), "") << c.name;
     if (a->readNode == tinReadNodePlain) {
       EXPECT_EQ(insertAll(a, randomPoints(200, 10)), insertAll(b, randomPoints(200, 10))) << c.name;

@@ -187,8 +187,11 @@ void insideTriangle(Insertion& in) {
   int32_t r[3];
   in.status |= tinGetTriangleEdges(s, T, r);
   TinEdge e1 = TIN_Neighbor(s, T, 1), e3 = TIN_Neighbor(s, T, 3);
+  // The corners from the triangle's row, which always agrees with the records (a cursor that
+  // kept its triangle may hold points from before a node moved).
+  if (const TinGeometryRow* row = tinGeometryRow(s, T))
+    for (int32_t k = 0; k < 3; ++k) in.know(row->n[k], row->v[k]);
   in.writePoint(false);
-  in.know(n1, c->vertex1), in.know(n2, c->vertex2), in.know(n3, c->vertex3);
   in.knowNewPoint();
   const int32_t p = in.p, T2 = s->triangleCount + 1, T3 = T2 + 1;
   TIN_QueueEdge(s, T, 2);
