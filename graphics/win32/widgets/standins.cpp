@@ -3,16 +3,6 @@
 #include "graphics/win32/widgets/standins.h"
 
 HWND mdiClientWindow() { return HWND{}; }
-HWND grActiveFrame() { return HWND{}; }
-Status16 grFrameHandle(int16_t, HWND& window) {
-  window = HWND{};
-  return 0;
-}
-
-Status16 statusLineLayout(int32_t) { return 1; }
-Status16 statusLineDestroy(int32_t) { return 1; }
-Status16 toolbarLayout(int32_t) { return 1; }
-Status16 toolbarDestroy(int32_t) { return 1; }
 
 namespace {
 LRESULT bitmapScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
@@ -33,3 +23,7 @@ HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolli
                         rect.bottom - rect.top, parent, HMENU(number), GetModuleHandle(nullptr), nullptr);
 }
 Status16 bmscrlDestroyAll(HWND) { return 1; }
+
+// MDI frame menus: without a frame there is no client window to keep and no bar to take.
+void mdiSetClientWindow(HWND) {}
+Status16 mdiFrameSetMenu(int32_t, HMENU) { return 0; }
