@@ -370,7 +370,7 @@ TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
   TinBattery* b = s->battery;
   int32_t* jump = jumpSlot(b, *p);
   if (jump && *jump > 0 && *jump <= s->triangleCount) {
-    if (s->geometry) tinPrefetchGeometry(s, *jump);
+    if (tinGeometryActive(s)) tinPrefetchGeometry(s, *jump);
     else tinPrefetch(s->triangleNodeChannel, *jump);
     tinPrefetch(s->triangleEdgeChannel, *jump);
   }

@@ -91,10 +91,10 @@ void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
     // With geometry rows a step reads one row and one reference record, both asked for here
     // while this triangle's weights are worked out; the insertion that follows a search reads
     // the same records of the triangle's neighbours.
-    if (steady || s->geometry)
+    if (steady || tinGeometryActive(s))
       for (int32_t r : c->refs)
         if (int32_t t = tinDecodeRef(r).triangle; t > 0) {
-          if (s->geometry) tinPrefetchGeometry(s, t);
+          if (tinGeometryActive(s)) tinPrefetchGeometry(s, t);
           else tinPrefetch(s->triangleNodeChannel, t);
           tinPrefetch(s->triangleEdgeChannel, t);
         }

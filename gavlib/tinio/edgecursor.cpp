@@ -63,7 +63,7 @@ int32_t load(TinEdgeCursor* e, bool full) {
   e->neighbour = n.triangle;
   // A flip of the edge next reads the references of the neighbour and of the wing beyond C,
   // and writes the neighbour's node record, which the rows leave unread.
-  if (s->geometry && n.triangle != 0) {
+  if (tinGeometryActive(s) && n.triangle != 0) {
     tinPrefetch(s->triangleEdgeChannel, n.triangle);
     tinPrefetch(s->triangleEdgeChannel, tinDecodeRef(e->triangleRefs[e->slotNext]).triangle);
     if (const void* r = MEM_RecordAt(s->triangleNodeChannel, n.triangle)) __builtin_prefetch(r, 1);
@@ -75,7 +75,14 @@ int32_t load(TinEdgeCursor* e, bool full) {
     e->nbrSlot = n.edge - 1;
     e->nbrSlotNext = (e->nbrSlot + 1) % 3;
     e->nbrSlotLast = (e->nbrSlotNext + 1) % 3;
-    tinGetTriangleGeometry(s, n.triangle, e->neighbourNodes, nv);
+    // Without rows only the far node's point is read.
+    if (tinGeometryActive(s)) {
+      tinGetTriangleGeometry(s, n.triangle, e->neighbourNodes, nv);
+    } else {
+      tinGetTriangleNodes(s, n.triangle, e->neighbourNodes);
+      nv[e->nbrSlotNext] = {0, 0};
+      tinGetNode(s, e->neighbourNodes[e->nbrSlotNext], &nv[e->nbrSlotNext]);
+    }
     e->nodeD = e->neighbourNodes[e->nbrSlotNext];
     if (!e->constrained) {
       e->constrained = e->triangleInData != e->neighbourInData;
@@ -214,7 +221,7 @@ TinEdgeCursor* TIN_QueueEdge(TinState* s, int32_t t, int32_t k) {
   if (e) linkBack(s->edgeQueueHead, s->edgeQueueTail, e);
   // The load of a queued edge waits mostly for the neighbour's row: asked for now, the waits
   // of the edges queued together overlap.
-  if (s->geometry && k >= 1 && k <= 3)
+  if (tinGeometryActive(s) && k >= 1 && k <= 3)
     if (const unsigned char* r = static_cast<const unsigned char*>(MEM_RecordAt(s->triangleEdgeChannel, t)))
       tinPrefetchGeometry(s, tinDecodeRef(static_cast<int32_t>(tinrec::word32(r + 4 * (k - 1)))).triangle);
   return e;

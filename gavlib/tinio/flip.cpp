@@ -150,8 +150,9 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
   const int32_t ids[4] = {e->nodeA, e->nodeB, e->nodeC, e->nodeD};
   const TinPoint pts[4] = {{e->a.x, e->a.y}, {e->b.x, e->b.y}, {e->c.x, e->c.y}, {e->d.x, e->d.y}};
   TinPoint tv[3], nv[3];
-  const bool tKnown = tinPointsOf(e->triangleNodes, ids, pts, 4, tv);
-  const bool nKnown = tinPointsOf(e->neighbourNodes, ids, pts, 4, nv);
+  const bool rows = tinGeometryActive(s);
+  const bool tKnown = rows && tinPointsOf(e->triangleNodes, ids, pts, 4, tv);
+  const bool nKnown = rows && tinPointsOf(e->neighbourNodes, ids, pts, 4, nv);
   status |= tinPutTriangleNodes(s, T, e->triangleNodes, tKnown ? tv : nullptr);
   status |= tinPutTriangleEdges(s, T, e->triangleRefs);
   status |= tinPutTriangleNodes(s, N, e->neighbourNodes, nKnown ? nv : nullptr);

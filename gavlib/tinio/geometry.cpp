@@ -41,6 +41,28 @@ bool reserve(TinGeometry* g, int32_t t) {
   return true;
 }
 
+// Counts the written triangle in the window; true while the rows rest. A triangle is scattered
+// when its node numbers span more than an eighth of the nodes: in an order that does not follow
+// the ground nearly every triangle is, in spatial order only those where the order doubles back
+// (never half of a window).
+bool watch(TinGeometry* g, const int32_t n[3], int32_t nodes) {
+  constexpr int32_t kWindow = 4096;
+  const int32_t lo = std::min({n[0], n[1], n[2]}), hi = std::max({n[0], n[1], n[2]});
+  g->scattered += hi - lo > nodes / 8;
+  if (++g->written == kWindow) {
+    const bool wanted = 2 * g->scattered >= kWindow;
+    if (!wanted && !g->resting && g->rows) {
+      munmap(g->rows, sizeof(TinGeometryRow) * static_cast<std::size_t>(g->capacity));
+      g->rows = nullptr;
+      g->capacity = 0;
+      g->maxNode = 0;
+    }
+    g->resting = !wanted;
+    g->written = g->scattered = 0;
+  }
+  return g->resting;
+}
+
 void setRow(TinGeometry* g, int32_t t, const int32_t n[3], const TinPoint v[3]) {
   TinGeometryRow* r = g->rows + (t - 1);
   for (int32_t k = 0; k < 3; ++k) {
@@ -81,7 +103,7 @@ void tinGeometryTriangleWritten(TinState* s, int32_t t, const int32_t n[3], cons
   const bool held = c && g->triangleChanges == before && (g->triangleChanges = c->changes, true) &&
                     tinGeometryHolds(s, g);
   if (!held || status != 0) dropRows(s, g);
-  if (status != 0 || s->readNode != tinReadNodePlain || !reserve(g, t)) return;
+  if (status != 0 || s->readNode != tinReadNodePlain || watch(g, n, s->nodeCount) || !reserve(g, t)) return;
   TinPoint v[3];
   if (points) {
     v[0] = points[0], v[1] = points[1], v[2] = points[2];

@@ -54,12 +54,25 @@ std::vector<int32_t> insertAll(TinState* s, const std::vector<TinLinePoint>& pts
   return nodes;
 }
 
+// Sorted along 30 bands, alternating in x: each point next to the last, as a sorted input comes.
+std::vector<TinLinePoint> bandPoints(int32_t n, uint64_t seed);
+
 std::vector<TinLinePoint> randomPoints(int32_t n, uint64_t seed) {
   std::mt19937_64 rng(seed);
   std::uniform_real_distribution<double> u(0.0, 100.0);
   std::vector<TinLinePoint> pts;
   for (int32_t i = 0; i < n; ++i) pts.push_back({u(rng), u(rng), static_cast<float>(i % 17)});
   return pts;
+}
+
+std::vector<TinLinePoint> bandPoints(int32_t n, uint64_t seed) {
+  std::vector<TinLinePoint> p = randomPoints(n, seed);
+  auto band = [](const TinLinePoint& q) { return static_cast<int32_t>(q.y / (100.0 / 30)); };
+  std::sort(p.begin(), p.end(), [&](const TinLinePoint& a, const TinLinePoint& b) {
+    if (band(a) != band(b)) return band(a) < band(b);
+    return band(a) % 2 == 0 ? a.x < b.x : a.x > b.x;
+  });
+  return p;
 }
 
 // Every field a caller reads after a location.
@@ -103,12 +116,23 @@ bool sameRecords(TinState* a, TinState* b) {
 // Point sets whose insertion takes every path: inside triangles, on edges (lattice lines,
 // collinear runs), on nodes (duplicates), cocircular quadrilaterals (the lattice).
 TEST(TinGeometry, InsertionWithRowsMakesTheRecordsOfInsertionWithout) {
+  // Rows are kept while the points come in an order that scatters a triangle's node numbers;
+  // for points in spatial order they rest (-1: either).
   struct Case {
     const char* name;
     std::function<std::vector<TinLinePoint>()> points;
+    int32_t restingAtEnd = -1;
   };
   const Case cases[] = {
-      {"random", [] { return randomPoints(4000, 5); }},
+      {"random", [] { return randomPoints(4000, 5); }, 0},
+      {"sorted along bands", [] { return bandPoints(4000, 5); }, 1},
+      {"sorted, then random",
+       [] {
+         std::vector<TinLinePoint> p = bandPoints(3000, 8), q = randomPoints(3000, 9);
+         p.insert(p.end(), q.begin(), q.end());
+         return p;
+       },
+       0},
       {"lattice drawn at random",
        [] {
          std::vector<TinLinePoint> p = randomPoints(3000, 6);
@@ -141,7 +165,12 @@ TEST(TinGeometry, InsertionWithRowsMakesTheRecordsOfInsertionWithout) {
     EXPECT_EQ(insertAll(a, pts), insertAll(b, pts)) << c.name;
     EXPECT_TRUE(sameRecords(a, b)) << c.name;
     EXPECT_EQ(firstDifference(a, b), "") << c.name;
-    EXPECT_GE(a->geometry->capacity, a->triangleCount) << c.name;
+    if (c.restingAtEnd >= 0) {
+      EXPECT_EQ(a->geometry->resting, c.restingAtEnd) << c.name;
+    }
+    if (!a->geometry->resting) {
+      EXPECT_GE(a->geometry->capacity, a->triangleCount) << c.name;
+    }
     TIN_CloseTin(a);
     TIN_CloseTin(b);
   }

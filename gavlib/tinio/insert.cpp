@@ -33,7 +33,7 @@ struct Insertion {
   }
   void put(int32_t t, int32_t n[3]) {
     TinPoint v[3];
-    const bool all = s->geometry && tinPointsOf(n, knownIds, knownPoints, known, v);
+    const bool all = tinGeometryActive(s) && tinPointsOf(n, knownIds, knownPoints, known, v);
     status |= tinPutTriangleNodes(s, t, n, all ? v : nullptr);
   }
   void nodes(int32_t t, int32_t a, int32_t b, int32_t d) {
@@ -455,7 +455,7 @@ int32_t insertAt(TinCursor* c, bool isNew, int32_t node, const TinLinePoint& pt)
   TinState* s = c->tin;
   const TinPoint P{pt.x, pt.y};
   // The walk read the triangle's row, not its node record, which the split writes.
-  if (s->geometry)
+  if (tinGeometryActive(s))
     if (const void* r = MEM_RecordAt(s->triangleNodeChannel, c->triangle)) __builtin_prefetch(r, 1);
   if (c->onEdge != 0) settleOnEdge(c, P);
   if (c->onEdge != 0 && c->hullEdge == 0 && c->vertexHit == 0) placeOffEdge(c, P);

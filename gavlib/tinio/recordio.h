@@ -76,6 +76,12 @@ struct TinGeometry {
   const MemChannel* nodeChannel;
   const MemChannel* triangleChannel;
   uint64_t nodeChanges, triangleChanges;  // the channels' counts after the last write kept
+  // Triangles written in the current window, and those of them whose node numbers lie far
+  // apart. Where under half do (points inserted in an order that follows the ground) a
+  // triangle's points are near each other in the node file already, and the rows rest (none
+  // are kept) until a window finds the nodes scattered again.
+  int32_t written, scattered;
+  uint8_t resting;
 };
 // A new, empty geometry for the state (none when memory is exhausted), and its release.
 TinGeometry* tinNewGeometry();
@@ -109,6 +115,8 @@ inline const TinGeometryRow* tinGeometryRow(TinState* s, int32_t t) {
   const TinGeometryRow* r = g->rows + (t - 1);
   return r->epoch == g->epoch ? r : nullptr;
 }
+// Whether the TIN keeps rows now: the hot loops ask for rows and records ahead only then.
+inline bool tinGeometryActive(const TinState* s) { return s->geometry && !s->geometry->resting; }
 inline void tinPrefetchGeometry(const TinState* s, int32_t t) {
   if (const TinGeometry* g = s->geometry; g && t >= 1 && t <= g->capacity)
     __builtin_prefetch(g->rows + (t - 1));
