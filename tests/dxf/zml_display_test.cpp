@@ -15,9 +15,12 @@ class DxfDisplay : public DxfWorkspace {};
 TEST_F(DxfDisplay, WindowedDirectivesWithATerminalWithoutWindows) {
   std::ofstream((dir_ / "pd.menu").string()) << "1\nROADS arcs\n";
   std::ofstream((dir_ / "shown.txt").string()) << "text\n";
-  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "shown"},
-                      "&terminal 9999\n&popup shown.txt\n&dalines 5\n&menu pd.menu\n&pause &seconds 0\n"
-                      "&pause\nthis line answers the pause\nroads arcs\nend\ny\n");
+  // The paged file waits for the user at its end: Quit ends it.
+  std::ofstream((dir_ / "events.txt").string()) << "click left GAV#1004\n";
+  Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "shown"},
+                          "&terminal 9999\n&popup shown.txt\n&dalines 5\n&menu pd.menu\n&pause &seconds 0\n"
+                          "&pause\nthis line answers the pause\nroads arcs\nend\ny\n",
+                          {{"GAV_WIN32_SCRIPT", (dir_ / "events.txt").string()}});
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_EQ(r.output.find("Unknown terminal type 9999"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Terminal type has not been set with the &TERMINAL directive"), std::string::npos) << r.output;

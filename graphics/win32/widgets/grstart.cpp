@@ -4,6 +4,7 @@
 #include "graphics/win32/driver/settings.h"
 #include "graphics/win32/driver/sysstate.h"
 #include "graphics/win32/widgets/bridge.h"
+#include "graphics/win32/widgets/mdiframe.h"
 
 namespace {
 constexpr int kDefaultPoints = 12000, kDefaultArcs = 1500;
@@ -22,6 +23,8 @@ void GVWININIT(const int32_t& flag, int32_t& status) {
   sysSetDynamicPan(grEnvDynamicPan());
   sysSetDrawPixel(static_cast<uint32_t>(grEnvCrosshairColor()));
   if (flag == 0) status = 0;
+  // With "GAVMDIAPP" on, the frame that holds every dialog opens once.
+  mdiFrameOpen();
 }
 
 void GVWINCLOSE(const int32_t&) {}

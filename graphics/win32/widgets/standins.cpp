@@ -2,7 +2,6 @@
 // as its module does when it holds nothing for the dialog asked about.
 #include "graphics/win32/widgets/standins.h"
 
-HWND mdiClientWindow() { return HWND{}; }
 HWND grActiveFrame() { return HWND{}; }
 Status16 grFrameHandle(int16_t, HWND& window) {
   window = HWND{};

@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the display that the dialogs call but that are not built yet: the
-// MDI frame, graphics frames, status lines, toolbars and scrolled bitmap canvases. Each
+// graphics frames, status lines, toolbars and scrolled bitmap canvases. Each
 // answers as its module does when it holds nothing for the dialog.
 // Replace an entry here by the real module's routine when that module lands.
 #pragma once
@@ -7,8 +7,6 @@
 
 #include "graphics/win32/xlib/xlib.h"
 
-// MDI frame: no client window (dialogs are top-level windows).
-HWND mdiClientWindow();
 // Graphics frames: none is active, none exists (status 0).
 HWND grActiveFrame();
 Status16 grFrameHandle(int16_t graphicsId, HWND& window);
