@@ -2,11 +2,6 @@
 // as its module does when it holds nothing for the dialog asked about.
 #include "graphics/win32/widgets/standins.h"
 
-HWND grActiveFrame() { return HWND{}; }
-Status16 grFrameHandle(int16_t, HWND& window) {
-  window = HWND{};
-  return 0;
-}
 
 Status16 statusLineLayout(int32_t) { return 1; }
 Status16 statusLineDestroy(int32_t) { return 1; }

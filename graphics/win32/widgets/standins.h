@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the display that the dialogs call but that are not built yet: the
-// graphics frames, status lines, toolbars and scrolled bitmap canvases. Each
+// status lines, toolbars and scrolled bitmap canvases. Each
 // answers as its module does when it holds nothing for the dialog.
 // Replace an entry here by the real module's routine when that module lands.
 #pragma once
@@ -7,9 +7,8 @@
 
 #include "graphics/win32/xlib/xlib.h"
 
-// Graphics frames: none is active, none exists (status 0).
-HWND grActiveFrame();
-Status16 grFrameHandle(int16_t graphicsId, HWND& window);
+// Graphics frames: the driver's frame module.
+#include "graphics/win32/driver/frames.h"
 // Status line and toolbar: none; layout succeeds.
 Status16 statusLineLayout(int32_t dialog);
 Status16 statusLineDestroy(int32_t dialog);
