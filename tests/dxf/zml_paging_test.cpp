@@ -151,4 +151,13 @@ TEST_F(DxfPaging, TheApplicationFrameOpensWithTheTerminal) {
   Outcome off = run("&popup list.txt", {"dump GAV/TABLO " + (dir_ / "none.txt").string()}, "plain");
   EXPECT_NE(off.output.find("names no window"), std::string::npos) << "no frame without the switch\n" << off.output;
 }
+// With messages on the console (no message pop-up), a timed pause of the window terminal is an
+// information line and the base library's timed prompt, which typed input ends; no window.
+TEST_F(DxfPaging, ATimedPauseWithConsoleMessagesWritesItsText) {
+  Outcome r = run("&pause 'wait for it' &seconds 3", {}, "paused");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("wait for it"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("End of window input"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+}
 }  // namespace

@@ -13,6 +13,7 @@
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/pagedlg.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/listing.h"
 #include "platform/gvbase/report.h"
@@ -24,26 +25,15 @@
 #include "zml/zml/hooks.h"
 
 namespace {
-struct InputEnded {
-  std::string message;
-};
-
 class TextPages : public ::testing::Test {
  protected:
   void SetUp() override {
     gvResetProcessState();
-    winReset();
-    objRegistryReset();
-    widgetsReset();
-    winSetConfigText("");
-    winSetScriptText("");
-    winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
+    widgetsTestStart();
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
-    objRegistryReset();
-    widgetsReset();
-    winReset();
+    widgetsTestEnd();
     gvResetProcessState();
     std::filesystem::remove_all(dir_);
   }

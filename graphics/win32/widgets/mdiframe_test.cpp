@@ -17,19 +17,8 @@
 #include "platform/gvbase/resets.h"
 
 namespace {
-struct Event {
-  int32_t dialog;
-  int16_t value, action;
-  bool operator==(const Event&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Event& e) {
-  return o << "(" << e.dialog << ", " << e.value << ", " << e.action << ")";
-}
-Event wait() {
-  Event e{};
-  dlgWaitEvent(e.dialog, e.value, e.action);
-  return e;
-}
+using Event = SlotEvent;
+Event wait() { return waitEvent(); }
 int count(const std::string& text, const std::string& word) {
   int n = 0;
   for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++n;

@@ -19,6 +19,7 @@ struct PageState {
   HWND window{};
   int16_t lines = 0;
   HFONT font{};
+  HFONT made{};  // the font of the window being opened, until it is the paging window
 };
 PageState& page() {
   static PageState s;
@@ -43,11 +44,11 @@ void buttons(HWND hwnd, bool continueOn, bool pauseOn) {
 
 void pageInit(HWND hwnd) {
   PageState& s = page();
-  s.font = pageListFont(hwnd);
-  if (s.font) xlSetFont(GetDlgItem(hwnd, kPageList), s.font);
+  s.made = pageListFont(hwnd);
+  if (s.made) xlSetFont(GetDlgItem(hwnd, kPageList), s.made);
   std::string cont = translated("&Continue"), pause = translated("&Pause"), quit = translated("&Quit");
-  if (ceucchk() == 22 && s.font)
-    for (int16_t id : {kPageContinue, kPagePause, kPageQuit}) xlSetFont(GetDlgItem(hwnd, id), s.font);
+  if (ceucchk() == 22 && s.made)
+    for (int16_t id : {kPageContinue, kPagePause, kPageQuit}) xlSetFont(GetDlgItem(hwnd, id), s.made);
   xlSetDlgItemText(hwnd, kPageContinue, cont.c_str());
   xlSetDlgItemText(hwnd, kPagePause, pause.c_str());
   xlSetDlgItemText(hwnd, kPageQuit, quit.c_str());
@@ -138,15 +139,21 @@ HWND pageDlgWindow() { return page().window; }
 
 Status16 pageDlgOpen() {
   PageState& s = page();
-  s.lines = 0;
   HWND hwnd = xlCreateDialog(HWND{}, kPageTemplate, pageDlgProc);
   if (!hwnd) return 0;
+  HFONT made = s.made;
+  s.made = HFONT{};
   Status16 st = dlgSetModeless(hwnd);
   if (st != 1) {
-    // Not shown and not remembered: a hidden window nobody knows of is not kept either.
+    // Not shown and not remembered: a hidden window nobody knows of is not kept either, and
+    // the open window keeps its font.
     xlDestroyWindow(hwnd);
+    if (made) fontDelete(made);
     return st;
   }
+  s.font = made;
+  // Counted from here: an open refused while the window is open leaves its count alone.
+  s.lines = 0;
   HMENU sys = GetSystemMenu(hwnd, FALSE);
   AppendMenu(sys, MF_SEPARATOR, 0, nullptr);
   AppendMenu(sys, MF_STRING | MF_CHECKED, kOnTopItem, "Always On &Top");

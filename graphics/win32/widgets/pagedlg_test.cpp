@@ -71,9 +71,10 @@ TEST_F(PageWindow, WaitsOnceAtTheThirtySixthLine) {
   EXPECT_EQ(add(1, 35), 1);
   EXPECT_THROW(pageDlgAddLine("line 36"), InputEnded);
 
+  // A second open is refused and leaves the count: none of the later lines waits (nothing is
+  // left in the script for a wait).
   ASSERT_EQ(pageDlgOpen(), 0) << "the first window is still open";
-  winSetScriptText("click left GAV#1003\n");
-  EXPECT_EQ(add(37, 100), 1) << "the counter went on from the first wait: no second one";
+  EXPECT_EQ(add(37, 100), 1);
   EXPECT_EQ(SendDlgItemMessage(pageDlgWindow(), kPageList, LB_GETCOUNT, 0, 0), 100);
 }
 
