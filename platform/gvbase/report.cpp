@@ -14,10 +14,10 @@
 
 namespace {
 // Listings nest (a usage listing inside a report): only the outermost opens and ends the page
-// window. A line written outside any listing opens one that the next end closes.
+// window. A line written outside any listing has no end that would wait for the user: it goes
+// to the console as in class 1.
 struct Paging {
   int32_t depth = 0;
-  bool implicit = false;
 };
 Paging& paging() {
   static Paging p;
@@ -32,21 +32,15 @@ void openWindow() {
 GAV_REGISTER_RESET("paged report", pagingReset);
 
 void P23INI() {
-  Paging& p = paging();
-  if (p.depth++ == 0 && !p.implicit && windowed()) openWindow();
+  if (paging().depth++ == 0 && windowed()) openWindow();
 }
 
 void P23WRT(CText text, int32_t length, int32_t& status) {
   std::size_t n = length > 0 ? std::min<std::size_t>(static_cast<std::size_t>(length), text.size())
                              : Field::len(text);
   status = 0;
-  if (windowed()) {
+  if (paging().depth > 0 && windowed()) {
     if (auto fn = CALL_GetBase<kBaseSmgText>()) {
-      Paging& p = paging();
-      if (p.depth == 0 && !p.implicit) {
-        p.implicit = true;
-        openWindow();
-      }
       int32_t st = 0;
       fn(text.first(n), st);
       status = st != 0 ? 1 : 0;
@@ -58,9 +52,7 @@ void P23WRT(CText text, int32_t length, int32_t& status) {
 
 void P23END() {
   Paging& p = paging();
-  if (p.depth > 0) --p.depth;
-  if (p.depth > 0) return;
-  p.implicit = false;
+  if (p.depth == 0 || --p.depth > 0) return;
   if (!windowed()) return;
   if (auto fn = CALL_GetBase<kBaseSmgTextEnd>()) fn();
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/listing.h"
+#include "platform/gvbase/messages.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/units.h"
@@ -175,12 +177,21 @@ TEST_F(TextPages, ReportsOfClassTwoGoToTheWindowAndStopAtQuit) {
   EXPECT_EQ(pageDlgWindow(), HWND{});
 }
 
-TEST_F(TextPages, ClassOneReportsStayOnTheConsole) {
+TEST_F(TextPages, ReportsOutsideTheWindowStayOnTheConsole) {
+  std::vector<std::string> lines;
+  LineSink previous = gvSetLineSink([&](Severity, const std::string& l) { lines.push_back(l); });
   int32_t status = 5;
   P23INI();
-  P23WRT(Field::of("plain"), 5, status);
+  P23WRT(Field::of("class one"), 9, status);
   P23END();
   EXPECT_EQ(status, 0);
+  // In class 2 a line outside any listing has no end to wait at: the console takes it.
+  windowedReports();
+  P23WRT(Field::of("loose line"), 10, status);
+  EXPECT_EQ(status, 0);
+  P23END();
+  gvSetLineSink(previous);
+  EXPECT_EQ(lines, (std::vector<std::string>{"class one", "loose line"}));
   EXPECT_EQ(pageDlgWindow(), HWND{});
   EXPECT_EQ(winDumpTree(), "");
 }
