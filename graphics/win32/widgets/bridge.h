@@ -79,3 +79,13 @@ int32_t frmPageWait();
 // prompt; any other flag in the window "Message" (dialog 2500), which ends at the timer or at
 // the first input.
 void frmTimedMessage(const char* text, const int32_t* seconds, const int32_t* flag);
+
+// ---- menu windows in MDI mode (bridgemdi.cpp) ----
+// The dialog's window made exactly as tall as its menu bar: widened 2 dialog units at a time
+// until its client area has a height (or it is wider than 3000 units), then lowered 1 unit at
+// a time until the client height is 0 again. 1, or the failing status of a lookup.
+Status16 frmFitToMenuBar(int32_t dialog);
+// The rectangle (dialog units) that a window with the menu needs at the placement, measured on
+// the hidden top-level dialog 56 "Dummy" while the MDI client is set aside: 1, or 0 when that
+// dialog cannot be made. The menu stays the caller's.
+Status16 frmMeasureMenuWindow(HMENU menu, const WindowAnchor& anchor, const WindowSize& size, RECT& rect);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/widgets/bridge.h"
 #include "graphics/win32/widgets/mdiframe.h"
 #include "graphics/win32/widgets/widgets.h"
 #include "graphics/win32/widgets/widgets_testing.h"
@@ -152,5 +153,72 @@ TEST_F(MdiFrame, ASetMenuMakesTheTargetAndTheOwnMenuComesBack) {
   EXPECT_EQ(mdiCommandTarget(), 0);
   EXPECT_EQ(GetMenu(mdiFrameWindow()), own);
   DestroyMenu(other);
+}
+TEST_F(MdiFrame, AMenuWindowIsMeasuredOnAHiddenTopLevelDialog) {
+  open();
+  HWND client = mdiClientWindow();
+  HMENU bar = CreateMenu();
+  for (const char* item : {"&Roads", "&Rivers", "&Towns"}) AppendMenu(bar, MF_STRING, 1, item);
+  RECT rect{};
+  ASSERT_EQ(frmMeasureMenuWindow(bar, WindowAnchor{0, 10, 10, 0, 0, 0, 0}, WindowSize{0, 0, 0}, rect), 1);
+  EXPECT_EQ(mdiClientWindow(), client) << "the client is put back";
+  DialogRecord* r = nullptr;
+  EXPECT_NE(dlgFind(56, r), 1) << "the measuring dialog is gone";
+  EXPECT_EQ(GetMenuItemCount(bar), 3) << "the menu stays";
+  // A top-level window of that rectangle holds the bar on one row and nothing below it.
+  mdiSetClientWindow(HWND{});
+  ASSERT_EQ(dlgCreate(60, "Check", nullptr, -1, 0, rect), 1);
+  HWND w{};
+  dlgWindow(60, w);
+  SetMenu(w, bar);
+  dlgSetRect(60, rect);
+  RECT c{};
+  GetClientRect(w, &c);
+  EXPECT_EQ(c.bottom - c.top, 0);
+  RECT taller = rect;
+  taller.bottom += 1;
+  dlgSetRect(60, taller);
+  GetClientRect(w, &c);
+  EXPECT_GT(c.bottom - c.top, 0);
+  int16_t cy = 0;
+  xlGetCaptionHeight(cy);
+  RECT px{};
+  GetWindowRect(w, &px);
+  EXPECT_LT(px.bottom - px.top, cy + 2 * GetSystemMetrics(SM_CYMENU) + 2 * GetSystemMetrics(SM_CYFRAME))
+      << "one row of the bar";
+  SetMenu(w, HMENU{});
+  mdiSetClientWindow(client);
+
+  // A size given is kept as it is; a dialog 56 already there makes the measure fail.
+  HMENU wide = CreateMenu();
+  for (int k = 0; k < 3; ++k) AppendMenu(wide, MF_STRING, 1, std::string(30, 'W').c_str());
+  RECT sized{}, sizedWide{}, fittedWide{};
+  const WindowSize given{0, 120, 40};
+  ASSERT_EQ(frmMeasureMenuWindow(bar, WindowAnchor{0, 0, 0, 0, 0, 0, 0}, given, sized), 1);
+  ASSERT_EQ(frmMeasureMenuWindow(wide, WindowAnchor{0, 0, 0, 0, 0, 0, 0}, given, sizedWide), 1);
+  ASSERT_EQ(frmMeasureMenuWindow(wide, WindowAnchor{0, 0, 0, 0, 0, 0, 0}, WindowSize{0, 0, 0}, fittedWide), 1);
+  EXPECT_EQ(sized.right - sized.left, sizedWide.right - sizedWide.left) << "not fitted to the bar";
+  EXPECT_GT(fittedWide.right - fittedWide.left, sizedWide.right - sizedWide.left);
+  DestroyMenu(wide);
+  ASSERT_EQ(dlgCreate(56, "Taken", nullptr, -1, 0, RECT{0, 0, 10, 10}), 1);
+  EXPECT_EQ(frmMeasureMenuWindow(bar, WindowAnchor{0, 0, 0, 0, 0, 0, 0}, WindowSize{0, 0, 0}, sized), 0);
+  EXPECT_EQ(mdiClientWindow(), client);
+  DestroyMenu(bar);
+}
+
+TEST_F(MdiFrame, TheBarFitStopsPastThreeThousandUnits) {
+  ASSERT_EQ(dlgCreate(61, "Wide", nullptr, -1, 0, RECT{0, 0, 2, 20}), 1);
+  HWND w{};
+  dlgWindow(61, w);
+  HMENU bar = CreateMenu();
+  for (int k = 0; k < 40; ++k) AppendMenu(bar, MF_STRING, 1, std::string(60, 'W').c_str());
+  SetMenu(w, bar);
+  ASSERT_EQ(frmFitToMenuBar(61), 1);
+  RECT rect{};
+  dlgGetRect(61, rect);
+  EXPECT_GT(rect.right - rect.left, 3000);
+  EXPECT_LE(rect.right - rect.left, 3002);
+  SetMenu(w, HMENU{});
+  DestroyMenu(bar);
 }
 }  // namespace
