@@ -160,4 +160,25 @@ TEST_F(DxfPaging, ATimedPauseWithConsoleMessagesWritesItsText) {
   EXPECT_EQ(r.output.find("End of window input"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
 }
+// With the frame, a pulldown menu's bar goes onto the frame and its picks come from there; the
+// menu's own window is a hidden child of the frame's client.
+TEST_F(DxfPaging, APulldownOnTheFramePicksFromTheFrameBar) {
+  std::ofstream(dir_ / "main.menu") << "1\nRoads\n  Arcs  roads arcs\n  Points  wells points\nClose  end\n";
+  std::string frame = (dir_ / "frame.txt").string();
+  std::ofstream((dir_ / "events.txt").string()) << "dump GAV/TABLO " << frame << "\nmenu GAV/TABLO Roads Arcs\n"
+                                                << "close Pulldown\n";
+  Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "onframe"},
+                          "&terminal 9999\n&menu main.menu &pulldown\nend\ny\n",
+                          {{"GAV_WIN32_SCRIPT", (dir_ / "events.txt").string()}, {"GAVMDIAPP", "on"}});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+  std::string f = read("frame.txt");
+  std::size_t client = f.find("class MDICLIENT"), menu = f.find("\"Pulldown\" class DialogClass");
+  ASSERT_NE(client, std::string::npos) << f;
+  ASSERT_NE(menu, std::string::npos) << f;
+  EXPECT_GT(menu, client) << "inside the client\n" << f;
+  EXPECT_NE(f.substr(menu, f.find('\n', menu) - menu).find(" hidden"), std::string::npos) << f;
+  EXPECT_NE(f.find("Roads"), std::string::npos) << "the bar on the frame\n" << f;
+  EXPECT_EQ(f.find("&Window"), std::string::npos) << "the frame's own bar is replaced\n" << f;
+}
 }  // namespace

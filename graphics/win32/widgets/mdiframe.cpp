@@ -89,13 +89,13 @@ Status16 mdiFrameClose() {
   return st;
 }
 
-BOOL mdiFrameSetMenu(int32_t dialog, HMENU menu) {
-  BOOL ok = xlSetMenu(fs().frame, menu);
-  if (ok) fs().target = dialog;
-  return ok;
+Status16 mdiFrameSetMenu(int32_t dialog, HMENU menu) {
+  if (!xlSetMenu(fs().frame, menu)) return 0;
+  fs().target = dialog;
+  return 1;
 }
 
-BOOL mdiFrameRestoreMenu() { return mdiFrameSetMenu(0, fs().own); }
+Status16 mdiFrameRestoreMenu() { return mdiFrameSetMenu(0, fs().own); }
 
 Status16 mdiPostCommand(WPARAM command) {
   auto v = static_cast<int16_t>(LOWORD(command));

@@ -19,10 +19,11 @@ Status16 mdiFrameOpen();
 // Destroys the frame with everything inside it, clears the record and posts the empty event
 // (0, 0, 0), which ends a running wait: 1, or 0 when the destroy failed.
 Status16 mdiFrameClose();
-// Puts the menu on the frame and, when that worked, makes the dialog the command target.
-BOOL mdiFrameSetMenu(int32_t dialog, HMENU menu);
+// Puts the menu on the frame and, when that worked, makes the dialog the command target: 1, or 0
+// when the frame took no menu (the target stays).
+Status16 mdiFrameSetMenu(int32_t dialog, HMENU menu);
 // The frame's own menu back, without a command target.
-BOOL mdiFrameRestoreMenu();
+Status16 mdiFrameRestoreMenu();
 HWND mdiFrameWindow();
 HWND mdiClientWindow();
 int32_t mdiCommandTarget();

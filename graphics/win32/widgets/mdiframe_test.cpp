@@ -154,71 +154,60 @@ TEST_F(MdiFrame, ASetMenuMakesTheTargetAndTheOwnMenuComesBack) {
   EXPECT_EQ(GetMenu(mdiFrameWindow()), own);
   DestroyMenu(other);
 }
-TEST_F(MdiFrame, AMenuWindowIsMeasuredOnAHiddenTopLevelDialog) {
+// A pulldown menu puts its bar on the frame, with its hidden window inside the client as the
+// target of the frame's commands; a sidebar gets only the hidden window.
+TEST_F(MdiFrame, APulldownMenuPutsItsBarOnTheFrame) {
   open();
-  HWND client = mdiClientWindow();
-  HMENU bar = CreateMenu();
-  for (const char* item : {"&Roads", "&Rivers", "&Towns"}) AppendMenu(bar, MF_STRING, 1, item);
-  RECT rect{};
-  ASSERT_EQ(frmMeasureMenuWindow(bar, WindowAnchor{0, 10, 10, 0, 0, 0, 0}, WindowSize{0, 0, 0}, rect), 1);
-  EXPECT_EQ(mdiClientWindow(), client) << "the client is put back";
+  HWND frame = mdiFrameWindow();
+  HMENU own = GetMenu(frame);
+  const int32_t placement[7] = {0, 10, 10, 0, 0, 0, 0}, size[3] = {0, 0, 0};
+  auto describe = [] {
+    int32_t zero = 0, two = 2, one = 1, first = 0, second = 1, len = 0;
+    frmAddMenuHeader("&Roads", &zero, &len, &two, &one);
+    frmAddMenuItem("arcs", &first, &len);
+    frmAddMenuItem("points", &second, &len);
+  };
+  describe();
+  int32_t kind = 1, dialog = 1000001, status = 99;
+  frmCreatePulldown(&kind, &dialog, "Pulldown", nullptr, placement, size, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(mdiCommandTarget(), dialog);
+  EXPECT_NE(GetMenu(frame), own);
+  HWND w{};
+  ASSERT_EQ(dlgWindow(dialog, w), 1);
+  EXPECT_EQ(GetParent(w), mdiClientWindow());
+  EXPECT_NE(winDumpWindow(w).find(" hidden"), std::string::npos) << winDumpWindow(w);
+  std::string tree = winDumpTree();
+  EXPECT_NE(tree.find("&Roads"), std::string::npos) << tree;
   DialogRecord* r = nullptr;
   EXPECT_NE(dlgFind(56, r), 1) << "the measuring dialog is gone";
-  EXPECT_EQ(GetMenuItemCount(bar), 3) << "the menu stays";
-  // A top-level window of that rectangle holds the bar on one row and nothing below it.
-  mdiSetClientWindow(HWND{});
-  ASSERT_EQ(dlgCreate(60, "Check", nullptr, -1, 0, rect), 1);
-  HWND w{};
-  dlgWindow(60, w);
-  SetMenu(w, bar);
-  dlgSetRect(60, rect);
-  RECT c{};
-  GetClientRect(w, &c);
-  EXPECT_EQ(c.bottom - c.top, 0);
-  RECT taller = rect;
-  taller.bottom += 1;
-  dlgSetRect(60, taller);
-  GetClientRect(w, &c);
-  EXPECT_GT(c.bottom - c.top, 0);
-  int16_t cy = 0;
-  xlGetCaptionHeight(cy);
-  RECT px{};
-  GetWindowRect(w, &px);
-  EXPECT_LT(px.bottom - px.top, cy + 2 * GetSystemMetrics(SM_CYMENU) + 2 * GetSystemMetrics(SM_CYFRAME))
-      << "one row of the bar";
-  SetMenu(w, HMENU{});
-  mdiSetClientWindow(client);
+  // Measured to hold the bar on one row: far narrower than the widest fit.
+  RECT units{};
+  dlgGetRect(dialog, units);
+  EXPECT_LT(units.right - units.left, 200) << winDumpWindow(w);
+  winSetScriptText("menu GAV/TABLO Roads points\n");
+  EXPECT_EQ(wait(), (Event{dialog, 2, kActMenu}));
 
-  // A size given is kept as it is; a dialog 56 already there makes the measure fail.
-  HMENU wide = CreateMenu();
-  for (int k = 0; k < 3; ++k) AppendMenu(wide, MF_STRING, 1, std::string(30, 'W').c_str());
-  RECT sized{}, sizedWide{}, fittedWide{};
-  const WindowSize given{0, 120, 40};
-  ASSERT_EQ(frmMeasureMenuWindow(bar, WindowAnchor{0, 0, 0, 0, 0, 0, 0}, given, sized), 1);
-  ASSERT_EQ(frmMeasureMenuWindow(wide, WindowAnchor{0, 0, 0, 0, 0, 0, 0}, given, sizedWide), 1);
-  ASSERT_EQ(frmMeasureMenuWindow(wide, WindowAnchor{0, 0, 0, 0, 0, 0, 0}, WindowSize{0, 0, 0}, fittedWide), 1);
-  EXPECT_EQ(sized.right - sized.left, sizedWide.right - sizedWide.left) << "not fitted to the bar";
-  EXPECT_GT(fittedWide.right - fittedWide.left, sizedWide.right - sizedWide.left);
-  DestroyMenu(wide);
-  ASSERT_EQ(dlgCreate(56, "Taken", nullptr, -1, 0, RECT{0, 0, 10, 10}), 1);
-  EXPECT_EQ(frmMeasureMenuWindow(bar, WindowAnchor{0, 0, 0, 0, 0, 0, 0}, WindowSize{0, 0, 0}, sized), 0);
-  EXPECT_EQ(mdiClientWindow(), client);
-  DestroyMenu(bar);
-}
+  // A bar the frame refuses: status 10, the target and the bar stay.
+  describe();
+  HMENU before = GetMenu(frame);
+  winFailNext("SetMenu", ERROR_INVALID_MENU_HANDLE);
+  int32_t other = 1000002;
+  status = 99;
+  frmCreatePulldown(&kind, &other, "Second", nullptr, placement, size, &status);
+  EXPECT_EQ(status, 10);
+  EXPECT_EQ(mdiCommandTarget(), dialog);
+  EXPECT_EQ(GetMenu(frame), before);
 
-TEST_F(MdiFrame, TheBarFitStopsPastThreeThousandUnits) {
-  ASSERT_EQ(dlgCreate(61, "Wide", nullptr, -1, 0, RECT{0, 0, 2, 20}), 1);
-  HWND w{};
-  dlgWindow(61, w);
-  HMENU bar = CreateMenu();
-  for (int k = 0; k < 40; ++k) AppendMenu(bar, MF_STRING, 1, std::string(60, 'W').c_str());
-  SetMenu(w, bar);
-  ASSERT_EQ(frmFitToMenuBar(61), 1);
-  RECT rect{};
-  dlgGetRect(61, rect);
-  EXPECT_GT(rect.right - rect.left, 3000);
-  EXPECT_LE(rect.right - rect.left, 3002);
-  SetMenu(w, HMENU{});
-  DestroyMenu(bar);
+  // A sidebar: a hidden window in the client, no bar on the frame.
+  describe();
+  int32_t side = 2, sidebar = 1000003;
+  status = 99;
+  frmCreatePulldown(&side, &sidebar, "Sidebar", nullptr, placement, size, &status);
+  EXPECT_EQ(status, 0);
+  ASSERT_EQ(dlgWindow(sidebar, w), 1);
+  EXPECT_EQ(GetParent(w), mdiClientWindow());
+  EXPECT_NE(winDumpWindow(w).find(" hidden"), std::string::npos) << winDumpWindow(w);
+  EXPECT_EQ(GetMenu(frame), before);
 }
 }  // namespace

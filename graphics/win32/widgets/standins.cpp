@@ -2,7 +2,6 @@
 // as its module does when it holds nothing for the dialog asked about.
 #include "graphics/win32/widgets/standins.h"
 
-
 namespace {
 LRESULT bitmapScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
 }  // namespace
