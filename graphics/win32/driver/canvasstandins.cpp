@@ -54,4 +54,9 @@ Status16 grSetCursorMode(int32_t mode) {
 }
 int32_t grCursorMode() { return cursorMode; }
 
+Status16 canvasTakeButtonCode(int16_t& code) {
+  code = 0;
+  return 1;
+}
+
 void canvasStandinsReset() { cursorMode = 0; }

@@ -22,5 +22,9 @@ HWND canvasFrameWindow(HWND canvas);
 Status16 grSetCursorMode(int32_t mode);
 int32_t grCursorMode();
 
+// ---- graphics entries: canvas input's last button code ----
+// No button code is kept yet: 0.
+Status16 canvasTakeButtonCode(int16_t& code);
+
 // The counters back to 0 (tests).
 void canvasStandinsReset();
