@@ -7,7 +7,8 @@
 // Steps: "dynpan" dynamic pan on (before the canvas is made), "pan" pan mode on, "picture" a
 // picture of 10-pixel blocks drawn in one batch on the window and the bitmap, "save" the
 // saved-area calls, "shapes" a green polygon and a red box drawn on the canvas and the crosshair
-// switched on, so that it follows the cursor, "quiet" no cursor-hook lines.
+// switched on, so that it follows the cursor, "quiet" no cursor-hook lines, "calls=FILE" the
+// graphics entry calls of the file, one a line (grcalls.h), after the other steps.
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 #include "platform/gvbase/field.h"
 #include "platform/win32/winhost.h"
 #include "process/argsys/argsys.h"
+#include "tests/win32/grcalls.h"
 
 namespace {
 HWND frame{}, canvas{};
@@ -176,6 +178,11 @@ int main() {
   if (step("picture")) picture();
   if (step("save")) saveArea();
   if (step("shapes")) shapes();
+  if (size_t at = ("," + list).find(",calls="); at != std::string::npos) {
+    std::string file = list.substr(at + 6);
+    file = file.substr(0, file.find(','));
+    if (!grRunCalls(file, frame, say)) say("calls file " + file + " cannot be read");
+  }
   MSG m;
   while (!closed && GetMessage(&m, nullptr, 0, 0)) {
     TranslateMessage(&m);
