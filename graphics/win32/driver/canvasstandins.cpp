@@ -59,4 +59,13 @@ Status16 canvasTakeButtonCode(int16_t& code) {
   return 1;
 }
 
+Status16 grPumpMessages() {
+  MSG m;
+  while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&m);
+    DispatchMessage(&m);
+  }
+  return 1;
+}
+
 void canvasStandinsReset() { cursorMode = 0; }

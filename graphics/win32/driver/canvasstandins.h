@@ -25,6 +25,8 @@ int32_t grCursorMode();
 // ---- graphics entries: canvas input's last button code ----
 // No button code is kept yet: 0.
 Status16 canvasTakeButtonCode(int16_t& code);
+// Dispatches every message waiting in the queue, without waiting; 1.
+Status16 grPumpMessages();
 
 // The counters back to 0 (tests).
 void canvasStandinsReset();

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/gvbase/field.h"
+
 using ColourWords = std::span<int32_t, 3>;
 
 // ---- transforms ----
@@ -94,3 +96,65 @@ void grCaptureSetSink(CaptureSink sink);
 
 // The entries' state back to its start (tests): tile cache and mode, recording channel.
 void grEntriesReset();
+
+// ---- window, position and query entries (ids: 9999 is the current graphics window) ----
+// Window kinds and units codes between callers and the driver: kind 1 ordinary (0), 2 scrolled
+// (1), 9 hidden; units 1 page (0), 2 map (1); other codes pass unchanged.
+int32_t grKindFromUser(int32_t kind);
+int32_t grKindToUser(int32_t kind);
+int32_t grUnitsFromUser(int32_t units);
+// The show flag of new graphics windows (1 shows).
+void set_visible_display(int32_t value);
+int32_t grVisibleDisplay();
+// Makes the id the current graphics window; no canvas is selected.
+void grSelectWindow(int32_t id);
+void GVWINSTATS(int32_t& first, int32_t& second);
+void SELECTCANVAS(int32_t& id, int32_t& status);
+// The height in page units becomes the canvas window's height; then the canvas is selected.
+void SETWINDOWHEIGHT(int32_t& id, float& height);
+void SETCANVASHEIGHT(int32_t& id, float& height);
+void REDRAWCANVAS(int32_t& id);
+using CanvasHook = void (*)(int32_t& externalId);
+void SETCALLBACK(int32_t& id, int32_t& ignored, CanvasHook hook, int32_t& status);
+// Every canvas of the kind takes the units.
+void WINDOWUNITS(int32_t& kind, int32_t& units);
+// The id of the canvas whose frame has exactly the title (9999 for the current graphics window),
+// -1 when none has; the lookup's status.
+int32_t GETFRAME4LABEL(CText title, int32_t& ignored, int32_t& id);
+// The canvas window's handle as "0x%x"; the lookup's status.
+int32_t GETXWINID(int32_t& id, Text text);
+void GETTITLEBAR(int32_t& height);
+void GETBORDERWIDTH(int32_t& width);
+void GETGFAC(float& factor);
+// The smaller of the canvas window's client width and height.
+int32_t GETZRAST(int32_t& id, float& size);
+// The current drawing canvas's id, also the result (the lookup's status without one).
+int32_t GEVTHN(int32_t& id);
+void SCROLLFIRSTDRAW(int32_t& id);
+// Overlays of the current graphics window, points in the canvas's units.
+void WINDOWBEGIN(double& x, double& y);
+void WINDOWDONE();
+void WINDOWCIRCLE();
+void WINDOWBOXES();
+void WINDOWLINES();
+void WINDOWPOLY(double& x1, double& y1, double& x2, double& y2);
+void WINDOWPARA(double& x1, double& y1, double& x2, double& y2);
+void WINDOWRATIO(double& x, double& y, double& ratio);
+void CURSORCIRCLE(int32_t& flag, double& radius);
+void WINDOWLINE(double& x1, double& y1, double& x2, double& y2);
+void SETSYMBOLBOX(int32_t& show, int32_t& id, float& x1, float& y1, float& x2, float& y2);
+// Kinds 1 to 8 give the cursor modes 1 5 2 6 7 13 3 4, any other 0; the inverted lines go.
+void WINDOWCURSOR(int32_t& kind);
+void TRACKAE(int32_t& flag);
+void DRAGAE();
+void PANAE();
+void SETBRUSH();
+void DISPLAYSYNC();
+// The feedback positions of a digitizer: the crosshair shown at (x, y), moved, and removed.
+void STARTPOSITION(double& x, double& y);
+void UPDATEPOSITION(double& x, double& y);
+void ENDPOSITION();
+// The overlay kinds on, anchored again at the last anchored position of the current window.
+void grStartFeedback(int32_t mask);
+// The visible-display flag back to 1 (tests).
+void grWindowEntriesReset();
