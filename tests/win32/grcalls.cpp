@@ -15,7 +15,10 @@
 #include <sstream>
 #include <vector>
 
+#include "gavlib/dgintf/dgintf.h"
 #include "graphics/win32/driver/canvas.h"
+#include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/canvasdraw.h"
 #include "graphics/win32/driver/entries.h"
 #include "graphics/win32/driver/patterns.h"
@@ -105,6 +108,30 @@ void pump() {
     TranslateMessage(&m);
     DispatchMessage(&m);
   }
+}
+
+// The tablet of the digitizer lines: records "(A4,2F8.0)" of a key code and coordinates in
+// thousandths of a unit; "TRK" is a tracking report, "K1" button 1.
+DigitizerConfig probeTablet(const std::string& port) {
+  DigitizerConfig c;
+  c.deviceType = 1;
+  c.inputFormat.set("(A4,2F8.0)");
+  c.port.set(port);
+  const char* codes[] = {"K1", "TRK"};
+  const int32_t values[] = {1, 99};
+  c.keyCount = 2;
+  for (size_t i = 0; i < 2; ++i) {
+    c.keyCodes[i].set(codes[i]);
+    c.keyValues[i + 1] = values[i];
+  }
+  const char* strings[] = {"INIT", "BYE", "TRACK", "POINT", "P", ""};
+  for (size_t i = 0; i < 6; ++i) {
+    c.strings[i].set(strings[i]);
+    c.stringLength[i] = static_cast<int32_t>(std::string(strings[i]).size());
+  }
+  c.xMax = c.yMax = 200;
+  c.xDivisor = c.yDivisor = 1000;
+  return c;
 }
 
 using Handler = std::function<std::string(Call&)>;
@@ -233,6 +260,103 @@ const std::map<std::string, Handler>& handlers(HWND& frame) {
     return n(r) + " " + n(static_cast<unsigned char>(key)) + " " + n(second);
   };
   h["grBackgroundColour"] = [](Call&) { return hex(static_cast<uint32_t>(grBackgroundColour())); };
+  // Window, position and query entries.
+  h["grSelectWindow"] = [](Call& c) {
+    grSelectWindow(c.i());
+    return std::string("-");
+  };
+  h["GEVTHN"] = [](Call&) {
+    int32_t id = -7;
+    int32_t r = GEVTHN(id);
+    return n(r) + " " + n(id);
+  };
+  h["GETFRAME4LABEL"] = [](Call& c) {
+    std::string title;
+    while (c.next < c.words.size()) title += (title.empty() ? "" : " ") + c.text();
+    Chars<40> field;
+    field.set(title);
+    int32_t ignored = 0, id = -7;
+    int32_t r = GETFRAME4LABEL(field, ignored, id);
+    return n(r) + " " + n(id);
+  };
+  h["GETZRAST"] = [](Call& c) {
+    int32_t id = c.i();
+    float size = -1;
+    int32_t r = GETZRAST(id, size);
+    return n(r) + " " + std::to_string(static_cast<int>(size));
+  };
+  h["GETTITLEBAR"] = [](Call&) {
+    int32_t v = -1;
+    GETTITLEBAR(v);
+    return n(v);
+  };
+  h["GETBORDERWIDTH"] = [](Call&) {
+    int32_t v = -1;
+    GETBORDERWIDTH(v);
+    return n(v);
+  };
+  auto heightEntry = [](void (*entry)(int32_t&, float&)) {
+    return [entry](Call& c) {
+      int32_t id = c.i();
+      float height = c.f();
+      if (!c.bad) entry(id, height);
+      return std::string("-");
+    };
+  };
+  h["SETWINDOWHEIGHT"] = heightEntry(SETWINDOWHEIGHT);
+  h["SETCANVASHEIGHT"] = heightEntry(SETCANVASHEIGHT);
+  h["WINDOWCURSOR"] = [](Call& c) {
+    int32_t kind = c.i();
+    WINDOWCURSOR(kind);
+    return std::string("-");
+  };
+  h["TRACKAE"] = [](Call& c) {
+    int32_t flag = c.i();
+    TRACKAE(flag);
+    return std::string("-");
+  };
+  using NoArgs = void (*)();
+  const std::pair<const char*, NoArgs> noArgs[] = {{"DRAGAE", DRAGAE},         {"PANAE", PANAE},
+                                                   {"SETBRUSH", SETBRUSH},     {"WINDOWDONE", WINDOWDONE},
+                                                   {"ENDPOSITION", ENDPOSITION}, {"DISPLAYSYNC", DISPLAYSYNC}};
+  for (auto [name, entry] : noArgs) {
+    h[name] = [entry](Call&) {
+      entry();
+      return std::string("-");
+    };
+  }
+  auto pointEntry = [](void (*entry)(double&, double&)) {
+    return [entry](Call& c) {
+      double x = c.d(), y = c.d();
+      if (!c.bad) entry(x, y);
+      return std::string("-");
+    };
+  };
+  h["STARTPOSITION"] = pointEntry(STARTPOSITION);
+  h["UPDATEPOSITION"] = pointEntry(UPDATEPOSITION);
+  h["WINDOWBEGIN"] = pointEntry(WINDOWBEGIN);
+  h["modes"] = [](Call&) {
+    int32_t mask = 0;
+    double parameter = 0;
+    canvasOverlayState(grCurrentGraphicsWindow(), mask, parameter);
+    return "cursor " + n(grCursorMode()) + " tracking " + n(sysGetTracking()) + " drag " + n(sysGetDragMode()) +
+           " pan " + n(sysGetPanMode()) + " brush " + n(sysGetBrushMode()) + " overlays " + n(mask);
+  };
+  // A serial tablet on the port: opened, then one tracking read up to its first button.
+  h["digitize"] = [](Call& c) {
+    std::string port = c.text();
+    if (c.bad) return std::string();
+    dgConfigure(probeTablet(port));
+    double x = 0, y = 0;
+    int32_t key = 0, status = 0;
+    DGINTF(kDgOpen, x, y, key, status);
+    if (status != 0) return "open " + n(status);
+    DGINTF(kDgTrack, x, y, key, status);
+    char point[64];
+    std::snprintf(point, sizeof point, "%d key %d at %.2f %.2f", status, key, x, y);
+    DGINTF(kDgClose, x, y, key, status);
+    return std::string(point);
+  };
   // The probe's own lines.
   h["pattern"] = [](Call& c) {
     int32_t slot = c.i();
