@@ -23,6 +23,7 @@
 #include "graphics/win32/driver/entries.h"
 #include "graphics/win32/driver/patterns.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/widgets/grstart.h"
 #include "platform/win32/winhost.h"
 
 namespace {
@@ -133,6 +134,8 @@ DigitizerConfig probeTablet(const std::string& port) {
   c.xDivisor = c.yDivisor = 1000;
   return c;
 }
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
 using Handler = std::function<std::string(Call&)>;
 std::string n(int32_t v) { return std::to_string(v); }
@@ -357,6 +360,89 @@ const std::map<std::string, Handler>& handlers(HWND& frame) {
     DGINTF(kDgClose, x, y, key, status);
     return std::string(point);
   };
+  // Graphics windows over the frames.
+  h["GVWININIT"] = [](Call& c) {
+    int32_t flag = c.i(), status = -5;
+    GVWININIT(flag, status);
+    return n(status) + " current " + n(grCurrentGraphicsWindow());
+  };
+  h["GVWINCLOSE"] = [](Call& c) {
+    int32_t flag = c.i();
+    GVWINCLOSE(flag);
+    return "current " + n(grCurrentGraphicsWindow());
+  };
+  h["set_visible_display"] = [](Call& c) {
+    set_visible_display(c.i());
+    return std::string("-");
+  };
+  // CREATECANVAS KIND UNITS WIDTH HEIGHT TITLE...: at the screen's top left corner.
+  h["CREATECANVAS"] = [](Call& c) {
+    int32_t kind = c.i(), units = c.i(), width = c.i(), height = c.i();
+    std::string title;
+    while (c.next < c.words.size()) title += (title.empty() ? "" : " ") + c.text();
+    Chars<40> field;
+    field.set(title);
+    std::array<int32_t, 7> place = {0, 0, 0, 0, 0, 0, 0};
+    std::array<int32_t, 3> size = {2, width, height};
+    int32_t ignored = 0, id = -7, status = -7;
+    CREATECANVAS(field, ignored, place, size, kind, units, nullptr, id, status);
+    return n(status) + " " + n(id);
+  };
+  h["DESTROYCANVAS"] = [](Call& c) {
+    int32_t id = c.i(), status = -7;
+    DESTROYCANVAS(id, status);
+    return n(status);
+  };
+  h["GETWINLABEL"] = [](Call& c) {
+    int32_t id = c.i();
+    Chars<12> title;
+    title.set("untouched");
+    int32_t r = GETWINLABEL(id, title);
+    return n(r) + " \"" + title.str() + "\"";
+  };
+  h["GETWINSIZE"] = [](Call& c) {
+    int32_t id = c.i(), w = -1, ht = -1;
+    int32_t r = GETWINSIZE(id, w, ht);
+    return n(r) + " " + n(w) + "x" + n(ht);
+  };
+  h["GETWINPOS"] = [](Call& c) {
+    int32_t id = c.i(), x = -1, y = -1;
+    int32_t r = GETWINPOS(id, x, y);
+    return n(r) + " " + n(x) + "," + n(y);
+  };
+  h["GETPICKLOCATION"] = [](Call&) {
+    int32_t code = -1, window = -1;
+    float x = -1, y = -1;
+    int32_t r = GETPICKLOCATION(code, x, y, window);
+    return n(r) + " code " + n(code) + " at " + n(static_cast<int32_t>(x)) + "," + n(static_cast<int32_t>(y)) +
+           " window " + n(window);
+  };
+  h["FLUSHPOINTSBUFFER"] = [](Call&) {
+    FLUSHPOINTSBUFFER();
+    return std::string("-");
+  };
+  h["MAKECURRENT"] = [](Call&) {
+    MAKECURRENT();
+    return std::string("-");
+  };
+  h["SCRSIZ"] = [](Call&) {
+    int32_t w = 0, ht = 0;
+    SCRSIZ(w, ht);
+    return n(w) + " " + n(ht);
+  };
+  // frame ID: the graphics frame's title, visibility, &Quit item and Close box.
+  h["frame"] = [](Call& c) {
+    HWND f{};
+    if (grFrameHandle(grInternalId(c.i()), f) != 1) return std::string("none");
+    char title[128] = {};
+    GetWindowText(f, title, static_cast<int>(sizeof title));
+    UINT quit = GetMenuState(GetMenu(f), kFrameCmdQuit, MF_BYCOMMAND);
+    UINT close = GetMenuState(GetSystemMenu(f, FALSE), SC_CLOSE, MF_BYCOMMAND);
+    std::string out = std::string("\"") + title + "\"" + (firstLine(winDumpWindow(f)).find(" hidden") == std::string::npos ? " shown" : " hidden");
+    out += quit == static_cast<UINT>(-1) ? " no quit" : " quit";
+    out += (close != static_cast<UINT>(-1) && (close & MF_GRAYED)) ? " close greyed" : " close";
+    return out;
+  };
   // The probe's own lines.
   h["pattern"] = [](Call& c) {
     int32_t slot = c.i();
@@ -374,7 +460,9 @@ const std::map<std::string, Handler>& handlers(HWND& frame) {
   };
   h["snapshot"] = [&frame](Call& c) {
     std::string file = c.text();
-    return std::string(winSnapshot(frame, file) ? "1" : "0");
+    HWND target = frame;
+    if (!target) grFrameHandle(grCurrentGraphicsWindow(), target);
+    return std::string(winSnapshot(target, file) ? "1" : "0");
   };
   return h;
 }

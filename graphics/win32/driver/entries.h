@@ -158,3 +158,37 @@ void ENDPOSITION();
 void grStartFeedback(int32_t mask);
 // The visible-display flag back to 1 (tests).
 void grWindowEntriesReset();
+
+// ---- window entries over the graphics frames ----
+// The first graphics window of GVWININIT with a nonzero flag: the map display's size and place
+// (size type flag when it gives none, the top left corner when unplaced), titled with the
+// program's name, without &Quit or Close; it becomes the current graphics window. Status 0;
+// with a current graphics window already nothing happens and the status is left alone.
+void grOpenFirstWindow(int32_t flag, int32_t& status);
+// Nonzero flag: no current graphics window, and every frame is destroyed.
+void grCloseWindows(int32_t flag);
+// Opens a graphics frame (kind 9: hidden, as CREATEPIXMAP); the new id (not translated).
+void CREATECANVAS(CText title, int32_t& ignored, std::span<int32_t, 7> placement, std::span<int32_t, 3> size,
+                  int32_t& kind, int32_t& units, CanvasHook hook, int32_t& id, int32_t& status);
+// A hidden frame titled "View N".
+void CREATEPIXMAP(CText title, int32_t& ignored, std::span<int32_t, 7> placement, std::span<int32_t, 3> size,
+                  int32_t& kind, int32_t& units, CanvasHook hook, int32_t& id, int32_t& status);
+// -1 for the current graphics window (kept), -2 for an id no frame has, -3 when the frame
+// cannot be destroyed, else 0.
+void DESTROYCANVAS(int32_t& id, int32_t& status);
+// The frame's title, cut to the caller's field; the lookup's status.
+int32_t GETWINLABEL(int32_t& id, Text title);
+// Outer size and screen position of the frame window; the lookup's status.
+int32_t GETWINSIZE(int32_t& id, int32_t& width, int32_t& height);
+int32_t GETWINPOS(int32_t& id, int32_t& x, int32_t& y);
+// The Pan/Zoom popup, or its commands, of every frame of the kind enabled or greyed.
+void DISABLEZOOM(int32_t& kind, int32_t& flag);
+void ZOOMMENU(int32_t& kind, int32_t& flag);
+// Waits for one pick with the crosshair on: its code (also the result), window position in
+// pixels (y upwards) and window id.
+int32_t GETPICKLOCATION(int32_t& code, float& x, float& y, int32_t& window);
+// In brush mode: collects up to maximum brushed points until the event; else only the mode.
+int32_t DOBRUSH(int32_t& maximum, int32_t& count, double* xs, double* ys, int32_t& code);
+void FLUSHPOINTSBUFFER();
+// Behind base call-back 66: handles every pending window message; 1.
+int32_t grTimerPump();

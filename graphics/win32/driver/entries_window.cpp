@@ -3,6 +3,8 @@
 // routine and back into blank-padded fields; the feedback entries drive the overlays of the
 // current graphics window, where the digitizer shows its crosshair.
 #include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -13,7 +15,9 @@
 #include "graphics/win32/driver/entries.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/overlays.h"
+#include "graphics/win32/driver/placement.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "platform/gvbase/session.h"
 
 namespace {
 constexpr const char* kSource = "graphics\\win32\\driver\\fordrv";
@@ -275,3 +279,175 @@ void ENDPOSITION() {
 }
 
 void grWindowEntriesReset() { visibleDisplay = 1; }
+
+// ---- over the graphics frames ----
+
+namespace {
+void openFrame(CText title, bool hidden, std::span<int32_t, 7> placement, std::span<int32_t, 3> size, int32_t kind,
+               int32_t units, CanvasHook hook, int32_t& id, int32_t& status) {
+  WindowAnchor anchor{placement[0], placement[1], placement[2], placement[3], placement[4], placement[5], placement[6]};
+  WindowSize s{size[0], size[1], size[2]};
+  RECT rect{};
+  placeWindow(anchor, s, rect);
+  int32_t driverKind = grKindFromUser(kind), menus = 0;
+  std::string text;
+  if (!hidden) {
+    int32_t k = kind;
+    DUMMPU(k, menus);
+    text = Field::str(title);
+  }
+  int16_t made = -1;
+  if (frameCreate(text.c_str(), rect, driverKind, grUnitsFromUser(units), menus, made) != 1) {
+    status = -1;
+    return;
+  }
+  frameShow(made, hidden ? 0 : visibleDisplay);
+  if (hook) canvasSetResizeHook(made, hook);
+  id = made;
+  status = 0;
+}
+}  // namespace
+
+void grOpenFirstWindow(int32_t flag, int32_t& status) {
+  if (currentWindow() != -1) return;
+  int32_t kind = 1, menus = 0, unitsCode = 0, sizeStatus = 0;
+  DUMMPU(kind, menus);
+  DUMMPV(kind, unitsCode);
+  std::array<int32_t, 3> size{};
+  std::array<int32_t, 7> place{};
+  DVISIZ(size, sizeStatus);
+  DVIPOS(place);
+  WindowSize s{size[0], size[1], size[2]};
+  if (s.width <= 0 || s.height <= 0) sizeByType(static_cast<int16_t>(flag), s);
+  WindowAnchor anchor{place[0], place[1], place[2], place[3], place[4], place[5], place[6]};
+  if (anchor.kind == kAnchorUnset) anchor = WindowAnchor{0, 0, 0, 0, 0, 0, 0};
+  RECT rect{};
+  placeWindow(anchor, s, rect);
+  char name[64] = {};
+  meswhoC(name, static_cast<int32_t>(sizeof name - 1));
+  std::string title = Field::str(Field::of(name));
+  frameResetIds();
+  int16_t id = -1;
+  if (frameCreate(title.c_str(), rect, grKindFromUser(kind), grUnitsFromUser(unitsCode), menus, id) != 1) return;
+  frameShow(id, visibleDisplay);
+  frameActivate(id);
+  frameNoClose(id);
+  grSetCurrentGraphicsWindow(id);
+  canvasSelect(id);
+  status = 0;
+}
+
+void grCloseWindows(int32_t flag) {
+  if (flag == 0) return;
+  grSetCurrentGraphicsWindow(-1);
+  frameDestroyAll();
+}
+
+void CREATECANVAS(CText title, int32_t&, std::span<int32_t, 7> placement, std::span<int32_t, 3> size,
+                  int32_t& kind, int32_t& units, CanvasHook hook, int32_t& id, int32_t& status) {
+  trace("CREATECANVAS", __LINE__);
+  openFrame(title, kind == kCanvasHidden, placement, size, kind, units, hook, id, status);
+}
+
+void CREATEPIXMAP(CText title, int32_t&, std::span<int32_t, 7> placement, std::span<int32_t, 3> size,
+                  int32_t& kind, int32_t& units, CanvasHook hook, int32_t& id, int32_t& status) {
+  trace("CREATEPIXMAP", __LINE__);
+  openFrame(title, true, placement, size, kind, units, hook, id, status);
+}
+
+void DESTROYCANVAS(int32_t& id, int32_t& status) {
+  trace("DESTROYCANVAS", __LINE__);
+  int16_t frameId = internal(id);
+  FrameRecord* r = nullptr;
+  if (frameId == currentWindow()) status = -1;
+  else if (frameFind(frameId, r) != 1) status = -2;
+  else status = frameDestroy(r->frame) == 1 ? 0 : -3;
+}
+
+int32_t GETWINLABEL(int32_t& id, Text title) {
+  trace("GETWINLABEL", __LINE__);
+  HWND frame{};
+  Status16 s = grFrameHandle(internal(id), frame);
+  if (s != 1) return s;
+  char text[256] = {};
+  GetWindowText(frame, text, static_cast<int>(sizeof text));
+  Field::set(title, text);
+  return s;
+}
+
+namespace {
+Status16 frameRect(int32_t id, RECT& rect) {
+  HWND frame{};
+  Status16 s = grFrameHandle(internal(id), frame);
+  if (s != 1) return s;
+  GetWindowRect(frame, &rect);
+  return s;
+}
+}  // namespace
+
+int32_t GETWINSIZE(int32_t& id, int32_t& width, int32_t& height) {
+  trace("GETWINSIZE", __LINE__);
+  RECT r{};
+  Status16 s = frameRect(id, r);
+  if (s != 1) return s;
+  width = r.right - r.left;
+  height = r.bottom - r.top;
+  return s;
+}
+
+int32_t GETWINPOS(int32_t& id, int32_t& x, int32_t& y) {
+  trace("GETWINPOS", __LINE__);
+  RECT r{};
+  Status16 s = frameRect(id, r);
+  if (s != 1) return s;
+  x = r.left;
+  y = r.top;
+  return s;
+}
+
+void DISABLEZOOM(int32_t& kind, int32_t& flag) {
+  trace("DISABLEZOOM", __LINE__);
+  framePopupEnableByKind(grKindFromUser(kind), flag);
+}
+
+void ZOOMMENU(int32_t& kind, int32_t& flag) {
+  trace("ZOOMMENU", __LINE__);
+  frameMenuEnableByKind(grKindFromUser(kind), flag);
+}
+
+int32_t GETPICKLOCATION(int32_t& code, float& x, float& y, int32_t& window) {
+  trace("GETPICKLOCATION", __LINE__);
+  lineFlush();
+  grSetCursorMode(1);
+  if (!sysGetTracking()) grStartFeedback(kOverlayCrosshair);
+  int16_t id = 0, c = 0, px = 0, py = 0;
+  grWaitEvent(id, c, px, py);
+  grSetCursorMode(0);
+  canvasOverlaysReset(kOverlayAll);
+  window = grExternalId(id);
+  x = px;
+  y = py;
+  code = c;
+  return code;
+}
+
+int32_t DOBRUSH(int32_t& maximum, int32_t& count, double* xs, double* ys, int32_t& code) {
+  trace("DOBRUSH", __LINE__);
+  if (!sysGetBrushMode()) return sysGetBrushMode();
+  sysSetBrushCapture(static_cast<int16_t>(std::clamp<int32_t>(maximum, 0, INT16_MAX)), &count, xs, ys);
+  int16_t id = 0, c = 0, px = 0, py = 0;
+  grWaitEvent(id, c, px, py);
+  code = c;
+  grSetCursorMode(0);
+  return sysGetBrushMode();
+}
+
+void FLUSHPOINTSBUFFER() {
+  trace("FLUSHPOINTSBUFFER", __LINE__);
+  grFlushMouse();
+}
+
+int32_t grTimerPump() {
+  grPumpMessages();
+  return 1;
+}

@@ -1,0 +1,99 @@
+// Graphics windows opened, queried and closed through the entries, on grprobe without a frame of
+// its own: the display start with flag 1, ids and titles, canvases made and destroyed by id, the
+// close with either flag, and picks and key strokes from scripted clicks.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e.h"
+#include "tests/support/gavtest.h"
+
+namespace {
+RunResult runCalls(const TempDir& d, const std::vector<std::string>& calls, const std::vector<std::string>& script = {}) {
+  writeLines(d.path() / "calls.txt", calls);
+  writeLines(d.path() / "events.txt", script);
+  writeLines(d.path() / "screen.txt", {"screen 1024 768"});
+  std::map<std::string, std::string> env = {{"GAV_WIN32_SCRIPT", d.file("events.txt")},
+                                            {"GAV_WIN32_CONFIG", d.file("screen.txt")}};
+  return gavexec({"--program", binPath("grprobe"), "--types", "t", "noframe,quiet,calls=calls.txt"}, d.path(), env);
+}
+
+struct Row {
+  const char* call;
+  const char* answer;
+};
+
+void expectTable(const std::vector<Row>& rows, const std::vector<std::string>& script = {}) {
+  TempDir d;
+  std::vector<std::string> calls;
+  for (const Row& r : rows) calls.push_back(r.call);
+  RunResult run = runCalls(d, calls, script);
+  size_t from = 0;
+  for (const Row& r : rows) {
+    size_t at = run.output.find(std::string("\n") + r.answer + "\n", from);
+    if (from == 0 && run.output.rfind(std::string(r.answer) + "\n", 0) == 0) at = 0;
+    EXPECT_NE(at, std::string::npos) << r.call << " should answer " << r.answer << "\n" << run.output;
+    if (at != std::string::npos) from = at + 1;
+  }
+}
+
+TEST(GraphicsWindows, TheDisplayStartOpensOneWindowAndTheCloseTakesThemAll) {
+  expectTable({
+      {"GVWININIT 0", "GVWININIT = 0 current -1"},
+      {"frame 0", "frame = none"},
+      // Flag 1: a frame of size type 1 at the top left, titled with the program's name.
+      {"GVWININIT 1", "GVWININIT = 0 current 0"},
+      {"frame 9999", "frame = \"GRPROBE\" shown no quit close greyed"},
+      {"GETWINPOS 9999", "GETWINPOS = 1 0,0"},
+      {"GETWINSIZE 0", "GETWINSIZE = 1 640x499"},
+      {"GEVTHN", "GEVTHN = 0 0"},
+      {"GETFRAME4LABEL GRPROBE", "GETFRAME4LABEL = 1 9999"},
+      {"GETWINLABEL 9999", "GETWINLABEL = 1 \"GRPROBE\""},
+      // A second start opens nothing and leaves the status as the caller set it.
+      {"GVWININIT 1", "GVWININIT = -5 current 0"},
+      {"frame 1", "frame = none"},
+      {"DESTROYCANVAS 9999", "DESTROYCANVAS = -1"},
+      {"DESTROYCANVAS 0", "DESTROYCANVAS = -1"},
+      {"DESTROYCANVAS 42", "DESTROYCANVAS = -2"},
+      {"CREATECANVAS 1 1 200 100 Second view", "CREATECANVAS = 0 1"},
+      {"frame 1", "frame = \"Second view\" shown quit close"},
+      {"GETFRAME4LABEL Second view", "GETFRAME4LABEL = 1 1"},
+      {"GETWINLABEL 42", "GETWINLABEL = 0 \"untouched\""},
+      {"DESTROYCANVAS 1", "DESTROYCANVAS = 0"},
+      {"GETFRAME4LABEL Second view", "GETFRAME4LABEL = 0 -1"},
+      {"set_visible_display 0", "set_visible_display = -"},
+      // Ids go on after the last one given.
+      {"CREATECANVAS 1 1 200 100 Hidden view", "CREATECANVAS = 0 2"},
+      {"frame 2", "frame = \"Hidden view\" hidden quit close"},
+      {"CREATECANVAS 9 1 200 100 Pixmap", "CREATECANVAS = 0 3"},
+      {"frame 3", "frame = \"View 3\" hidden quit close"},
+      {"GVWINCLOSE 0", "GVWINCLOSE = current 0"},
+      {"frame 9999", "frame = \"GRPROBE\" shown no quit close greyed"},
+      {"GVWINCLOSE 1", "GVWINCLOSE = current -1"},
+      {"frame 0", "frame = none"},
+      {"frame 2", "frame = none"},
+      {"frame 3", "frame = none"},
+      // With no current graphics window a new start opens one again.
+      {"GVWININIT 1", "GVWININIT = 0 current 0"},
+  });
+}
+
+TEST(GraphicsWindows, PicksAndKeyStrokesComeFromScriptedClicks) {
+  expectTable(
+      {
+          {"GVWININIT 1", "GVWININIT = 0 current 0"},
+          {"GETZRAST 9999", "GETZRAST = 1 434"},
+          {"GetXKeyStroke", "GetXKeyStroke = 0 0 -1"},
+          // The window position with y counted upwards from the bottom of the 434-pixel canvas.
+          {"GETPICKLOCATION", "GETPICKLOCATION = 2 code 2 at 30,394 window 9999"},
+          {"GetXKeyStroke", "GetXKeyStroke = 1 50 0"},
+          {"GetXKeyStroke", "GetXKeyStroke = 0 0 -1"},
+          {"GETPICKLOCATION", "GETPICKLOCATION = 6 code 6 at 10,414 window 9999"},
+          {"modes", "modes = cursor 0 tracking 0 drag 0 pan 0 brush 0 overlays 0"},
+          {"GETPICKLOCATION", "GETPICKLOCATION = 7 code 7 at 100,34 window 9999"},
+      },
+      {"click middle GRPROBE 30 40", "click right GRPROBE 10 20 shift", "click left GRPROBE 100 400 ctrl"});
+}
+
+}  // namespace
