@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "graphics/win32/driver/canvasdraw.h"
 #include "graphics/win32/driver/canvastesting.h"
 #include "graphics/win32/driver/entries.h"
+#include "graphics/win32/driver/frames.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/patterns.h"
 #include "graphics/win32/driver/sysstate.h"
 
@@ -284,4 +287,81 @@ TEST_F(Entries, KeyStrokeWithoutAButtonLeavesItsOutputs) {
   EXPECT_EQ(second, 7);
 }
 
+}  // namespace
+
+namespace {
+class WindowEntries : public Entries {
+ protected:
+  void SetUp() override {
+    Entries::SetUp();
+    grSetCurrentGraphicsWindow(1);
+    const float identity[6] = {1, 0, 0, 1, 0, 0};
+    canvasSetPageTransform(identity, identity);
+  }
+  void TearDown() override {
+    grSetCurrentGraphicsWindow(-1);
+    grWindowEntriesReset();
+    Entries::TearDown();
+  }
+  static int32_t mask() {
+    int32_t m = 0;
+    double parameter = 0;
+    canvasOverlayState(1, m, parameter);
+    return m;
+  }
+};
+
+TEST_F(WindowEntries, EachFeedbackEntrySwitchesItsOverlay) {
+  double x1 = 10, y1 = 10, x2 = 20, y2 = 15, ratio = 0.5, radius = 4;
+  int32_t one = 1, zero = 0;
+  struct Case {
+    const char* entry;
+    std::function<void()> call;
+    int32_t mask;
+  } cases[] = {
+      {"WINDOWCIRCLE", [] { WINDOWCIRCLE(); }, 1},
+      {"WINDOWBOXES", [] { WINDOWBOXES(); }, 4},
+      {"WINDOWLINES", [] { WINDOWLINES(); }, 8},
+      {"WINDOWPOLY", [&] { WINDOWPOLY(x1, y1, x2, y2); }, 16},
+      {"WINDOWPARA", [&] { WINDOWPARA(x1, y1, x2, y2); }, 256},
+      {"WINDOWRATIO", [&] { WINDOWRATIO(x1, y1, ratio); }, 4 | 32},
+      {"CURSORCIRCLE 1", [&] { CURSORCIRCLE(one, radius); }, 64},
+      {"STARTPOSITION", [&] { STARTPOSITION(x1, y1); }, 2},
+  };
+  for (const Case& c : cases) {
+    WINDOWDONE();
+    ASSERT_EQ(mask(), 0) << c.entry;
+    c.call();
+    EXPECT_EQ(mask(), c.mask) << c.entry;
+  }
+  CURSORCIRCLE(one, radius);
+  CURSORCIRCLE(zero, radius);
+  EXPECT_EQ(mask() & 64, 0);
+  ENDPOSITION();
+  EXPECT_EQ(mask(), 0);
+  EXPECT_EQ(grCursorMode(), 0);
+}
+
+TEST_F(WindowEntries, KindsUnitsAndCursorKindsTranslate) {
+  for (auto [user, driver] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{9, 9}, std::pair{5, 5}}) {
+    EXPECT_EQ(grKindFromUser(user), driver) << user;
+    EXPECT_EQ(grKindToUser(driver), user) << user;
+  }
+  for (auto [user, units] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{7, 7}}) EXPECT_EQ(grUnitsFromUser(user), units);
+  const int32_t modes[] = {0, 1, 5, 2, 6, 7, 13, 3, 4, 0, 0};
+  for (int32_t kind = 0; kind <= 10; ++kind) {
+    int32_t k = kind;
+    WINDOWCURSOR(k);
+    EXPECT_EQ(grCursorMode(), modes[kind]) << kind;
+  }
+  int32_t minus = -3;
+  WINDOWCURSOR(minus);
+  EXPECT_EQ(grCursorMode(), 0);
+  // WINDOWUNITS gives every canvas of the kind its units.
+  int32_t ordinary = 1, map = 2;
+  WINDOWUNITS(ordinary, map);
+  CanvasRecord* r = nullptr;
+  ASSERT_EQ(canvasFind(1, r), 1);
+  EXPECT_EQ(r->transform.units, 1);
+}
 }  // namespace
