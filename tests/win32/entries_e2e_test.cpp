@@ -10,45 +10,16 @@
 
 #include "tests/e2e/e2e.h"
 #include "tests/support/gavtest.h"
+#include "tests/win32/probecalls.h"
 #include "tests/win32/snapshots.h"
 
 namespace {
-// A 408 x 327 frame: its 400 x 300 client starts at (4, 23) of a snapshot.
+// The client of grprobe's frame starts at (4, 23) of a snapshot.
 constexpr int kW = 400, kH = 300, kLeft = 4, kTop = 23;
-const std::vector<std::string> kScreen = {"window 0 0 408 327", "SM_CXFRAME 4", "SM_CYFRAME 4", "SM_CYCAPTION 19"};
 constexpr uint32_t kRed = 0xFF0000, kGreen = 0x00FF00;
 
-struct Row {
-  const char* call;
-  const char* answer;  // the line the call prints
-};
-
-RunResult runCalls(const TempDir& d, const std::vector<std::string>& calls, std::map<std::string, std::string> env = {},
-                   const std::vector<std::string>& script = {}) {
-  writeLines(d.path() / "calls.txt", calls);
-  writeLines(d.path() / "events.txt", script);
-  writeLines(d.path() / "screen.txt", kScreen);
-  env["GAV_WIN32_SCRIPT"] = d.file("events.txt");
-  env["GAV_WIN32_CONFIG"] = d.file("screen.txt");
-  return gavexec({"--program", binPath("grprobe"), "--types", "t", "quiet,calls=calls.txt"}, d.path(), env);
-}
-
-// Runs the rows' calls and expects their answers in order.
-void expectTable(const std::vector<Row>& rows, std::map<std::string, std::string> env = {}) {
-  TempDir d;
-  std::vector<std::string> calls;
-  for (const Row& r : rows) calls.push_back(r.call);
-  RunResult run = runCalls(d, calls, env);
-  size_t from = 0;
-  for (const Row& r : rows) {
-    size_t at = run.output.find(std::string("\n") + r.answer + "\n", from);
-    EXPECT_NE(at, std::string::npos) << r.call << " should answer " << r.answer << "\n" << run.output;
-    if (at != std::string::npos) from = at + 1;
-  }
-}
-
 TEST(EntryCalls, DrawingStateEntriesAdaptTheirCallsAndLeaveTheColourWords) {
-  expectTable({
+  expectCallTable({
       {"SETLINECOLOR i2", "SETLINECOLOR = 1 [131072 0 0]"},
       {"SETFILLCOLOR k0/32000/32000/0", "SETFILLCOLOR = 1 [-65536 2097184000 0]"},
       {"SETGVLINECAP 0", "SETGVLINECAP = 1"},
@@ -83,13 +54,15 @@ TEST(EntryCalls, DrawingStateEntriesAdaptTheirCallsAndLeaveTheColourWords) {
 }
 
 TEST(EntryCalls, AWhiteCanvasGivesAWhiteBackground) {
-  expectTable({{"grBackgroundColour", "grBackgroundColour = 0x00ffffff"}}, {{"CANVASCOLOR", "white"}});
+  ProbeRun white;
+  white.env = {{"CANVASCOLOR", "white"}};
+  expectCallTable({{"grBackgroundColour", "grBackgroundColour = 0x00ffffff"}}, white);
 }
 
 TEST(EntryCalls, TileNumbersModesAndTheRememberedTriple) {
   TempDir d;
   writeLines(d.path() / "p.xbm", {"#define p_width 8", "#define p_height 2", "static char p_bits[] = {", "0x0f, 0xf0};"});
-  RunResult r = runCalls(d, {
+  RunResult r = runProbeCalls(d, {
                                 "SETTILEPAT 5 0 0",
                                 "pattern 5 p.xbm",
                                 "pattern 6 missing.xbm",
@@ -102,18 +75,13 @@ TEST(EntryCalls, TileNumbersModesAndTheRememberedTriple) {
                                 "GRACONTEXTRESET",
                                 "SETTILEPAT 5 16 16",
                             });
-  const char* answers[] = {
-      // Before the pattern exists: 2, and again once it does, since nothing was built.
-      "SETTILEPAT = 2 mode 0", "pattern = 0 8x2 8", "pattern = 1 0x0 0", "SETTILEPAT = 0 mode 0",
-      "SETTILEPAT = 0 mode 0", "SETTILEPAT = 0 mode 0", "SETTILEPAT = 0 mode 1", "SETTILEPAT = 3 mode 1",
-      "SETTILEPAT = 0 mode 0", "GRACONTEXTRESET = -", "SETTILEPAT = 0 mode 0",
-  };
-  size_t from = 0;
-  for (const char* a : answers) {
-    size_t at = r.output.find(std::string("\n") + a + "\n", from);
-    ASSERT_NE(at, std::string::npos) << a << "\n" << r.output;
-    from = at + 1;
-  }
+  expectLinesInOrder(r, {
+                            // Before the pattern exists: 2, and again once it does, since nothing was built.
+                            "SETTILEPAT = 2 mode 0", "pattern = 0 8x2 8", "pattern = 1 0x0 0", "SETTILEPAT = 0 mode 0",
+                            "SETTILEPAT = 0 mode 0", "SETTILEPAT = 0 mode 0", "SETTILEPAT = 0 mode 1",
+                            "SETTILEPAT = 3 mode 1", "SETTILEPAT = 0 mode 0", "GRACONTEXTRESET = -",
+                            "SETTILEPAT = 0 mode 0",
+                        });
 }
 
 // The client pixels of a snapshot of the whole client tiled with the pattern, as text: '1'
@@ -166,7 +134,7 @@ TEST(EntryCalls, TiledPolygonsShowPatternsOfEveryFormatAndNetpbmsFiles) {
   calls.push_back("SETTILEPAT -" + std::to_string(files.size()) + " 0 0");
   calls.push_back("TILEPOLYGON 4 0 0 400 0 400 300 0 300");
   calls.push_back("snapshot clear.png");
-  RunResult r = runCalls(d, calls);
+  RunResult r = runProbeCalls(d, calls);
   for (const std::string& f : files) {
     SnapshotPicture p = readSnapshotPicture(d, f + ".png");
     ASSERT_EQ(p.width, 408) << f;

@@ -8,38 +8,20 @@
 
 #include "tests/e2e/e2e.h"
 #include "tests/support/gavtest.h"
+#include "tests/win32/probecalls.h"
 
 namespace {
-RunResult runCalls(const TempDir& d, const std::vector<std::string>& calls, const std::vector<std::string>& script = {}) {
-  writeLines(d.path() / "calls.txt", calls);
-  writeLines(d.path() / "events.txt", script);
-  writeLines(d.path() / "screen.txt", {"screen 1024 768"});
-  std::map<std::string, std::string> env = {{"GAV_WIN32_SCRIPT", d.file("events.txt")},
-                                            {"GAV_WIN32_CONFIG", d.file("screen.txt")}};
-  return gavexec({"--program", binPath("grprobe"), "--types", "t", "noframe,quiet,calls=calls.txt"}, d.path(), env);
-}
-
-struct Row {
-  const char* call;
-  const char* answer;
-};
-
-void expectTable(const std::vector<Row>& rows, const std::vector<std::string>& script = {}) {
-  TempDir d;
-  std::vector<std::string> calls;
-  for (const Row& r : rows) calls.push_back(r.call);
-  RunResult run = runCalls(d, calls, script);
-  size_t from = 0;
-  for (const Row& r : rows) {
-    size_t at = run.output.find(std::string("\n") + r.answer + "\n", from);
-    if (from == 0 && run.output.rfind(std::string(r.answer) + "\n", 0) == 0) at = 0;
-    EXPECT_NE(at, std::string::npos) << r.call << " should answer " << r.answer << "\n" << run.output;
-    if (at != std::string::npos) from = at + 1;
-  }
+// grprobe without a frame of its own, on a screen of 1024 x 768.
+ProbeRun noFrame(const std::vector<std::string>& script = {}) {
+  ProbeRun how;
+  how.steps = "noframe,quiet";
+  how.screen = {"screen 1024 768"};
+  how.script = script;
+  return how;
 }
 
 TEST(GraphicsWindows, TheDisplayStartOpensOneWindowAndTheCloseTakesThemAll) {
-  expectTable({
+  expectCallTable({
       {"GVWININIT 0", "GVWININIT = 0 current -1"},
       {"frame 0", "frame = none"},
       // Flag 1: a frame of size type 1 at the top left, titled with the program's name.
@@ -76,11 +58,11 @@ TEST(GraphicsWindows, TheDisplayStartOpensOneWindowAndTheCloseTakesThemAll) {
       {"frame 3", "frame = none"},
       // With no current graphics window a new start opens one again.
       {"GVWININIT 1", "GVWININIT = 0 current 0"},
-  });
+  }, noFrame());
 }
 
 TEST(GraphicsWindows, PicksAndKeyStrokesComeFromScriptedClicks) {
-  expectTable(
+  expectCallTable(
       {
           {"GVWININIT 1", "GVWININIT = 0 current 0"},
           {"GETZRAST 9999", "GETZRAST = 1 434"},
@@ -93,7 +75,7 @@ TEST(GraphicsWindows, PicksAndKeyStrokesComeFromScriptedClicks) {
           {"modes", "modes = cursor 0 tracking 0 drag 0 pan 0 brush 0 overlays 0"},
           {"GETPICKLOCATION", "GETPICKLOCATION = 7 code 7 at 100,34 window 9999"},
       },
-      {"click middle GRPROBE 30 40", "click right GRPROBE 10 20 shift", "click left GRPROBE 100 400 ctrl"});
+      noFrame({"click middle GRPROBE 30 40", "click right GRPROBE 10 20 shift", "click left GRPROBE 100 400 ctrl"}));
 }
 
 }  // namespace

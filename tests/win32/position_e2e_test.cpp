@@ -3,42 +3,23 @@
 // removed (snapshots read with pngtopnm), also as a serial tablet on a pseudo-terminal drives it.
 #include <gtest/gtest.h>
 
-#include <poll.h>
-#include <pty.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/e2e/e2e.h"
 #include "tests/support/gavtest.h"
+#include "tests/support/ptytablet.h"
+#include "tests/win32/probecalls.h"
 #include "tests/win32/snapshots.h"
 
 namespace {
+// The client of grprobe's frame starts at (4, 23) of a snapshot.
 constexpr int kW = 400, kH = 300, kLeft = 4, kTop = 23;
-const std::vector<std::string> kScreen = {"window 0 0 408 327", "SM_CXFRAME 4", "SM_CYFRAME 4", "SM_CYCAPTION 19"};
 
-RunResult runCalls(const TempDir& d, const std::string& steps, const std::vector<std::string>& calls) {
-  writeLines(d.path() / "calls.txt", calls);
-  writeLines(d.path() / "events.txt", {});
-  writeLines(d.path() / "screen.txt", kScreen);
-  std::map<std::string, std::string> env = {{"GAV_WIN32_SCRIPT", d.file("events.txt")},
-                                            {"GAV_WIN32_CONFIG", d.file("screen.txt")}};
-  return gavexec({"--program", binPath("grprobe"), "--types", "t", steps + ",calls=calls.txt"}, d.path(), env);
-}
-
-// Each answer in order in the output.
-void expectAnswers(const RunResult& r, const std::vector<std::string>& answers) {
-  size_t from = 0;
-  for (const std::string& a : answers) {
-    size_t at = r.output.find("\n" + a + "\n", from);
-    EXPECT_NE(at, std::string::npos) << a << "\n" << r.output;
-    if (at != std::string::npos) from = at + 1;
-  }
+RunResult runCalls(const TempDir& d, const char* steps, const std::vector<std::string>& calls) {
+  ProbeRun how;
+  how.steps = steps;
+  return runProbeCalls(d, calls, how);
 }
 
 TEST(WindowEntries, IdsTitlesCursorKindsAndModes) {
@@ -49,7 +30,7 @@ TEST(WindowEntries, IdsTitlesCursorKindsAndModes) {
                           "WINDOWCURSOR 6", "modes", "WINDOWCURSOR 0", "modes", "WINDOWCURSOR 4", "modes",
                           "WINDOWCURSOR 9", "modes", "TRACKAE 1", "DRAGAE", "modes", "TRACKAE 2", "SETBRUSH", "modes",
                           "PANAE", "modes"});
-  expectAnswers(r, {
+  expectLinesInOrder(r, {
                        // Before it is the current graphics window the canvas answers with its own id.
                        "GETFRAME4LABEL = 1 1",
                        "grSelectWindow = -",
@@ -79,7 +60,7 @@ TEST(WindowEntries, BothHeightEntriesLeaveTheSameWindows) {
     RunResult r = runCalls(d, "quiet", {"grSelectWindow 1", e + " 9999 50", "GETZRAST 1", e + " 1 20", "GETZRAST 1"});
     // 50 page units of the identity page matrix are 150 pixels of a 300-pixel short side; then
     // the short side is 150 and 20 units are 30 pixels.
-    expectAnswers(r, {"resize 9999 400x150", "GETZRAST = 1 150", "resize 9999 400x30", "GETZRAST = 1 30"});
+    expectLinesInOrder(r, {"resize 9999 400x150", "GETZRAST = 1 150", "resize 9999 400x30", "GETZRAST = 1 30"});
     for (size_t at; (at = r.output.find(e)) != std::string::npos;) r.output.replace(at, e.size(), "HEIGHT");
     dumps[i] = r.output;
   }
@@ -113,7 +94,7 @@ TEST(PositionEntries, TheCrosshairIsShownMovedAndRemovedExactly) {
                          {"grSelectWindow 1", "snapshot before.png", "STARTPOSITION 50 50", "modes",
                           "snapshot during.png", "UPDATEPOSITION 60 40", "snapshot moved.png", "ENDPOSITION", "modes",
                           "snapshot after.png"});
-  expectAnswers(r, {"modes = cursor 1 tracking 0 drag 0 pan 0 brush 0 overlays 2",
+  expectLinesInOrder(r, {"modes = cursor 1 tracking 0 drag 0 pan 0 brush 0 overlays 2",
                     "modes = cursor 0 tracking 0 drag 0 pan 0 brush 0 overlays 0"});
   SnapshotPicture before = readSnapshotPicture(d, "before.png");
   // Window units of the identity page matrix are 3 pixels; y counts up from the bottom.
@@ -121,50 +102,6 @@ TEST(PositionEntries, TheCrosshairIsShownMovedAndRemovedExactly) {
   EXPECT_TRUE(crosshairAt(differences(before, readSnapshotPicture(d, "moved.png")), 180, 180));
   EXPECT_TRUE(differences(before, readSnapshotPicture(d, "after.png")).empty());
 }
-
-// A tablet on the master side of a pseudo-terminal: each point request "P" gets the next record.
-class Tablet {
- public:
-  explicit Tablet(std::vector<std::string> records) : records_(records.begin(), records.end()) {
-    char name[128];
-    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) throw std::runtime_error("openpty");
-    path_ = name;
-    thread_ = std::thread([this] { serve(); });
-  }
-  ~Tablet() {
-    stop_ = true;
-    thread_.join();
-    ::close(master_);
-    ::close(slave_);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  void serve() {
-    std::string line;
-    while (!stop_) {
-      pollfd p{master_, POLLIN, 0};
-      if (::poll(&p, 1, 20) <= 0) continue;
-      char c;
-      if (::read(master_, &c, 1) != 1) continue;
-      if (c != '\n') {
-        line += c;
-        continue;
-      }
-      if (line == "P" && !records_.empty()) {
-        std::string reply = records_.front() + "\r\n";
-        records_.pop_front();
-        (void)!::write(master_, reply.data(), reply.size());
-      }
-      line.clear();
-    }
-  }
-  int master_ = -1, slave_ = -1;
-  std::string path_;
-  std::deque<std::string> records_;
-  std::thread thread_;
-  std::atomic<bool> stop_{false};
-};
 
 // A record of "(A4,2F8.0)": the key code and the point in thousandths of a unit.
 std::string record(const char* code, int x, int y) {
@@ -181,7 +118,7 @@ TEST(PositionEntries, ATrackingTabletDrivesTheCrosshair) {
                          {"grSelectWindow 1", "snapshot before.png", "digitize " + tablet.path(), "modes",
                           "snapshot after.png"});
   // The tracking reports move the feedback (the canvas hears the motion); the button ends it.
-  expectAnswers(r, {"motion 50.0 50.0 4", "motion 60.0 40.0 4", "digitize = 0 key 1 at 70.00 30.00",
+  expectLinesInOrder(r, {"motion 50.0 50.0 4", "motion 60.0 40.0 4", "digitize = 0 key 1 at 70.00 30.00",
                     "modes = cursor 0 tracking 0 drag 0 pan 0 brush 0 overlays 0"});
   EXPECT_EQ(r.output.find("motion 70.0"), std::string::npos) << r.output;
   EXPECT_TRUE(differences(readSnapshotPicture(d, "before.png"), readSnapshotPicture(d, "after.png")).empty());
