@@ -127,6 +127,24 @@ int32_t eachToken(const std::string& line, F f) {
   return 0;
 }
 
+// Hands the value of every hex token of the remaining lines to use, which answers false once
+// the pattern is full; 4 for a token with a bad character or data past the pattern.
+template <typename F>
+int32_t eachHexValue(std::FILE* f, F use) {
+  std::string line;
+  while (readLine(f, line)) {
+    int32_t s = eachToken(line, [&](const std::string& token) {
+      int32_t value = 0;
+      int32_t p = patParseHex(token.c_str(), value);
+      if (p == 1) return 4;
+      if (p < 0) return 0;
+      return use(value) ? 0 : 4;
+    });
+    if (s != 0) return s;
+  }
+  return 0;
+}
+
 int32_t finish(const RowWriter& out, int32_t width, int32_t height, int32_t& w, int32_t& h, int32_t& count) {
   if (!out.complete()) return 4;
   w = width;
@@ -147,17 +165,9 @@ int32_t readXBitmap(std::FILE* f, const std::string& first, int32_t& h, int32_t&
     if (!readLine(f, line)) return 2;
   } while (line.rfind("static ", 0) != 0);
   RowWriter out(bits, width, height);
-  while (readLine(f, line)) {
-    int32_t s = eachToken(line, [&](const std::string& token) {
-      int32_t value = 0;
-      int32_t p = patParseHex(token.c_str(), value);
-      if (p == 1) return 4;
-      if (p < 0) return 0;
-      // The text keeps the leftmost pixel in the lowest bit.
-      return out.add(patReverseBits(static_cast<uint8_t>(value & 0xFF))) ? 0 : 4;
-    });
-    if (s != 0) return s;
-  }
+  // The text keeps the leftmost pixel in the lowest bit.
+  int32_t s = eachHexValue(f, [&](int32_t value) { return out.add(patReverseBits(static_cast<uint8_t>(value & 0xFF))); });
+  if (s != 0) return s;
   return finish(out, width, height, w, h, count);
 }
 
@@ -199,19 +209,13 @@ int32_t readIcon(std::FILE* f, const std::string& first, int32_t& h, int32_t& w,
   std::string line;
   if (!readLine(f, line)) return 2;
   RowWriter out(bits, width, height);
-  while (readLine(f, line)) {
-    int32_t s = eachToken(line, [&](const std::string& token) {
-      int32_t value = 0;
-      int32_t p = patParseHex(token.c_str(), value);
-      if (p == 1) return 4;
-      if (p < 0) return 0;
-      if (!out.addRaw(static_cast<uint8_t>((value >> 8) & 0xFF)) || !out.addRaw(static_cast<uint8_t>(value & 0xFF)))
-        return 4;
-      if (out.dataBytes() % out.rowDataBytes() == 0 && !out.closeRow()) return 4;
-      return 0;
-    });
-    if (s != 0) return s;
-  }
+  // Each value gives two bytes, its high byte first.
+  int32_t s = eachHexValue(f, [&](int32_t value) {
+    if (!out.addRaw(static_cast<uint8_t>((value >> 8) & 0xFF)) || !out.addRaw(static_cast<uint8_t>(value & 0xFF)))
+      return false;
+    return out.dataBytes() % out.rowDataBytes() != 0 || out.closeRow();
+  });
+  if (s != 0) return s;
   return finish(out, width, height, w, h, count);
 }
 
