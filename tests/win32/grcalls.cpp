@@ -7,6 +7,7 @@
 // colour's words follow in brackets as the call left them.
 #include "tests/win32/grcalls.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -416,6 +417,22 @@ const std::map<std::string, Handler>& handlers(HWND& frame) {
     int32_t r = GETPICKLOCATION(code, x, y, window);
     return n(r) + " code " + n(code) + " at " + n(static_cast<int32_t>(x)) + "," + n(static_cast<int32_t>(y)) +
            " window " + n(window);
+  };
+  h["GETXWINID"] = [](Call& c) {
+    int32_t id = c.i();
+    Chars<16> text;
+    text.set("untouched");
+    int32_t r = GETXWINID(id, text);
+    return n(r) + " " + (text.str().rfind("0x", 0) == 0 ? "hex" : text.str());
+  };
+  // DOBRUSH MAX: the points brushed until the brush mode ends, the first of them in page units.
+  h["DOBRUSH"] = [](Call& c) {
+    int32_t maximum = c.i(), count = -1, code = -1;
+    std::vector<double> xs(static_cast<size_t>(std::max(maximum, 1))), ys(xs.size());
+    int32_t r = DOBRUSH(maximum, count, xs.data(), ys.data(), code);
+    char first[48] = "";
+    if (count > 0) std::snprintf(first, sizeof first, " first %.1f,%.1f", xs[0], ys[0]);
+    return n(r) + " count " + n(count) + " code " + n(code) + first;
   };
   h["FLUSHPOINTSBUFFER"] = [](Call&) {
     FLUSHPOINTSBUFFER();

@@ -79,3 +79,26 @@ TEST(GraphicsWindows, PicksAndKeyStrokesComeFromScriptedClicks) {
 }
 
 }  // namespace
+
+namespace {
+TEST(GraphicsWindows, HandlesAndBrushedPoints) {
+  ProbeRun how = noFrame({"down left GRPROBE 10 10", "move GRPROBE 20 20", "move GRPROBE 30 20", "up left GRPROBE 30 20"});
+  // Without the readout line, whose texts the brush strokes would update.
+  how.env = {{"GAVWINDOWSTATS", "off"}};
+  expectCallTable(
+      {
+          {"GVWININIT 1", "GVWININIT = 0 current 0"},
+          {"GETXWINID 9999", "GETXWINID = 1 hex"},
+          {"GETXWINID 42", "GETXWINID = 0 untouched"},
+          // Outside brush mode only the mode comes back.
+          {"DOBRUSH 10", "DOBRUSH = 0 count -1 code -1"},
+          {"SETBRUSH", "SETBRUSH = -"},
+          {"modes", "modes = cursor 1 tracking 0 drag 0 pan 0 brush 1 overlays 0"},
+          // The press, two moves with the button held, and the release that ends the mode (code 0);
+          // the points are map coordinates, all 0 while no map transform is set.
+          {"DOBRUSH 10", "DOBRUSH = 0 count 3 code 0 first 0.0,0.0"},
+          {"modes", "modes = cursor 0 tracking 0 drag 0 pan 0 brush 0 overlays 0"},
+      },
+      how);
+}
+}  // namespace
