@@ -279,6 +279,46 @@ TEST_F(Entries, TheRecordingChannelTakesShapesInsteadOfTheCanvas) {
   EXPECT_EQ(clientPixel(win, 30, kH - 40), kBlack);
 }
 
+TEST_F(Entries, PointCountsAboveTheLimitsReportAnAssertionAndTheCallGoesOn) {
+  auto red = indexColour(2);
+  SETLINECOLOR(red);
+  SETFILLCOLOR(red);
+  struct Case {
+    const char* entry;
+    int32_t (*call)(int32_t&, std::span<const float>);
+    int32_t count;
+    const char* line;
+  } cases[] = {{"DRAWLINES", DRAWLINES, 511, "line 100"},
+               {"FILLPOLYGON", FILLPOLYGON, 5011, "line 119"},
+               {"TILEPOLYGON", TILEPOLYGON, 5011, "line 140"}};
+  for (const Case& c : cases) {
+    // A zigzag over the client: every point inside it.
+    std::vector<float> points;
+    for (int32_t i = 0; i < c.count; ++i) {
+      points.push_back(static_cast<float>(i % kW));
+      points.push_back(static_cast<float>(i % 2 ? 5 : kH - 5));
+    }
+    int32_t n = c.count;
+    clear();
+    ::testing::internal::CaptureStderr();
+    c.call(n, points);
+    std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find(std::string("Assertion failed:  graphics\\win32\\driver\\igl_for, ") + c.line), std::string::npos)
+        << c.entry << ": " << err;
+    if (c.call == TILEPOLYGON) continue;  // no tile pattern is set
+    int lit = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) lit += clientPixel(win, x, y) == kRed;
+    EXPECT_GT(lit, kW) << c.entry;
+  }
+  // At the limit nothing is reported.
+  int32_t n = 510;
+  std::vector<float> points(1020, 1.0f);
+  ::testing::internal::CaptureStderr();
+  DRAWLINES(n, points);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr().find("igl_for"), std::string::npos);
+}
+
 TEST_F(Entries, KeyStrokeWithoutAButtonLeavesItsOutputs) {
   char key = 'q';
   int32_t second = 7;
