@@ -59,6 +59,10 @@ bool journalTabloBefore(const std::string& file);
 // safe: a record free now and free before takes its old bytes, free records at the end beyond
 // the old length go; a live record, or one another run freed, stays as it is.
 void restoreTabloDir(const std::string& file, const std::string& original);
+// Before a dead run's journal is undone: a TABLO directory file whose write in place the end of
+// the run cut short reads whole again (a record cut short at its end goes, a record torn into
+// something no table could be is freed).
+void repairTabloDir(const std::string& file);
 void journalReset();
 // True when what the run's journals hold would undo the file at path should the run die now: a
 // file in a coverage directory the run journaled, or in a TABLO directory where it journaled a
