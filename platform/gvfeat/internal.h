@@ -33,6 +33,8 @@ std::size_t longestTableSuffix();  // of the fixed suffixes (".ACODE": 5)
 bool tabloIsDirectory(const std::string& dir);
 bool tabloEnsure(const std::string& dir);
 // Drops every table of the prefix (their names added to dropped, when given).
+// TBLDEF of a table of user GAV that erases a table of the name first (one directory write).
+void tabloRedefine(const std::string& name, const std::string& dir, int32_t& h, int32_t& status);
 void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped = nullptr);
 // Copies (or, with move, renames) every table of a prefix to the new prefix.
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,

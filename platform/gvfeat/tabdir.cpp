@@ -54,6 +54,7 @@ std::string parseRecord(const char* raw, bool old, DirEntry& e) {
   e.free = e.raw[kDirFreeMark] == 1;
   e.name = field(e.raw.data() + kDirName, kDirNameLen);
   e.user = field(e.raw.data() + kDirUser, kDirUserLen);
+  e.number = 0;  // a free record's number is not read
   if (e.raw[kDirFreeMark] != 0 && e.raw[kDirFreeMark] != 1) return "bad free mark";
   if (e.free) return {};
   std::string num = field(e.raw.data() + kDirNumber, old ? 3 : 4);
@@ -110,12 +111,7 @@ std::vector<ParsedDir>& parsedDirs() {
   static std::vector<ParsedDir> v;
   return v;
 }
-const ParsedDir* parsedAs(const TabloDir& d, const Bytes& b) {
-  for (const ParsedDir& p : parsedDirs())
-    if (p.file == d.dirFile() && p.old == d.old && *p.bytes == b) return &p;
-  return nullptr;
-}
-void keepParsed(TabloDir& d, Bytes b) {
+void keepParsed(TabloDir& d, Bytes b, bool moveEntries = false) {
   auto& v = parsedDirs();
   auto it = std::find_if(v.begin(), v.end(), [&](const ParsedDir& p) { return p.file == d.dirFile(); });
   if (it == v.end()) {
@@ -126,8 +122,56 @@ void keepParsed(TabloDir& d, Bytes b) {
   it->file = d.dirFile();
   it->old = d.old;
   it->bytes = std::make_shared<const Bytes>(std::move(b));
-  it->entries = d.entries;
+  if (moveEntries) it->entries = std::move(d.entries);
+  else it->entries = d.entries;
   d.base = it->bytes;
+}
+
+// Reads the directory file: kept names the parsed directory of the same bytes (b is then left
+// empty: the file is compared with those bytes a block at a time), else b holds the file.
+bool readKnown(const TabloDir& d, Bytes& b, const ParsedDir*& kept) {
+  kept = nullptr;
+  b.clear();
+  int fd = ::open(d.dirFile().c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0) return false;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  const ParsedDir* cand = nullptr;
+  for (const ParsedDir& p : parsedDirs())
+    if (p.file == d.dirFile() && p.old == d.old && p.bytes->size() == size) cand = &p;
+  auto readAt = [&](uint8_t* to, std::size_t n, std::size_t at) {
+    while (n > 0) {
+      ssize_t got = ::pread(fd, to, n, static_cast<off_t>(at));
+      if (got < 0 && errno == EINTR) continue;
+      if (got <= 0) return false;
+      to += got, at += static_cast<std::size_t>(got), n -= static_cast<std::size_t>(got);
+    }
+    return true;
+  };
+  bool ok = true;
+  std::size_t at = 0;
+  if (cand) {
+    // While the file matches the kept bytes only a block at a time is held.
+    uint8_t block[1 << 14];
+    for (; ok && at < size; at += sizeof block) {
+      std::size_t n = std::min(sizeof block, size - at);
+      ok = readAt(block, n, at);
+      if (ok && std::memcmp(block, cand->bytes->data() + at, n) != 0) break;
+    }
+    if (ok && at >= size) kept = cand;
+    else if (ok) b.assign(cand->bytes->begin(), cand->bytes->begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  if (ok && !kept) {
+    b.resize(size);
+    ok = readAt(b.data() + at, size - at, at);
+  }
+  ::close(fd);
+  if (!ok) b.clear();
+  return ok;
 }
 }  // namespace
 
@@ -141,19 +185,20 @@ bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
   d.old = hasOld && !hasNew ? true : (hasNew ? false : !names83());
   if (!hasNew && !hasOld) return true;
   Bytes b;
+  const ParsedDir* kept = nullptr;
   bool read = false;
   {
     // Records are changed in place: a change under way is waited for, never read half done.
     DirLock lock(dir, routine ? routine : "TBLOPN", true);
-    read = readWhole(d.dirFile(), b);
+    read = readKnown(d, b, kept);
   }
   if (!read) {
     reportDamage(routine, d.dirFile(), "cannot be read");
     return false;
   }
-  if (const ParsedDir* p = parsedAs(d, b)) {
-    d.entries = p->entries;
-    d.base = p->bytes;
+  if (kept) {
+    d.entries = kept->entries;
+    d.base = kept->bytes;
     return true;
   }
   if (!parseTabloDir(b, d, routine)) return false;
@@ -228,11 +273,45 @@ int patchTabloDir(const std::string& file, const Bytes& base, const Bytes& b) {
 }
 }  // namespace
 
+namespace {
+bool sameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+// The entries of b, a change of base whose unchanged records keep the entries in w: as
+// parseTabloDir gives them, checking only the records that changed; false when b would read as
+// damaged.
+bool parseChanged(const Bytes& base, const Bytes& b, TabloDir& w) {
+  if (b.size() % kDirRec != 0 || w.entries.size() != b.size() / kDirRec) return false;
+  std::vector<std::size_t> changed;
+  for (std::size_t at = 0; at < b.size(); at += kDirRec) {
+    if (at < base.size() && std::memcmp(base.data() + at, b.data() + at, kDirRec) == 0) continue;
+    DirEntry& e = w.entries[at / kDirRec];
+    if (!parseRecord(reinterpret_cast<const char*>(b.data()) + at, w.old, e).empty()) return false;
+    if (!e.free) changed.push_back(at / kDirRec);
+  }
+  for (std::size_t i : changed) {
+    const DirEntry& c = w.entries[i];
+    for (std::size_t j = 0; j < w.entries.size(); ++j) {
+      const DirEntry& o = w.entries[j];
+      if (j == i || o.free) continue;
+      if (o.number == c.number || (sameName(o.name, c.name) && sameName(o.user, c.user))) return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 bool writeTabloDir(const TabloDir& d) {
   if (!journalTabloBefore(d.dirFile())) return false;
+  TabloDir w;
+  w.dir = d.dir, w.old = d.old;
+  w.entries.reserve(d.entries.size());
   Bytes b;
   b.reserve(d.entries.size() * kDirRec);
-  for (DirEntry e : d.entries) {
+  for (const DirEntry& from : d.entries) {
+    DirEntry& e = w.entries.emplace_back(from);
     setField(e.raw.data() + kDirName, kDirNameLen, e.name);
     char num[16];
     std::snprintf(num, sizeof num, d.old ? "GAV%03d  " : "GAV%04d ", e.number % (d.old ? 1000 : 10000));
@@ -245,9 +324,7 @@ bool writeTabloDir(const TabloDir& d) {
   if (patched < 0 || (patched == 0 && !writeAtomic(d.dirFile(), b))) return false;
   // The next read of this run finds these bytes: they are parsed once here, silently (a
   // directory that would read as damaged is not kept, and its reader reports it).
-  TabloDir w;
-  w.dir = d.dir, w.old = d.old;
-  if (parseTabloDir(b, w, nullptr)) keepParsed(w, std::move(b));
+  if (d.base ? parseChanged(*d.base, b, w) : parseTabloDir(b, w, nullptr)) keepParsed(w, std::move(b), true);
   return true;
 }
 
