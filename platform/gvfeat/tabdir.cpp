@@ -156,11 +156,11 @@ bool readKnown(const TabloDir& d, Bytes& b, const ParsedDir*& kept) {
   std::size_t at = 0;
   if (cand) {
     // While the file matches the kept bytes only a block at a time is held.
-    uint8_t block[1 << 14];
-    for (; ok && at < size; at += sizeof block) {
-      std::size_t n = std::min(sizeof block, size - at);
-      ok = readAt(block, n, at);
-      if (ok && std::memcmp(block, cand->bytes->data() + at, n) != 0) break;
+    static std::vector<uint8_t> block(1 << 16);
+    for (; ok && at < size; at += block.size()) {
+      std::size_t n = std::min(block.size(), size - at);
+      ok = readAt(block.data(), n, at);
+      if (ok && std::memcmp(block.data(), cand->bytes->data() + at, n) != 0) break;
     }
     if (ok && at >= size) kept = cand;
     else if (ok) b.assign(cand->bytes->begin(), cand->bytes->begin() + static_cast<std::ptrdiff_t>(at));
