@@ -201,40 +201,42 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
   if (!tabloIsDirectory(fromDir)) return true;
   if (!readTabloDir(fromDir, a, "CCOPY")) return false;
   bool ok = true;
-  // The copies go into the target directory under one lock and with one write of it.
-  TabloDir b;
-  DirLock lock(toDir, "CCOPY");
-  if (!readTabloDir(toDir, b, "CCOPY")) return false;
-  bool added = false;
-  for (const auto& e : a.entries) {
-    if (e.free || !hasPrefix(e.name, fromPrefix)) continue;
-    TableData t;
-    std::string why;
-    auto from = storeOf(a, e, why);
-    if (!from || !from->read(t, why)) {
-      reportDamage("CCOPY", from ? from->location() : a.dataFile(e.number), why);
-      ok = false;
-      continue;
+  {
+    // The copies go into the target directory under one lock and with one write of it.
+    TabloDir b;
+    DirLock lock(toDir, "CCOPY");
+    if (!readTabloDir(toDir, b, "CCOPY")) return false;
+    bool added = false;
+    for (const auto& e : a.entries) {
+      if (e.free || !hasPrefix(e.name, fromPrefix)) continue;
+      TableData t;
+      std::string why;
+      auto from = storeOf(a, e, why);
+      if (!from || !from->read(t, why)) {
+        reportDamage("CCOPY", from ? from->location() : a.dataFile(e.number), why);
+        ok = false;
+        continue;
+      }
+      // Items named after the coverage follow it to its new name.
+      for (auto& it : t.items) {
+        std::string n = upper(it.name), p = upper(fromPrefix);
+        if (n == p + "-ID" || n == p + "#") it.name = (toPrefix + n.substr(p.size())).substr(0, 16);
+      }
+      std::string name = toPrefix + e.name.substr(fromPrefix.size());
+      int old = findEntry(b, name, e.user);
+      std::unique_ptr<TableStore> to;
+      if (old >= 0) {
+        to = storeOf(b, b.entries[static_cast<std::size_t>(old)], why);
+        if (!to) reportDamage("CCOPY", b.dir + "!" + name, why);
+        ok = to && to->write(t) && ok;
+      } else if (addEntry(b, name, e.user, t, to)) {
+        added = true;
+      } else {
+        ok = false;
+      }
     }
-    // Items named after the coverage follow it to its new name.
-    for (auto& it : t.items) {
-      std::string n = upper(it.name), p = upper(fromPrefix);
-      if (n == p + "-ID" || n == p + "#") it.name = (toPrefix + n.substr(p.size())).substr(0, 16);
-    }
-    std::string name = toPrefix + e.name.substr(fromPrefix.size());
-    int old = findEntry(b, name, e.user);
-    std::unique_ptr<TableStore> to;
-    if (old >= 0) {
-      to = storeOf(b, b.entries[static_cast<std::size_t>(old)], why);
-      if (!to) reportDamage("CCOPY", b.dir + "!" + name, why);
-      ok = to && to->write(t) && ok;
-    } else if (addEntry(b, name, e.user, t, to)) {
-      added = true;
-    } else {
-      ok = false;
-    }
+    if (added && !writeTabloDir(b)) ok = false;
   }
-  if (added && !writeTabloDir(b)) ok = false;
   if (move && ok) tabloDropPrefix(fromDir, fromPrefix);
   return ok;
 }
