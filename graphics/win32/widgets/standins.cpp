@@ -3,11 +3,6 @@
 #include "graphics/win32/widgets/standins.h"
 
 HWND mdiClientWindow() { return HWND{}; }
-HWND grActiveFrame() { return HWND{}; }
-Status16 grFrameHandle(int16_t, HWND& window) {
-  window = HWND{};
-  return 0;
-}
 
 Status16 statusLineLayout(int32_t) { return 1; }
 Status16 statusLineDestroy(int32_t) { return 1; }
