@@ -144,13 +144,7 @@ bool readKnown(const TabloDir& d, Bytes& b, const ParsedDir*& kept) {
   for (const ParsedDir& p : parsedDirs())
     if (p.file == d.dirFile() && p.old == d.old && p.bytes->size() == size) cand = &p;
   auto readAt = [&](uint8_t* to, std::size_t n, std::size_t at) {
-    while (n > 0) {
-      ssize_t got = ::pread(fd, to, n, static_cast<off_t>(at));
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) return false;
-      to += got, at += static_cast<std::size_t>(got), n -= static_cast<std::size_t>(got);
-    }
-    return true;
+    return preadAll(fd, reinterpret_cast<char*>(to), n, at);
   };
   bool ok = true;
   std::size_t at = 0;
