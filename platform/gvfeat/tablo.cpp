@@ -396,6 +396,13 @@ void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, bool r
       status = -1;
       return;
     }
+    // Its store goes before the directory is written: should the run end between, the journal
+    // drops the erased table's entry too.
+    const DirEntry& e = d.entries[static_cast<std::size_t>(old)];
+    if (!journalTable(d.dir, e.name, e.number)) {
+      status = -2;
+      return;
+    }
     eraseEntry(d, old);
     erased = true;
   }
