@@ -6,6 +6,7 @@
 
 #include "graphics/win32/widgets/bridge.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "platform/gvbase/showlist.h"
 
 namespace {
 struct CBuffer {
@@ -71,3 +72,68 @@ void fmPopupOpen(const int32_t& x, const int32_t& y, const int32_t& dialog, int3
 }
 void fmPopupRun(const int32_t& dialog) { frmPopupRun(&dialog); }
 void fmDialogOption(const int32_t& flag) { dlgSetOnTopDefault(flag); }
+
+void fmCreateField(const int32_t& dialog, CText text, const int32_t& textLength, CText text2,
+                   const int32_t& text2Length, const int32_t& limit, const int32_t& length, const float& a,
+                   const float& b, const float& c, const int32_t& column, const int32_t& row, const int32_t& kind,
+                   const int32_t& flag, const int32_t& control, int32_t& status) {
+  CBuffer t(text, textLength), t2(text2, text2Length);
+  frmCreateField(&dialog, t.c, &textLength, t2.c, &text2Length, &limit, &length, &a, &b, &c, &column, &row, &kind,
+                 &flag, &control, &status);
+}
+void fmSetFieldValue(CText value, const int32_t& length, const int32_t& control, const int32_t& dialog,
+                     int32_t& status) {
+  CBuffer v(value, length);
+  frmSetFieldValue(v.c, &length, &control, &dialog, &status);
+}
+void fmFillList(const int32_t& dialog, const int32_t& control, CText text, const int32_t& length,
+                const int32_t& count, int32_t& status) {
+  CBuffer t(text, length);
+  frmFillList(&dialog, &control, t.c, &length, &count, &status);
+}
+void fmFillBitmapList(const int32_t& dialog, CText text, const int32_t& length, const int32_t& a, const int32_t& b,
+                      const int32_t& kind, const int32_t& control, int32_t& status) {
+  CBuffer t(text, length);
+  frmFillBitmapList(&dialog, t.c, &length, &a, &b, &kind, &control, &status);
+}
+void fmGetListSelection(int32_t& position, const int32_t& control, const int32_t& dialog, int32_t& status) {
+  frmGetListSelection(&position, &control, &dialog, &status);
+}
+void fmSetListSelection(int32_t& position, const int32_t& control, const int32_t& dialog, int32_t& status) {
+  frmSetListSelection(&position, &control, &dialog, &status);
+}
+void fmFocusField(const int32_t& control, const int32_t& dialog, const int32_t& mode) {
+  frmFocusField(&control, &dialog, &mode);
+}
+void fmFieldAnchor(const int32_t& control, const int32_t& dialog, int32_t& x, int32_t& y) {
+  frmFieldAnchor(&control, &dialog, &x, &y);
+}
+void fmShowFree() { SHWFRE(); }
+void fmAddMenuHeader(CText text, const int32_t& position, const int32_t& length, const int32_t& count,
+                     const int32_t& first) {
+  CBuffer t(text, length);
+  frmAddMenuHeader(t.c, &position, &length, &count, &first);
+}
+void fmAddMenuItem(CText text, const int32_t& position, const int32_t& length) {
+  CBuffer t(text, length);
+  frmAddMenuItem(t.c, &position, &length);
+}
+void fmCreatePulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                      const int32_t* position, const int32_t* size, int32_t& status) {
+  CBuffer t(title, titleLength);
+  frmCreatePulldown(&type, &menuid, t.c, &titleLength, position, size, &status);
+}
+void fmCreateNewPulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                         const int32_t* position, const int32_t* size, int32_t& status) {
+  CBuffer t(title, titleLength);
+  frmCreateNewPulldown(&type, &menuid, t.c, &titleLength, position, size, &status);
+}
+void fmButtonAdd(CText text, const int32_t& index, const int32_t& length) {
+  CBuffer t(text, length);
+  frmButtonAdd(t.c, &index, &length);
+}
+void fmButtonMenu(const int32_t& layout, const int32_t& menuid, CText title, const int32_t& titleLength,
+                  const int32_t* layoutWords, int32_t* position, const int32_t* size, int32_t& status) {
+  CBuffer t(title, titleLength);
+  frmButtonMenu(&layout, &menuid, t.c, &titleLength, layoutWords, position, size, &status);
+}

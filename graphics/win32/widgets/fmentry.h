@@ -37,3 +37,33 @@ void fmPopupOpen(const int32_t& x, const int32_t& y, const int32_t& dialog, int3
 void fmPopupRun(const int32_t& dialog);
 // Whether new dialogs start always on top.
 void fmDialogOption(const int32_t& flag);
+
+// ---- field entries ----
+void fmCreateField(const int32_t& dialog, CText text, const int32_t& textLength, CText text2,
+                   const int32_t& text2Length, const int32_t& limit, const int32_t& length, const float& a,
+                   const float& b, const float& c, const int32_t& column, const int32_t& row, const int32_t& kind,
+                   const int32_t& flag, const int32_t& control, int32_t& status);
+void fmSetFieldValue(CText value, const int32_t& length, const int32_t& control, const int32_t& dialog,
+                     int32_t& status);
+void fmFillList(const int32_t& dialog, const int32_t& control, CText text, const int32_t& length,
+                const int32_t& count, int32_t& status);
+void fmFillBitmapList(const int32_t& dialog, CText text, const int32_t& length, const int32_t& a, const int32_t& b,
+                      const int32_t& kind, const int32_t& control, int32_t& status);
+void fmGetListSelection(int32_t& position, const int32_t& control, const int32_t& dialog, int32_t& status);
+void fmSetListSelection(int32_t& position, const int32_t& control, const int32_t& dialog, int32_t& status);
+void fmFocusField(const int32_t& control, const int32_t& dialog, const int32_t& mode);
+void fmFieldAnchor(const int32_t& control, const int32_t& dialog, int32_t& x, int32_t& y);
+// Releases the base library's show list once the dialog layer has read its choices.
+void fmShowFree();
+// Menu windows: headers and items of the next bar or button column, the pulldown, sidebar and
+// block-format windows, and the matrix buttons and window (its position words may be rewritten).
+void fmAddMenuHeader(CText text, const int32_t& position, const int32_t& length, const int32_t& count,
+                     const int32_t& first);
+void fmAddMenuItem(CText text, const int32_t& position, const int32_t& length);
+void fmCreatePulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                      const int32_t* position, const int32_t* size, int32_t& status);
+void fmCreateNewPulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                         const int32_t* position, const int32_t* size, int32_t& status);
+void fmButtonAdd(CText text, const int32_t& index, const int32_t& length);
+void fmButtonMenu(const int32_t& layout, const int32_t& menuid, CText title, const int32_t& titleLength,
+                  const int32_t* layoutWords, int32_t* position, const int32_t* size, int32_t& status);
