@@ -150,7 +150,7 @@ bool readKnown(const TabloDir& d, Bytes& b, const ParsedDir*& kept) {
   std::size_t at = 0;
   if (cand) {
     // While the file matches the kept bytes only a block at a time is held.
-    static std::vector<uint8_t> block(1 << 16);
+    thread_local std::vector<uint8_t> block(1 << 16);
     for (; ok && at < size; at += block.size()) {
       std::size_t n = std::min(block.size(), size - at);
       ok = readAt(block.data(), n, at);
