@@ -32,6 +32,8 @@ std::size_t& limitRef() {
   return v;
 }
 
+}  // namespace
+
 bool preadAll(int fd, char* p, std::size_t n, std::size_t at) {
   while (n > 0) {
     ssize_t k = ::pread(fd, p, n, static_cast<off_t>(at));
@@ -41,7 +43,6 @@ bool preadAll(int fd, char* p, std::size_t n, std::size_t at) {
   }
   return true;
 }
-}  // namespace
 
 bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at) {
   while (n > 0) {

@@ -13,6 +13,9 @@ namespace gvfeat {
 // Writes n bytes at offset at, going on after short writes and interruptions; false with errno
 // set on a failure (ENOSPC when nothing more could be written).
 bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at);
+// Reads n bytes at offset at, going on after short reads and interruptions; false at the end of
+// the file or on a failure.
+bool preadAll(int fd, char* p, std::size_t n, std::size_t at);
 
 class SpillBytes {
  public:

@@ -402,7 +402,7 @@ std::map<std::pair<unsigned long long, unsigned long long>, Held>& heldLocks() {
 }
 }  // namespace
 
-DirLock::DirLock(const std::string& dir, const char* routine) {
+DirLock::DirLock(const std::string& dir, const char* routine, bool shared) {
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   dev_ = st.st_dev, ino_ = st.st_ino;
@@ -418,7 +418,7 @@ DirLock::DirLock(const std::string& dir, const char* routine) {
   // A short wait passes silently; a longer one is announced once, then waited out.
   bool locked = false;
   for (int i = 0; i < 50 && !locked; ++i) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) locked = true;
+    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) locked = true;
     else if (errno != EWOULDBLOCK && errno != EINTR) break;
     else ::usleep(20000);
   }
@@ -426,7 +426,7 @@ DirLock::DirLock(const std::string& dir, const char* routine) {
     MESRTN(Field::of(routine));
     MESCHR(Field::of(dir));
     INFORM(Field::of("Waiting for another command to finish with %1%..."));
-    while (::flock(fd, LOCK_EX) != 0)
+    while (::flock(fd, shared ? LOCK_SH : LOCK_EX) != 0)
       if (errno != EINTR) break;
   }
   m[{dev_, ino_}] = Held{fd, 1};

@@ -289,10 +289,12 @@ std::string trimmed(CText f);
 // An advisory lock (flock) on a directory, held while the object lives, so that two commands
 // never change one TABLO directory or write one coverage at once. A second command waits, saying
 // so after a second. Locks of one directory nest within a process. A directory that cannot be
-// opened or locked (missing, or a file system without locks) is used without the lock.
+// opened or locked (missing, or a file system without locks) is used without the lock. A shared
+// lock (a reader's) waits only for a command that holds the lock to change the directory; it is
+// never taken by a process that goes on to change it inside.
 class DirLock {
  public:
-  DirLock(const std::string& dir, const char* routine);
+  DirLock(const std::string& dir, const char* routine, bool shared = false);
   ~DirLock();
   DirLock(const DirLock&) = delete;
   DirLock& operator=(const DirLock&) = delete;
