@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "platform/gvfeat/features.h"
-#include "platform/gvfeat/spill.h"
+#include "platform/gvbase/spill.h"
+#include "platform/gvfeat/store.h"
 #include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/testdir.h"
 #include "tests/support/gavtest.h"
 
 namespace {
-using gvfeat::SpillBytes;
+using ::SpillBytes;
 
 // Sets the spill bound while it lives.
 struct Limit {
@@ -65,6 +66,45 @@ TEST(Spill, AppendsReadsAndWritesAgreeWithMemory) {
     s.clear();
     EXPECT_TRUE(s.empty());
     EXPECT_EQ(all(moved), model);
+  }
+}
+
+// Records whose index and bytes go to scratch files (or stay in memory) against a vector of
+// records, under appends, replacements longer and shorter, and reads in any order.
+TEST(Spill, RecordsAgreeWithMemoryWhereverTheirIndexLies) {
+  for (std::size_t limit : {std::size_t(0), std::size_t(800), std::size_t(1) << 30}) {
+    SCOPED_TRACE(limit);
+    Limit l(limit);
+    gvfeat::Records r;
+    std::vector<gvfeat::Bytes> model;
+    std::mt19937 rng(11);
+    auto rec = [&](std::size_t n) {
+      gvfeat::Bytes b(n);
+      for (auto& c : b) c = static_cast<uint8_t>(rng());
+      return b;
+    };
+    for (int step = 0; step < 30000; ++step) {
+      int op = static_cast<int>(rng() % 5);
+      if (op <= 1 || model.empty()) {
+        model.push_back(rec(rng() % 60));
+        r.push_back(model.back());
+      } else if (op == 2) {
+        std::size_t i = rng() % model.size();
+        model[i] = rec(rng() % 90);
+        r.set(i, model[i]);
+      } else {
+        std::size_t i = rng() % model.size();
+        ASSERT_EQ(r.length(i), model[i].size()) << "record " << i << " step " << step;
+        ASSERT_TRUE(r[i] == model[i]) << "record " << i << " step " << step;
+      }
+      ASSERT_EQ(r.size(), model.size());
+    }
+    std::size_t i = 0;
+    for (const auto& b : r) EXPECT_TRUE(b == model[i++]) << "record " << i - 1;
+    gvfeat::Records copy(r);
+    r.clear();
+    EXPECT_TRUE(r.empty());
+    EXPECT_TRUE(copy[model.size() - 1] == model.back());
   }
 }
 

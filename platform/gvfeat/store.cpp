@@ -49,6 +49,8 @@ bool g_writeFailed = false;
 }
 
 void noteWriteFailure() { g_writeFailed = true; }
+// A failed scratch-file read or write of a feature file or table fails the run too.
+const bool g_spillFaults = (SpillBytes::setFaultHandler(noteWriteFailure), true);
 bool writeFailed() { return g_writeFailed; }
 void clearWriteFailure() { g_writeFailed = false; }
 
@@ -105,14 +107,6 @@ void AtomicWriter::drain() {
   buf_.clear();
 }
 
-void startWriteback(int fd, std::size_t at, std::size_t n) {
-#ifdef SYNC_FILE_RANGE_WRITE
-  // Only a hint: the data is made durable by the fdatasync before the rename.
-  (void)::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd, (void)at, (void)n;
-#endif
-}
 
 namespace {
 // The file systems holding files whose sync waits for the run's commit: one directory of each.

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gvfeat/spill.h"
+#include "platform/gvbase/spill.h"
 
 #include "platform/gvfeat/store.h"
 #include "platform/gvfeat/tablo.h"

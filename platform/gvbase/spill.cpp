@@ -1,6 +1,7 @@
 // Spilled bytes: an unlinked scratch file (gone with the process however it ends) under
-// $TMPDIR, written and read with pwrite/pread. A failed scratch write marks the run failed.
-#include "platform/gvfeat/spill.h"
+// $TMPDIR, written and read with pwrite/pread. A failed scratch read or write is reported and
+// handed to the fault handler.
+#include "platform/gvbase/spill.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,9 +13,6 @@
 #include <filesystem>
 
 #include "platform/gvbase/messages.h"
-#include "platform/gvfeat/store.h"
-
-namespace gvfeat {
 
 namespace {
 constexpr std::size_t kCacheBlock = 64 * 1024;
@@ -30,6 +28,11 @@ std::size_t& limitRef() {
     return static_cast<std::size_t>(8u << 20);
   }();
   return v;
+}
+
+void (*&faultRef())() {
+  static void (*handler)() = nullptr;
+  return handler;
 }
 
 bool preadAll(int fd, char* p, std::size_t n, std::size_t at) {
@@ -58,8 +61,18 @@ bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at) {
 
 std::size_t SpillBytes::limit() { return limitRef(); }
 void SpillBytes::setLimit(std::size_t bytes) { limitRef() = bytes; }
+void SpillBytes::setFaultHandler(void (*handler)()) { faultRef() = handler; }
 
-SpillBytes::SpillBytes(const SpillBytes& o) {
+void startWriteback(int fd, std::size_t at, std::size_t n) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Only a hint: the data is made durable by the fdatasync before the rename.
+  (void)::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd, (void)at, (void)n;
+#endif
+}
+
+SpillBytes::SpillBytes(const SpillBytes& o) : hold_(o.hold_) {
   o.forEachBlock([&](const char* p, std::size_t n) {
     append(p, n);
     return true;
@@ -74,7 +87,7 @@ SpillBytes& SpillBytes::operator=(const SpillBytes& o) {
 }
 SpillBytes::SpillBytes(SpillBytes&& o) noexcept
     : mem_(std::move(o.mem_)), fd_(o.fd_), fileSize_(o.fileSize_), inMemory_(o.inMemory_),
-      stream_(o.stream_), view_(o.view_), base_(o.base_), cache_(std::move(o.cache_)), cacheAt_(o.cacheAt_) {
+      stream_(o.stream_), view_(o.view_), base_(o.base_), hold_(o.hold_), cache_(std::move(o.cache_)), cacheAt_(o.cacheAt_) {
   o.stream_ = false;
   o.view_ = false;
   o.base_ = 0;
@@ -93,6 +106,7 @@ SpillBytes& SpillBytes::operator=(SpillBytes&& o) noexcept {
     stream_ = o.stream_;
     view_ = o.view_;
     base_ = o.base_;
+    hold_ = o.hold_;
     cache_ = std::move(o.cache_);
     cacheAt_ = o.cacheAt_;
     o.stream_ = false;
@@ -144,6 +158,7 @@ bool SpillBytes::viewFile(int fd, std::size_t base, std::size_t n) {
 void SpillBytes::detach() {
   if (!view_) return;
   SpillBytes own;
+  own.hold_ = hold_;
   forEachBlock([&](const char* p, std::size_t n) {
     own.append(p, n);
     return true;
@@ -169,7 +184,7 @@ void SpillBytes::fault(const char* what) const {
   MESCHR(Field::of(what));
   MESCHR(Field::of(std::strerror(errno)));
   NONFTL(Field::of("Unable to %1% the scratch file of a large feature file or table (%2%)"));
-  noteWriteFailure();
+  if (faultRef()) faultRef()();
 }
 
 bool SpillBytes::ensureFile() {
@@ -214,7 +229,7 @@ void SpillBytes::append(const void* p, std::size_t n) {
   detach();
   const char* c = static_cast<const char*>(p);
   mem_.insert(mem_.end(), c, c + n);
-  if (fd_ < 0 ? mem_.size() > limit() : mem_.size() >= kBlock) spill();
+  if (fd_ < 0 ? mem_.size() > bound() : mem_.size() >= kBlock) spill();
 }
 
 void SpillBytes::appendFill(char c, std::size_t n) {
@@ -223,7 +238,7 @@ void SpillBytes::appendFill(char c, std::size_t n) {
     std::size_t k = std::min(n, kBlock);
     mem_.insert(mem_.end(), k, c);
     n -= k;
-    if (fd_ < 0 ? mem_.size() > limit() : mem_.size() >= kBlock) spill();
+    if (fd_ < 0 ? mem_.size() > bound() : mem_.size() >= kBlock) spill();
   }
 }
 
@@ -268,4 +283,3 @@ void SpillBytes::write(std::size_t at, const void* p, std::size_t n) {
   if (n > 0) std::memcpy(mem_.data() + (at - fileSize_), in, n);
 }
 
-}  // namespace gvfeat
