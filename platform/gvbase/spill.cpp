@@ -209,7 +209,10 @@ bool SpillBytes::ensureFile() {
 
 void SpillBytes::spill() {
   if (inMemory_ || !ensureFile()) return;
+  bool first = fileSize_ == 0;
   flushTail();
+  // What grew to the bound goes: from now on only a block's worth is collected.
+  if (first && mem_.empty() && mem_.capacity() > 2 * kBlock) std::vector<char>().swap(mem_);
 }
 
 void SpillBytes::flushTail() {

@@ -150,6 +150,41 @@ void build(const std::string& ws) {
   ASSERT_TRUE(gvfeatCloseAll());
 }
 
+// A feature file beyond the bound is read where it lies: its records read as a file read into
+// memory gives them, a replacement leaves the file as it was until the write, and the file
+// then written is the one the in-memory records write.
+TEST_F(SpillFiles, FilesBeyondTheBoundAreReadInPlace) {
+  std::filesystem::create_directories("d");
+  gvfeat::FeatFile made{"d/arc.adf", "ARC ", 2, {}};
+  for (int i = 0; i < 4000; ++i) made.recs.push_back(gvfeat::Bytes(static_cast<std::size_t>(i % 37), static_cast<uint8_t>(i)));
+  ASSERT_TRUE(gvfeat::saveFeatFile(made));
+  std::string before = fileBytes("d/arc.adf"), why;
+  gvfeat::FeatFile mem, viewed;
+  ASSERT_TRUE(gvfeat::loadFeatFile("d/arc.adf", "ARC ", mem, why)) << why;
+  {
+    Limit l(100);
+    ASSERT_TRUE(gvfeat::loadFeatFile("d/arc.adf", "ARC ", viewed, why)) << why;
+  }
+  ASSERT_EQ(viewed.recs.size(), mem.recs.size());
+  for (std::size_t i = 0; i < mem.recs.size(); i += 7) EXPECT_TRUE(viewed.recs[i] == mem.recs[i]) << i;
+  for (gvfeat::FeatFile* f : {&mem, &viewed}) {
+    f->recs.set(10, gvfeat::Bytes(90, 'x'));
+    f->recs.set(3999, gvfeat::Bytes(2, 'y'));
+  }
+  EXPECT_EQ(fileBytes("d/arc.adf"), before);
+  EXPECT_TRUE(viewed.recs[10] == mem.recs[10]);
+  mem.path = "d/mem.adf";
+  ASSERT_TRUE(gvfeat::saveFeatFile(mem));
+  ASSERT_TRUE(gvfeat::saveFeatFile(viewed));
+  EXPECT_EQ(fileBytes("d/arc.adf"), fileBytes("d/mem.adf"));
+  // A damaged file read in place is refused as one read into memory is.
+  std::filesystem::resize_file("d/mem.adf", std::filesystem::file_size("d/mem.adf") - 3);
+  Limit l(100);
+  gvfeat::FeatFile cut;
+  EXPECT_FALSE(gvfeat::loadFeatFile("d/mem.adf", "ARC ", cut, why));
+  EXPECT_TRUE(cut.recs.empty());
+}
+
 TEST_F(SpillFiles, EverythingSpilledWritesTheSameFiles) {
   build("mem");
   {

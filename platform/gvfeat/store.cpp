@@ -228,7 +228,14 @@ bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f,
   f.kind = kind;
   f.precision = precision;
   f.recs.clear();
-  f.recs.reserve(static_cast<std::size_t>(count));
+  // A file beyond the spill bound is read where it lies (it is only ever replaced by rename, so
+  // its descriptor keeps these bytes): only the records' places are taken.
+  bool viewed = false;
+  if (size - kHeader > SpillBytes::limit()) {
+    int fd = ::fcntl(::fileno(in), F_DUPFD_CLOEXEC, 0);
+    viewed = fd >= 0 && f.recs.viewFile(fd, kHeader, size - kHeader);
+    if (fd >= 0 && !viewed) ::close(fd);
+  }
   Bytes rec;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t lenBytes[4];
@@ -245,7 +252,8 @@ bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f,
       f.recs.clear();
       return false;
     }
-    f.recs.append(rec.data(), rec.size());
+    if (viewed) f.recs.addViewed(at - rec.size() - kHeader, rec.size());
+    else f.recs.append(rec.data(), rec.size());
   }
   if (at != size) {
     why = "record count does not match the file size";

@@ -113,7 +113,6 @@ class Records {
     framed_ = false;
     ordered_ = true;
   }
-  void reserve(std::size_t) {}
   Bytes operator[](std::size_t i) const {
     Entry e = entry(i);
     Bytes b(e.len);
@@ -154,6 +153,15 @@ class Records {
   void read(std::size_t i, uint8_t* p) const {
     Entry e = entry(i);
     if (e.len) bytes_.read(e.at, p, e.len);
+  }
+  // Holds the records of a file without copying them: the n bytes of fd from base on (see
+  // SpillBytes::viewFile), each record then added by where its bytes lie among them. Only
+  // while empty.
+  bool viewFile(int fd, std::size_t base, std::size_t n) { return empty() && bytes_.viewFile(fd, base, n); }
+  void addViewed(std::size_t at, std::size_t n) {
+    uint8_t raw[kEntry];
+    encode({at, static_cast<uint32_t>(n)}, raw);
+    index_.append(raw, kEntry);
   }
   // Streams the records into fd from byte base on (see above); only while empty.
   bool streamInto(int fd, std::size_t base) {
