@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <numeric>
 #include <queue>
 #include <vector>
@@ -22,6 +25,7 @@ struct Run {
 };
 
 constexpr long kBlock = 16;  // records read from a run at a time
+std::size_t g_runBytes = 4u << 20;  // the least run sorted in memory
 
 bool readBlock(int fd, Run& r, int32_t reclen) {
   long n = std::min(kBlock, r.count - r.next);
@@ -41,6 +45,9 @@ std::span<const int32_t> current(const Run& r, int32_t reclen) {
 
 }  // namespace
 
+void srtSetRunBytes(std::size_t bytes) { g_runBytes = bytes; }
+std::size_t srtRunBytes() { return g_runBytes; }
+
 void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> index,
             std::span<int32_t> records, std::span<int32_t> buf1, std::span<int32_t> buf2,
             SrtRead read, SrtCompare compare, SrtWrite write, int32_t& status1, int32_t& status2) {
@@ -54,6 +61,19 @@ void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> i
     status1 = -1;
     return;
   }
+  // Runs of at least g_runBytes: a sort of any size merges few runs, each with a block in memory,
+  // so memory stays flat however many records come (the order is the same for any run length).
+  // Left uninitialised, so that a small sort touches only the pages its records fill.
+  std::unique_ptr<int32_t[]> ownIndex, ownRecords;
+  int32_t cap = capacity;
+  if (std::size_t want = g_runBytes / (rl * sizeof(int32_t)); want > static_cast<std::size_t>(capacity)) {
+    std::size_t n = std::min<std::size_t>(want, INT32_MAX / rl);
+    cap = static_cast<int32_t>(n);
+    ownIndex.reset(new int32_t[n]);
+    ownRecords.reset(new int32_t[n * rl]);
+    index = std::span<int32_t>(ownIndex.get(), n);
+    records = std::span<int32_t>(ownRecords.get(), n * rl);
+  }
   auto rec = [&](int32_t i) {
     return std::span<const int32_t>(records).subspan(static_cast<std::size_t>(i) * rl, rl);
   };
@@ -63,7 +83,7 @@ void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> i
   int32_t unused = 0, end = 0;
   while (!end) {
     int32_t n = 0;
-    while (n < capacity) {
+    while (n < cap) {
       read(unused, buf1.first(rl), end);
       if (end) break;
       std::copy_n(buf1.begin(), rl, records.begin() + static_cast<std::ptrdiff_t>(n * rl));

@@ -2,8 +2,14 @@
 // call-back, ordered by a compare call-back and handed one by one to a write call-back.
 // Sets larger than the records held in memory are sorted in runs on a scratch file and merged.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
+
+// Runs are sorted in memory of at least this many bytes whatever capacity the caller gives (4 MiB:
+// few runs to merge, so memory stays flat; tests set it small to merge many).
+void srtSetRunBytes(std::size_t bytes);
+std::size_t srtRunBytes();
 
 // Read call-back: fills the record, or sets end to 1 when there is none left (the record is then
 // not used). The first argument is passed through unused.

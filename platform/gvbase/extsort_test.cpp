@@ -43,13 +43,19 @@ TEST(ExtSort, OrdersStablyInMemoryAndAcrossMergedRuns) {
   auto expected = g_in;
   std::stable_sort(expected.begin(), expected.end(),
                    [](const auto& a, const auto& b) { return a[0] > b[0]; });
-  for (int32_t capacity : {2000, 1000, 999, 7, 1}) {
-    int32_t s1 = 9, s2 = 0;
-    auto out = sortWith(capacity, s1, s2);
-    EXPECT_EQ(s1, 0) << capacity;
-    EXPECT_EQ(s2, 1000) << capacity;
-    EXPECT_EQ(out, expected) << "capacity " << capacity;
+  const std::size_t runBytes = srtRunBytes();
+  // Runs as long as the capacity given, and (the usual bound) every capacity in one run.
+  for (std::size_t bytes : {std::size_t(0), runBytes}) {
+    srtSetRunBytes(bytes);
+    for (int32_t capacity : {2000, 1000, 999, 7, 1}) {
+      int32_t s1 = 9, s2 = 0;
+      auto out = sortWith(capacity, s1, s2);
+      EXPECT_EQ(s1, 0) << capacity;
+      EXPECT_EQ(s2, 1000) << capacity;
+      EXPECT_EQ(out, expected) << "capacity " << capacity << ", runs of " << bytes << " bytes";
+    }
   }
+  srtSetRunBytes(runBytes);
 }
 
 TEST(ExtSort, EmptyInputAndRefusedSizes) {

@@ -150,7 +150,7 @@ void build(const std::string& ws) {
   ASSERT_TRUE(gvfeatCloseAll());
 }
 
-// A feature file beyond the bound is read where it lies: its records read as a file read into
+// A feature file beyond an eighth of the bound is read where it lies: its records read as a file read into
 // memory gives them, a replacement leaves the file as it was until the write, and the file
 // then written is the one the in-memory records write.
 TEST_F(SpillFiles, FilesBeyondTheBoundAreReadInPlace) {

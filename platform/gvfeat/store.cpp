@@ -228,10 +228,10 @@ bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f,
   f.kind = kind;
   f.precision = precision;
   f.recs.clear();
-  // A file beyond the spill bound is read where it lies (it is only ever replaced by rename, so
-  // its descriptor keeps these bytes): only the records' places are taken.
+  // A file beyond an eighth of the spill bound is read where it lies (it is only ever replaced
+  // by rename, so its descriptor keeps these bytes): only the records' places are taken.
   bool viewed = false;
-  if (size - kHeader > SpillBytes::limit()) {
+  if (size - kHeader > SpillBytes::limit() / 8) {
     int fd = ::fcntl(::fileno(in), F_DUPFD_CLOEXEC, 0);
     viewed = fd >= 0 && f.recs.viewFile(fd, kHeader, size - kHeader);
     if (fd >= 0 && !viewed) ::close(fd);
