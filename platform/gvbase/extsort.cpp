@@ -3,9 +3,12 @@
 // so equal records leave in the order in which they came.
 #include "platform/gvbase/extsort.h"
 
+#include "platform/gvbase/memchan.h"
+
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
@@ -157,4 +160,90 @@ void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> i
     heap.push(i);
   }
   std::fclose(scratch);
+}
+
+namespace {
+// The one srtIdPairs at work: its channels and the pair of an id still to be written.
+struct IdPairs {
+  int32_t in = 0, out = 0, next = 0, count = 0;
+  SrtKeep keep = SrtKeep::All;
+  bool held = false;
+  std::array<int32_t, 2> pending{};
+};
+IdPairs g_pairs;
+
+void putPair(std::span<const int32_t> p) {
+  IdPairs& s = g_pairs;
+  if (s.keep != SrtKeep::All && s.held && s.pending[0] == p[0]) {
+    if (s.keep == SrtKeep::Last) s.pending = {p[0], p[1]};
+    return;
+  }
+  if (s.held) MEMPUT(s.out, ++s.count, s.pending);
+  s.pending = {p[0], p[1]};
+  s.held = true;
+}
+void readPair(int32_t&, std::span<int32_t> r, int32_t& end) {
+  int32_t st = 0;
+  MEMGET(g_pairs.in, ++g_pairs.next, r.first(2), st);
+  end = st != 0 ? 1 : 0;
+}
+int32_t byId(std::span<const int32_t> a, std::span<const int32_t> b) { return a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0; }
+void writePair(int32_t&, std::span<const int32_t> r) { putPair(r); }
+}  // namespace
+
+int32_t srtIdPairs(int32_t channel, SrtKeep keep) {
+  int32_t out = 0, st = 0;
+  MEMCRE(2, out, st);
+  if (st != 0) return 0;
+  g_pairs = IdPairs{channel, out, 0, 0, keep, false, {}};
+  const int32_t n = MEMCNT(channel);
+  bool ordered = true;
+  std::array<int32_t, 2> p{}, last{};
+  for (int32_t i = 1; i <= n && ordered; ++i) {
+    MEMGET(channel, i, p, st);
+    ordered = i == 1 || last[0] <= p[0];
+    last = p;
+  }
+  if (ordered) {
+    for (int32_t i = 1; i <= n; ++i) {
+      MEMGET(channel, i, p, st);
+      putPair(p);
+    }
+  } else {
+    constexpr int32_t kPair = 2, kHeld = 1;
+    std::array<int32_t, 2> index{}, area{}, b1{}, b2{};
+    int32_t s1 = 0, s2 = 0;
+    SRTFIL(kPair, kHeld, std::span<int32_t>(index).first(1), area, b1, b2, readPair, byId, writePair, s1, s2);
+    if (s1 != 0) {
+      MEMDEL(out);
+      return 0;
+    }
+  }
+  if (g_pairs.held) MEMPUT(out, ++g_pairs.count, g_pairs.pending);
+  return out;
+}
+
+int32_t srtFindId(int32_t channel, int32_t id) {
+  const int32_t n = MEMCNT(channel);
+  std::array<int32_t, 2> p{};
+  int32_t st = 0;
+  if (id >= 1 && id <= n) {
+    MEMGET(channel, id, p, st);
+    // The first pair of the id: the one before it is of a smaller id.
+    if (st == 0 && p[0] == id) {
+      std::array<int32_t, 2> before{};
+      if (id == 1 || (MEMGET(channel, id - 1, before, st), st == 0 && before[0] < id)) return id;
+    }
+  }
+  int32_t lo = 1, hi = n;
+  while (lo < hi) {  // the first pair whose id is not below id
+    int32_t mid = lo + (hi - lo) / 2;
+    MEMGET(channel, mid, p, st);
+    if (st != 0) return 0;
+    if (p[0] < id) lo = mid + 1;
+    else hi = mid;
+  }
+  if (lo > n) return 0;
+  MEMGET(channel, lo, p, st);
+  return st == 0 && p[0] == id ? lo : 0;
 }

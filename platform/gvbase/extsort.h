@@ -26,3 +26,13 @@ using SrtWrite = void (*)(int32_t& unused, std::span<const int32_t> record);
 void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> index,
             std::span<int32_t> records, std::span<int32_t> buf1, std::span<int32_t> buf2,
             SrtRead read, SrtCompare compare, SrtWrite write, int32_t& status1, int32_t& status2);
+
+// Pairs (id, value) in a memory channel of two-word records, ordered by id into a new channel
+// through SRTFIL (memory flat however many; no sort when they come in order). Of the pairs of
+// one id are kept all (in the order put), the first or the last. Gives the new channel, the
+// input left as it is, or 0 when the sort failed.
+enum class SrtKeep { All, First, Last };
+int32_t srtIdPairs(int32_t channel, SrtKeep keep);
+// The record of the first pair of id in a channel srtIdPairs made, 0 when there is none. The
+// pair of the id's own number is tried before the search (ids mostly run with records).
+int32_t srtFindId(int32_t channel, int32_t id);

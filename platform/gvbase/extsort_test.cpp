@@ -7,6 +7,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/gvbase/memchan.h"
 #include "platform/gvbase/textclean.h"
 
 namespace {
@@ -69,6 +70,60 @@ TEST(ExtSort, EmptyInputAndRefusedSizes) {
   EXPECT_EQ(s1, -1);
   SRTFIL(2, 0, index, area, b, b, readRec, descending, writeRec, s1, s2);
   EXPECT_EQ(s1, -1);
+}
+
+// Id pairs in order and out of order, with ids repeated, kept all, first or last; then found.
+TEST(ExtSort, IdPairsSortedKeepingAllFirstOrLast) {
+  using Pairs = std::vector<std::array<int32_t, 2>>;
+  struct Case {
+    const char* name;
+    Pairs in;
+    SrtKeep keep;
+    Pairs out;
+  } cases[] = {
+      {"in order, all", {{1, 10}, {2, 20}, {2, 21}, {5, 50}}, SrtKeep::All, {{1, 10}, {2, 20}, {2, 21}, {5, 50}}},
+      {"in order, last", {{1, 10}, {2, 20}, {2, 21}, {5, 50}}, SrtKeep::Last, {{1, 10}, {2, 21}, {5, 50}}},
+      {"out of order, all", {{5, 1}, {2, 2}, {5, 3}, {-4, 4}, {2, 5}}, SrtKeep::All,
+       {{-4, 4}, {2, 2}, {2, 5}, {5, 1}, {5, 3}}},
+      {"out of order, first", {{5, 1}, {2, 2}, {5, 3}, {-4, 4}, {2, 5}}, SrtKeep::First, {{-4, 4}, {2, 2}, {5, 1}}},
+      {"out of order, last", {{5, 1}, {2, 2}, {5, 3}, {-4, 4}, {2, 5}}, SrtKeep::Last, {{-4, 4}, {2, 5}, {5, 3}}},
+      {"none", {}, SrtKeep::Last, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    memReset();
+    int32_t in = 0, st = 0;
+    MEMCRE(2, in, st);
+    int32_t k = 0;
+    for (const auto& p : c.in) MEMPUT(in, ++k, p);
+    int32_t out = srtIdPairs(in, c.keep);
+    ASSERT_NE(out, 0);
+    Pairs got(static_cast<std::size_t>(MEMCNT(out)));
+    for (std::size_t i = 0; i < got.size(); ++i) MEMGET(out, static_cast<int32_t>(i) + 1, got[i], st);
+    EXPECT_EQ(got, c.out);
+    EXPECT_EQ(MEMCNT(in), static_cast<int32_t>(c.in.size())) << "the input is kept";
+    // Each id kept is found at its first pair; others are not.
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      if (i > 0 && got[i - 1][0] == got[i][0]) continue;
+      EXPECT_EQ(srtFindId(out, got[i][0]), static_cast<int32_t>(i) + 1);
+    }
+    for (int32_t absent : {-5, 0, 3, 6, 1 << 30}) EXPECT_EQ(srtFindId(out, absent), 0) << absent;
+  }
+  // Many pairs beyond one run in memory, ids running down: sorted, one per id.
+  const std::size_t runBytes = srtRunBytes();
+  srtSetRunBytes(64);
+  memReset();
+  int32_t in = 0, st = 0;
+  MEMCRE(2, in, st);
+  for (int32_t i = 1; i <= 5000; ++i) MEMPUT(in, i, std::array<int32_t, 2>{(5001 - i) / 2, i});
+  int32_t out = srtIdPairs(in, SrtKeep::Last);
+  srtSetRunBytes(runBytes);
+  ASSERT_EQ(MEMCNT(out), 2501);
+  std::array<int32_t, 2> p{};
+  MEMGET(out, 1001, p, st);
+  EXPECT_EQ(p, (std::array<int32_t, 2>{1000, 3001}));
+  EXPECT_EQ(srtFindId(out, 2500), 2501);
+  memReset();
 }
 
 TEST(TextClean, JustifiesAndClearsNulsWithinTheLength) {
