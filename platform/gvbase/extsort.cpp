@@ -223,27 +223,64 @@ int32_t srtIdPairs(int32_t channel, SrtKeep keep) {
   return out;
 }
 
-int32_t srtFindId(int32_t channel, int32_t id) {
-  const int32_t n = MEMCNT(channel);
+namespace {
+// Where the last searches of a few channels ended: a search starts there, so that ids asked in
+// rising order (the usual case) cost a probe or two instead of a search, near the pairs the
+// last one read. Only a starting point: any answer is checked against the pairs themselves.
+struct Hint {
+  int32_t channel = 0, at = 0;
+};
+std::array<Hint, 8> g_hints{};
+std::size_t g_nextHint = 0;
+
+int32_t idAt(int32_t channel, int32_t at) {
   std::array<int32_t, 2> p{};
   int32_t st = 0;
-  if (id >= 1 && id <= n) {
-    MEMGET(channel, id, p, st);
-    // The first pair of the id: the one before it is of a smaller id.
-    if (st == 0 && p[0] == id) {
-      std::array<int32_t, 2> before{};
-      if (id == 1 || (MEMGET(channel, id - 1, before, st), st == 0 && before[0] < id)) return id;
+  MEMGET(channel, at, p, st);
+  return p[0];
+}
+}  // namespace
+
+int32_t srtFindId(int32_t channel, int32_t id) {
+  const int32_t n = MEMCNT(channel);
+  if (n == 0) return 0;
+  Hint* hint = nullptr;
+  for (Hint& h : g_hints)
+    if (h.channel == channel && h.at >= 1 && h.at <= n) hint = &h;
+  if (!hint) {
+    hint = &g_hints[g_nextHint++ % g_hints.size()];
+    *hint = Hint{channel, 1};
+  }
+  // The first pair whose id is not below id lies in (lo, hi]: bracketed from the hint outwards.
+  int32_t lo = 0, hi = n;
+  if (int32_t h = hint->at; idAt(channel, h) < id) {
+    lo = h;
+    for (int32_t step = 1; lo < n;) {
+      int32_t next = static_cast<int32_t>(std::min<int64_t>(n, static_cast<int64_t>(lo) + step));
+      if (idAt(channel, next) >= id) {
+        hi = next;
+        break;
+      }
+      lo = next;
+      step = step < (1 << 29) ? step * 2 : step;
+    }
+  } else {
+    hi = h;
+    for (int32_t step = 1; hi > 1;) {
+      int32_t next = std::max(1, hi - step);
+      if (idAt(channel, next) < id) {
+        lo = next;
+        break;
+      }
+      hi = next;
+      step = step < (1 << 29) ? step * 2 : step;
     }
   }
-  int32_t lo = 1, hi = n;
-  while (lo < hi) {  // the first pair whose id is not below id
+  while (hi - lo > 1) {
     int32_t mid = lo + (hi - lo) / 2;
-    MEMGET(channel, mid, p, st);
-    if (st != 0) return 0;
-    if (p[0] < id) lo = mid + 1;
+    if (idAt(channel, mid) < id) lo = mid;
     else hi = mid;
   }
-  if (lo > n) return 0;
-  MEMGET(channel, lo, p, st);
-  return st == 0 && p[0] == id ? lo : 0;
+  hint->at = hi;
+  return hi <= n && idAt(channel, hi) == id ? hi : 0;
 }

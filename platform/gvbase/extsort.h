@@ -34,5 +34,5 @@ void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> i
 enum class SrtKeep { All, First, Last };
 int32_t srtIdPairs(int32_t channel, SrtKeep keep);
 // The record of the first pair of id in a channel srtIdPairs made, 0 when there is none. The
-// pair of the id's own number is tried before the search (ids mostly run with records).
+// search starts where the channel's last one ended, so ids asked in rising order cost little.
 int32_t srtFindId(int32_t channel, int32_t id);

@@ -123,6 +123,13 @@ TEST(ExtSort, IdPairsSortedKeepingAllFirstOrLast) {
   MEMGET(out, 1001, p, st);
   EXPECT_EQ(p, (std::array<int32_t, 2>{1000, 3001}));
   EXPECT_EQ(srtFindId(out, 2500), 2501);
+  // Asked in any order (the search starts where the last one ended): ids rising, falling,
+  // jumping about, and absent ones between.
+  std::vector<int32_t> asks;
+  for (int32_t id = 0; id <= 2500; ++id) asks.push_back(id);
+  for (int32_t id = 2500; id >= 0; id -= 3) asks.push_back(id);
+  for (int32_t k = 0; k < 3000; ++k) asks.push_back((k * 7919) % 2600 - 50);
+  for (int32_t id : asks) ASSERT_EQ(srtFindId(out, id), id >= 0 && id <= 2500 ? id + 1 : 0) << id;
   memReset();
 }
 

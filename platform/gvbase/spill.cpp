@@ -15,7 +15,7 @@
 #include "platform/gvbase/messages.h"
 
 namespace {
-constexpr std::size_t kCacheBlock = 64 * 1024;
+constexpr std::size_t kCacheBlock = 16 * 1024;
 
 std::size_t& limitRef() {
   static std::size_t v = [] {
@@ -87,14 +87,14 @@ SpillBytes& SpillBytes::operator=(const SpillBytes& o) {
 }
 SpillBytes::SpillBytes(SpillBytes&& o) noexcept
     : mem_(std::move(o.mem_)), fd_(o.fd_), fileSize_(o.fileSize_), inMemory_(o.inMemory_),
-      stream_(o.stream_), view_(o.view_), base_(o.base_), hold_(o.hold_), cache_(std::move(o.cache_)), cacheAt_(o.cacheAt_) {
+      stream_(o.stream_), view_(o.view_), base_(o.base_), hold_(o.hold_), cache_(std::move(o.cache_)), clock_(o.clock_) {
   o.stream_ = false;
   o.view_ = false;
   o.base_ = 0;
   o.fd_ = -1;
   o.fileSize_ = 0;
   o.mem_.clear();
-  o.cache_.clear();
+  o.dropCache();
 }
 SpillBytes& SpillBytes::operator=(SpillBytes&& o) noexcept {
   if (this != &o) {
@@ -108,14 +108,14 @@ SpillBytes& SpillBytes::operator=(SpillBytes&& o) noexcept {
     base_ = o.base_;
     hold_ = o.hold_;
     cache_ = std::move(o.cache_);
-    cacheAt_ = o.cacheAt_;
+    clock_ = o.clock_;
     o.stream_ = false;
     o.view_ = false;
     o.base_ = 0;
     o.fd_ = -1;
     o.fileSize_ = 0;
     o.mem_.clear();
-    o.cache_.clear();
+    o.dropCache();
   }
   return *this;
 }
@@ -133,7 +133,7 @@ void SpillBytes::clear() {
   base_ = 0;
   mem_.clear();
   mem_.shrink_to_fit();
-  cache_.clear();
+  dropCache();
 }
 
 bool SpillBytes::streamInto(int fd, std::size_t base) {
@@ -245,25 +245,53 @@ void SpillBytes::appendFill(char c, std::size_t n) {
   }
 }
 
+void SpillBytes::dropCache() {
+  for (Cached& c : cache_) std::vector<char>().swap(c.bytes);
+}
+
+const char* SpillBytes::block(std::size_t start, std::size_t end) const {
+  Cached* slot = nullptr;  // an empty slot, else the one used longest ago
+  for (Cached& c : cache_) {
+    if (!c.bytes.empty() && c.at == start && end <= start + c.bytes.size()) {
+      c.used = ++clock_;
+      return c.bytes.data();
+    }
+    bool better = !slot || (!slot->bytes.empty() && (c.bytes.empty() || c.used < slot->used));
+    if (better) slot = &c;
+  }
+  slot->at = start;
+  slot->used = ++clock_;
+  slot->bytes.resize(std::min(kCacheBlock, fileSize_ - start));
+  if (!preadAll(fd_, slot->bytes.data(), slot->bytes.size(), base_ + start)) {
+    slot->bytes.clear();
+    return nullptr;
+  }
+  return slot->bytes.data();
+}
+
 void SpillBytes::read(std::size_t at, void* p, std::size_t n) const {
   char* out = static_cast<char*>(p);
   if (at < fileSize_) {
     std::size_t k = std::min(n, fileSize_ - at);
-    // Served from the cached block when it lies inside it; else the block is read again.
-    if (k <= kCacheBlock) {
-      if (cache_.empty() || at < cacheAt_ || at + k > cacheAt_ + cache_.size()) {
-        cacheAt_ = at;
-        cache_.resize(std::min(kCacheBlock, fileSize_ - at));
-        if (!preadAll(fd_, cache_.data(), cache_.size(), base_ + cacheAt_)) {
-          cache_.clear();
-          std::memset(out, 0, k);
-          fault("read");
-        }
+    if (k > 2 * kCacheBlock) {
+      if (!preadAll(fd_, out, k, base_ + at)) {
+        std::memset(out, 0, k);
+        fault("read");
       }
-      if (!cache_.empty()) std::memcpy(out, cache_.data() + (at - cacheAt_), k);
-    } else if (!preadAll(fd_, out, k, base_ + at)) {
-      std::memset(out, 0, k);
-      fault("read");
+    } else {
+      // Served a cached block at a time.
+      for (std::size_t done = 0; done < k;) {
+        std::size_t from = at + done, start = from - from % kCacheBlock;
+        std::size_t piece = std::min(k - done, start + kCacheBlock - from);
+        const char* b = block(start, from + piece);
+        if (!b) {
+          std::memset(out + done, 0, k - done);
+          fault("read");
+          break;
+        }
+        std::memcpy(out + done, b + (from - start), piece);
+        done += piece;
+      }
     }
     out += k, at += k, n -= k;
   }
@@ -276,10 +304,11 @@ void SpillBytes::write(std::size_t at, const void* p, std::size_t n) {
   if (at < fileSize_) {
     std::size_t k = std::min(n, fileSize_ - at);
     if (!pwriteAll(fd_, in, k, base_ + at)) fault("write");
-    // The cached block keeps what the file now holds.
-    if (!cache_.empty() && at < cacheAt_ + cache_.size() && at + k > cacheAt_) {
-      std::size_t from = std::max(at, cacheAt_), to = std::min(at + k, cacheAt_ + cache_.size());
-      std::memcpy(cache_.data() + (from - cacheAt_), in + (from - at), to - from);
+    // The cached blocks keep what the file now holds.
+    for (Cached& c : cache_) {
+      if (c.bytes.empty() || at >= c.at + c.bytes.size() || at + k <= c.at) continue;
+      std::size_t from = std::max(at, c.at), to = std::min(at + k, c.at + c.bytes.size());
+      std::memcpy(c.bytes.data() + (from - c.at), in + (from - at), to - from);
     }
     in += k, at += k, n -= k;
   }

@@ -3,6 +3,7 @@
 // open feature file or table, the records of a memory channel. Reads and writes of any range,
 // and appends, which collect in memory and go to the scratch file a large block at a time.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -91,8 +92,18 @@ class SpillBytes {
   std::size_t base_ = 0;       // the file offset of byte 0
   std::size_t hold_ = static_cast<std::size_t>(-1);  // this object's bound, or none: limit()
   std::size_t bound() const { return hold_ == static_cast<std::size_t>(-1) ? limit() : hold_; }
-  // One block of the file read last, for reads of neighbouring records.
-  mutable std::vector<char> cache_;
-  mutable std::size_t cacheAt_ = 0;
+  // A few blocks of the file read last, for reads of neighbouring records: aligned, so that
+  // interleaved runs of reads (records of two regions of a file) each keep their own.
+  struct Cached {
+    std::size_t at = 0, used = 0;
+    std::vector<char> bytes;  // empty: the slot holds nothing
+  };
+  static constexpr std::size_t kCacheSlots = 4;
+  mutable std::array<Cached, kCacheSlots> cache_;
+  mutable std::size_t clock_ = 0;
+  // The cached block from start (a multiple of the block size) holding bytes up to end, read
+  // from the file in place of the one used longest ago when none does; null when that failed.
+  const char* block(std::size_t start, std::size_t end) const;
+  void dropCache();
 };
 
