@@ -28,7 +28,7 @@ struct Run {
 };
 
 constexpr long kBlock = 16;  // records read from a run at a time
-std::size_t g_runBytes = 4u << 20;  // the least run sorted in memory
+std::size_t g_runBytes = 1u << 20;  // the least run sorted in memory
 
 bool readBlock(int fd, Run& r, int32_t reclen) {
   long n = std::min(kBlock, r.count - r.next);

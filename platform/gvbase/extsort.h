@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-// Runs are sorted in memory of at least this many bytes whatever capacity the caller gives (4 MiB:
+// Runs are sorted in memory of at least this many bytes whatever capacity the caller gives (1 MiB:
 // few runs to merge, so memory stays flat; tests set it small to merge many).
 void srtSetRunBytes(std::size_t bytes);
 std::size_t srtRunBytes();
