@@ -271,7 +271,8 @@ Status16 canvasActivate(HWND window) {
 }
 
 Status16 canvasDeactivate() {
-  // Brush mode ends through the input module, which is not built; the capture stays.
+  // Points captured so far are handed over: the brush stroke ends with the frame's focus.
+  if (sysGetBrushMode() && sysBrushCaptured()) canvasBrushEnd(0);
   int32_t none = -1;
   DUMMPB(none);
   return 1;

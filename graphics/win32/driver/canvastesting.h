@@ -17,7 +17,9 @@ inline void canvasTestStart(const char* config, const char* className, WNDPROC p
   objRegistryReset();
   sysResetState();
   canvasResetState();
-  canvasStandinsReset();
+  frameCommandsReset();
+  frameResetState();
+  canvasInputReset();
   lineResetState();
   WNDCLASS wc;
   wc.lpfnWndProc = proc;

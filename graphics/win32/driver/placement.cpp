@@ -16,6 +16,8 @@ void placeSetLookups(FrameLookup frames, DialogLookup dialogs) {
   dialogLookup = dialogs;
 }
 
+void placeSetFrameLookup(FrameLookup frames) { frameLookup = frames; }
+
 void placeReset() { stagger = 50; }
 
 RECT rectSet(RECT& rect, int16_t x, int16_t y, int16_t width, int16_t height) {

@@ -20,6 +20,8 @@ inline constexpr int32_t kAnchorUnset = -99999;
 using FrameLookup = Status16 (*)(int16_t id, HWND& window);
 using DialogLookup = HWND (*)(int32_t id);
 void placeSetLookups(FrameLookup frames, DialogLookup dialogs);
+// The frame lookup alone (the frame module sets it when it makes a frame).
+void placeSetFrameLookup(FrameLookup frames);
 
 RECT rectSet(RECT& rect, int16_t x, int16_t y, int16_t width, int16_t height);
 Status16 rectGet(const RECT& rect, int16_t& x, int16_t& y, int16_t& width, int16_t& height);

@@ -3,16 +3,6 @@
 #include "graphics/win32/widgets/standins.h"
 
 HWND mdiClientWindow() { return HWND{}; }
-HWND grActiveFrame() { return HWND{}; }
-Status16 grFrameHandle(int16_t, HWND& window) {
-  window = HWND{};
-  return 0;
-}
-
-Status16 statusLineLayout(int32_t) { return 1; }
-Status16 statusLineDestroy(int32_t) { return 1; }
-Status16 toolbarLayout(int32_t) { return 1; }
-Status16 toolbarDestroy(int32_t) { return 1; }
 
 namespace {
 LRESULT bitmapScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }

@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the display that the dialogs call but that are not built yet: the
-// MDI frame, graphics frames, status lines, toolbars and scrolled bitmap canvases. Each
+// MDI frame and scrolled bitmap canvases. Each
 // answers as its module does when it holds nothing for the dialog.
 // Replace an entry here by the real module's routine when that module lands.
 #pragma once
@@ -9,14 +9,8 @@
 
 // MDI frame: no client window (dialogs are top-level windows).
 HWND mdiClientWindow();
-// Graphics frames: none is active, none exists (status 0).
-HWND grActiveFrame();
-Status16 grFrameHandle(int16_t graphicsId, HWND& window);
-// Status line and toolbar: none; layout succeeds.
-Status16 statusLineLayout(int32_t dialog);
-Status16 statusLineDestroy(int32_t dialog);
-Status16 toolbarLayout(int32_t dialog);
-Status16 toolbarDestroy(int32_t dialog);
+// Graphics frames: the driver's frame module.
+#include "graphics/win32/driver/frames.h"
 // Scrolled bitmap canvases: a plain child window of "BITMAPSCROLLCLASS" stands for one.
 HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolling);
 Status16 bmscrlDestroyAll(HWND parent);
