@@ -40,6 +40,7 @@ struct LinkRecords {
   LinkRecords() {
     int32_t st = 0;
     MEMCRE(kRecWords, filed, st);
+    memSpillBeyond(filed);
   }
   ~LinkRecords() {
     if (filed) MEMDEL(filed);
@@ -59,6 +60,7 @@ struct LinkRecords {
   bool index() {
     int32_t pairs = 0, st = 0;
     MEMCRE(2, pairs, st);
+    memSpillBeyond(pairs);
     std::array<int32_t, kRecWords> c{};
     for (int32_t i = 1; i <= count; ++i) {
       MEMGET(filed, i, std::span<int32_t>(c).first(1), st);
@@ -290,6 +292,7 @@ int32_t writeLinkages(const LinkBuild& b, const TblItem& acodeId) {
   out.holdAtMost(SpillBytes::limit() / 8);
   int32_t offsets = 0, st = 0, n = 0;
   MEMCRE(2, offsets, st);
+  memSpillBeyond(offsets);
   Row row;
   std::vector<uint16_t> words;
   for (int32_t rec = 1;; ++rec) {

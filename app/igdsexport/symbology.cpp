@@ -385,6 +385,7 @@ void ACDIDX(int32_t& status) {
     igs.idxChannel = 0;
     return;
   }
+  memSpillBeyond(rows);
   Record r;
   int32_t n = 0;
   for (int32_t rec = 1; rec <= igs.records; ++rec) {

@@ -195,6 +195,7 @@ int32_t srtIdPairs(int32_t channel, SrtKeep keep) {
   int32_t out = 0, st = 0;
   MEMCRE(2, out, st);
   if (st != 0) return 0;
+  memSpillBeyond(out);
   g_pairs = IdPairs{channel, out, 0, 0, keep, false, {}};
   const int32_t n = MEMCNT(channel);
   bool ordered = true;

@@ -28,7 +28,7 @@ void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> i
             SrtRead read, SrtCompare compare, SrtWrite write, int32_t& status1, int32_t& status2);
 
 // Pairs (id, value) in a memory channel of two-word records, ordered by id into a new channel
-// through SRTFIL (memory flat however many; no sort when they come in order). Of the pairs of
+// (memSpillBeyond) through SRTFIL (memory flat however many; no sort when they come in order). Of the pairs of
 // one id are kept all (in the order put), the first or the last. Gives the new channel, the
 // input left as it is, or 0 when the sort failed.
 enum class SrtKeep { All, First, Last };

@@ -1,7 +1,8 @@
 // Memory channels: a table of record stores indexed by channel number (from 1). Records are
-// stored contiguously, reclen words each, in memory up to an eighth of the spill bound and
-// beyond it in a scratch file, so a channel of one record per feature keeps memory flat; a
-// deleted channel's slot is reused.
+// stored contiguously, reclen words each, in memory; a channel that grows with the data may keep
+// only an eighth of the spill bound in memory and the rest in a scratch file (memSpillBeyond),
+// so that a channel of one record per feature keeps memory flat. A deleted channel's slot is
+// reused.
 #include "platform/gvbase/memchan.h"
 
 #include "platform/gvbase/resets.h"
@@ -44,7 +45,7 @@ void MEMCRE(const int32_t& reclen, int32_t& channel, int32_t& status) {
   ch = Channel{};
   ch.open = true;
   ch.reclen = reclen;
-  ch.words.holdAtMost(SpillBytes::limit() / 8);
+  ch.words.holdAtMost(SpillBytes::kUnbounded);
   channel = static_cast<int32_t>(slot) + 1;
   status = 0;
 }
@@ -88,6 +89,10 @@ void MEMPUT(const int32_t& channel, const int32_t& recno, std::span<const int32_
 void MEMPUT(const int32_t& channel, const int32_t& recno, std::span<const int32_t> rec) {
   int32_t status = 0;
   MEMPUT(channel, recno, rec, status);
+}
+
+void memSpillBeyond(int32_t channel) {
+  if (Channel* ch = find(channel)) ch->words.holdAtMost(SpillBytes::limit() / 8);
 }
 
 int32_t MEMCNT(const int32_t& channel) {

@@ -37,18 +37,19 @@ TEST(MemChannel, NamedChannelsAndStructRecords) {
   memReset();
 }
 
-// Channels beyond the memory bound keep their records in a scratch file: under the bound, at a
-// bound of a few records and with everything spilled, records put, replaced, read short and
-// read past the end agree with a plain array.
+// Channels that spill keep their records beyond the memory bound in a scratch file: under the
+// bound, at a bound of a few records, with everything spilled and in a channel that does not
+// spill, records put, replaced, read short and read past the end agree with a plain array.
 TEST(MemChannel, RecordsReadBackWhereverTheyAreHeld) {
-  for (std::size_t bound : {std::size_t(0), std::size_t(800), std::size_t(1) << 30}) {
+  for (std::size_t bound : {std::size_t(0), std::size_t(800), std::size_t(1) << 30, std::size_t(1)}) {
     SCOPED_TRACE(bound);
     memReset();
     std::size_t old = SpillBytes::limit();
-    SpillBytes::setLimit(bound);
+    SpillBytes::setLimit(bound == 1 ? 0 : bound);
     int32_t ch = 0, st = 0;
     MEMCRE(3, ch, st);
     ASSERT_EQ(st, 0);
+    if (bound != 1) memSpillBeyond(ch);  // 1: a channel that keeps all in memory
     std::vector<std::array<int32_t, 3>> model;
     for (int32_t i = 1; i <= 50000; ++i) {
       std::array<int32_t, 3> r{i, -i, i * 7};

@@ -73,7 +73,9 @@ class SpillBytes {
   // Called after a failed read or write of a scratch file has been reported (the feature
   // library marks its run failed so).
   static void setFaultHandler(void (*handler)());
-  // This object's own bound in memory instead of limit(), kept across clear().
+  // This object's own bound in memory instead of limit(), kept across clear(); kUnbounded:
+  // everything stays in memory.
+  static constexpr std::size_t kUnbounded = static_cast<std::size_t>(-2);
   void holdAtMost(std::size_t bytes) { hold_ = bytes; }
 
  private:
