@@ -49,6 +49,8 @@ bool g_writeFailed = false;
 }
 
 void noteWriteFailure() { g_writeFailed = true; }
+// A failed scratch-file read or write of a feature file or table fails the run too.
+const bool g_spillFaults = (SpillBytes::setFaultHandler(noteWriteFailure), true);
 bool writeFailed() { return g_writeFailed; }
 void clearWriteFailure() { g_writeFailed = false; }
 
@@ -105,14 +107,6 @@ void AtomicWriter::drain() {
   buf_.clear();
 }
 
-void startWriteback(int fd, std::size_t at, std::size_t n) {
-#ifdef SYNC_FILE_RANGE_WRITE
-  // Only a hint: the data is made durable by the fdatasync before the rename.
-  (void)::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd, (void)at, (void)n;
-#endif
-}
 
 namespace {
 // The file systems holding files whose sync waits for the run's commit: one directory of each.
@@ -234,7 +228,14 @@ bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f,
   f.kind = kind;
   f.precision = precision;
   f.recs.clear();
-  f.recs.reserve(static_cast<std::size_t>(count));
+  // A file beyond an eighth of the spill bound is read where it lies (it is only ever replaced
+  // by rename, so its descriptor keeps these bytes): only the records' places are taken.
+  bool viewed = false;
+  if (size - kHeader > SpillBytes::limit() / 8) {
+    int fd = ::fcntl(::fileno(in), F_DUPFD_CLOEXEC, 0);
+    viewed = fd >= 0 && f.recs.viewFile(fd, kHeader, size - kHeader);
+    if (fd >= 0 && !viewed) ::close(fd);
+  }
   Bytes rec;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t lenBytes[4];
@@ -251,7 +252,8 @@ bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f,
       f.recs.clear();
       return false;
     }
-    f.recs.append(rec.data(), rec.size());
+    if (viewed) f.recs.addViewed(at - rec.size() - kHeader, rec.size());
+    else f.recs.append(rec.data(), rec.size());
   }
   if (at != size) {
     why = "record count does not match the file size";

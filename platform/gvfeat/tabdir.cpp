@@ -452,7 +452,7 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
   t.reclen = reclen;
   t.count = count;
   t.rows.clear();
-  if (t.viewRows && bytes > SpillBytes::limit()) {
+  if (t.viewRows && bytes > SpillBytes::limit() / 8) {
     // The data file is only ever replaced by rename: its descriptor keeps these rows.
     int fd = ::fcntl(::fileno(in), F_DUPFD_CLOEXEC, 0);
     if (fd >= 0 && t.rows.viewFile(fd, kHead + items.size(), bytes)) return true;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/gvfeat/spill.h"
+#include "platform/gvbase/spill.h"
 
 #include "platform/gvfeat/store.h"
 #include "platform/gvfeat/tablo.h"
@@ -71,8 +71,8 @@ struct TableData {
   // in front of them when the stream began. Not stored.
   std::string streamPath;
   std::size_t streamItems = 0;
-  // Set before a read for a table that is only read: rows beyond the memory bound are then
-  // read from the data file in place instead of copied into a scratch file. Not stored.
+  // Set before a read for a table that is only read: rows beyond an eighth of the memory bound
+  // are then read from the data file in place instead of copied into memory. Not stored.
   bool viewRows = false;
 };
 bool readTableData(const std::string& path, TableData& t, std::string& why);
