@@ -162,6 +162,14 @@ TEST_F(DxfQuestions, AResponseIsTypedInTheResponseForm) {
   EXPECT_EQ(pause.find("class edit"), std::string::npos) << pause;
 }
 
+// A response asked after a query starts afresh at its input field.
+TEST_F(DxfQuestions, AResponseAfterAQueryTakesItsTypedText) {
+  Outcome r = ask("&type [query 'Delete?']\n&type got=[response 'Name' ab]\n",
+                  {"click left Query#3", "text Response#2 \"c\"", "click left Response#3"}, "after");
+  EXPECT_TRUE(has(r, "\n.FALSE.\n")) << r.output;
+  EXPECT_TRUE(has(r, "\ngot=abc\n")) << r.output;
+}
+
 // A question asked by a form's button: the form's record survives the question, and the form
 // answers its next pick.
 TEST_F(DxfQuestions, AQuestionFromAFormKeepsTheForm) {

@@ -17,6 +17,9 @@
 namespace {
 void clearForm(int32_t fields) {
   FLDCLR(true, 1, kFmFields);
+  // A new form: no current field, nothing kept, no pending first begin.
+  FmMenu& f = fmmenu();
+  f.CURFLD = f.QKEEP = f.REFOCS = f.QFIRST = 0;
   for (int32_t i = 1; i <= fields; ++i) fmmenu().OPTION[static_cast<std::size_t>(i)] = 0;
 }
 
@@ -115,6 +118,7 @@ void SM2FRM(const int32_t& mode, const int32_t& id, Text answer, int32_t& length
   if (st == 0) {
     f.CURFLD = 0;
     s.lastPicked = 0;
+    FMSAVE(id);  // the begin loads the record
     Chars<8> unused;
     int32_t none = 0;
     FM2BEGIN(id, 0, unused.span(), none);
