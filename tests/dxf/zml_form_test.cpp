@@ -70,6 +70,18 @@ TEST_F(DxfForms, TypedCodeIsStoredAsDataAndNeverRuns) {
   }
 }
 
+// A field typed without echo: its value reaches the variable, and trace lines show "#" for it.
+TEST_F(DxfForms, TracesHideAValueTypedWithoutEcho) {
+  const std::string form = "Pass %p\n %b\n%p INPUT pw 20 NOECHO CHARACTER\n%b BUTTON Go &TYPE go\n";
+  Outcome r = run(form, "&trace& sym\n&trace& menu\n&type [length [value pw]]\nend\ny\n",
+                  {"text Form#2 \"secret\"", "click left Form#3", "close Form"}, "noecho",
+                  "&trace& sym\n&trace& menu\n");
+  EXPECT_TRUE(has(r, "\ngo\n")) << r.output;
+  EXPECT_TRUE(has(r, "\n6\n")) << r.output;
+  EXPECT_TRUE(has(r, "PW value ######")) << r.output;
+  EXPECT_FALSE(has(r, "secret")) << r.output;
+}
+
 // A CANCEL button runs its line and writes no variable; a RETURN INPUT answers its own text.
 TEST_F(DxfForms, CancelWritesNothingAndReturnAnswersItsText) {
   const std::string form =

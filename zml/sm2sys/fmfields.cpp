@@ -287,8 +287,14 @@ std::string ZMLGVR(std::string_view name) {
 }
 
 namespace {
+// The field's value into its variable; the trace line shows a value typed without echo as "#".
 void assign(int32_t i, std::string_view v) {
-  ZMLSVR(fmmenu().FLDVAR[static_cast<std::size_t>(i)].span(), Field::of(v.empty() ? std::string_view(" ") : v));
+  CText name = fmmenu().FLDVAR[static_cast<std::size_t>(i)].span();
+  if (v.empty()) v = " ";
+  MESCHR(name);
+  MESCHR(Field::of(shown(i, v)));
+  zmlTrace(kTrSym, kZmlTrace, "setting variable %1,32% value %2%");
+  symset(name, Field::of(v));
 }
 }  // namespace
 
