@@ -10,10 +10,11 @@
 
 #include "tests/e2e/e2e.h"
 #include "tests/support/gavtest.h"
+#include "tests/win32/snapshots.h"
 
 namespace {
 // A 408 x 327 frame: its 400 x 300 client starts at (4, 23) of a snapshot.
-constexpr int kW = 400, kH = 300, kLeft = 4, kTop = 23;
+constexpr int kW = 400, kH = 300;
 const std::vector<std::string> kScreen = {"window 0 0 408 327", "SM_CXFRAME 4", "SM_CYFRAME 4", "SM_CYCAPTION 19"};
 
 RunResult grprobe(const TempDir& d, const std::string& steps, const std::vector<std::string>& script,
@@ -23,39 +24,6 @@ RunResult grprobe(const TempDir& d, const std::string& steps, const std::vector<
   env["GAV_WIN32_SCRIPT"] = d.file("events.txt");
   env["GAV_WIN32_CONFIG"] = d.file("screen.txt");
   return gavexec({"--program", binPath("grprobe"), "--types", "t", steps}, d.path(), env);
-}
-
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const {
-    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
-  }
-  // The client pixel (x, y) of the frame's snapshot.
-  uint32_t client(int x, int y) const { return at(kLeft + x, kTop + y); }
-};
-
-bool havePngtopnm() { return std::filesystem::exists("/usr/bin/pngtopnm"); }
-
-// The snapshot through pngtopnm as a binary PPM of depth 255.
-Picture readSnapshot(const TempDir& d, const std::string& png) {
-  RunResult r = runProgram("/bin/sh", {"-c", "pngtopnm " + png + " > " + png + ".ppm"}, d.path());
-  EXPECT_EQ(r.exit, 0) << r.output;
-  std::string bytes = fileBytes(d.path() / (png + ".ppm"));
-  std::istringstream in(bytes);
-  std::string magic;
-  int maxval = 0;
-  Picture p;
-  in >> magic >> p.width >> p.height >> maxval;
-  in.get();
-  EXPECT_EQ(magic, "P6");
-  EXPECT_EQ(maxval, 255);
-  size_t n = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3;
-  p.rgb.resize(n);
-  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(n));
-  EXPECT_EQ(static_cast<size_t>(in.gcount()), n);
-  return p;
 }
 
 // The colour grprobe's picture gives the client pixel (x, y): blocks of 10 x 10.

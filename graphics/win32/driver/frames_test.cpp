@@ -139,8 +139,62 @@ TEST_F(Frames, TheMenuFollowsThePanZoomSettingAndTheFlag) {
     for (UINT id = kFrameCmdCreate; id <= kFrameCmdQuit; ++id)
       if (!(GetMenuState(bar, id, MF_BYCOMMAND) & (MF_GRAYED | MF_DISABLED))) ++enabled;
     EXPECT_EQ(enabled, k.enabled);
-    if (k.enabled == 3)
+    if (k.enabled == 3) {
       for (UINT id : {1001u, 1008u, 1012u}) EXPECT_EQ(GetMenuState(bar, id, MF_BYCOMMAND), 0u) << id;
+    }
   }
+}
+TEST_F(Frames, CursorModesSetTheirCursorsOnlyInsideTheCanvas) {
+  FrameRecord* r = nullptr;
+  ASSERT_EQ(frameFind(make(), r), 1);
+  HWND canvas = r->canvas;
+  RECT c;
+  GetClientRect(canvas, &c);
+  auto cursorAt = [canvas](LONG x, LONG y) {
+    POINT p{x, y};
+    ClientToScreen(canvas, &p);
+    SetCursorPos(p.x, p.y);
+  };
+  // Modes 8, 9, 11, 12, 14 and others have no cursor: the default one shows.
+  const std::pair<int32_t, int> modes[] = {{0, 0},    {1, 114},  {2, 106}, {3, 107},  {4, 111},  {5, 113},
+                                           {6, 108},  {7, 109},  {8, 0},   {9, 0},    {10, 106}, {11, 0},
+                                           {12, 0},   {13, 110}, {14, 0},  {15, 112}, {16, 200}, {17, 0}};
+  cursorAt(10, 10);
+  for (const auto& [mode, resource] : modes) {
+    SCOPED_TRACE(mode);
+    SetCursor(HCURSOR{});
+    grSetCursorMode(mode);
+    EXPECT_EQ(frameCursorHook(canvas), resource ? 1 : 0);
+    EXPECT_EQ(winResourceName(winCurrentCursor()), resource ? "gvres:" + std::to_string(resource) : "");
+  }
+  grSetCursorMode(1);
+  cursorAt(c.right, c.bottom);
+  EXPECT_EQ(frameCursorHook(canvas), 1);
+  cursorAt(c.right + 1, 10);
+  EXPECT_EQ(frameCursorHook(canvas), 0);
+  cursorAt(10, -1);
+  EXPECT_EQ(frameCursorHook(canvas), 0);
+}
+
+TEST_F(Frames, AreaPointsAreTakenEveryFourthCallAndStopAt600) {
+  // No rubber polygon is on: the first entry keeps the origin.
+  readoutRecording(1);
+  EXPECT_EQ(readoutAddPoint(10, 0), 1);
+  float area = -1;
+  ASSERT_EQ(readoutPolygonArea(10, 10, area), 1);
+  EXPECT_FLOAT_EQ(area, 50);
+  std::vector<int16_t> counts;
+  for (int i = 0; i < 8; ++i) {
+    readoutAddPoint(static_cast<float>(i), 1);
+    counts.push_back(readoutPointCount());
+  }
+  EXPECT_EQ(counts, (std::vector<int16_t>{2, 2, 3, 3, 3, 3, 4, 4}));
+  for (int i = 0; i < 4 * kReadoutMaxPoints; ++i) readoutAddPoint(1, 1);
+  EXPECT_EQ(readoutPointCount(), kReadoutMaxPoints);
+  ASSERT_EQ(readoutPolygonArea(10, 10, area), 1);
+  // Switching recording off empties the tables.
+  readoutRecording(0);
+  EXPECT_EQ(readoutPointCount(), 0);
+  EXPECT_EQ(readoutPolygonArea(10, 10, area), 0);
 }
 }  // namespace
