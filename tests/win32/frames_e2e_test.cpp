@@ -204,6 +204,17 @@ TEST(FrameWindows, ClosingAFrameRemovesItsRecordCanvasAndStatusLineButNotTheCurr
   EXPECT_TRUE(has(states[1], " frames 1 canvases 1 lines 1 ")) << r.output;
 }
 
+TEST(FrameWindows, ClosingAFrameDrawsTheLinesBufferedForAnother) {
+  if (!havePngtopnm()) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
+  TempDir d;
+  RunResult r = frameProbe(d, "second,buffered", {"close \"Other view\"", "snapshot \"View 0\" after.png"}, kNoStats);
+  ASSERT_TRUE(hasLine(r.output, "buffered 1 lines 1")) << r.output;
+  Picture p = readSnapshot(d, "after.png", 4, kClientTop);
+  // The line at y = 10 from the bottom of the 300-pixel canvas.
+  for (int x : {10, 100, 199}) EXPECT_EQ(p.client(x, 290), 0x00FF00u) << x;
+  EXPECT_EQ(p.client(100, 289), 0u);
+}
+
 TEST(FrameWindows, AcceleratorsGoToTheActiveFrameAndMenuPicksToTheirOwn) {
   TempDir d;
   // The newest frame is the active one: Ctrl+D typed into the other quits it.

@@ -144,7 +144,7 @@ LRESULT frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // the brush entry does), "link" one wait with an inter-application link whose input arrives at
 // once, "box", "circle", "polygon" an overlay on, "cursor:N" cursor mode N, "status2" a second
 // status line asked for, "text:N" a status text of N characters "W", "disable" the status line
-// disabled.
+// disabled, "buffered" a green line left in the line buffer for the first frame's canvas.
 struct FrameStep {
   std::string list;
   bool has(const std::string& name) const { return ("," + list + ",").find("," + name + ",") != std::string::npos; }
@@ -239,6 +239,15 @@ void frameMode(const FrameStep& step) {
     canvasSelect(id);
   }
   if (step.has("current")) grSetCurrentGraphicsWindow(id);
+  if (step.has("buffered")) {
+    sysSetUseDrawBuffer(1);
+    sysSetMaxBufPoints(100);
+    sysSetMaxBufArcs(10);
+    canvasSetLineColour(RGB(0, 255, 0));
+    const float line[] = {10, 10, 200, 10};
+    Status16 drawn = canvasPolyline(2, line, 1);
+    say("buffered " + std::to_string(drawn) + " lines " + std::to_string(lineBufferedLines()));
+  }
   if (step.has("status2")) say("status again " + std::to_string(drawStatusCreate(window, 2, "Courier New", 10, "")));
   if (int n = step.value("text", 0)) drawStatusSetText(window, std::string(static_cast<size_t>(n), 'W').c_str());
   if (step.has("disable")) {

@@ -38,6 +38,10 @@ class Frames : public ::testing::Test {
     grFrameHandle(id, w);
     return w;
   }
+  static bool topmost(HWND w) {
+    std::string dump = winDumpWindow(w);
+    return dump.substr(0, dump.find('\n')).find(" topmost") != std::string::npos;
+  }
   static std::string title(int16_t id) {
     char text[64] = {};
     GetWindowText(frameOf(id), text, sizeof text);
@@ -196,5 +200,24 @@ TEST_F(Frames, AreaPointsAreTakenEveryFourthCallAndStopAt600) {
   readoutRecording(0);
   EXPECT_EQ(readoutPointCount(), 0);
   EXPECT_EQ(readoutPolygonArea(10, 10, area), 0);
+}
+TEST_F(Frames, NoCloseDropsQuitAndActivationKeepsTheOnTopChoice) {
+  int16_t first = make();
+  frameSetNextOnTop(1);
+  int16_t second = make();
+  HWND a = frameOf(first), b = frameOf(second);
+  EXPECT_EQ(grActiveFrame(), b);
+  ASSERT_EQ(frameNoClose(first), 1);
+  EXPECT_EQ(GetMenuState(GetMenu(a), kFrameCmdQuit, MF_BYCOMMAND), static_cast<UINT>(-1));
+  EXPECT_NE(GetMenuState(GetSystemMenu(a, FALSE), SC_CLOSE, MF_BYCOMMAND) & MF_GRAYED, 0u);
+  EXPECT_EQ(GetMenuState(GetMenu(b), kFrameCmdQuit, MF_BYCOMMAND), 0u);
+  // Activation brings a frame forward only for the moment; the checked one stays on top.
+  ASSERT_EQ(frameActivate(first), 1);
+  EXPECT_EQ(grActiveFrame(), a);
+  EXPECT_FALSE(topmost(a));
+  ASSERT_EQ(frameActivate(second), 1);
+  EXPECT_EQ(grActiveFrame(), b);
+  EXPECT_TRUE(topmost(b));
+  EXPECT_EQ(frameActivate(42), 0);
 }
 }  // namespace
