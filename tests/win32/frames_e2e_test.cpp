@@ -204,10 +204,12 @@ TEST(FrameWindows, ClosingAFrameRemovesItsRecordCanvasAndStatusLineButNotTheCurr
   EXPECT_TRUE(has(states[1], " frames 1 canvases 1 lines 1 ")) << r.output;
 }
 
+// Making, resizing and closing another frame keeps the lines buffered for the first canvas.
 TEST(FrameWindows, ClosingAFrameDrawsTheLinesBufferedForAnother) {
   if (!havePngtopnm()) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
   TempDir d;
-  RunResult r = frameProbe(d, "second,buffered", {"close \"Other view\"", "snapshot \"View 0\" after.png"}, kNoStats);
+  RunResult r = frameProbe(d, "second,buffered",
+                           {"size \"Other view\" 300 300", "close \"Other view\"", "snapshot \"View 0\" after.png"}, kNoStats);
   ASSERT_TRUE(hasLine(r.output, "buffered 1 lines 1")) << r.output;
   Picture p = readSnapshot(d, "after.png", 4, kClientTop);
   // The line at y = 10 from the bottom of the 300-pixel canvas.

@@ -144,7 +144,8 @@ LRESULT frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // the brush entry does), "link" one wait with an inter-application link whose input arrives at
 // once, "box", "circle", "polygon" an overlay on, "cursor:N" cursor mode N, "status2" a second
 // status line asked for, "text:N" a status text of N characters "W", "disable" the status line
-// disabled, "buffered" a green line left in the line buffer for the first frame's canvas.
+// disabled, "buffered" a green line left in the line buffer for the first frame's canvas (before the
+// second frame is made).
 struct FrameStep {
   std::string list;
   bool has(const std::string& name) const { return ("," + list + ",").find("," + name + ",") != std::string::npos; }
@@ -232,13 +233,6 @@ void frameMode(const FrameStep& step) {
   const double same[6] = {1, 0, 0, 0, 1, 0};
   canvasSetPageTransform(identity, identity);
   canvasSetMapTransform(same, same);
-  if (step.has("second")) {
-    int16_t other = -1;
-    say("second " + std::to_string(frameCreate("Other view", RECT{420, 0, 828, 346}, kCanvasOrdinary, 0, 1, other)) +
-        " id " + std::to_string(other));
-    canvasSelect(id);
-  }
-  if (step.has("current")) grSetCurrentGraphicsWindow(id);
   if (step.has("buffered")) {
     sysSetUseDrawBuffer(1);
     sysSetMaxBufPoints(100);
@@ -248,6 +242,13 @@ void frameMode(const FrameStep& step) {
     Status16 drawn = canvasPolyline(2, line, 1);
     say("buffered " + std::to_string(drawn) + " lines " + std::to_string(lineBufferedLines()));
   }
+  if (step.has("second")) {
+    int16_t other = -1;
+    say("second " + std::to_string(frameCreate("Other view", RECT{420, 0, 828, 346}, kCanvasOrdinary, 0, 1, other)) +
+        " id " + std::to_string(other));
+    canvasSelect(id);
+  }
+  if (step.has("current")) grSetCurrentGraphicsWindow(id);
   if (step.has("status2")) say("status again " + std::to_string(drawStatusCreate(window, 2, "Courier New", 10, "")));
   if (int n = step.value("text", 0)) drawStatusSetText(window, std::string(static_cast<size_t>(n), 'W').c_str());
   if (step.has("disable")) {

@@ -371,11 +371,12 @@ void grSetNextOnTop(const int32_t& flag) { F.onTop = flag; }
 void frameSetNextOnTop(int32_t flag) { F.onTop = flag; }
 
 Status16 frameLayout(HWND frame) {
-  lineDiscard();
   drawStatusPlace(frame);
   FrameRecord* r = nullptr;
   Status16 s = frameFindByWindow(frame, r);
   if (s != 1) return s;
+  // Lines buffered in this canvas's old coordinates go; those of other canvases stay.
+  if (lineBufferWindow() == r->canvas) lineDiscard();
   RECT c;
   s = xlGetClientRect(frame, c);
   if (s != 1) return s;
