@@ -299,8 +299,9 @@ TEST(DrawingStatusLine, TextIsDrawnAtOnceInTheTextOrShadowColourAndCutAt511) {
   for (bool disabled : {false, true}) {
     SCOPED_TRACE(disabled ? "disabled" : "enabled");
     TempDir d;
-    frameProbe(d, std::string("rect:4400:120,text:600") + (disabled ? ",disable" : ""),
-               {"snapshot \"View 0\" line.png"}, {}, screenAt78());
+    // The snapshot is taken before any message is dispatched: the line redrew itself.
+    frameProbe(d, std::string("rect:4400:120,text:600,textshot") + (disabled ? ",disable" : ""), {}, {},
+               screenAt78());
     Picture p = readSnapshot(d, "line.png", 4, kClientTop);
     const int top = 58, bottom = 74;  // the status line's rows of the 4392 x 74 client
     auto inkIn = [&](int from, int to, uint32_t colour) {

@@ -144,7 +144,7 @@ LRESULT frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 // the brush entry does), "link" one wait with an inter-application link whose input arrives at
 // once, "box", "circle", "polygon" an overlay on, "cursor:N" cursor mode N, "status2" a second
 // status line asked for, "text:N" a status text of N characters "W", "disable" the status line
-// disabled, "buffered" a green line left in the line buffer for the first frame's canvas (before the
+// disabled, "textshot" the snapshot line.png taken at once, "buffered" a green line left in the line buffer for the first frame's canvas (before the
 // second frame is made).
 struct FrameStep {
   std::string list;
@@ -255,6 +255,8 @@ void frameMode(const FrameStep& step) {
     DrawStatusRecord* line = nullptr;
     if (drawStatusFind(window, line) == 1) EnableWindow(line->window, FALSE);
   }
+  // A snapshot before any message is dispatched: what the status line drew at once.
+  if (step.has("textshot")) winSnapshot(window, "line.png");
   if (step.has("box")) canvasOverlaysOn(kOverlayBox, 0);
   if (step.has("circle")) canvasOverlaysOn(kOverlayRubberCircle, 0);
   if (step.has("polygon")) canvasOverlaysOn(kOverlayPolygon, 0);
