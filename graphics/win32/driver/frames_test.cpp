@@ -6,6 +6,7 @@
 #include <string>
 
 #include "graphics/win32/driver/canvas.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/canvastesting.h"
 #include "graphics/win32/driver/drawstatus.h"
 #include "graphics/win32/driver/frames.h"
@@ -219,5 +220,21 @@ TEST_F(Frames, NoCloseDropsQuitAndActivationKeepsTheOnTopChoice) {
   EXPECT_EQ(grActiveFrame(), b);
   EXPECT_TRUE(topmost(b));
   EXPECT_EQ(frameActivate(42), 0);
+}
+TEST_F(Frames, FlushingDropsOnlyMouseButtonsAndPumpingDispatchesWithoutWaiting) {
+  HWND f = frameOf(make());
+  MSG m;
+  while (PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE)) DispatchMessage(&m);
+  for (UINT msg : {WM_LBUTTONDOWN, WM_MBUTTONDBLCLK, WM_RBUTTONUP, WM_MOUSEMOVE, WM_COMMAND})
+    PostMessage(f, msg, 0, 0);
+  grFlushMouse();
+  std::vector<UINT> left;
+  while (PeekMessage(&m, HWND{}, 0, 0, PM_REMOVE)) left.push_back(m.message);
+  EXPECT_EQ(left, (std::vector<UINT>{WM_MOUSEMOVE, WM_COMMAND}));
+  // &Quit posted to the frame runs when the queue is pumped; the empty queue does not block.
+  PostMessage(f, WM_COMMAND, kFrameCmdQuit, 0);
+  grPumpMessages();
+  EXPECT_FALSE(IsWindow(f));
+  grPumpMessages();
 }
 }  // namespace
