@@ -10,6 +10,7 @@
 #include "graphics/win32/driver/canvastesting.h"
 #include "graphics/win32/driver/drawstatus.h"
 #include "graphics/win32/driver/frames.h"
+#include "graphics/win32/driver/placement.h"
 #include "platform/win32/winhost.h"
 
 namespace {
@@ -236,5 +237,18 @@ TEST_F(Frames, FlushingDropsOnlyMouseButtonsAndPumpingDispatchesWithoutWaiting) 
   grPumpMessages();
   EXPECT_FALSE(IsWindow(f));
   grPumpMessages();
+}
+TEST_F(Frames, PlacementFindsAFrameByItsId) {
+  placeSetLookups(nullptr, nullptr);
+  make();
+  int16_t id = -1;
+  ASSERT_EQ(frameCreate(nullptr, RECT{100, 50, 400, 250}, 0, 0, 1, id), 1);
+  ASSERT_EQ(id, 1);
+  // Frame 1 by reference -11: its top left with the offset; a missing frame fails the placement.
+  int16_t x = 0, y = 0, w = 0, h = 0;
+  ASSERT_EQ(placeReference(-11, 0, 5, 6, x, y, w, h), 1);
+  EXPECT_EQ(x, 105);
+  EXPECT_EQ(y, 56);
+  EXPECT_EQ(placeReference(-17, 0, 5, 6, x, y, w, h), 0);
 }
 }  // namespace
