@@ -236,7 +236,8 @@ TEST(FrameWindows, AcceleratorsGoToTheActiveFrameAndMenuPicksToTheirOwn) {
 TEST(FrameCommands, ACancelledZoomRestoresTheInteractionWithoutTheMapDisplay) {
   TempDir d;
   RunResult r = frameProbe(d, "box,cursor:1,pan",
-                           {"char \"View 0\" 1", "key \"View 0\" V ctrl", "char \"View 0\" 9", "char \"View 0\" 1",
+                           {"char \"View 0\" 1", "key \"View 0\" V ctrl", "dump \"View 0\" during.txt",
+                            "char \"View 0\" 9", "dump \"View 0\" after.txt", "char \"View 0\" 1",
                             "menu \"View 0\" \"Pan/Zoom\" \"Zoom In\"", "click left \"View 0\" 20 20",
                             "char \"View 0\" 1"});
   std::vector<std::string> states = linesOf(r.output, "state");
@@ -245,6 +246,9 @@ TEST(FrameCommands, ACancelledZoomRestoresTheInteractionWithoutTheMapDisplay) {
   EXPECT_TRUE(has(states[0], before)) << r.output;
   EXPECT_TRUE(has(states[1], before)) << r.output;
   EXPECT_TRUE(has(states[2], "state cursor 1 overlays 4 drag 0 pan 1 brush 0 map 1 ")) << r.output;
+  // While the command waits for its pick the Pan/Zoom menu is greyed.
+  EXPECT_TRUE(has(fileBytes(d.path() / "during.txt"), "item \"&Pan/Zoom\" greyed"));
+  EXPECT_TRUE(has(fileBytes(d.path() / "after.txt"), "item \"&Pan/Zoom\"\n"));
 }
 
 TEST(FrameReadout, TheStatusLineShowsPositionDistanceAndTheShapesSize) {
