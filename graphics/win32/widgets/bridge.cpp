@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "graphics/win32/widgets/ctlkinds.h"
 #include "graphics/win32/widgets/formplace.h"
 #include "graphics/win32/widgets/grstart.h"
 #include "graphics/win32/widgets/internal.h"
@@ -158,8 +159,7 @@ void frmFocusedField(const int32_t* dialog, int32_t* control) {
 }
 
 void frmEnableControl(const int32_t* dialog, const int32_t* control, const int32_t* flag) {
-  HWND w{};
-  if (ctlWindow(*dialog, static_cast<int16_t>(*control), w) == 1) xlEnableWindow(w, *flag == 1);
+  ctlEnableGroup(*dialog, static_cast<int16_t>(*control), *flag == 1 ? 1 : 0);
 }
 
 void frmEnableMenuItem(const int32_t* dialog, const int32_t* item, const int32_t* flag) {
@@ -173,18 +173,6 @@ void frmEnableMenuHeader(const int32_t* dialog, const int32_t* position, const i
   if (!w || !GetMenu(w) || *position < 0 || *position >= GetMenuItemCount(GetMenu(w))) return;
   EnableMenuItem(GetMenu(w), static_cast<UINT>(*position), MF_BYPOSITION | (*flag == 1 ? MF_ENABLED : MF_GRAYED));
   DrawMenuBar(w);
-}
-
-void frmGetFieldValue(char* buffer, int32_t* length, const int32_t* control, const int32_t* dialog, int32_t* status,
-                      const int32_t* capacity) {
-  HWND w{};
-  if (ctlWindow(*dialog, static_cast<int16_t>(*control), w) != 1) {
-    *status = kFrmFailed;
-    return;
-  }
-  auto size = static_cast<int16_t>(std::clamp<int32_t>(*capacity + 1, 1, 2048));
-  *length = xlGetWindowText(w, buffer, size);
-  *status = kFrmDone;
 }
 
 void frmPumpMessages() {

@@ -52,11 +52,6 @@ struct FrmKeptPlacement {
 };
 const FrmKeptPlacement& frmKeptPlacement();
 
-// The text of a field's control into the buffer (at most capacity characters, NUL-terminated)
-// and its length; status 0, or 10 when the dialog has no such control. Only the text fields
-// are read here; the other field kinds come with the field operations.
-void frmGetFieldValue(char* buffer, int32_t* length, const int32_t* control, const int32_t* dialog, int32_t* status,
-                      const int32_t* capacity);
 
 // ---- pop-up lists (bridge.cpp) ----
 // Index below 0: the text becomes the kept title; otherwise a pending pop-up entry.
@@ -67,3 +62,49 @@ void frmPopupOpen(const int32_t* x, const int32_t* y, const int32_t* dialog, int
 int32_t frmPopupRun(const int32_t* ignored);
 // The kept title (tests).
 const std::string& frmKeptTitle();
+
+// ---- fields and their values (bridgefields.cpp) ----
+// List statuses: not a list, no selection, no such control.
+inline constexpr int32_t kFrmNotList = -1, kFrmNoSelection = -2, kFrmNoControl = -3;
+// Makes the field's control by its kind (1 input, 2 and 3 display, 4 button, 5 input without
+// echo, 6 slider, 7 radio choice, 8 owner-draw button, 9 none, 10 list, 12 icon list, 13 check
+// box, 15 message line). Status 10 for a kind not handled or a control that could not be made;
+// otherwise the status is left as the caller set it. The text lengths and the second text are
+// not used.
+void frmCreateField(const int32_t* dialog, const char* text, const int32_t* textLength, const char* text2,
+                    const int32_t* text2Length, const int32_t* limit, const int32_t* length, const float* a,
+                    const float* b, const float* c, const int32_t* column, const int32_t* row, const int32_t* kind,
+                    const int32_t* flag, const int32_t* control, int32_t* status);
+// The class by which a field's value is set and read: the control's class-table row (2 check
+// box, 3 radio, 5 owner-draw, 6 text, 7 edit, 8 list, 10 slider, 20 symbol list), or 11 for
+// the dialog's status line; false when the dialog has no such field.
+bool frmFieldClass(int32_t dialog, int32_t control, int32_t& cls);
+// Sets the value by class; the number is the text's length, or the value of a check box (not 0:
+// checked) or radio group (the choice). Status 10 for an unknown field or class; a list without
+// the text gives -1 and keeps its selection, with it 0; the others leave the status.
+void frmSetFieldValue(const char* text, const int32_t* number, const int32_t* control, const int32_t* dialog,
+                      int32_t* status);
+// Reads the value by class: a check box's state or a radio group's choice into the number (the
+// buffer untouched), else the text into the buffer (at most capacity characters, which the
+// buffer holds with the NUL) and its length into the number. Status 0, or 10.
+void frmGetFieldValue(char* buffer, int32_t* length, const int32_t* control, const int32_t* dialog, int32_t* status,
+                      const int32_t* capacity);
+// Refills a list from the first count show-list entries (0 or less: empties it); status 0, -1
+// for a field that is not a list, 10 for an unknown field. The text is not used.
+void frmFillList(const int32_t* dialog, const int32_t* control, const char* text, const int32_t* textLength,
+                 const int32_t* count, int32_t* status);
+// Symbol lists (kind 20 or 30) are filled by the map display, which shows nothing here; another
+// kind gives status 10.
+void frmFillBitmapList(const int32_t* dialog, const char* text, const int32_t* textLength, const int32_t* a,
+                       const int32_t* b, const int32_t* kind, const int32_t* control, int32_t* status);
+// The selected entry of a list from 0; status 0, -1, -2 (position unchanged) or -3.
+void frmGetListSelection(int32_t* position, const int32_t* control, const int32_t* dialog, int32_t* status);
+// Selects the entry at the position counted from 1, which is lowered by one to count from 0;
+// status 0, or -1, -2 (no entry there: nothing selected) or -3 as frmGetListSelection.
+void frmSetListSelection(int32_t* position, const int32_t* control, const int32_t* dialog, int32_t* status);
+// Modes above 0 and -2 move the focus to a list or edit field (only recorded for when the
+// dialog is activated, while it is not the active window); other modes do nothing.
+void frmFocusField(const int32_t* control, const int32_t* dialog, const int32_t* mode);
+// Screen x of the left and y of the bottom edge of the field's window; 0, 0 (after the error
+// box) for a field that does not exist.
+void frmFieldAnchor(const int32_t* control, const int32_t* dialog, int32_t* x, int32_t* y);

@@ -6,6 +6,8 @@
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/standins.h"
+#include "graphics/win32/widgets/statline.h"
+#include "graphics/win32/widgets/toolbar.h"
 
 namespace {
 constexpr const char* kSource = "graphics/win32/widgets/dlgproc.cpp";

@@ -6,6 +6,7 @@
 
 #include "graphics/win32/widgets/bridge.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "platform/gvbase/showlist.h"
 
 namespace {
 struct CBuffer {
@@ -71,3 +72,40 @@ void fmPopupOpen(const int32_t& x, const int32_t& y, const int32_t& dialog, int3
 }
 void fmPopupRun(const int32_t& dialog) { frmPopupRun(&dialog); }
 void fmDialogOption(const int32_t& flag) { dlgSetOnTopDefault(flag); }
+
+void fmCreateField(const int32_t& dialog, CText text, const int32_t& textLength, CText text2,
+                   const int32_t& text2Length, const int32_t& limit, const int32_t& length, const float& a,
+                   const float& b, const float& c, const int32_t& column, const int32_t& row, const int32_t& kind,
+                   const int32_t& flag, const int32_t& control, int32_t& status) {
+  CBuffer t(text, textLength), t2(text2, text2Length);
+  frmCreateField(&dialog, t.c, &textLength, t2.c, &text2Length, &limit, &length, &a, &b, &c, &column, &row, &kind,
+                 &flag, &control, &status);
+}
+void fmSetFieldValue(CText value, const int32_t& length, const int32_t& control, const int32_t& dialog,
+                     int32_t& status) {
+  CBuffer v(value, length);
+  frmSetFieldValue(v.c, &length, &control, &dialog, &status);
+}
+void fmFillList(const int32_t& dialog, const int32_t& control, CText text, const int32_t& length,
+                const int32_t& count, int32_t& status) {
+  CBuffer t(text, length);
+  frmFillList(&dialog, &control, t.c, &length, &count, &status);
+}
+void fmFillBitmapList(const int32_t& dialog, CText text, const int32_t& length, const int32_t& a, const int32_t& b,
+                      const int32_t& kind, const int32_t& control, int32_t& status) {
+  CBuffer t(text, length);
+  frmFillBitmapList(&dialog, t.c, &length, &a, &b, &kind, &control, &status);
+}
+void fmGetListSelection(int32_t& position, const int32_t& control, const int32_t& dialog, int32_t& status) {
+  frmGetListSelection(&position, &control, &dialog, &status);
+}
+void fmSetListSelection(int32_t& position, const int32_t& control, const int32_t& dialog, int32_t& status) {
+  frmSetListSelection(&position, &control, &dialog, &status);
+}
+void fmFocusField(const int32_t& control, const int32_t& dialog, const int32_t& mode) {
+  frmFocusField(&control, &dialog, &mode);
+}
+void fmFieldAnchor(const int32_t& control, const int32_t& dialog, int32_t& x, int32_t& y) {
+  frmFieldAnchor(&control, &dialog, &x, &y);
+}
+void fmShowFree() { SHWFRE(); }

@@ -37,3 +37,21 @@ void fmPopupOpen(const int32_t& x, const int32_t& y, const int32_t& dialog, int3
 void fmPopupRun(const int32_t& dialog);
 // Whether new dialogs start always on top.
 void fmDialogOption(const int32_t& flag);
+
+// ---- field entries ----
+void fmCreateField(const int32_t& dialog, CText text, const int32_t& textLength, CText text2,
+                   const int32_t& text2Length, const int32_t& limit, const int32_t& length, const float& a,
+                   const float& b, const float& c, const int32_t& column, const int32_t& row, const int32_t& kind,
+                   const int32_t& flag, const int32_t& control, int32_t& status);
+void fmSetFieldValue(CText value, const int32_t& length, const int32_t& control, const int32_t& dialog,
+                     int32_t& status);
+void fmFillList(const int32_t& dialog, const int32_t& control, CText text, const int32_t& length,
+                const int32_t& count, int32_t& status);
+void fmFillBitmapList(const int32_t& dialog, CText text, const int32_t& length, const int32_t& a, const int32_t& b,
+                      const int32_t& kind, const int32_t& control, int32_t& status);
+void fmGetListSelection(int32_t& position, const int32_t& control, const int32_t& dialog, int32_t& status);
+void fmSetListSelection(int32_t& position, const int32_t& control, const int32_t& dialog, int32_t& status);
+void fmFocusField(const int32_t& control, const int32_t& dialog, const int32_t& mode);
+void fmFieldAnchor(const int32_t& control, const int32_t& dialog, int32_t& x, int32_t& y);
+// Releases the base library's show list once the dialog layer has read its choices.
+void fmShowFree();

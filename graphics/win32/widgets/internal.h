@@ -89,3 +89,28 @@ Status16 freeDialogRecords(int16_t list, int16_t marker, int32_t dialog, Release
     release(r);
   }
 }
+
+// ---- panels of dialogs: status lines and toolbars (panelclass.cpp) ----
+// Registers the window class of a panel (global, double clicks, redrawn when resized, arrow
+// cursor, button-face background) unless it exists; 1, or 0 after the error box naming the
+// caller's source and line.
+Status16 panelRegisterClass(const char* name, WNDPROC proc, const char* source, int16_t line);
+
+// The one record of the dialog in a list that holds one a dialog: 1, 0 when none, the marker
+// for a record with another.
+template <class R>
+Status16 findDialogRecord(int16_t list, int16_t marker, int32_t dialog, R*& record) {
+  if (!objListFind(list)) return 0;
+  return objFindRecord<R>(list, marker, [&](const R& r) { return r.dialog == dialog; }, record);
+}
+
+// Unlinks the record from its list and hands it to release; 1, or the failing step's status.
+template <class R, class Release>
+Status16 unlinkRecord(int16_t list, int16_t marker, R* record, Release release) {
+  R* again = nullptr;
+  Status16 s = objFindRecord<R>(list, marker, [&](const R& r) { return &r == record; }, again);
+  if (s != 1) return s;
+  if ((s = objListDeleteCurrent(list)) != 1) return s;
+  release(record);
+  return 1;
+}

@@ -4,11 +4,6 @@
 
 HWND mdiClientWindow() { return HWND{}; }
 
-Status16 statusLineLayout(int32_t) { return 1; }
-Status16 statusLineDestroy(int32_t) { return 1; }
-Status16 toolbarLayout(int32_t) { return 1; }
-Status16 toolbarDestroy(int32_t) { return 1; }
-
 namespace {
 LRESULT bitmapScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
 }  // namespace

@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the display that the dialogs call but that are not built yet: the
-// MDI frame, status lines, toolbars and scrolled bitmap canvases. Each
+// MDI frame and scrolled bitmap canvases. Each
 // answers as its module does when it holds nothing for the dialog.
 // Replace an entry here by the real module's routine when that module lands.
 #pragma once
@@ -11,11 +11,6 @@
 HWND mdiClientWindow();
 // Graphics frames: the driver's frame module.
 #include "graphics/win32/driver/frames.h"
-// Status line and toolbar: none; layout succeeds.
-Status16 statusLineLayout(int32_t dialog);
-Status16 statusLineDestroy(int32_t dialog);
-Status16 toolbarLayout(int32_t dialog);
-Status16 toolbarDestroy(int32_t dialog);
 // Scrolled bitmap canvases: a plain child window of "BITMAPSCROLLCLASS" stands for one.
 HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolling);
 Status16 bmscrlDestroyAll(HWND parent);

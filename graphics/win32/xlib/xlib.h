@@ -214,3 +214,14 @@ Status16 bitmapTextBits(const char* path, std::vector<uint8_t>& bits, int32_t& w
 Status16 iconExtract(HWND window, const char* path, HICON& icon);
 // DrawIcon at the client point of the window; 1.
 Status16 iconDraw(HWND window, HICON icon, POINT point);
+
+// ---- scroll bars (scrollbar.cpp); every change redraws the bar ----
+// The range of a scroll-bar control; a failure goes to the error box. SetScrollRange's result.
+BOOL xlSetCtlScrollRange(HWND bar, int32_t minimum, int32_t maximum);
+Status16 xlSetCtlScrollPos(HWND bar, int32_t position);
+// The window's own bar: 1 the vertical one, any other the horizontal one. 1 (a failed range
+// after the error box).
+Status16 xlSetScrollRange(HWND window, int bar, int16_t minimum, int16_t maximum);
+Status16 xlSetScrollPos(HWND window, int bar, int16_t position);
+// Posts the arrows' state: flag 1 both enabled, any other both disabled.
+void xlEnableScrollArrows(HWND bar, int flag);
