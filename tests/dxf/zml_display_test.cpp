@@ -15,14 +15,16 @@ class DxfDisplay : public DxfWorkspace {};
 TEST_F(DxfDisplay, WindowedDirectivesWithATerminalWithoutWindows) {
   std::ofstream((dir_ / "pd.menu").string()) << "1\nROADS arcs\n";
   std::ofstream((dir_ / "shown.txt").string()) << "text\n";
-  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "shown"},
-                      "&terminal 9999\n&popup shown.txt\n&dalines 5\n&menu pd.menu\n&pause &seconds 0\n"
-                      "&pause\nthis line answers the pause\nroads arcs\nend\ny\n");
+  std::ofstream((dir_ / "events.txt").string()) << "close Pulldown\n";
+  Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "shown"},
+                          "&terminal 9999\n&popup shown.txt\n&dalines 5\n&menu pd.menu\n&pause &seconds 0\n"
+                          "&pause\nthis line answers the pause\nroads arcs\nend\ny\n",
+                          {{"GAV_WIN32_SCRIPT", (dir_ / "events.txt").string()}});
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_EQ(r.output.find("Unknown terminal type 9999"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Terminal type has not been set with the &TERMINAL directive"), std::string::npos) << r.output;
-  // The pulldown is read and stored, but no window can give its pick: the terminal takes over.
-  EXPECT_NE(r.output.find("Unable to get input from menu"), std::string::npos) << r.output;
+  // The pulldown opens as a window; closed by the user, its source ends and the terminal takes over.
+  EXPECT_EQ(r.output.find("Unable to get input from menu"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("Hit <return> to continue"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("this line answers the pause"), r.output.rfind("this line answers the pause"));
   EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;

@@ -233,6 +233,8 @@ void FMCOPY(CText file, CText owner, int32_t& id) {
 void FMUSED(const int32_t& code, const int32_t& id, int32_t& result) {
   MNUSED(code, id - kFmOffset, result, fm.store);
   if (code != -1) return;
+  // A form whose window was ended has had its record freed: only the in-use bit goes.
+  if (!BITTST(fm.store.stored, id - kFmOffset)) return;
   // The record is brought into the working copy first, so that the save writes this form.
   if (fm.store.current != id - kFmOffset) FMLOAD(id);
   FmMenu& f = fmmenu();

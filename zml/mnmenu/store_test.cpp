@@ -8,6 +8,7 @@
 #include "platform/gvbase/bitsets.h"
 #include "platform/gvbase/resets.h"
 #include "tests/support/gavtest.h"
+#include "zml/fmmenu/fmrecord.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/zml/strpool.h"
 
@@ -161,4 +162,28 @@ TEST_F(MenuStoreTest, WindowTitlesLieApartFromTheHead) {
   FMSTOR(Chars<128>(a), Chars<16>("FUNCTION"), fid);
   EXPECT_EQ(fid, 7000001);
   EXPECT_NE(fmstore().rec.head.date, 0);
+}
+
+// A form whose window was ended has its record freed before the menu is let go: clearing its
+// in-use bit then loads nothing; a stored form is still saved fresh.
+TEST_F(MenuStoreTest, AFreedFormIsLetGoWithoutLoadingIt) {
+  int32_t id = 0, result = 0;
+  FMSTOR(Chars<128>(menuFile("f.menu")), Chars<16>("MAIN"), id);
+  ASSERT_EQ(id, 7000001);
+  FMUSED(1, id, result);
+  FMFREE(1);
+  MessageCapture cap;
+  EXPECT_EQ(endCode([&] { FMUSED(-1, id, result); }), -1) << cap.text();
+  FMUSED(0, id, result);
+  EXPECT_EQ(result, -1);
+  // Stored and in use: let go, it is loaded, marked to start afresh and saved.
+  FMSTOR(Chars<128>(menuFile("g.menu")), Chars<16>("MAIN"), id);
+  FMUSED(1, id, result);
+  fmmenu().QFIRST = 0;
+  FMSAVE(id);
+  FMUSED(-1, id, result);
+  FMUSED(0, id, result);
+  EXPECT_EQ(result, -1);
+  FMLOAD(id);
+  EXPECT_EQ(fmmenu().QFIRST, 1);
 }

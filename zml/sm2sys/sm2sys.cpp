@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <string>
 
+#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/widgets/fmentry.h"
 #include "graphics/win32/widgets/grstart.h"
+#include "graphics/win32/widgets/widgets.h"
 #include "platform/gvbase/bitsets.h"
 #include "platform/gvbase/chrsort.h"
 #include "platform/gvbase/display.h"
@@ -14,6 +17,7 @@
 #include "platform/gvbase/ttread.h"
 #include "zml/kymenu/kymenu.h"
 #include "zml/mnmenu/menustore.h"
+#include "zml/zml/envxfer.h"
 #include "zml/zml/records.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/zmlmsg.h"
@@ -72,8 +76,10 @@ void SM2MNI(const int32_t& menuid, const int32_t& type, CText, int32_t& status) 
   trace("sm2mni - initializing id %1%", menuid);
   int k = -1;
   switch (type) {
-    case 1: case 2: case 8: case 9: PDSAVE(menuid); k = 0; break;
-    case 3: MXSAVE(menuid); k = 1; break;
+    case 1: case 2: PD2INI(type, status); PDSAVE(menuid); k = 0; break;
+    case 8: case 9: PD2INI2(type, status); PDSAVE(menuid); k = 0; break;
+    case 3: MX2INI(status); MXSAVE(menuid); k = 1; break;
+    // Form windows belong to the form engine; the form is booked as displayed.
     case 7: FMSAVE(menuid); k = 2; break;
     default: break;  // key menus need no window
   }
@@ -93,9 +99,16 @@ void SM2MNE(const int32_t& menuid, const int32_t&) {
     int32_t r = menuid - kOffsets[k];
     if (BITTST(s.shown[ks], r)) {
       if (k == 2) s.word(kSm2Current) = menuid;
-      if (k == 0) PDFREE(r);
-      else if (k == 1) MXFREE(r);
-      else FMFREE(r);
+      if (k == 0) {
+        PDFREE(r);
+        fmDestroyPulldown(menuid);
+      } else if (k == 1) {
+        MXFREE(r);
+        fmDestroyMatrix(menuid);
+      } else {
+        FMFREE(r);
+        fmDestroy(menuid);
+      }
       BITOFF(s.shown[ks], r);
       if (--s.counts[ks] < 0) {
         static const char* bad[3] = {"Bad PDCNT", "Bad MXCNT", "Bad FMCNT"};
@@ -107,19 +120,88 @@ void SM2MNE(const int32_t& menuid, const int32_t&) {
   zmlTrace(kTrMenu, kZmlTrace, "sm2mne - done");
 }
 
+bool sm2HasWindow(int32_t menuid) {
+  HWND w{};
+  return dlgWindow(menuid, w) == 1 && w;
+}
+
+namespace {
+bool managed(int32_t id, int32_t count, const int32_t* ids) {
+  return std::find(ids, ids + count, id) != ids + count;
+}
+
+// A managed form that has no window of its own cannot be picked in: the wait ends as though
+// it had been closed. Its id, or 0 when every managed form has a window.
+int32_t formWithoutWindow(int32_t count, const int32_t* ids) {
+  auto& s = sm2cmn();
+  for (int32_t r = BITNXT(s.shown[2], 0); r != 0; r = BITNXT(s.shown[2], r)) {
+    int32_t id = r + kFmOffset;
+    if (managed(id, count, ids) && !sm2HasWindow(id)) return id;
+  }
+  return 0;
+}
+}  // namespace
+
 void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line, int32_t& length,
             int32_t& status) {
+  auto& s = sm2cmn();
   CMCLOS();
   if (count >= 1 && inRange(ids[0], kKyOffset)) {
     picked = ids[0];
-    KY2GET(line, length, sm2cmn().word(kSm2KeyHelp), status);
+    KY2GET(line, length, s.word(kSm2KeyHelp), status);
     return;
   }
+  int32_t pd = 0, mx = 0;
   Field::blank(line);
   length = 0;
-  picked = 0;
-  sm2cmn().word(kSm2Managed) = 0;
-  status = -1;
+  status = 0;
+  const int32_t n = std::clamp<int32_t>(count, 0, 20);
+  if (int32_t form = formWithoutWindow(n, ids)) {
+    s.word(kSm2Current) = form;
+    status = -99;
+  } else if (std::none_of(ids, ids + n, [](int32_t id) { return sm2HasWindow(id); })) {
+    // No window to pick in (the menu was taken down): the caller opens it again.
+    status = -1;
+  } else {
+    FMRCVC();
+    s.word(kSm2Managed) = n;
+    for (int32_t k = 0; k < n; ++k) s.word(kSm2ManagedIds + k) = ids[k];
+    int32_t zero = 0;
+    DUMMPS(zero);
+    fmEnableList(n, ids);
+    for (;;) {
+      int32_t value = 0, dialog = 0, action = 0;
+      fmWaitPick(value, dialog, action);
+      s.word(kSm2Current) = dialog;
+      s.lastPicked = dialog;
+      if (value == -99) {
+        // Closes of windows that are not managed here are no answer. Removing a dialog
+        // disables every other one: the managed windows are enabled again for the pick.
+        if (managed(dialog, n, ids)) {
+          status = -99;
+          break;
+        }
+        fmEnableList(n, ids);
+        continue;
+      }
+      trace("sm2mng - menuid picked %1%", dialog);
+      int32_t st = 0;
+      if (inRange(dialog, kPdOffset)) {
+        if (pd != dialog) PDLOAD(dialog);
+        pd = dialog;
+        PD2MNG(value, line, length, st);
+      } else if (inRange(dialog, kMxOffset)) {
+        if (mx != dialog) MXLOAD(dialog);
+        mx = dialog;
+        MX2MNG(value, line, length, st);
+      }
+      // Other windows (and forms, until they have windows) answer an empty line.
+      break;
+    }
+  }
+  picked = s.word(kSm2Current);
+  fmDisableAll();
+  s.word(kSm2Managed) = 0;
 }
 
 void KY2GET(Text text, int32_t& length, const int32_t& help, int32_t& status) {

@@ -1,9 +1,8 @@
 // The windowed menu layer: its 44-word block, the displayed-menu sets, the page-window
 // routines that the interpreter's display-class hooks pass on to in display class 2, the key
 // menus served at the terminal in both classes, and the windowed state sent between commands.
-// The menu windows themselves belong to the forms bridge, which is not built: a menu opened
-// here is booked as displayed, and a pick wait on a windowed menu answers that no window
-// system is there (status -1).
+// Pulldown, sidebar, block-format and matrix menus are windows of the forms bridge, disabled
+// except during a pick wait; forms are booked as displayed for the form engine.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -36,15 +35,28 @@ Sm2Common& sm2cmn();
 void SM2BD();
 // Starts the layer: rows 0, lines per page 23, key help on, displayed sets created empty.
 void SM2INI();
-// Books the menu that the dispatch loaded into its kind's working copy as displayed (types 1,
-// 2, 8, 9, 3 and 7; a key menu, type 4, needs nothing).
+// Opens the window of the menu that the dispatch loaded into its kind's working copy (types 1,
+// 2, 8, 9 and 3) and books it as displayed (forms, type 7, too); a key menu, type 4, needs
+// nothing. Status 0, or the forms bridge's status when the window could not be made.
 void SM2MNI(const int32_t& menuid, const int32_t& type, CText title, int32_t& status);
-// Ends a displayed menu: its record is freed and its displayed bit cleared.
+// Ends a displayed menu: its record is freed, its window closed and its displayed bit cleared.
 void SM2MNE(const int32_t& menuid, const int32_t& flag);
 // Waits for a pick: a key menu first in the list reads a key at the terminal (status 0, or -99
-// when the terminal input has ended); windowed menus need the forms bridge (status -1).
+// when the terminal input has ended); otherwise the managed windows are enabled for one pick,
+// whose command line comes back (status 0), or -99 when a managed window was closed.
 void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line, int32_t& length,
             int32_t& status);
+// The menu windows: pulldown and sidebar (types 1, 2), block-format (8, 9) and matrix menus,
+// from the working copy with the next window's title, position and size; disabled at once.
+void PD2INI(const int32_t& type, int32_t& status);
+void PD2INI2(const int32_t& type, int32_t& status);
+void MX2INI(int32_t& status);
+// True when the menu has a window of the forms bridge.
+bool sm2HasWindow(int32_t menuid);
+// The command text of a pick: pulldown -k header k's action, k choice k's, 0 nothing; matrix
+// item k's line. Status 0.
+void PD2MNG(const int32_t& pick, Text text, int32_t& length, int32_t& status);
+void MX2MNG(const int32_t& pick, Text text, int32_t& length, int32_t& status);
 // Reads keys at the terminal until a bound key comes; its line into text. Status 0, or -99 at
 // the end of terminal input.
 void KY2GET(Text text, int32_t& length, const int32_t& help, int32_t& status);

@@ -1,8 +1,10 @@
 // The windowed layer's state between commands (display class 2): the block, the displayed
 // menus and their places. The windows are taken down at the send and opened again at the
 // receive.
+#include <array>
 #include <vector>
 
+#include "graphics/win32/widgets/fmentry.h"
 #include "platform/gvbase/bitsets.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/streamc.h"
@@ -31,9 +33,13 @@ void SM2SND() {
     std::vector<int32_t> records;
     for (int32_t r = BITNXT(s.shown[ks], 0); r != 0; r = BITNXT(s.shown[ks], r)) records.push_back(r);
     for (int32_t r : records) {
-      // Without windows a menu keeps no place of its own: x, y, height and width are 0.
-      for (int w = 0; w < 4; ++w) wr1(0);
-      int32_t id = r + kOffsets[k], flag = 0;
+      // A menu without a window of its own (a form until forms have windows) keeps no place:
+      // x, y, height and width are 0.
+      int32_t id = r + kOffsets[k], flag = 0, st = 0;
+      std::array<int32_t, 4> place{};
+      if (sm2HasWindow(id)) fmWindowRect(id, place[0], place[1], place[2], place[3], st);
+      if (st != 0) place = {};
+      swriteC(place.data(), 4);
       SM2MNE(id, flag);
     }
   }

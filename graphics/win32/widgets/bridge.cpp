@@ -201,3 +201,13 @@ void frmPopupOpen(const int32_t* x, const int32_t* y, const int32_t* dialog, int
 }
 
 int32_t frmPopupRun(const int32_t*) { return popupDlgRun(); }
+
+void frmKeepTitle(const char* text) {
+  state().title = text ? text : "";
+  if (state().title.size() > 1023) state().title.resize(1023);
+}
+std::string frmTakeTitle() {
+  std::string title = state().title;
+  state().title.clear();
+  return title;
+}

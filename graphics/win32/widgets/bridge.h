@@ -108,3 +108,33 @@ void frmFocusField(const int32_t* control, const int32_t* dialog, const int32_t*
 // Screen x of the left and y of the bottom edge of the field's window; 0, 0 (after the error
 // box) for a field that does not exist.
 void frmFieldAnchor(const int32_t* control, const int32_t* dialog, int32_t* x, int32_t* y);
+// ---- menu windows (menuwin.cpp) ----
+// A header of the next menu bar or button column: it covers the items first to first + count
+// - 1 (counted from 1); without items it is a command of its own. The second argument and the
+// text length are not used.
+void frmAddMenuHeader(const char* text, const int32_t* ignored, const int32_t* length, const int32_t* count,
+                      const int32_t* first);
+// An item numbered index + 1 under the header whose range holds the index (from 0).
+void frmAddMenuItem(const char* text, const int32_t* index, const int32_t* length);
+// The window of a pulldown (kind 1: a menu bar) or sidebar (other kinds: a button column) menu
+// from the headers and items added, placed by the seven placement and three size words and,
+// without a size, fitted to its bar. Status 0, or 10 when the window or its menu cannot be made.
+void frmCreatePulldown(const int32_t* kind, const int32_t* dialog, const char* title, const int32_t* titleLength,
+                       const int32_t* placement, const int32_t* size, int32_t* status);
+// The same for a block-format menu (kind 8 a bar, others a button column) from the pulldown
+// working copy.
+void frmCreateNewPulldown(const int32_t* kind, const int32_t* dialog, const char* title,
+                          const int32_t* titleLength, const int32_t* placement, const int32_t* size,
+                          int32_t* status);
+// Index below 0: the text becomes the kept title; otherwise a button of the next matrix menu.
+void frmButtonAdd(const char* text, const int32_t* index, const int32_t* length);
+// The matrix menu window: the kept title (then emptied) over the buttons added, one per row
+// (layout 1) or side by side. Position 0 puts it at the top centre of the screen, 1 at the
+// top-right corner (written into the placement); other positions keep the placement. Button n
+// is picked as (dialog, n, 1001). The status is not written.
+void frmButtonMenu(const int32_t* layout, const int32_t* dialog, const char* title, const int32_t* titleLength,
+                   const int32_t* position, int32_t* placement, const int32_t* size, int32_t* status);
+// The kept title shared by pop-up lists and matrix menus (bridge.cpp): set (at most 1023
+// characters) and taken (it is emptied).
+void frmKeepTitle(const char* text);
+std::string frmTakeTitle();

@@ -306,8 +306,11 @@ Status16 dlgEnableAll(int32_t flag) {
   }
   for (DialogRecord* r : all) {
     if (!r->geometry) return 0;
-    if (flag != r->geometry->enabled) enableWindowParts(*r, flag);
-    enableMenuItems(*r, flag);
+    const bool changes = flag != r->geometry->enabled;
+    if (changes) enableWindowParts(*r, flag);
+    // A dialog disabled already keeps the bar states saved when it was disabled: saving the
+    // greyed items again would leave its bar greyed for good.
+    if (flag != 0 || changes) enableMenuItems(*r, flag);
     if (flag == 1 && r->geometry->savedFocus) SetFocus(r->geometry->savedFocus);
   }
   return 1;

@@ -109,3 +109,31 @@ void fmFieldAnchor(const int32_t& control, const int32_t& dialog, int32_t& x, in
   frmFieldAnchor(&control, &dialog, &x, &y);
 }
 void fmShowFree() { SHWFRE(); }
+void fmAddMenuHeader(CText text, const int32_t& position, const int32_t& length, const int32_t& count,
+                     const int32_t& first) {
+  CBuffer t(text, length);
+  frmAddMenuHeader(t.c, &position, &length, &count, &first);
+}
+void fmAddMenuItem(CText text, const int32_t& position, const int32_t& length) {
+  CBuffer t(text, length);
+  frmAddMenuItem(t.c, &position, &length);
+}
+void fmCreatePulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                      const int32_t* position, const int32_t* size, int32_t& status) {
+  CBuffer t(title, titleLength);
+  frmCreatePulldown(&type, &menuid, t.c, &titleLength, position, size, &status);
+}
+void fmCreateNewPulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                         const int32_t* position, const int32_t* size, int32_t& status) {
+  CBuffer t(title, titleLength);
+  frmCreateNewPulldown(&type, &menuid, t.c, &titleLength, position, size, &status);
+}
+void fmButtonAdd(CText text, const int32_t& index, const int32_t& length) {
+  CBuffer t(text, length);
+  frmButtonAdd(t.c, &index, &length);
+}
+void fmButtonMenu(const int32_t& layout, const int32_t& menuid, CText title, const int32_t& titleLength,
+                  const int32_t* layoutWords, int32_t* position, const int32_t* size, int32_t& status) {
+  CBuffer t(title, titleLength);
+  frmButtonMenu(&layout, &menuid, t.c, &titleLength, layoutWords, position, size, &status);
+}

@@ -55,3 +55,15 @@ void fmFocusField(const int32_t& control, const int32_t& dialog, const int32_t& 
 void fmFieldAnchor(const int32_t& control, const int32_t& dialog, int32_t& x, int32_t& y);
 // Releases the base library's show list once the dialog layer has read its choices.
 void fmShowFree();
+// Menu windows: headers and items of the next bar or button column, the pulldown, sidebar and
+// block-format windows, and the matrix buttons and window (its position words may be rewritten).
+void fmAddMenuHeader(CText text, const int32_t& position, const int32_t& length, const int32_t& count,
+                     const int32_t& first);
+void fmAddMenuItem(CText text, const int32_t& position, const int32_t& length);
+void fmCreatePulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                      const int32_t* position, const int32_t* size, int32_t& status);
+void fmCreateNewPulldown(const int32_t& type, const int32_t& menuid, CText title, const int32_t& titleLength,
+                         const int32_t* position, const int32_t* size, int32_t& status);
+void fmButtonAdd(CText text, const int32_t& index, const int32_t& length);
+void fmButtonMenu(const int32_t& layout, const int32_t& menuid, CText title, const int32_t& titleLength,
+                  const int32_t* layoutWords, int32_t* position, const int32_t* size, int32_t& status);

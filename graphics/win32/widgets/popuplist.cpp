@@ -149,6 +149,7 @@ intptr_t popupDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
 
 Status16 popupListAdd(const char* text) { return addText(kPopupTextList, kPopupTextMarker, text); }
 void popupListFree() { freeTexts(kPopupTextList); }
+void labelListFree() { freeTexts(kLabelTextList); }
 HWND popupDlgWindow() { return popup().window; }
 
 Status16 popupDlgOpen(int32_t owner, const char* title, POINT at) {

@@ -32,6 +32,8 @@ HWND popupDlgWindow();
 void popupListFree();
 
 Status16 labelListAdd(const char* text);
+// Drops every pending button-list text (a matrix window that could not be made).
+void labelListFree();
 // Longest and total length of the pending button-list texts.
 Status16 labelListExtent(int16_t& longest, int16_t& total);
 // Lays the pending texts out as push buttons 1, 2, ... of the dialog, one per row (flag 1) or

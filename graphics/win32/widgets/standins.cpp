@@ -23,3 +23,7 @@ HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolli
                         rect.bottom - rect.top, parent, HMENU(number), GetModuleHandle(nullptr), nullptr);
 }
 Status16 bmscrlDestroyAll(HWND) { return 1; }
+
+// MDI frame menus: without a frame there is no client window to keep and no bar to take.
+void mdiSetClientWindow(HWND) {}
+Status16 mdiFrameSetMenu(int32_t, HMENU) { return 0; }

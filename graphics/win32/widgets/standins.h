@@ -14,3 +14,8 @@ HWND mdiClientWindow();
 // Scrolled bitmap canvases: a plain child window of "BITMAPSCROLLCLASS" stands for one.
 HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolling);
 Status16 bmscrlDestroyAll(HWND parent);
+
+// MDI frame menus (the menu windows' MDI mode): the client window is only kept, the frame takes
+// no menu (status 0).
+void mdiSetClientWindow(HWND window);
+Status16 mdiFrameSetMenu(int32_t dialog, HMENU menu);
