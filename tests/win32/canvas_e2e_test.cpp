@@ -14,7 +14,7 @@
 
 namespace {
 // A 408 x 327 frame: its 400 x 300 client starts at (4, 23) of a snapshot.
-constexpr int kW = 400, kH = 300;
+constexpr int kW = 400, kH = 300, kLeft = 4, kTop = 23;
 const std::vector<std::string> kScreen = {"window 0 0 408 327", "SM_CXFRAME 4", "SM_CYFRAME 4", "SM_CYCAPTION 19"};
 
 RunResult grprobe(const TempDir& d, const std::string& steps, const std::vector<std::string>& script,
@@ -25,6 +25,14 @@ RunResult grprobe(const TempDir& d, const std::string& steps, const std::vector<
   env["GAV_WIN32_CONFIG"] = d.file("screen.txt");
   return gavexec({"--program", binPath("grprobe"), "--types", "t", steps}, d.path(), env);
 }
+
+// A snapshot of grprobe's frame.
+struct Picture : SnapshotPicture {
+  // The client pixel (x, y) of the frame's snapshot.
+  uint32_t client(int x, int y) const { return at(kLeft + x, kTop + y); }
+};
+
+Picture readSnapshot(const TempDir& d, const std::string& png) { return Picture{readSnapshotPicture(d, png)}; }
 
 // The colour grprobe's picture gives the client pixel (x, y): blocks of 10 x 10.
 uint32_t pictureAt(int x, int y) {

@@ -16,7 +16,13 @@ namespace {
 // A 408 x 346 frame: 4-pixel frame, 19-pixel caption and menu bar, a 400 x 300 client.
 const std::vector<std::string> kScreen = {"window 0 0 408 346", "SM_CXFRAME 4", "SM_CYFRAME 4", "SM_CYCAPTION 19",
                                           "SM_CYMENU 19"};
-constexpr int kClientTop = 42;
+constexpr int kClientLeft = 4, kClientTop = 42;
+
+// A snapshot of the frame, read in its client area.
+struct Picture : SnapshotPicture {
+  uint32_t client(int x, int y) const { return at(kClientLeft + x, kClientTop + y); }
+};
+Picture readClient(const TempDir& d, const std::string& png) { return Picture{readSnapshotPicture(d, png)}; }
 
 RunResult frameProbe(const TempDir& d, const std::string& steps, const std::vector<std::string>& script,
                      std::map<std::string, std::string> env = {}, std::vector<std::string> screen = kScreen) {
@@ -106,7 +112,7 @@ TEST(FrameInput, ABrushStrokeDrawsFromItsSecondPoint) {
                             "snapshot \"View 0\" second.png", "up left \"View 0\" 100 50"},
                            kNoStats);
   ASSERT_EQ(linesOf(r.output, "brush").size(), 1u) << r.output;
-  Picture first = readSnapshot(d, "first.png", 4, kClientTop), second = readSnapshot(d, "second.png", 4, kClientTop);
+  Picture first = readClient(d, "first.png"), second = readClient(d, "second.png");
   const uint32_t red = 0xFF0000;
   for (int x : {50, 75, 100}) {
     EXPECT_EQ(first.client(x, 50), 0u) << x;
@@ -211,7 +217,7 @@ TEST(FrameWindows, ClosingAFrameDrawsTheLinesBufferedForAnother) {
   RunResult r = frameProbe(d, "second,buffered",
                            {"size \"Other view\" 300 300", "close \"Other view\"", "snapshot \"View 0\" after.png"}, kNoStats);
   ASSERT_TRUE(hasLine(r.output, "buffered 1 lines 1")) << r.output;
-  Picture p = readSnapshot(d, "after.png", 4, kClientTop);
+  Picture p = readClient(d, "after.png");
   // The line at y = 10 from the bottom of the 300-pixel canvas.
   for (int x : {10, 100, 199}) EXPECT_EQ(p.client(x, 290), 0x00FF00u) << x;
   EXPECT_EQ(p.client(100, 289), 0u);
@@ -290,7 +296,7 @@ TEST(DrawingStatusLine, ItTakesItsFontHeightPlusThreeAtTheBottom) {
   EXPECT_TRUE(hasLine(r.output, "status again 0")) << r.output;
   std::string dump = fileBytes(d.path() / "dump.txt");
   EXPECT_TRUE(has(dump, "class DrawingStatusLine id 2 at 0,284 size 400x16")) << dump;
-  Picture p = readSnapshot(d, "frame.png", 4, kClientTop);
+  Picture p = readClient(d, "frame.png");
   // White canvas down to row 283, then the status line's dark top edge and its face.
   EXPECT_EQ(p.client(200, 283), 0xFFFFFFu);
   EXPECT_EQ(p.client(200, 284), 0u);
@@ -306,7 +312,7 @@ TEST(DrawingStatusLine, TextIsDrawnAtOnceInTheTextOrShadowColourAndCutAt511) {
     // The snapshot is taken before any message is dispatched: the line redrew itself.
     frameProbe(d, std::string("rect:4400:120,text:600,textshot") + (disabled ? ",disable" : ""), {}, {},
                screenAt78());
-    Picture p = readSnapshot(d, "line.png", 4, kClientTop);
+    Picture p = readClient(d, "line.png");
     const int top = 58, bottom = 74;  // the status line's rows of the 4392 x 74 client
     auto inkIn = [&](int from, int to, uint32_t colour) {
       int n = 0;

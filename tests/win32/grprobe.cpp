@@ -7,7 +7,9 @@
 // Steps: "dynpan" dynamic pan on (before the canvas is made), "pan" pan mode on, "picture" a
 // picture of 10-pixel blocks drawn in one batch on the window and the bitmap, "save" the
 // saved-area calls, "shapes" a green polygon and a red box drawn on the canvas and the crosshair
-// switched on, so that it follows the cursor, "quiet" no cursor-hook lines.
+// switched on, so that it follows the cursor, "quiet" no cursor-hook lines, "calls=FILE" the
+// graphics entry calls of the file, one a line (grcalls.h), after the other steps, "noframe"
+// neither frame nor canvas of the probe's own (the entries open their graphics windows).
 //
 // With the step "frame" the probe opens a graphics frame of the driver instead (see frameMode):
 // its window input becomes graphics events, each printed with the state of the interaction.
@@ -28,8 +30,10 @@
 #include "graphics/win32/driver/settings.h"
 #include "graphics/win32/driver/sysstate.h"
 #include "platform/gvbase/field.h"
+#include "platform/gvbase/session.h"
 #include "platform/win32/winhost.h"
 #include "process/argsys/argsys.h"
+#include "tests/win32/grcalls.h"
 
 namespace {
 HWND frame{}, canvas{};
@@ -134,6 +138,15 @@ LRESULT frameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DESTROY: closed = true; return 0;
     default: return DefWindowProc(h, msg, wp, lp);
   }
+}
+
+HWND makeWindow(const char* cls, const char* title, DWORD style, HWND parent, WNDPROC proc, int w, int h) {
+  WNDCLASS wc;
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = cls;
+  RegisterClass(&wc);
+  int at = parent ? 0 : CW_USEDEFAULT;
+  return CreateWindowEx(0, cls, title, style, at, at, w, h, parent, nullptr, GetModuleHandle(nullptr), nullptr);
 }
 
 // ---- frame mode ----
@@ -296,31 +309,8 @@ void frameMode(const FrameStep& step) {
   }
 }
 
-HWND makeWindow(const char* cls, const char* title, DWORD style, HWND parent, WNDPROC proc, int w, int h) {
-  WNDCLASS wc;
-  wc.lpfnWndProc = proc;
-  wc.lpszClassName = cls;
-  RegisterClass(&wc);
-  int at = parent ? 0 : CW_USEDEFAULT;
-  return CreateWindowEx(0, cls, title, style, at, at, w, h, parent, nullptr, GetModuleHandle(nullptr), nullptr);
-}
-}  // namespace
-
-int main() {
-  AENTER();
-  ARGRCV();
-  Chars<256> steps;
-  ARGRCH(steps);
-  ARGEND();
-  sysSetBackingStore(grEnvBackingStore());
-  sysSetCanvasBlack(grEnvCanvasColor());
-  sysSetPen(grEnvPen());
-  sysSetDrawPixel(static_cast<uint32_t>(grEnvCrosshairColor()));
-  std::string list = steps.str();
-  auto step = [&list](const char* name) { return ("," + list + ",").find("," + std::string(name) + ",") != std::string::npos; };
-  if (step("frame")) frameMode(FrameStep{list});
-  quiet = step("quiet");
-  if (step("dynpan")) sysSetDynamicPan(1);
+// The frame "Canvas probe" and its canvas 1 with the identity page transform and the hooks.
+void openProbe() {
   frame = makeWindow("ProbeFrame", "Canvas probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, HWND{}, frameProc, CW_USEDEFAULT,
                      CW_USEDEFAULT);
   RECT c;
@@ -340,10 +330,35 @@ int main() {
   GetObject(bitmap, sizeof info, &info);
   say("canvas " + std::to_string(made) + " client " + std::to_string(c.right) + "x" + std::to_string(c.bottom) +
       " bitmap " + std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight));
+}
+}  // namespace
+
+int main() {
+  AENTER();
+  MESIAM(Field::of("GRPROBE"));
+  ARGRCV();
+  Chars<256> steps;
+  ARGRCH(steps);
+  ARGEND();
+  sysSetBackingStore(grEnvBackingStore());
+  sysSetCanvasBlack(grEnvCanvasColor());
+  sysSetPen(grEnvPen());
+  sysSetDrawPixel(static_cast<uint32_t>(grEnvCrosshairColor()));
+  std::string list = steps.str();
+  auto step = [&list](const char* name) { return ("," + list + ",").find("," + std::string(name) + ",") != std::string::npos; };
+  if (step("frame")) frameMode(FrameStep{list});
+  quiet = step("quiet");
+  if (step("dynpan")) sysSetDynamicPan(1);
+  if (!step("noframe")) openProbe();
   if (step("pan")) sysSetPanMode(1);
   if (step("picture")) picture();
   if (step("save")) saveArea();
   if (step("shapes")) shapes();
+  if (size_t at = ("," + list).find(",calls="); at != std::string::npos) {
+    std::string file = list.substr(at + 6);
+    file = file.substr(0, file.find(','));
+    if (!grRunCalls(file, frame, say)) say("calls file " + file + " cannot be read");
+  }
   MSG m;
   while (!closed && GetMessage(&m, nullptr, 0, 0)) {
     TranslateMessage(&m);

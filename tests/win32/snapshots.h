@@ -1,5 +1,4 @@
-// Snapshots of the probes' windows read back through netpbm's pngtopnm: the pixels of a PNG as
-// RGB values, addressed in the window or in a client area that starts at (left, top).
+// Window snapshots of the end-to-end tests read back through netpbm's pngtopnm.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,32 +11,27 @@
 #include "tests/e2e/e2e.h"
 #include "tests/support/gavtest.h"
 
-struct Picture {
+struct SnapshotPicture {
   int width = 0, height = 0;
-  int left = 0, top = 0;
   std::vector<uint8_t> rgb;
+  // 0xRRGGBB of the pixel.
   uint32_t at(int x, int y) const {
     size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
     return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
   }
-  // The client pixel (x, y).
-  uint32_t client(int x, int y) const { return at(left + x, top + y); }
 };
 
 inline bool havePngtopnm() { return std::filesystem::exists("/usr/bin/pngtopnm"); }
 
-// The snapshot through pngtopnm as a binary PPM of depth 255; by default the client area of a
-// window with a 4-pixel frame and a 19-pixel caption.
-inline Picture readSnapshot(const TempDir& d, const std::string& png, int left = 4, int top = 23) {
+// The PNG in the directory through pngtopnm as a binary PPM of depth 255.
+inline SnapshotPicture readSnapshotPicture(const TempDir& d, const std::string& png) {
   RunResult r = runProgram("/bin/sh", {"-c", "pngtopnm " + png + " > " + png + ".ppm"}, d.path());
   EXPECT_EQ(r.exit, 0) << r.output;
   std::string bytes = fileBytes(d.path() / (png + ".ppm"));
   std::istringstream in(bytes);
   std::string magic;
   int maxval = 0;
-  Picture p;
-  p.left = left;
-  p.top = top;
+  SnapshotPicture p;
   in >> magic >> p.width >> p.height >> maxval;
   in.get();
   EXPECT_EQ(magic, "P6");
