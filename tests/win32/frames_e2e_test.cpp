@@ -90,8 +90,10 @@ TEST(FrameInput, BrushModeEndsByCodeReleaseOrNothingElse) {
     std::string result;
   };
   const std::vector<Case> cases = {
-      {"char \"View 0\" 5", "brush end 0 5 points 2"},          {"char \"View 0\" 9", "brush end 0 9 points 2"},
-      {"up left \"View 0\" 100 50", "brush end 0 0 points 2"},  {"click middle \"View 0\" 1 1 shift", "brush end 0 5 points 2"},
+      {"char \"View 0\" 5", "brush end 0 5 points 2"},
+      {"char \"View 0\" 9", "brush end 0 9 points 2"},
+      {"up left \"View 0\" 100 50", "brush end 0 0 points 2"},
+      {"click middle \"View 0\" 1 1 shift", "brush end 0 5 points 2"},
       {"click right \"View 0\" 1 1 ctrl", "brush end 0 9 points 2"},
   };
   for (const Case& c : cases) {
@@ -183,6 +185,21 @@ TEST(FrameWindows, ThePanZoomMenuFollowsTheSettingAndTheFlag) {
   }
 }
 
+TEST(FrameWindows, InMdiModeAFrameIsAChildOfTheClientWithoutAMenu) {
+  TempDir d;
+  RunResult r = frameProbe(d, "mdi",
+                           {"dump \"GAV/TABLO\" mdi.txt", "close \"View 0\"", "dump \"GAV/TABLO\" closed.txt"},
+                           {{"GAVMDIAPP", "on"}});
+  ASSERT_TRUE(hasLine(r.output, "mdi frame 1")) << r.output;
+  std::string dump = fileBytes(d.path() / "mdi.txt");
+  size_t client = dump.find("\n  \"\" class MDICLIENT");
+  ASSERT_NE(client, std::string::npos) << dump;
+  const std::string child = "\n    \"View 0\" class CanvasDialogClass id 0 at 0,0 size 408x346 client 400x319\n";
+  EXPECT_TRUE(has(dump.substr(client), child)) << dump;
+  EXPECT_FALSE(has(dump, "Pan/Zoom")) << dump;
+  EXPECT_FALSE(has(fileBytes(d.path() / "closed.txt"), "View 0"));
+}
+
 TEST(FrameWindows, AlwaysOnTopTogglesAndTheRequestHoldsForOneFrame) {
   TempDir d;
   RunResult r = frameProbe(d, "ontop,second",
@@ -215,7 +232,8 @@ TEST(FrameWindows, ClosingAFrameDrawsTheLinesBufferedForAnother) {
   if (!havePngtopnm()) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
   TempDir d;
   RunResult r = frameProbe(d, "second,buffered",
-                           {"size \"Other view\" 300 300", "close \"Other view\"", "snapshot \"View 0\" after.png"}, kNoStats);
+                           {"size \"Other view\" 300 300", "close \"Other view\"", "snapshot \"View 0\" after.png"},
+                           kNoStats);
   ASSERT_TRUE(hasLine(r.output, "buffered 1 lines 1")) << r.output;
   Picture p = readClient(d, "after.png");
   // The line at y = 10 from the bottom of the 300-pixel canvas.

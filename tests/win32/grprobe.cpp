@@ -29,6 +29,7 @@
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/settings.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/widgets/mdiframe.h"
 #include "platform/gvbase/field.h"
 #include "platform/gvbase/session.h"
 #include "platform/win32/winhost.h"
@@ -150,14 +151,15 @@ HWND makeWindow(const char* cls, const char* title, DWORD style, HWND parent, WN
 }
 
 // ---- frame mode ----
-// Steps: "rect:W:H" the frame's outer size (408 x 346 by default), "titled" the title "Probe
-// view" (else none), "menuoff" menu flag 0, "ontop" the next frame on top, "second" a second
-// frame "Other view", "current" the first frame is the current graphics window, "pan" pan mode,
-// "drag" drag mode, "brush" brush mode with a capture of 8 points that is waited for at once (as
-// the brush entry does), "link" one wait with an inter-application link whose input arrives at
-// once, "box", "circle", "polygon" an overlay on, "cursor:N" cursor mode N, "status2" a second
-// status line asked for, "text:N" a status text of N characters "W", "disable" the status line
-// disabled, "textshot" the snapshot line.png taken at once, "buffered" a green line left in the line buffer for the first frame's canvas (before the
+// Steps: "mdi" the MDI frame opened first (with "GAVMDIAPP" on), "rect:W:H" the frame's outer size
+// (408 x 346 by default), "titled" the title "Probe view" (else none), "menuoff" menu flag 0,
+// "ontop" the next frame on top, "second" a second frame "Other view", "current" the first frame is
+// the current graphics window, "pan" pan mode, "drag" drag mode, "brush" brush mode with a capture
+// of 8 points that is waited for at once (as the brush entry does), "link" one wait with an inter-
+// application link whose input arrives at once, "box", "circle", "polygon" an overlay on,
+// "cursor:N" cursor mode N, "status2" a second status line asked for, "text:N" a status text of N
+// characters "W", "disable" the status line disabled, "textshot" the snapshot line.png taken at
+// once, "buffered" a green line left in the line buffer for the first frame's canvas (before the
 // second frame is made).
 struct FrameStep {
   std::string list;
@@ -221,6 +223,10 @@ int32_t linkPoll() {
 }
 
 void frameMode(const FrameStep& step) {
+  if (step.has("mdi")) {
+    sysSetMdiApp(grEnvMdiApp());
+    say("mdi frame " + std::to_string(mdiFrameOpen()));
+  }
   if (step.has("ontop")) grSetNextOnTop(1);
   RECT rect{0, 0, step.value("rect", 408), step.value("rect", 346, 1)};
   int16_t id = -1;

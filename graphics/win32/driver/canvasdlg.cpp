@@ -15,11 +15,9 @@
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/settings.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/widgets/mdiframe.h"
 #include "platform/gvbase/i18n.h"
 #include "platform/gvbase/session.h"
-
-// The client window of the MDI frame (widgets), null when there is no MDI frame.
-HWND mdiClientWindow();
 
 namespace {
 constexpr const char* kSource = "graphics\\win32\\driver\\canvasdlg";
