@@ -257,6 +257,24 @@ TEST(FrameWindows, AcceleratorsGoToTheActiveFrameAndMenuPicksToTheirOwn) {
   EXPECT_TRUE(has(states[2], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map 2 frames 1 ")) << r.output;
 }
 
+TEST(FrameCommands, CommandsWithoutPicksRunAtTheirKeys) {
+  struct Case {
+    std::string key;
+    int calls;
+  };
+  // The centre zooms, the extent question and the full view tell the map display; the redisplay
+  // redraws the canvas only.
+  for (const Case& c : {Case{"I", 1}, Case{"O", 1}, Case{"G", 1}, Case{"F", 1}, Case{"R", 0}}) {
+    SCOPED_TRACE(c.key);
+    TempDir d;
+    RunResult r = frameProbe(d, "", {"key \"View 0\" " + c.key + " ctrl", "click left \"View 0\" 5 5"});
+    std::vector<std::string> states = linesOf(r.output, "state");
+    ASSERT_EQ(states.size(), 1u) << r.output;
+    EXPECT_TRUE(has(states[0], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map " + std::to_string(c.calls) + " "))
+        << r.output;
+  }
+}
+
 TEST(FrameCommands, ACancelledZoomRestoresTheInteractionWithoutTheMapDisplay) {
   TempDir d;
   RunResult r = frameProbe(d, "box,cursor:1,pan",
