@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the display that the dialogs call but that are not built yet: the
-// MDI frame and scrolled bitmap canvases. Each
+// MDI frame. Each
 // answers as its module does when it holds nothing for the dialog.
 // Replace an entry here by the real module's routine when that module lands.
 #pragma once
@@ -11,9 +11,8 @@
 HWND mdiClientWindow();
 // Graphics frames: the driver's frame module.
 #include "graphics/win32/driver/frames.h"
-// Scrolled bitmap canvases: a plain child window of "BITMAPSCROLLCLASS" stands for one.
-HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolling);
-Status16 bmscrlDestroyAll(HWND parent);
+// Scrolled bitmap canvases: the driver's module.
+#include "graphics/win32/driver/bmscrl.h"
 
 // MDI frame menus (the menu windows' MDI mode): the client window is only kept, the frame takes
 // no menu (status 0).
