@@ -7,6 +7,7 @@
 #include "gavlib/dgintf/dgintf.h"
 #include "gavlib/mapsys/mapsys.h"
 #include "gavlib/orient/orient.h"
+#include "graphics/win32/driver/entries.h"
 #include "platform/gvbase/display.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"

@@ -62,8 +62,5 @@ void dgReadLineWait(Text buffer, int32_t& length);
 void dgReadLine(Text buffer, int32_t& length);
 void dgWrite(CText text, int32_t length);
 
-// The display's position feedback, which the tablet drives while it tracks the cursor. No
-// graphics window is open in these programs: they do nothing.
-void STARTPOSITION(double& x, double& y);
-void UPDATEPOSITION(double& x, double& y);
-void ENDPOSITION();
+// The display's position feedback (STARTPOSITION, UPDATEPOSITION, ENDPOSITION), which the tablet
+// drives while it tracks the cursor, are graphics entries: graphics/win32/driver/entries.h.

@@ -157,7 +157,3 @@ void dgWrite(CText text, int32_t length) {
   DWORD n = 0;
   WriteFile(port, s.data(), static_cast<DWORD>(s.size()), &n, nullptr);
 }
-
-void STARTPOSITION(double&, double&) {}
-void UPDATEPOSITION(double&, double&) {}
-void ENDPOSITION() {}

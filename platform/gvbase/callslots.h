@@ -155,8 +155,8 @@ GAV_CALL_SLOT(BaseCalls, kBaseEndHandler, BaseCbEndHandler);
 GAV_CALL_SLOT(BaseCalls, kBaseTimerHook, int32_t (*)(int32_t unused));
 GAV_CALL_SLOT(BaseCalls, kBaseIacOpen, int32_t (*)());
 GAV_CALL_SLOT(BaseCalls, kBaseIacDisconnect, BaseCbNoArgs);
-// GetXKeyStroke(key out, second value out).
-GAV_CALL_SLOT(BaseCalls, kBaseKeyStroke, void (*)(char* key, int32_t* second));
+// GetXKeyStroke(key out, second value out): 1 with a key, 0 (outputs untouched) without.
+GAV_CALL_SLOT(BaseCalls, kBaseKeyStroke, int32_t (*)(char* key, int32_t* second));
 GAV_CALL_SLOT(BaseCalls, kBaseRdline2, BaseCbLine);
 GAV_CALL_SLOT(BaseCalls, kBaseDbEvent, BaseCbNoArgs);
 GAV_CALL_SLOT(BaseCalls, kBaseCommandLine, BaseCbCommandLine);

@@ -10,6 +10,7 @@
 
 #include "tests/e2e/e2e.h"
 #include "tests/support/gavtest.h"
+#include "tests/win32/snapshots.h"
 
 namespace {
 // A 408 x 327 frame: its 400 x 300 client starts at (4, 23) of a snapshot.
@@ -25,38 +26,13 @@ RunResult grprobe(const TempDir& d, const std::string& steps, const std::vector<
   return gavexec({"--program", binPath("grprobe"), "--types", "t", steps}, d.path(), env);
 }
 
-struct Picture {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-  uint32_t at(int x, int y) const {
-    size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
-    return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
-  }
+// A snapshot of grprobe's frame.
+struct Picture : SnapshotPicture {
   // The client pixel (x, y) of the frame's snapshot.
   uint32_t client(int x, int y) const { return at(kLeft + x, kTop + y); }
 };
 
-bool havePngtopnm() { return std::filesystem::exists("/usr/bin/pngtopnm"); }
-
-// The snapshot through pngtopnm as a binary PPM of depth 255.
-Picture readSnapshot(const TempDir& d, const std::string& png) {
-  RunResult r = runProgram("/bin/sh", {"-c", "pngtopnm " + png + " > " + png + ".ppm"}, d.path());
-  EXPECT_EQ(r.exit, 0) << r.output;
-  std::string bytes = fileBytes(d.path() / (png + ".ppm"));
-  std::istringstream in(bytes);
-  std::string magic;
-  int maxval = 0;
-  Picture p;
-  in >> magic >> p.width >> p.height >> maxval;
-  in.get();
-  EXPECT_EQ(magic, "P6");
-  EXPECT_EQ(maxval, 255);
-  size_t n = static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3;
-  p.rgb.resize(n);
-  in.read(reinterpret_cast<char*>(p.rgb.data()), static_cast<std::streamsize>(n));
-  EXPECT_EQ(static_cast<size_t>(in.gcount()), n);
-  return p;
-}
+Picture readSnapshot(const TempDir& d, const std::string& png) { return Picture{readSnapshotPicture(d, png)}; }
 
 // The colour grprobe's picture gives the client pixel (x, y): blocks of 10 x 10.
 uint32_t pictureAt(int x, int y) {

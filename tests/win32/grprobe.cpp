@@ -7,7 +7,9 @@
 // Steps: "dynpan" dynamic pan on (before the canvas is made), "pan" pan mode on, "picture" a
 // picture of 10-pixel blocks drawn in one batch on the window and the bitmap, "save" the
 // saved-area calls, "shapes" a green polygon and a red box drawn on the canvas and the crosshair
-// switched on, so that it follows the cursor, "quiet" no cursor-hook lines.
+// switched on, so that it follows the cursor, "quiet" no cursor-hook lines, "calls=FILE" the
+// graphics entry calls of the file, one a line (grcalls.h), after the other steps, "noframe"
+// neither frame nor canvas of the probe's own (the entries open their graphics windows).
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -21,8 +23,10 @@
 #include "graphics/win32/driver/settings.h"
 #include "graphics/win32/driver/sysstate.h"
 #include "platform/gvbase/field.h"
+#include "platform/gvbase/session.h"
 #include "platform/win32/winhost.h"
 #include "process/argsys/argsys.h"
+#include "tests/win32/grcalls.h"
 
 namespace {
 HWND frame{}, canvas{};
@@ -137,22 +141,9 @@ HWND makeWindow(const char* cls, const char* title, DWORD style, HWND parent, WN
   int at = parent ? 0 : CW_USEDEFAULT;
   return CreateWindowEx(0, cls, title, style, at, at, w, h, parent, nullptr, GetModuleHandle(nullptr), nullptr);
 }
-}  // namespace
 
-int main() {
-  AENTER();
-  ARGRCV();
-  Chars<256> steps;
-  ARGRCH(steps);
-  ARGEND();
-  sysSetBackingStore(grEnvBackingStore());
-  sysSetCanvasBlack(grEnvCanvasColor());
-  sysSetPen(grEnvPen());
-  sysSetDrawPixel(static_cast<uint32_t>(grEnvCrosshairColor()));
-  std::string list = steps.str();
-  auto step = [&list](const char* name) { return ("," + list + ",").find("," + std::string(name) + ",") != std::string::npos; };
-  quiet = step("quiet");
-  if (step("dynpan")) sysSetDynamicPan(1);
+// The frame "Canvas probe" and its canvas 1 with the identity page transform and the hooks.
+void openProbe() {
   frame = makeWindow("ProbeFrame", "Canvas probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, HWND{}, frameProc, CW_USEDEFAULT,
                      CW_USEDEFAULT);
   RECT c;
@@ -172,10 +163,34 @@ int main() {
   GetObject(bitmap, sizeof info, &info);
   say("canvas " + std::to_string(made) + " client " + std::to_string(c.right) + "x" + std::to_string(c.bottom) +
       " bitmap " + std::to_string(info.bmWidth) + "x" + std::to_string(info.bmHeight));
+}
+}  // namespace
+
+int main() {
+  AENTER();
+  MESIAM(Field::of("GRPROBE"));
+  ARGRCV();
+  Chars<256> steps;
+  ARGRCH(steps);
+  ARGEND();
+  sysSetBackingStore(grEnvBackingStore());
+  sysSetCanvasBlack(grEnvCanvasColor());
+  sysSetPen(grEnvPen());
+  sysSetDrawPixel(static_cast<uint32_t>(grEnvCrosshairColor()));
+  std::string list = steps.str();
+  auto step = [&list](const char* name) { return ("," + list + ",").find("," + std::string(name) + ",") != std::string::npos; };
+  quiet = step("quiet");
+  if (step("dynpan")) sysSetDynamicPan(1);
+  if (!step("noframe")) openProbe();
   if (step("pan")) sysSetPanMode(1);
   if (step("picture")) picture();
   if (step("save")) saveArea();
   if (step("shapes")) shapes();
+  if (size_t at = ("," + list).find(",calls="); at != std::string::npos) {
+    std::string file = list.substr(at + 6);
+    file = file.substr(0, file.find(','));
+    if (!grRunCalls(file, frame, say)) say("calls file " + file + " cannot be read");
+  }
   MSG m;
   while (!closed && GetMessage(&m, nullptr, 0, 0)) {
     TranslateMessage(&m);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "gavlib/append/parsers.h"
+#include "graphics/win32/driver/entries.h"
 #include "graphics/win32/widgets/grstart.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/display.h"
@@ -110,10 +111,6 @@ void ZMLQIT() {
 
 namespace {
 void findFile(CText name, int32_t& kind, Text path) { ZMLFND(path, name, kind); }
-void noKey(char* key, int32_t* second) {
-  if (key) *key = '\0';
-  if (second) *second = 0;
-}
 
 constexpr int32_t kOrder[] = {16, 77, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 56, 27, 28, 29, 30,
                               31, 32, 33, 34, 59, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 57, 58, 46,
@@ -175,7 +172,7 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseListClear>(&LSTCLR);
   CALL_SetBase<kBasePause>(&PAUSET);
   CALL_SetBase<kBaseTimerHook>(&grTimerHook);
-  CALL_SetBase<kBaseKeyStroke>(&noKey);
+  CALL_SetBase<kBaseKeyStroke>(&GetXKeyStroke);
   CALL_SetBase<kBaseIacOpen>(&iacIsOpen);
   CALL_SetBase<kBaseIacDisconnect>(&iacDisconnect);
   CALL_SetBase<kBaseWatchCoord>(&ZMLWCO);

@@ -21,6 +21,14 @@ TEST(CallSet, SlotsInTheirOrder) {
   for (int32_t k = 0; k < count; ++k) EXPECT_EQ(order[static_cast<std::size_t>(k)].first, expected[k]);
   EXPECT_EQ(count, 53);
   EXPECT_EQ(CALL_GetCall(BASE_Call(42), 42), gvAsCall(&SMGRST));
+  // The key stroke of the canvases: without a pending button code it leaves its outputs.
+  auto keyStroke = CALL_GetBase<kBaseKeyStroke>();
+  ASSERT_NE(keyStroke, nullptr);
+  char key = 'k';
+  int32_t second = 5;
+  EXPECT_EQ(keyStroke(&key, &second), 0);
+  EXPECT_EQ(key, 'k');
+  EXPECT_EQ(second, 5);
   gvCallReset();
 }
 

@@ -50,6 +50,7 @@ int count(const char* name, int fallback) {
 
 int grEnvSetEmbeddedCanvasColor(int colour) { return embeddedCanvasColor = colour; }
 void grEnvSetEmbedded(bool on) { embedded = on; }
+bool grEnvIsEmbedded() { return embedded; }
 
 int grEnvCanvasColor() {
   if (embedded) return embeddedCanvasColor;

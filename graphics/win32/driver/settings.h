@@ -20,3 +20,5 @@ int grEnvWindowStats();      // "GAVWINDOWSTATS": off gives 0, else 1
 int grEnvSetEmbeddedCanvasColor(int colour);
 // Marks the display as embedded in a host, whose canvas colour then holds (off by default).
 void grEnvSetEmbedded(bool on);
+// Whether the display is marked embedded (the display start then opens no graphics window).
+bool grEnvIsEmbedded();

@@ -5,14 +5,14 @@
 #include <cstdint>
 
 // Reads the nine display settings into the driver state ("GAVMAXBUFPOINTS" or
-// "GAVMAXBUFARCS" of 0 or less count as unset); status 0. A nonzero flag would ask for the
-// map display's graphics window, which this system does not open: the status is left alone.
+// "GAVMAXBUFARCS" of 0 or less count as unset); status 0. A nonzero flag (outside an embedded
+// program) opens the map display's graphics window when none is current (grOpenFirstWindow).
 void GVWININIT(const int32_t& flag, int32_t& status);
-// Nonzero flag: the current graphics window is forgotten; 0: nothing.
+// Nonzero flag: no current graphics window, and every graphics frame is destroyed; 0: nothing.
 void GVWINCLOSE(const int32_t& flag);
 // Screen width and height in pixels.
 void SCRSIZ(int32_t& width, int32_t& height);
-// Handles every pending window message.
+// Handles every pending window message, then draws the buffered lines.
 void MAKECURRENT();
-// Base call-back 66: handles every pending window message; 0.
+// Base call-back 66: handles every pending window message; 1.
 int32_t grTimerHook(int32_t unused);
