@@ -27,15 +27,7 @@ class ScrollCanvas : public ::testing::Test {
     ScrollCanvasRecord* r = nullptr;
     return bmscrlFind(parent, number, r) == 1 ? r : nullptr;
   }
-  static void fill(HBITMAP b, RECT r, COLORREF colour) {
-    HDC m = CreateCompatibleDC(HDC{});
-    HGDIOBJ old = SelectObject(m, b);
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(m, &r, brush);
-    DeleteObject(brush);
-    SelectObject(m, old);
-    DeleteDC(m);
-  }
+  static void fill(HBITMAP b, RECT r, COLORREF colour) { fillBitmapRect(b, r, colour); }
   HWND parent{};
 };
 
