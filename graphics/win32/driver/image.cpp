@@ -214,6 +214,15 @@ Status16 imageShow(ImageRecord* image, const RECT& rect, int32_t masked) {
     return 1;
   }
   HGDIOBJ previousMask = SelectObject(r.maskDc, r.maskBitmap);
+  if (r.maskMode == 1) {
+    // Pixels of value 0 must add nothing to the destination: on an indexed display entry 0 is
+    // the background, white on a white canvas, so they are made black first.
+    COLORREF bk = SetBkColor(r.imageDc, RGB(255, 255, 255));
+    COLORREF text = SetTextColor(r.imageDc, RGB(0, 0, 0));
+    BitBlt(r.imageDc, 0, 0, w, rows, r.maskDc, 0, 0, SRCAND);
+    SetBkColor(r.imageDc, bk);
+    SetTextColor(r.imageDc, text);
+  }
   toWindowAndBacking(r, [&](HDC dc, int32_t dx, int32_t dy) {
     COLORREF bk = SetBkColor(dc, PALETTERGB(0, 0, 0));
     COLORREF text = SetTextColor(dc, PALETTERGB(255, 255, 255));

@@ -3,6 +3,7 @@
 // colours, failures that give back what they took, and blits.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -150,6 +151,33 @@ TEST_F(Image, AMaskedImageLeavesPixelsOfValueZeroAlone) {
   ASSERT_EQ(imageShow(img, RECT{40, 30, 48, 34}, 0), 1);
   EXPECT_EQ(clientPixel(canvas, 41, 30), RGB(0, 0, 0));
   EXPECT_EQ(imageDestroy(img), 1);
+}
+
+TEST_F(Image, OnAWhiteIndexedCanvasPixelsOfValueZeroStayTransparent) {
+  // Entry 0 of the palette is the background: white here.
+  palReset();
+  colorTableReset();
+  canvasTestStart("palette on\n", "ImgCanvas", ownProc);
+  sysSetCanvasBlack(0);
+  setenv("CANVASCOLOR", "white", 1);
+  frame = CreateWindowEx(0, "ImgCanvas", "Frame", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr,
+                         nullptr);
+  ASSERT_EQ(palInit(frame), 1);
+  canvas = CreateWindowEx(0, "ImgCanvas", "", WS_CHILD | WS_VISIBLE, 0, 0, 64, 48, frame, nullptr, nullptr, nullptr);
+  ASSERT_EQ(canvasCreate(canvas, 1, kCanvasOrdinary, 0), 1);
+  ASSERT_EQ(canvasSelect(1), 1);
+  paintClient(RGB(0, 0, 255));
+  ImageRecord* img = nullptr;
+  ASSERT_EQ(imageCreate(4, 1, img), 1);
+  const uint8_t rows[4] = {0, 2, 0, 2};  // entry 2 is red
+  imageSetBits(img, rows);
+  ASSERT_EQ(imageSetMask(img, RECT{0, 0, 4, 1}, 1, 0), 1);
+  ASSERT_EQ(imageShow(img, RECT{10, 10, 14, 11}, 1), 1);
+  EXPECT_EQ(clientPixel(canvas, 10, 10), RGB(0, 0, 255));
+  EXPECT_EQ(clientPixel(canvas, 11, 10), RGB(255, 0, 0));
+  EXPECT_EQ(clientPixel(canvas, 12, 10), RGB(0, 0, 255));
+  EXPECT_EQ(imageDestroy(img), 1);
+  unsetenv("CANVASCOLOR");
 }
 
 TEST_F(Image, SixteenImageColoursOnBothDisplays) {
