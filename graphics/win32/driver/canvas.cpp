@@ -219,7 +219,8 @@ Status16 canvasResize(HWND window) {
   xlGetDC(window, dc);
   PatBlt(dc, 0, 0, client.right, client.bottom, sysGetCanvasBlack() ? BLACKNESS : WHITENESS);
   xlReleaseDC(window, dc);
-  if (r->backingStore == 1) {
+  // A scrolled bitmap window shows its canvas's bitmap: that one always follows the size.
+  if (r->backingStore == 1 || r->canvasKind == kCanvasScrolled) {
     if (r->bitmap && !DeleteObject(r->bitmap)) return 0;
     r->bitmap = HBITMAP{};
     canvasMakeBitmap(window, r->bitmap);

@@ -47,15 +47,7 @@ class Canvas : public ::testing::Test {
   }
   static COLORREF pixel(HWND w, int x, int y) { return clientPixel(w, x, y); }
   static COLORREF bitmapPixel(HBITMAP b, int x, int y) { return bitmapPixelOf(b, x, y); }
-  static void fillBitmap(HBITMAP b, RECT r, COLORREF colour) {
-    HDC m = CreateCompatibleDC(HDC{});
-    HGDIOBJ old = SelectObject(m, b);
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(m, &r, brush);
-    DeleteObject(brush);
-    SelectObject(m, old);
-    DeleteDC(m);
-  }
+  static void fillBitmap(HBITMAP b, RECT r, COLORREF colour) { fillBitmapRect(b, r, colour); }
 };
 
 constexpr PageTransform kIdentity{{1, 0, 0, 0, 1, 0}};

@@ -357,3 +357,17 @@ void colorAskMatchSpace() {
 
 int32_t colorTableActive() { return T.active ? 1 : 0; }
 void colorTableReset() { T = Table{}; }
+
+void colorCapacity(int32_t depth, int32_t& trueColour, int32_t& greys, int32_t& cube, int32_t& user) {
+  if (depth >= 24) {
+    trueColour = 1;
+    greys = 0;
+    cube = 0;
+    user = 0x01000000;
+    return;
+  }
+  trueColour = 0;
+  greys = colorGreyCount();
+  cube = colorCubeCount();
+  user = colorUserCount();
+}

@@ -63,3 +63,7 @@ void cmykToRgb(int32_t c, int32_t m, int32_t y, int32_t k, int32_t& r, int32_t& 
 int32_t cubeRoot(int32_t n);
 int32_t log2Floor(int32_t n);
 void colorComplement(const float in[3], float out[3]);
+
+// What the table can hold at a depth: (0, greys, cube entries, user entries) below 24 bits per
+// pixel, (1, 0, 0, 0x01000000) at 24 bits and more.
+void colorCapacity(int32_t depth, int32_t& trueColour, int32_t& greys, int32_t& cube, int32_t& user);
