@@ -263,7 +263,7 @@ TEST_F(Canvas, ResizesBelowTwoPixelsOnlyHideTheOverlays) {
   EXPECT_FLOAT_EQ(r->transform.windowUnit, 1.0f);
   EXPECT_EQ(r->transform.clientHeight, 100);
   // As the current graphics window its id goes out as 9999.
-  grSetCurrentGraphicsWindow(3);
+  grSetCurrentWindow(3);
   MoveWindow(w, 0, 0, 260, 100, TRUE);
   EXPECT_EQ(lastResizeId, kCurrentGraphicsWindow);
 }

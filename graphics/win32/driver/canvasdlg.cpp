@@ -290,7 +290,7 @@ Status16 frameDestroy(HWND frame) {
   FrameRecord* r = nullptr;
   Status16 s = frameFindByWindow(frame, r);
   if (s != 1) return s;
-  if (r->id == grCurrentGraphicsWindow()) return 0;
+  if (r->id == grCurrentWindow()) return 0;
   // The line buffer is shared by all canvases: what it holds is drawn before it goes.
   lineFlush();
   s = canvasDetach(r->canvas);

@@ -167,6 +167,15 @@ void cmykToRgb(int32_t c, int32_t m, int32_t y, int32_t k, int32_t& r, int32_t& 
   b = channel(y);
 }
 
+void colorCmykToRgb(int32_t c, int32_t m, int32_t y, int32_t k, int32_t& r, int32_t& g, int32_t& b) {
+  cmykToRgb(c, m, y, k, r, g, b);
+}
+
+void colorMatch(int32_t r, int32_t g, int32_t b, int32_t& index) {
+  float d = 0;
+  index = colorNearest(r, g, b, d);
+}
+
 int32_t cubeRoot(int32_t n) {
   int32_t c = 0;
   while (static_cast<int64_t>(c + 1) * (c + 1) * (c + 1) <= n) ++c;

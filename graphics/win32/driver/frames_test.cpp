@@ -26,7 +26,7 @@ class Frames : public ::testing::Test {
   void TearDown() override {
     unsetenv("GAVWINDOWSTATS");
     unsetenv("GAVPANZOOM");
-    grSetCurrentGraphicsWindow(-1);
+    grSetCurrentWindow(-1);
     frameDestroyAll();
     canvasTestEnd();
   }
@@ -97,13 +97,13 @@ TEST_F(Frames, DestroyingAllEndsAtAFrameThatCannotGo) {
   make();
   int16_t kept = make();
   make();
-  grSetCurrentGraphicsWindow(kept);
+  grSetCurrentWindow(kept);
   EXPECT_EQ(frameDestroy(frameOf(kept)), 0);
   EXPECT_EQ(frameDestroyAll(), 0);
   EXPECT_TRUE(frameOf(0) == HWND{});
   EXPECT_TRUE(frameOf(2) == HWND{});
   EXPECT_TRUE(IsWindow(frameOf(kept)));
-  grSetCurrentGraphicsWindow(-1);
+  grSetCurrentWindow(-1);
   EXPECT_EQ(frameDestroyAll(), 1);
   EXPECT_TRUE(frameOf(kept) == HWND{});
 }

@@ -216,13 +216,13 @@ Status16 grColourToPixel(int32_t words[3], uint32_t& value) {
     value = 0x02000000u | static_cast<uint32_t>((b & 0xFF) << 16 | (g & 0xFF) << 8 | (r & 0xFF));
     return 1;
   }
-  cmykToRgb(v[1], v[2], v[3], v[4], r, g, b);
+  colorCmykToRgb(v[1], v[2], v[3], v[4], r, g, b);
   if (palIsTrueColour()) {
     value = static_cast<uint32_t>(r + g * 256 + b * 65536);
     return 1;
   }
-  float d;
-  int32_t slot = colorNearest(r, g, b, d);
+  int32_t slot = -1;
+  colorMatch(r, g, b, slot);
   if (slot < 0) slot = colorAllocate(r, g, b);
   value = (static_cast<uint32_t>(slot) & 0xFFFF) + 0x01000000u;
   return 1;

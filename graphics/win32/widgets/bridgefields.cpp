@@ -18,7 +18,7 @@
 
 namespace {
 // Field kinds of the form engine.
-enum FieldKind : int32_t {
+enum FormFieldKind : int32_t {
   kInput = 1, kDisplay = 2, kDisplay2 = 3, kButton = 4, kNoEcho = 5, kSlider = 6, kRadio = 7, kOwnerDraw = 8,
   kNone = 9, kList = 10, kIconList = 12, kCheckBox = 13, kMessageLine = 15, kSymbolList = 20, kSymbolRow = 30
 };

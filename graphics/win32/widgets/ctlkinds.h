@@ -87,6 +87,9 @@ Status16 dlgFocus(int32_t dialog);
 // Flag 1 shows the dialog window, any other flag hides it.
 Status16 dlgShow(int32_t dialog, int32_t flag);
 Status16 dlgSetTitle(int32_t dialog, const char* text);
+// Closes the dialog: when it is the MDI frame's command target the frame's own menu is put back
+// and the dialog stays; otherwise its window is sent WM_CLOSE.
+Status16 dlgClose(int32_t dialog);
 // Enables (flag 1) or greys the item with that value in the bar's submenus; 1.
 Status16 dlgEnableMenuItem(int32_t dialog, int16_t item, int32_t flag);
 // Enables (flag 1) or greys the bar header at the position (from 0) and redraws the bar.
