@@ -3,6 +3,7 @@
 #include "platform/gvbase/i18n.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -98,4 +99,21 @@ void I18NSTAT(int32_t entry, Text name, Text directory, int32_t& status) {
   const Domain& d = b[static_cast<std::size_t>(entry - 2)];
   Field::set(name, d.name);
   Field::set(directory, d.directory);
+}
+
+void i18ndomC(int32_t domain) { I18NDOM(domain); }
+
+void i18nsubC(char* text, int32_t size) {
+  if (!text || size <= 0) return;
+  std::size_t capacity = static_cast<std::size_t>(size);
+  std::size_t n = strnlen(text, capacity - 1);
+  if (!subHook()) {
+    text[n] = '\0';
+    return;
+  }
+  std::string s(text, n);
+  subHook()(s);
+  std::size_t m = std::min(s.size(), capacity - 1);
+  std::memcpy(text, s.data(), m);
+  text[m] = '\0';
 }

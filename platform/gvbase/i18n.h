@@ -39,3 +39,8 @@ int32_t I18NVAL(int32_t code);
 void I18NGET(int32_t code, Text name);
 // Entry 1 to I18NVAL(3): its name and directory; status 0, or -1 outside the table.
 void I18NSTAT(int32_t entry, Text name, Text directory, int32_t& status);
+
+// Forms for callers with NUL-terminated texts (the dialogs): the domain of the next
+// translations, and the translation of the text in place within a buffer of size bytes.
+void i18ndomC(int32_t domain);
+void i18nsubC(char* text, int32_t size);

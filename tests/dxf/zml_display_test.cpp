@@ -15,7 +15,8 @@ class DxfDisplay : public DxfWorkspace {};
 TEST_F(DxfDisplay, WindowedDirectivesWithATerminalWithoutWindows) {
   std::ofstream((dir_ / "pd.menu").string()) << "1\nROADS arcs\n";
   std::ofstream((dir_ / "shown.txt").string()) << "text\n";
-  std::ofstream((dir_ / "events.txt").string()) << "close Pulldown\n";
+  // The paged file waits for the user at its end (Quit ends it); the menu window is closed.
+  std::ofstream((dir_ / "events.txt").string()) << "click left GAV#1004\nclose Pulldown\n";
   Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "shown"},
                           "&terminal 9999\n&popup shown.txt\n&dalines 5\n&menu pd.menu\n&pause &seconds 0\n"
                           "&pause\nthis line answers the pause\nroads arcs\nend\ny\n",

@@ -307,7 +307,6 @@ void SM2DAL(const int32_t& lines) {
   sm2cmn().word(kSm2PageLines) = (lines != 0 && lines < 5) ? 5 : lines;
 }
 
-void SM2CHK(int32_t&, int32_t&, int32_t&, int32_t&, int32_t& status) { status = 0; }
 int32_t VALSM2(int32_t code) {
   auto& s = sm2cmn();
   switch (code) {
@@ -324,7 +323,6 @@ int32_t VALSM2(int32_t code) {
       FATAL(Field::of("Invalid CODE"));
   }
 }
-void SM2TXI() {}
 int32_t SM2BIG() { return sm2cmn().word(kSm2PageLines); }
 void SM2WEE(int32_t& lines) {
   lines += 1;
@@ -332,6 +330,3 @@ void SM2WEE(int32_t& lines) {
 }
 void SM2LOW() {}
 void SM2HIH() { SM2DAL(0); }
-void SM2TXE(int32_t& status) { status = 0; }
-void SM2TXT(CText, int32_t& status) { status = 0; }
-void SM2FIL(CText, int32_t& status) { status = 0; }

@@ -92,8 +92,12 @@ void SM2WEE(int32_t& lines);
 void SM2LOW();
 void SM2HIH();
 void SM2TXE(int32_t& status);
+// The line, cut to 130 characters without trailing blanks, into the paging window: status 1
+// once the user has quit, else 0.
 void SM2TXT(CText line, int32_t& status);
-void SM2FIL(CText file, int32_t& status);
+// Pages a text file, from the unit when it is not 0 (rewound), else opened by name: status 0, the
+// open's failing status, or -4 after a record that could not be read.
+void SM2FIL(CText file, const int32_t& unit, int32_t& status);
 // The pop-up choice list of the [GET...] functions in a window: count list-buffer entries under
 // the title, "_none_" (option 1) and "_other_" (option 2) offered; position (y, x) on the screen.
 // The pick: k the k-th entry, 0 "_none_", -1 "_other_", -99 the window closed.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <string>
 
+#include "graphics/win32/widgets/fmentry.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "zml/menusy/menusy.h"
@@ -32,9 +33,11 @@ void dal(int32_t lines) {
   if (smgWindowed("SMGDAL")) SM2DAL(lines);
 }
 // The timed message window belongs to the forms bridge; class 1 leaves the pause to the caller.
-void tim(CText, int32_t, int32_t, int32_t) {
+void tim(CText text, int32_t, int32_t seconds, int32_t popup) {
   int32_t c = smgcmn().dclass;
-  if (c != 1 && c != 2) FATAL(Field::of("Bad DCLASS value in SMGTIM."));
+  if (c == 1) return;
+  if (c != 2) FATAL(Field::of("Bad DCLASS value in SMGTIM."));
+  fmTimedMessage(text, seconds, popup);
 }
 struct DialogOption {
   int32_t value = 0;

@@ -53,8 +53,8 @@ void SMGTXE() {
 void SMGTXT(CText line, int32_t& status) {
   if (windowed("SMGTXT")) SM2TXT(line, status);
 }
-void SMGFIL(CText file, int32_t&, int32_t&, int32_t&, int32_t&, int32_t&, int32_t& status) {
-  if (windowed("SMGFIL")) SM2FIL(file, status);
+void SMGFIL(CText file, int32_t& unit, int32_t&, int32_t&, int32_t&, int32_t&, int32_t& status) {
+  if (windowed("SMGFIL")) SM2FIL(file, unit, status);
 }
 
 int32_t ZML_VALSMG(int32_t& code) {

@@ -63,6 +63,18 @@ int32_t frmPopupRun(const int32_t* ignored);
 // The kept title (tests).
 const std::string& frmKeptTitle();
 
+// ---- paging window and timed messages (bridgepage.cpp) ----
+// Opens the paging window; its status (1 opened).
+int32_t frmPageOpen(const int32_t* ignored);
+// Appends the line; status 0 when taken, else the window's code (-2 the user quit).
+void frmPageLine(const int32_t* length, const char* text, int32_t* status);
+// The end-of-listing wait: -2 for Quit, 1 otherwise (0 without a window).
+int32_t frmPageWait();
+// Shows the text for the seconds: flag 0 as an information line and the base library's timed
+// prompt; any other flag in the window "Message" (dialog 2500), which ends at the timer or at
+// the first input.
+void frmTimedMessage(const char* text, const int32_t* seconds, const int32_t* flag);
+
 // ---- fields and their values (bridgefields.cpp) ----
 // List statuses: not a list, no selection, no such control.
 inline constexpr int32_t kFrmNotList = -1, kFrmNoSelection = -2, kFrmNoControl = -3;

@@ -10,6 +10,7 @@
 #include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/fitform.h"
 #include "graphics/win32/widgets/internal.h"
+#include "graphics/win32/widgets/mdiframe.h"
 #include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/standins.h"
 #include "graphics/win32/widgets/statline.h"

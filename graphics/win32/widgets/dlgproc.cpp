@@ -4,6 +4,7 @@
 #include "graphics/win32/driver/palette.h"
 #include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/internal.h"
+#include "graphics/win32/widgets/mdiframe.h"
 #include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/standins.h"
 #include "graphics/win32/widgets/statline.h"
@@ -114,6 +115,13 @@ LRESULT dlgWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
       closeDialog(hwnd);
       return 0;
+    case WM_DESTROY: {
+      // A window destroyed without its close (with the MDI frame around it) takes its record
+      // along, so that no later call reaches the dead window through the table.
+      DialogRecord* r = nullptr;
+      if (dlgFindByWindow(hwnd, r) == 1) dlgTableRemove(r);
+      return dlgDefault(hwnd, msg, wParam, lParam);
+    }
     case WM_SETCURSOR: {
       WORD hit = LOWORD(static_cast<uint64_t>(lParam));
       if (isDisabledDialog(hwnd) && (hit == HTCLIENT || hit == HTMENU || hit == HTOBJECT || hit == HTCLOSE)) {

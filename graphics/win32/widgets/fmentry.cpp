@@ -6,6 +6,7 @@
 
 #include "graphics/win32/widgets/bridge.h"
 #include "graphics/win32/widgets/widgets.h"
+#include "platform/gvbase/screenmodes.h"
 #include "platform/gvbase/showlist.h"
 
 namespace {
@@ -73,6 +74,20 @@ void fmPopupOpen(const int32_t& x, const int32_t& y, const int32_t& dialog, int3
 void fmPopupRun(const int32_t& dialog) { frmPopupRun(&dialog); }
 void fmDialogOption(const int32_t& flag) { dlgSetOnTopDefault(flag); }
 
+void fmPageOpen(const int32_t& word) { frmPageOpen(&word); }
+void fmPageLine(const int32_t& length, CText line, int32_t& status) {
+  CBuffer t(line, length);
+  frmPageLine(&length, t.c, &status);
+}
+void fmPageWait() { frmPageWait(); }
+void fmTimedMessage(CText text, const int32_t& seconds, const int32_t& mode) {
+  CBuffer t(text, static_cast<int32_t>(std::min<std::size_t>(text.size(), kFixedToCLimit)));
+  frmTimedMessage(t.c, &seconds, &mode);
+}
+void fmCmdTime(const char* prompt, int32_t seconds) {
+  const char* p = prompt ? prompt : "";
+  CMDTIM(Field::of(p), static_cast<int32_t>(std::strlen(p)), seconds);
+}
 void fmCreateField(const int32_t& dialog, CText text, const int32_t& textLength, CText text2,
                    const int32_t& text2Length, const int32_t& limit, const int32_t& length, const float& a,
                    const float& b, const float& c, const int32_t& column, const int32_t& row, const int32_t& kind,

@@ -37,6 +37,15 @@ void fmPopupOpen(const int32_t& x, const int32_t& y, const int32_t& dialog, int3
 void fmPopupRun(const int32_t& dialog);
 // Whether new dialogs start always on top.
 void fmDialogOption(const int32_t& flag);
+// Paging window, timed message and the base library's timed prompt.
+void fmPageOpen(const int32_t& word);
+void fmPageLine(const int32_t& length, CText line, int32_t& status);
+void fmPageWait();
+// The whole message field, trailing blanks included, goes to the timed message.
+void fmTimedMessage(CText text, const int32_t& seconds, const int32_t& mode);
+// The prompt with its string length and the seconds to the base library's CMDTIM.
+void fmCmdTime(const char* prompt, int32_t seconds);
+
 
 // ---- field entries ----
 void fmCreateField(const int32_t& dialog, CText text, const int32_t& textLength, CText text2,

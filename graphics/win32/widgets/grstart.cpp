@@ -7,6 +7,7 @@
 #include "graphics/win32/driver/settings.h"
 #include "graphics/win32/driver/sysstate.h"
 #include "graphics/win32/widgets/bridge.h"
+#include "graphics/win32/widgets/mdiframe.h"
 
 namespace {
 constexpr int kDefaultPoints = 12000, kDefaultArcs = 1500;
@@ -24,6 +25,8 @@ void GVWININIT(const int32_t& flag, int32_t& status) {
   sysSetPen(grEnvPen());
   sysSetDynamicPan(grEnvDynamicPan());
   sysSetDrawPixel(static_cast<uint32_t>(grEnvCrosshairColor()));
+  // With "GAVMDIAPP" on, the frame that holds every dialog and canvas opens once.
+  mdiFrameOpen();
   if (flag == 0 || grEnvIsEmbedded()) {
     status = 0;
     return;

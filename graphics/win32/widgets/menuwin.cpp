@@ -9,6 +9,7 @@
 #include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/formplace.h"
 #include "graphics/win32/widgets/internal.h"
+#include "graphics/win32/widgets/mdiframe.h"
 #include "graphics/win32/widgets/popuplist.h"
 #include "graphics/win32/widgets/standins.h"
 
@@ -106,6 +107,18 @@ bool measureMenuWindow(bool newFormat, const WindowAnchor& anchor, WindowSize si
   mdiSetClientWindow(HWND{});
   bool made = dlgCreate(kMeasureDialog, "Dummy", nullptr, -1, 0, startRect()) == 1;
   if (made) {
+    // Taller by a unit than caption, frame and one row of the bar, so that the growing ends
+    // where the bar fits one row instead of running to its widest.
+    HFONT font{};
+    int16_t cw = 0, ch = 0, fx = 0, fy = 0, caption = 0;
+    dlgGetFont(kMeasureDialog, font, cw, ch);
+    xlGetFrameSize(fx, fy);
+    xlGetCaptionHeight(caption);
+    RECT start{};
+    pixelsToUnits(cw, ch, RECT{0, 0, 2, caption + 2 * fy + GetSystemMetrics(SM_CYMENU)}, start);
+    start.right = 2;
+    start.bottom += 1;
+    dlgSetRect(kMeasureDialog, start);
     bool given = size.width != 0 || size.height != 0;
     attach(kMeasureDialog, 0, newFormat);
     frmPlacement(kMeasureDialog, anchor, size, rect);
@@ -127,10 +140,15 @@ void createMenuWindow(int32_t kind, int32_t dialog, const char* title, const int
   RECT measured{};
   if (mdi && bar) {
     HMENU menu{};
+    // A bar the frame cannot take is a failure the caller must see, not a status left unset.
     Status16 s = newFormat ? pdMenuCreate(0, menu, 0) : menuBarCreate(0, menu);
-    if (s != 1) return;
+    if (s != 1) {
+      *status = kFrmFailed;
+      return;
+    }
     if (mdiFrameSetMenu(dialog, menu) != 1) {
       DestroyMenu(menu);
+      *status = kFrmFailed;
       return;
     }
     measureMenuWindow(newFormat, anchor, wanted, measured);
@@ -163,8 +181,14 @@ void createMenuWindow(int32_t kind, int32_t dialog, const char* title, const int
     }
   }
   if (!mdi) placeExactly(dialog, anchor, WindowSize{size[0], size[1], size[2]});
-  if (!mdi) showAndFocus(dialog);
-  else if (HWND w = windowOf(dialog)) xlSetFocus(w);
+  if (!mdi) {
+    showAndFocus(dialog);
+  } else if (HWND w = windowOf(dialog)) {
+    // The client shows its children as they are made: the window that only takes the frame's
+    // commands is hidden again.
+    xlShowWindow(w, 0);
+    xlSetFocus(w);
+  }
   *status = kFrmDone;
 }
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "graphics/win32/widgets/fitform.h"
 #include "graphics/win32/widgets/internal.h"
+#include "graphics/win32/widgets/pagedlg.h"
 #include "platform/gvbase/codepage.h"
 #include "platform/gvbase/i18n.h"
 #include "platform/gvbase/resets.h"
@@ -72,7 +73,7 @@ std::string translated(const char* text) {
 void popupInit(HWND hwnd) {
   PopupState& s = popup();
   bool japanese = ceucchk() == 22;
-  s.font = japanese ? fontCreate(hwnd, "MS Gothic", 12) : fontCreate(hwnd, "Courier", 8);
+  s.font = pageListFont(hwnd);
   if (s.font) xlSetFont(GetDlgItem(hwnd, kPopupList), s.font);
   std::string ok = translated("&OK"), cancel = translated("&Cancel");
   if (japanese && s.font) {

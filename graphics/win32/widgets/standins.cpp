@@ -2,8 +2,6 @@
 // as its module does when it holds nothing for the dialog asked about.
 #include "graphics/win32/widgets/standins.h"
 
-HWND mdiClientWindow() { return HWND{}; }
-
 namespace {
 LRESULT bitmapScrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
 }  // namespace
@@ -23,7 +21,3 @@ HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolli
                         rect.bottom - rect.top, parent, HMENU(number), GetModuleHandle(nullptr), nullptr);
 }
 Status16 bmscrlDestroyAll(HWND) { return 1; }
-
-// MDI frame menus: without a frame there is no client window to keep and no bar to take.
-void mdiSetClientWindow(HWND) {}
-Status16 mdiFrameSetMenu(int32_t, HMENU) { return 0; }

@@ -1,5 +1,5 @@
 // Stand-ins for the parts of the display that the dialogs call but that are not built yet: the
-// MDI frame and scrolled bitmap canvases. Each
+// scrolled bitmap canvases. Each
 // answers as its module does when it holds nothing for the dialog.
 // Replace an entry here by the real module's routine when that module lands.
 #pragma once
@@ -7,15 +7,8 @@
 
 #include "graphics/win32/xlib/xlib.h"
 
-// MDI frame: no client window (dialogs are top-level windows).
-HWND mdiClientWindow();
 // Graphics frames: the driver's frame module.
 #include "graphics/win32/driver/frames.h"
 // Scrolled bitmap canvases: a plain child window of "BITMAPSCROLLCLASS" stands for one.
 HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolling);
 Status16 bmscrlDestroyAll(HWND parent);
-
-// MDI frame menus (the menu windows' MDI mode): the client window is only kept, the frame takes
-// no menu (status 0).
-void mdiSetClientWindow(HWND window);
-Status16 mdiFrameSetMenu(int32_t dialog, HMENU menu);

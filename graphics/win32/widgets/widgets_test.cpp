@@ -14,20 +14,8 @@
 #include "platform/win32/winhost.h"
 
 namespace {
-struct Event {
-  int32_t dialog;
-  int16_t value, action;
-  bool operator==(const Event&) const = default;
-};
-std::ostream& operator<<(std::ostream& o, const Event& e) {
-  return o << "(" << e.dialog << ", " << e.value << ", " << e.action << ")";
-}
-
-Event wait() {
-  Event e{};
-  dlgWaitEvent(e.dialog, e.value, e.action);
-  return e;
-}
+using Event = SlotEvent;
+Event wait() { return waitEvent(); }
 
 class Widgets : public ::testing::Test {
  protected:
