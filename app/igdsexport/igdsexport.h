@@ -13,6 +13,7 @@
 
 #include "app/igdscore/elements.h"
 #include "platform/gvbase/field.h"
+#include "platform/gvbase/spill.h"
 #include "platform/gvfeat/tablo.h"
 
 constexpr int32_t kMaxVertices = 500;   // the coverage's limit for one arc
@@ -195,12 +196,13 @@ struct SymbologyState {
   // Linkage word file in use for reading (the coverage's or the temporary one).
   bool linkOpen = false;
   int32_t linkUnit = -1;
-  // Linkage words built from the linkage tables, held in memory as a linkage word file holds
-  // them (each feature's count, then its words; linkPtr is a word offset into them), and the
-  // offset of each user id's linkage, sorted by id. linkUnit is -1 while they are in use.
+  // Linkage words built from the linkage tables, held as a linkage word file holds them (each
+  // feature's count, then its words; linkPtr is a word offset into them) in memory up to the
+  // spill bound and beyond it in a scratch file, and a memory channel of (user id, offset)
+  // pairs sorted by id, one per id. linkUnit is -1 while they are in use.
   bool tempBuilt = false;
-  std::vector<uint16_t> tempWords;
-  std::vector<std::pair<int32_t, int32_t>> tempOffsets;
+  SpillBytes tempWords;
+  int32_t tempOffsets = 0;  // the channel, 0 none
   bool offsets = false;  // linkPtr comes from tempOffsets
   // Per feature.
   Chars<80> textItem;
@@ -230,9 +232,9 @@ void IGDSAR(int32_t feature, int32_t& userId, int32_t cls, int32_t srcUnit, int3
 void IGDSPG(int32_t cls, int32_t feature, CText item, double& value, Text text, int32_t& status);
 // Closes the symbology table and the linkage file.
 void SYMCLS();
-// Builds the linkage words of the features in memory from .DMRS, .STDDB and .USER in ACODE mode
-// (built 1 when some feature has them). Status kLinkRefused would stop the conversion: records
-// are held in memory as they come, so none is refused today.
+// Builds the linkage words of the features from .DMRS, .STDDB and .USER in ACODE mode (built 1
+// when some feature has them). Status kLinkRefused stops the conversion: the records could not
+// be ordered by id (a scratch file failed), so features would lose their linkages.
 constexpr int32_t kLinkRefused = -5;
 void ALKTMP(CText cover, int32_t& built, int32_t& status);
 // Linkage words the current feature's elements carry.

@@ -1,4 +1,4 @@
-// Linkage words of exported elements: the linkage words rebuilt in memory from the coverage's
+// Linkage words of exported elements: the linkage words rebuilt from the coverage's
 // .DMRS, .STDDB and .USER tables (or read from its linkage word file), and the appending of a
 // feature's linkage words.
 // An element never grows beyond 768 words: a longer linkage is cut.
@@ -14,6 +14,8 @@
 #include "app/igdscore/acode.h"
 #include "app/igdsexport/igdsexport.h"
 #include "platform/gvbase/byteorder.h"
+#include "platform/gvbase/extsort.h"
+#include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/wordfile.h"
 #include "platform/gvfeat/tablo.h"
@@ -28,33 +30,61 @@ struct LinkRec {
   std::array<uint16_t, kMaxRecWords> w{};
 };
 
-// The linkage records of the tables, in the order filed, and their order by user id (the
-// filing order kept among records of one id).
+// The linkage records of the tables, in the order filed (a memory channel of a record each:
+// its id, its word count and its words two to a channel word), and their order by user id (a
+// channel of id and record pairs, the filing order kept among records of one id): memory flat
+// however many there are.
 struct LinkRecords {
-  std::vector<int32_t> id;
-  std::vector<uint32_t> at;  // the first word of a record in words
-  std::vector<uint16_t> count;
-  std::vector<uint16_t> words;
-  std::vector<uint32_t> byId;
-  void file(const LinkRec& r) {
-    int32_t n = std::clamp(r.count, 0, kMaxRecWords);
-    id.push_back(r.id);
-    at.push_back(static_cast<uint32_t>(words.size()));
-    count.push_back(static_cast<uint16_t>(n));
-    words.insert(words.end(), r.w.begin(), r.w.begin() + n);
+  static constexpr int32_t kRecWords = 2 + kMaxRecWords / 2;
+  int32_t filed = 0, byId = 0, count = 0;
+  LinkRecords() {
+    int32_t st = 0;
+    MEMCRE(kRecWords, filed, st);
+    memSpillBeyond(filed);
   }
-  void index() {
-    byId.resize(id.size());
-    for (std::size_t i = 0; i < byId.size(); ++i) byId[i] = static_cast<uint32_t>(i);
-    std::stable_sort(byId.begin(), byId.end(), [&](uint32_t a, uint32_t b) { return id[a] < id[b]; });
+  ~LinkRecords() {
+    if (filed) MEMDEL(filed);
+    if (byId) MEMDEL(byId);
+  }
+  LinkRecords(const LinkRecords&) = delete;
+  LinkRecords& operator=(const LinkRecords&) = delete;
+  void file(const LinkRec& r) {
+    std::array<int32_t, kRecWords> c{};
+    int32_t n = std::clamp(r.count, 0, kMaxRecWords);
+    c[0] = r.id;
+    c[1] = n;
+    std::memcpy(c.data() + 2, r.w.data(), static_cast<std::size_t>(n) * 2);
+    MEMPUT(filed, ++count, c);
+  }
+  // False when the records could not be ordered (a scratch file failed).
+  bool index() {
+    int32_t pairs = 0, st = 0;
+    MEMCRE(2, pairs, st);
+    memSpillBeyond(pairs);
+    std::array<int32_t, kRecWords> c{};
+    for (int32_t i = 1; i <= count; ++i) {
+      MEMGET(filed, i, std::span<int32_t>(c).first(1), st);
+      MEMPUT(pairs, i, std::array<int32_t, 2>{c[0], i});
+    }
+    byId = srtIdPairs(pairs, SrtKeep::All);
+    MEMDEL(pairs);
+    return byId != 0;
   }
   // The words of every record of the user id, one record after another, at most an element's.
   void wordsOf(int32_t key, std::vector<uint16_t>& out) const {
     out.clear();
-    auto it = std::lower_bound(byId.begin(), byId.end(), key, [&](uint32_t r, int32_t k) { return id[r] < k; });
-    for (; it != byId.end() && id[*it] == key; ++it)
-      for (uint32_t k = 0; k < count[*it] && out.size() < static_cast<std::size_t>(kIgdsMaxWords); ++k)
-        out.push_back(words[at[*it] + k]);
+    std::array<int32_t, 2> p{};
+    std::array<int32_t, kRecWords> c{};
+    std::array<uint16_t, kMaxRecWords> w{};
+    int32_t st = 0;
+    for (int32_t at = srtFindId(byId, key); at > 0 && at <= MEMCNT(byId); ++at) {
+      MEMGET(byId, at, p, st);
+      if (st != 0 || p[0] != key) break;
+      MEMGET(filed, p[1], c, st);
+      std::memcpy(w.data(), c.data() + 2, sizeof w);
+      for (int32_t k = 0; k < c[1] && out.size() < static_cast<std::size_t>(kIgdsMaxWords); ++k)
+        out.push_back(w[static_cast<std::size_t>(k)]);
+    }
   }
 };
 
@@ -238,8 +268,8 @@ bool openLinkTables(LinkBuild& b, const Chars<32>& prefix, CText dir, CText user
   return any;
 }
 
-// Gathers every linkage record of the open tables.
-void loadLinkTables(LinkBuild& b, CText idName) {
+// Gathers every linkage record of the open tables; false when they could not be ordered.
+bool loadLinkTables(LinkBuild& b, CText idName) {
   for (std::size_t k = 0; k < 3; ++k) {
     int32_t th = b.h[k];
     if (!th) continue;
@@ -249,17 +279,20 @@ void loadLinkTables(LinkBuild& b, CText idName) {
     TBLEXI(th - 1, idName, l.idItem, f);
     load(th - 1, l, static_cast<int32_t>(k) + 1);
   }
-  b.recs.index();
+  return b.recs.index();
 }
 
 // ALKWRT: the linkage words of every .ACODE record, in record order, each as its count and its
-// words; the offset of a user id is that of its last record. Gives the records written.
+// words; the offset of a user id is that of its last record. Gives the records written, -1
+// when the offsets could not be ordered.
 int32_t writeLinkages(const LinkBuild& b, const TblItem& acodeId) {
   int32_t written = 0;
-  std::vector<uint16_t>& out = igs.tempWords;
-  std::vector<std::pair<int32_t, int32_t>>& offsets = igs.tempOffsets;
+  SpillBytes& out = igs.tempWords;
   out.clear();
-  offsets.clear();
+  out.holdAtMost(SpillBytes::limit() / 8);
+  int32_t offsets = 0, st = 0, n = 0;
+  MEMCRE(2, offsets, st);
+  memSpillBeyond(offsets);
   Row row;
   std::vector<uint16_t> words;
   for (int32_t rec = 1;; ++rec) {
@@ -268,35 +301,30 @@ int32_t writeLinkages(const LinkBuild& b, const TblItem& acodeId) {
     if (rs != 0) break;
     int32_t id = igxTrunc32(row.num(acodeId));
     b.recs.wordsOf(id, words);
-    auto n = static_cast<int32_t>(words.size());
-    if (n == 0) continue;
-    if (n > 748 || n % 4 != 0) {
-      MESINT(n);
+    auto count = static_cast<int32_t>(words.size());
+    if (count == 0) continue;
+    if (count > 748 || count % 4 != 0) {
+      MESINT(count);
       INFORM(Field::of("%1% Attribute linkage ignored due to invalid size"));
       continue;
     }
-    offsets.emplace_back(id, static_cast<int32_t>(out.size()));
-    out.push_back(static_cast<uint16_t>(n));
-    out.insert(out.end(), words.begin(), words.end());
+    MEMPUT(offsets, ++n, std::array<int32_t, 2>{id, static_cast<int32_t>(out.size() / 2)});
+    auto head = static_cast<uint16_t>(count);
+    out.append(&head, 2);
+    out.append(words.data(), words.size() * 2);
     ++written;
   }
   // By id, the last offset of an id standing for it.
-  std::stable_sort(offsets.begin(), offsets.end(),
-                   [](const auto& x, const auto& y) { return x.first < y.first; });
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < offsets.size(); ++i) {
-    if (i + 1 < offsets.size() && offsets[i + 1].first == offsets[i].first) continue;
-    offsets[kept++] = offsets[i];
-  }
-  offsets.resize(kept);
-  return written;
+  igs.tempOffsets = srtIdPairs(offsets, SrtKeep::Last);
+  MEMDEL(offsets);
+  return igs.tempOffsets != 0 ? written : -1;
 }
 
 // Words of the linkage in use from the word offset: status 0, or MXFER's.
 int32_t linkWords(int32_t offset, std::span<uint16_t> dest) {
   if (igs.linkUnit < 0) {
-    if (offset < 0 || static_cast<std::size_t>(offset) + dest.size() > igs.tempWords.size()) return kWfEnd;
-    std::copy_n(igs.tempWords.begin() + offset, dest.size(), dest.begin());
+    if (offset < 0 || (static_cast<std::size_t>(offset) + dest.size()) * 2 > igs.tempWords.size()) return kWfEnd;
+    igs.tempWords.read(static_cast<std::size_t>(offset) * 2, dest.data(), dest.size() * 2);
     return 0;
   }
   int32_t st = 0;
@@ -308,10 +336,12 @@ int32_t linkWords(int32_t offset, std::span<uint16_t> dest) {
 }  // namespace
 
 bool igxLinkOffset(int32_t id, int32_t& offset) {
-  const auto& o = igs.tempOffsets;
-  auto it = std::lower_bound(o.begin(), o.end(), id, [](const auto& e, int32_t k) { return e.first < k; });
-  if (it == o.end() || it->first != id) return false;
-  offset = it->second;
+  int32_t at = igs.tempOffsets ? srtFindId(igs.tempOffsets, id) : 0;
+  std::array<int32_t, 2> p{};
+  int32_t st = 0;
+  if (at > 0) MEMGET(igs.tempOffsets, at, p, st);
+  if (at == 0 || st != 0) return false;
+  offset = p[1];
   return true;
 }
 
@@ -335,9 +365,18 @@ void ALKTMP(CText cover, int32_t& built, int32_t& status) {
   LinkBuild b;
   if (!openLinkTables(b, prefix, dir, user, idName)) return;
   built = 1;
-  loadLinkTables(b, idName);
+  bool ordered = loadLinkTables(b, idName);
   b.close();
-  if (writeLinkages(b, acodeId) == 0) {
+  int32_t written = ordered ? writeLinkages(b, acodeId) : -1;
+  if (written < 0) {
+    // Features would lose their linkages: the conversion stops instead.
+    NONFTL(Field::of("Unable to order the attribute linkages (scratch file)"));
+    igxLinkCleanup();
+    built = 0;
+    status = kLinkRefused;
+    return;
+  }
+  if (written == 0) {
     built = 0;  // no feature has a linkage
     igxLinkCleanup();
     return;
@@ -428,7 +467,7 @@ int32_t ALKSRC() {
 void igxLinkCleanup() {
   igs.tempBuilt = false;
   igs.offsets = false;
-  std::vector<uint16_t>().swap(igs.tempWords);
-  std::vector<std::pair<int32_t, int32_t>>().swap(igs.tempOffsets);
+  igs.tempWords.clear();
+  if (igs.tempOffsets) MEMDEL(igs.tempOffsets), igs.tempOffsets = 0;
   if (igs.linkOpen && igs.linkUnit < 0) igs.linkOpen = false;
 }

@@ -8,6 +8,7 @@
 
 #include "app/igdscore/acode.h"
 #include "app/igdsexport/igdsexport.h"
+#include "platform/gvbase/extsort.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/messages.h"
@@ -138,7 +139,7 @@ void acodeMode(CText cover, int32_t& status) {
       status = -1;
       return;
     }
-    // The linkage words built from the tables are read from memory.
+    // The linkage words built from the tables are read from their own store, not a file.
     if (built == 1 && st == 0 && igs.tempBuilt) {
       igs.linkUnit = -1;
       igs.linkOpen = true;
@@ -376,56 +377,44 @@ void IGDSATI(CText cover, CText propmap, int32_t& status) {
 }
 
 void ACDIDX(int32_t& status) {
-  MEMCRE(2, igs.idxChannel, status);
+  // Sized by the rows present, not by the largest id: pairs sorted by id, later rows win. The
+  // pairs of every row go to a channel first, sorted from there (memory flat at any size).
+  int32_t rows = 0;
+  MEMCRE(2, rows, status);
   if (status != 0) {
     igs.idxChannel = 0;
     return;
   }
-  // Sized by the rows present, not by the largest id: pairs sorted by id, later rows win.
-  std::vector<std::pair<int32_t, int32_t>> pairs;
+  memSpillBeyond(rows);
   Record r;
+  int32_t n = 0;
   for (int32_t rec = 1; rec <= igs.records; ++rec) {
     if (!r.read(igs.table, rec)) break;
     int32_t id = r.integer(igs.id);
     if (id <= 0) continue;
-    pairs.emplace_back(id, rec);
+    MEMPUT(rows, ++n, std::array<int32_t, 2>{id, rec});
   }
-  std::stable_sort(pairs.begin(), pairs.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
-  int32_t n = 0;
-  for (std::size_t i = 0; i < pairs.size(); ++i) {
-    if (i + 1 < pairs.size() && pairs[i + 1].first == pairs[i].first) continue;
-    std::array<int32_t, 2> w{pairs[i].first, pairs[i].second};
-    MEMPUT(igs.idxChannel, ++n, w);
-    igs.idxCount = pairs[i].first;
+  igs.idxChannel = srtIdPairs(rows, SrtKeep::Last);
+  MEMDEL(rows);
+  if (igs.idxChannel == 0) {
+    status = -1;
+    return;
   }
-  igs.idxEntries = n;
+  igs.idxEntries = MEMCNT(igs.idxChannel);
+  std::array<int32_t, 2> last{};
+  int32_t st = 0;
+  if (igs.idxEntries > 0) MEMGET(igs.idxChannel, igs.idxEntries, last, st);
+  igs.idxCount = last[0];
 }
 
 int32_t igxAcodeRecord(int32_t userId) {
   if (igs.idxChannel == 0 || userId <= 0) return 0;
-  // Ids mostly run with the rows (1, 2, 3 ...): the entry of the id's own number is tried
-  // before the search (entries are sorted by id, each id once).
-  if (userId <= igs.idxEntries) {
-    std::array<int32_t, 2> w{};
-    int32_t st = 0;
-    MEMGET(igs.idxChannel, userId, w, st);
-    if (st == 0 && w[0] == userId) return w[1];
-  }
-  int32_t lo = 1, hi = igs.idxEntries;
-  while (lo <= hi) {
-    int32_t mid = lo + (hi - lo) / 2;
-    std::array<int32_t, 2> w{};
-    int32_t st = 0;
-    MEMGET(igs.idxChannel, mid, w, st);
-    if (st != 0) return 0;
-    if (w[0] == userId) return w[1];
-    if (w[0] < userId)
-      lo = mid + 1;
-    else
-      hi = mid - 1;
-  }
-  return 0;
+  int32_t at = srtFindId(igs.idxChannel, userId);
+  if (at == 0) return 0;
+  std::array<int32_t, 2> w{};
+  int32_t st = 0;
+  MEMGET(igs.idxChannel, at, w, st);
+  return st == 0 ? w[1] : 0;
 }
 
 void IGDSAR(int32_t feature, int32_t& userId, int32_t cls, int32_t srcUnit, int32_t& status) {

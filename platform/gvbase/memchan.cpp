@@ -1,5 +1,8 @@
-// Memory channels: a table of record vectors indexed by channel number (from 1). Records are
-// stored contiguously, reclen words each; a deleted channel's slot is reused.
+// Memory channels: a table of record stores indexed by channel number (from 1). Records are
+// stored contiguously, reclen words each, in memory; a channel that grows with the data may keep
+// only an eighth of the spill bound in memory and the rest in a scratch file (memSpillBeyond),
+// so that a channel of one record per feature keeps memory flat. A deleted channel's slot is
+// reused.
 #include "platform/gvbase/memchan.h"
 
 #include "platform/gvbase/resets.h"
@@ -7,12 +10,16 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/gvbase/spill.h"
+
 namespace {
 struct Channel {
   bool open = false;
   int32_t reclen = 0;
-  std::vector<int32_t> words;
-  int32_t count() const { return reclen > 0 ? static_cast<int32_t>(words.size()) / reclen : 0; }
+  SpillBytes words;
+  std::size_t bytes() const { return static_cast<std::size_t>(reclen) * 4; }
+  int32_t count() const { return reclen > 0 ? static_cast<int32_t>(words.size() / bytes()) : 0; }
+  std::size_t at(int32_t recno) const { return static_cast<std::size_t>(recno - 1) * bytes(); }
 };
 std::vector<Channel>& channels() {
   static std::vector<Channel> s;
@@ -38,6 +45,7 @@ void MEMCRE(const int32_t& reclen, int32_t& channel, int32_t& status) {
   ch = Channel{};
   ch.open = true;
   ch.reclen = reclen;
+  ch.words.holdAtMost(SpillBytes::kUnbounded);
   channel = static_cast<int32_t>(slot) + 1;
   status = 0;
 }
@@ -52,9 +60,8 @@ void MEMGET(const int32_t& channel, const int32_t& recno, std::span<int32_t> rec
     status = -2;
     return;
   }
-  auto first = ch->words.begin() + static_cast<std::ptrdiff_t>(recno - 1) * ch->reclen;
   std::size_t n = std::min(rec.size(), static_cast<std::size_t>(ch->reclen));
-  std::copy_n(first, n, rec.begin());
+  ch->words.read(ch->at(recno), rec.data(), n * 4);
   status = 0;
 }
 
@@ -69,16 +76,23 @@ void MEMPUT(const int32_t& channel, const int32_t& recno, std::span<const int32_
     status = -2;
     return;
   }
-  if (recno == ch->count() + 1) ch->words.resize(ch->words.size() + static_cast<std::size_t>(ch->reclen), 0);
-  auto first = ch->words.begin() + static_cast<std::ptrdiff_t>(recno - 1) * ch->reclen;
   std::size_t n = std::min(rec.size(), static_cast<std::size_t>(ch->reclen));
-  std::copy_n(rec.begin(), n, first);
+  if (recno == ch->count() + 1) {
+    ch->words.append(rec.data(), n * 4);
+    ch->words.appendFill(0, ch->bytes() - n * 4);
+  } else {
+    ch->words.write(ch->at(recno), rec.data(), n * 4);
+  }
   status = 0;
 }
 
 void MEMPUT(const int32_t& channel, const int32_t& recno, std::span<const int32_t> rec) {
   int32_t status = 0;
   MEMPUT(channel, recno, rec, status);
+}
+
+void memSpillBeyond(int32_t channel) {
+  if (Channel* ch = find(channel)) ch->words.holdAtMost(SpillBytes::limit() / 8);
 }
 
 int32_t MEMCNT(const int32_t& channel) {

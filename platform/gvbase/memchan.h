@@ -28,6 +28,9 @@ void MEMXOPENCHANNEL(int32_t& channel, CText name, const int32_t& namelen, const
                      const int32_t& reclen, int32_t& status);
 // Releases every channel (start-up and tests).
 void memReset();
+// The channel keeps an eighth of the spill bound (platform/gvbase/spill.h) in memory and its
+// further records in a scratch file: for channels that grow with the data, so memory stays flat.
+void memSpillBeyond(int32_t channel);
 
 // Records held in a trivially copyable struct whose size is a whole number of words.
 template <class T>

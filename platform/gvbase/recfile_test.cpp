@@ -3,9 +3,11 @@
 
 #include <array>
 #include <filesystem>
+#include <vector>
 
 #include "platform/gvbase/memchan.h"
 #include "platform/gvbase/recfile.h"
+#include "platform/gvbase/spill.h"
 #include "tests/support/gavtest.h"
 
 namespace {
@@ -33,6 +35,51 @@ TEST(MemChannel, NamedChannelsAndStructRecords) {
   MEMCRE(2, c, st);
   EXPECT_EQ(c, a);  // the freed handle is taken again
   memReset();
+}
+
+// Channels that spill keep their records beyond the memory bound in a scratch file: under the
+// bound, at a bound of a few records, with everything spilled and in a channel that does not
+// spill, records put, replaced, read short and read past the end agree with a plain array.
+TEST(MemChannel, RecordsReadBackWhereverTheyAreHeld) {
+  for (std::size_t bound : {std::size_t(0), std::size_t(800), std::size_t(1) << 30, std::size_t(1)}) {
+    SCOPED_TRACE(bound);
+    memReset();
+    std::size_t old = SpillBytes::limit();
+    SpillBytes::setLimit(bound == 1 ? 0 : bound);
+    int32_t ch = 0, st = 0;
+    MEMCRE(3, ch, st);
+    ASSERT_EQ(st, 0);
+    if (bound != 1) memSpillBeyond(ch);  // 1: a channel that keeps all in memory
+    std::vector<std::array<int32_t, 3>> model;
+    for (int32_t i = 1; i <= 50000; ++i) {
+      std::array<int32_t, 3> r{i, -i, i * 7};
+      MEMPUT(ch, i, r);
+      model.push_back(r);
+      if (i % 13 == 0) {  // an earlier record replaced
+        int32_t k = i / 2;
+        model[static_cast<std::size_t>(k - 1)] = {k, 0, 1};
+        MEMPUT(ch, k, model[static_cast<std::size_t>(k - 1)]);
+      }
+    }
+    // Only its first word given: the rest of an appended record is zero.
+    std::array<int32_t, 1> one{5};
+    MEMPUT(ch, 50001, one);
+    model.push_back({5, 0, 0});
+    EXPECT_EQ(MEMCNT(ch), 50001);
+    for (int32_t i : {1, 2, 13, 6500, 25000, 49999, 50001, 3, 40000}) {
+      std::array<int32_t, 3> got{};
+      MEMGET(ch, i, got, st);
+      ASSERT_EQ(st, 0);
+      EXPECT_EQ(got, model[static_cast<std::size_t>(i - 1)]) << "record " << i;
+    }
+    std::array<int32_t, 2> part{};
+    MEMGET(ch, 7, part, st);
+    EXPECT_EQ(part[1], model[6][1]);
+    MEMGET(ch, 50002, part, st);
+    EXPECT_EQ(st, -2);
+    SpillBytes::setLimit(old);
+    memReset();
+  }
 }
 
 TEST(RecordFile, WrittenRecordsAppearOnCloseAndReadBack) {

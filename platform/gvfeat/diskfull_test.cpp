@@ -126,3 +126,37 @@ TEST_F(DiskFull, AFullFileSystemFailsTheRunAndKeepsEveryFile) {
 }
 
 }  // namespace
+
+namespace {
+// A table defined in a TABLO directory this run has changed already: its record is appended to
+// the file in place, here where the limit lets only part of it through.
+TEST_F(DiskFull, AnAppendedDirectoryRecordThatDoesNotFitLeavesTheDirectoryAsItWas) {
+  int32_t st = 0, h = 0;
+  auto define = [&](const std::string& name) {
+    TBLDEF(Field::of(name), Field::of("tablo"), Field::of("GAV"), 0, h, st);
+    if (st == 0) TBLCLS(h);
+    return st;
+  };
+  ASSERT_EQ(define("KEEP.ACODE"), 0);
+  gvfeatEnd();
+  for (const char* n : {"KEEP.PCODE", "KEEP.NCODE", "KEEP.XCODE", "KEEP.DMRS"}) ASSERT_EQ(define(n), 0);
+  const std::string before = fileBytes("tablo/gav.dir");
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit small = old;
+  small.rlim_cur = before.size() + 100;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  MessageCapture cap;
+  int32_t failed = define("KEEP.STDDB");
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+  EXPECT_EQ(failed, -2);
+  EXPECT_TRUE(cap.has("Unable to write tablo/gav.dir (File too large)")) << cap.text();
+  EXPECT_TRUE(fileBytes("tablo/gav.dir") == before);
+  for (const char* n : {"KEEP.ACODE", "KEEP.PCODE", "KEEP.DMRS"}) {
+    TBLEXF(Field::of(n), Field::of("tablo"), Field::of("GAV"), st);
+    EXPECT_EQ(st, 0) << n;
+  }
+  TBLEXF(Field::of("KEEP.STDDB"), Field::of("tablo"), Field::of("GAV"), st);
+  EXPECT_NE(st, 0);
+}
+}  // namespace

@@ -19,8 +19,7 @@ struct Item {
 bool rebuild(const std::string& tdir, const std::string& name, const std::vector<Item>& items,
              int32_t precision, const std::vector<std::vector<double>>& rows) {
   int32_t st = 0, h = 0;
-  TBLERS(Field::of(name), Field::of(tdir), Field::of("GAV"), 1, st);
-  TBLDEF(Field::of(name), Field::of(tdir), Field::of("GAV"), 0, h, st);
+  tabloRedefine(name, tdir, h, st);
   if (st != 0) return false;
   for (const auto& it : items) {
     bool real = it.type == kTblFloat;

@@ -91,7 +91,7 @@ int32_t dropitC(int32_t table, const char* item) {
   for (auto& d : t->items)
     if (d.start > start) d.start -= width;
   int32_t newlen = t->reclen - width;
-  gvfeat::SpillBytes rows;
+  SpillBytes rows;
   std::vector<char> rec(static_cast<std::size_t>(std::max(t->reclen, 0)));
   auto head = static_cast<std::size_t>(start - 1), tail = static_cast<std::size_t>(start - 1 + width);
   for (int32_t r = 0; r < t->count; ++r) {

@@ -33,6 +33,8 @@ std::size_t longestTableSuffix();  // of the fixed suffixes (".ACODE": 5)
 bool tabloIsDirectory(const std::string& dir);
 bool tabloEnsure(const std::string& dir);
 // Drops every table of the prefix (their names added to dropped, when given).
+// TBLDEF of a table of user GAV that erases a table of the name first (one directory write).
+void tabloRedefine(const std::string& name, const std::string& dir, int32_t& h, int32_t& status);
 void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped = nullptr);
 // Copies (or, with move, renames) every table of a prefix to the new prefix.
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
@@ -59,6 +61,10 @@ bool journalTabloBefore(const std::string& file);
 // safe: a record free now and free before takes its old bytes, free records at the end beyond
 // the old length go; a live record, or one another run freed, stays as it is.
 void restoreTabloDir(const std::string& file, const std::string& original);
+// Before a dead run's journal is undone: a TABLO directory file whose write in place the end of
+// the run cut short reads whole again (a record cut short at its end goes, a record torn into
+// something no table could be is freed).
+void repairTabloDir(const std::string& file);
 void journalReset();
 // True when what the run's journals hold would undo the file at path should the run die now: a
 // file in a coverage directory the run journaled, or in a TABLO directory where it journaled a

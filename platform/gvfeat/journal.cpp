@@ -276,6 +276,8 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
     else if (list.back() != '.') list += ", ...";
   };
   js().undoing = true;
+  for (const Entry& e : es)
+    if (std::string at = placeOf(ws, e); e.kind == 'D' && e.f.size() == 2 && !at.empty()) repairTabloDir(at);
   for (auto it = es.rbegin(); it != es.rend(); ++it) {
     const Entry& e = *it;
     bool known = (e.kind == 'F' || e.kind == 'C' || e.kind == 'E' || e.kind == 'W') ? e.f.size() == 1

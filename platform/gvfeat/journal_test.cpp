@@ -3,9 +3,11 @@
 // they), a live run's are left alone, and both read as incomplete meanwhile.
 #include "platform/gvfeat/journal.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -277,4 +279,64 @@ TEST_F(Journal, ADeadRunsTableDataWithoutItsDirectoryRecordIsRemoved) {
   EXPECT_EQ(tabloFiles(), filesBefore);
   EXPECT_TRUE(dirBytes() == before);
   EXPECT_FALSE(std::filesystem::exists("dead"));
+}
+
+// A run's directory changes go into the file in place; a run killed (or a power loss) in the
+// middle of one leaves a record cut short or torn. The next run mends it and then undoes the
+// dead run as usual: the directory is byte for byte as before and reads whole.
+TEST_F(Journal, ADeadRunsDirectoryWriteCutShortIsMendedAndUndone) {
+  constexpr std::size_t kRec = 380, kFree = 63;
+  struct Case {
+    const char* what;
+    void (*cut)(std::string& dir);  // the file as the dead run's last write left it
+  };
+  const Case cases[] = {
+      {"a record cut short at the end", [](std::string& d) { d += d.substr(d.size() - kRec, 100); }},
+      {"an appended record not yet marked live",
+       [](std::string& d) {
+         std::string r = d.substr(d.size() - kRec, kRec);
+         r.replace(0, 10, "DEAD.XCODE");
+         r[kFree] = 1;
+         d += r;
+       }},
+      {"an appended record marked live before its bytes reached the disk",
+       [](std::string& d) {
+         d += std::string(kRec, '\0');
+         d[d.size() - kRec + kFree] = 0;
+       }},
+      {"a record of the dead run torn in place",
+       [](std::string& d) {
+         std::size_t at = d.rfind("DEAD.");
+         ASSERT_NE(at, std::string::npos);
+         at -= at % kRec;
+         std::fill(d.begin() + static_cast<std::ptrdiff_t>(at) + 32, d.begin() + static_cast<std::ptrdiff_t>(at) + 40, '\0');
+       }},
+  };
+  makeCover("base");
+  gvfeatEnd();
+  const std::string before = dirBytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ino = [] {
+      struct stat st {};
+      return ::stat("tablo/gav.dir", &st) == 0 ? st.st_ino : 0;
+    };
+    const auto inoBefore = ino();
+    reap(childRun("dead", false));
+    EXPECT_EQ(ino(), inoBefore) << "the dead run's records were not written in place";
+    std::string cut = dirBytes();
+    ASSERT_NE(cut, before);
+    c.cut(cut);
+    std::ofstream("tablo/gav.dir", std::ios::binary | std::ios::trunc) << cut;
+    MessageCapture cap;
+    gvJournalRecover(".");
+    EXPECT_TRUE(cap.has("interrupted run")) << cap.text();
+    EXPECT_TRUE(dirBytes() == before) << dirBytes().size() << " bytes, " << before.size() << " before";
+    bool ok = false;
+    auto tables = gvTableList("tablo", &ok);
+    EXPECT_TRUE(ok) << cap.text();
+    EXPECT_FALSE(cap.has("damaged")) << cap.text();
+    EXPECT_EQ(std::count(tables.begin(), tables.end(), "BASE.AAT"), 1);
+    EXPECT_FALSE(std::filesystem::exists("dead"));
+  }
 }

@@ -5,13 +5,14 @@
 #include <vector>
 
 #include "platform/gvfeat/features.h"
-#include "platform/gvfeat/spill.h"
+#include "platform/gvbase/spill.h"
+#include "platform/gvfeat/store.h"
 #include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/testdir.h"
 #include "tests/support/gavtest.h"
 
 namespace {
-using gvfeat::SpillBytes;
+using ::SpillBytes;
 
 // Sets the spill bound while it lives.
 struct Limit {
@@ -68,6 +69,45 @@ TEST(Spill, AppendsReadsAndWritesAgreeWithMemory) {
   }
 }
 
+// Records whose index and bytes go to scratch files (or stay in memory) against a vector of
+// records, under appends, replacements longer and shorter, and reads in any order.
+TEST(Spill, RecordsAgreeWithMemoryWhereverTheirIndexLies) {
+  for (std::size_t limit : {std::size_t(0), std::size_t(800), std::size_t(1) << 30}) {
+    SCOPED_TRACE(limit);
+    Limit l(limit);
+    gvfeat::Records r;
+    std::vector<gvfeat::Bytes> model;
+    std::mt19937 rng(11);
+    auto rec = [&](std::size_t n) {
+      gvfeat::Bytes b(n);
+      for (auto& c : b) c = static_cast<uint8_t>(rng());
+      return b;
+    };
+    for (int step = 0; step < 30000; ++step) {
+      int op = static_cast<int>(rng() % 5);
+      if (op <= 1 || model.empty()) {
+        model.push_back(rec(rng() % 60));
+        r.push_back(model.back());
+      } else if (op == 2) {
+        std::size_t i = rng() % model.size();
+        model[i] = rec(rng() % 90);
+        r.set(i, model[i]);
+      } else {
+        std::size_t i = rng() % model.size();
+        ASSERT_EQ(r.length(i), model[i].size()) << "record " << i << " step " << step;
+        ASSERT_TRUE(r[i] == model[i]) << "record " << i << " step " << step;
+      }
+      ASSERT_EQ(r.size(), model.size());
+    }
+    std::size_t i = 0;
+    for (const auto& b : r) EXPECT_TRUE(b == model[i++]) << "record " << i - 1;
+    gvfeat::Records copy(r);
+    r.clear();
+    EXPECT_TRUE(r.empty());
+    EXPECT_TRUE(copy[model.size() - 1] == model.back());
+  }
+}
+
 using SpillFiles = FeatTest;
 
 // Every file under dir with its bytes, the journal left out.
@@ -108,6 +148,41 @@ void build(const std::string& ws) {
   TBLPUT(h, 5100, again, st);  // beyond the end: blank rows before it
   TBLCLS(h);
   ASSERT_TRUE(gvfeatCloseAll());
+}
+
+// A feature file beyond an eighth of the bound is read where it lies: its records read as a file read into
+// memory gives them, a replacement leaves the file as it was until the write, and the file
+// then written is the one the in-memory records write.
+TEST_F(SpillFiles, FilesBeyondTheBoundAreReadInPlace) {
+  std::filesystem::create_directories("d");
+  gvfeat::FeatFile made{"d/arc.adf", "ARC ", 2, {}};
+  for (int i = 0; i < 4000; ++i) made.recs.push_back(gvfeat::Bytes(static_cast<std::size_t>(i % 37), static_cast<uint8_t>(i)));
+  ASSERT_TRUE(gvfeat::saveFeatFile(made));
+  std::string before = fileBytes("d/arc.adf"), why;
+  gvfeat::FeatFile mem, viewed;
+  ASSERT_TRUE(gvfeat::loadFeatFile("d/arc.adf", "ARC ", mem, why)) << why;
+  {
+    Limit l(100);
+    ASSERT_TRUE(gvfeat::loadFeatFile("d/arc.adf", "ARC ", viewed, why)) << why;
+  }
+  ASSERT_EQ(viewed.recs.size(), mem.recs.size());
+  for (std::size_t i = 0; i < mem.recs.size(); i += 7) EXPECT_TRUE(viewed.recs[i] == mem.recs[i]) << i;
+  for (gvfeat::FeatFile* f : {&mem, &viewed}) {
+    f->recs.set(10, gvfeat::Bytes(90, 'x'));
+    f->recs.set(3999, gvfeat::Bytes(2, 'y'));
+  }
+  EXPECT_EQ(fileBytes("d/arc.adf"), before);
+  EXPECT_TRUE(viewed.recs[10] == mem.recs[10]);
+  mem.path = "d/mem.adf";
+  ASSERT_TRUE(gvfeat::saveFeatFile(mem));
+  ASSERT_TRUE(gvfeat::saveFeatFile(viewed));
+  EXPECT_EQ(fileBytes("d/arc.adf"), fileBytes("d/mem.adf"));
+  // A damaged file read in place is refused as one read into memory is.
+  std::filesystem::resize_file("d/mem.adf", std::filesystem::file_size("d/mem.adf") - 3);
+  Limit l(100);
+  gvfeat::FeatFile cut;
+  EXPECT_FALSE(gvfeat::loadFeatFile("d/mem.adf", "ARC ", cut, why));
+  EXPECT_TRUE(cut.recs.empty());
 }
 
 TEST_F(SpillFiles, EverythingSpilledWritesTheSameFiles) {

@@ -49,6 +49,8 @@ bool g_writeFailed = false;
 }
 
 void noteWriteFailure() { g_writeFailed = true; }
+// A failed scratch-file read or write of a feature file or table fails the run too.
+const bool g_spillFaults = (SpillBytes::setFaultHandler(noteWriteFailure), true);
 bool writeFailed() { return g_writeFailed; }
 void clearWriteFailure() { g_writeFailed = false; }
 
@@ -105,14 +107,6 @@ void AtomicWriter::drain() {
   buf_.clear();
 }
 
-void startWriteback(int fd, std::size_t at, std::size_t n) {
-#ifdef SYNC_FILE_RANGE_WRITE
-  // Only a hint: the data is made durable by the fdatasync before the rename.
-  (void)::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
-#else
-  (void)fd, (void)at, (void)n;
-#endif
-}
 
 namespace {
 // The file systems holding files whose sync waits for the run's commit: one directory of each.
@@ -234,7 +228,14 @@ bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f,
   f.kind = kind;
   f.precision = precision;
   f.recs.clear();
-  f.recs.reserve(static_cast<std::size_t>(count));
+  // A file beyond an eighth of the spill bound is read where it lies (it is only ever replaced
+  // by rename, so its descriptor keeps these bytes): only the records' places are taken.
+  bool viewed = false;
+  if (size - kHeader > SpillBytes::limit() / 8) {
+    int fd = ::fcntl(::fileno(in), F_DUPFD_CLOEXEC, 0);
+    viewed = fd >= 0 && f.recs.viewFile(fd, kHeader, size - kHeader);
+    if (fd >= 0 && !viewed) ::close(fd);
+  }
   Bytes rec;
   for (int32_t i = 0; i < count; ++i) {
     uint8_t lenBytes[4];
@@ -251,7 +252,8 @@ bool loadFeatFile(const std::string& path, const std::string& kind, FeatFile& f,
       f.recs.clear();
       return false;
     }
-    f.recs.append(rec.data(), rec.size());
+    if (viewed) f.recs.addViewed(at - rec.size() - kHeader, rec.size());
+    else f.recs.append(rec.data(), rec.size());
   }
   if (at != size) {
     why = "record count does not match the file size";
@@ -402,7 +404,7 @@ std::map<std::pair<unsigned long long, unsigned long long>, Held>& heldLocks() {
 }
 }  // namespace
 
-DirLock::DirLock(const std::string& dir, const char* routine) {
+DirLock::DirLock(const std::string& dir, const char* routine, bool shared) {
   struct stat st;
   if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
   dev_ = st.st_dev, ino_ = st.st_ino;
@@ -418,7 +420,7 @@ DirLock::DirLock(const std::string& dir, const char* routine) {
   // A short wait passes silently; a longer one is announced once, then waited out.
   bool locked = false;
   for (int i = 0; i < 50 && !locked; ++i) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) locked = true;
+    if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0) locked = true;
     else if (errno != EWOULDBLOCK && errno != EINTR) break;
     else ::usleep(20000);
   }
@@ -426,7 +428,7 @@ DirLock::DirLock(const std::string& dir, const char* routine) {
     MESRTN(Field::of(routine));
     MESCHR(Field::of(dir));
     INFORM(Field::of("Waiting for another command to finish with %1%..."));
-    while (::flock(fd, LOCK_EX) != 0)
+    while (::flock(fd, shared ? LOCK_SH : LOCK_EX) != 0)
       if (errno != EINTR) break;
   }
   m[{dev_, ino_}] = Held{fd, 1};

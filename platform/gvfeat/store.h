@@ -11,7 +11,7 @@
 
 #include "platform/gvbase/bytes.h"
 #include "platform/gvbase/field.h"
-#include "platform/gvfeat/spill.h"
+#include "platform/gvbase/spill.h"
 
 namespace gvfeat {
 
@@ -94,62 +94,74 @@ struct Get {
 };
 
 // The records of a feature file: their bytes one after another in a SpillBytes (memory up to a
-// bound, then a scratch file), with the offset and length of each. A record replaced is put
-// anew at the end; its old bytes stay unused until the file is written.
+// bound, then a scratch file), and the offset and length of each in another (an eighth of that
+// bound in memory, then its own scratch file), so that no per-record index grows in memory with
+// the file. A record replaced is put anew at the end; its old bytes stay unused until the file
+// is written.
 // Records of a file being made may stream into that file's own temporary file instead
 // (streamInto): each record's bytes then follow its length as the file holds them, and as long
 // as records only come in order (replaced only by as many bytes, or the last one anew) the
 // temporary file is the file and is renamed into place at close without a copy.
 class Records {
  public:
-  std::size_t size() const { return len_.size(); }
-  bool empty() const { return len_.empty(); }
+  Records() { index_.holdAtMost(SpillBytes::limit() / 8); }
+  std::size_t size() const { return index_.size() / kEntry; }
+  bool empty() const { return index_.empty(); }
   void clear() {
     bytes_.clear();
-    at_.clear();
-    len_.clear();
+    index_.clear();
     framed_ = false;
     ordered_ = true;
   }
-  void reserve(std::size_t n) {
-    at_.reserve(n);
-    len_.reserve(n);
-  }
   Bytes operator[](std::size_t i) const {
-    Bytes b(len_[i]);
-    if (!b.empty()) bytes_.read(at_[i], b.data(), b.size());
+    Entry e = entry(i);
+    Bytes b(e.len);
+    if (!b.empty()) bytes_.read(e.at, b.data(), b.size());
     return b;
   }
   void push_back(const Bytes& b) { append(b.data(), b.size()); }
   void append(const uint8_t* p, std::size_t n) {
     frame(n);
-    at_.push_back(bytes_.size());
-    len_.push_back(static_cast<uint32_t>(n));
+    uint8_t raw[kEntry];
+    encode({bytes_.size(), static_cast<uint32_t>(n)}, raw);
+    index_.append(raw, kEntry);
     bytes_.append(p, n);
   }
   void set(std::size_t i, const Bytes& b) {
-    if (framed_ && b.size() != len_[i]) {
+    Entry e = entry(i);
+    if (framed_ && b.size() != e.len) {
       // The last record, still in memory, is put again in its place; any other breaks the order.
-      if (i + 1 == len_.size() && at_[i] + len_[i] == bytes_.size() && bytes_.truncateTail(at_[i] - 4)) {
-        at_.pop_back();
-        len_.pop_back();
-        append(b.data(), b.size());
+      if (i + 1 == size() && e.at + e.len == bytes_.size() && bytes_.truncateTail(e.at - 4)) {
+        frame(b.size());
+        put(i, {bytes_.size(), static_cast<uint32_t>(b.size())});
+        bytes_.append(b.data(), b.size());
         return;
       }
       ordered_ = false;
     }
-    if (b.size() <= len_[i]) {
-      if (!b.empty()) bytes_.write(at_[i], b.data(), b.size());
+    if (b.size() <= e.len) {
+      if (!b.empty()) bytes_.write(e.at, b.data(), b.size());
     } else {
       frame(b.size());
-      at_[i] = bytes_.size();
+      e.at = bytes_.size();
       bytes_.append(b.data(), b.size());
     }
-    len_[i] = static_cast<uint32_t>(b.size());
+    e.len = static_cast<uint32_t>(b.size());
+    put(i, e);
   }
-  std::size_t length(std::size_t i) const { return len_[i]; }
+  std::size_t length(std::size_t i) const { return entry(i).len; }
   void read(std::size_t i, uint8_t* p) const {
-    if (len_[i]) bytes_.read(at_[i], p, len_[i]);
+    Entry e = entry(i);
+    if (e.len) bytes_.read(e.at, p, e.len);
+  }
+  // Holds the records of a file without copying them: the n bytes of fd from base on (see
+  // SpillBytes::viewFile), each record then added by where its bytes lie among them. Only
+  // while empty.
+  bool viewFile(int fd, std::size_t base, std::size_t n) { return empty() && bytes_.viewFile(fd, base, n); }
+  void addViewed(std::size_t at, std::size_t n) {
+    uint8_t raw[kEntry];
+    encode({at, static_cast<uint32_t>(n)}, raw);
+    index_.append(raw, kEntry);
   }
   // Streams the records into fd from byte base on (see above); only while empty.
   bool streamInto(int fd, std::size_t base) {
@@ -183,6 +195,29 @@ class Records {
   iterator end() const { return {this, size()}; }
 
  private:
+  // Where a record's bytes lie in bytes_ and how many there are.
+  struct Entry {
+    std::size_t at;
+    uint32_t len;
+  };
+  static constexpr std::size_t kEntry = sizeof(std::size_t) + sizeof(uint32_t);
+  Entry entry(std::size_t i) const {
+    uint8_t raw[kEntry];
+    index_.read(i * kEntry, raw, kEntry);
+    Entry e;
+    std::memcpy(&e.at, raw, sizeof e.at);
+    std::memcpy(&e.len, raw + sizeof e.at, sizeof e.len);
+    return e;
+  }
+  static void encode(const Entry& e, uint8_t* raw) {
+    std::memcpy(raw, &e.at, sizeof e.at);
+    std::memcpy(raw + sizeof e.at, &e.len, sizeof e.len);
+  }
+  void put(std::size_t i, const Entry& e) {
+    uint8_t raw[kEntry];
+    encode(e, raw);
+    index_.write(i * kEntry, raw, kEntry);
+  }
   // A framed record's length goes before its bytes, little-endian, as in the file.
   void frame(std::size_t n) {
     if (!framed_) return;
@@ -191,8 +226,7 @@ class Records {
     bytes_.append(len, 4);
   }
   SpillBytes bytes_;
-  std::vector<std::size_t> at_;
-  std::vector<uint32_t> len_;
+  SpillBytes index_;     // kEntry bytes a record: its Entry
   bool framed_ = false;  // lengths go before the records (a stream)
   bool ordered_ = true;  // framed records lie one after another in order, nothing between
 };
@@ -252,8 +286,6 @@ bool syncBeforeRename(const std::string& path, int fd);
 // system. False when a sync failed.
 bool syncDeferred();
 void forgetDeferredSyncs();  // a run that failed: what it wrote goes, nothing needs the disk
-// Starts the writing of a written range of a file to the disk without waiting for it.
-void startWriteback(int fd, std::size_t at, std::size_t n);
 // Reports a failed write of path (NONFTL "Unable to write %1% (%2%)") and marks the run failed.
 void reportWriteFailure(const std::string& path, int err);
 // The run's write failures: any failed write or close of a feature file or table marks it.
@@ -289,10 +321,12 @@ std::string trimmed(CText f);
 // An advisory lock (flock) on a directory, held while the object lives, so that two commands
 // never change one TABLO directory or write one coverage at once. A second command waits, saying
 // so after a second. Locks of one directory nest within a process. A directory that cannot be
-// opened or locked (missing, or a file system without locks) is used without the lock.
+// opened or locked (missing, or a file system without locks) is used without the lock. A shared
+// lock (a reader's) waits only for a command that holds the lock to change the directory; it is
+// never taken by a process that goes on to change it inside.
 class DirLock {
  public:
-  DirLock(const std::string& dir, const char* routine);
+  DirLock(const std::string& dir, const char* routine, bool shared = false);
   ~DirLock();
   DirLock(const DirLock&) = delete;
   DirLock& operator=(const DirLock&) = delete;

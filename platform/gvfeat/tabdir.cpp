@@ -4,6 +4,7 @@
 #include "platform/gvfeat/tabdir.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -47,6 +48,26 @@ std::string TabloDir::dataFile(int32_t number) const {
 }
 
 namespace {
+// One record's entry; empty, or what is wrong with the record on its own.
+std::string parseRecord(const char* raw, bool old, DirEntry& e) {
+  std::memcpy(e.raw.data(), raw, kDirRec);
+  e.free = e.raw[kDirFreeMark] == 1;
+  e.name = field(e.raw.data() + kDirName, kDirNameLen);
+  e.user = field(e.raw.data() + kDirUser, kDirUserLen);
+  e.number = 0;  // a free record's number is not read
+  if (e.raw[kDirFreeMark] != 0 && e.raw[kDirFreeMark] != 1) return "bad free mark";
+  if (e.free) return {};
+  std::string num = field(e.raw.data() + kDirNumber, old ? 3 : 4);
+  bool digits = !num.empty() && num.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits || std::memcmp(e.raw.data() + kDirDataFile, "GAV", 3) != 0) return "bad data-file field";
+  e.number = std::stoi(num);
+  bool ext = e.raw[kDirExternal] == 'X' && e.raw[kDirExternal + 1] == 'X',
+       plain = e.raw[kDirExternal] == ' ' && e.raw[kDirExternal + 1] == ' ';
+  if (!printable(e.name, false) || !printable(e.user, true)) return "bad table name or user";
+  if ((e.raw[kDirIndexMark] != 0 && e.raw[kDirIndexMark] != 1) || (!ext && !plain)) return "bad marks";
+  return {};
+}
+
 // The entries of a directory file's bytes; false when damaged (reported when routine is given).
 bool parseTabloDir(const Bytes& b, TabloDir& d, const char* routine) {
   auto damaged = [&](const std::string& why) {
@@ -61,23 +82,10 @@ bool parseTabloDir(const Bytes& b, TabloDir& d, const char* routine) {
   std::set<std::string> names;
   for (std::size_t at = 0; at < b.size(); at += kDirRec) {
     DirEntry e;
-    std::memcpy(e.raw.data(), b.data() + at, kDirRec);
-    e.free = e.raw[kDirFreeMark] == 1;
-    e.name = field(e.raw.data() + kDirName, kDirNameLen);
-    e.user = field(e.raw.data() + kDirUser, kDirUserLen);
-    std::string num = field(e.raw.data() + kDirNumber, d.old ? 3 : 4);
     std::string rec = " in record " + std::to_string(at / kDirRec + 1);
-    if (e.raw[kDirFreeMark] != 0 && e.raw[kDirFreeMark] != 1) return damaged("bad free mark" + rec);
+    if (std::string why = parseRecord(reinterpret_cast<const char*>(b.data()) + at, d.old, e); !why.empty())
+      return damaged(why + rec);
     if (!e.free) {
-      bool digits = !num.empty() && num.find_first_not_of("0123456789") == std::string::npos;
-      if (!digits || std::memcmp(e.raw.data() + kDirDataFile, "GAV", 3) != 0)
-        return damaged("bad data-file field" + rec);
-      e.number = std::stoi(num);
-      bool ext = e.raw[kDirExternal] == 'X' && e.raw[kDirExternal + 1] == 'X',
-           plain = e.raw[kDirExternal] == ' ' && e.raw[kDirExternal + 1] == ' ';
-      if (!printable(e.name, false) || !printable(e.user, true)) return damaged("bad table name or user" + rec);
-      if ((e.raw[kDirIndexMark] != 0 && e.raw[kDirIndexMark] != 1) || (!ext && !plain))
-        return damaged("bad marks" + rec);
       if (!numbers.insert(e.number).second) return damaged("data file shared by two tables" + rec);
       // Which of two records of one name a lookup found would depend on their order.
       if (!names.insert(upper(e.name) + '\t' + upper(e.user)).second)
@@ -95,7 +103,7 @@ bool parseTabloDir(const Bytes& b, TabloDir& d, const char* routine) {
 struct ParsedDir {
   std::string file;
   bool old = false;
-  Bytes bytes;
+  std::shared_ptr<const Bytes> bytes;
   std::vector<DirEntry> entries;
 };
 constexpr std::size_t kParsedDirs = 4;
@@ -103,12 +111,7 @@ std::vector<ParsedDir>& parsedDirs() {
   static std::vector<ParsedDir> v;
   return v;
 }
-const ParsedDir* parsedAs(const TabloDir& d, const Bytes& b) {
-  for (const ParsedDir& p : parsedDirs())
-    if (p.file == d.dirFile() && p.old == d.old && p.bytes == b) return &p;
-  return nullptr;
-}
-void keepParsed(const TabloDir& d, Bytes b) {
+void keepParsed(TabloDir& d, Bytes b, bool moveEntries = false) {
   auto& v = parsedDirs();
   auto it = std::find_if(v.begin(), v.end(), [&](const ParsedDir& p) { return p.file == d.dirFile(); });
   if (it == v.end()) {
@@ -118,8 +121,51 @@ void keepParsed(const TabloDir& d, Bytes b) {
   }
   it->file = d.dirFile();
   it->old = d.old;
-  it->bytes = std::move(b);
-  it->entries = d.entries;
+  it->bytes = std::make_shared<const Bytes>(std::move(b));
+  if (moveEntries) it->entries = std::move(d.entries);
+  else it->entries = d.entries;
+  d.base = it->bytes;
+}
+
+// Reads the directory file: kept names the parsed directory of the same bytes (b is then left
+// empty: the file is compared with those bytes a block at a time), else b holds the file.
+bool readKnown(const TabloDir& d, Bytes& b, const ParsedDir*& kept) {
+  kept = nullptr;
+  b.clear();
+  int fd = ::open(d.dirFile().c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (fd < 0) return false;
+  if (::fstat(fd, &st) != 0) {
+    ::close(fd);
+    return false;
+  }
+  const std::size_t size = static_cast<std::size_t>(st.st_size);
+  const ParsedDir* cand = nullptr;
+  for (const ParsedDir& p : parsedDirs())
+    if (p.file == d.dirFile() && p.old == d.old && p.bytes->size() == size) cand = &p;
+  auto readAt = [&](uint8_t* to, std::size_t n, std::size_t at) {
+    return preadAll(fd, reinterpret_cast<char*>(to), n, at);
+  };
+  bool ok = true;
+  std::size_t at = 0;
+  if (cand) {
+    // While the file matches the kept bytes only a block at a time is held.
+    thread_local std::vector<uint8_t> block(1 << 16);
+    for (; ok && at < size; at += block.size()) {
+      std::size_t n = std::min(block.size(), size - at);
+      ok = readAt(block.data(), n, at);
+      if (ok && std::memcmp(block.data(), cand->bytes->data() + at, n) != 0) break;
+    }
+    if (ok && at >= size) kept = cand;
+    else if (ok) b.assign(cand->bytes->begin(), cand->bytes->begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  if (ok && !kept) {
+    b.resize(size);
+    ok = readAt(b.data() + at, size - at, at);
+  }
+  ::close(fd);
+  if (!ok) b.clear();
+  return ok;
 }
 }  // namespace
 
@@ -128,16 +174,25 @@ void forgetParsedTabloDirs() { parsedDirs().clear(); }
 bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
   d.dir = dir;
   d.entries.clear();
+  d.base.reset();
   bool hasNew = fileExists(dir + "/gav.dir"), hasOld = fileExists(dir + "/gavdr9");
   d.old = hasOld && !hasNew ? true : (hasNew ? false : !names83());
   if (!hasNew && !hasOld) return true;
   Bytes b;
-  if (!readWhole(d.dirFile(), b)) {
+  const ParsedDir* kept = nullptr;
+  bool read = false;
+  {
+    // Records are changed in place: a change under way is waited for, never read half done.
+    DirLock lock(dir, routine ? routine : "TBLOPN", true);
+    read = readKnown(d, b, kept);
+  }
+  if (!read) {
     reportDamage(routine, d.dirFile(), "cannot be read");
     return false;
   }
-  if (const ParsedDir* p = parsedAs(d, b)) {
-    d.entries = p->entries;
+  if (kept) {
+    d.entries = kept->entries;
+    d.base = kept->bytes;
     return true;
   }
   if (!parseTabloDir(b, d, routine)) return false;
@@ -145,11 +200,112 @@ bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
   return true;
 }
 
+namespace {
+constexpr std::size_t kSector = 512;  // what a disk writes whole at the least
+
+// Writes the change from base (the file's bytes, read under the lock held now) to b in place:
+// 1 done, 0 when it has to be written whole (see writeTabloDir), -1 failed (reported, the old
+// records put back as far as they can be).
+int patchTabloDir(const std::string& file, const Bytes& base, const Bytes& b) {
+  if (base.empty() || base.size() % kDirRec != 0 || b.size() % kDirRec != 0 || b.size() < base.size()) return 0;
+  // Only where a dead run's journal undoes the change: a torn record then goes at recovery.
+  if (!journalCovers(file)) return 0;
+  std::vector<std::pair<std::size_t, std::size_t>> runs;  // changed records: [from, to) bytes
+  std::vector<std::size_t> lit;                            // records that become live
+  for (std::size_t at = 0; at < b.size(); at += kDirRec) {
+    const uint8_t* n = b.data() + at;
+    bool appended = at >= base.size();
+    const uint8_t* o = appended ? nullptr : base.data() + at;
+    if (o && std::memcmp(o, n, kDirRec) == 0) continue;
+    bool wasFree = appended || o[kDirFreeMark] == 1, nowFree = n[kDirFreeMark] == 1;
+    if (!wasFree) {
+      // A live record is only ever freed in place: its other bytes stay as they are.
+      if (!nowFree || std::memcmp(o, n, kDirFreeMark) != 0 ||
+          std::memcmp(o + kDirFreeMark + 1, n + kDirFreeMark + 1, kDirRec - kDirFreeMark - 1) != 0)
+        return 0;
+    } else if (!nowFree) {
+      // A free record that becomes live across a sector boundary before its free mark could,
+      // torn by a power loss, keep its old name with the new mark: written whole unless the
+      // part before the boundary does not change.
+      std::size_t into = kSector - at % kSector;
+      if (o && into <= kDirFreeMark && std::memcmp(o, n, into) != 0) return 0;
+      lit.push_back(at);
+    }
+    if (!runs.empty() && runs.back().second == at) runs.back().second = at + kDirRec;
+    else runs.emplace_back(at, at + kDirRec);
+  }
+  if (runs.empty()) return 1;
+  int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != base.size()) {
+    ::close(fd);
+    return 0;
+  }
+  // First every changed record with the free mark of a record becoming live still set, then
+  // those marks, one byte each.
+  Bytes first(b);
+  for (std::size_t at : lit) first[at + kDirFreeMark] = 1;
+  bool ok = true;
+  for (const auto& [from, to] : runs)
+    ok = ok && pwriteAll(fd, reinterpret_cast<const char*>(first.data()) + from, to - from, from);
+  const char live = 0;
+  for (std::size_t at : lit) ok = ok && pwriteAll(fd, &live, 1, at + kDirFreeMark);
+  ok = ok && syncBeforeRename(file, fd);
+  int err = errno;
+  if (!ok) {
+    // A full disk stops an append: the records the file had go back, and nothing after them.
+    for (const auto& [from, to] : runs)
+      if (from < base.size())
+        (void)pwriteAll(fd, reinterpret_cast<const char*>(base.data()) + from, std::min(to, base.size()) - from, from);
+    (void)::ftruncate(fd, static_cast<off_t>(base.size()));
+  }
+  if (::close(fd) != 0 && ok) ok = false, err = errno;
+  if (ok) return 1;
+  reportWriteFailure(file, err);
+  return -1;
+}
+}  // namespace
+
+namespace {
+bool sameName(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+// The entries of b, a change of base whose unchanged records keep the entries in w: as
+// parseTabloDir gives them, checking only the records that changed; false when b would read as
+// damaged.
+bool parseChanged(const Bytes& base, const Bytes& b, TabloDir& w) {
+  if (b.size() % kDirRec != 0 || w.entries.size() != b.size() / kDirRec) return false;
+  std::vector<std::size_t> changed;
+  for (std::size_t at = 0; at < b.size(); at += kDirRec) {
+    if (at < base.size() && std::memcmp(base.data() + at, b.data() + at, kDirRec) == 0) continue;
+    DirEntry& e = w.entries[at / kDirRec];
+    if (!parseRecord(reinterpret_cast<const char*>(b.data()) + at, w.old, e).empty()) return false;
+    if (!e.free) changed.push_back(at / kDirRec);
+  }
+  for (std::size_t i : changed) {
+    const DirEntry& c = w.entries[i];
+    for (std::size_t j = 0; j < w.entries.size(); ++j) {
+      const DirEntry& o = w.entries[j];
+      if (j == i || o.free) continue;
+      if (o.number == c.number || (sameName(o.name, c.name) && sameName(o.user, c.user))) return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
 bool writeTabloDir(const TabloDir& d) {
   if (!journalTabloBefore(d.dirFile())) return false;
+  TabloDir w;
+  w.dir = d.dir, w.old = d.old;
+  w.entries.reserve(d.entries.size());
   Bytes b;
   b.reserve(d.entries.size() * kDirRec);
-  for (DirEntry e : d.entries) {
+  for (const DirEntry& from : d.entries) {
+    DirEntry& e = w.entries.emplace_back(from);
     setField(e.raw.data() + kDirName, kDirNameLen, e.name);
     char num[16];
     std::snprintf(num, sizeof num, d.old ? "GAV%03d  " : "GAV%04d ", e.number % (d.old ? 1000 : 10000));
@@ -158,12 +314,11 @@ bool writeTabloDir(const TabloDir& d) {
     e.raw[kDirFreeMark] = e.free ? 1 : 0;
     b.insert(b.end(), e.raw.begin(), e.raw.end());
   }
-  if (!writeAtomic(d.dirFile(), b)) return false;
+  int patched = d.base ? patchTabloDir(d.dirFile(), *d.base, b) : 0;
+  if (patched < 0 || (patched == 0 && !writeAtomic(d.dirFile(), b))) return false;
   // The next read of this run finds these bytes: they are parsed once here, silently (a
   // directory that would read as damaged is not kept, and its reader reports it).
-  TabloDir w;
-  w.dir = d.dir, w.old = d.old;
-  if (parseTabloDir(b, w, nullptr)) keepParsed(w, std::move(b));
+  if (d.base ? parseChanged(*d.base, b, w) : parseTabloDir(b, w, nullptr)) keepParsed(w, std::move(b), true);
   return true;
 }
 
@@ -183,6 +338,18 @@ void restoreTabloDir(const std::string& file, const std::string& original) {
   while (out.size() > original.size() &&
          freeAt(reinterpret_cast<const char*>(out.data()) + out.size() - kDirRec))
     out.resize(out.size() - kDirRec);
+  if (out != cur) writeAtomic(file, out);
+}
+
+void repairTabloDir(const std::string& file) {
+  DirLock lock(std::filesystem::path(file).parent_path().string(), "JOURNAL");
+  Bytes cur;
+  if (!fileExists(file) || !readWhole(file, cur)) return;
+  bool old = std::filesystem::path(file).filename() == "gavdr9";
+  Bytes out(cur.begin(), cur.end() - static_cast<std::ptrdiff_t>(cur.size() % kDirRec));
+  DirEntry e;
+  for (std::size_t at = 0; at < out.size(); at += kDirRec)
+    if (!parseRecord(reinterpret_cast<const char*>(out.data()) + at, old, e).empty()) out[at + kDirFreeMark] = 1;
   if (out != cur) writeAtomic(file, out);
 }
 
@@ -285,7 +452,7 @@ bool readTableData(const std::string& path, TableData& t, std::string& why) {
   t.reclen = reclen;
   t.count = count;
   t.rows.clear();
-  if (t.viewRows && bytes > SpillBytes::limit()) {
+  if (t.viewRows && bytes > SpillBytes::limit() / 8) {
     // The data file is only ever replaced by rename: its descriptor keeps these rows.
     int fd = ::fcntl(::fileno(in), F_DUPFD_CLOEXEC, 0);
     if (fd >= 0 && t.rows.viewFile(fd, kHead + items.size(), bytes)) return true;

@@ -2,10 +2,11 @@
 // file is a sequence of 380-byte records; the data file of a table holds its items and rows.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/gvfeat/spill.h"
+#include "platform/gvbase/spill.h"
 
 #include "platform/gvfeat/store.h"
 #include "platform/gvfeat/tablo.h"
@@ -36,12 +37,21 @@ struct TabloDir {
   std::string dir;
   bool old = false;  // PRE-7.0 names
   std::vector<DirEntry> entries;
+  // The bytes the entries were read from (none for a directory made anew): a write changes on
+  // disk only the records that differ from them.
+  std::shared_ptr<const Bytes> base;
   std::string dirFile() const { return dir + (old ? "/gavdr9" : "/gav.dir"); }
   std::string dataFile(int32_t number) const;
 };
 
 // Reads the directory (a missing file is an empty directory): false when damaged (reported).
+// The read waits for a command that is changing the directory (a shared lock).
 bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine);
+// Writes the entries, called under the directory's lock after readTabloDir. Where the run's
+// journal would undo the change, the records that changed are written in place and new ones
+// appended (a record that becomes live is written free first and then marked live, so a run
+// that dies between or in the middle leaves a free record); anything else, a rename or a
+// record whose torn write could read as another table, rewrites the file and renames it.
 bool writeTabloDir(const TabloDir& d);
 // Forgets the directory files this run keeps parsed (readTabloDir reuses the entries of bytes
 // it has parsed before).
@@ -61,8 +71,8 @@ struct TableData {
   // in front of them when the stream began. Not stored.
   std::string streamPath;
   std::size_t streamItems = 0;
-  // Set before a read for a table that is only read: rows beyond the memory bound are then
-  // read from the data file in place instead of copied into a scratch file. Not stored.
+  // Set before a read for a table that is only read: rows beyond an eighth of the memory bound
+  // are then read from the data file in place instead of copied into memory. Not stored.
   bool viewRows = false;
 };
 bool readTableData(const std::string& path, TableData& t, std::string& why);

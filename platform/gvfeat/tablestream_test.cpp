@@ -404,7 +404,7 @@ TEST_F(TableStream, ATableOpenedToReadReadsItsRowsInPlaceAsOpened) {
   int32_t h = defineTable("COV.READ");
   putRows(h, 1, kRows);
   TBLCLS(h);
-  for (std::size_t limit : {std::size_t{8} << 20, std::size_t{0}}) {
+  for (std::size_t limit : {std::size_t{64} << 20, std::size_t{0}}) {  // in place beyond an eighth
     SCOPED_TRACE(limit ? "rows in memory" : "rows read in place");
     SpillBytes::setLimit(limit);
     int32_t r = 0, count = 0, reclen = 0;

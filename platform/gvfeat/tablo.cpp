@@ -47,10 +47,13 @@ int32_t addHandle(std::unique_ptr<OpenTable> t) {
   return static_cast<int32_t>(g_tab.size());
 }
 
-// Creates a directory entry and the table in its store; the number is the record's position.
-bool createEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
-                 std::unique_ptr<TableStore>& store) {
+// Adds a directory entry and writes the table to its store; the number is the record's
+// position. The entry is on disk once the caller writes the directory; on a failure d is left
+// as it was.
+bool addEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
+              std::unique_ptr<TableStore>& store) {
   int slot = -1;
+  bool appended = false;
   for (std::size_t i = 0; i < d.entries.size(); ++i)
     if (d.entries[i].free) {
       slot = static_cast<int>(i);
@@ -61,8 +64,15 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
     if (d.entries.size() >= (d.old ? 1000u : 10000u)) return false;
     d.entries.emplace_back();
     slot = static_cast<int>(d.entries.size() - 1);
+    appended = true;
   }
   DirEntry& e = d.entries[static_cast<std::size_t>(slot)];
+  const DirEntry before = e;
+  auto fail = [&] {
+    if (appended) d.entries.pop_back();
+    else d.entries[static_cast<std::size_t>(slot)] = before;
+    return false;
+  };
   e.raw.fill(' ');
   e.raw[kDirFreeMark] = 0;
   e.raw[kDirIndexMark] = 1;  // no index files are kept, so none is required
@@ -72,12 +82,18 @@ bool createEntry(TabloDir& d, const std::string& name, const std::string& user, 
   e.number = slot;
   std::string why;
   // The entry is in the journal before anything holds its place (a database's holder).
-  if (!journalTable(d.dir, e.name, e.number)) return false;
+  if (!journalTable(d.dir, e.name, e.number)) return fail();
   if (!claimNewTable(d, e, why) || !(store = storeOf(d, e, why))) {
     reportDamage("TBLDEF", d.dir + "!" + e.name, why);
-    return false;
+    return fail();
   }
-  return store->write(t) && writeTabloDir(d);
+  return store->write(t) || fail();
+}
+
+// Creates a directory entry and the table in its store, and writes the directory.
+bool createEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
+                 std::unique_ptr<TableStore>& store) {
+  return addEntry(d, name, user, t, store) && writeTabloDir(d);
 }
 
 // Removes what holds an entry's rows (the entry itself is freed by the caller).
@@ -85,6 +101,17 @@ void dropStore(const TabloDir& d, const DirEntry& e) {
   std::string why;
   if (auto s = storeOf(d, e, why)) s->remove();
   else removeFile(d.dataFile(e.number));  // an external table whose path is gone: its holder
+}
+
+// Erases the live entry i of d, which is written by the caller: its store goes, and an open
+// handle on it is dropped without writing it back.
+void eraseEntry(TabloDir& d, int i) {
+  DirEntry& e = d.entries[static_cast<std::size_t>(i)];
+  std::string n = upper(e.name), u = upper(e.user);
+  for (auto& t : g_tab)
+    if (t && t->dir == d.dir && t->name == n && t->user == u) t.reset();
+  dropStore(d, e);
+  e.free = true;
 }
 }  // namespace
 
@@ -174,34 +201,41 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
   if (!tabloIsDirectory(fromDir)) return true;
   if (!readTabloDir(fromDir, a, "CCOPY")) return false;
   bool ok = true;
-  for (const auto& e : a.entries) {
-    if (e.free || !hasPrefix(e.name, fromPrefix)) continue;
-    TableData t;
-    std::string why;
-    auto from = storeOf(a, e, why);
-    if (!from || !from->read(t, why)) {
-      reportDamage("CCOPY", from ? from->location() : a.dataFile(e.number), why);
-      ok = false;
-      continue;
-    }
-    // Items named after the coverage follow it to its new name.
-    for (auto& it : t.items) {
-      std::string n = upper(it.name), p = upper(fromPrefix);
-      if (n == p + "-ID" || n == p + "#") it.name = (toPrefix + n.substr(p.size())).substr(0, 16);
-    }
-    std::string name = toPrefix + e.name.substr(fromPrefix.size());
+  {
+    // The copies go into the target directory under one lock and with one write of it.
     TabloDir b;
     DirLock lock(toDir, "CCOPY");
     if (!readTabloDir(toDir, b, "CCOPY")) return false;
-    int old = findEntry(b, name, e.user);
-    std::unique_ptr<TableStore> to;
-    if (old >= 0) {
-      to = storeOf(b, b.entries[static_cast<std::size_t>(old)], why);
-      if (!to) reportDamage("CCOPY", b.dir + "!" + name, why);
-      ok = to && to->write(t) && ok;
-    } else {
-      ok = createEntry(b, name, e.user, t, to) && ok;
+    bool added = false;
+    for (const auto& e : a.entries) {
+      if (e.free || !hasPrefix(e.name, fromPrefix)) continue;
+      TableData t;
+      std::string why;
+      auto from = storeOf(a, e, why);
+      if (!from || !from->read(t, why)) {
+        reportDamage("CCOPY", from ? from->location() : a.dataFile(e.number), why);
+        ok = false;
+        continue;
+      }
+      // Items named after the coverage follow it to its new name.
+      for (auto& it : t.items) {
+        std::string n = upper(it.name), p = upper(fromPrefix);
+        if (n == p + "-ID" || n == p + "#") it.name = (toPrefix + n.substr(p.size())).substr(0, 16);
+      }
+      std::string name = toPrefix + e.name.substr(fromPrefix.size());
+      int old = findEntry(b, name, e.user);
+      std::unique_ptr<TableStore> to;
+      if (old >= 0) {
+        to = storeOf(b, b.entries[static_cast<std::size_t>(old)], why);
+        if (!to) reportDamage("CCOPY", b.dir + "!" + name, why);
+        ok = to && to->write(t) && ok;
+      } else if (addEntry(b, name, e.user, t, to)) {
+        added = true;
+      } else {
+        ok = false;
+      }
     }
+    if (added && !writeTabloDir(b)) ok = false;
   }
   if (move && ok) tabloDropPrefix(fromDir, fromPrefix);
   return ok;
@@ -338,7 +372,10 @@ void TBLPTH(CText path, Text dir, Text user, Text table, int32_t& status) {
   status = t.empty() ? -1 : 0;
 }
 
-void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h, int32_t& status) {
+namespace gvfeat {
+namespace {
+// TBLDEF; replace: a table of the name is erased first, with one write of the directory for both.
+void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, bool replace, int32_t& h, int32_t& status) {
   h = 0;
   std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
   if (n.empty() || n.size() > 32 || !tabloEnsure(dir)) {
@@ -353,9 +390,21 @@ void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h,
     status = -2;
     return;
   }
-  if (findEntry(d, n, u) >= 0) {
-    status = -1;
-    return;
+  bool erased = false;
+  if (int old = findEntry(d, n, u); old >= 0) {
+    if (!replace) {
+      status = -1;
+      return;
+    }
+    // Its store goes before the directory is written: should the run end between, the journal
+    // drops the erased table's entry too.
+    const DirEntry& e = d.entries[static_cast<std::size_t>(old)];
+    if (!journalTable(d.dir, e.name, e.number)) {
+      status = -2;
+      return;
+    }
+    eraseEntry(d, old);
+    erased = true;
   }
   auto t = std::make_unique<OpenTable>();
   if (const TableData* src = tableDataOf(tmpl); tmpl > 0 && src) {
@@ -364,12 +413,24 @@ void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h,
     t->t.ownEnd = 0;
   }
   if (!createEntry(d, n, u, t->t, t->store)) {
+    // The table erased stays erased: its store is gone.
+    if (erased) writeTabloDir(d);
     status = -2;
     return;
   }
   t->dir = dir, t->name = n, t->user = u, t->write = true, t->dirty = true;
   h = addHandle(std::move(t));
   status = h ? 0 : -2;
+}
+}  // namespace
+
+void tabloRedefine(const std::string& name, const std::string& dir, int32_t& h, int32_t& status) {
+  defineTable(Field::of(name), Field::of(dir), Field::of("GAV"), 0, true, h, status);
+}
+}  // namespace gvfeat
+
+void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h, int32_t& status) {
+  defineTable(name, dirf, user, tmpl, false, h, status);
 }
 
 void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h, int32_t& count,
@@ -533,12 +594,7 @@ void TBLERS(CText name, CText dirf, CText user, const int32_t&, int32_t& status)
     status = -1;
     return;
   }
-  // An open handle on the erased table is dropped without writing it back.
-  for (auto& t : g_tab)
-    if (t && t->dir == dir && t->name == n && t->user == u) t.reset();
-  DirEntry& e = d.entries[static_cast<std::size_t>(i)];
-  dropStore(d, e);
-  e.free = true;
+  eraseEntry(d, i);
   status = writeTabloDir(d) ? 0 : -2;
 }
 

@@ -71,7 +71,7 @@ TEST(MenuWindows, AFittedFormsSnapshotIsAsWideAsTheForm) {
   RunResult r = menuprobe(d, {"snapshot Fitted fitted.png"});
   std::vector<int> size = numbers(r.output, "fitted ");
   ASSERT_EQ(size.size(), 2u) << r.output;
-  RunResult pnm = runProgram("/bin/sh", {"-c", "pngtopnm fitted.png | head -c 20"}, d.path());
+  RunResult pnm = runProgram("/bin/sh", {"-c", "pngtopnm fitted.png >fitted.pnm 2>pngtopnm.err && head -c 20 fitted.pnm"}, d.path());
   ASSERT_EQ(pnm.exit, 0) << pnm.output;
   std::istringstream header(pnm.output);
   std::string magic;

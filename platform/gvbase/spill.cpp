@@ -1,6 +1,7 @@
 // Spilled bytes: an unlinked scratch file (gone with the process however it ends) under
-// $TMPDIR, written and read with pwrite/pread. A failed scratch write marks the run failed.
-#include "platform/gvfeat/spill.h"
+// $TMPDIR, written and read with pwrite/pread. A failed scratch read or write is reported and
+// handed to the fault handler.
+#include "platform/gvbase/spill.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,12 +13,9 @@
 #include <filesystem>
 
 #include "platform/gvbase/messages.h"
-#include "platform/gvfeat/store.h"
-
-namespace gvfeat {
 
 namespace {
-constexpr std::size_t kCacheBlock = 64 * 1024;
+constexpr std::size_t kCacheBlock = 16 * 1024;
 
 std::size_t& limitRef() {
   static std::size_t v = [] {
@@ -32,6 +30,13 @@ std::size_t& limitRef() {
   return v;
 }
 
+void (*&faultRef())() {
+  static void (*handler)() = nullptr;
+  return handler;
+}
+
+}  // namespace
+
 bool preadAll(int fd, char* p, std::size_t n, std::size_t at) {
   while (n > 0) {
     ssize_t k = ::pread(fd, p, n, static_cast<off_t>(at));
@@ -41,7 +46,6 @@ bool preadAll(int fd, char* p, std::size_t n, std::size_t at) {
   }
   return true;
 }
-}  // namespace
 
 bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at) {
   while (n > 0) {
@@ -58,8 +62,18 @@ bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at) {
 
 std::size_t SpillBytes::limit() { return limitRef(); }
 void SpillBytes::setLimit(std::size_t bytes) { limitRef() = bytes; }
+void SpillBytes::setFaultHandler(void (*handler)()) { faultRef() = handler; }
 
-SpillBytes::SpillBytes(const SpillBytes& o) {
+void startWriteback(int fd, std::size_t at, std::size_t n) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Only a hint: the data is made durable by the fdatasync before the rename.
+  (void)::sync_file_range(fd, static_cast<off_t>(at), static_cast<off_t>(n), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)fd, (void)at, (void)n;
+#endif
+}
+
+SpillBytes::SpillBytes(const SpillBytes& o) : hold_(o.hold_) {
   o.forEachBlock([&](const char* p, std::size_t n) {
     append(p, n);
     return true;
@@ -74,14 +88,14 @@ SpillBytes& SpillBytes::operator=(const SpillBytes& o) {
 }
 SpillBytes::SpillBytes(SpillBytes&& o) noexcept
     : mem_(std::move(o.mem_)), fd_(o.fd_), fileSize_(o.fileSize_), inMemory_(o.inMemory_),
-      stream_(o.stream_), view_(o.view_), base_(o.base_), cache_(std::move(o.cache_)), cacheAt_(o.cacheAt_) {
+      stream_(o.stream_), view_(o.view_), base_(o.base_), hold_(o.hold_), cache_(std::move(o.cache_)), clock_(o.clock_) {
   o.stream_ = false;
   o.view_ = false;
   o.base_ = 0;
   o.fd_ = -1;
   o.fileSize_ = 0;
   o.mem_.clear();
-  o.cache_.clear();
+  o.dropCache();
 }
 SpillBytes& SpillBytes::operator=(SpillBytes&& o) noexcept {
   if (this != &o) {
@@ -93,15 +107,16 @@ SpillBytes& SpillBytes::operator=(SpillBytes&& o) noexcept {
     stream_ = o.stream_;
     view_ = o.view_;
     base_ = o.base_;
+    hold_ = o.hold_;
     cache_ = std::move(o.cache_);
-    cacheAt_ = o.cacheAt_;
+    clock_ = o.clock_;
     o.stream_ = false;
     o.view_ = false;
     o.base_ = 0;
     o.fd_ = -1;
     o.fileSize_ = 0;
     o.mem_.clear();
-    o.cache_.clear();
+    o.dropCache();
   }
   return *this;
 }
@@ -119,7 +134,7 @@ void SpillBytes::clear() {
   base_ = 0;
   mem_.clear();
   mem_.shrink_to_fit();
-  cache_.clear();
+  dropCache();
 }
 
 bool SpillBytes::streamInto(int fd, std::size_t base) {
@@ -144,6 +159,7 @@ bool SpillBytes::viewFile(int fd, std::size_t base, std::size_t n) {
 void SpillBytes::detach() {
   if (!view_) return;
   SpillBytes own;
+  own.hold_ = hold_;
   forEachBlock([&](const char* p, std::size_t n) {
     own.append(p, n);
     return true;
@@ -169,7 +185,7 @@ void SpillBytes::fault(const char* what) const {
   MESCHR(Field::of(what));
   MESCHR(Field::of(std::strerror(errno)));
   NONFTL(Field::of("Unable to %1% the scratch file of a large feature file or table (%2%)"));
-  noteWriteFailure();
+  if (faultRef()) faultRef()();
 }
 
 bool SpillBytes::ensureFile() {
@@ -194,7 +210,10 @@ bool SpillBytes::ensureFile() {
 
 void SpillBytes::spill() {
   if (inMemory_ || !ensureFile()) return;
+  bool first = fileSize_ == 0;
   flushTail();
+  // What grew to the bound goes: from now on only a block's worth is collected.
+  if (first && mem_.empty() && mem_.capacity() > 2 * kBlock) std::vector<char>().swap(mem_);
 }
 
 void SpillBytes::flushTail() {
@@ -214,7 +233,7 @@ void SpillBytes::append(const void* p, std::size_t n) {
   detach();
   const char* c = static_cast<const char*>(p);
   mem_.insert(mem_.end(), c, c + n);
-  if (fd_ < 0 ? mem_.size() > limit() : mem_.size() >= kBlock) spill();
+  if (fd_ < 0 ? mem_.size() > bound() : mem_.size() >= kBlock) spill();
 }
 
 void SpillBytes::appendFill(char c, std::size_t n) {
@@ -223,29 +242,57 @@ void SpillBytes::appendFill(char c, std::size_t n) {
     std::size_t k = std::min(n, kBlock);
     mem_.insert(mem_.end(), k, c);
     n -= k;
-    if (fd_ < 0 ? mem_.size() > limit() : mem_.size() >= kBlock) spill();
+    if (fd_ < 0 ? mem_.size() > bound() : mem_.size() >= kBlock) spill();
   }
+}
+
+void SpillBytes::dropCache() {
+  for (Cached& c : cache_) std::vector<char>().swap(c.bytes);
+}
+
+const char* SpillBytes::block(std::size_t start, std::size_t end) const {
+  Cached* slot = nullptr;  // an empty slot, else the one used longest ago
+  for (Cached& c : cache_) {
+    if (!c.bytes.empty() && c.at == start && end <= start + c.bytes.size()) {
+      c.used = ++clock_;
+      return c.bytes.data();
+    }
+    bool better = !slot || (!slot->bytes.empty() && (c.bytes.empty() || c.used < slot->used));
+    if (better) slot = &c;
+  }
+  slot->at = start;
+  slot->used = ++clock_;
+  slot->bytes.resize(std::min(kCacheBlock, fileSize_ - start));
+  if (!preadAll(fd_, slot->bytes.data(), slot->bytes.size(), base_ + start)) {
+    slot->bytes.clear();
+    return nullptr;
+  }
+  return slot->bytes.data();
 }
 
 void SpillBytes::read(std::size_t at, void* p, std::size_t n) const {
   char* out = static_cast<char*>(p);
   if (at < fileSize_) {
     std::size_t k = std::min(n, fileSize_ - at);
-    // Served from the cached block when it lies inside it; else the block is read again.
-    if (k <= kCacheBlock) {
-      if (cache_.empty() || at < cacheAt_ || at + k > cacheAt_ + cache_.size()) {
-        cacheAt_ = at;
-        cache_.resize(std::min(kCacheBlock, fileSize_ - at));
-        if (!preadAll(fd_, cache_.data(), cache_.size(), base_ + cacheAt_)) {
-          cache_.clear();
-          std::memset(out, 0, k);
-          fault("read");
-        }
+    if (k > 2 * kCacheBlock) {
+      if (!preadAll(fd_, out, k, base_ + at)) {
+        std::memset(out, 0, k);
+        fault("read");
       }
-      if (!cache_.empty()) std::memcpy(out, cache_.data() + (at - cacheAt_), k);
-    } else if (!preadAll(fd_, out, k, base_ + at)) {
-      std::memset(out, 0, k);
-      fault("read");
+    } else {
+      // Served a cached block at a time.
+      for (std::size_t done = 0; done < k;) {
+        std::size_t from = at + done, start = from - from % kCacheBlock;
+        std::size_t piece = std::min(k - done, start + kCacheBlock - from);
+        const char* b = block(start, from + piece);
+        if (!b) {
+          std::memset(out + done, 0, k - done);
+          fault("read");
+          break;
+        }
+        std::memcpy(out + done, b + (from - start), piece);
+        done += piece;
+      }
     }
     out += k, at += k, n -= k;
   }
@@ -258,14 +305,14 @@ void SpillBytes::write(std::size_t at, const void* p, std::size_t n) {
   if (at < fileSize_) {
     std::size_t k = std::min(n, fileSize_ - at);
     if (!pwriteAll(fd_, in, k, base_ + at)) fault("write");
-    // The cached block keeps what the file now holds.
-    if (!cache_.empty() && at < cacheAt_ + cache_.size() && at + k > cacheAt_) {
-      std::size_t from = std::max(at, cacheAt_), to = std::min(at + k, cacheAt_ + cache_.size());
-      std::memcpy(cache_.data() + (from - cacheAt_), in + (from - at), to - from);
+    // The cached blocks keep what the file now holds.
+    for (Cached& c : cache_) {
+      if (c.bytes.empty() || at >= c.at + c.bytes.size() || at + k <= c.at) continue;
+      std::size_t from = std::max(at, c.at), to = std::min(at + k, c.at + c.bytes.size());
+      std::memcpy(c.bytes.data() + (from - c.at), in + (from - at), to - from);
     }
     in += k, at += k, n -= k;
   }
   if (n > 0) std::memcpy(mem_.data() + (at - fileSize_), in, n);
 }
 
-}  // namespace gvfeat

@@ -1,18 +1,23 @@
-// Inside the feature library: the bytes of an open feature file or table, held in memory up to
-// a bound and beyond it in an unlinked scratch file of the temporary directory, so that a
-// conversion of any size keeps a bounded amount in memory. Reads and writes of any range, and
-// appends, which collect in memory and go to the scratch file a large block at a time.
+// Bytes held in memory up to a bound and beyond it in an unlinked scratch file of the temporary
+// directory, so that a conversion of any size keeps a bounded amount in memory: the bytes of an
+// open feature file or table, the records of a memory channel. Reads and writes of any range,
+// and appends, which collect in memory and go to the scratch file a large block at a time.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-namespace gvfeat {
 
 // Writes n bytes at offset at, going on after short writes and interruptions; false with errno
 // set on a failure (ENOSPC when nothing more could be written).
 bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at);
+// Reads n bytes at offset at, going on after short reads and interruptions; false at the end of
+// the file or on a failure.
+bool preadAll(int fd, char* p, std::size_t n, std::size_t at);
+// Starts the writing of a written range of a file to the disk without waiting for it.
+void startWriteback(int fd, std::size_t at, std::size_t n);
 
 class SpillBytes {
  public:
@@ -68,6 +73,13 @@ class SpillBytes {
   // it small to take the scratch path), else 8 MiB.
   static std::size_t limit();
   static void setLimit(std::size_t bytes);
+  // Called after a failed read or write of a scratch file has been reported (the feature
+  // library marks its run failed so).
+  static void setFaultHandler(void (*handler)());
+  // This object's own bound in memory instead of limit(), kept across clear(); kUnbounded:
+  // everything stays in memory.
+  static constexpr std::size_t kUnbounded = static_cast<std::size_t>(-2);
+  void holdAtMost(std::size_t bytes) { hold_ = bytes; }
 
  private:
   static constexpr std::size_t kBlock = 1 << 20;  // the unit of scratch-file writes
@@ -83,9 +95,20 @@ class SpillBytes {
   bool view_ = false;          // fd_ is another's file given by viewFile: only read
   void detach();               // a view's bytes copied into a store of its own
   std::size_t base_ = 0;       // the file offset of byte 0
-  // One block of the file read last, for reads of neighbouring records.
-  mutable std::vector<char> cache_;
-  mutable std::size_t cacheAt_ = 0;
+  std::size_t hold_ = static_cast<std::size_t>(-1);  // this object's bound, or none: limit()
+  std::size_t bound() const { return hold_ == static_cast<std::size_t>(-1) ? limit() : hold_; }
+  // A few blocks of the file read last, for reads of neighbouring records: aligned, so that
+  // interleaved runs of reads (records of two regions of a file) each keep their own.
+  struct Cached {
+    std::size_t at = 0, used = 0;
+    std::vector<char> bytes;  // empty: the slot holds nothing
+  };
+  static constexpr std::size_t kCacheSlots = 4;
+  mutable std::array<Cached, kCacheSlots> cache_;
+  mutable std::size_t clock_ = 0;
+  // The cached block from start (a multiple of the block size) holding bytes up to end, read
+  // from the file in place of the one used longest ago when none does; null when that failed.
+  const char* block(std::size_t start, std::size_t end) const;
+  void dropCache();
 };
 
-}  // namespace gvfeat
