@@ -263,4 +263,15 @@ TEST_F(DxfMenuPair, EndingOneMenuLeavesTheOtherMenusEntries) {
                             "\"SClose\" class button id 25003", "\"SYes\" class button id 25004"})
     EXPECT_NE(dump.find(label), std::string::npos) << label << "\n" << dump;
 }
+// The same for two matrix menus: the shorter one's end leaves the other's buttons their lines.
+TEST_F(DxfMenuPair, EndingOneMatrixLeavesTheOtherMatrixsLines) {
+  write("side.mx", "3\n0 0\nSide menu\nArcs roads arcs\nClose end\nYes y\n");
+  write("main.mx", "3\n0 0\nMain menu\nRoads roads arcs\n");
+  Outcome r = run("&terminal 9999\n&thread &create t1 &menu side.mx &matrix &stripe Side\n"
+                  "&menu main.mx &matrix &stripe Main\n&thread &delete &self\n",
+                  {"click left Main#1", "close Main", "click left Side#2", "click left Side#3"}, "matrix");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r, "2 Arcs written.")) << r.output;
+  EXPECT_FALSE(has(r, "unallocated string handle")) << r.output;
+}
 }  // namespace
