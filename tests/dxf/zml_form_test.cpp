@@ -41,6 +41,10 @@ TEST_F(DxfForms, TypedTextReachesItsVariableAndTheButtonRuns) {
   EXPECT_NE(r.output.find("V                                 abc"), std::string::npos) << r.output;
   EXPECT_TRUE(has(r, "\nnext line\n")) << r.output;
   EXPECT_TRUE(has(r, "2 Arcs written.")) << r.output;
+  // The next command of the session still has the variable the form wrote.
+  Outcome next = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "next"}, "&type v=[value v]\nroads arcs\nend\ny\n");
+  ASSERT_EQ(next.exit, 0) << next.output;
+  EXPECT_TRUE(has(next, "\nv=abc\n")) << next.output;
 }
 
 // Whatever is typed is data: a ";", a [function] or a %variable% reaches V as it was typed,
