@@ -107,7 +107,9 @@ for n in $SIZES; do
     INPUT=layers.txt measure igdsimport "$n" ours "${gav[@]}" igdsimport "$in/in.dgn" dg 1 -1000000 -1000000 2000000 2000000 1 20
     measure igdsimport "$n" ogr-geojson ogr2ogr -f GeoJSON dg.geojson "$in/in.dgn"
     measure igdsimport "$n" ogr-gpkg ogr2ogr -f GPKG dg.gpkg "$in/in.dgn"
-    measure igdsimport "$n" bound "$BUILD/bench/bound" dgn "$in/in.dgn" dg.bound
+    # The bound reads the DGN and writes as many bytes as the coverage holds, like the pair of
+    # the GDAL-written DGN below (the vertices alone are a fraction of what the import writes).
+    measure igdsimport "$n" bound "$BUILD/bench/bound" any bin "$(bytes dg)" dg.bound "$in/in.dgn"
     measure igdsexport "$n" ours "${gav[@]}" igdsexport dx out.dgn
     measure igdsexport "$n" ogr-dgn ogr2ogr -f DGN ogr.dgn "$in/in.geojson"
     # The bound of igdsexport reads what it reads: the binary coverage.
