@@ -126,11 +126,12 @@ for n in $SIZES; do
     mkdir -p vdx
     pair vdxconvert "$n" text vdx vws -- "${gav[@]}" vdxconvert COVER vws vdx/out.set
     # Attribute linkages into the linkage tables and back onto the elements, in a workspace of
-    # their own (its TABLO directory apart from the other outputs').
+    # their own (its TABLO directory apart from the other outputs'); the linkage tables are
+    # among what the import writes and the export reads, so their bounds count them too.
     mkdir -p links
     (cd links && printf '%s' $'$rest item\ny\n' >links.txt &&
-      INPUT=links.txt pair igdsimport-links "$n" bin lk "$in/links.dgn" -- "${gav[@]}" igdsimport "$in/links.dgn" lk 1 -1000000 -1000000 2000000 2000000 1 20 &&
-      pair igdsexport-links "$n" bin links-out.dgn lk -- "${gav[@]}" igdsexport lk links-out.dgn 0 2)
+      INPUT=links.txt pair igdsimport-links "$n" bin "lk tablo" "$in/links.dgn" -- "${gav[@]}" igdsimport "$in/links.dgn" lk 1 -1000000 -1000000 2000000 2000000 1 20 &&
+      pair igdsexport-links "$n" bin links-out.dgn "lk tablo" -- "${gav[@]}" igdsexport lk links-out.dgn 0 2)
     rm -f ./*.geojson ./*.gpkg ./*.bound ogr.dgn
     if [ "$r" != 1 ] || [ "$n" != 100000 ]; then cd "$WORK" && rm -rf "$w"; fi
   done
