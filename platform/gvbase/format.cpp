@@ -353,8 +353,8 @@ struct InSlot {
   std::size_t len;  // characters of a field
 };
 
-std::vector<InSlot> flatten(std::span<const FormatIn> values) {
-  std::vector<InSlot> out;
+void flatten(std::span<const FormatIn> values, std::vector<InSlot>& out) {
+  out.clear();
   for (const FormatIn& f : values) {
     if (f.kind() == FormatIn::Kind::Field) {
       out.push_back(InSlot{f.kind(), f.ptr(), f.size()});
@@ -370,7 +370,6 @@ std::vector<InSlot> flatten(std::span<const FormatIn> values) {
       }
     }
   }
-  return out;
 }
 
 std::string stripBlanks(std::string_view f) {
@@ -380,21 +379,27 @@ std::string stripBlanks(std::string_view f) {
   return s;
 }
 
-bool parseInt(std::string_view field, int32_t& v) {
-  std::string s = stripBlanks(field);
-  if (s.empty()) {
+// An integer field: blanks and tabs anywhere are passed over, as if the field had none.
+bool parseInt(std::string_view s, int32_t& v) {
+  std::size_t k = 0;
+  auto blanks = [&] {
+    while (k < s.size() && (s[k] == ' ' || s[k] == '\t')) ++k;
+  };
+  blanks();
+  if (k == s.size()) {
     v = 0;
     return true;
   }
-  std::size_t k = 0;
   bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
+  if (s[k] == '+' || s[k] == '-') {
+    neg = s[k] == '-';
     ++k;
+    blanks();
   }
   if (k == s.size()) return false;
   long long n = 0;
   for (; k < s.size(); ++k) {
+    if (s[k] == ' ' || s[k] == '\t') continue;
     if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
     n = n * 10 + (s[k] - '0');
     if (n > 2147483648LL) return false;
@@ -494,7 +499,9 @@ int32_t readValue(const InSlot& s, const Desc& d, const std::string& rec, std::s
     }
     return kFmtBadFormat;
   }
-  std::string f = columns(rec, pos, static_cast<std::size_t>(d.w));
+  // A number's columns: blanks beyond the record are passed over as those inside it are.
+  std::string_view f = pos < rec.size() ? std::string_view(rec).substr(pos, static_cast<std::size_t>(d.w))
+                                        : std::string_view();
   pos += static_cast<std::size_t>(d.w);
   if (d.code == 'I') {
     if (s.kind != FormatIn::Kind::Int) return kFmtBadFormat;
@@ -517,7 +524,9 @@ int32_t readRecords(std::string_view format, std::span<const FormatIn> values, c
   const Compiled* found = compiled(format);
   if (!found) return kFmtBadFormat;
   const Compiled& c = *found;
-  std::vector<InSlot> slots = flatten(values);
+  // The list's scalars, in storage kept from call to call (a record is read at a time).
+  thread_local std::vector<InSlot> slots;
+  flatten(values, slots);
   std::string rec;
   if (int32_t st = next(rec); st != kFmtOk) return st;
   std::size_t pos = 0, vi = 0, i = 0;
