@@ -372,13 +372,6 @@ void flatten(std::span<const FormatIn> values, std::vector<InSlot>& out) {
   }
 }
 
-std::string stripBlanks(std::string_view f) {
-  std::string s;
-  for (char c : f)
-    if (c != ' ' && c != '\t') s.push_back(c);
-  return s;
-}
-
 // An integer field: blanks and tabs anywhere are passed over, as if the field had none.
 bool parseInt(std::string_view s, int32_t& v) {
   std::size_t k = 0;
@@ -411,26 +404,32 @@ bool parseInt(std::string_view s, int32_t& v) {
 }
 
 // A real field: sign, digits, an optional point, an optional exponent (E, D, Q or a bare sign).
-// Without a point the last `decimals` digits are the fraction.
-bool parseReal(std::string_view field, int decimals, double& v) {
-  std::string s = stripBlanks(field);
-  if (s.empty()) {
+// Without a point the last `decimals` digits are the fraction. Blanks and tabs anywhere are
+// passed over. The number is rewritten as sign, digits and a decimal exponent in `text` (room
+// for the field's characters and 24 more) and decoded from there.
+bool parseRealInto(std::string_view field, int decimals, double& v, char* text) {
+  std::size_t k = 0;
+  auto blanks = [&] {
+    while (k < field.size() && (field[k] == ' ' || field[k] == '\t')) ++k;
+  };
+  auto at = [&] { return field[k]; };
+  blanks();
+  if (k == field.size()) {
     v = 0.0;
     return true;
   }
-  std::size_t k = 0;
-  std::string sign;
-  if (s[0] == '+' || s[0] == '-') {
-    if (s[0] == '-') sign = "-";
+  char* t = text;
+  if (at() == '+' || at() == '-') {
+    if (at() == '-') *t++ = '-';
     ++k;
   }
-  std::string digits;
+  const char* digits = t;
   long fracDigits = 0;
   bool point = false;
-  for (; k < s.size(); ++k) {
-    char c = s[k];
+  for (blanks(); k < field.size(); ++k, blanks()) {
+    char c = at();
     if (std::isdigit(static_cast<unsigned char>(c))) {
-      digits.push_back(c);
+      *t++ = c;
       if (point) ++fracDigits;
     } else if (c == '.' && !point) {
       point = true;
@@ -438,32 +437,45 @@ bool parseReal(std::string_view field, int decimals, double& v) {
       break;
     }
   }
-  if (digits.empty()) return false;
+  if (t == digits) return false;
   long exp = 0;
-  if (k < s.size()) {
-    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
+  if (k < field.size()) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(at())));
     if (c == 'E' || c == 'D' || c == 'Q') ++k;
     else if (c != '+' && c != '-') return false;
+    blanks();
     bool eneg = false;
-    if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
-      eneg = s[k] == '-';
+    if (k < field.size() && (at() == '+' || at() == '-')) {
+      eneg = at() == '-';
       ++k;
     }
-    if (k == s.size()) return false;
-    for (; k < s.size(); ++k) {
-      if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
-      if (exp < 100000) exp = exp * 10 + (s[k] - '0');
+    blanks();
+    if (k == field.size()) return false;
+    for (; k < field.size(); ++k, blanks()) {
+      if (!std::isdigit(static_cast<unsigned char>(at()))) return false;
+      if (exp < 100000) exp = exp * 10 + (at() - '0');
     }
     if (eneg) exp = -exp;
   }
   exp -= point ? fracDigits : decimals;
-  std::string text = sign + digits + "e" + std::to_string(exp);
+  *t++ = 'e';
+  t = std::to_chars(t, t + 22, exp).ptr;
+  *t = '\0';
   // from_chars rounds as strtod does, without its locale; values out of range (where it leaves
   // the result alone) go through strtod for its infinity or zero.
   double parsed = 0.0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  v = r.ec == std::errc() && r.ptr == text.data() + text.size() ? parsed : std::strtod(text.c_str(), nullptr);
+  auto r = std::from_chars(text, t, parsed);
+  v = r.ec == std::errc() && r.ptr == t ? parsed : std::strtod(text, nullptr);
   return true;
+}
+
+bool parseReal(std::string_view field, int decimals, double& v) {
+  if (field.size() <= 64) {
+    char text[64 + 24];
+    return parseRealInto(field, decimals, v, text);
+  }
+  std::string text(field.size() + 24, '\0');
+  return parseRealInto(field, decimals, v, text.data());
 }
 
 // Column access that treats everything beyond the record as blanks.
