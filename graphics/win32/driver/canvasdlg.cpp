@@ -49,6 +49,7 @@ struct FrameState {
   HWND active{};
   int32_t onTop = 0;
   int32_t sizeMove = 0;
+  HWND destroying{};  // the frame that frameDestroy is destroying
 } F;
 
 template <class Match>
@@ -301,7 +302,10 @@ Status16 frameDestroy(HWND frame) {
   }
   int32_t id = r->id;
   if (F.active == frame) F.active = HWND{};
-  if (!xlDestroyWindow(frame)) return 0;
+  F.destroying = frame;
+  const bool destroyed = xlDestroyWindow(frame);
+  F.destroying = HWND{};
+  if (!destroyed) return 0;
   s = frameFindByWindow(frame, r);
   if (s != 1) return s;
   s = frameRecordFree(r);
@@ -449,6 +453,21 @@ Status16 framePopupEnableByKind(int32_t kind, int32_t flag) {
 
 // ---- the window procedure of frames and canvases ----
 
+// A frame destroyed along with its parent (the application frame closing with its children):
+// its record, canvas and status line go too, so that no later call uses the dead windows.
+void frameForget(HWND frame) {
+  FrameRecord* r = nullptr;
+  if (frameFindByWindow(frame, r) != 1) return;
+  lineFlush();
+  canvasDetach(r->canvas);
+  if (drawStatusMissing(frame) == 0) drawStatusDestroy(frame);
+  int32_t id = r->id;
+  if (F.active == frame) F.active = HWND{};
+  if (frameFindByWindow(frame, r) == 1) frameRecordFree(r);
+  lineFreeBuffers();
+  fwdDUMMPC(id);
+}
+
 LRESULT frameWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   FrameRecord* r = nullptr;
   switch (msg) {
@@ -458,6 +477,9 @@ LRESULT frameWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS: frameActivated(window); break;
     case WM_KILLFOCUS: frameDeactivated(window); break;
     case WM_CLOSE: frameDestroy(window); return 0;
+    case WM_DESTROY:
+      if (window != F.destroying) frameForget(window);
+      break;
     case WM_COMMAND:
       if (frameCommand(window, static_cast<int16_t>(LOWORD(wParam))) == 1) return 0;
       break;

@@ -108,6 +108,30 @@ TEST_F(Frames, DestroyingAllEndsAtAFrameThatCannotGo) {
   EXPECT_TRUE(frameOf(kept) == HWND{});
 }
 
+// A frame whose window goes with its parent (the application frame closing with the graphics
+// frames inside it) leaves no record or canvas behind that would still name the dead windows.
+TEST_F(Frames, AFrameDestroyedWithItsParentLeavesNoRecord) {
+  setenv("GAVWINDOWSTATS", "on", 1);
+  int16_t gone = make(), kept = make();
+  HWND frame = frameOf(gone);
+  FrameRecord* r = nullptr;
+  ASSERT_EQ(frameFind(gone, r), 1);
+  HWND canvas = r->canvas;
+  EXPECT_EQ(drawStatusMissing(frame), 0);
+  ASSERT_TRUE(DestroyWindow(frame));
+  EXPECT_NE(frameFind(gone, r), 1);
+  EXPECT_NE(frameFindByWindow(frame, r), 1);
+  CanvasRecord* c = nullptr;
+  EXPECT_NE(canvasFind(gone, c), 1);
+  EXPECT_NE(canvasFindByWindow(canvas, c), 1);
+  EXPECT_NE(drawStatusMissing(frame), 0);
+  EXPECT_TRUE(grActiveFrame() != frame);
+  // The other frame is untouched, and destroying all ends cleanly.
+  EXPECT_TRUE(IsWindow(frameOf(kept)));
+  EXPECT_EQ(canvasFind(kept, c), 1);
+  EXPECT_EQ(frameDestroyAll(), 1);
+}
+
 TEST_F(Frames, AWindowOrRecordThatCannotBeMadeFailsTheFrame) {
   // Each named call fails once; the frame is not made and nothing of it stays.
   for (const char* call : {"RegisterClass", "CreateWindowEx"}) {
