@@ -263,8 +263,9 @@ void frameMode(const FrameStep& step) {
   }
   if (step.has("second")) {
     int16_t other = -1;
-    say("second " + std::to_string(frameCreate("Other view", RECT{420, 0, 828, 346}, kCanvasOrdinary, 0, 1, other)) +
-        " id " + std::to_string(other));
+    // Made first: the id is read only once the frame exists.
+    Status16 second = frameCreate("Other view", RECT{420, 0, 828, 346}, kCanvasOrdinary, 0, 1, other);
+    say("second " + std::to_string(second) + " id " + std::to_string(other));
     canvasSelect(id);
   }
   if (step.has("current")) grSetCurrentWindow(id);
