@@ -52,9 +52,10 @@ int32_t addHandle(std::unique_ptr<OpenTable> t) {
 
 // Adds a directory entry and writes the table to its store; the number is the record's
 // position. The entry is on disk once the caller writes the directory; on a failure d is left
-// as it was.
+// as it was. same: a data file that holds t as it would be written, of a table about to go,
+// which becomes the new table's data file when both are plain data files (no write).
 bool addEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
-              std::unique_ptr<TableStore>& store) {
+              std::unique_ptr<TableStore>& store, const std::string& same = {}) {
   int slot = -1;
   bool appended = false;
   for (std::size_t i = 0; i < d.entries.size(); ++i)
@@ -90,6 +91,7 @@ bool addEntry(TabloDir& d, const std::string& name, const std::string& user, con
     reportDamage("TBLDEF", d.dir + "!" + e.name, why);
     return fail();
   }
+  if (!same.empty() && store->location() == store->anchor() && linkFile(same, store->location())) return true;
   return store->write(t) || fail();
 }
 
@@ -221,10 +223,13 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
         continue;
       }
       // Items named after the coverage follow it to its new name.
+      bool renamed = false;
       for (auto& it : t.items) {
         std::string n = upper(it.name), p = upper(fromPrefix);
-        if (n == p + "-ID" || n == p + "#") it.name = (toPrefix + n.substr(p.size())).substr(0, 16);
+        if (n == p + "-ID" || n == p + "#") it.name = (toPrefix + n.substr(p.size())).substr(0, 16), renamed = true;
       }
+      // A table that moves unchanged keeps its data file's bytes under the new number.
+      std::string same = move && !renamed && from->location() == from->anchor() ? from->location() : std::string();
       std::string name = toPrefix + e.name.substr(fromPrefix.size());
       int old = findEntry(b, name, e.user);
       std::unique_ptr<TableStore> to;
@@ -232,7 +237,7 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
         to = storeOf(b, b.entries[static_cast<std::size_t>(old)], why);
         if (!to) reportDamage("CCOPY", b.dir + "!" + name, why);
         ok = to && to->write(t) && ok;
-      } else if (addEntry(b, name, e.user, t, to)) {
+      } else if (addEntry(b, name, e.user, t, to, same)) {
         added = true;
       } else {
         ok = false;
