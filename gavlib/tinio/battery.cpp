@@ -1,8 +1,6 @@
 // The battery: a grid of cell cursors over 1.1 times the TIN's extent, each kept near its
 // cell, so that a search starts close to its target. Eight outer cells take the points
 // beyond the grid.
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -91,17 +89,9 @@ namespace {
 constexpr uint8_t kExtras = 1, kWeights = 2, kDeterminant = 4, kNeverLoaded = 8, kRefs = 16,
                   kNeighbours = 32;
 
-// Room for n records of `size` bytes. A large block asks for transparent huge
-// pages before it is touched: a search reads the records all over, and with small pages much
-// of its time goes to address translation.
+// Room for n records of `size` bytes (tinHugeBlock).
 void* cellBlock(int32_t n, std::size_t size) {
-  constexpr std::size_t kHuge = std::size_t{2} << 20;
-  std::size_t bytes = static_cast<std::size_t>(n) * size;
-  if (bytes < 4 * kHuge) return std::aligned_alloc(64, (bytes + 63) / 64 * 64);
-  bytes = (bytes + kHuge - 1) / kHuge * kHuge;
-  void* p = std::aligned_alloc(kHuge, bytes);
-  if (p) madvise(p, bytes, MADV_HUGEPAGE);
-  return p;
+  return tinHugeBlock(static_cast<std::size_t>(n) * size);
 }
 
 // The record of a new cursor (tinInitCursor).
@@ -380,7 +370,8 @@ TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
   TinBattery* b = s->battery;
   int32_t* jump = jumpSlot(b, *p);
   if (jump && *jump > 0 && *jump <= s->triangleCount) {
-    tinPrefetch(s->triangleNodeChannel, *jump);
+    if (tinGeometryActive(s)) tinPrefetchGeometry(s, *jump);
+    else tinPrefetch(s->triangleNodeChannel, *jump);
     tinPrefetch(s->triangleEdgeChannel, *jump);
   }
   const int32_t i = TIN_BatteryCellNumber(b, *p);

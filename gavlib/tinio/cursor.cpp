@@ -59,17 +59,28 @@ void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
   c->nextTriangle = 0;
   tinPrefetch(s->triangleEdgeChannel, c->triangle);
   int32_t n[3];
-  const int32_t* known = nullptr;
-  if (nearbyKnown(c, from, stamp))
-    for (int32_t k = 0; k < 3; ++k)
-      if (tinDecodeRef(c->refs[k]).triangle == c->triangle) known = c->nbrNodes[k];
-  if (known) n[0] = known[0], n[1] = known[1], n[2] = known[2];
-  else tinGetTriangleNodes(s, c->triangle, n);
-  c->node1 = n[0], c->node2 = n[1], c->node3 = n[2];
-  for (int32_t k : n) tinPrefetch(s->zChannel, k);
-  tinGetNode(s, c->node1, &c->vertex1);
-  tinGetNode(s, c->node2, &c->vertex2);
-  tinGetNode(s, c->node3, &c->vertex3);
+  if (const TinGeometryRow* row = tinGeometryRow(s, c->triangle)) {
+    n[0] = row->n[0], n[1] = row->n[1], n[2] = row->n[2];
+    c->vertex1 = row->v[0], c->vertex2 = row->v[1], c->vertex3 = row->v[2];
+    c->node1 = n[0], c->node2 = n[1], c->node3 = n[2];
+    for (int32_t k : n) tinPrefetch(s->zChannel, k);
+  } else {
+    const int32_t* known = nullptr;
+    if (nearbyKnown(c, from, stamp))
+      for (int32_t k = 0; k < 3; ++k)
+        if (tinDecodeRef(c->refs[k]).triangle == c->triangle) known = c->nbrNodes[k];
+    if (known) n[0] = known[0], n[1] = known[1], n[2] = known[2];
+    else tinGetTriangleNodes(s, c->triangle, n);
+    c->node1 = n[0], c->node2 = n[1], c->node3 = n[2];
+    for (int32_t k : n) tinPrefetch(s->zChannel, k);
+    int32_t status = tinGetNode(s, c->node1, &c->vertex1);
+    status |= tinGetNode(s, c->node2, &c->vertex2);
+    status |= tinGetNode(s, c->node3, &c->vertex3);
+    if (status == 0 && s->geometry) {
+      const TinPoint v[3] = {c->vertex1, c->vertex2, c->vertex3};
+      tinGeometryRead(s, c->triangle, n, v);
+    }
+  }
   // The references come in beside the points; in a run of searches the neighbours' records
   // are asked for while this triangle's points are read, so that a step on finds them in the
   // cache.
@@ -77,10 +88,14 @@ void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
   if (tinGetTriangleEdges(s, c->triangle, c->refs) == 0) {
     c->refsTriangle = c->triangle;
     c->refsStamp = stamp;
-    if (steady)
+    // With geometry rows a step reads one row and one reference record, both asked for here
+    // while this triangle's weights are worked out; the insertion that follows a search reads
+    // the same records of the triangle's neighbours.
+    if (steady || tinGeometryActive(s))
       for (int32_t r : c->refs)
         if (int32_t t = tinDecodeRef(r).triangle; t > 0) {
-          tinPrefetch(s->triangleNodeChannel, t);
+          if (tinGeometryActive(s)) tinPrefetchGeometry(s, t);
+          else tinPrefetch(s->triangleNodeChannel, t);
           tinPrefetch(s->triangleEdgeChannel, t);
         }
   }

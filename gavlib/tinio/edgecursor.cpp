@@ -18,9 +18,8 @@ int32_t tinRefInForm(int32_t r, int32_t v) {
 }
 
 namespace {
-void readPoint(TinState* s, int32_t node, TinEdgePoint* p, bool withZ) {
-  TinPoint q{0, 0};
-  tinGetNode(s, node, &q);
+// A node's point as its triangle's geometry gave it, with its z when asked for.
+void takePoint(TinState* s, int32_t node, const TinPoint& q, TinEdgePoint* p, bool withZ) {
   p->x = q.x, p->y = q.y;
   if (withZ) tinGetZ(s, node, &p->z);
 }
@@ -40,7 +39,8 @@ int32_t load(TinEdgeCursor* e, bool full) {
   TinState* s = e->tin;
   const int32_t t = e->triangle;
   e->loadedTriangle = t;
-  tinGetTriangleNodes(s, t, e->triangleNodes);
+  TinPoint tv[3], nv[3];
+  tinGetTriangleGeometry(s, t, e->triangleNodes, tv);
   tinGetTriangleEdges(s, t, e->triangleRefs);
   e->slot = e->edge - 1;
   e->slotNext = (e->slot + 1) % 3;
@@ -49,9 +49,9 @@ int32_t load(TinEdgeCursor* e, bool full) {
   e->nodeA = e->triangleNodes[e->slot];
   e->nodeC = e->triangleNodes[e->slotNext];
   e->nodeB = e->triangleNodes[e->slotLast];
-  readPoint(s, e->nodeA, &e->a, full);
-  readPoint(s, e->nodeB, &e->b, full);
-  readPoint(s, e->nodeC, &e->c, full);
+  takePoint(s, e->nodeA, tv[e->slot], &e->a, full);
+  takePoint(s, e->nodeB, tv[e->slotLast], &e->b, full);
+  takePoint(s, e->nodeC, tv[e->slotNext], &e->c, full);
   if (full) e->refNext = e->triangleRefs[e->slotNext];
   e->triangleInData = tinActive(s, t);
   e->constrained = e->ref <= 0;
@@ -61,6 +61,13 @@ int32_t load(TinEdgeCursor* e, bool full) {
   }
   TinEdge n = TIN_DecodeEdgeRef(e->ref);
   e->neighbour = n.triangle;
+  // A flip of the edge next reads the references of the neighbour and of the wing beyond C,
+  // and writes the neighbour's node record, which the rows leave unread.
+  if (tinGeometryActive(s) && n.triangle != 0) {
+    tinPrefetch(s->triangleEdgeChannel, n.triangle);
+    tinPrefetch(s->triangleEdgeChannel, tinDecodeRef(e->triangleRefs[e->slotNext]).triangle);
+    if (const void* r = MEM_RecordAt(s->triangleNodeChannel, n.triangle)) __builtin_prefetch(r, 1);
+  }
   if (n.triangle == 0) {
     e->wingTriangle2 = 0;
   } else {
@@ -68,7 +75,14 @@ int32_t load(TinEdgeCursor* e, bool full) {
     e->nbrSlot = n.edge - 1;
     e->nbrSlotNext = (e->nbrSlot + 1) % 3;
     e->nbrSlotLast = (e->nbrSlotNext + 1) % 3;
-    tinGetTriangleNodes(s, n.triangle, e->neighbourNodes);
+    // Without rows only the far node's point is read.
+    if (tinGeometryActive(s)) {
+      tinGetTriangleGeometry(s, n.triangle, e->neighbourNodes, nv);
+    } else {
+      tinGetTriangleNodes(s, n.triangle, e->neighbourNodes);
+      nv[e->nbrSlotNext] = {0, 0};
+      tinGetNode(s, e->neighbourNodes[e->nbrSlotNext], &nv[e->nbrSlotNext]);
+    }
     e->nodeD = e->neighbourNodes[e->nbrSlotNext];
     if (!e->constrained) {
       e->constrained = e->triangleInData != e->neighbourInData;
@@ -76,7 +90,7 @@ int32_t load(TinEdgeCursor* e, bool full) {
       // A data-area boundary counts only while the unmasked side has data at every node.
       if (e->constrained) {
         if (full) {
-          if (!e->triangleInData) readPoint(s, e->nodeD, &e->d, true);
+          if (!e->triangleInData) takePoint(s, e->nodeD, nv[e->nbrSlotNext], &e->d, true);
           const float nd = s->noDataZ;
           const float third = e->triangleInData ? e->c.z : e->d.z;
           if (e->a.z == nd || e->b.z == nd || third == nd) e->constrained = 0;
@@ -86,7 +100,7 @@ int32_t load(TinEdgeCursor* e, bool full) {
         }
       }
     }
-    readPoint(s, e->nodeD, &e->d, full);
+    takePoint(s, e->nodeD, nv[e->nbrSlotNext], &e->d, full);
     if (full) {
       tinGetTriangleEdges(s, n.triangle, e->neighbourRefs);
       e->nbrRef = e->neighbourRefs[e->nbrSlot];
@@ -102,14 +116,15 @@ int32_t load(TinEdgeCursor* e, bool full) {
       int32_t ownNodes[3], ownRefs[3];
       if (!nodes) nodes = ownNodes;
       if (!refs) refs = ownRefs;
-      tinGetTriangleNodes(s, w.triangle, nodes);
+      TinPoint wv[3];
+      tinGetTriangleGeometry(s, w.triangle, nodes, wv);
       int32_t k = w.edge - 1;
       if (slot) {
         *slot = k;
         tinGetTriangleEdges(s, w.triangle, refs);
         *back = refs[k];
       }
-      readPoint(s, nodes[(k + 1) % 3], far, true);
+      takePoint(s, nodes[(k + 1) % 3], wv[(k + 1) % 3], far, true);
     };
     if (e->neighbour) {
       wing(e->nbrRefNext, &e->wingTriangle2, &e->wing2Slot, e->wing2Nodes, e->wing2Refs,
@@ -204,6 +219,11 @@ int32_t TIN_LoadEdgeCursorFull(TinEdgeCursor* e) { return load(e, true); }
 TinEdgeCursor* TIN_QueueEdge(TinState* s, int32_t t, int32_t k) {
   TinEdgeCursor* e = newCursor(s, t, k);
   if (e) linkBack(s->edgeQueueHead, s->edgeQueueTail, e);
+  // The load of a queued edge waits mostly for the neighbour's row: asked for now, the waits
+  // of the edges queued together overlap.
+  if (tinGeometryActive(s) && k >= 1 && k <= 3)
+    if (const unsigned char* r = static_cast<const unsigned char*>(MEM_RecordAt(s->triangleEdgeChannel, t)))
+      tinPrefetchGeometry(s, tinDecodeRef(static_cast<int32_t>(tinrec::word32(r + 4 * (k - 1)))).triangle);
   return e;
 }
 TinEdgeCursor* TIN_QueueEdgeFront(TinState* s, int32_t t, int32_t k) {

@@ -146,9 +146,16 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
   e->triangleRefs[e->slotNext] = tinPlainRef(N, e->nbrSlotNext + 1);
   e->neighbourRefs[e->nbrSlot] = e->refNext;
   e->neighbourRefs[e->nbrSlotNext] = tinPlainRef(T, e->slotNext + 1);
-  status |= tinPutTriangleNodes(s, T, e->triangleNodes);
+  // The four corners as the load read them, so that the geometry rows need no node record.
+  const int32_t ids[4] = {e->nodeA, e->nodeB, e->nodeC, e->nodeD};
+  const TinPoint pts[4] = {{e->a.x, e->a.y}, {e->b.x, e->b.y}, {e->c.x, e->c.y}, {e->d.x, e->d.y}};
+  TinPoint tv[3], nv[3];
+  const bool rows = tinGeometryActive(s);
+  const bool tKnown = rows && tinPointsOf(e->triangleNodes, ids, pts, 4, tv);
+  const bool nKnown = rows && tinPointsOf(e->neighbourNodes, ids, pts, 4, nv);
+  status |= tinPutTriangleNodes(s, T, e->triangleNodes, tKnown ? tv : nullptr);
   status |= tinPutTriangleEdges(s, T, e->triangleRefs);
-  status |= tinPutTriangleNodes(s, N, e->neighbourNodes);
+  status |= tinPutTriangleNodes(s, N, e->neighbourNodes, nKnown ? nv : nullptr);
   status |= tinPutTriangleEdges(s, N, e->neighbourRefs);
   if (e->wingTriangle1) {
     e->wing1Refs[e->wing1Slot] = tinRefInForm(e->wing1BackRef, tinPlainRef(N, e->nbrSlot + 1));

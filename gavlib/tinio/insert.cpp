@@ -17,10 +17,28 @@ struct Insertion {
   int32_t p;         // the node inserted
   TinLinePoint pt;   // its point
   int32_t status = 0;  // or of the record statuses; non-zero ends the insertion
+  // Nodes whose points were read from the TIN on the way here: the triangles written from them
+  // give their geometry rows without reading node records again.
+  int32_t knownIds[5] = {};
+  TinPoint knownPoints[5] = {};
+  int32_t known = 0;
 
+  void know(int32_t node, const TinPoint& q) {
+    if (known < 5) knownIds[known] = node, knownPoints[known++] = q;
+  }
+  // The new node's point as the TIN holds it (a write transform may have moved it).
+  void knowNewPoint() {
+    TinPoint q{0, 0};
+    if (tinGetNode(s, p, &q) == 0) know(p, q);
+  }
+  void put(int32_t t, int32_t n[3]) {
+    TinPoint v[3];
+    const bool all = tinGeometryActive(s) && tinPointsOf(n, knownIds, knownPoints, known, v);
+    status |= tinPutTriangleNodes(s, t, n, all ? v : nullptr);
+  }
   void nodes(int32_t t, int32_t a, int32_t b, int32_t d) {
     int32_t n[3] = {a, b, d};
-    status |= tinPutTriangleNodes(s, t, n);
+    put(t, n);
   }
   void edges(int32_t t, int32_t a, int32_t b, int32_t d) {
     int32_t r[3] = {a, b, d};
@@ -169,7 +187,12 @@ void insideTriangle(Insertion& in) {
   int32_t r[3];
   in.status |= tinGetTriangleEdges(s, T, r);
   TinEdge e1 = TIN_Neighbor(s, T, 1), e3 = TIN_Neighbor(s, T, 3);
+  // The corners from the triangle's row, which always agrees with the records (a cursor that
+  // kept its triangle may hold points from before a node moved).
+  if (const TinGeometryRow* row = tinGeometryRow(s, T))
+    for (int32_t k = 0; k < 3; ++k) in.know(row->n[k], row->v[k]);
   in.writePoint(false);
+  in.knowNewPoint();
   const int32_t p = in.p, T2 = s->triangleCount + 1, T3 = T2 + 1;
   TIN_QueueEdge(s, T, 2);
   in.nodes(T, n1, n2, p);
@@ -219,6 +242,10 @@ void onEdge(Insertion& in, int32_t k) {
   }
   const int32_t T2 = s->triangleCount + 1;
   in.writePoint(false);
+  in.know(e->nodeA, {e->a.x, e->a.y}), in.know(e->nodeB, {e->b.x, e->b.y});
+  in.know(e->nodeC, {e->c.x, e->c.y});
+  if (N) in.know(e->nodeD, {e->d.x, e->d.y});
+  in.knowNewPoint();
   const int32_t p = in.p, N2 = N ? T2 + 1 : 0;
   if (N) {
     in.status |= tinGetTriangleEdges(s, N, e->neighbourRefs);
@@ -240,7 +267,7 @@ void onEdge(Insertion& in, int32_t k) {
   const bool hullForm = N == 0;
   if (!hullForm) tr[e->slot] = tinRefInForm(e->ref, 3 * N2 - 2);
   tr[e->slotNext] = 3 * T2;
-  in.status |= tinPutTriangleNodes(s, T, tn);
+  in.put(T, tn);
   in.status |= tinPutTriangleEdges(s, T, tr);
   in.nodes(T2, e->nodeA, e->nodeC, p);
   in.edges(T2, e->ref, e->refNext, tinPlainRef(T, e->slotNext + 1));
@@ -250,7 +277,7 @@ void onEdge(Insertion& in, int32_t k) {
     nn[e->nbrSlot] = p;
     nr[e->nbrSlot] = tinRefInForm(e->ref, 3 * T2 - 2);
     nr[e->nbrSlotNext] = 3 * N2;
-    in.status |= tinPutTriangleNodes(s, N, nn);
+    in.put(N, nn);
     in.status |= tinPutTriangleEdges(s, N, nr);
     in.nodes(N2, e->nodeB, e->nodeD, p);
     in.edges(N2, e->nbrRef, e->nbrRefNext, tinPlainRef(N, e->nbrSlotNext + 1));
@@ -427,6 +454,9 @@ int32_t insertAt(TinCursor* c, bool isNew, int32_t node, const TinLinePoint& pt)
   Pinned pin(c);
   TinState* s = c->tin;
   const TinPoint P{pt.x, pt.y};
+  // The walk read the triangle's row, not its node record, which the split writes.
+  if (tinGeometryActive(s))
+    if (const void* r = MEM_RecordAt(s->triangleNodeChannel, c->triangle)) __builtin_prefetch(r, 1);
   if (c->onEdge != 0) settleOnEdge(c, P);
   if (c->onEdge != 0 && c->hullEdge == 0 && c->vertexHit == 0) placeOffEdge(c, P);
   if (c->vertexHit != 0) return c->vertexHit == 1 ? c->node1 : c->vertexHit == 2 ? c->node2 : c->node3;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/tinopen.h"
 #include "platform/gvbase/bigendian.h"
 #include "platform/gvbase/cfiles.h"
@@ -108,6 +109,7 @@ void discardState(TinState* s) {
     closeChannel(s->maskChannel, 2);
   }
   TIN_FreeBattery(s->battery);
+  tinFreeGeometry(s->geometry);
   TIN_FreeCursor(s->locateCursor);
   TIN_FreeCursor(s->traceCursor);
   GV_Free(s->path);
@@ -291,6 +293,7 @@ TinState* TIN_OpenTin(const char* name, const TinOption* options, int32_t count)
   if (!s->nodeChannel || !s->zChannel || !s->triangleNodeChannel || !s->triangleEdgeChannel ||
       !s->hullChannel)
     return failOpen(s, "Can not initialize Tin Environment");
+  s->geometry = tinNewGeometry();  // none only makes reads slower
   if (!checkDataSet(s)) return failOpen(s, nullptr);
   s->locateCursor = TIN_NewCursor(s);
   s->traceCursor = TIN_NewCursor(s);

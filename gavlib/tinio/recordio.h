@@ -2,6 +2,7 @@
 // flips): the same decoding as the record routines of tin.h, without a call per record.
 #pragma once
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "gavlib/tinio/tin.h"
@@ -54,14 +55,107 @@ inline int32_t putTriple(TinState* s, MemChannel* c, int32_t t, int32_t v[3], bo
 }
 }  // namespace tinrec
 
+// ---- Triangle geometry rows ----
+// Beside the records of a TIN opened by TIN_OpenTin: each triangle's nodes with their points in
+// one cache line. In a TIN whose node numbers do not follow the ground, a triangle's three points
+// lie far apart in the node file, and a walk step or an edge load would wait for four records
+// where it waits for one row. A row is written with its triangle's nodes; the rows hold while
+// the node and triangle node files change only through the record routines that keep them (their
+// change counts are compared on every read), else they are all dropped at once.
+struct alignas(64) TinGeometryRow {
+  TinPoint v[3];
+  int32_t n[3];
+  uint32_t epoch;  // the row holds while this is the geometry's epoch
+};
+static_assert(sizeof(TinGeometryRow) == 64, "one cache line");
+struct TinGeometry {
+  TinGeometryRow* rows;
+  int32_t capacity;
+  int32_t maxNode;  // no row names a higher node: a new node's point changes no row
+  uint32_t epoch;   // never 0, which every new row holds
+  const MemChannel* nodeChannel;
+  const MemChannel* triangleChannel;
+  uint64_t nodeChanges, triangleChanges;  // the channels' counts after the last write kept
+  // Triangles written in the current window, and those of them whose node numbers lie far
+  // apart. Where under half do (points inserted in an order that follows the ground) a
+  // triangle's points are near each other in the node file already, and the rows rest (none
+  // are kept) until a window finds the nodes scattered again.
+  int32_t written, scattered;
+  uint8_t resting;
+};
+// A new, empty geometry for the state (none when memory is exhausted), and its release.
+TinGeometry* tinNewGeometry();
+void tinFreeGeometry(TinGeometry* g);
+// After a write of triangle t's nodes n (points the caller read with them, or none): the row
+// takes them, or every row is dropped when the files changed otherwise since the last write
+// kept (before is the triangle node file's change count ahead of this write).
+void tinGeometryTriangleWritten(TinState* s, int32_t t, const int32_t n[3], const TinPoint* points,
+                                uint64_t before, int32_t status);
+// After a write of a node's point (before as above, of the node file): a node that a row may
+// name drops every row.
+void tinGeometryNodeWritten(TinState* s, int32_t node, uint64_t before, int32_t status);
+// TIN_WriteTriangleNodes with the points of the nodes as read from the TIN, or none.
+int32_t tinWriteTriangleNodesAt(TinState* s, int32_t t, int32_t nodes[3], const TinPoint* points);
+// Triangle t's nodes and points as just read from the records: its row takes them where the
+// rows hold and have room.
+void tinGeometryRead(TinState* s, int32_t t, const int32_t n[3], const TinPoint v[3]);
+// Room for n bytes on a 64-byte boundary, in huge pages when large (rows and cell records are
+// read all over, and with small pages much of the time goes to address translation); free().
+void* tinHugeBlock(std::size_t bytes);
+
+inline bool tinGeometryHolds(const TinState* s, const TinGeometry* g) {
+  return g->nodeChannel == s->nodeChannel && g->triangleChannel == s->triangleNodeChannel &&
+         s->readNode == tinReadNodePlain && g->nodeChannel && g->triangleChannel &&
+         g->nodeChannel->changes == g->nodeChanges && g->triangleChannel->changes == g->triangleChanges;
+}
+// Triangle t's row where it holds, else none.
+inline const TinGeometryRow* tinGeometryRow(TinState* s, int32_t t) {
+  const TinGeometry* g = s->geometry;
+  if (!g || t < 1 || t > g->capacity || !tinGeometryHolds(s, g)) return nullptr;
+  const TinGeometryRow* r = g->rows + (t - 1);
+  return r->epoch == g->epoch ? r : nullptr;
+}
+// Whether the TIN keeps rows now: the hot loops ask for rows and records ahead only then.
+inline bool tinGeometryActive(const TinState* s) { return s->geometry && !s->geometry->resting; }
+inline void tinPrefetchGeometry(const TinState* s, int32_t t) {
+  if (const TinGeometry* g = s->geometry; g && t >= 1 && t <= g->capacity)
+    __builtin_prefetch(g->rows + (t - 1));
+}
+
 inline int32_t tinGetTriangleNodes(TinState* s, int32_t t, int32_t n[3]) {
+  if (const TinGeometryRow* r = tinGeometryRow(s, t)) {
+    n[0] = r->n[0], n[1] = r->n[1], n[2] = r->n[2];
+    return 0;
+  }
   return tinrec::getTriple(s, s->triangleNodeChannel, t, n, false);
 }
 inline int32_t tinGetTriangleEdges(TinState* s, int32_t t, int32_t e[3]) {
   return tinrec::getTriple(s, s->triangleEdgeChannel, t, e, true);
 }
-inline int32_t tinPutTriangleNodes(TinState* s, int32_t t, int32_t n[3]) {
-  return tinrec::putTriple(s, s->triangleNodeChannel, t, n, false);
+// The points of nodes n taken from count nodes ids whose points pts were read from the TIN:
+// true when all three are among them.
+inline bool tinPointsOf(const int32_t n[3], const int32_t* ids, const TinPoint* pts, int32_t count,
+                        TinPoint out[3]) {
+  for (int32_t k = 0; k < 3; ++k) {
+    int32_t i = 0;
+    while (i < count && ids[i] != n[k]) ++i;
+    if (i == count) return false;
+    out[k] = pts[i];
+  }
+  return true;
+}
+// Writes triangle t's nodes n; points, when given, are theirs as read from the TIN.
+inline int32_t tinPutTriangleNodes(TinState* s, int32_t t, int32_t n[3],
+                                   const TinPoint* points = nullptr) {
+  MemChannel* c = s->triangleNodeChannel;
+  if (!(t >= 1 && c && memHolds(c, t))) return tinWriteTriangleNodesAt(s, t, n, points);
+  const uint64_t before = c->changes;
+  auto* r = static_cast<unsigned char*>(MEM_RecordForWrite(c, t));
+  tinrec::put32(r, static_cast<uint32_t>(n[0]));
+  tinrec::put32(r + 4, static_cast<uint32_t>(n[1]));
+  tinrec::put32(r + 8, static_cast<uint32_t>(n[2]));
+  if (s->geometry) tinGeometryTriangleWritten(s, t, n, points, before, 0);
+  return 0;
 }
 inline int32_t tinPutTriangleEdges(TinState* s, int32_t t, int32_t e[3]) {
   return tinrec::putTriple(s, s->triangleEdgeChannel, t, e, true);
@@ -75,6 +169,21 @@ inline int32_t tinGetNode(TinState* s, int32_t node, TinPoint* p) {
       return 0;
     }
   return s->readNode(s, node, p);
+}
+// Triangle t's nodes and their points: from its row where it holds, else from the records (the
+// row then takes them). The status is that of the records' reads.
+inline int32_t tinGetTriangleGeometry(TinState* s, int32_t t, int32_t n[3], TinPoint v[3]) {
+  if (const TinGeometryRow* r = tinGeometryRow(s, t)) {
+    n[0] = r->n[0], n[1] = r->n[1], n[2] = r->n[2];
+    v[0] = r->v[0], v[1] = r->v[1], v[2] = r->v[2];
+    return 0;
+  }
+  int32_t status = tinrec::getTriple(s, s->triangleNodeChannel, t, n, false);
+  status |= tinGetNode(s, n[0], &v[0]);
+  status |= tinGetNode(s, n[1], &v[1]);
+  status |= tinGetNode(s, n[2], &v[2]);
+  if (status == 0 && s->geometry) tinGeometryRead(s, t, n, v);
+  return status;
 }
 inline int32_t tinGetZ(TinState* s, int32_t node, float* z) {
   if (s->readZ == tinReadZRaw)

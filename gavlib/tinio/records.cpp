@@ -9,7 +9,13 @@
 #include "platform/gvbase/bigendian.h"
 #include "platform/gvbase/filechan.h"
 
-int32_t TIN_WriteNode(TinState* s, int32_t node, TinPoint* p) { return s->writeNode(s, node, p); }
+int32_t TIN_WriteNode(TinState* s, int32_t node, TinPoint* p) {
+  if (!s->geometry) return s->writeNode(s, node, p);
+  const uint64_t before = s->nodeChannel ? s->nodeChannel->changes : 0;
+  const int32_t status = s->writeNode(s, node, p);
+  tinGeometryNodeWritten(s, node, before, status);
+  return status;
+}
 int32_t TIN_WriteZ(TinState* s, int32_t node, float* z) { return s->writeZ(s, node, z); }
 int32_t TIN_WriteZNotify(TinState* s, int32_t node, float* z) {
   int32_t status = s->writeZ(s, node, z);
@@ -119,7 +125,14 @@ int32_t TIN_ReadTriangleNodes(TinState* s, int32_t t, int32_t nodes[3]) {
   return readInts(s->triangleNodeChannel, t, nodes, 3);
 }
 int32_t TIN_WriteTriangleNodes(TinState* s, int32_t t, int32_t nodes[3]) {
-  return writeInts(s->triangleNodeChannel, t, nodes, 3);
+  return tinWriteTriangleNodesAt(s, t, nodes, nullptr);
+}
+int32_t tinWriteTriangleNodesAt(TinState* s, int32_t t, int32_t nodes[3], const TinPoint* points) {
+  if (!s->geometry) return writeInts(s->triangleNodeChannel, t, nodes, 3);
+  const uint64_t before = s->triangleNodeChannel ? s->triangleNodeChannel->changes : 0;
+  const int32_t status = writeInts(s->triangleNodeChannel, t, nodes, 3);
+  tinGeometryTriangleWritten(s, t, nodes, points, before, status);
+  return status;
 }
 int32_t TIN_ReadTriangleEdges(TinState* s, int32_t t, int32_t edges[3]) {
   return readInts(s->triangleEdgeChannel, t, edges, 3);

@@ -11,6 +11,7 @@ struct TinBattery;
 struct TinEdgeCursor;
 struct TinEdgeList;
 struct TinPendingPoint;
+struct TinGeometry;
 
 struct TinPoint {
   double x, y;
@@ -121,6 +122,8 @@ struct TinState {
   // The stamp at the start of the last walk: a walk that finds it unchanged is one of a run
   // of searches in a TIN that does not change, and keeps what helps the next one.
   uint64_t walkStamp;
+  // Each triangle's nodes with their points side by side (recordio.h), or none.
+  TinGeometry* geometry;
 };
 
 // ---- State and header (state.cpp) ----

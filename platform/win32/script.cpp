@@ -316,6 +316,15 @@ void run(const Line& l) {
       SendMessage(h, SBM_GETRANGE, reinterpret_cast<WPARAM>(&lo), reinterpret_cast<LPARAM>(&hi));
       if (lo <= hi) pos = std::clamp(pos, lo, hi);
     }
+    // A window that is no scroll bar control scrolls by its own vertical bar (WS_VSCROLL), else
+    // its horizontal one: the window itself gets the message, without a control.
+    char cls[32] = {};
+    GetClassName(h, cls, static_cast<int>(sizeof cls));
+    if (std::string(cls) != "scrollbar") {
+      UINT own = (w->style & WS_VSCROLL) ? WM_VSCROLL : WM_HSCROLL;
+      post(h, own, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), 0);
+      return;
+    }
     UINT msg = (w->style & 1) ? WM_VSCROLL : WM_HSCROLL;  // SBS_VERT
     post(w->parent, msg, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), static_cast<LPARAM>(h.id));
   } else if (ev == "time") {

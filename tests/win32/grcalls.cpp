@@ -342,7 +342,7 @@ const std::map<std::string, Handler>& handlers(HWND& frame) {
   h["modes"] = [](Call&) {
     int32_t mask = 0;
     double parameter = 0;
-    canvasOverlayState(grCurrentGraphicsWindow(), mask, parameter);
+    canvasOverlayState(grCurrentWindow(), mask, parameter);
     return "cursor " + n(grCursorMode()) + " tracking " + n(sysGetTracking()) + " drag " + n(sysGetDragMode()) +
            " pan " + n(sysGetPanMode()) + " brush " + n(sysGetBrushMode()) + " overlays " + n(mask);
   };
@@ -365,12 +365,12 @@ const std::map<std::string, Handler>& handlers(HWND& frame) {
   h["GVWININIT"] = [](Call& c) {
     int32_t flag = c.i(), status = -5;
     GVWININIT(flag, status);
-    return n(status) + " current " + n(grCurrentGraphicsWindow());
+    return n(status) + " current " + n(grCurrentWindow());
   };
   h["GVWINCLOSE"] = [](Call& c) {
     int32_t flag = c.i();
     GVWINCLOSE(flag);
-    return "current " + n(grCurrentGraphicsWindow());
+    return "current " + n(grCurrentWindow());
   };
   h["set_visible_display"] = [](Call& c) {
     set_visible_display(c.i());
@@ -478,7 +478,7 @@ const std::map<std::string, Handler>& handlers(HWND& frame) {
   h["snapshot"] = [&frame](Call& c) {
     std::string file = c.text();
     HWND target = frame;
-    if (!target) grFrameHandle(grCurrentGraphicsWindow(), target);
+    if (!target) grFrameHandle(grCurrentWindow(), target);
     return std::string(winSnapshot(target, file) ? "1" : "0");
   };
   return h;

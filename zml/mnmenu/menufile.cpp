@@ -76,6 +76,14 @@ void MNUNIT(const int32_t& value, int32_t& unit, int32_t& version) {
   unit = -(value + 1000 * version);
 }
 
+void mnreadC(const int32_t& value, int32_t& counter, int32_t& error, int32_t& eof, char* buffer) {
+  constexpr std::size_t kBuffer = 512;
+  MNREAD(value, counter, error, eof, Text(buffer, kBuffer - 1));
+  std::size_t n = kBuffer - 1;
+  while (n > 0 && buffer[n - 1] == ' ') --n;
+  buffer[n] = '\0';
+}
+
 void MNCLOS(const int32_t& value) {
   int32_t unit = 0, version = 0;
   MNUNIT(value, unit, version);

@@ -19,6 +19,9 @@ void MNUNIT(const int32_t& value, int32_t& unit, int32_t& version);
 // The next logical line into the blank-padded buffer; counter rises by one per physical line.
 // At end of file eof is 1, on a read error error is 1 (and the counter rises).
 void MNREAD(const int32_t& value, int32_t& counter, int32_t& error, int32_t& eof, Text line);
+// MNREAD into a 512-byte buffer, which then holds the line as a NUL-terminated string (trailing
+// blanks dropped, at most 511 characters).
+void mnreadC(const int32_t& value, int32_t& counter, int32_t& error, int32_t& eof, char* buffer);
 void MNCLOS(const int32_t& value);
 // Reads and checks the header line. Expected 0: result the file's type code; else 0 when the
 // file holds a menu of that kind. Negative results (-10, -3) after a message, the file closed.

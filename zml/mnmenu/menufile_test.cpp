@@ -2,6 +2,7 @@
 // packed unit values and lookups of stored menus by type.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -213,4 +214,27 @@ TEST_F(MenuFiles, EncodedFilesReadAsTheirPlainSource) {
   MNOPEN(Chars<128>(fake), unit, st);
   EXPECT_LT(st, 0);
   EXPECT_TRUE(cap.has("Cannot read encoded menu file " + fake)) << cap.text();
+}
+
+// The C form reads into a 512-byte buffer and leaves a NUL-terminated line, a long one cut at 511.
+TEST_F(MenuFiles, TheCReaderEndsEachLineWithANul) {
+  std::string p = file("c.menu", "8\n  Roads   roads arcs   \n" + std::string(600, 'x') + "\n");
+  int32_t unit = 0, st = 0;
+  MNOPEN(Chars<128>(p), unit, st);
+  ASSERT_EQ(st, 0);
+  int32_t counter = 0, error = 0, eof = 0;
+  char buf[512];
+  std::vector<std::string> got;
+  for (int i = 0; i < 3; ++i) {
+    std::memset(buf, '#', sizeof buf);
+    mnreadC(unit, counter, error, eof, buf);
+    ASSERT_EQ(error, 0);
+    ASSERT_EQ(eof, 0);
+    got.emplace_back(buf);
+  }
+  MNCLOS(unit);
+  EXPECT_EQ(got[0], "8");
+  EXPECT_EQ(got[1], "  Roads   roads arcs");
+  EXPECT_EQ(got[2], std::string(511, 'x'));
+  EXPECT_EQ(counter, 3);
 }

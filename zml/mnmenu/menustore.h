@@ -172,6 +172,10 @@ void FMQLOA(CText file, int32_t& id);
 // ---- Between commands ----
 // Each kind's store into the stream (channel block, stored set, in-use set) and out of it;
 // the receiver creates the channel when it has none. The current record becomes 0.
+// One store's channel block, stored set and in-use set sent and received between commands
+// (the channel created first when it does not exist yet); the current record becomes 0.
+void MNSND(MenuStore& store, int32_t length);
+void MNRCV(MenuStore& store, int32_t length);
 void PDSND();
 void MXSND();
 void KYSND();

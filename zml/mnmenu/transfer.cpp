@@ -5,14 +5,13 @@
 #include "zml/mnmenu/menustore.h"
 #include "zml/zml/envxfer.h"
 
-namespace {
-void send(MenuStore& s, int32_t length) {
+void MNSND(MenuStore& s, int32_t length) {
   MEMSND(s.channel, s.highest, length);
   BITSND(s.stored);
   BITSND(s.inUse);
   s.current = 0;
 }
-void receive(MenuStore& s, int32_t length) {
+void MNRCV(MenuStore& s, int32_t length) {
   if (s.channel == 0) MNINI(length, s);
   int32_t n = 0;
   MEMRCV(s.channel, n, length);
@@ -28,13 +27,12 @@ void receive(MenuStore& s, int32_t length) {
     }
   }
 }
-}  // namespace
 
-void PDSND() { send(pdmenu().store, 2228); }
-void MXSND() { send(mxmenu().store, 1003); }
-void KYSND() { send(kymenu().store, 677); }
-void FMSND() { send(fmstore().store, 8651); }
-void PDRCV() { receive(pdmenu().store, 2228); }
-void MXRCV() { receive(mxmenu().store, 1003); }
-void KYRCV() { receive(kymenu().store, 677); }
-void FMRCV() { receive(fmstore().store, 8651); }
+void PDSND() { MNSND(pdmenu().store, 2228); }
+void MXSND() { MNSND(mxmenu().store, 1003); }
+void KYSND() { MNSND(kymenu().store, 677); }
+void FMSND() { MNSND(fmstore().store, 8651); }
+void PDRCV() { MNRCV(pdmenu().store, 2228); }
+void MXRCV() { MNRCV(mxmenu().store, 1003); }
+void KYRCV() { MNRCV(kymenu().store, 677); }
+void FMRCV() { MNRCV(fmstore().store, 8651); }

@@ -79,6 +79,7 @@ void SM2MNI(const int32_t& menuid, const int32_t& type, CText, int32_t& status) 
     case 1: case 2: PD2INI(type, status); PDSAVE(menuid); k = 0; break;
     case 8: case 9: PD2INI2(type, status); PDSAVE(menuid); k = 0; break;
     case 3: MX2INI(status); MXSAVE(menuid); k = 1; break;
+    case 4: KY2INI(status); break;  // key menus need no window
     // Form windows belong to the form engine; the form is booked as displayed.
     case 7: FMSAVE(menuid); k = 2; break;
     default: break;  // key menus need no window
@@ -281,6 +282,7 @@ void SM2DEV(CText name, int32_t& status) {
 }
 
 void SM2MCL(const int32_t&) {}
+void KY2INI(int32_t&) {}
 void SM2LOC(int32_t&, int32_t&, int32_t&, int32_t& status) { status = -1; }
 
 int32_t SM2MNA(const int32_t* position, const int32_t* size, CText title) {

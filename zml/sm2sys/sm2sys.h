@@ -51,6 +51,8 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
 void PD2INI(const int32_t& type, int32_t& status);
 void PD2INI2(const int32_t& type, int32_t& status);
 void MX2INI(int32_t& status);
+// Key menus are read at the terminal: nothing to open.
+void KY2INI(int32_t& status);
 // True when the menu has a window of the forms bridge.
 bool sm2HasWindow(int32_t menuid);
 // The command text of a pick: pulldown -k header k's action, k choice k's, 0 nothing; matrix

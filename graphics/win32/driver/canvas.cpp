@@ -6,14 +6,13 @@
 #include <cstring>
 #include <new>
 
-#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/forwarders.h"
 #include "graphics/win32/driver/canvasblit.h"
 #include "graphics/win32/driver/canvasstandins.h"
 #include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/sysstate.h"
-#include "platform/gvbase/graphsize.h"
 
 namespace {
 HWND currentWindow{};
@@ -51,8 +50,8 @@ void deleteObject(HGDIOBJ object) {
 
 // ---- graphics window ids ----
 
-void grSetCurrentGraphicsWindow(int16_t id) { currentGraphics = id; }
-int16_t grCurrentGraphicsWindow() { return currentGraphics; }
+void grSetCurrentWindow(int16_t id) { currentGraphics = id; }
+int16_t grCurrentWindow() { return currentGraphics; }
 int32_t grExternalId(int16_t id) { return id >= 0 && id == currentGraphics ? kCurrentGraphicsWindow : id; }
 int16_t grInternalId(int32_t id) {
   return id == kCurrentGraphicsWindow ? currentGraphics : static_cast<int16_t>(id & 0xFFFF);
@@ -137,7 +136,7 @@ Status16 canvasDestroy(HWND window) {
   Status16 s = canvasFindByWindow(window, r);
   if (s != 1) return s;
   int32_t id = r->id;
-  DUMMPC(id);
+  fwdDUMMPC(id);
   if (r->previousProc && !xlSetWindowProc(window, r->previousProc)) return 0;
   r->previousProc = nullptr;
   deleteObject(r->attributes.pen);
@@ -188,8 +187,8 @@ Status16 canvasSelect(int16_t id) {
   int32_t w = client.right - client.left, h = client.bottom - client.top;
   if (w <= 0 || h <= 0) return 1;
   int32_t external = grExternalId(r->id);
-  IGLRESIZE(w, h, external);
-  DUMMPA();
+  fwdIGLRESIZE(w, h, external);
+  fwdDUMMPA();
   return 1;
 }
 
@@ -219,7 +218,8 @@ Status16 canvasResize(HWND window) {
   xlGetDC(window, dc);
   PatBlt(dc, 0, 0, client.right, client.bottom, sysGetCanvasBlack() ? BLACKNESS : WHITENESS);
   xlReleaseDC(window, dc);
-  if (r->backingStore == 1) {
+  // A scrolled bitmap window shows its canvas's bitmap: that one always follows the size.
+  if (r->backingStore == 1 || r->canvasKind == kCanvasScrolled) {
     if (r->bitmap && !DeleteObject(r->bitmap)) return 0;
     r->bitmap = HBITMAP{};
     canvasMakeBitmap(window, r->bitmap);
@@ -266,7 +266,7 @@ Status16 canvasActivate(HWND window) {
   if (s != 1) return s;
   xlSetFocus(window);
   int32_t external = grExternalId(r->id);
-  DUMMPB(external);
+  fwdDUMMPB(external);
   return 1;
 }
 
@@ -274,7 +274,7 @@ Status16 canvasDeactivate() {
   // Points captured so far are handed over: the brush stroke ends with the frame's focus.
   if (sysGetBrushMode() && sysBrushCaptured()) canvasBrushEnd(0);
   int32_t none = -1;
-  DUMMPB(none);
+  fwdDUMMPB(none);
   return 1;
 }
 

@@ -182,8 +182,8 @@ Status16 canvasEnableAll(int32_t flag);
 
 // ---- graphics window ids (canvas.cpp) ----
 // The current graphics window, -1 when none.
-void grSetCurrentGraphicsWindow(int16_t id);
-int16_t grCurrentGraphicsWindow();
+void grSetCurrentWindow(int16_t id);
+int16_t grCurrentWindow();
 // Outgoing: the current graphics window becomes 9999. Incoming: 9999 is the current one.
 int32_t grExternalId(int16_t id);
 int16_t grInternalId(int32_t id);

@@ -47,15 +47,7 @@ class Canvas : public ::testing::Test {
   }
   static COLORREF pixel(HWND w, int x, int y) { return clientPixel(w, x, y); }
   static COLORREF bitmapPixel(HBITMAP b, int x, int y) { return bitmapPixelOf(b, x, y); }
-  static void fillBitmap(HBITMAP b, RECT r, COLORREF colour) {
-    HDC m = CreateCompatibleDC(HDC{});
-    HGDIOBJ old = SelectObject(m, b);
-    HBRUSH brush = CreateSolidBrush(colour);
-    FillRect(m, &r, brush);
-    DeleteObject(brush);
-    SelectObject(m, old);
-    DeleteDC(m);
-  }
+  static void fillBitmap(HBITMAP b, RECT r, COLORREF colour) { fillBitmapRect(b, r, colour); }
 };
 
 constexpr PageTransform kIdentity{{1, 0, 0, 0, 1, 0}};
@@ -271,7 +263,7 @@ TEST_F(Canvas, ResizesBelowTwoPixelsOnlyHideTheOverlays) {
   EXPECT_FLOAT_EQ(r->transform.windowUnit, 1.0f);
   EXPECT_EQ(r->transform.clientHeight, 100);
   // As the current graphics window its id goes out as 9999.
-  grSetCurrentGraphicsWindow(3);
+  grSetCurrentWindow(3);
   MoveWindow(w, 0, 0, 260, 100, TRUE);
   EXPECT_EQ(lastResizeId, kCurrentGraphicsWindow);
 }

@@ -15,11 +15,9 @@
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/settings.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/widgets/mdiframe.h"
 #include "platform/gvbase/i18n.h"
 #include "platform/gvbase/session.h"
-
-// The client window of the MDI frame (widgets), null when there is no MDI frame.
-HWND mdiClientWindow();
 
 namespace {
 constexpr const char* kSource = "graphics\\win32\\driver\\canvasdlg";
@@ -292,7 +290,7 @@ Status16 frameDestroy(HWND frame) {
   FrameRecord* r = nullptr;
   Status16 s = frameFindByWindow(frame, r);
   if (s != 1) return s;
-  if (r->id == grCurrentGraphicsWindow()) return 0;
+  if (r->id == grCurrentWindow()) return 0;
   // The line buffer is shared by all canvases: what it holds is drawn before it goes.
   lineFlush();
   s = canvasDetach(r->canvas);
@@ -371,11 +369,12 @@ void grSetNextOnTop(const int32_t& flag) { F.onTop = flag; }
 void frameSetNextOnTop(int32_t flag) { F.onTop = flag; }
 
 Status16 frameLayout(HWND frame) {
-  lineDiscard();
   drawStatusPlace(frame);
   FrameRecord* r = nullptr;
   Status16 s = frameFindByWindow(frame, r);
   if (s != 1) return s;
+  // Lines buffered in this canvas's old coordinates go; those of other canvases stay.
+  if (lineBufferWindow() == r->canvas) lineDiscard();
   RECT c;
   s = xlGetClientRect(frame, c);
   if (s != 1) return s;

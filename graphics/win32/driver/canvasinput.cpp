@@ -279,8 +279,8 @@ Status16 canvasBrushPoint(HWND window, int16_t x, int16_t y) {
   uint32_t colour = 0;
   sysGetBrushColour(colour);
   const POINT line[] = {{lx, ly}, {x, y}};
+  // In brush mode the polyline routine draws at once, so the pen can go straight after.
   linePolyline(window, line, 2, pen, colour, 0, r->backingStore, r->bitmap, 0, r->id);
-  lineFlush();
   if (pen) DeleteObject(pen);
   return 1;
 }

@@ -51,3 +51,14 @@ inline COLORREF bitmapPixelOf(HBITMAP b, int x, int y) {
   DeleteDC(m);
   return c;
 }
+
+// Fills the rectangle of a bitmap with the colour.
+inline void fillBitmapRect(HBITMAP b, RECT r, COLORREF colour) {
+  HDC m = CreateCompatibleDC(HDC{});
+  HGDIOBJ old = SelectObject(m, b);
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(m, &r, brush);
+  DeleteObject(brush);
+  SelectObject(m, old);
+  DeleteDC(m);
+}

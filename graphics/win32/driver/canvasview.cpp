@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/forwarders.h"
 #include "graphics/win32/driver/canvasblit.h"
 #include "graphics/win32/driver/canvasstandins.h"
 #include "graphics/win32/driver/overlays.h"
@@ -246,7 +246,7 @@ Status16 canvasPanEnd(HWND window, int32_t leave) {
   if (leave == 1) {
     sysSetPanMode(0);
     int32_t mode = -9999;
-    DUMMPF(external, wdx, wdy, mode);
+    fwdDUMMPF(external, wdx, wdy, mode);
     grSetCursorMode(0);
     return 1;
   }
@@ -272,7 +272,7 @@ Status16 canvasPanEnd(HWND window, int32_t leave) {
   }
   xlReleaseDC(window, dc);
   int32_t mode = 1;
-  DUMMPF(external, wdx, wdy, mode);
+  fwdDUMMPF(external, wdx, wdy, mode);
   return 1;
 }
 

@@ -167,6 +167,15 @@ void cmykToRgb(int32_t c, int32_t m, int32_t y, int32_t k, int32_t& r, int32_t& 
   b = channel(y);
 }
 
+void colorCmykToRgb(int32_t c, int32_t m, int32_t y, int32_t k, int32_t& r, int32_t& g, int32_t& b) {
+  cmykToRgb(c, m, y, k, r, g, b);
+}
+
+void colorMatch(int32_t r, int32_t g, int32_t b, int32_t& index) {
+  float d = 0;
+  index = colorNearest(r, g, b, d);
+}
+
 int32_t cubeRoot(int32_t n) {
   int32_t c = 0;
   while (static_cast<int64_t>(c + 1) * (c + 1) * (c + 1) <= n) ++c;
@@ -357,3 +366,17 @@ void colorAskMatchSpace() {
 
 int32_t colorTableActive() { return T.active ? 1 : 0; }
 void colorTableReset() { T = Table{}; }
+
+void colorCapacity(int32_t depth, int32_t& trueColour, int32_t& greys, int32_t& cube, int32_t& user) {
+  if (depth >= 24) {
+    trueColour = 1;
+    greys = 0;
+    cube = 0;
+    user = 0x01000000;
+    return;
+  }
+  trueColour = 0;
+  greys = colorGreyCount();
+  cube = colorCubeCount();
+  user = colorUserCount();
+}

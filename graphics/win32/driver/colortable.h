@@ -60,6 +60,14 @@ float colorDistHue(const ColorHsv& q, const ColorHsv& e);
 void rgbToHsv(int32_t r, int32_t g, int32_t b, float& h, float& s, float& v);
 // Ink amounts (0 to 32000 for 0 to 100 percent) to RGB.
 void cmykToRgb(int32_t c, int32_t m, int32_t y, int32_t k, int32_t& r, int32_t& g, int32_t& b);
+// The same conversion as the colour table's own call, and the nearest used entry by the match
+// space as an output (-1 when none is in use).
+void colorCmykToRgb(int32_t c, int32_t m, int32_t y, int32_t k, int32_t& r, int32_t& g, int32_t& b);
+void colorMatch(int32_t r, int32_t g, int32_t b, int32_t& index);
 int32_t cubeRoot(int32_t n);
 int32_t log2Floor(int32_t n);
 void colorComplement(const float in[3], float out[3]);
+
+// What the table can hold at a depth: (0, greys, cube entries, user entries) below 24 bits per
+// pixel, (1, 0, 0, 0x01000000) at 24 bits and more.
+void colorCapacity(int32_t depth, int32_t& trueColour, int32_t& greys, int32_t& cube, int32_t& user);

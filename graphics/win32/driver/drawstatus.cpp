@@ -207,10 +207,12 @@ HFONT drawStatusFont(HWND window) {
 
 LRESULT drawStatusWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
-    case WM_SETTEXT:
-      DefWindowProc(window, msg, wParam, lParam);
+    case WM_SETTEXT: {
+      // The default result goes back: SetWindowText reports a failure on any other.
+      LRESULT stored = DefWindowProc(window, msg, wParam, lParam);
       redraw(window);
-      return 0;
+      return stored;
+    }
     case WM_ENABLE: redraw(window); return 0;
     case WM_PAINT: paint(window); return 0;
     case WM_ERASEBKGND:

@@ -42,7 +42,7 @@ struct TileCache {
   bool valid = false;
   int32_t number = 0, rows = 0, columns = 0;
 };
-struct Recording {
+struct RecordingChannel {
   int32_t on = 0;
   int32_t pending = 0;
   int32_t scale[2] = {0, 0};
@@ -50,7 +50,7 @@ struct Recording {
 struct EntryState {
   TileCache tile;
   int32_t tileMode = 0;
-  Recording recording;
+  RecordingChannel recording;
   CaptureSink sink = nullptr;
 };
 EntryState& state() {
@@ -68,7 +68,7 @@ int32_t mapDisplayCapture(int32_t command, std::span<const int32_t>) {
 
 bool recording() { return state().recording.on != 0; }
 void send(int32_t command, std::span<const int32_t> operands) {
-  Recording& r = state().recording;
+  RecordingChannel& r = state().recording;
   if (!r.on) return;
   CaptureSink sink = state().sink ? state().sink : mapDisplayCapture;
   if (sink(command, operands) == 0) r.on = 0;
@@ -77,7 +77,7 @@ void sendValue(int32_t command, int32_t value) { send(command, std::span<const i
 
 // The pen attributes of the current canvas go ahead of a shape while they are pending.
 void sendPendingAttributes(bool polygon) {
-  Recording& r = state().recording;
+  RecordingChannel& r = state().recording;
   if (!r.on || !r.pending) return;
   int16_t id = 0;
   if (canvasGetCurrentId(id) != 1) return;
@@ -115,6 +115,24 @@ int32_t pairCount(int32_t n, std::span<const float> pairs) {
 }
 
 int32_t lowSigned(int32_t v) { return static_cast<int16_t>(static_cast<uint32_t>(v) & 0xFFFFu); }
+
+// The shapes as the recording channel hands them on: a line unscaled, a polyline scaled by the
+// smaller scale value in hundredths, a polygon unscaled; the pen attributes go first while
+// pending.
+void grCaptureLine(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  sendPendingAttributes(false);
+  const int32_t points[4] = {x1, y1, x2, y2};
+  send(6, points);
+}
+void grCapturePolyline(int32_t n, std::span<const float> pairs) {
+  sendPendingAttributes(false);
+  const RecordingChannel& r = state().recording;
+  sendPoints(7, n, pairs, std::min(r.scale[0], r.scale[1]) / 100.0);
+}
+void grCapturePolygon(int32_t n, std::span<const float> pairs) {
+  sendPendingAttributes(true);
+  sendPoints(10, n, pairs, 1.0);
+}
 }  // namespace
 
 void IGLTRANS(std::span<const float, 6> page, std::span<const float, 6> inverse) {
@@ -137,9 +155,7 @@ void MAPTRANS(std::span<const double, 12> m) {
 int32_t DRAWLINE(int32_t& x1, int32_t& y1, int32_t& x2, int32_t& y2) {
   trace("DRAWLINE", __LINE__);
   if (recording()) {
-    sendPendingAttributes(false);
-    const int32_t points[4] = {x1, y1, x2, y2};
-    send(6, points);
+    grCaptureLine(x1, y1, x2, y2);
     return 1;
   }
   const float points[4] = {static_cast<float>(x1), static_cast<float>(y1), static_cast<float>(x2),
@@ -152,9 +168,7 @@ int32_t DRAWLINES(int32_t& n, std::span<const float> pairs) {
   if (n > kCanvasPolylinePoints) xlAssertFail(kSource, 100);
   int32_t count = pairCount(n, pairs);
   if (recording()) {
-    sendPendingAttributes(false);
-    const Recording& r = state().recording;
-    sendPoints(7, count, pairs, std::min(r.scale[0], r.scale[1]) / 100.0);
+    grCapturePolyline(count, pairs);
     return 1;
   }
   return canvasPolyline(count, pairs.data(), 0);
@@ -165,8 +179,7 @@ int32_t FILLPOLYGON(int32_t& n, std::span<const float> pairs) {
   if (n > kCanvasPolygonPoints) xlAssertFail(kSource, 119);
   int32_t count = pairCount(n, pairs);
   if (recording()) {
-    sendPendingAttributes(true);
-    sendPoints(10, count, pairs, 1.0);
+    grCapturePolygon(count, pairs);
     return 1;
   }
   return canvasFillPolygon(count, pairs.data(), 0);

@@ -334,12 +334,12 @@ class WindowEntries : public Entries {
  protected:
   void SetUp() override {
     Entries::SetUp();
-    grSetCurrentGraphicsWindow(1);
+    grSetCurrentWindow(1);
     const float identity[6] = {1, 0, 0, 1, 0, 0};
     canvasSetPageTransform(identity, identity);
   }
   void TearDown() override {
-    grSetCurrentGraphicsWindow(-1);
+    grSetCurrentWindow(-1);
     grWindowEntriesReset();
     Entries::TearDown();
   }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/forwarders.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasstandins.h"
 #include "graphics/win32/driver/entries.h"
@@ -26,7 +26,7 @@ void trace(const char* name, int line) { sysTrace(name, kSource, line); }
 int32_t visibleDisplay = 1;
 
 int16_t internal(int32_t id) { return grInternalId(id); }
-int16_t currentWindow() { return grCurrentGraphicsWindow(); }
+int16_t currentWindow() { return grCurrentWindow(); }
 
 // Anchors the overlays of the current graphics window at the point.
 void anchorAt(double x, double y) { canvasMoveCursor(currentWindow(), x, y, 1); }
@@ -45,7 +45,7 @@ int32_t grVisibleDisplay() { return visibleDisplay; }
 
 void grSelectWindow(int32_t id) {
   trace("grSelectWindow", __LINE__);
-  grSetCurrentGraphicsWindow(static_cast<int16_t>(id));
+  grSetCurrentWindow(static_cast<int16_t>(id));
 }
 
 void GVWINSTATS(int32_t&, int32_t&) { trace("GVWINSTATS", __LINE__); }
@@ -145,7 +145,7 @@ void SCROLLFIRSTDRAW(int32_t& id) {
   double x = 0, y = 0;
   if (canvasGetWindow(internal(id), window) != 1 || canvasToWorld(window, 0, 0, x, y) != 1) return;
   int32_t wx = static_cast<int32_t>(std::trunc(x)), wy = static_cast<int32_t>(std::trunc(y)), w = id;
-  DUMMPM(wx, wy, w);
+  fwdDUMMPM(wx, wy, w);
 }
 
 void grStartFeedback(int32_t mask) {
@@ -293,7 +293,7 @@ void openFrame(CText title, bool hidden, std::span<int32_t, 7> placement, std::s
   std::string text;
   if (!hidden) {
     int32_t k = kind;
-    DUMMPU(k, menus);
+    fwdDUMMPU(k, menus);
     text = Field::str(title);
   }
   int16_t made = -1;
@@ -311,12 +311,12 @@ void openFrame(CText title, bool hidden, std::span<int32_t, 7> placement, std::s
 void grOpenFirstWindow(int32_t flag, int32_t& status) {
   if (currentWindow() != -1) return;
   int32_t kind = 1, menus = 0, unitsCode = 0, sizeStatus = 0;
-  DUMMPU(kind, menus);
-  DUMMPV(kind, unitsCode);
+  fwdDUMMPU(kind, menus);
+  fwdDUMMPV(kind, unitsCode);
   std::array<int32_t, 3> size{};
   std::array<int32_t, 7> place{};
-  DVISIZ(size, sizeStatus);
-  DVIPOS(place);
+  fwdDVISIZ(size, sizeStatus);
+  fwdDVIPOS(place);
   WindowSize s{size[0], size[1], size[2]};
   if (s.width <= 0 || s.height <= 0) sizeByType(static_cast<int16_t>(flag), s);
   WindowAnchor anchor{place[0], place[1], place[2], place[3], place[4], place[5], place[6]};
@@ -332,14 +332,14 @@ void grOpenFirstWindow(int32_t flag, int32_t& status) {
   frameShow(id, visibleDisplay);
   frameActivate(id);
   frameNoClose(id);
-  grSetCurrentGraphicsWindow(id);
+  grSetCurrentWindow(id);
   canvasSelect(id);
   status = 0;
 }
 
 void grCloseWindows(int32_t flag) {
   if (flag == 0) return;
-  grSetCurrentGraphicsWindow(-1);
+  grSetCurrentWindow(-1);
   frameDestroyAll();
 }
 

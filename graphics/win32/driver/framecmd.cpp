@@ -9,6 +9,7 @@
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/drawstatus.h"
+#include "graphics/win32/driver/entries.h"
 #include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/placement.h"
@@ -44,9 +45,6 @@ struct Readout {
 
 int32_t mapCalls = 0;
 
-// The caller's code of a driver window kind: 0 ordinary is 1, 1 scrolled is 2, others as they are.
-int32_t kindCode(int32_t kind) { return kind == 0 ? 1 : kind == 1 ? 2 : kind; }
-
 int32_t whole(double v) { return static_cast<int32_t>(v); }
 
 // One or two picks with the crosshair (and the box from the first pick); false on the cancel code.
@@ -78,7 +76,7 @@ bool gather(const FrameRecord& r, int32_t mode, bool two, double& x1, double& y1
 }
 
 Status16 runCommand(const FrameRecord& r, int16_t command) {
-  int32_t frameId = r.id, external = grExternalId(r.id), kind = kindCode(r.kind);
+  int32_t frameId = r.id, external = grExternalId(r.id), kind = grKindToUser(r.kind);
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   auto zoom = [&](int32_t how, double a, double b, double c, double d, int32_t id) {
     int32_t ia = whole(a), ib = whole(b), ic = whole(c), idd = whole(d);

@@ -277,6 +277,7 @@ void lineFreeBuffers() {
 }
 
 int32_t lineBufferedLines() { return L.lines; }
+HWND lineBufferWindow() { return L.lines > 0 ? L.target.window : HWND{}; }
 int32_t lineBufferedPoints() { return L.used; }
 
 void lineResetRect() { L.changed = RECT{20000, 20000, 0, 0}; }

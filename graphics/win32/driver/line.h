@@ -26,6 +26,9 @@ void lineFreeBuffers();
 // The polylines and points in the buffer (tests).
 int32_t lineBufferedLines();
 int32_t lineBufferedPoints();
+// The window the buffered lines are for (null when the buffer is empty); frames discard only
+// their own canvas's lines when they are resized.
+HWND lineBufferWindow();
 // One polyline on a DC: two equal points set one pixel in the point colour.
 Status16 lineDraw(HDC dc, const POINT* points, int32_t count);
 // A line in R2_NOT on the window and, with backing store, on the bitmap.

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/forwarders.h"
 #include "graphics/win32/driver/canvasstandins.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/shapes.h"
@@ -244,7 +244,7 @@ Status16 canvasOverlaysTrack(HWND window, double x, double y) {
   }
   if (sysGetTracking()) {
     auto tx = static_cast<int32_t>(x), ty = static_cast<int32_t>(y);
-    DUMMPD(tx, ty);
+    fwdDUMMPD(tx, ty);
   }
   if (hook) hook(window, static_cast<float>(x), static_cast<float>(y), shape);
   return 1;

@@ -216,13 +216,13 @@ Status16 grColourToPixel(int32_t words[3], uint32_t& value) {
     value = 0x02000000u | static_cast<uint32_t>((b & 0xFF) << 16 | (g & 0xFF) << 8 | (r & 0xFF));
     return 1;
   }
-  cmykToRgb(v[1], v[2], v[3], v[4], r, g, b);
+  colorCmykToRgb(v[1], v[2], v[3], v[4], r, g, b);
   if (palIsTrueColour()) {
     value = static_cast<uint32_t>(r + g * 256 + b * 65536);
     return 1;
   }
-  float d;
-  int32_t slot = colorNearest(r, g, b, d);
+  int32_t slot = -1;
+  colorMatch(r, g, b, slot);
   if (slot < 0) slot = colorAllocate(r, g, b);
   value = (static_cast<uint32_t>(slot) & 0xFFFF) + 0x01000000u;
   return 1;
@@ -234,4 +234,42 @@ uint32_t grColourValue(const ColorSpec& spec) {
   uint32_t value = 0;
   grColourToPixel(w, value);
   return value;
+}
+
+// ---- image colours ----
+
+int32_t palNearestIndex(COLORREF colour) {
+  if (!P.paletteDevice || !P.palette) return 0;
+  UINT i = GetNearestPaletteIndex(P.palette, colour);
+  return i == CLR_INVALID ? 0 : static_cast<int32_t>(i);
+}
+
+void palIndexColours(int32_t count, int32_t* values) {
+  if (!P.paletteDevice || !values) return;
+  for (int32_t i = 0; i < count; ++i)
+    values[i] = values[i] >= 1 && values[i] <= 255 ? values[i] + 0x01000000 : -1;
+}
+
+void palMaskColours(int32_t count, int32_t* values) {
+  if (!values) return;
+  for (int32_t i = 0; i < count; ++i) values[i] &= 0x00FFFFFF;
+}
+
+void allocate_9999_image_colors(int32_t count, int32_t* colours, const uint8_t* red, const uint8_t* green,
+                                const uint8_t* blue) {
+  if (!colours || !red || !green || !blue) return;
+  for (int32_t i = 0; i < count; ++i) {
+    if (!P.paletteDevice) {
+      colours[i] = red[i] | green[i] << 8 | blue[i] << 16;
+      continue;
+    }
+    float distance = 0;
+    int32_t index = colorNearest(red[i], green[i], blue[i], distance);
+    if (index < 0) index = colorAllocate(red[i], green[i], blue[i]);
+    colours[i] = index < 0 ? -1 : index + 0x01000000;
+  }
+}
+
+void colDisplayFormat(int32_t& trueColour, int32_t& greys, int32_t& cube, int32_t& user) {
+  colorCapacity(sysGetDisplayDepth(), trueColour, greys, cube, user);
 }

@@ -42,3 +42,19 @@ void grSwapColourHalves(int32_t words[3]);
 Status16 grColourToPixel(int32_t words[3], uint32_t& value);
 // The same for the crosshair colour setting.
 uint32_t grColourValue(const ColorSpec& spec);
+
+// ---- image colours ----
+// The palette entry nearest the colour on a palette device, else 0.
+int32_t palNearestIndex(COLORREF colour);
+// Values 1 to 255 become palette-index colour values (value + 0x01000000), others -1; only with
+// a palette device (without one the values stay as they are).
+void palIndexColours(int32_t count, int32_t* values);
+// Keeps the low 24 bits (the RGB part) of each value.
+void palMaskColours(int32_t count, int32_t* values);
+// Colour values of image colours: RGB without a palette device, the nearest palette entry (or
+// a newly taken one) + 0x01000000 with one; -1 where neither exists.
+void allocate_9999_image_colors(int32_t count, int32_t* colours, const uint8_t* red, const uint8_t* green,
+                                const uint8_t* blue);
+// The display's colour format: (0, greys, cube entries, user entries) below 24 bits per pixel,
+// (1, 0, 0, 0x01000000) at 24 bits and more.
+void colDisplayFormat(int32_t& trueColour, int32_t& greys, int32_t& cube, int32_t& user);

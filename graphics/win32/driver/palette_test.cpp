@@ -146,3 +146,50 @@ TEST_F(Palette, DefaultColoursAndTheConversion) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Palette, ImageColourRoutinesFollowTheDisplay) {
+  // True colour: no palette, nothing turned into indices, 24-bit format.
+  HWND w = window("");
+  ASSERT_EQ(palInit(w), 1);
+  EXPECT_EQ(palNearestIndex(RGB(255, 0, 0)), 0);
+  int32_t values[] = {0, 1, 255, 256, -3, 0x12345678};
+  palIndexColours(6, values);
+  EXPECT_EQ(values[1], 1);
+  EXPECT_EQ(values[5], 0x12345678);
+  palMaskColours(6, values);
+  EXPECT_EQ(values[4], 0x00FFFFFD);
+  EXPECT_EQ(values[5], 0x00345678);
+  int32_t t = -1, greys = -1, cube = -1, user = -1;
+  colDisplayFormat(t, greys, cube, user);
+  EXPECT_EQ(t, 1);
+  EXPECT_EQ(greys, 0);
+  EXPECT_EQ(cube, 0);
+  EXPECT_EQ(user, 0x1000000);
+  colorCapacity(32, t, greys, cube, user);
+  EXPECT_EQ(t, 1);
+  EXPECT_EQ(user, 0x1000000);
+  palReset();
+  winReset();
+  winSetScriptText("");
+  // Palette device: indices 1 to 255 become palette-index values, others -1.
+  w = window("palette on\n");
+  ASSERT_EQ(palInit(w), 1);
+  int32_t indexed[] = {0, 1, 255, 256, -3, 40};
+  palIndexColours(6, indexed);
+  EXPECT_EQ(indexed[0], -1);
+  EXPECT_EQ(indexed[1], 0x01000001);
+  EXPECT_EQ(indexed[2], 0x010000FF);
+  EXPECT_EQ(indexed[3], -1);
+  EXPECT_EQ(indexed[4], -1);
+  EXPECT_EQ(indexed[5], 0x01000028);
+  // The first entry of that colour: fixed entry 2 comes before the cube's red.
+  EXPECT_EQ(palNearestIndex(RGB(255, 0, 0)), 2);
+  EXPECT_EQ(palNearestIndex(RGB(254, 1, 0)), 2);
+  colDisplayFormat(t, greys, cube, user);
+  EXPECT_EQ(t, 0);
+  EXPECT_EQ(greys, colorGreyCount());
+  EXPECT_EQ(cube, 216);
+  EXPECT_EQ(user, colorUserCount());
+}
+}  // namespace

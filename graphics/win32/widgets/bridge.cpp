@@ -36,9 +36,7 @@ HWND windowOf(int32_t dialog) {
 // The dialog's window rectangle in pixels; false (after the error box) when it has no window.
 bool windowRect(int32_t dialog, RECT& rect) { return xlGetWindowRect(windowOf(dialog), rect) == 1; }
 
-void closeDialog(int32_t dialog) {
-  if (HWND w = windowOf(dialog)) xlSendMessage(w, WM_CLOSE, 0, 0);
-}
+void closeDialog(int32_t dialog) { dlgClose(dialog); }
 }  // namespace
 
 const FrmKeptPlacement& frmKeptPlacement() { return state().kept; }

@@ -3,6 +3,7 @@
 // translated in message domain 3.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -17,9 +18,9 @@
 
 namespace {
 // Field kinds of the form engine.
-enum FieldKind : int32_t {
+enum FormFieldKind : int32_t {
   kInput = 1, kDisplay = 2, kDisplay2 = 3, kButton = 4, kNoEcho = 5, kSlider = 6, kRadio = 7, kOwnerDraw = 8,
-  kNone = 9, kList = 10, kIconList = 12, kCheckBox = 13, kMessageLine = 15
+  kNone = 9, kList = 10, kIconList = 12, kCheckBox = 13, kMessageLine = 15, kSymbolList = 20, kSymbolRow = 30
 };
 // Field control classes: class-table rows, the status line and symbol lists.
 enum FieldClass : int32_t {
@@ -68,6 +69,8 @@ Status16 createByKind(int32_t dialog, int16_t n, int32_t kind, const std::string
     case kIconList: return ctlCreateIconList(dialog, n, t, row, column, length, truncated(b));
     case kCheckBox: return ctlCreateCheckBox(dialog, n, row, column);
     case kMessageLine: return ctlCreateStatusText(dialog, n, t);
+    case kSymbolList: return ctlCreateSymbolList(dialog, n, t, flag, row, column, length, limit);
+    case kSymbolRow: return ctlCreateSymbolRow(dialog, n, t, flag, row, column, length);
     default: return 0;
   }
 }
@@ -75,11 +78,18 @@ Status16 createByKind(int32_t dialog, int16_t n, int32_t kind, const std::string
 bool handledKind(int32_t kind) {
   switch (kind) {
     case kInput: case kDisplay: case kDisplay2: case kButton: case kNoEcho: case kSlider: case kRadio:
-    case kOwnerDraw: case kList: case kIconList: case kCheckBox: case kMessageLine:
+    case kOwnerDraw: case kList: case kIconList: case kCheckBox: case kMessageLine: case kSymbolList:
+    case kSymbolRow:
       return true;
     default:
       return false;
   }
+}
+
+// A decimal integer from the start of the text, within 32 bits; 0 when it does not start with one.
+int32_t leadingInteger(const char* text) {
+  long long v = text ? std::strtoll(text, nullptr, 10) : 0;
+  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
 }
 
 // A real number from the start of the text; 0 when it does not start with one.
@@ -99,6 +109,11 @@ bool frmFieldClass(int32_t dialog, int32_t control, int32_t& cls) {
   int16_t line = -1;
   if (statusLineControlId(dialog, line) == 1 && line == control) {
     cls = kStatusClass;
+    return true;
+  }
+  int16_t id = 0;
+  if (ctlSymbolListId(dialog, n, id) == 1) {
+    cls = kSymbolClass;
     return true;
   }
   return false;
@@ -145,7 +160,7 @@ void frmSetFieldValue(const char* text, const int32_t* number, const int32_t* co
     case kSliderClass: ctlSetSliderValue(*dialog, n, leadingReal(text)); break;
     case kStatusClass: ctlSetStatusText(*dialog, t.c_str()); break;
     // The map display takes a symbol list's selection and shows nothing of it here.
-    case kSymbolClass: break;
+    case kSymbolClass: ctlSetSymbolList(*dialog, n, number16(leadingInteger(t.c_str()))); break;
     default: *status = kFrmFailed; return;
   }
   frmPumpMessages();
@@ -187,8 +202,8 @@ void frmGetFieldValue(char* buffer, int32_t* length, const int32_t* control, con
       buffer[0] = '\0';
       ctlGetSliderText(*dialog, n, buffer, static_cast<size_t>(size));
       break;
-    // The map display numbers no symbol here.
-    case kSymbolClass: std::snprintf(buffer, static_cast<size_t>(size), "0"); break;
+    // The map display's number of the list's graphics id.
+    case kSymbolClass: ctlGetSymbolText(*dialog, n, buffer, number16(size)); break;
     default: *status = kFrmFailed; return;
   }
   *length = static_cast<int32_t>(std::strlen(buffer));
@@ -210,14 +225,15 @@ void frmFillList(const int32_t* dialog, const int32_t* control, const char*, con
   *status = kFrmDone;
 }
 
-void frmFillBitmapList(const int32_t*, const char*, const int32_t* textLength, const int32_t* a, const int32_t* b,
-                       const int32_t* kind, const int32_t*, int32_t* status) {
+void frmFillBitmapList(const int32_t* dialog, const char*, const int32_t* textLength, const int32_t* a,
+                       const int32_t* b, const int32_t* kind, const int32_t* control, int32_t* status) {
   if (*kind != 20 && *kind != 30) {
     *status = kFrmFailed;
     return;
   }
-  // No scrolled bitmap window has a graphics id of the map display here: 0.
-  dumscmC(*a, *textLength, *kind == 20 ? kSymbolSetOf20 : kSymbolSetOf30, *b, 0, *status, 0);
+  int16_t id = 0;
+  ctlSymbolListId(*dialog, number16(*control), id);
+  dumscmC(*a, *textLength, *kind == 20 ? kSymbolSetOf20 : kSymbolSetOf30, *b, id, *status, 0);
 }
 
 void frmGetListSelection(int32_t* position, const int32_t* control, const int32_t* dialog, int32_t* status) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/bmscrl.h"
 #include "graphics/win32/widgets/fitform.h"
 #include "graphics/win32/widgets/fmentry.h"
 #include "graphics/win32/widgets/internal.h"
@@ -363,3 +365,68 @@ Status16 ctlEnableGroup(int32_t dialog, int16_t number, int32_t flag) {
 Status16 ctlSetPictureText(int32_t dialog, int16_t number, const char* text, int32_t flag) {
   return picBtnCreate(dialog, number, text, flag == 0 ? int16_t{0} : int16_t{1});
 }
+
+// ---- symbol lists ----
+
+namespace {
+constexpr int kSymbolListRow = 11, kSymbolRowRow = 12;
+constexpr int32_t kSymbolSetList = 1, kSymbolSetRow = 2, kSymbolCount = 2;
+
+Status16 createSymbols(int kind, int32_t dialog, int16_t number, const char* text, int32_t flag, int32_t row,
+                       int32_t column, int32_t length, int32_t lines) {
+  bool scrolling = kind == kSymbolListRow;
+  // The creation status is not examined: the lookups below fail when there is no window.
+  ctlCreate(kind, dialog, number, text, 0, 0, 0, 0, 0);
+  int16_t id = 0;
+  Status16 s = ctlSymbolListId(dialog, number, id);
+  if (s != 1) return s;
+  dumsclC(flag, scrolling ? kSymbolSetList : kSymbolSetRow, kSymbolCount, text ? text : "", id, 0);
+  Placing p;
+  if ((s = placing(dialog, number, p)) != 1) return s;
+  s = scrolling ? fitBitmapList(p.window, p.cw, p.ch, row, column, length, lines)
+                : fitBitmapListPlain(p.window, p.cw, p.ch, row, column, length);
+  if (s != 1) return s;
+  bmscrlFitParent(p.window);
+  return ctlTableAdd(p.window, scrolling ? kFitBitmapList : kFitBitmapListPlain, number, number);
+}
+
+Status16 setSymbols(int32_t dialog, int16_t number, int16_t value, bool list) {
+  int16_t id = 0;
+  Status16 s = ctlSymbolListId(dialog, number, id);
+  if (s != 1) return s;
+  // The map display's routines for a list and for a row: both do nothing here.
+  int32_t v = value, gid = id, unused = 0;
+  if (list)
+    DUMMPQ(v, gid, unused);
+  else
+    DUMMPO(v, gid, unused);
+  return 1;
+}
+}  // namespace
+
+Status16 ctlSymbolListId(int32_t dialog, int16_t number, int16_t& id) {
+  HWND w{};
+  Status16 s = dlgWindow(dialog, w);
+  if (s != 1) return s;
+  return bmscrlGetId(w, number, id);
+}
+
+Status16 ctlCreateSymbolList(int32_t dialog, int16_t number, const char* text, int32_t flag, int32_t row,
+                             int32_t column, int32_t length, int32_t lines) {
+  return createSymbols(kSymbolListRow, dialog, number, text, flag, row, column, length, lines);
+}
+
+Status16 ctlCreateSymbolRow(int32_t dialog, int16_t number, const char* text, int32_t flag, int32_t row,
+                            int32_t column, int32_t length) {
+  return createSymbols(kSymbolRowRow, dialog, number, text, flag, row, column, length, 1);
+}
+
+Status16 ctlGetSymbolText(int32_t dialog, int16_t number, char* buffer, int16_t length) {
+  HWND w{};
+  Status16 s = dlgWindow(dialog, w);
+  if (s != 1) return s;
+  return bmscrlGetIdText(w, number, buffer, length);
+}
+
+Status16 ctlSetSymbolList(int32_t dialog, int16_t number, int16_t value) { return setSymbols(dialog, number, value, true); }
+Status16 ctlSetSymbolRow(int32_t dialog, int16_t number, int16_t value) { return setSymbols(dialog, number, value, false); }

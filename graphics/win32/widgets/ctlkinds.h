@@ -87,6 +87,9 @@ Status16 dlgFocus(int32_t dialog);
 // Flag 1 shows the dialog window, any other flag hides it.
 Status16 dlgShow(int32_t dialog, int32_t flag);
 Status16 dlgSetTitle(int32_t dialog, const char* text);
+// Closes the dialog: when it is the MDI frame's command target the frame's own menu is put back
+// and the dialog stays; otherwise its window is sent WM_CLOSE.
+Status16 dlgClose(int32_t dialog);
 // Enables (flag 1) or greys the item with that value in the bar's submenus; 1.
 Status16 dlgEnableMenuItem(int32_t dialog, int16_t item, int32_t flag);
 // Enables (flag 1) or greys the bar header at the position (from 0) and redraws the bar.
@@ -95,3 +98,17 @@ Status16 dlgEnableMenuHeader(int32_t dialog, int16_t position, int32_t flag);
 Status16 screenRect(RECT& rect);
 // The same in the dialog's units.
 Status16 dlgScreenRect(int32_t dialog, RECT& rect);
+
+// Symbol lists: scrolled bitmap windows filled by the map display (which leaves them empty
+// here); with a vertical scroll bar and lines rows high, or without one and one row high.
+Status16 ctlCreateSymbolList(int32_t dialog, int16_t number, const char* text, int32_t flag, int32_t row,
+                             int32_t column, int32_t length, int32_t lines);
+Status16 ctlCreateSymbolRow(int32_t dialog, int16_t number, const char* text, int32_t flag, int32_t row,
+                            int32_t column, int32_t length);
+// The map-display number of the list's graphics id as decimal text ("0" here).
+Status16 ctlGetSymbolText(int32_t dialog, int16_t number, char* buffer, int16_t length);
+// Hands the selection and the graphics id to the map display; 1, or the lookup status.
+Status16 ctlSetSymbolList(int32_t dialog, int16_t number, int16_t value);
+Status16 ctlSetSymbolRow(int32_t dialog, int16_t number, int16_t value);
+// The graphics id of the dialog's symbol list with that number.
+Status16 ctlSymbolListId(int32_t dialog, int16_t number, int16_t& id);

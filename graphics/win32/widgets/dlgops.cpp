@@ -3,6 +3,7 @@
 #include "graphics/win32/driver/placement.h"
 #include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/ctlkinds.h"
+#include "graphics/win32/widgets/mdiframe.h"
 #include "graphics/win32/widgets/widgets.h"
 
 Status16 dlgFocus(int32_t dialog) {
@@ -23,6 +24,14 @@ Status16 dlgSetTitle(int32_t dialog, const char* text) {
   HWND w;
   Status16 s = dlgWindow(dialog, w);
   if (s == 1) xlSetWindowText(w, text ? text : "");
+  return s;
+}
+
+Status16 dlgClose(int32_t dialog) {
+  if (dialog != 0 && mdiCommandTarget() == dialog) return mdiFrameRestoreMenu();
+  HWND w;
+  Status16 s = dlgWindow(dialog, w);
+  if (s == 1) xlSendMessage(w, WM_CLOSE, 0, 0);
   return s;
 }
 

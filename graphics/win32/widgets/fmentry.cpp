@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gavlib/mapsys/mapsys.h"
 #include "graphics/win32/widgets/bridge.h"
 #include "graphics/win32/widgets/widgets.h"
 #include "platform/gvbase/screenmodes.h"
@@ -124,6 +125,8 @@ void fmFieldAnchor(const int32_t& control, const int32_t& dialog, int32_t& x, in
   frmFieldAnchor(&control, &dialog, &x, &y);
 }
 void fmShowFree() { SHWFRE(); }
+void fmMapDummy1(int32_t* a, int32_t* b, int32_t* c) { DUMMPO(*a, *b, *c); }
+void fmMapDummy2(int32_t* a, int32_t* b, int32_t* c) { DUMMPQ(*a, *b, *c); }
 void fmAddMenuHeader(CText text, const int32_t& position, const int32_t& length, const int32_t& count,
                      const int32_t& first) {
   CBuffer t(text, length);

@@ -64,6 +64,9 @@ void fmFocusField(const int32_t& control, const int32_t& dialog, const int32_t& 
 void fmFieldAnchor(const int32_t& control, const int32_t& dialog, int32_t& x, int32_t& y);
 // Releases the base library's show list once the dialog layer has read its choices.
 void fmShowFree();
+// The map display's symbol-list calls (they do nothing here).
+void fmMapDummy1(int32_t* a, int32_t* b, int32_t* c);
+void fmMapDummy2(int32_t* a, int32_t* b, int32_t* c);
 // Menu windows: headers and items of the next bar or button column, the pulldown, sidebar and
 // block-format windows, and the matrix buttons and window (its position words may be rewritten).
 void fmAddMenuHeader(CText text, const int32_t& position, const int32_t& length, const int32_t& count,

@@ -30,7 +30,7 @@ void toUnits(int32_t dialog, int32_t x, int32_t y, int32_t& ux, int32_t& uy) {
 
 // The reference rectangle in the dialog's units; false when it cannot be had.
 bool referenceRect(int32_t dialog, int32_t reference, RECT& rect) {
-  if (reference == -2) return dlgFrameRect(dialog, grCurrentGraphicsWindow(), rect) == 1;
+  if (reference == -2) return dlgFrameRect(dialog, grCurrentWindow(), rect) == 1;
   if (reference >= 0) return dlgGetRect(reference, rect) == 1;
   if (reference <= -10) return dlgFrameRect(dialog, static_cast<int16_t>(-reference - 10), rect) == 1;
   return false;

@@ -209,5 +209,14 @@ TEST_F(MdiFrame, APulldownMenuPutsItsBarOnTheFrame) {
   EXPECT_EQ(GetParent(w), mdiClientWindow());
   EXPECT_NE(winDumpWindow(w).find(" hidden"), std::string::npos) << winDumpWindow(w);
   EXPECT_EQ(GetMenu(frame), before);
+
+  // Ending the pulldown that is the frame's command target puts the frame's own menu back and
+  // keeps its window; the sidebar, no target, is closed.
+  frmDestroyPulldown(&dialog);
+  EXPECT_EQ(GetMenu(frame), own);
+  EXPECT_EQ(mdiCommandTarget(), 0);
+  EXPECT_EQ(dlgWindow(dialog, w), 1);
+  frmDestroyPulldown(&sidebar);
+  EXPECT_NE(dlgWindow(sidebar, w), 1);
 }
 }  // namespace

@@ -102,7 +102,7 @@ Status16 attach(int32_t dialog, int16_t mode, bool newFormat) {
 
 // The rectangle the menu needs, measured on a hidden top-level dialog; false when none could be
 // made. The MDI client window is put back on every path.
-bool measureMenuWindow(bool newFormat, const WindowAnchor& anchor, WindowSize size, RECT& rect) {
+bool frmMeasureMenuWindow(bool newFormat, const WindowAnchor& anchor, WindowSize size, RECT& rect) {
   HWND client = mdiClientWindow();
   mdiSetClientWindow(HWND{});
   bool made = dlgCreate(kMeasureDialog, "Dummy", nullptr, -1, 0, startRect()) == 1;
@@ -151,7 +151,7 @@ void createMenuWindow(int32_t kind, int32_t dialog, const char* title, const int
       *status = kFrmFailed;
       return;
     }
-    measureMenuWindow(newFormat, anchor, wanted, measured);
+    frmMeasureMenuWindow(newFormat, anchor, wanted, measured);
   }
   // A sidebar gets no buttons on the MDI frame: its description is not left for the next window.
   if (mdi && !bar) menuDescFree();

@@ -42,7 +42,7 @@ void buttons(HWND hwnd, bool continueOn, bool pauseOn) {
   xlEnableDlgItem(hwnd, kPageQuit, TRUE);
 }
 
-void pageInit(HWND hwnd) {
+void pageDlgInit(HWND hwnd) {
   PageState& s = page();
   s.made = pageListFont(hwnd);
   if (s.made) xlSetFont(GetDlgItem(hwnd, kPageList), s.made);
@@ -56,7 +56,7 @@ void pageInit(HWND hwnd) {
 }
 
 // 1004 when the wait ended with Quit, else 1.
-int16_t pageWait(HWND hwnd) {
+int16_t pageDlgPageWait(HWND hwnd) {
   buttons(hwnd, true, false);
   int32_t dialog = 0;
   int16_t value = 0, action = 0;
@@ -64,19 +64,19 @@ int16_t pageWait(HWND hwnd) {
   return action == kActQuit ? kActQuit : 1;
 }
 
-void pageContinue(HWND hwnd) {
+void pageDlgContinue(HWND hwnd) {
   buttons(hwnd, false, true);
   dlgPostEvent(0, 0, kActCommand);
 }
 
-void pagePause(HWND hwnd) {
+void pageDlgPause(HWND hwnd) {
   buttons(hwnd, true, false);
   int32_t dialog = 0;
   int16_t value = 0, action = 0;
   dlgWaitEvent(dialog, value, action);
 }
 
-void pageQuit(HWND hwnd) {
+void pageDlgQuit(HWND hwnd) {
   PageState& s = page();
   if (s.font) fontDelete(s.font);
   s.font = HFONT{};
@@ -98,13 +98,13 @@ void toggleOnTop(HWND hwnd) {
 intptr_t pageDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_INITDIALOG:
-      pageInit(hwnd);
+      pageDlgInit(hwnd);
       return 1;
     case WM_COMMAND:
       switch (LOWORD(wParam)) {
-        case kPageContinue: pageContinue(hwnd); return 1;
-        case kPagePause: pagePause(hwnd); return 1;
-        case kPageQuit: pageQuit(hwnd); return 1;
+        case kPageContinue: pageDlgContinue(hwnd); return 1;
+        case kPagePause: pageDlgPause(hwnd); return 1;
+        case kPageQuit: pageDlgQuit(hwnd); return 1;
         default: return 0;
       }
     case WM_CLOSE:
@@ -122,7 +122,7 @@ intptr_t pageDlgProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM) {
 }
 
 // At most one pending message of the window; never waits and routes no keys.
-void pagePump(HWND hwnd) {
+void pageDlgPump(HWND hwnd) {
   MSG m;
   if (PeekMessage(&m, hwnd, 0, 0, PM_REMOVE)) {
     TranslateMessage(&m);
@@ -176,8 +176,8 @@ int16_t pageDlgAddLine(const char* text) {
   xlListAddString(hwnd, kPageList, text ? text : "");
   // Held at its top so that a very long listing never comes round to the waiting line again.
   if (s.lines < INT16_MAX) ++s.lines;
-  if (s.lines == kPageWaitLine) return pageWait(hwnd) == kActQuit ? -2 : 1;
-  pagePump(hwnd);
+  if (s.lines == kPageWaitLine) return pageDlgPageWait(hwnd) == kActQuit ? -2 : 1;
+  pageDlgPump(hwnd);
   return 1;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/placement.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/widgets.h"
@@ -136,6 +137,21 @@ TEST_F(Widgets, WithAnActiveLinkTheWaitPollsEvery250MsAndReturnsOnInput) {
   EXPECT_EQ(winClock() - start, 500u);
   EXPECT_EQ(link::replies, 2);
   dlgSetLinkCalls(nullptr);
+}
+
+TEST_F(Widgets, TheWaitSendsTheFrameAcceleratorsToTheActiveFrame) {
+  dialog(5, "Form");
+  int16_t id = -1;
+  ASSERT_EQ(frameCreate("Frame", RECT{0, 0, 300, 300}, 0, 0, 1, id), 1);
+  HWND frame{};
+  ASSERT_EQ(grFrameHandle(id, frame), 1);
+  EXPECT_EQ(grActiveFrame(), frame);
+  // Ctrl+D typed into the dialog is the active frame's &Quit.
+  winSetScriptText("key Form D ctrl\ncommand Form 3004\n");
+  EXPECT_EQ(wait(), (Event{5, 4, 0}));
+  EXPECT_FALSE(IsWindow(frame));
+  EXPECT_EQ(grFrameHandle(id, frame), 0);
+  EXPECT_TRUE(grActiveFrame() == HWND{});
 }
 
 namespace nest {
