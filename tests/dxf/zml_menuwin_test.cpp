@@ -236,3 +236,42 @@ TEST_F(DxfMenuSession, AMenuFromAFileAnsweringTheLastPromptKeepsTheSession) {
   EXPECT_TRUE(has(next, "2 Labels written.")) << next.output;
 }
 }  // namespace
+
+namespace {
+class DxfMenuPair : public DxfMenuWindows {};
+
+// A sidebar of a thread of its own and a shorter pulldown of the command: each window keeps
+// its own entries, so ending the pulldown leaves the sidebar's picks working, in this command
+// and when the next command opens the sidebar again.
+TEST_F(DxfMenuPair, EndingOneMenuLeavesTheOtherMenusEntries) {
+  write("side.menu", "2\nSRoads\n  Arcs  roads arcs\nSWells  wells points\nSClose  end\nSYes  y\n");
+  write("main.menu", "1\nRoads  roads arcs\nClose  end\n");
+  Outcome first =
+      run("&terminal 9999\n&thread &create t1 &menu side.menu &sidebar\n&menu main.menu &pulldown\n&thread &delete &self\n",
+          {"menu Pulldown Roads", "close Pulldown", "click left t1#25003", "click left t1#25004"}, "first");
+  ASSERT_EQ(first.exit, 0) << first.output;
+  EXPECT_TRUE(has(first, "2 Arcs written.")) << first.output;
+  EXPECT_FALSE(has(first, "unallocated string handle")) << first.output;
+  Outcome next = run("", {"dump t1 " + path("next.txt"), "click left t1#25002", "click left t1#25003",
+                          "click left t1#25004"},
+                     "next");
+  ASSERT_EQ(next.exit, 0) << next.output;
+  EXPECT_TRUE(has(next, "2 Labels written.")) << next.output;
+  EXPECT_FALSE(has(next, "unallocated string handle")) << next.output;
+  const std::string dump = read("next.txt");
+  for (const char* label : {"\"SRoads\" class button id 20000", "\"SWells\" class button id 25002",
+                            "\"SClose\" class button id 25003", "\"SYes\" class button id 25004"})
+    EXPECT_NE(dump.find(label), std::string::npos) << label << "\n" << dump;
+}
+// The same for two matrix menus: the shorter one's end leaves the other's buttons their lines.
+TEST_F(DxfMenuPair, EndingOneMatrixLeavesTheOtherMatrixsLines) {
+  write("side.mx", "3\n0 0\nSide menu\nArcs roads arcs\nClose end\nYes y\n");
+  write("main.mx", "3\n0 0\nMain menu\nRoads roads arcs\n");
+  Outcome r = run("&terminal 9999\n&thread &create t1 &menu side.mx &matrix &stripe Side\n"
+                  "&menu main.mx &matrix &stripe Main\n&thread &delete &self\n",
+                  {"click left Main#1", "close Main", "click left Side#2", "click left Side#3"}, "matrix");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r, "2 Arcs written.")) << r.output;
+  EXPECT_FALSE(has(r, "unallocated string handle")) << r.output;
+}
+}  // namespace

@@ -267,7 +267,7 @@ void frameMode(const FrameStep& step) {
         " id " + std::to_string(other));
     canvasSelect(id);
   }
-  if (step.has("current")) grSetCurrentGraphicsWindow(id);
+  if (step.has("current")) grSetCurrentWindow(id);
   if (step.has("status2")) say("status again " + std::to_string(drawStatusCreate(window, 2, "Courier New", 10, "")));
   if (int n = step.value("text", 0)) drawStatusSetText(window, std::string(static_cast<size_t>(n), 'W').c_str());
   if (step.has("disable")) {

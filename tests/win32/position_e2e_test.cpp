@@ -3,6 +3,7 @@
 // removed (snapshots read with pngtopnm), also as a serial tablet on a pseudo-terminal drives it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,25 @@ TEST(PositionEntries, TheCrosshairIsShownMovedAndRemovedExactly) {
   EXPECT_TRUE(crosshairAt(differences(before, readSnapshotPicture(d, "during.png")), 150, 150));
   EXPECT_TRUE(crosshairAt(differences(before, readSnapshotPicture(d, "moved.png")), 180, 180));
   EXPECT_TRUE(differences(before, readSnapshotPicture(d, "after.png")).empty());
+}
+
+// On a graphics frame of its own the crosshair writes the frame's drawing status line, and so
+// does every mouse move over its canvas: setting that text is no window error.
+TEST(PositionEntries, TheCrosshairOnAGraphicsFrameSetsItsStatusLineQuietly) {
+  TempDir d;
+  ProbeRun how;
+  how.steps = "noframe,quiet";
+  how.script = {"move Roads 50 50", "move Roads 60 70"};
+  how.screen.push_back("dumps " + d.file("dumps"));
+  std::filesystem::create_directory(d.path() / "dumps");
+  RunResult r = runProbeCalls(
+      d, {"GVWININIT 1", "CREATECANVAS 0 0 300 300 Roads", "STARTPOSITION 10 10", "UPDATEPOSITION 20 20", "ENDPOSITION"},
+      how);
+  expectLinesInOrder(r, {"CREATECANVAS = 0 1", "STARTPOSITION = -", "UPDATEPOSITION = -", "ENDPOSITION = -"});
+  EXPECT_EQ(r.output.find("Windows API Error"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("SetWindowText"), std::string::npos) << r.output;
+  std::string dump = fileBytes(d.path() / "dumps" / "Roads.txt");
+  EXPECT_NE(dump.find("class DrawingStatusLine id 2"), std::string::npos) << dump;
 }
 
 // A record of "(A4,2F8.0)": the key code and the point in thousandths of a unit.

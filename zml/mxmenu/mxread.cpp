@@ -52,6 +52,8 @@ int32_t readMatrix(int32_t unit) {
 
   r.items = r.widest = 0;
   for (auto& l : r.labels) Field::blank(Text(l, kLabel));
+  // The values of the last matrix belong to its stored record: none is carried into this one.
+  for (int32_t& v : r.values) v = 0;
   for (;;) {
     MNREAD(unit, counter, error, eof, line);
     if (error) return failAt("Error reading menu file at line %1%", counter, -2);

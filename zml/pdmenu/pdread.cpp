@@ -28,8 +28,16 @@ void startRead() {
   m.store.current = 0;
   m.title.set("");
   r.headers = r.choices = 0;
-  for (int i = 0; i < kHeaders; ++i) r.hdrCount[i] = r.hdrWidest[i] = 0, r.hdrEnabled[i] = 1;
-  for (int i = 0; i < kChoices; ++i) r.chEnabled[i] = 1;
+  // The handles left by the last menu belong to its stored record: a new menu starts without
+  // them, else the slots it does not fill would share (and later release) the other's texts.
+  for (int i = 0; i < kHeaders; ++i) {
+    r.hdrCount[i] = r.hdrWidest[i] = 0, r.hdrEnabled[i] = 1;
+    r.hdrText[i] = r.hdrAction[i] = r.hdrRef[i] = 0;
+  }
+  for (int i = 0; i < kChoices; ++i) {
+    r.chEnabled[i] = 1;
+    r.chText[i] = r.chAction[i] = r.chRef[i] = 0;
+  }
 }
 
 // The indented format: a line starting in column 1 is a header, an indented one a choice.

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/forwarders.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/maplink.h"
@@ -16,14 +16,14 @@
 #include "graphics/win32/widgets/widgets.h"
 #include "platform/win32/controls.h"
 
-void mapLinkIdNumber(int32_t id, int32_t& number) { DUMMPN(id, number); }
-void mapLinkIdRelease(int32_t id, int32_t& number) { DUMMPK(id, number); }
+void mapLinkIdNumber(int32_t id, int32_t& number) { fwdDUMMPN(id, number); }
+void mapLinkIdRelease(int32_t id, int32_t& number) { fwdDUMMPK(id, number); }
 void mapLinkPick(int32_t id, double x, double y, int32_t& answer) {
   auto whole = [](double v) {
     return std::isfinite(v) ? static_cast<int32_t>(std::clamp(v, -2.0e9, 2.0e9)) : 0;
   };
   int32_t ix = whole(x), iy = whole(y);
-  DUMMPP(id, ix, iy, answer);
+  fwdDUMMPP(id, ix, iy, answer);
 }
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/forwarders.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/drawstatus.h"
 #include "graphics/win32/driver/frames.h"
@@ -307,7 +307,7 @@ Status16 frameDestroy(HWND frame) {
   s = frameRecordFree(r);
   if (s != 1) return s;
   lineFreeBuffers();
-  DUMMPC(id);
+  fwdDUMMPC(id);
   return 1;
 }
 

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/forwarders.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/line.h"
@@ -211,7 +211,7 @@ Status16 canvasDragStart(HWND window, int16_t x, int16_t y) {
   Status16 s = canvasToWorld(window, x, y, wx, wy);
   if (s != 1) return s;
   int32_t step = 0, ix = truncated(wx), iy = truncated(wy);
-  DUMMPE(step, ix, iy);
+  fwdDUMMPE(step, ix, iy);
   sysSetDragStart(wx, wy);
   return grSetCursorMode(4);
 }
@@ -222,7 +222,7 @@ Status16 canvasDragMove(HWND window, int16_t x, int16_t y) {
   if (s != 1) return s;
   sysGetLastTracked(lx, ly);
   int32_t step = 1, dx = truncated(wx - lx), dy = truncated(wy - ly);
-  DUMMPE(step, dx, dy);
+  fwdDUMMPE(step, dx, dy);
   return 1;
 }
 
@@ -232,7 +232,7 @@ Status16 canvasDragEnd(HWND window, int16_t x, int16_t y) {
   if (s != 1) return s;
   sysGetDragStart(sx, sy);
   int32_t step = 2, dx = truncated(wx - sx), dy = truncated(wy - sy);
-  DUMMPE(step, dx, dy);
+  fwdDUMMPE(step, dx, dy);
   sysSetDragMode(0);
   return grSetCursorMode(0);
 }

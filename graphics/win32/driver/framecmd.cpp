@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/forwarders.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/drawstatus.h"
@@ -81,7 +81,7 @@ Status16 runCommand(const FrameRecord& r, int16_t command) {
   auto zoom = [&](int32_t how, double a, double b, double c, double d, int32_t id) {
     int32_t ia = whole(a), ib = whole(b), ic = whole(c), idd = whole(d);
     ++mapCalls;
-    DUMMPH(id, how, ia, ib, ic, idd);
+    fwdDUMMPH(id, how, ia, ib, ic, idd);
   };
   switch (command) {
     case kFrameCmdCreate:
@@ -93,7 +93,7 @@ Status16 runCommand(const FrameRecord& r, int16_t command) {
       if (!gather(r, 5, false, x1, y1, x2, y2)) return 0;
       int32_t ix = whole(x1), iy = whole(y1);
       ++mapCalls;
-      DUMMPG(frameId, ix, iy);
+      fwdDUMMPG(frameId, ix, iy);
       break;
     }
     case kFrameCmdZoomIn:
@@ -115,7 +115,7 @@ Status16 runCommand(const FrameRecord& r, int16_t command) {
       return 1;
     }
     case kFrameCmdFullview:
-      GTOBND(kind, x1, y1, x2, y2);
+      fwdGTOBND(kind, x1, y1, x2, y2);
       if (!(x2 >= x1 && y2 >= y1)) return 0;
       zoom(3, x1, y1, x2, y2, external);
       return 1;
@@ -123,7 +123,7 @@ Status16 runCommand(const FrameRecord& r, int16_t command) {
       if (!gather(r, 13, false, x1, y1, x2, y2)) return 0;
       int32_t zero = 0, ix = whole(x1), iy = whole(y1);
       ++mapCalls;
-      DUMMPI(frameId, zero, ix, iy);
+      fwdDUMMPI(frameId, zero, ix, iy);
       break;
     }
     case kFrameCmdRedisplay: return canvasRedraw(r.id);

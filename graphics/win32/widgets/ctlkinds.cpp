@@ -397,9 +397,9 @@ Status16 setSymbols(int32_t dialog, int16_t number, int16_t value, bool list) {
   // The map display's routines for a list and for a row: both do nothing here.
   int32_t v = value, gid = id, unused = 0;
   if (list)
-    DUMMPQ(v, gid, unused);
+    fmMapDummy2(&v, &gid, &unused);
   else
-    DUMMPO(v, gid, unused);
+    fmMapDummy1(&v, &gid, &unused);
   return 1;
 }
 }  // namespace
