@@ -295,16 +295,21 @@ std::size_t dataFiles(bool& oneNameEach) {
   }
   return n;
 }
+// A coverage of one arc from (0, 0) to (10, 5) with its corner tics and its TIC and BND tables.
+int32_t oneArcCoverage(const char* name) {
+  int32_t st = 0;
+  COVCRE(Field::of(name), st);
+  std::vector<double> xy{0, 0, 10, 5};
+  PUTLIN(1, 2, xy);
+  COVCLS(Field::of(name));
+  EXTCOV(Field::of(name), 4, st);
+  return st;
+}
 }  // namespace
 
 TEST_F(Tables, TicAndBoundaryTablesFollowTheirFilesEachOnItsOwn) {
   int32_t st = 0, h = 0;
-  COVCRE(Field::of("K"), st);
-  std::vector<double> xy{0, 0, 10, 5};
-  PUTLIN(1, 2, xy);
-  COVCLS(Field::of("K"));
-  EXTCOV(Field::of("K"), 4, st);
-  ASSERT_EQ(st, 0);
+  ASSERT_EQ(oneArcCoverage("K"), 0);
   EXPECT_EQ(column("K.TIC", "XTIC"), (std::vector<double>{10, 0, 0, 10}));
   auto bnd = dataFileOf("K.BND");
   ASSERT_NE(bnd.second, 0u);
@@ -329,11 +334,7 @@ TEST_F(Tables, TicAndBoundaryTablesFollowTheirFilesEachOnItsOwn) {
 
 TEST_F(Tables, ARenamedCoverageKeepsEveryTableOnceWithItsRows) {
   int32_t st = 0, h = 0;
-  COVCRE(Field::of("SRC"), st);
-  std::vector<double> xy{0, 0, 10, 5};
-  PUTLIN(1, 2, xy);
-  COVCLS(Field::of("SRC"));
-  EXTCOV(Field::of("SRC"), 4, st);
+  ASSERT_EQ(oneArcCoverage("SRC"), 0);
   // One table with an item named after the coverage (rewritten under the new name), one without.
   for (const char* t : {"SRC.ACODE", "SRC.PCODE"}) {
     TBLDEF(Field::of(t), Field::of("tablo"), Field::of("GAV"), 0, h, st);
