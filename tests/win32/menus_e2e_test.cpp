@@ -68,11 +68,11 @@ TEST(MenuWindows, AFittedFormsSnapshotIsAsWideAsTheForm) {
   TempDir d;
   RunResult first = runProgram("/bin/sh", {"-c", "command -v pngtopnm"}, d.path());
   if (first.exit != 0) GTEST_SKIP() << "netpbm (pngtopnm) is not installed";
-  RunResult r = menuprobe(d, {"snapshot Fitted fitted.png"});
+  RunResult r = menuprobe(d, {"snapshot Fitted " + d.file("fitted.png")});
   std::vector<int> size = numbers(r.output, "fitted ");
   ASSERT_EQ(size.size(), 2u) << r.output;
   RunResult pnm = runProgram("/bin/sh", {"-c", "pngtopnm fitted.png >fitted.pnm 2>pngtopnm.err && head -c 20 fitted.pnm"}, d.path());
-  ASSERT_EQ(pnm.exit, 0) << pnm.output;
+  ASSERT_EQ(pnm.exit, 0) << pnm.output << fileBytes(d.path() / "pngtopnm.err") << r.output;
   std::istringstream header(pnm.output);
   std::string magic;
   int w = 0, h = 0;
