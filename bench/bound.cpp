@@ -1,6 +1,7 @@
 // The read-decode-write bound of bench/compare.sh: the least work a converter of the file must
 // do, read in large blocks, every number decoded, the coordinates written out in large blocks.
-// Usage: bound dxf|dgn|geojson IN OUT, or bound any text|bin BYTES OUT IN... for the other
+// Usage: bound dxf|dgn|geojson IN OUT [BYTES] (BYTES: at least that many bytes written, the
+// decoded values written again until then), or bound any text|bin BYTES OUT IN... for the other
 // conversions: every input file read (a directory: the files under it), its numbers decoded (a
 // text file: every number of it; a binary file: every 32-bit word, byte-swapped), and BYTES of
 // output written from them (text: the numbers formatted; bin: the words).
@@ -28,6 +29,7 @@ std::string readAll(const char* path) {
 struct Out {
   std::FILE* f;
   std::vector<char> buf;
+  std::size_t written = 0;
   void put(const void* p, std::size_t n) {
     const char* c = static_cast<const char*>(p);
     buf.insert(buf.end(), c, c + n);
@@ -35,7 +37,19 @@ struct Out {
   }
   void flush() {
     std::fwrite(buf.data(), 1, buf.size(), f);
+    written += buf.size();
     buf.clear();
+  }
+  // Writes the block last held again until `bytes` are written in all.
+  void fill(std::size_t bytes) {
+    std::vector<char> last = buf;
+    flush();
+    if (last.size() < (1 << 16)) last.resize(1 << 16, ' ');
+    while (written < bytes) {
+      std::size_t n = std::min(last.size(), bytes - written);
+      std::fwrite(last.data(), 1, n, f);
+      written += n;
+    }
   }
 };
 
@@ -185,14 +199,15 @@ int any(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   if (argc >= 6 && std::strcmp(argv[1], "any") == 0) return any(argc, argv);
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: bound dxf|dgn|geojson IN OUT | bound any text|bin BYTES OUT IN...\n");
+  if (argc != 4 && argc != 5) {
+    std::fprintf(stderr, "usage: bound dxf|dgn|geojson IN OUT [BYTES] | bound any text|bin BYTES OUT IN...\n");
     return 2;
   }
   std::string s = readAll(argv[2]);
   Out out{std::fopen(argv[3], "wb"), {}};
   if (!out.f) return 1;
   long n = std::strcmp(argv[1], "dxf") == 0 ? dxf(s, out) : std::strcmp(argv[1], "dgn") == 0 ? dgn(s, out) : geojson(s, out);
+  if (argc == 5) out.fill(std::strtoull(argv[4], nullptr, 10));
   out.flush();
   std::fclose(out.f);
   std::printf("%ld\n", n);

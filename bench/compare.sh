@@ -74,18 +74,28 @@ measure() {
 layers=$'$rest\ny\n'
 
 # bytes PATH...: the bytes of the files named (directories: of the files under them).
-bytes() { find "$@" -type f -printf '%s\n' 2>/dev/null | awk '{s += $1} END {print s + 0}'; }
+bytes() { { find "$@" -type f -printf '%s\n' 2>/dev/null || true; } | awk '{s += $1} END {print s + 0}'; }
+
+# written COMMAND...: runs the command; $added is then the number of bytes by which the run
+# directory's linkage and attribute tables (TABLO) grew, a part of what the conversion wrote.
+written() {
+  local before
+  before=$(bytes tablo)
+  "$@"
+  added=$(($(bytes tablo) - before))
+}
 
 # pair NAME SIZE OUTKIND OUTPUTS INPUTS -- COMMAND...: the conversion, then its bound: the
 # generic read-decode-write loop over the same inputs writing as many bytes as the conversion
-# wrote (OUTPUTS and INPUTS are space-separated path lists, relative to the run directory).
+# wrote, its tables included (OUTPUTS and INPUTS are space-separated path lists, relative to the
+# run directory).
 pair() {
   local name=$1 size=$2 kind=$3 outputs=$4 inputs=$5
   shift 6
-  measure "$name" "$size" ours "$@"
+  written measure "$name" "$size" ours "$@"
   # shellcheck disable=SC2086
   [ "$(tail -1 "$results" | cut -f4)" = format-limit ] ||
-    measure "$name" "$size" bound "$BUILD/bench/bound" any "$kind" "$(bytes $outputs)" "$w/any.bound" $inputs
+    measure "$name" "$size" bound "$BUILD/bench/bound" any "$kind" "$(($(bytes $outputs) + added))" "$w/any.bound" $inputs
   rm -f "$w/any.bound"
 }
 
@@ -100,14 +110,19 @@ for n in $SIZES; do
     gav=("$bin/gavexec" --session "$w/.gav")
     echo "size $n, run $r" >&2
     printf '%s' "$layers" >layers.txt
-    INPUT=layers.txt measure dxfimport "$n" ours "${gav[@]}" dxfimport "$in/in.dxf" dx
+    INPUT=layers.txt written measure dxfimport "$n" ours "${gav[@]}" dxfimport "$in/in.dxf" dx
+    dxbytes=$(($(bytes dx) + added))
     measure dxfimport "$n" ogr-geojson ogr2ogr -f GeoJSON dx.geojson "$in/in.dxf"
     measure dxfimport "$n" ogr-gpkg ogr2ogr -f GPKG dx.gpkg "$in/in.dxf"
-    measure dxfimport "$n" bound "$BUILD/bench/bound" dxf "$in/in.dxf" dx.bound
-    INPUT=layers.txt measure igdsimport "$n" ours "${gav[@]}" igdsimport "$in/in.dgn" dg 1 -1000000 -1000000 2000000 2000000 1 20
+    # The bound writes as many bytes as the import wrote: the coverage and its attribute tables.
+    measure dxfimport "$n" bound "$BUILD/bench/bound" dxf "$in/in.dxf" dx.bound "$dxbytes"
+    INPUT=layers.txt written measure igdsimport "$n" ours "${gav[@]}" igdsimport "$in/in.dgn" dg 1 -1000000 -1000000 2000000 2000000 1 20
+    dgbytes=$(($(bytes dg) + added))
     measure igdsimport "$n" ogr-geojson ogr2ogr -f GeoJSON dg.geojson "$in/in.dgn"
     measure igdsimport "$n" ogr-gpkg ogr2ogr -f GPKG dg.gpkg "$in/in.dgn"
-    measure igdsimport "$n" bound "$BUILD/bench/bound" dgn "$in/in.dgn" dg.bound
+    # The bound reads the DGN and writes as many bytes as the import wrote (the coverage and its
+    # tables), like the pair of the GDAL-written DGN below; the vertices alone are a fraction.
+    measure igdsimport "$n" bound "$BUILD/bench/bound" any bin "$dgbytes" dg.bound "$in/in.dgn"
     measure igdsexport "$n" ours "${gav[@]}" igdsexport dx out.dgn
     measure igdsexport "$n" ogr-dgn ogr2ogr -f DGN ogr.dgn "$in/in.geojson"
     # The bound of igdsexport reads what it reads: the binary coverage.
@@ -124,11 +139,12 @@ for n in $SIZES; do
     mkdir -p vdx
     pair vdxconvert "$n" text vdx vws -- "${gav[@]}" vdxconvert COVER vws vdx/out.set
     # Attribute linkages into the linkage tables and back onto the elements, in a workspace of
-    # their own (its TABLO directory apart from the other outputs').
+    # their own (its TABLO directory apart from the other outputs'); the export's bound reads
+    # the linkage tables as the export does.
     mkdir -p links
     (cd links && printf '%s' $'$rest item\ny\n' >links.txt &&
       INPUT=links.txt pair igdsimport-links "$n" bin lk "$in/links.dgn" -- "${gav[@]}" igdsimport "$in/links.dgn" lk 1 -1000000 -1000000 2000000 2000000 1 20 &&
-      pair igdsexport-links "$n" bin links-out.dgn lk -- "${gav[@]}" igdsexport lk links-out.dgn 0 2)
+      pair igdsexport-links "$n" bin links-out.dgn "lk tablo" -- "${gav[@]}" igdsexport lk links-out.dgn 0 2)
     rm -f ./*.geojson ./*.gpkg ./*.bound ogr.dgn
     if [ "$r" != 1 ] || [ "$n" != 100000 ]; then cd "$WORK" && rm -rf "$w"; fi
   done

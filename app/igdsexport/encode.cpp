@@ -32,7 +32,8 @@ int32_t igxGetPair(int32_t n) {
 }
 int32_t igxTrunc32(double v) {
   if (!std::isfinite(v)) return 0;
-  return static_cast<int32_t>(std::trunc(std::clamp(v, kMin32, kMax32)));
+  // The conversion truncates toward zero; the clamp keeps it in range.
+  return static_cast<int32_t>(std::clamp(v, kMin32, kMax32));
 }
 
 int32_t igxNearest32(double v) { return igxTrunc32(std::round(v)); }

@@ -353,8 +353,8 @@ struct InSlot {
   std::size_t len;  // characters of a field
 };
 
-std::vector<InSlot> flatten(std::span<const FormatIn> values) {
-  std::vector<InSlot> out;
+void flatten(std::span<const FormatIn> values, std::vector<InSlot>& out) {
+  out.clear();
   for (const FormatIn& f : values) {
     if (f.kind() == FormatIn::Kind::Field) {
       out.push_back(InSlot{f.kind(), f.ptr(), f.size()});
@@ -370,31 +370,29 @@ std::vector<InSlot> flatten(std::span<const FormatIn> values) {
       }
     }
   }
-  return out;
 }
 
-std::string stripBlanks(std::string_view f) {
-  std::string s;
-  for (char c : f)
-    if (c != ' ' && c != '\t') s.push_back(c);
-  return s;
-}
-
-bool parseInt(std::string_view field, int32_t& v) {
-  std::string s = stripBlanks(field);
-  if (s.empty()) {
+// An integer field: blanks and tabs anywhere are passed over, as if the field had none.
+bool parseInt(std::string_view s, int32_t& v) {
+  std::size_t k = 0;
+  auto blanks = [&] {
+    while (k < s.size() && (s[k] == ' ' || s[k] == '\t')) ++k;
+  };
+  blanks();
+  if (k == s.size()) {
     v = 0;
     return true;
   }
-  std::size_t k = 0;
   bool neg = false;
-  if (s[0] == '+' || s[0] == '-') {
-    neg = s[0] == '-';
+  if (s[k] == '+' || s[k] == '-') {
+    neg = s[k] == '-';
     ++k;
+    blanks();
   }
   if (k == s.size()) return false;
   long long n = 0;
   for (; k < s.size(); ++k) {
+    if (s[k] == ' ' || s[k] == '\t') continue;
     if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
     n = n * 10 + (s[k] - '0');
     if (n > 2147483648LL) return false;
@@ -406,26 +404,32 @@ bool parseInt(std::string_view field, int32_t& v) {
 }
 
 // A real field: sign, digits, an optional point, an optional exponent (E, D, Q or a bare sign).
-// Without a point the last `decimals` digits are the fraction.
-bool parseReal(std::string_view field, int decimals, double& v) {
-  std::string s = stripBlanks(field);
-  if (s.empty()) {
+// Without a point the last `decimals` digits are the fraction. Blanks and tabs anywhere are
+// passed over. The number is rewritten as sign, digits and a decimal exponent in `text` (room
+// for the field's characters and 24 more) and decoded from there.
+bool parseRealInto(std::string_view field, int decimals, double& v, char* text) {
+  std::size_t k = 0;
+  auto blanks = [&] {
+    while (k < field.size() && (field[k] == ' ' || field[k] == '\t')) ++k;
+  };
+  auto at = [&] { return field[k]; };
+  blanks();
+  if (k == field.size()) {
     v = 0.0;
     return true;
   }
-  std::size_t k = 0;
-  std::string sign;
-  if (s[0] == '+' || s[0] == '-') {
-    if (s[0] == '-') sign = "-";
+  char* t = text;
+  if (at() == '+' || at() == '-') {
+    if (at() == '-') *t++ = '-';
     ++k;
   }
-  std::string digits;
+  const char* digits = t;
   long fracDigits = 0;
   bool point = false;
-  for (; k < s.size(); ++k) {
-    char c = s[k];
+  for (blanks(); k < field.size(); ++k, blanks()) {
+    char c = at();
     if (std::isdigit(static_cast<unsigned char>(c))) {
-      digits.push_back(c);
+      *t++ = c;
       if (point) ++fracDigits;
     } else if (c == '.' && !point) {
       point = true;
@@ -433,32 +437,45 @@ bool parseReal(std::string_view field, int decimals, double& v) {
       break;
     }
   }
-  if (digits.empty()) return false;
+  if (t == digits) return false;
   long exp = 0;
-  if (k < s.size()) {
-    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[k])));
+  if (k < field.size()) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(at())));
     if (c == 'E' || c == 'D' || c == 'Q') ++k;
     else if (c != '+' && c != '-') return false;
+    blanks();
     bool eneg = false;
-    if (k < s.size() && (s[k] == '+' || s[k] == '-')) {
-      eneg = s[k] == '-';
+    if (k < field.size() && (at() == '+' || at() == '-')) {
+      eneg = at() == '-';
       ++k;
     }
-    if (k == s.size()) return false;
-    for (; k < s.size(); ++k) {
-      if (!std::isdigit(static_cast<unsigned char>(s[k]))) return false;
-      if (exp < 100000) exp = exp * 10 + (s[k] - '0');
+    blanks();
+    if (k == field.size()) return false;
+    for (; k < field.size(); ++k, blanks()) {
+      if (!std::isdigit(static_cast<unsigned char>(at()))) return false;
+      if (exp < 100000) exp = exp * 10 + (at() - '0');
     }
     if (eneg) exp = -exp;
   }
   exp -= point ? fracDigits : decimals;
-  std::string text = sign + digits + "e" + std::to_string(exp);
+  *t++ = 'e';
+  t = std::to_chars(t, t + 22, exp).ptr;
+  *t = '\0';
   // from_chars rounds as strtod does, without its locale; values out of range (where it leaves
   // the result alone) go through strtod for its infinity or zero.
   double parsed = 0.0;
-  auto r = std::from_chars(text.data(), text.data() + text.size(), parsed);
-  v = r.ec == std::errc() && r.ptr == text.data() + text.size() ? parsed : std::strtod(text.c_str(), nullptr);
+  auto r = std::from_chars(text, t, parsed);
+  v = r.ec == std::errc() && r.ptr == t ? parsed : std::strtod(text, nullptr);
   return true;
+}
+
+bool parseReal(std::string_view field, int decimals, double& v) {
+  if (field.size() <= 64) {
+    char text[64 + 24];
+    return parseRealInto(field, decimals, v, text);
+  }
+  std::string text(field.size() + 24, '\0');
+  return parseRealInto(field, decimals, v, text.data());
 }
 
 // Column access that treats everything beyond the record as blanks.
@@ -494,7 +511,9 @@ int32_t readValue(const InSlot& s, const Desc& d, const std::string& rec, std::s
     }
     return kFmtBadFormat;
   }
-  std::string f = columns(rec, pos, static_cast<std::size_t>(d.w));
+  // A number's columns: blanks beyond the record are passed over as those inside it are.
+  std::string_view f = pos < rec.size() ? std::string_view(rec).substr(pos, static_cast<std::size_t>(d.w))
+                                        : std::string_view();
   pos += static_cast<std::size_t>(d.w);
   if (d.code == 'I') {
     if (s.kind != FormatIn::Kind::Int) return kFmtBadFormat;
@@ -517,7 +536,9 @@ int32_t readRecords(std::string_view format, std::span<const FormatIn> values, c
   const Compiled* found = compiled(format);
   if (!found) return kFmtBadFormat;
   const Compiled& c = *found;
-  std::vector<InSlot> slots = flatten(values);
+  // The list's scalars, in storage kept from call to call (a record is read at a time).
+  thread_local std::vector<InSlot> slots;
+  flatten(values, slots);
   std::string rec;
   if (int32_t st = next(rec); st != kFmtOk) return st;
   std::size_t pos = 0, vi = 0, i = 0;

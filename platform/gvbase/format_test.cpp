@@ -118,6 +118,16 @@ TEST(Format, ReadsFieldsWithImpliedDecimalsAndBlankRules) {
       {"(F8.3)", "  1.5E  ", 0.0, kFmtData},
       {"(10X,F5.1)", "0123456789 12.5", 12.5, kFmtOk},
       {"(47X,F3.0)", "99999999999999999999999999999999999999999999999 12", 12.0, kFmtOk},
+      {"(F10.3)", " - 1.5E 2 ", -150.0, kFmtOk},  // blanks inside the sign and exponent too
+      {"(F10.3)", " 1.5E- 2  ", 0.015, kFmtOk},
+      {"(F8.3)", "\t12.5\t  ", 12.5, kFmtOk},
+      {"(F8.3)", " 1.5E+  ", 0.0, kFmtData},
+      {"(F8.3)", " 1.5E2x ", 0.0, kFmtData},
+      {"(F8.3)", " 1.2.3  ", 0.0, kFmtData},
+      {"(F8.3)", " 1.5E999", HUGE_VAL, kFmtOk},  // out of range: strtod's infinity
+      // A field wider than most, its digits spread over it.
+      {"(F80.2)", "                                  1   2   3   4   5   6   7   8   9   0  .  2  5",
+       1234567890.25, kFmtOk},
   };
   for (const auto& c : cases) {
     double v = -99.0;
@@ -140,6 +150,9 @@ TEST(Format, ReadsFieldsWithImpliedDecimalsAndBlankRules) {
       {"(I5)", "  +  ", 0, kFmtData},    {"(I12)", "  9999999999", 0, kFmtData},
       {"(I12)", " -2147483648", INT32_MIN, kFmtOk},
       {"(10X,I5,10X,I5)", "          ", 0, kFmtOk},
+      {"(I6)", " -  42", -42, kFmtOk},   {"(I11)", " 2147483647", INT32_MAX, kFmtOk},
+      {"(I11)", " 2147483648", 0, kFmtData}, {"(I5)", "\t 7\t ", 7, kFmtOk},
+      {"(I5)", "  -  ", 0, kFmtData},
   };
   for (const auto& c : ints) {
     int32_t v = -99;

@@ -90,8 +90,14 @@ void MESFUL(CText templ, Text out) { MESSUB(templ, out); }
 void MESOFF(int32_t level) { ms().offLevel = level; }
 void MESON() { ms().offLevel = 0; }
 int32_t VALMES() { return ms().offLevel; }
+namespace {
+bool (*messageWindowQuery)() = nullptr;
+}  // namespace
+void gvSetMessageWindowQuery(bool (*windowed)()) { messageWindowQuery = windowed; }
+
 int32_t VALMES(int32_t code) {
   switch (code) {
+    case 3: return messageWindowQuery && messageWindowQuery() ? 1 : 0;
     case 1: return gvMessageDecimals();
     case 2: return ms().offLevel == 0 ? 1 : 0;
     case 4: return ms().offLevel;

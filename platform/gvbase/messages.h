@@ -35,7 +35,8 @@ void MESOFF(int32_t level);
 void MESON();
 int32_t VALMES();
 // A message setting by code: 2 one while messages are on, 3 one while messages show in windows
-// (never here), 4 the off level, 9 -1 without a watch file, else 1; 0 for other codes.
+// (as the registered window query says), 4 the off level, 9 -1 without a watch file, else 1;
+// 0 for other codes.
 int32_t VALMES(int32_t code);
 // The severity of the messages since the last reset (0 none, 1 warning, 2 error) and its reset.
 void MESSEV(int32_t& severity);
@@ -89,3 +90,6 @@ LineSink gvSetLineSink(LineSink sink);
 void gvTerminalLine(Severity sev, const std::string& line);
 // Sends one line to the installed sink.
 void gvEmitLine(Severity sev, const std::string& line);
+
+// Form engine: the display layer tells whether messages show in windows (VALMES 3); null: never.
+void gvSetMessageWindowQuery(bool (*windowed)());

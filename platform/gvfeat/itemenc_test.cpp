@@ -192,3 +192,44 @@ TEST(ItemEncoding, TextsAndItemsOutsideTheRow) {
     EXPECT_EQ(r, std::vector<char>(kRow, '#'));
   }
 }
+
+// Decoding numeric items: every text gives strtod's value of the field without its blanks (the
+// sign of zero included), and status -2 where strtod does not take the whole field.
+TEST(ItemDecoding, NumbersReadAsStrtodReadsThem) {
+  const char* texts[] = {"42",        "   42",          "42   ",          "  -7  ",          "0",
+                         "-0",        "000123",         "999999999999999", "-999999999999999",
+                         "9999999999999999", "12345678901234567890", "-12345678901234567890",
+                         "1.5",       "-0.25",          "1e3",             "+3",              "0x10",
+                         "-",         "4-2",            "12a",             "1 2",             ".5"};
+  for (int32_t type : {kTblInt, kTblNum}) {
+    for (const char* text : texts) {
+      // Int items are at most 16 wide, numbers 32: the texts padded to a width of their own.
+      const std::size_t width = type == kTblInt ? 16 : 24;
+      std::string field = text;
+      if (field.size() > width) continue;
+      field.resize(width, ' ');
+      std::vector<char> row(kRow, '#');
+      std::memcpy(row.data() + kStart - 1, field.data(), field.size());
+      double v = 99;
+      int32_t st = 99;
+      tblItemValue(CText(row.data(), row.size()), kRow, item(type, static_cast<int32_t>(width), 2), v, st);
+      std::string bare = field.substr(field.find_first_not_of(' '));
+      bare = bare.substr(0, bare.find_last_not_of(' ') + 1);
+      char* end = nullptr;
+      double want = std::strtod(bare.c_str(), &end);
+      std::string what = std::string("type ") + std::to_string(type) + " \"" + text + "\"";
+      EXPECT_EQ(st, *end == '\0' ? 0 : -2) << what;
+      EXPECT_EQ(v, want) << what;
+      EXPECT_EQ(std::signbit(v), std::signbit(want)) << what;
+    }
+  }
+}
+
+TEST(ItemDecoding, BlankFieldIsZero) {
+  std::vector<char> row(kRow, ' ');
+  double v = 99;
+  int32_t st = 99;
+  tblItemValue(CText(row.data(), row.size()), kRow, item(kTblNum, 8, 2), v, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(v, 0);
+}

@@ -267,11 +267,25 @@ void tblItemValue(CText buf, const int32_t& buflen, const TblItem& item, double&
     case kTblDate:
     case kTblInt:
     case kTblNum: {
-      std::string t = trimmed(CText(f, w));
-      if (t.empty()) return;
-      // Plain decimal numbers through from_chars (it rounds as strtod does); anything else, and
+      std::string_view t = Field::view(CText(f, w));
+      std::size_t lead = t.find_first_not_of(' ');
+      if (lead == std::string_view::npos) return;
+      t.remove_prefix(lead);
+      // Whole numbers of up to 15 digits (exact in a double) summed digit by digit; other plain
+      // decimal numbers through from_chars (it rounds as strtod does); anything else, and
       // values out of its range, through strtod.
-      if (t[0] != '+' && t.find_first_not_of("0123456789.-eE") == std::string::npos) {
+      {
+        const std::size_t first = t[0] == '-' ? 1 : 0;
+        std::size_t i = first;
+        int64_t n = 0;
+        while (i < t.size() && i - first < 15 && t[i] >= '0' && t[i] <= '9') n = n * 10 + (t[i++] - '0');
+        if (i == t.size() && i > first) {
+          const bool neg = first == 1;
+          value = neg ? -static_cast<double>(n) : static_cast<double>(n);
+          return;
+        }
+      }
+      if (t[0] != '+' && t.find_first_not_of("0123456789.-eE") == std::string_view::npos) {
         double v = 0;
         auto r = std::from_chars(t.data(), t.data() + t.size(), v);
         if (r.ec == std::errc() && r.ptr == t.data() + t.size()) {
@@ -279,8 +293,9 @@ void tblItemValue(CText buf, const int32_t& buflen, const TblItem& item, double&
           return;
         }
       }
+      std::string z(t);
       char* end = nullptr;
-      value = std::strtod(t.c_str(), &end);
+      value = std::strtod(z.c_str(), &end);
       if (!end || *end != '\0') status = -2;
       return;
     }

@@ -26,7 +26,8 @@ TEST_F(DxfDisplay, WindowedDirectivesWithATerminalWithoutWindows) {
   EXPECT_EQ(r.output.find("Terminal type has not been set with the &TERMINAL directive"), std::string::npos) << r.output;
   // The pulldown opens as a window; closed by the user, its source ends and the terminal takes over.
   EXPECT_EQ(r.output.find("Unable to get input from menu"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("Hit <return> to continue"), std::string::npos) << r.output;
+  // Messages show in windows in this class: the pause prompt is the window's.
+  EXPECT_NE(r.output.find("Press OK to continue"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("this line answers the pause"), r.output.rfind("this line answers the pause"));
   EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
 }

@@ -211,7 +211,7 @@ TEST_F(DxfMenuSession, TheNextCommandReopensTheMenuWindowInPlace) {
 TEST_F(DxfMenuSession, AFormMenuEndsItsSourceAndKeepsTheSession) {
   write("f.menu", "7\nName %n\n%n INPUT v 10 CHARACTER\n");
   Outcome r = run("&sv keep = kept\n&terminal 9999\n&menu f.menu &form &pinaction '&type pinned'\nroads arcs\nend\ny\n",
-                  {}, "form");
+                  {"close Form"}, "form");
   ASSERT_EQ(r.exit, 0) << r.output;
   EXPECT_FALSE(has(r, "bad record (MNLOAD)")) << r.output;
   EXPECT_TRUE(has(r, "\npinned\n")) << r.output;

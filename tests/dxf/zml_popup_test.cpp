@@ -119,20 +119,22 @@ TEST_F(DxfPopup, OtherAndNoneStandBeforeTheEntries) {
 namespace {
 class DxfPopupEmpty : public DxfWorkspace {};
 
-// "_other_" is asked at the terminal (the response form has no window yet); a list with no
-// entries and no "_other_" shows "Nothing to select" with "OK" and chooses nothing.
+// "_other_" is asked in the response form; a list with no entries and no "_other_" shows
+// "Nothing to select" with "OK" and chooses nothing.
 TEST_F(DxfPopupEmpty, OtherIsAskedAndAnEmptyListHasNothingToSelect) {
   std::filesystem::create_directory(dir_ / "empty");
   std::string dump = (dir_ / "nothing.txt").string();
   std::ofstream((dir_ / "events.txt").string()) << "select Popup#1101 0 double\n"
+                                                << "text Response#2 \"delta\"\n"
+                                                << "click left Response#3\n"
                                                 << "dump \"Nothing to select\" " << dump << "\n"
                                                 << "select \"Nothing to select#1101\" 0 double\n";
   Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "other"},
-                          "&terminal 9999\n&type [getchoice alpha beta -none -other]\ndelta\n"
+                          "&terminal 9999\n&type [getchoice alpha beta -none -other]\n"
                           "&type [getcover empty -none]\nroads arcs\nend\ny\n",
                           {{"GAV_WIN32_SCRIPT", (dir_ / "events.txt").string()}});
   ASSERT_EQ(r.exit, 0) << r.output;
-  EXPECT_NE(r.output.find("Enter choice: delta\ndelta\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("&type [getchoice alpha beta -none -other]\ndelta\n"), std::string::npos) << r.output;
   std::size_t at = r.output.find("&type [getcover empty -none]\n");
   ASSERT_NE(at, std::string::npos) << r.output;
   EXPECT_EQ(r.output.substr(at + 29, 2), " \n") << r.output;

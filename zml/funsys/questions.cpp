@@ -1,6 +1,6 @@
 // [RESPONSE] and [GETCHAR]: a line or one key from the terminal, recorded in the watch file.
-// EVLHLP has switched messages on around the call. In this system messages never show in
-// windows, so the windowed question form is not reached.
+// EVLHLP has switched messages on around the call. While messages show in windows the
+// question is asked in the response form instead.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/gvbase/ttread.h"
 #include "platform/gvbase/watch.h"
 #include "zml/funsys/funsys.h"
+#include "zml/smgsys/popup.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/zmlmsg.h"
 
@@ -38,11 +39,17 @@ void FUNRSP(CText prompt, CText deflt, const int32_t& echo, Text result, int32_t
   std::string p;
   if (!unquotePrompt(prompt, kAnswer, p, status)) return;
   MESFSH();
-  p += ": ";
   // Read into more than the answer holds, so that an over-long line can be told.
   Chars<4096> line;
   int32_t n = 0, st = 0;
-  if (echo) {
+  const bool windowed = VALMES(3) == 1;
+  if (windowed) {
+    std::string_view d(deflt.data(), Field::len(deflt));
+    SMGRSP(Field::of(p), Field::of(d), echo, line, n, st);
+  }
+  p += ": ";
+  if (windowed) {
+  } else if (echo) {
     int32_t plen = static_cast<int32_t>(p.size());
     ZMLSPR(Field::of(p), plen);
     PRMZML(Field::of(p), plen);

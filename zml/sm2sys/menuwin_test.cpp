@@ -9,6 +9,7 @@
 
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/bridge.h"
+#include "graphics/win32/widgets/fmentry.h"
 #include "graphics/win32/widgets/widgets.h"
 #include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/gvbase/lines.h"
@@ -194,9 +195,11 @@ TEST_F(MenuWindowLayer, AMenuWithoutAWindowIsNotWaitedFor) {
   SM2MNE(id, 0);
   // Nothing to pick in: the caller is told, and opens the menu again.
   EXPECT_EQ(wait({id}, "").status, -1);
-  // A form has no window yet: its wait ends at once as a closed window's does.
+  // A displayed form whose window is gone: its wait ends at once as a closed window's does.
   int32_t form = open("f.menu", "7\nName %n\n%n INPUT v 10 CHARACTER\n", 7, "Form");
   EXPECT_TRUE(SM2QON(form));
+  EXPECT_TRUE(sm2HasWindow(form));
+  fmDestroy(form);
   Wait w = wait({form}, "");
   EXPECT_EQ(w.status, -99);
   EXPECT_EQ(w.picked, form);

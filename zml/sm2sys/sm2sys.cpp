@@ -17,6 +17,7 @@
 #include "platform/gvbase/ttread.h"
 #include "zml/kymenu/kymenu.h"
 #include "zml/mnmenu/menustore.h"
+#include "zml/sm2sys/fmengine.h"
 #include "zml/zml/envxfer.h"
 #include "zml/zml/records.h"
 #include "zml/zml/strpool.h"
@@ -80,8 +81,8 @@ void SM2MNI(const int32_t& menuid, const int32_t& type, CText, int32_t& status) 
     case 8: case 9: PD2INI2(type, status); PDSAVE(menuid); k = 0; break;
     case 3: MX2INI(status); MXSAVE(menuid); k = 1; break;
     case 4: KY2INI(status); break;  // key menus need no window
-    // Form windows belong to the form engine; the form is booked as displayed.
-    case 7: FMSAVE(menuid); k = 2; break;
+    // A form's dialog is built by the form engine from the loaded record.
+    case 7: FM2INI(status); FMSAVE(menuid); k = 2; break;
     default: break;  // key menus need no window
   }
   if (k >= 0) {
@@ -107,8 +108,9 @@ void SM2MNE(const int32_t& menuid, const int32_t&) {
         MXFREE(r);
         fmDestroyMatrix(menuid);
       } else {
+        FMLOAD(menuid);
+        FM2END();
         FMFREE(r);
-        fmDestroy(menuid);
       }
       BITOFF(s.shown[ks], r);
       if (--s.counts[ks] < 0) {
@@ -170,7 +172,16 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
     int32_t zero = 0;
     DUMMPS(zero);
     fmEnableList(n, ids);
-    for (;;) {
+    // Every managed form is begun; the first begin of a form may answer its init line at once.
+    bool answered = false;
+    for (int32_t k = 0; k < n && !answered; ++k)
+      if (inRange(ids[k], kFmOffset) && sm2HasWindow(ids[k])) {
+        int32_t one = 1;
+        length = 0;
+        FM2BEGIN(ids[k], one, line, length);
+        if (length > 0) answered = true;
+      }
+    for (int32_t loaded = 0; !answered;) {
       int32_t value = 0, dialog = 0, action = 0;
       fmWaitPick(value, dialog, action);
       s.word(kSm2Current) = dialog;
@@ -195,8 +206,13 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
         if (mx != dialog) MXLOAD(dialog);
         mx = dialog;
         MX2MNG(value, line, length, st);
+      } else if (inRange(dialog, kFmOffset)) {
+        if (loaded != dialog) FMLOAD(dialog);
+        loaded = dialog;
+        FM2MNG(dialog, value, action, line, length, st);
+        if (st == 1) continue;  // the form waits for its next pick
       }
-      // Other windows (and forms, until they have windows) answer an empty line.
+      // Other windows answer an empty line.
       break;
     }
   }

@@ -1,6 +1,6 @@
 // Pop-up list, symbol chooser and response form of the screen-menu layer, dispatched on the
-// display class. Display class 2 picks from the windowed pop-up list; the symbol chooser and
-// the response form have no window yet: their stand-ins show nothing.
+// display class. Display class 2 picks from the windowed pop-up list and answers in the
+// response form; the symbol chooser has no window yet: its stand-in shows nothing.
 #include "zml/smgsys/popup.h"
 
 #include <algorithm>
@@ -8,6 +8,9 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "zml/menusy/menusy.h"
+#include "zml/mnmenu/menustore.h"
+#include "zml/sm2sys/sm2frm.h"
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/smgsys.h"
 
@@ -25,9 +28,23 @@ void rspStandIn(CText, CText, int32_t, Text answer, int32_t& length, int32_t& st
 void popWindowed(int32_t count, int32_t width, int32_t flags, const int32_t* placement, CText title, int32_t& pick) {
   SM2POP(count, width, flags, placement, title, static_cast<int32_t>(title.size()), pick);
 }
-// Display class 2 picks in the forms bridge's pop-up list; the chooser and the response form
-// are not windowed yet.
-PopupLayer windowedLayer() { return PopupLayer{popWindowed, symStandIn, rspStandIn}; }
+// The response form in a window ("Pause" for a default "*NOINPUT*"), built in the shared form
+// working copy around which the current source's menu record is saved and loaded back.
+void rspWindowed(CText prompt, CText deflt, int32_t echo, Text answer, int32_t& length, int32_t& status) {
+  SRCMSV();
+  int32_t id = 0;
+  const auto plen = static_cast<int32_t>(Field::len(prompt)), dlen = static_cast<int32_t>(Field::len(deflt));
+  FMRSP(prompt, plen, deflt, dlen, echo, id);
+  FMLOAD(id);
+  const int32_t mode = Field::view(deflt) == "*NOINPUT*" ? 3 : 1;
+  SM2FRM(mode, id, answer, length);
+  FMFREE(id - kFmOffset);
+  SRCMRS();
+  status = 0;
+}
+// Display class 2 picks in the forms bridge's pop-up list and answers in the response form; the
+// symbol chooser is not windowed yet.
+PopupLayer windowedLayer() { return PopupLayer{popWindowed, symStandIn, rspWindowed}; }
 PopupLayer& table() {
   static PopupLayer t = windowedLayer();
   return t;

@@ -7,8 +7,10 @@
 #include "zml/kymenu/kymenu.h"
 #include "zml/mnmenu/menufile.h"
 #include "zml/mnmenu/menustore.h"
+#include "zml/menusy/menusy.h"
 #include "zml/mxmenu/mxmenu.h"
 #include "zml/pdmenu/pdmenu.h"
+#include "zml/sm2sys/sm2frm.h"
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/dclass.h"
 #include "zml/smgsys/menulayer.h"
@@ -228,8 +230,20 @@ void VALSMC(Text result, const int32_t& code) {
   Field::set(result, smgcmn().terminal.view());
 }
 
-void SMGQRY(CText, int32_t, CText, int32_t, Text answer, int32_t& length, int32_t& status) {
-  Field::blank(answer);
-  length = 0;
-  status = -1;
+// Messages show in windows in display class 2.
+const bool kWindowQuery = (gvSetMessageWindowQuery([] { return smgcmn().dclass == 2; }), true);
+
+// A yes/no question in a window. The question form is built in the shared form working copy:
+// the record of the menu that is the current source is saved first and loaded back after.
+
+void SMGQRY(CText question, int32_t qlen, CText deflt, int32_t dlen, Text answer, int32_t& length, int32_t& status) {
+  SRCMSV();
+  int32_t id = 0, d = dlen;
+  FMQRY(question, qlen, deflt, d, id);
+  FMLOAD(id);
+  const int32_t query = 2;
+  SM2FRM(query, id, answer, length);
+  FMFREE(id - kFmOffset);
+  SRCMRS();
+  status = 0;
 }

@@ -1,9 +1,10 @@
 // The GET functions through the evaluator, against a double of the windowed pop-up list that
-// records what it is shown and answers with scripted picks; typed answers come from the
-// terminal script. Also the option parsers and validators as tables.
+// records what it is shown and answers with scripted picks; typed answers (asked in the
+// response form's double) come from the terminal script. Also the option parsers and validators as tables.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <deque>
@@ -17,6 +18,7 @@
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/onetoken.h"
+#include "platform/gvbase/ttread.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/tabletest.h"
@@ -68,6 +70,18 @@ void installPopup(std::deque<int32_t> picks) {
     }
     pick = pops().picks.front();
     pops().picks.pop_front();
+  };
+  // Questions show in windows in the windowed class: the response form's double answers with
+  // the next line of the terminal script, after the prompt as the terminal shows it.
+  popupLayer().rsp = [](CText prompt, CText, int32_t, Text answer, int32_t& length, int32_t& status) {
+    std::string p = std::string(Field::view(prompt)) + ": ";
+    PRMZML(Field::of(p), static_cast<int32_t>(p.size()));
+    Chars<1024> line;
+    int32_t n = 0;
+    TTREAD(line, n, status);
+    Field::blank(answer);
+    length = status == 0 ? std::clamp<int32_t>(n, 0, static_cast<int32_t>(answer.size())) : 0;
+    Field::set(answer, std::string_view(line.data(), static_cast<std::size_t>(length)));
   };
 }
 

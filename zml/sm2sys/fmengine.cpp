@@ -1,0 +1,458 @@
+// The form-menu engine's lifecycle: the dialog of a loaded form, its begin with values and
+// variables in line, the analysis of every pick and the line a completed form gives back.
+#include "zml/sm2sys/fmengine.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "graphics/win32/widgets/fmentry.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
+#include "platform/gvbase/units.h"
+#include "zml/fmmenu/fmrecord.h"
+#include "zml/funsys/funsys.h"
+#include "zml/mnmenu/menustore.h"
+#include "zml/sm2sys/fmintern.h"
+#include "zml/sm2sys/sm2sys.h"
+#include "zml/zml/records.h"
+#include "zml/zml/strpool.h"
+#include "zml/zml/threads.h"
+#include "zml/zml/zmlmsg.h"
+
+using namespace fme;
+
+namespace {
+void engineReset() { fmengine().reset(); }
+GAV_REGISTER_RESET("form engine", engineReset);
+
+constexpr const char* kFillFirst = "This field must be filled in first";
+
+void fatal(const char* routine, const char* message) {
+  mesrtnC(routine);
+  FATAL(Field::of(message));
+}
+
+bool typein(int32_t i) { return i >= 1 && i <= fields() && kind(i) == kFldInput && opt(i, 12); }
+bool hasNext(int32_t i) { return i >= 1 && i <= fields() && !fmmenu().NXTNAM[static_cast<std::size_t>(i)].view().empty(); }
+
+void answer(Text line, int32_t& length, std::string_view text) {
+  Field::blank(line);
+  Field::set(line, text);
+  length = static_cast<int32_t>(std::min(text.size(), line.size()));
+}
+
+// The control kind of a field, with its list height; FLDTY2 is adjusted as the kind demands.
+int32_t controlKind(int32_t i, int32_t& rows) {
+  FmMenu& f = fmmenu();
+  const auto s = static_cast<std::size_t>(i);
+  const bool terminal9999 = true;  // the window terminal is the only one with windows
+  rows = f.FLDNRW[s];
+  switch (f.FLDTYP[s]) {
+    case kFldLabel: return 3;
+    case kFldDisplay:
+      if (opt(i, 14)) return f.FLDTY2[s] = 1, 12;
+      if (opt(i, 16)) {
+        if (f.LSTLIN[s] <= 0) store(f.LSTLIN[s], " "), f.LSTDAT[s] = 0;
+        return terminal9999 ? (f.FLDTY2[s] = 2, 30) : (f.FLDTY2[s] = 0, 2);
+      }
+      f.FLDTY2[s] = 0;
+      return 2;
+    case kFldButton: case kFldSetButton: return f.ICONAM[s] > 0 ? 8 : 4;
+    case kFldSlider: return 6;
+    case kFldChoice: return 7;
+    case kFldCheckbox: return 13;
+    case kFldInput:
+      if (opt(i, 10)) return 5;
+      if (f.FLDTY2[s] == -8 || f.FLDTY2[s] == -88) {
+        if (!opt(i, 13)) return 1;
+        f.FLDTY2[s] = -8;
+        return 20;
+      }
+      if (opt(i, 13)) {
+        if (opt(i, 12)) fatal("FM2INI", "Invalid SCROLL+TYPEIN");
+        return 10;
+      }
+      return 1;
+    default: return 9;  // nothing to make
+  }
+}
+
+// The line a completed field gives. Field values never go into it: they reach their
+// variables by assignment, so a typed ";", [function] or %variable% stays data.
+std::string fieldLine(int32_t i) {
+  const FmMenu& f = fmmenu();
+  const auto s = static_cast<std::size_t>(i);
+  if (kind(i) == kFldButton) return trimmed(text(f.INIVAL[s]));
+  if (opt(i, 5)) return f.RETTXT[s] > 0 ? trimmed(text(f.RETTXT[s])) : std::string();
+  return std::string();
+}
+
+std::string joined(std::string a, const std::string& b) {
+  if (a.empty()) return b;
+  if (b.empty()) return a;
+  return a + "; " + b;
+}
+}  // namespace
+
+void FL2NXT(const int32_t& from, const int32_t& direction, int32_t& result) {
+  const FmMenu& f = fmmenu();
+  const int32_t n = fields();
+  int32_t i = from, count = 1, rejected = 0;
+  auto giveUp = [&] {
+    if (typein(f.STRFLD)) return f.STRFLD;
+    for (int32_t k = 1; k <= n; ++k)
+      if (typein(k)) return k;
+    return int32_t{1};
+  };
+  if (n <= 0) {
+    result = 1;
+    return;
+  }
+  for (;;) {
+    if (direction == 0 || i == 0) {
+      if (i == 0 && direction != 0) fatal("FL2NXT", "Invalid FIELD");
+      i = f.STRFLD;
+      ++count;
+    } else if (!rejected && hasNext(i) && direction != -1) {
+      for (int32_t k = 1; k <= n; ++k)
+        if (f.FLDNAM[static_cast<std::size_t>(k)].view() == f.NXTNAM[static_cast<std::size_t>(i)].view()) {
+          i = k;
+          break;
+        }
+      ++count;
+    } else {
+      int32_t next = 1;
+      FLDNXT(i, direction, next);
+      i = next;
+      ++count;
+    }
+    if (typein(i)) {
+      result = i;
+      return;
+    }
+    if (rejected == 0) rejected = i;
+    else if (i == rejected) break;
+    if (count > n) break;
+    if (i < 1 || i > n) break;
+  }
+  result = giveUp();
+}
+
+void FLDFUL(const int32_t& field, int32_t& result) {
+  const FmMenu& f = fmmenu();
+  const int32_t k = kind(field);
+  result = -1;
+  if (k == kFldSetButton && !opt(field, 5)) return;
+  if (k == kFldButton || k == kFldSetButton) {
+    result = 0;
+    if (opt(field, 7) || opt(field, 5)) return;
+    for (int32_t i = 1; i <= fields(); ++i)
+      if (kind(i) == kFldInput && opt(i, 1) && blank(value(i))) {
+        result = i;
+        return;
+      }
+    (void)f;
+    return;
+  }
+  result = opt(field, 5) ? 0 : -1;
+}
+
+void FL2ANA(int32_t& field, const int32_t& action, int32_t& status) {
+  FmMenu& f = fmmenu();
+  FmEngine& e = fmengine();
+  status = 0;
+  const int32_t cur = f.CURFLD;
+  if (cur >= 1 && cur != field && typein(cur)) {
+    Chars<1024> buffer;
+    int32_t length = 1024, st = 0;
+    fmGetFieldValue(buffer.span(), length, cur, dialog(), st);
+    std::string typed(buffer.c.data(), static_cast<std::size_t>(std::clamp(length, 0, 1024)));
+    if (st == 0 && (typed.empty() ? !blank(value(cur)) : trimmed(typed) != trimmed(value(cur)))) status = -1;
+  }
+  switch (action) {
+    case 1000: case 1001: e.selNext = field; break;
+    case 1002: case 4000:
+      e.selNext = field;
+      field = -field;
+      break;
+    case 9: case 92:
+      if (f.NXTFLD != 0 || hasNext(field)) FL2NXT(field, action == 9 ? 1 : -1, e.selNext);
+      break;
+    case 27:
+      e.selNext = cur;
+      status = -2;
+      break;
+    default:
+      MESINT(action);
+      fatal("FL2ANA", "Invalid action %1%");
+  }
+}
+
+void FM2INI(int32_t& status) {
+  FmMenu& f = fmmenu();
+  Sm2Common& s = sm2cmn();
+  f.title = s.title;
+  trace(kZmlEnter, "fm2ini - build the form");
+  status = 0;
+  const int32_t id = s.word(kSm2Current), rows = f.FRMLIN + 1, columns = f.FRMWID + 2;
+  const int32_t bar = f.HASBAR ? 1 : 0;
+  fmCreateDialog(rows, columns, id, f.title.span(), static_cast<int32_t>(f.title.len()), &s.word(kSm2Position),
+                 &s.word(kSm2Size), status, bar);
+  for (int32_t i = 1; status == 0 && i <= fields(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    int32_t rows2 = 1;
+    const int32_t ck = controlKind(i, rows2);
+    std::string t = value(i);
+    if (ck == 8) {
+      t = text(f.ICONAM[k]);
+      for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    float a = 0, b = static_cast<float>(rows2), c = 0;
+    int32_t flag = 0;
+    if (ck == 6) {
+      a = static_cast<float>(f.FLDLOW[k]), b = static_cast<float>(f.FLDHIH[k]), c = static_cast<float>(f.FLDSTP[k]);
+      flag = f.FLDTY2[k] == kTyInteger ? 1 : 0;
+    } else if (ck == 7) {
+      LSTCLR();
+      int32_t longest = 0;
+      for (int32_t n = 1; n <= f.CHCCNT[k]; ++n) {
+        int32_t slot = std::clamp(f.CHCFST[k] + n, 1, kFmChoices);
+        std::string label = text(f.CHCLAB[static_cast<std::size_t>(slot)]).substr(0, 80);
+        lstputC(label.c_str(), n, 128);
+        longest = std::max(longest, static_cast<int32_t>(label.size()));
+      }
+      a = static_cast<float>(f.CHCCNT[k]);
+      b = static_cast<float>(longest);
+    } else if (ck == 10) {
+      a = 0;
+    }
+    if (blank(t)) t.clear();
+    const int32_t tl = static_cast<int32_t>(t.size()), zero = 0;
+    fmCreateField(id, Field::of(t), tl, Field::of(""), zero, f.FLDSIZ[k], f.FLDWID[k], a, b, c, f.FLDCOL[k],
+                  f.FLDROW[k], ck, flag, i, status);
+  }
+  if (status == 0) {
+    const int32_t line = fields() + 1, row = f.FRMLIN + 1, one = 1, width = 128, kindLine = 15, zero = 0;
+    const float none = 0;
+    fmCreateField(id, Field::of(" "), one, Field::of(""), zero, width, width, none, none, none, one, row, kindLine,
+                  zero, line, status);
+  }
+  f.CURFLD = 0;
+  f.QKEEP = 0;
+  fmShow();
+  fmDisableAll();
+  MESINT(status);
+  trace(kZmlLeave, "fm2ini - done, status is %1%");
+}
+
+void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t& length) {
+  FmMenu& f = fmmenu();
+  FmEngine& e = fmengine();
+  Sm2Common& s = sm2cmn();
+  MESINT(menuid);
+  trace(kZmlEnter, "fm2begin - begin form %1%");
+  FMLOAD(menuid);
+  s.word(kSm2Current) = menuid;
+  if (refresh) {
+    thrmen(menuid);
+    FL2ZML();
+  }
+  FLDINI(!f.QKEEP);
+  f.QKEEP = 1;
+  e.busy = 1;
+  for (int32_t i = 1; i <= fields(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const int32_t kd = kind(i);
+    if (kd == kFldLabel || kd == kFldButton || kd == kFldFree || kd == kFldUndefined) continue;
+    bool earlier = false;
+    for (int32_t j = 1; j < i && !var(i).empty(); ++j)
+      if (var(j) == var(i) && kind(j) != kFldDisplay && kind(j) != kFldSetButton) earlier = true;
+    if (earlier) continue;
+    int32_t st = 0;
+    if (kd == kFldSetButton) {
+      if (f.FILLED[k]) FL2SET(i, text(f.INIVAL[k]), st);
+    } else if (kd == kFldChoice) {
+      std::string v = value(i);
+      if (blank(v)) v = text(f.INIVAL[k]);
+      int32_t pick = std::clamp(f.CHCFST[k] + 1, 1, kFmChoices);
+      if (!blank(v))
+        for (int32_t n = f.CHCCNT[k]; n >= 1; --n) {
+          int32_t slot = std::clamp(f.CHCFST[k] + n, 1, kFmChoices);
+          if (trimmed(text(f.CHCVAL[static_cast<std::size_t>(slot)])) == trimmed(v)) pick = slot;
+        }
+      if (f.CHCCNT[k] > 0) FL2SET(i, text(f.CHCVAL[static_cast<std::size_t>(pick)]), st);
+    } else if (kd == kFldInput && opt(i, 13)) {
+      // Scrolling lists keep their entries.
+    } else {
+      std::string v = value(i);
+      if (v.empty()) v = " ";
+      int32_t sel = 0;
+      if (kd != kFldDisplay && FLDVLD(i, v, sel) != 0) v = " ";
+      FL2SET(i, v, st);
+    }
+  }
+  e.busy = 0;
+  if (f.QFIRST) {
+    f.QFIRST = 0;
+    FMSAVE(menuid);
+    if (f.FRMINI > 0) {
+      answer(line, length, trimmed(text(f.FRMINI)));
+      FLDZML(2);
+      trace(kZmlLeave, "fm2begin - done, form init returned");
+      return;
+    }
+  }
+  {
+    int32_t focused = 0;
+    if (f.CURFLD == 0) {
+      FL2NXT(0, 0, f.CURFLD);
+    } else if (f.REFOCS) {
+      fmFocusedField(menuid, focused);
+      if (focused >= 1 && focused <= fields()) f.CURFLD = focused;
+      f.REFOCS = 0;
+    } else if (f.NXTFLD == -1 || hasNext(f.CURFLD)) {
+      int32_t next = f.CURFLD;
+      FL2NXT(f.CURFLD, 1, next);
+      f.CURFLD = next;
+    } else if (f.NXTFLD > 0) {
+      f.CURFLD = std::min(f.NXTFLD, std::max(fields(), 1));
+    } else if (f.NXTFLD == 0) {
+      fmFocusedField(menuid, focused);
+      if (focused >= 1 && focused <= fields()) f.CURFLD = focused;
+    }
+  }
+  if (refresh && !f.MSGVAR.view().empty()) FL2MSG(ZMLGVR(f.MSGVAR.view()));
+  FL2DRW(1, f.CURFLD);
+  FMSAVE(menuid);
+  MESINT(f.CURFLD);
+  trace(kZmlLeave, "fm2begin - done, current field %1%");
+}
+
+void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, int32_t& length, int32_t& status) {
+  FmMenu& f = fmmenu();
+  FmEngine& e = fmengine();
+  trace(kZmlEnter, "fm2mng - analyze the pick");
+  status = 1;
+  if (menuid != 0) thrmen(menuid);
+  if (e.msgOn) FL2MSG(" ");
+  auto done = [&](int32_t st) {
+    status = st;
+    if (menuid != 0) FMSAVE(menuid);
+    MESINT(status);
+    trace(kZmlLeave, "fm2mng - done, status is %1%");
+  };
+  if (action == 0) {
+    int32_t h = 0;
+    if (field > 0 && field <= std::min(f.BARITM, kFmBarItems)) h = f.BIACT[static_cast<std::size_t>(field)];
+    answer(line, length, trimmed(text(h)));
+    return done(0);
+  }
+  int32_t pendingField = 0, pendingAction = 0, ana = 0;
+  FL2ANA(field, action, ana);
+  int32_t work = field;
+  if (ana == -1) {
+    pendingField = field, pendingAction = action;
+    work = f.CURFLD;
+  }
+  const int32_t firstWorked = std::abs(work);
+  bool stay = ana == -2;
+  bool complete = false, fromQuery = false;
+  std::string out;
+  int32_t st = 0;
+  if (!stay) {
+    f.CURFLD = std::abs(work);
+    FL2GET(work, st);
+    if (st == 1) {
+      out = trimmed(text(f.QRYTXT[static_cast<std::size_t>(f.CURFLD)]));
+      f.QKEEP = 1;
+      fromQuery = true;
+    } else if (st == 97) {
+      stay = true;
+    } else if (st == 98) {
+      if (pendingField) FL2DRW(1, std::abs(pendingField));
+      pendingField = 0;
+      stay = true;
+    } else if (st < 0) {
+      FL2DRW(0, f.CURFLD);
+      FL2MSG(kFillFirst);
+      f.CURFLD = -st;
+      stay = true;
+    }
+  }
+  if (!stay && !fromQuery) {
+    // Completion: a plain IMMEDIATE field completes at once.
+    int32_t full = 0;
+    const bool noNew = st == 99 && !opt(f.CURFLD, 13);
+    if (noNew) full = -1;
+    else if (f.QIMMED && kind(f.CURFLD) != kFldButton && !pendingField) full = 0;
+    else FLDFUL(pendingField ? std::abs(pendingField) : f.CURFLD, full);
+    if (full > 0) {
+      FL2DRW(0, f.CURFLD);
+      FL2MSG(kFillFirst);
+      f.CURFLD = full;
+      stay = true;
+    } else if (full == -1) {
+      if (!pendingField && action != 1001) {
+        if (e.selNext != f.CURFLD && e.selNext >= 1) f.CURFLD = e.selNext;
+        else if (f.NXTFLD != 0 || hasNext(f.CURFLD)) FL2NXT(f.CURFLD, 1, f.CURFLD);
+      }
+      stay = true;
+    } else {
+      complete = true;
+    }
+  }
+  if (stay && pendingField) {
+    // A pending pick still counts: help on it is analysed, anything else completes the field
+    // first worked on.
+    if (pendingField < 0) {
+      f.CURFLD = -pendingField;
+      FL2GET(pendingField, st);
+      FL2DRW(1, f.CURFLD);
+      return done(1);
+    }
+    pendingField = 0;
+    f.CURFLD = firstWorked;
+    complete = true;
+  }
+  if (stay && !complete) {
+    FL2DRW(1, f.CURFLD);
+    return done(1);
+  }
+  // Complete.
+  const int32_t cur = f.CURFLD;
+  if (!fromQuery) out = fieldLine(cur);
+  f.QKEEP = opt(cur, 6) || f.QIMMED || !opt(cur, 5) ? 1 : 0;
+  // A CANCEL button picked while typed input was pending cancels that input too.
+  const bool cancel = opt(cur, 7) || (pendingField > 0 && opt(pendingField, 7));
+  if (!cancel && menuid != 0) FLDZML(2);
+  FL2DRW(0, cur);
+  if (pendingField) {
+    f.CURFLD = std::abs(pendingField);
+    if (kind(f.CURFLD) == kFldInput) f.REFOCS = 1;
+    if (pendingAction == 1000 || pendingAction == 1001) {
+      int32_t st2 = 0;
+      FL2GET(f.CURFLD, st2);
+      if (st2 == 0) {
+        if (menuid != 0 && !cancel) FLDZML(2);
+        out = joined(out, fieldLine(f.CURFLD));
+      }
+    }
+  }
+  answer(line, length, out);
+  done(0);
+}
+
+void FM2END() {
+  FmMenu& f = fmmenu();
+  const int32_t id = dialog();
+  trace(kZmlEnter, "fm2end - end the form");
+  fmDestroy(id);
+  for (int32_t i = 1; i <= fields(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    if (f.LSTLIN[k] > 0) strblk(f.LSTLIN[k]);
+    f.LSTDAT[k] = 0;
+  }
+  FMSAVE(id);
+  trace(kZmlLeave, "fm2end - done");
+}

@@ -1,0 +1,64 @@
+// The form-menu engine: a form record loaded in the form working copy becomes a dialog of the
+// forms bridge; its fields and ZML variables are kept in line, every pick is analysed, and a
+// pick that completes the form gives one line back to the windowed menu layer. Field values
+// reach their variables only by assignment: a returned line never carries a typed value.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/gvbase/field.h"
+
+// Engine words beside the record: the message line shows text, the target field of the last
+// pick analysis, and list positioning suppressed while the form is being begun.
+struct FmEngine {
+  int32_t msgOn = 0, selNext = 0, busy = 0;
+  void reset() { *this = FmEngine(); }
+};
+FmEngine& fmengine();
+
+// Builds the dialog and one control per field of the loaded form. Status 0 or the bridge's.
+void FM2INI(int32_t& status);
+// Loads and (re)starts the form; on its first begin with a %FORMINIT line that line comes back
+// with its length, otherwise line and length are left alone.
+void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t& length);
+// Analyses one pick: status 0 with the line to run, or 1 to wait for the next pick. A menu id
+// of 0 (the question forms) writes no ZML variable.
+void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, int32_t& length, int32_t& status);
+// Closes the dialog, marks every list stale and saves the form.
+void FM2END();
+void FL2ANA(int32_t& field, const int32_t& action, int32_t& status);
+// 0 complete, -1 not complete, or the field that must be filled first.
+void FLDFUL(const int32_t& field, int32_t& result);
+// The next field that takes typed input, from a field in a direction (+1, -1, 0 the start).
+void FL2NXT(const int32_t& from, const int32_t& direction, int32_t& result);
+
+// ---- fields, values and variables ----
+// Redraws a field from its value: mode 1 with focus, 0 without.
+void FL2DRW(const int32_t& mode, const int32_t& field);
+// Reads the user's action on a field (negative: help asked): 0 taken, 1 help on a QUERY field,
+// 97 help shown, 98 rejected, 99 nothing new, -n field n must be filled first.
+void FL2GET(const int32_t& field, int32_t& status);
+void FL2MSG(std::string_view text);
+// Sets the value into the field and every field of its variable. Status 0 or -1.
+void FL2SET(const int32_t& field, std::string_view value, int32_t& status);
+// Writes the field values into their variables (mode 2).
+void FLDZML(const int32_t& mode);
+// Takes changed variable values into the fields.
+void FL2ZML();
+// Gives every field its starting value; reset returns them to their initial values.
+void FLDINI(const bool& reset);
+// A ZML variable's value, a single blank when it is not defined.
+std::string ZMLGVR(std::string_view name);
+
+// ---- validation ----
+// Checks and normalises a value for a field: 0 valid, -1 invalid, -2 no list source, -3 out of
+// RANGE, n > 0 field n must be filled in first. The selected index is set by a CHOICE list only.
+int32_t FLDVLD(const int32_t& field, std::string& value, int32_t& selected);
+// The number on the field's RANGE and STEP grid, written with the field's decimals.
+std::string FLDSNP(const int32_t& field, double value);
+// The range message / the help or (mode nonzero) error text of a field into the message line.
+void FL2RNG(const int32_t& field);
+void FL2HLP(const int32_t& mode, const int32_t& field);
+// The %variable% references of a list specification replaced by field values or variables:
+// status 0, n > 0 field n must be filled first, -2 blanks in a name, -3 unmatched "%", -4 undefined.
+int32_t FLDSUB(const int32_t& field, std::string_view spec, std::string& result);

@@ -1,0 +1,322 @@
+// The form engine through the windowed layer's wait: a form file is read, opened as a dialog,
+// picked in by a window event script, and the line of the completing pick and the variables
+// written are checked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "graphics/win32/widgets/fmentry.h"
+#include "graphics/win32/widgets/statline.h"
+#include "graphics/win32/widgets/widgets_testing.h"
+#include "platform/gvbase/messages.h"
+#include "platform/gvbase/resets.h"
+#include "platform/win32/winhost.h"
+#include "tests/support/gavtest.h"
+#include "zml/fmmenu/fmrecord.h"
+#include "zml/mnmenu/menustore.h"
+#include "zml/sm2sys/fmengine.h"
+#include "zml/sm2sys/sm2frm.h"
+#include "zml/sm2sys/sm2sys.h"
+#include "zml/smgsys/menulayer.h"
+#include "zml/smgsys/smgsys.h"
+#include "zml/zml/runctl.h"
+#include "zml/zml/strpool.h"
+#include "zml/zml/symbols.h"
+
+namespace {
+class FormEngine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gvResetProcessState();
+    widgetsTestStart();
+    MESINI();
+    ZMLINI();
+    SMGINI();
+    int32_t st = 0;
+    SMGDEV(Field::of("9999"), st);
+    ASSERT_EQ(st, 0);
+  }
+  void TearDown() override { widgetsTestEnd(); }
+  std::string write(const std::string& name, const std::string& text) {
+    std::string p = dir_.file(name);
+    std::ofstream(p) << text;
+    return p;
+  }
+  // Reads the form (the body after its header line) and opens it under the title "Form".
+  int32_t open(const std::string& body) {
+    std::string p = write("f.menu", "7\n" + body);
+    const int32_t position[7] = {0, 0, 0, 0, 0, 0, 0}, size[3] = {0, 0, 0};
+    SMGMNA(position, size, Field::of("Form"));
+    int32_t id = 0, zero = 0, st = 0, type = 7;
+    SMGMNI(id, Chars<128>(p), Field::of("MAIN"), type, zero, zero, st);
+    EXPECT_EQ(st, 0);
+    return id;
+  }
+  struct Wait {
+    int32_t status;
+    std::string line;
+  };
+  // One wait of the layer on the form; a script that runs out gives status 1234.
+  Wait wait(int32_t id, const std::string& script) {
+    winSetScriptText(script);
+    Wait w{1234, ""};
+    Chars<1024> line;
+    int32_t length = 0, picked = 0;
+    try {
+      SM2MNG(1, &id, picked, line, length, w.status);
+    } catch (const InputEnded& e) {
+      w.status = 1234;
+      w.line = e.message;
+      return w;
+    }
+    w.line = std::string(line.data(), static_cast<std::size_t>(length));
+    return w;
+  }
+  static std::string var(const char* name) {
+    Chars<1024> v;
+    int32_t length = 0, found = 0;
+    symget(Field::of(name), v.span(), length, found);
+    return found ? std::string(v.data(), static_cast<std::size_t>(length)) : "<undefined>";
+  }
+  // The text of the form's message line.
+  static std::string message(int32_t id) {
+    StatusLine* line = nullptr;
+    if (statusLineFind(id, line) != 1 || !line) return "<no message line>";
+    char t[256] = {};
+    GetWindowText(line->window, t, sizeof t);
+    return t;
+  }
+  TempDir dir_;
+};
+
+// Field 1 a label, 2 the INPUT on V, 3 a second INPUT on W, 4 the button.
+const char* const kTwoInputs = "Name %v %w\n %b\n%v INPUT v 20 CHARACTER\n%w INPUT w 20 CHARACTER\n"
+                               "%b BUTTON Go &TYPE go\n";
+
+TEST_F(FormEngine, PicksCompleteTheFormByItsRules) {
+  struct Case {
+    const char* name;
+    std::string form;
+    const char* script;
+    int32_t status;
+    const char* line;
+    const char* v;  // V afterwards
+  };
+  const Case cases[] = {
+      {"typed then button", kTwoInputs, "text Form#2 \"abc\"\nclick left Form#4\n", 0, "&TYPE go", "abc"},
+      // Enter in a field of a plain form moves on: the wait goes on until the button.
+      {"enter moves on", kTwoInputs, "text Form#2 \"x\"\nkey Form#2 RETURN\nclick left Form#4\n", 0, "&TYPE go", "x"},
+      // An IMMEDIATE form completes on the first value taken; the line carries no value.
+      {"immediate", std::string(kTwoInputs) + "%FORMOPT SETVARIABLES IMMEDIATE\n", "text Form#2 \"now\"\nkey Form#2 RETURN\n",
+       0, "", "now"},
+      // A CANCEL button answers its line and writes no variable, also over typed input.
+      {"cancel", "Name %v\n %c\n%v INPUT v 20 CHARACTER\n%c BUTTON CANCEL Stop &TYPE stop\n",
+       "text Form#2 \"typed\"\nclick left Form#3\n", 0, "&TYPE stop", "<undefined>"},
+      // A RETURN field answers its RETURN text.
+      {"return", "Name %v\n%v INPUT v 20 RETURN '&TYPE returned' CHARACTER\n", "text Form#2 \"r\"\nkey Form#2 RETURN\n", 0,
+       "&TYPE returned", "r"},
+      // A required field keeps a button's pick waiting.
+      {"required", "Name %v\n %b\n%v INPUT v 20 REQUIRED CHARACTER\n%b BUTTON Go &TYPE go\n", "click left Form#3\n", 1234,
+       "", "<undefined>"},
+      // Rejected input keeps the form waiting.
+      {"rejected", "Count %n\n %b\n%n INPUT v 5 INTEGER\n%b BUTTON Go &TYPE go\n",
+       "text Form#2 \"abc\"\nkey Form#2 RETURN\n", 1234, "", "<undefined>"},
+      // Enter without a change gives nothing new: the form waits.
+      {"unchanged", kTwoInputs, "key Form#2 RETURN\n", 1234, "", "<undefined>"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    int32_t id = open(c.form);
+    Wait w = wait(id, c.script);
+    EXPECT_EQ(w.status, c.status) << w.line;
+    if (c.status == 0) {
+      EXPECT_EQ(w.line, c.line);
+    }
+    EXPECT_EQ(var("V"), c.v);
+    if (std::string(c.name) == "required") {
+      EXPECT_EQ(message(id), "This field must be filled in first");
+    }
+    if (std::string(c.name) == "rejected") {
+      EXPECT_EQ(message(id), "Integer field");
+    }
+    TearDown();
+  }
+}
+
+// A RETURN field without KEEP resets the fields at the next begin (an INITIAL field shows its
+// initial value again); KEEP keeps them.
+TEST_F(FormEngine, ReturnWithoutKeepResetsTheFieldsAtTheNextBegin) {
+  for (bool keep : {false, true}) {
+    SCOPED_TRACE(keep ? "keep" : "no keep");
+    SetUp();
+    int32_t id = open(std::string("Name %v %r\n%v INPUT v 20 INITIAL start CHARACTER\n%r INPUT r 20 RETURN done ") +
+                      (keep ? "KEEP " : "") + "CHARACTER\n");
+    Wait w = wait(id, "text Form#2 \"first\"\nkey Form#2 RETURN\ntext Form#3 \"x\"\nkey Form#3 RETURN\n");
+    ASSERT_EQ(w.status, 0) << w.line;
+    EXPECT_EQ(w.line, "done");
+    EXPECT_EQ(var("V"), "startfirst");  // typed after the initial text
+    Chars<8> line;
+    int32_t length = -5;
+    FM2BEGIN(id, 0, line, length);
+    EXPECT_EQ(fmmenu().FLDVAL[2] > 0 ? strtext(fmmenu().FLDVAL[2]) : "", keep ? "startfirst" : "start");
+    EXPECT_EQ(length, -5) << "a later begin returns no line";
+    TearDown();
+  }
+}
+
+// %FORMINIT is answered, with the values written, on the first begin only.
+TEST_F(FormEngine, FormInitIsReturnedOnTheFirstBeginOnly) {
+  int32_t id = open("Name %v\n%v INPUT v 20 INITIAL start CHARACTER\n%FORMINIT &TYPE init\n");
+  Wait first = wait(id, "");
+  EXPECT_EQ(first.status, 0);
+  EXPECT_EQ(first.line, "&TYPE init");
+  EXPECT_EQ(var("V"), "start");
+  Wait second = wait(id, "");
+  EXPECT_EQ(second.status, 1234) << "the second wait begins without an init line: " << second.line;
+}
+
+// A bar item of the form's own menu answers its action without touching the fields.
+TEST_F(FormEngine, ABarItemAnswersItsActionAlone) {
+  write("bar.menu", "8\n&BEGIN_MENU\n&BEGIN_BLOCK \"Do\"\n&MENUITEM \"Run\" &TYPE ran\n&END_BLOCK\n&END_MENU\n");
+  int32_t id = open("Name %v\n%v INPUT v 20 CHARACTER\n%FORMOPT MENU " + dir_.file("bar.menu") + "\n");
+  Wait w = wait(id, "text Form#2 \"typed\"\nmenu Form Do Run\n");
+  EXPECT_EQ(w.status, 0) << w.line;
+  EXPECT_EQ(w.line, "&TYPE ran");
+  EXPECT_EQ(var("V"), "<undefined>");
+}
+
+// A form without a field that takes typed input starts at field 1.
+TEST_F(FormEngine, AFormOfDisplaysStartsAtFieldOne) {
+  open("Shown %d %e\n%d DISPLAY d 5\n%e DISPLAY e 5\n");
+  int32_t r = -1;
+  FL2NXT(0, 0, r);
+  EXPECT_EQ(r, 1);
+  FL2NXT(2, 1, r);
+  EXPECT_EQ(r, 1);
+}
+}  // namespace
+
+namespace {
+int field(const char* name) {
+  const FmMenu& f = fmmenu();
+  for (int i = 1; i <= f.NFIELD; ++i)
+    if (f.FLDNAM[i].view() == name) return i;
+  return 0;
+}
+
+// Values checked and rewritten by the field's kind and value type.
+TEST_F(FormEngine, ValuesAreValidatedByTheirType) {
+  open("Fields %l %i %s %r %d %y %c\n"
+       "%l INPUT l 21 LOGICAL\n%i INPUT i 5 INTEGER\n%s INPUT s 5 * INTEGER\n"
+       "%r INPUT r 5 RANGE 0 10 REAL\n%d INPUT d 10 DATE\n%y INPUT y 10 DATALAYER two words\n"
+       "%c CHECKBOX c\n");
+  struct Case {
+    const char* field;
+    const char* value;
+    int32_t status;
+    const char* rewritten;
+  };
+  const Case cases[] = {
+      {"L", "y", 0, ".TRUE."},          {"L", "o", 0, ".TRUE."},         {"L", ".", 0, ".TRUE."},
+      {"L", "ok", 0, ".TRUE."},         {"L", "OKA", 0, ".TRUE."},       {"L", "n", 0, ".FALSE."},
+      {"L", "q", 0, ".FALSE."},         {"L", "YESx", -1, "YESx"},       {"L", "yyyyyyyyyyyyyyyyyyyyy", -1, nullptr},
+      {"I", " ", 0, " "},               {"I", "12", 0, "12"},            {"I", "1.5", -1, "1.5"},
+      {"S", "*", 0, "*"},               {"I", "*", -1, "*"},             {"R", "10", 0, "10"},
+      {"R", "10.5", -3, "10.5"},        {"R", "x", -1, "x"},             {"R", "0", 0, "0"},
+      {"D", "1/2/26", 0, "01/02/2026"}, {"D", "13/45/26", -1, "13/45/26"}, {"Y", "anything", -1, "anything"},
+      {"C", "YES", -1, "YES"},          {"C", ".true.", 0, ".TRUE."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    std::string v = c.value;
+    int32_t selected = -7;
+    EXPECT_EQ(FLDVLD(field(c.field), v, selected), c.status);
+    if (c.rewritten) {
+      EXPECT_EQ(v, c.rewritten);
+    }
+    EXPECT_EQ(selected, -7);
+  }
+}
+
+// A slider value is put on its STEP grid within its range.
+TEST_F(FormEngine, SliderValuesSnapToTheirStep) {
+  open("Slide %k\n%k SLIDER k 20 STEP 2.5 REAL 0 10\n");
+  const int k = field("K");
+  struct Case {
+    double in;
+    const char* out;
+  };
+  for (const Case& c : {Case{3.7, "2.5"}, Case{4.0, "5.0"}, Case{11, "10.0"}, Case{0, "0.0"}, Case{-1, "0.0"}}) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(FLDSNP(k, c.in), c.out);
+  }
+}
+
+// Field input: a check box holding "YES" becomes ".FALSE." when clicked; help on an INTEGER
+// without a HELP text shows its default text.
+TEST_F(FormEngine, FieldInputAndHelp) {
+  int32_t id = open("Pick %c %n\n%c CHECKBOX flag\n%n INPUT n 5 INTEGER\n");
+  ASSERT_GT(id, 0);
+  const int c = field("C");
+  FMLOAD(id);
+  if (fmmenu().FLDVAL[c] <= 0) strnew(fmmenu().FLDVAL[c]);
+  strput(fmmenu().FLDVAL[c], Field::of("YES"));
+  int32_t st = -5;
+  FL2GET(c, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(strtext(fmmenu().FLDVAL[c]), ".FALSE.");
+  TearDown();
+  SetUp();
+  id = open("Pick %n\n%n INPUT n 5 INTEGER\n");
+  wait(id, "click right Form#2\n");
+  EXPECT_EQ(message(id), "Integer field");
+}
+
+}  // namespace
+
+namespace {
+// The question forms' fields: the buttons centred under the question, the start field, and
+// the input width of a response.
+TEST_F(FormEngine, QuestionFormsAreLaidOutUnderTheirText) {
+  const FmMenu& f = fmmenu();
+  int32_t id = 0, dlen = 0;
+  FMQRY(Field::of("Delete?"), 7, Field::of(""), dlen, id);
+  FMLOAD(id);
+  EXPECT_EQ(f.NFIELD, 3);
+  EXPECT_EQ(f.FRMWID, 32);
+  EXPECT_EQ(f.FLDCOL[2], 12);
+  EXPECT_EQ(f.FLDCOL[3], 17);
+  EXPECT_EQ(f.STRFLD, 3);
+  EXPECT_EQ(strtext(f.INIVAL[3]), ".FALSE.");
+  dlen = 5;
+  FMQRY(Field::of("Delete?"), 7, Field::of("maybe"), dlen, id);
+  FMLOAD(id);
+  EXPECT_EQ(f.NFIELD, 4);
+  EXPECT_EQ(f.STRFLD, 4);
+  EXPECT_EQ(f.FLDCOL[4], f.FLDCOL[2] + 9);
+  EXPECT_EQ(strtext(f.INIVAL[4]), "maybe");
+  dlen = 6;
+  FMQRY(Field::of("Delete?"), 7, Field::of(".true."), dlen, id);
+  EXPECT_EQ(dlen, 0);
+  EXPECT_EQ(fmmenu().STRFLD, 2);
+
+  const std::string prompt(100, 'p');
+  FMRSP(Field::of(prompt), 100, Field::of("x"), 1, 1, id);
+  FMLOAD(id);
+  EXPECT_EQ(f.NFIELD, 3);
+  EXPECT_EQ(f.FLDWID[2], 78);
+  EXPECT_EQ(strtext(f.FLDVAL[1]).size(), 78u);
+  EXPECT_FALSE(FLDQFL(10, f.OPTION[2]));
+  FMRSP(Field::of("Secret"), 6, Field::of(""), 0, 0, id);
+  FMLOAD(id);
+  EXPECT_TRUE(FLDQFL(10, f.OPTION[2])) << "typed without echo";
+  FMRSP(Field::of("Wait"), 4, Field::of("*NOINPUT*"), 9, 1, id);
+  FMLOAD(id);
+  EXPECT_EQ(f.NFIELD, 2);
+  EXPECT_EQ(f.FLDTYP[2], kFldButton);
+  EXPECT_EQ(strtext(f.FLDVAL[2]), "OK");
+}
+}  // namespace

@@ -1,0 +1,30 @@
+// Helpers shared by the form engine's files: field words of the working copy, texts of
+// handles, and trace lines of the MENU switch.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace fme {
+std::string trimmed(std::string_view s);
+bool blank(std::string_view s);
+std::string upper(std::string s);
+std::string text(int32_t handle);
+void store(int32_t& handle, std::string_view value);
+std::string value(int32_t field);
+void setValue(int32_t field, std::string_view value);
+bool opt(int32_t field, int32_t bit);
+int32_t kind(int32_t field);
+int32_t type2(int32_t field);
+std::string_view var(int32_t field);
+int32_t dialog();
+int32_t fields();
+// INPUT, SLIDER, CHOICE and CHECKBOX carry a value of their own.
+bool valued(int32_t kind);
+// A check box value: ".TRUE." or ".FALSE.", anything else ".FALSE.".
+std::string checkValue(std::string v);
+// The value as a trace line shows it ("#" per character for a field without echo).
+std::string shown(int32_t field, std::string_view v);
+void trace(int32_t level, const char* templ);
+void trace(int32_t level, const char* templ, std::string_view a);
+}  // namespace fme

@@ -1,0 +1,154 @@
+// One-question forms in a window: the yes/no question form, the response form of [RESPONSE]
+// (or the pause form, prompt and OK only), and the modal run that gives back the answer.
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "graphics/win32/widgets/fmentry.h"
+#include "platform/gvbase/display.h"
+#include "zml/fmmenu/fmrecord.h"
+#include "zml/mnmenu/menustore.h"
+#include "zml/sm2sys/fmengine.h"
+#include "zml/sm2sys/fmintern.h"
+#include "zml/sm2sys/sm2frm.h"
+#include "zml/sm2sys/sm2sys.h"
+#include "zml/zml/strpool.h"
+
+namespace {
+void clearForm(int32_t fields) {
+  FLDCLR(true, 1, kFmFields);
+  // A new form: no current field, nothing kept, no pending first begin.
+  FmMenu& f = fmmenu();
+  f.CURFLD = f.QKEEP = f.REFOCS = f.QFIRST = 0;
+  for (int32_t i = 1; i <= fields; ++i) fmmenu().OPTION[static_cast<std::size_t>(i)] = 0;
+}
+
+void place(int32_t i, int32_t kind, int32_t row, int32_t column, int32_t width, std::string_view value) {
+  FmMenu& f = fmmenu();
+  const auto s = static_cast<std::size_t>(i);
+  f.FLDTYP[s] = kind;
+  f.FLDROW[s] = row;
+  f.FLDCOL[s] = column;
+  f.FLDWID[s] = width;
+  f.FLDTY2[s] = 0;
+  fme::store(f.FLDVAL[s], value);
+}
+
+void button(int32_t i, int32_t row, int32_t column, std::string_view label, std::string_view value) {
+  place(i, kFldButton, row, column, static_cast<int32_t>(label.size()), label);
+  fme::store(fmmenu().INIVAL[static_cast<std::size_t>(i)], value);
+}
+
+std::string_view cut(CText text, int32_t length) {
+  return std::string_view(text.data(), std::min(text.size(), static_cast<std::size_t>(std::max(length, 0))));
+}
+}  // namespace
+
+void FMQRY(CText question, const int32_t& qlen, CText deflt, int32_t& dlen, int32_t& id) {
+  FmMenu& f = fmmenu();
+  clearForm(4);
+  const std::string_view q = cut(question, qlen);
+  const int32_t qw = std::clamp<int32_t>(static_cast<int32_t>(q.size()), 32, 78);
+  std::string given(cut(deflt, std::min(dlen, 32)));
+  std::string upper = fme::upper(given);
+  dlen = static_cast<int32_t>(given.size());
+  int32_t start = 4;
+  if (dlen == 0 || upper == ".FALSE.") start = 3, dlen = 0;
+  else if (upper == ".TRUE.") start = 2, dlen = 0;
+  int32_t b = 7 + (dlen > 0 ? 2 + dlen : 0);
+  if (b > 77) dlen = 69, b = 78;
+  const int32_t width = std::max(qw, b);
+  const int32_t c = width == b ? 1 : std::max((width - b) / 2, 1);
+  f.NFIELD = dlen > 0 ? 4 : 3;
+  place(1, kFldLabel, 1, 1, static_cast<int32_t>(q.size()), q);
+  button(2, 2, c, "YES", ".TRUE.");
+  button(3, 2, c + 5, "NO", ".FALSE.");
+  if (dlen > 0) {
+    std::string label = given.substr(0, static_cast<std::size_t>(dlen));
+    button(4, 2, c + 9, label, label);
+  }
+  f.STRFLD = f.NXTFLD = start;
+  f.FRMLIN = 2;
+  f.FRMWID = width;
+  f.HASFLD = 1;
+  FMSTOR(Field::of(""), Field::of("query"), id);
+}
+
+void FMRSP(CText prompt, const int32_t& plen, CText deflt, const int32_t& dlen, const int32_t& echo, int32_t& id) {
+  FmMenu& f = fmmenu();
+  clearForm(3);
+  const std::string_view p = cut(prompt, plen), d = cut(deflt, dlen);
+  const auto pl = static_cast<int32_t>(p.size()), dl = static_cast<int32_t>(d.size());
+  const bool input = fme::trimmed(d) != "*NOINPUT*";
+  int32_t w = input ? std::max(pl, dl) : pl;
+  if (input && w > 77) w = 78;
+  w = std::max(w, 32);
+  f.NFIELD = input ? 3 : 2;
+  place(1, kFldLabel, 1, 1, std::min(pl, 78), p.substr(0, 78));
+  if (input) {
+    place(2, kFldInput, 2, 1, w, d);
+    f.FLDTY2[2] = kTyCharacter;
+    f.FLDSIZ[2] = 128;
+    FLDFLG(12, true, f.OPTION[2]);
+    if (echo == 0) FLDFLG(10, true, f.OPTION[2]);
+  }
+  const int32_t ok = f.NFIELD;
+  button(ok, ok, std::max(w / 2, 1), "OK", "");
+  f.STRFLD = 2;
+  f.NXTFLD = 0;
+  f.FRMLIN = f.NFIELD;
+  f.FRMWID = w;
+  f.HASFLD = 1;
+  FMSTOR(Field::of(""), Field::of("response"), id);
+}
+
+void SM2FRM(const int32_t& mode, const int32_t& id, Text answer, int32_t& length) {
+  Sm2Common& s = sm2cmn();
+  FmMenu& f = fmmenu();
+  const int32_t previous = s.word(kSm2Current);
+  CMCLOS();
+  s.word(kSm2Current) = id;
+  static const char* const titles[] = {"Response", "Query", "Pause"};
+  const int32_t position[7] = {5, 0, 0, 0, 0, 0, 0}, size[3] = {1, 0, 0};
+  SM2MNA(position, size, Field::of(titles[std::clamp(mode, 1, 3) - 1]));
+  int32_t st = 0;
+  FM2INI(st);
+  Field::blank(answer);
+  length = 0;
+  if (st == 0) {
+    f.CURFLD = 0;
+    s.lastPicked = 0;
+    FMSAVE(id);  // the begin loads the record
+    Chars<8> unused;
+    int32_t none = 0;
+    FM2BEGIN(id, 0, unused.span(), none);
+    fmDisableAll();
+    const int32_t one = 1;
+    fmEnableList(one, &id);
+    for (;;) {
+      int32_t value = 0, dialog = 0, action = 0;
+      fmWaitPick(value, dialog, action);
+      if (dialog != id) continue;
+      if (value == -99) {
+        // Closed: a question answers its start field's value, the others a blank.
+        std::string v = mode == 2 && f.STRFLD >= 1 ? fme::trimmed(fme::text(f.INIVAL[static_cast<std::size_t>(f.STRFLD)])) : " ";
+        if (v.empty()) v = " ";
+        Field::set(answer, v);
+        length = static_cast<int32_t>(std::min(v.size(), answer.size()));
+        break;
+      }
+      Chars<1024> line;
+      int32_t n = 0, status = 0, zero = 0;
+      FM2MNG(zero, value, action, line.span(), n, status);
+      if (status != 0) continue;
+      std::string v = mode == 1 ? fme::trimmed(fme::value(2)) : std::string(line.c.data(), static_cast<std::size_t>(std::clamp(n, 0, 1024)));
+      Field::set(answer, v);
+      length = static_cast<int32_t>(std::min(v.size(), answer.size()));
+      break;
+    }
+  }
+  fmEnableList(s.word(kSm2Managed), &s.word(kSm2ManagedIds));
+  fmDisableAll();
+  FM2END();
+  s.word(kSm2Current) = previous;
+}
