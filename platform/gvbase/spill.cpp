@@ -41,7 +41,11 @@ bool preadAll(int fd, char* p, std::size_t n, std::size_t at) {
   while (n > 0) {
     ssize_t k = ::pread(fd, p, n, static_cast<off_t>(at));
     if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
+    if (k <= 0) {
+      // A file that ends early (cut short by another program while read in place) says so.
+      if (k == 0) errno = ENODATA;
+      return false;
+    }
     p += k, at += static_cast<std::size_t>(k), n -= static_cast<std::size_t>(k);
   }
   return true;
