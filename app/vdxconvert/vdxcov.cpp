@@ -207,13 +207,16 @@ struct Reader {
     coverOpen = true;
     return true;
   }
+  // The tics go first: EXTCOV keeps them (the boundary does not depend on them) and builds the
+  // TIC and BND tables once, where tics written after it would write its corner tics over.
   bool finish(const std::string& cov) {
     COVCLS(cover);
     coverOpen = false;
+    if (!tics(cov, false)) return false;
     int32_t st = 0;
     EXTCOV(Field::of(cov), 4, st);
     if (st != 0) return fail(" Cannot create %1%.BND.", cov);
-    return tics(cov, false);
+    return true;
   }
   // The coverage in table coordinates replaced by its transform into map coordinates.
   bool transform(const std::string& cov) {
@@ -432,9 +435,9 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
   if (st == 0) COVCRE(Field::of("TRANSFORM"), st);
   if (st != 0) return r.fail(" Cannot create coverage TRANSFORM."), void();
   COVCLS(Field::of("TRANSFORM"));
+  if (!r.tics("TRANSFORM", true)) return;
   EXTCOV(Field::of("TRANSFORM"), 4, st);
   if (st != 0) return r.fail(" Cannot create TRANSFORM.BND."), void();
-  if (!r.tics("TRANSFORM", true)) return;
   {
     std::array<double, 15> p = r.header.params;
     p[0] = p[1] = 0;

@@ -41,7 +41,11 @@ bool preadAll(int fd, char* p, std::size_t n, std::size_t at) {
   while (n > 0) {
     ssize_t k = ::pread(fd, p, n, static_cast<off_t>(at));
     if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
+    if (k <= 0) {
+      // A file that ends early (cut short by another program while read in place) says so.
+      if (k == 0) errno = ENODATA;
+      return false;
+    }
     p += k, at += static_cast<std::size_t>(k), n -= static_cast<std::size_t>(k);
   }
   return true;
@@ -86,17 +90,7 @@ SpillBytes& SpillBytes::operator=(const SpillBytes& o) {
   }
   return *this;
 }
-SpillBytes::SpillBytes(SpillBytes&& o) noexcept
-    : mem_(std::move(o.mem_)), fd_(o.fd_), fileSize_(o.fileSize_), inMemory_(o.inMemory_),
-      stream_(o.stream_), view_(o.view_), base_(o.base_), hold_(o.hold_), cache_(std::move(o.cache_)), clock_(o.clock_) {
-  o.stream_ = false;
-  o.view_ = false;
-  o.base_ = 0;
-  o.fd_ = -1;
-  o.fileSize_ = 0;
-  o.mem_.clear();
-  o.dropCache();
-}
+SpillBytes::SpillBytes(SpillBytes&& o) noexcept { *this = std::move(o); }
 SpillBytes& SpillBytes::operator=(SpillBytes&& o) noexcept {
   if (this != &o) {
     if (fd_ >= 0) ::close(fd_);

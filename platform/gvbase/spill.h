@@ -14,7 +14,7 @@
 // set on a failure (ENOSPC when nothing more could be written).
 bool pwriteAll(int fd, const char* p, std::size_t n, std::size_t at);
 // Reads n bytes at offset at, going on after short reads and interruptions; false at the end of
-// the file or on a failure.
+// the file (errno ENODATA) or on a failure.
 bool preadAll(int fd, char* p, std::size_t n, std::size_t at);
 // Starts the writing of a written range of a file to the disk without waiting for it.
 void startWriteback(int fd, std::size_t at, std::size_t n);

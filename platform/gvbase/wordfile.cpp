@@ -291,11 +291,14 @@ void MCLOSE(int32_t unit, int32_t& status) {
   status = flushPending(*w);
   if (status == 0 && !w->tmpName.empty() && ::fsync(w->fd) != 0 && errno != EINVAL) status = kWfIoError;
   if (::close(w->fd) != 0) status = kWfIoError;
+  int err = errno;
   if (!w->tmpName.empty()) {
-    if (status == 0 && gvExportCommit(w->tmpName) != 0) status = kWfNoFile;
+    if (status == 0 && (err = gvExportCommit(w->tmpName)) != 0) status = kWfNoFile;
     if (status != 0) gvExportDrop(w->tmpName);
   }
   *w = WordUnit{};
+  // The reason of a failed close, not that of the clean-up after it, is left for the message.
+  if (status != 0) errno = err;
 }
 void MCLOSE(int32_t unit) {
   int32_t status = 0;

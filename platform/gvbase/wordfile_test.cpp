@@ -2,12 +2,17 @@
 #include "platform/gvbase/wordfile.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
 
 #include <filesystem>
 #include <vector>
 
 #include "platform/gvbase/byteorder.h"
+#include "platform/gvbase/failpath.h"
 
 namespace fs = std::filesystem;
 
@@ -243,4 +248,26 @@ TEST(WordFile, ReadsThroughLargeFilesInEveryTransferSize) {
   MXFER(unit, total + 1, 2, buf, 1, status);
   EXPECT_EQ(status, kWfEnd);
   MCLOSE(unit);
+}
+
+// A close whose file may not take its name (the run read damaged input, so no export replaces a
+// file) leaves that reason in errno for the message, not the error of the clean-up after it.
+TEST(WordFile, ARefusedCloseLeavesItsReason) {
+  std::string name = scratch("refused.dat").string();
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    gvNoteInputDamage();  // in a child: the damage stays with the process
+    int32_t unit = 0, status = 1;
+    MCREAT(unit, Field::of(name), status);
+    std::vector<uint16_t> w = {1};
+    MXFER(unit, 1, 1, w, 1, status);
+    MCLOSE(unit, status);
+    ::_exit(status == 0 ? 100 : errno == ECANCELED ? 0 : 101);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "100: the close succeeded, 101: another errno";
+  EXPECT_FALSE(fs::exists(name));
 }

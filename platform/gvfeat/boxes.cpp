@@ -89,7 +89,7 @@ void BOXSET(CText name, CBox box, int32_t& status) {
   Put p{b};
   for (double v : box) p.f64(v);
   f.recs.push_back(b);
-  status = saveFeatFile(f) && refreshTicBnd(dir, false) ? 0 : -2;
+  status = saveFeatFile(f) && refreshTicBnd(dir, false, TicBnd::Boundary) ? 0 : -2;
 }
 
 void BOXCOV(CText name, Box box, int32_t& status) {

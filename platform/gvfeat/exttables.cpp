@@ -39,12 +39,11 @@ bool rebuild(const std::string& tdir, const std::string& name, const std::vector
     }
     TBLPUT(h, ++r, row, st);
   }
-  TBLCLS(h);
-  return true;
+  return tabloFinish(h);
 }
 }  // namespace
 
-bool refreshTicBnd(const std::string& covdir, bool create) {
+bool refreshTicBnd(const std::string& covdir, bool create, TicBnd which) {
   if (!isCoverage(covdir)) return false;
   std::string tdir = workspaceOf(covdir) + "/tablo", prefix = prefixOf(covdir);
   int32_t st = 0;
@@ -52,20 +51,25 @@ bool refreshTicBnd(const std::string& covdir, bool create) {
   if (!create && st != 0) return true;
   if (!tabloEnsure(tdir)) return false;
   int32_t prec = coverPrecision(covdir);
-  std::vector<std::vector<double>> tics, bnd;
-  FeatFile f;
-  std::string why;
-  if (loadFeatFile(ticPath(covdir, prec), "TIC ", f, why))
-    for (const auto& rec : f.recs) {
-      TicRecord t;
-      if (decode(rec, f.precision, t)) tics.push_back({static_cast<double>(t.id), t.x, t.y});
-    }
+  if (which != TicBnd::Boundary) {
+    std::vector<std::vector<double>> tics;
+    FeatFile f;
+    std::string why;
+    if (loadFeatFile(ticPath(covdir, prec), "TIC ", f, why))
+      for (const auto& rec : f.recs) {
+        TicRecord t;
+        if (decode(rec, f.precision, t)) tics.push_back({static_cast<double>(t.id), t.x, t.y});
+      }
+    if (!rebuild(tdir, prefix + ".TIC", {{"IDTIC", kTblBin}, {"XTIC", kTblFloat}, {"YTIC", kTblFloat}}, prec, tics))
+      return false;
+  }
+  if (which == TicBnd::Tics) return true;
+  std::vector<std::vector<double>> bnd;
   std::array<double, 4> box;
   Chars<256> cov(covdir);
   BOXGET(cov, box, st);
   if (st == 0 && box[0] <= box[2] && box[1] <= box[3]) bnd.push_back({box[0], box[1], box[2], box[3]});
-  return rebuild(tdir, prefix + ".TIC", {{"IDTIC", kTblBin}, {"XTIC", kTblFloat}, {"YTIC", kTblFloat}}, prec, tics) &&
-         rebuild(tdir, prefix + ".BND",
+  return rebuild(tdir, prefix + ".BND",
                  {{"XMIN", kTblFloat}, {"YMIN", kTblFloat}, {"XMAX", kTblFloat}, {"YMAX", kTblFloat}}, prec, bnd);
 }
 

@@ -32,17 +32,23 @@ std::size_t longestTableSuffix();  // of the fixed suffixes (".ACODE": 5)
 // TABLO directory upkeep (tablo.cpp).
 bool tabloIsDirectory(const std::string& dir);
 bool tabloEnsure(const std::string& dir);
-// Drops every table of the prefix (their names added to dropped, when given).
-// TBLDEF of a table of user GAV that erases a table of the name first (one directory write).
+// A table of user GAV defined anew: its items and rows are given through the handle, and
+// tabloFinish writes it whole, erasing a table of the name first (one write of its data and of
+// the directory); false, reported, when it cannot be written. Until then the directory is as
+// it was.
 void tabloRedefine(const std::string& name, const std::string& dir, int32_t& h, int32_t& status);
+bool tabloFinish(int32_t h);
+// Drops every table of the prefix (their names added to dropped, when given).
 void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped = nullptr);
 // Copies (or, with move, renames) every table of a prefix to the new prefix.
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
                      const std::string& toDir, const std::string& toPrefix, bool move);
 void tabloCloseAll();
 // Rebuilds the coverage's ".TIC" and ".BND" tables from its tic file and boundary (create: also
-// when they do not exist yet): false when they cannot be written.
-bool refreshTicBnd(const std::string& covdir, bool create);
+// when they do not exist yet): false when they cannot be written. A write of the tics alone
+// rebuilds only ".TIC", one of the boundary alone only ".BND".
+enum class TicBnd { Both, Tics, Boundary };
+bool refreshTicBnd(const std::string& covdir, bool create, TicBnd which = TicBnd::Both);
 void tabloReset();
 // Erases a table when its live entry still has that name and data file number (journal
 // recovery): true when it was erased.

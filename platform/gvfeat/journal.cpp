@@ -462,9 +462,11 @@ bool gvJournalDirectory(const std::string& path) {
 void gvJournalEnd() {
   ownTag();
   // The removal of a journal is on disk before the run ends: a journal back after a power loss
-  // would undo the run's finished work.
-  for (const auto& [ws, path] : js().mine)
-    if (::unlink(path.c_str()) == 0) syncDir(ws);
+  // would undo the run's finished work. A workspace's journal goes before that of the workspace
+  // holding it (a path sorts after its prefix), so a kill between them leaves the line that
+  // removes a half-made workspace whole, never a workspace only its own journal undoes.
+  for (auto it = js().mine.rbegin(); it != js().mine.rend(); ++it)
+    if (::unlink(it->second.c_str()) == 0) syncDir(it->first);
   js().mine.clear();
   forgetCovered();
 }

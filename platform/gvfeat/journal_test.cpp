@@ -3,6 +3,7 @@
 // they), a live run's are left alone, and both read as incomplete meanwhile.
 #include "platform/gvfeat/journal.h"
 
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +12,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 
 #include "platform/gvfeat/coverage.h"
@@ -339,4 +342,64 @@ TEST_F(Journal, ADeadRunsDirectoryWriteCutShortIsMendedAndUndone) {
     EXPECT_EQ(std::count(tables.begin(), tables.end(), "BASE.AAT"), 1);
     EXPECT_FALSE(std::filesystem::exists("dead"));
   }
+}
+
+// A run that made a workspace and coverages inside it ends by removing the inner workspace's
+// journal before the one that names the workspace: a kill between the two leaves the outer
+// line, which removes the half-made workspace whole, so a rerun may make it again.
+TEST_F(Journal, AKillAtTheEndNeverLeavesAWorkspaceOnlyItsOwnJournalUndoes) {
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(ready[0]), ::close(go[1]);
+    gvfeatReset();
+    int32_t st = 0;
+    gvJournalDirectory("nv");
+    std::filesystem::create_directory("nv");
+    COVCRE(Field::of("nv/layer"), st);
+    std::vector<double> xy{0, 0, 1, 1};
+    PUTLIN(1, 2, xy);
+    COVCLS(Field::of("nv/layer"));
+    ::close(ready[1]);
+    char c;
+    while (::read(go[0], &c, 1) > 0) {
+    }
+    gvfeatEnd();
+    ::_exit(0);
+  }
+  ::close(ready[1]), ::close(go[0]);
+  char c;
+  while (::read(ready[0], &c, 1) > 0) {
+  }
+  ::close(ready[0]);
+  // Both journals as they stand before the end, and the order in which the end removes them.
+  std::map<std::string, std::string> kept;
+  for (const char* dir : {".", "nv"})
+    for (auto& e : std::filesystem::directory_iterator(dir))
+      if (e.path().extension() == ".jnl") {
+        std::ifstream in(e.path());
+        kept[e.path().string()].assign(std::istreambuf_iterator<char>(in), {});
+      }
+  ASSERT_EQ(kept.size(), 2u);
+  int in = ::inotify_init1(IN_CLOEXEC);
+  ASSERT_GE(in, 0);
+  std::map<int, std::string> watched;
+  for (const char* dir : {".", "nv"}) watched[::inotify_add_watch(in, dir, IN_DELETE)] = dir;
+  ::close(go[1]);
+  reap(pid);
+  alignas(inotify_event) char buf[4096];
+  ssize_t n = ::read(in, buf, sizeof buf);
+  ::close(in);
+  ASSERT_GT(n, 0);
+  const auto* ev = reinterpret_cast<const inotify_event*>(buf);
+  std::string first = (std::filesystem::path(watched[ev->wd]) / ev->name).string();
+  ASSERT_TRUE(kept.count(first)) << first;
+  // As after a kill right after the first removal: the other journal is back.
+  for (const auto& [path, bytes] : kept)
+    if (path != first) std::ofstream(path) << bytes;
+  gvJournalRecover(".");
+  EXPECT_FALSE(std::filesystem::exists("nv")) << "the half-made workspace stays, first removed: " << first;
 }

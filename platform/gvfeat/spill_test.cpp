@@ -1,5 +1,7 @@
 // Spilled bytes against a plain vector under every kind of access, and whole coverages and
 // tables written with everything spilled: the same files, byte for byte, as written in memory.
+#include <cerrno>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,6 +185,27 @@ TEST_F(SpillFiles, FilesBeyondTheBoundAreReadInPlace) {
   gvfeat::FeatFile cut;
   EXPECT_FALSE(gvfeat::loadFeatFile("d/mem.adf", "ARC ", cut, why));
   EXPECT_TRUE(cut.recs.empty());
+}
+
+// A file read in place and cut short meanwhile by another program: the records beyond the cut
+// read as zeros and the read is reported with its reason (the file ended early), not with
+// whatever error an unrelated call left behind.
+TEST_F(SpillFiles, AFileCutShortWhileReadInPlaceIsReportedWithItsReason) {
+  std::filesystem::create_directories("d");
+  gvfeat::FeatFile made{"d/arc.adf", "ARC ", 2, {}};
+  for (int i = 0; i < 4000; ++i) made.recs.push_back(gvfeat::Bytes(40, static_cast<uint8_t>(i)));
+  ASSERT_TRUE(gvfeat::saveFeatFile(made));
+  Limit l(100);
+  gvfeat::FeatFile viewed;
+  std::string why;
+  ASSERT_TRUE(gvfeat::loadFeatFile("d/arc.adf", "ARC ", viewed, why)) << why;
+  std::filesystem::resize_file("d/arc.adf", 200);
+  MessageCapture cap;
+  errno = ENOENT;
+  gvfeat::Bytes late = viewed.recs[3900];
+  EXPECT_TRUE(cap.has("Unable to read")) << cap.text();
+  EXPECT_FALSE(cap.has(std::strerror(ENOENT))) << cap.text();
+  EXPECT_TRUE(cap.has(std::strerror(ENODATA))) << cap.text();
 }
 
 TEST_F(SpillFiles, EverythingSpilledWritesTheSameFiles) {

@@ -131,6 +131,15 @@ bool syncBeforeRename(const std::string& path, int fd) {
   return ::fdatasync(fd) == 0;
 }
 
+bool linkFile(const std::string& from, const std::string& path) {
+  if (::link(from.c_str(), path.c_str()) != 0) return false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  bool ok = fd >= 0 && syncBeforeRename(path, fd);
+  if (fd >= 0) ::close(fd);
+  if (!ok) ::unlink(path.c_str());
+  return ok;
+}
+
 bool syncDeferred() {
   bool ok = true;
   for (const auto& [dev, dir] : deferredSyncs()) {

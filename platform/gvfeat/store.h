@@ -282,6 +282,11 @@ int commitStreamFile(int fd, const std::string& path, const void* head, std::siz
 // Before a written file is renamed to path: puts it on disk (false, errno set, when that
 // fails), or, when the run's journal covers the file, leaves that to syncDeferred.
 bool syncBeforeRename(const std::string& path, int fd);
+// Gives path, which must not exist, the bytes of the file from as a second name of that file
+// (nothing is written), put on disk as a written file would be: false when it cannot be, and
+// path is then not there. For a file about to lose its old name: the two names share the data
+// only until then.
+bool linkFile(const std::string& from, const std::string& path);
 // The run's commit: puts the files whose sync was left to it on disk, one sync of each file
 // system. False when a sync failed.
 bool syncDeferred();

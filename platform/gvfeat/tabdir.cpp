@@ -237,8 +237,10 @@ int patchTabloDir(const std::string& file, const Bytes& base, const Bytes& b) {
   if (runs.empty()) return 1;
   int fd = ::open(file.c_str(), O_WRONLY | O_CLOEXEC);
   if (fd < 0) return 0;
+  // A file linked under another name as well (a workspace copied with hard links) is shared
+  // with that copy: only a new file under this name leaves the other one as it was.
   struct stat st;
-  if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != base.size()) {
+  if (::fstat(fd, &st) != 0 || static_cast<std::size_t>(st.st_size) != base.size() || st.st_nlink != 1) {
     ::close(fd);
     return 0;
   }

@@ -1,8 +1,12 @@
 // Tables of a coverage's classes, copies that follow a coverage, searches, selections, sorted
 // copies, lookup tables, item listings and external tables.
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tabdir.h"
 #include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/testdir.h"
 #include "tests/support/gavtest.h"
@@ -251,3 +255,115 @@ TEST_F(Tables, ItemDefinitionsInOrderAndExternalData) {
   EXPECT_TRUE(cap.has("is damaged"));
 }
 }  // namespace
+
+namespace {
+// The data file of a table and its inode number.
+std::pair<std::string, ino_t> dataFileOf(const char* table) {
+  int32_t h = 0, count = 0, len = 0, st = 0;
+  TBLOPN(Field::of(table), Field::of("tablo"), Field::of("GAV"), 1, h, count, len, st);
+  std::string dir, name, user, path;
+  if (st != 0 || !gvfeat::tableIdentity(h, dir, name, user, path)) return {};
+  TBLCLS(h);
+  struct stat s {};
+  return {path, ::stat(path.c_str(), &s) == 0 ? s.st_ino : 0};
+}
+std::vector<double> column(const char* table, const char* name) {
+  int32_t h = 0, count = 0, len = 0, st = 0;
+  TBLOPN(Field::of(table), Field::of("tablo"), Field::of("GAV"), 1, h, count, len, st);
+  std::vector<double> out;
+  if (st != 0) return out;
+  TblItem it = item(h, name);
+  std::vector<char> row(static_cast<std::size_t>(len));
+  for (int32_t r = 1; r <= count; ++r) {
+    TBLGET(h, r, row, st);
+    double v = 0;
+    tblItemValue(row, len, it, v, st);
+    out.push_back(v);
+  }
+  TBLCLS(h);
+  return out;
+}
+// The data files of the TABLO directory, each checked to have one name.
+std::size_t dataFiles(bool& oneNameEach) {
+  std::size_t n = 0;
+  oneNameEach = true;
+  for (const auto& e : std::filesystem::directory_iterator("tablo")) {
+    if (e.path().extension() != ".dat") continue;
+    ++n;
+    struct stat s {};
+    oneNameEach = oneNameEach && ::stat(e.path().c_str(), &s) == 0 && s.st_nlink == 1;
+  }
+  return n;
+}
+// A coverage of one arc from (0, 0) to (10, 5) with its corner tics and its TIC and BND tables.
+int32_t oneArcCoverage(const char* name) {
+  int32_t st = 0;
+  COVCRE(Field::of(name), st);
+  std::vector<double> xy{0, 0, 10, 5};
+  PUTLIN(1, 2, xy);
+  COVCLS(Field::of(name));
+  EXTCOV(Field::of(name), 4, st);
+  return st;
+}
+}  // namespace
+
+TEST_F(Tables, TicAndBoundaryTablesFollowTheirFilesEachOnItsOwn) {
+  int32_t st = 0, h = 0;
+  ASSERT_EQ(oneArcCoverage("K"), 0);
+  EXPECT_EQ(column("K.TIC", "XTIC"), (std::vector<double>{10, 0, 0, 10}));
+  auto bnd = dataFileOf("K.BND");
+  ASSERT_NE(bnd.second, 0u);
+
+  // New tics: the TIC table follows, the BND table's file is not written again.
+  TICOPN(h, Field::of("K"), 2, 1, st);
+  for (int i = 1; i <= 2; ++i) TICWT(h, i, i * 3.0, 1.0, st);
+  TICCLS(h);
+  EXPECT_EQ(column("K.TIC", "XTIC"), (std::vector<double>{3, 6}));
+  EXPECT_EQ(dataFileOf("K.BND"), bnd);
+  auto tic = dataFileOf("K.TIC");
+
+  // A new boundary: the BND table follows, the TIC table's file stays.
+  std::array<double, 4> box{-1, -2, 4, 8};
+  BOXSET(Field::of("K"), box, st);
+  EXPECT_EQ(column("K.BND", "YMAX"), (std::vector<double>{8}));
+  EXPECT_EQ(dataFileOf("K.TIC"), tic);
+  bool one = false;
+  EXPECT_EQ(dataFiles(one), 2u);
+  EXPECT_TRUE(one);
+}
+
+TEST_F(Tables, ARenamedCoverageKeepsEveryTableOnceWithItsRows) {
+  int32_t st = 0, h = 0;
+  ASSERT_EQ(oneArcCoverage("SRC"), 0);
+  // One table with an item named after the coverage (rewritten under the new name), one without.
+  for (const char* t : {"SRC.ACODE", "SRC.PCODE"}) {
+    TBLDEF(Field::of(t), Field::of("tablo"), Field::of("GAV"), 0, h, st);
+    ASSERT_EQ(st, 0);
+    addItem(h, std::string(t) == "SRC.ACODE" ? "SRC-ID" : "CODE", kTblBin, 4);
+    std::vector<char> row(4);
+    for (int r = 1; r <= 3; ++r) {
+      TBLENC(item(h, std::string(t) == "SRC.ACODE" ? "SRC-ID" : "CODE"), r * 7, Field::of(""), 0, 4, row, st);
+      TBLPUT(h, r, row, st);
+    }
+    TBLCLS(h);
+  }
+  CRENAM(Field::of("SRC"), Field::of("DST"), st);
+  ASSERT_EQ(st, 0);
+  struct Case {
+    const char* table;
+    const char* item;
+    std::vector<double> want;
+  };
+  for (const Case& c : std::vector<Case>{{"DST.ACODE", "DST-ID", {7, 14, 21}},
+                                         {"DST.PCODE", "CODE", {7, 14, 21}},
+                                         {"DST.TIC", "XTIC", {10, 0, 0, 10}},
+                                         {"DST.BND", "XMAX", {10}}})
+    EXPECT_EQ(column(c.table, c.item), c.want) << c.table;
+  for (const char* gone : {"SRC.ACODE", "SRC.PCODE", "SRC.TIC", "SRC.BND"}) {
+    TBLEXF(Field::of(gone), Field::of("tablo"), Field::of("GAV"), st);
+    EXPECT_EQ(st, -1) << gone;
+  }
+  bool one = false;
+  EXPECT_EQ(dataFiles(one), 4u);
+  EXPECT_TRUE(one);
+}

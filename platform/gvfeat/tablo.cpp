@@ -26,6 +26,9 @@ struct OpenTable {
   bool write = false, dirty = false;
   int32_t number = -1;  // the table's number in its directory (-1: a new table)
   bool oldNames = false;
+  // Defined anew with its rows by one caller: the entry and the whole table are written when it
+  // is closed, once, rather than empty at the definition and again at the close.
+  bool pending = false;
 };
 constexpr std::size_t kMaxTables = 256;
 constexpr int32_t kMaxGap = 100000;  // blank rows a put beyond the end may add
@@ -49,9 +52,10 @@ int32_t addHandle(std::unique_ptr<OpenTable> t) {
 
 // Adds a directory entry and writes the table to its store; the number is the record's
 // position. The entry is on disk once the caller writes the directory; on a failure d is left
-// as it was.
+// as it was. same: a data file that holds t as it would be written, of a table about to go,
+// which becomes the new table's data file when both are plain data files (no write).
 bool addEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
-              std::unique_ptr<TableStore>& store) {
+              std::unique_ptr<TableStore>& store, const std::string& same = {}) {
   int slot = -1;
   bool appended = false;
   for (std::size_t i = 0; i < d.entries.size(); ++i)
@@ -87,6 +91,7 @@ bool addEntry(TabloDir& d, const std::string& name, const std::string& user, con
     reportDamage("TBLDEF", d.dir + "!" + e.name, why);
     return fail();
   }
+  if (!same.empty() && store->location() == store->anchor() && linkFile(same, store->location())) return true;
   return store->write(t) || fail();
 }
 
@@ -109,7 +114,7 @@ void eraseEntry(TabloDir& d, int i) {
   DirEntry& e = d.entries[static_cast<std::size_t>(i)];
   std::string n = upper(e.name), u = upper(e.user);
   for (auto& t : g_tab)
-    if (t && t->dir == d.dir && t->name == n && t->user == u) t.reset();
+    if (t && !t->pending && t->dir == d.dir && t->name == n && t->user == u) t.reset();
   dropStore(d, e);
   e.free = true;
 }
@@ -218,10 +223,13 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
         continue;
       }
       // Items named after the coverage follow it to its new name.
+      bool renamed = false;
       for (auto& it : t.items) {
         std::string n = upper(it.name), p = upper(fromPrefix);
-        if (n == p + "-ID" || n == p + "#") it.name = (toPrefix + n.substr(p.size())).substr(0, 16);
+        if (n == p + "-ID" || n == p + "#") it.name = (toPrefix + n.substr(p.size())).substr(0, 16), renamed = true;
       }
+      // A table that moves unchanged keeps its data file's bytes under the new number.
+      std::string same = move && !renamed && from->location() == from->anchor() ? from->location() : std::string();
       std::string name = toPrefix + e.name.substr(fromPrefix.size());
       int old = findEntry(b, name, e.user);
       std::unique_ptr<TableStore> to;
@@ -229,7 +237,7 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
         to = storeOf(b, b.entries[static_cast<std::size_t>(old)], why);
         if (!to) reportDamage("CCOPY", b.dir + "!" + name, why);
         ok = to && to->write(t) && ok;
-      } else if (addEntry(b, name, e.user, t, to)) {
+      } else if (addEntry(b, name, e.user, t, to, same)) {
         added = true;
       } else {
         ok = false;
@@ -374,37 +382,41 @@ void TBLPTH(CText path, Text dir, Text user, Text table, int32_t& status) {
 
 namespace gvfeat {
 namespace {
-// TBLDEF; replace: a table of the name is erased first, with one write of the directory for both.
-void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, bool replace, int32_t& h, int32_t& status) {
+// Makes the entry of table n of user u in dir with the items and rows of t, written to its store
+// and the directory written; replace: a table of the name is erased first, with one write of
+// the directory for both. The status as TBLDEF gives it.
+int32_t placeTable(const std::string& dir, const std::string& n, const std::string& u, bool replace,
+                   const TableData& t, std::unique_ptr<TableStore>& store) {
+  // The directory is read again under the lock, and the number taken, so two commands defining
+  // tables at once never lose an entry or share a data file.
+  DirLock lock(dir, "TBLDEF");
+  TabloDir d;
+  if (!readTabloDir(dir, d, "TBLDEF")) return -2;
+  bool erased = false;
+  if (int old = findEntry(d, n, u); old >= 0) {
+    if (!replace) return -1;
+    // Its store goes before the directory is written: should the run end between, the journal
+    // drops the erased table's entry too.
+    const DirEntry& e = d.entries[static_cast<std::size_t>(old)];
+    if (!journalTable(d.dir, e.name, e.number)) return -2;
+    eraseEntry(d, old);
+    erased = true;
+  }
+  if (!createEntry(d, n, u, t, store)) {
+    // The table erased stays erased: its store is gone.
+    if (erased) writeTabloDir(d);
+    return -2;
+  }
+  return 0;
+}
+
+// TBLDEF: the new table is in the directory, empty, when this returns.
+void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h, int32_t& status) {
   h = 0;
   std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
   if (n.empty() || n.size() > 32 || !tabloEnsure(dir)) {
     status = -2;
     return;
-  }
-  // The directory is read again under the lock, and the number taken, so two commands defining
-  // tables at once never lose an entry or share a data file.
-  DirLock lock(dir, "TBLDEF");
-  TabloDir d;
-  if (!readTabloDir(dir, d, "TBLDEF")) {
-    status = -2;
-    return;
-  }
-  bool erased = false;
-  if (int old = findEntry(d, n, u); old >= 0) {
-    if (!replace) {
-      status = -1;
-      return;
-    }
-    // Its store goes before the directory is written: should the run end between, the journal
-    // drops the erased table's entry too.
-    const DirEntry& e = d.entries[static_cast<std::size_t>(old)];
-    if (!journalTable(d.dir, e.name, e.number)) {
-      status = -2;
-      return;
-    }
-    eraseEntry(d, old);
-    erased = true;
   }
   auto t = std::make_unique<OpenTable>();
   if (const TableData* src = tableDataOf(tmpl); tmpl > 0 && src) {
@@ -412,25 +424,53 @@ void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, bool r
     t->t.reclen = src->reclen;
     t->t.ownEnd = 0;
   }
-  if (!createEntry(d, n, u, t->t, t->store)) {
-    // The table erased stays erased: its store is gone.
-    if (erased) writeTabloDir(d);
-    status = -2;
-    return;
-  }
+  status = placeTable(dir, n, u, false, t->t, t->store);
+  if (status != 0) return;
   t->dir = dir, t->name = n, t->user = u, t->write = true, t->dirty = true;
   h = addHandle(std::move(t));
   status = h ? 0 : -2;
 }
+
+// Writes a changed table back (a pending one gets its entry): false, reported, when it cannot.
+bool closeTable(OpenTable& t) {
+  if (t.pending) return placeTable(t.dir, t.name, t.user, true, t.t, t.store) == 0;
+  if (!t.write || !t.dirty) return true;
+  // A table made anew whose rows streamed into their file is finished there; any other is
+  // written whole.
+  int streamed = t.store->commitStream(t.t);
+  return streamed > 0 || (streamed == 0 && t.store->write(t.t));
+}
 }  // namespace
 
-void tabloRedefine(const std::string& name, const std::string& dir, int32_t& h, int32_t& status) {
-  defineTable(Field::of(name), Field::of(dir), Field::of("GAV"), 0, true, h, status);
+void tabloRedefine(const std::string& name, const std::string& dirv, int32_t& h, int32_t& status) {
+  h = 0;
+  std::string dir = gvTabloDir(dirv), n = upper(trimmed(name));
+  if (n.empty() || n.size() > 32 || !tabloEnsure(dir)) {
+    status = -2;
+    return;
+  }
+  auto t = std::make_unique<OpenTable>();
+  t->dir = dir, t->name = n, t->user = "GAV", t->write = true, t->dirty = true, t->pending = true;
+  h = addHandle(std::move(t));
+  status = h ? 0 : -2;
+}
+
+bool tabloFinish(int32_t h) {
+  OpenTable* t = tableOf(h);
+  if (!t) return false;
+  bool ok = closeTable(*t);
+  if (!ok) {
+    MESRTN(Field::of("TBLCLS"));
+    MESCHR(Field::of(t->name));
+    NONFTL("Unable to write table %1%");
+  }
+  g_tab[static_cast<std::size_t>(h - 1)].reset();
+  return ok;
 }
 }  // namespace gvfeat
 
 void TBLDEF(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h, int32_t& status) {
-  defineTable(name, dirf, user, tmpl, false, h, status);
+  defineTable(name, dirf, user, tmpl, h, status);
 }
 
 void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h, int32_t& count,
@@ -469,19 +509,7 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
   status = h ? 0 : -3;
 }
 
-void TBLCLS(const int32_t& h) {
-  OpenTable* t = tableOf(h);
-  if (!t) return;
-  // A table made anew whose rows streamed into their file is finished there; any other is
-  // written whole.
-  int streamed = t->write && t->dirty ? t->store->commitStream(t->t) : 0;
-  if (t->write && t->dirty && (streamed < 0 || (streamed == 0 && !t->store->write(t->t)))) {
-    MESRTN(Field::of("TBLCLS"));
-    MESCHR(Field::of(t->name));
-    NONFTL("Unable to write table %1%");
-  }
-  g_tab[static_cast<std::size_t>(h - 1)].reset();
-}
+void TBLCLS(const int32_t& h) { tabloFinish(h); }
 
 void TBLEND() { tabloCloseAll(); }
 
@@ -522,7 +550,7 @@ void TBLPUT(const int32_t& h, const int32_t& rec, CText buf, int32_t& status) {
   // A record beyond the end is reached through blank rows, so numbers stay record numbers.
   if (t->t.count < rec) {
     // The first rows of a table defined in this run go straight into its file.
-    if (t->number < 0 && t->t.count == 0) t->store->beginStream(t->t);
+    if (t->store && t->number < 0 && t->t.count == 0) t->store->beginStream(t->t);
     if (t->t.count < rec - 1) {
       std::vector<char> blank(len);
       blankRow(t->t, blank.data());
@@ -640,7 +668,7 @@ bool gvfeat::tableNumber(int32_t h, std::string& dir, int32_t& number, bool& old
 bool gvfeat::tableIdentity(int32_t h, std::string& dir, std::string& name, std::string& user,
                            std::string& dataPath) {
   OpenTable* t = tableOf(h);
-  if (!t) return false;
+  if (!t || !t->store) return false;
   dir = t->dir, name = t->name, user = t->user, dataPath = t->store->location();
   return true;
 }

@@ -31,5 +31,5 @@ void TICCLS(const int32_t& h) {
   Open* o = handleOf(h);
   bool written = o && o->write && o->dirty;
   std::string dir = o ? o->cov : std::string();
-  if (closeFeat(h) && written) refreshTicBnd(dir, false);
+  if (closeFeat(h) && written) refreshTicBnd(dir, false, TicBnd::Tics);
 }

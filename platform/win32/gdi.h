@@ -40,6 +40,9 @@ struct LOGBRUSH {
   COLORREF lbColor = 0;
   uintptr_t lbHatch = 0;
 };
+// Character sets of a font description.
+constexpr BYTE ANSI_CHARSET = 0;
+constexpr BYTE DEFAULT_CHARSET = 1;
 struct LOGFONT {
   LONG lfHeight = 0, lfWidth = 0, lfEscapement = 0, lfOrientation = 0, lfWeight = 0;
   BYTE lfItalic = 0, lfUnderline = 0, lfStrikeOut = 0, lfCharSet = 0, lfOutPrecision = 0,

@@ -714,6 +714,29 @@ TEST_F(Keep, ACopiedWorkspacesJournalUndoesOnlyTheCopy) {
   EXPECT_FALSE(fs::exists(b / ("gavrun." + std::to_string(dead) + ".1.jnl")));
 }
 
+// A workspace copied with hard links (cp -al, a snapshot of rsync --link-dest) shares its files
+// bytes with the original until one is replaced: a run in the copy leaves every file of the
+// original as it was, the TABLO directory's included.
+TEST_F(Keep, ARunInAHardLinkedCopyLeavesTheOriginal) {
+  fs::path a = dir_ / "A", b = dir_ / "B";
+  fs::create_directories(a);
+  writeDrawing(dir_ / "small.dxf", 200);
+  RunResult made = runProgram(binPath("gavexec"), {"--session", ".gav", "dxfimport", "../small.dxf", "keep"}, a, {}, kLayers);
+  ASSERT_EQ(made.exit, 0) << made.output;
+  bash("cp -al A B && rm -rf B/.gav", dir_);
+  auto original = snapshot(a);
+  for (const char* cover : {"one", "two"}) {
+    RunResult r = runProgram(binPath("gavexec"), {"--session", ".gav", "dxfimport", "../small.dxf", cover}, b, {}, kLayers);
+    ASSERT_EQ(r.exit, 0) << r.output;
+  }
+  RunResult exported = runProgram(binPath("gavexec"), {"--session", ".gav", "dlgconvert", "1", "x.dlg", "one"}, b);
+  EXPECT_EQ(exported.exit, 0) << exported.output;
+  EXPECT_TRUE(snapshot(a) == original) << "a run in the copy changed the original";
+  EXPECT_EQ(runBin("gvdump", {"table", "tablo", "ONE.ACODE"}, b).exit, 0);
+  EXPECT_EQ(runBin("gvdump", {"table", "tablo", "KEEP.ACODE"}, a).exit, 0);
+  EXPECT_NE(runBin("gvdump", {"table", "tablo", "ONE.ACODE"}, a).exit, 0);
+}
+
 // A coverage name is checked before anything is made: a name whose tables the TABLO directory
 // could not hold, ".", "..", an empty name, a coverage inside another and a name that differs
 // from a coverage only by case are refused with the reason, the workspace and its parent stay

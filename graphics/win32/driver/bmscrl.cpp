@@ -125,7 +125,7 @@ int click(HWND window, LPARAM lParam) {
   int16_t x = static_cast<int16_t>(GET_X_LPARAM(lParam));
   int16_t y = static_cast<int16_t>(std::clamp<int32_t>(GET_Y_LPARAM(lParam) + r->yOffset, INT16_MIN, INT16_MAX));
   double mx = 0, my = 0;
-  canvasToWorld(r->canvas, x, y, mx, my);
+  canvasFromWindow(r->canvas, x, y, mx, my);
   int32_t answer = 0;
   mapLinkPick(r->id, mx, my, answer);
   if (answer == -1) return 0;
@@ -208,7 +208,7 @@ HWND bmscrlCreate(HWND parent, int16_t number, const RECT& rect, int32_t scrolli
   if (scrolling) hidden.bottom = hidden.top + kScrollCanvasHeight;
   HWND canvas = xlCreateWindow(kCanvasClass, "", WS_CHILD, hidden, parent,
                                HMENU(static_cast<int32_t>(number) + kScrollCanvasChildBase));
-  int16_t id = canvas ? frameNextId() : -1;
+  int16_t id = canvas ? frameNextFreeId() : -1;
   if (!canvas || id < 0 || canvasCreate(canvas, id, kCanvasScrolled, 1) != 1) {
     if (canvas) xlDestroyWindow(canvas);
     bmscrlDestroy(parent, number);

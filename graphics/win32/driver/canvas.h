@@ -199,6 +199,10 @@ Status16 canvasSetWindowHeight(int16_t id, int16_t pixels);
 Status16 canvasClear();
 Status16 canvasClearRect(int16_t left, int16_t top, int16_t right, int16_t bottom);
 Status16 canvasToWorld(HWND window, int16_t x, int16_t y, double& wx, double& wy);
+// The same conversion as the scrolled bitmap windows call it.
+inline Status16 canvasFromWindow(HWND window, int16_t x, int16_t y, double& wx, double& wy) {
+  return canvasToWorld(window, x, y, wx, wy);
+}
 Status16 canvasWorldToWindow(int16_t id, double x, double y, int16_t& px, int16_t& py);
 Status16 canvasFirstPolygonPoint(float& x, float& y);
 Status16 canvasLengthInPixels(float length, int16_t& pixels);

@@ -348,7 +348,7 @@ Status16 frameNoClose(int16_t id) {
   FrameRecord* r = nullptr;
   Status16 s = frameFind(id, r);
   if (s != 1) return s;
-  xlDeleteMenuItem(r->frame, kFrameCmdQuit);
+  menuDeleteItem(r->frame, kFrameCmdQuit);
   xlEnableSysClose(r->frame, 0);
   DrawMenuBar(r->frame);
   return 1;
@@ -422,8 +422,8 @@ Status16 frameBuildMenu(HWND frame) {
 
 Status16 frameMenuEnable(HWND frame, int32_t flag) {
   if (grEnvPanZoom()) {
-    for (const MenuItem& item : kPanZoomItems) xlEnableMenuItem(frame, static_cast<UINT>(item.id), flag != 0);
-    for (int16_t id : kAlwaysEnabled) xlEnableMenuItem(frame, static_cast<UINT>(id), 1);
+    for (const MenuItem& item : kPanZoomItems) menuEnableItem(frame, static_cast<UINT>(item.id), flag != 0);
+    for (int16_t id : kAlwaysEnabled) menuEnableItem(frame, static_cast<UINT>(id), 1);
   } else if (HMENU bar = GetMenu(frame)) {
     SetMenu(frame, HMENU{});
     DestroyMenu(bar);
@@ -441,7 +441,7 @@ Status16 frameMenuEnableByKind(int32_t kind, int32_t flag) {
 Status16 framePopupEnableByKind(int32_t kind, int32_t flag) {
   for (const FrameRecord& r : allFrames())
     if (r.kind == kind) {
-      xlEnableMenuPos(r.frame, 0, flag != 0);
+      menuEnablePopup(r.frame, 0, flag != 0);
       DrawMenuBar(r.frame);
     }
   return 1;

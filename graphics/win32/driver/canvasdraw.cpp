@@ -8,6 +8,7 @@
 #include "graphics/win32/driver/canvasstandins.h"
 #include "graphics/win32/driver/drawdc.h"
 #include "graphics/win32/driver/drawstate.h"
+#include "graphics/win32/driver/image.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/shapes.h"
 #include "graphics/win32/driver/sysstate.h"
@@ -195,6 +196,17 @@ Status16 canvasDrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
   // Either corner may come first.
   RECT rect{std::min(x1, x2), h - std::max(y1, y2), std::max(x1, x2), h - std::min(y1, y2)};
   s = boxDraw(r->window, rect, r->attributes.pen, notMode(), r->backingStore, r->bitmap);
+  refreshScrolled(*r);
+  return s;
+}
+
+Status16 canvasDrawImage(HBITMAP image, int16_t x, int16_t y, int16_t width, int16_t height, int16_t sx, int16_t sy,
+                         DWORD rop) {
+  lineFlush();
+  CanvasRecord* r = nullptr;
+  Status16 s = current(r);
+  if (s != 1) return s;
+  s = imageBlit(r->window, image, x, y, width, height, sx, sy, rop, r->backingStore, r->bitmap);
   refreshScrolled(*r);
   return s;
 }

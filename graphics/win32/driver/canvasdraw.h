@@ -30,5 +30,9 @@ Status16 canvasDrawDot(int16_t x, int16_t y, int16_t size);
 Status16 canvasDrawRaster(const uint16_t* words, int16_t width, int16_t height, int16_t x, int16_t y,
                           COLORREF colour);
 Status16 canvasSetClipEdge(int16_t left, int16_t right, int16_t bottom, int16_t top);
+// Copies the bitmap's area at the source point to (x, y) of the current canvas (window pixels)
+// with the raster operation, and into its backing bitmap when it keeps one.
+Status16 canvasDrawImage(HBITMAP image, int16_t x, int16_t y, int16_t width, int16_t height, int16_t sx, int16_t sy,
+                         DWORD rop);
 // Each word's two bytes swapped, so a row reads leftmost pixel first.
 void canvasSwapWords(uint16_t* words, size_t count);

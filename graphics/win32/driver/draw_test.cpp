@@ -261,6 +261,29 @@ TEST_F(Draw, DotsBoxesAndCircles) {
   }
 }
 
+TEST_F(Draw, ImageReachesTheWindowAndTheBackingBitmap) {
+  sysSetBackingStore(1);
+  HWND w = canvas(1, 60, 40);
+  HDC dc = GetDC(w);
+  HBITMAP source = CreateCompatibleBitmap(dc, 4, 4);
+  ReleaseDC(w, dc);
+  HDC m = CreateCompatibleDC(HDC{});
+  HGDIOBJ old = SelectObject(m, source);
+  SetPixel(m, 2, 1, kGreen);
+  SelectObject(m, old);
+  DeleteDC(m);
+  ASSERT_EQ(canvasDrawImage(source, 20, 10, 3, 3, 1, 1, SRCCOPY), 1);
+  // The source's (2, 1) lands one right of the destination corner.
+  EXPECT_EQ(pixel(w, 21, 10), kGreen);
+  EXPECT_EQ(bitmapPixel(w, 21, 10), kGreen);
+  EXPECT_EQ(pixel(w, 19, 10), kBlack);
+  EXPECT_EQ(pixel(w, 24, 10), kBlack);
+  // Without a current canvas nothing is drawn and the lookup's status comes back.
+  canvasDestroy(w);
+  EXPECT_NE(canvasDrawImage(source, 20, 10, 3, 3, 1, 1, SRCCOPY), 1);
+  DeleteObject(source);
+}
+
 TEST_F(Draw, RasterWordPaintsItsOneBitsOnly) {
   HWND w = canvas(1, 40, 30);
   const uint16_t word[] = {0x8001};

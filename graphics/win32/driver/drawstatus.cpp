@@ -24,7 +24,7 @@ void penLine(HDC dc, int sysColour, const POINT* points, int count) {
   DeleteObject(pen);
 }
 
-void paint(HWND window) {
+void drawStatusPaint(HWND window) {
   DrawStatusRecord* r = nullptr;
   if (drawStatusFindByWindow(window, r) != 1) return;
   PAINTSTRUCT ps;
@@ -214,7 +214,7 @@ LRESULT drawStatusWndProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam) {
       return stored;
     }
     case WM_ENABLE: redraw(window); return 0;
-    case WM_PAINT: paint(window); return 0;
+    case WM_PAINT: drawStatusPaint(window); return 0;
     case WM_ERASEBKGND:
     case WM_DESTROY: return 0;
     case WM_GETFONT: return drawStatusFont(window).id;

@@ -217,8 +217,8 @@ int32_t frameCursorHook(HWND window) {
   int16_t resource = frameCursorResource(cursorMode);
   if (resource == 0) return 0;
   HCURSOR cursor{};
-  if (xlLoadCursor(resource, cursor) != 1) return 0;
-  return xlSetCursor(cursor) == 1 ? 1 : 0;
+  if (cursorLoad(resource, cursor) != 1) return 0;
+  return cursorSet(cursor) == 1 ? 1 : 0;
 }
 
 // ---- readout ----

@@ -46,6 +46,8 @@ Status16 frameSetHeight(int16_t id, int16_t height);
 // The next free id after the last one given; -1 when all 99 are in use.
 int16_t frameNextId();
 void frameResetIds();
+// The canvas ids of scrolled bitmap windows come from the same counter.
+inline int16_t frameNextFreeId() { return frameNextId(); }
 void grSetNextOnTop(const int32_t& flag);
 void frameSetNextOnTop(int32_t flag);
 Status16 frameMenuEnable(HWND frame, int32_t flag);
@@ -92,3 +94,10 @@ inline constexpr int16_t kReadoutMaxPoints = 600;
 // Calls made of the map display by the commands so far (tests).
 int32_t frameMapDisplayCalls();
 void frameCommandsReset();
+
+// Menu items and cursors of the frames, by the names the frame code uses for the window wrappers.
+inline BOOL menuDeleteItem(HWND window, UINT id) { return xlDeleteMenuItem(window, id); }
+inline void menuEnableItem(HWND window, UINT id, int flag) { xlEnableMenuItem(window, id, flag); }
+inline void menuEnablePopup(HWND window, UINT position, int flag) { xlEnableMenuPos(window, position, flag); }
+inline Status16 cursorLoad(int16_t id, HCURSOR& cursor) { return xlLoadCursor(id, cursor); }
+inline Status16 cursorSet(HCURSOR cursor) { return xlSetCursor(cursor); }

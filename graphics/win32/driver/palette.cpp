@@ -17,7 +17,7 @@ constexpr const char* kSource = "graphics/win32/driver/palette.cpp";
 struct DriverPalette {
   int32_t trueColour = 0, paletteDevice = 0;
   HPALETTE palette;
-  std::vector<unsigned char> memory;  // the logical palette description
+  std::vector<unsigned char> paletteMemory;  // the logical palette description
   int32_t depth = 0, size = 0, cubeCount = 0, cubeRest = 0, last = 0;
   bool setUp = false;
   int32_t userEnd = 0;  // end of the animatable range
@@ -26,9 +26,9 @@ DriverPalette P;
 
 void report(const char* api, int line) { xlApiError(kSource, static_cast<int16_t>(line), api, GetLastError()); }
 
-LOGPALETTE* logical() { return reinterpret_cast<LOGPALETTE*>(P.memory.data()); }
+LOGPALETTE* logical() { return reinterpret_cast<LOGPALETTE*>(P.paletteMemory.data()); }
 PALETTEENTRY* entries() {
-  return reinterpret_cast<PALETTEENTRY*>(P.memory.data() + offsetof(LOGPALETTE, palPalEntry));
+  return reinterpret_cast<PALETTEENTRY*>(P.paletteMemory.data() + offsetof(LOGPALETTE, palPalEntry));
 }
 }  // namespace
 
@@ -56,7 +56,7 @@ void palRelease() {
   if (!P.setUp) return;
   if (P.palette) DeleteObject(P.palette);
   P.palette = HPALETTE{};
-  P.memory.clear();
+  P.paletteMemory.clear();
 }
 
 Status16 palCreate() {
@@ -64,7 +64,7 @@ Status16 palCreate() {
   P.cubeCount = side * side * side;
   P.cubeRest = P.size - P.cubeCount;
   if (P.size < 256) return 0;
-  P.memory.assign(offsetof(LOGPALETTE, palPalEntry) + sizeof(PALETTEENTRY) * static_cast<size_t>(P.size), 0);
+  P.paletteMemory.assign(offsetof(LOGPALETTE, palPalEntry) + sizeof(PALETTEENTRY) * static_cast<size_t>(P.size), 0);
   logical()->palVersion = 0x300;
   logical()->palNumEntries = static_cast<WORD>(P.size);
   int32_t greys = 8, cube = P.size - 16, total = P.size;

@@ -132,7 +132,7 @@ void pageDlgPump(HWND hwnd) {
 }  // namespace
 
 HFONT pageListFont(HWND window) {
-  return ceucchk() == 22 ? fontCreate(window, kGothicFace, 12) : fontCreate(window, "Courier", 8);
+  return ceucchk() == 22 ? fontCreate(window, kGothicFace, 12, DEFAULT_CHARSET) : fontCreate(window, "Courier", 8);
 }
 
 HWND pageDlgWindow() { return page().window; }

@@ -9,11 +9,12 @@ namespace {
 constexpr const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 }  // namespace
 
-HFONT fontCreate(HWND window, const char* face, int16_t points) {
+HFONT fontCreate(HWND window, const char* face, int16_t points, BYTE charSet) {
   HDC dc = GetDC(window);
   LOGFONT lf;
   lf.lfHeight = static_cast<int16_t>(-MulDiv(points, GetDeviceCaps(dc, LOGPIXELSY), 72));
   lf.lfWeight = FW_BOLD;
+  lf.lfCharSet = charSet;
   // A face longer than the description holds is cut; the face check below then refuses it.
   std::strncpy(lf.lfFaceName, face ? face : "", sizeof lf.lfFaceName - 1);
   HFONT font = CreateFontIndirect(&lf);

@@ -124,7 +124,7 @@ void centerWindow(HWND hwnd);
 
 // ---- fonts and dialog units (font.cpp) ----
 // A bold font of the face and size in points; null when the system does not have the face.
-HFONT fontCreate(HWND window, const char* face, int16_t points);
+HFONT fontCreate(HWND window, const char* face, int16_t points, BYTE charSet = ANSI_CHARSET);
 // DeleteObject of the font: non-zero on success.
 BOOL fontDelete(HFONT& font);
 // Sends WM_SETFONT without redraw; 1.
