@@ -47,6 +47,8 @@ int32_t stkgeoC(const char* name, int32_t& type, std::array<double, 2>& cellSize
     return -1;
   }
   if (GenStackBnd(path, box) != 1 || GenStackCellSize(path, cellSize) != 1) return -1;
+  // Rows and columns divide by the cell size: a zero size has no grid to count.
+  if (cellSize[0] == 0.0 || cellSize[1] == 0.0) return -1;
   // The common area: the stack's box cut to each layer's box.
   std::vector<std::string> names;
   if (GenStackNamesRead(path, names) < 0) return -1;

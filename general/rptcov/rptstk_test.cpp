@@ -89,3 +89,29 @@ TEST_F(StackReport, FailuresLeaveTheStackUnset) {
   EXPECT_NE(endCode([] { RPKINT(6); }), -1);
   EXPECT_TRUE(cap.has("Invalid CODE (RPKINT)"));
 }
+
+TEST_F(StackReport, GeometryCountsCellsAndRejectsZeroCells) {
+  InDir in(t.path());
+  grid("c", "INTEGER", "0 0 1000 500");
+  stack("even", "0 0 5000 5000", {"c"});
+  stack("odd", "0 0 5000 5000", {"b"});
+  int32_t type = 0, layers = 0, indexBytes = 0;
+  std::array<double, 2> cs{};
+  std::array<int32_t, 2> size{};
+  std::array<double, 4> box{};
+  ASSERT_EQ(stkgeoC("even", type, cs, size, box, layers, indexBytes), 0);
+  EXPECT_EQ(size, (std::array<int32_t, 2>{50, 100}));
+  EXPECT_EQ(type, 1);
+  EXPECT_EQ(layers, 1);
+  ASSERT_EQ(stkgeoC("odd", type, cs, size, box, layers, indexBytes), 0);
+  EXPECT_EQ(size[1], 100);  // 1004 / 10 + 0.5 truncated
+  EXPECT_EQ(size[0], 80);
+  // A stack whose cell size is zero in either direction: -1, nothing divided.
+  for (const char* cells : {"CELLSIZE 0 10", "CELLSIZE 10 0", "CELLSIZE 0 0"}) {
+    std::filesystem::create_directories(t.path() / "zero");
+    writeLines(t.path() / "zero" / "stack.hdr", {"STACK", cells, "BOX 0 0 1000 500", "LAYER c"});
+    size = {7, 7};
+    EXPECT_EQ(stkgeoC("zero", type, cs, size, box, layers, indexBytes), -1) << cells;
+    EXPECT_EQ(size, (std::array<int32_t, 2>{7, 7})) << cells;
+  }
+}

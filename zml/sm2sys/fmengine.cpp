@@ -93,6 +93,19 @@ std::string joined(std::string a, const std::string& b) {
   if (b.empty()) return a;
   return a + "; " + b;
 }
+// Sets a CHOICE field to the first of its choices whose value is the text; a blank text or
+// one matching none shows the first choice.
+void setChoice(int32_t i, const std::string& v, int32_t& st) {
+  const FmMenu& f = fmmenu();
+  const auto k = static_cast<std::size_t>(i);
+  int32_t pick = std::clamp(f.CHCFST[k] + 1, 1, kFmChoices);
+  if (!blank(v))
+    for (int32_t n = f.CHCCNT[k]; n >= 1; --n) {
+      int32_t slot = std::clamp(f.CHCFST[k] + n, 1, kFmChoices);
+      if (trimmed(text(f.CHCVAL[static_cast<std::size_t>(slot)])) == trimmed(v)) pick = slot;
+    }
+  if (f.CHCCNT[k] > 0) FL2SET(i, text(f.CHCVAL[static_cast<std::size_t>(pick)]), st);
+}
 }  // namespace
 
 void FL2NXT(const int32_t& from, const int32_t& direction, int32_t& result) {
@@ -275,13 +288,7 @@ void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t&
     } else if (kd == kFldChoice) {
       std::string v = value(i);
       if (blank(v)) v = text(f.INIVAL[k]);
-      int32_t pick = std::clamp(f.CHCFST[k] + 1, 1, kFmChoices);
-      if (!blank(v))
-        for (int32_t n = f.CHCCNT[k]; n >= 1; --n) {
-          int32_t slot = std::clamp(f.CHCFST[k] + n, 1, kFmChoices);
-          if (trimmed(text(f.CHCVAL[static_cast<std::size_t>(slot)])) == trimmed(v)) pick = slot;
-        }
-      if (f.CHCCNT[k] > 0) FL2SET(i, text(f.CHCVAL[static_cast<std::size_t>(pick)]), st);
+      setChoice(i, v, st);
     } else if (kd == kFldInput && opt(i, 13)) {
       // Scrolling lists keep their entries.
     } else {
@@ -455,4 +462,44 @@ void FM2END() {
   }
   FMSAVE(id);
   trace(kZmlLeave, "fm2end - done");
+}
+
+void FM2SYN(const int32_t& menuid) {
+  FmMenu& f = fmmenu();
+  FmEngine& e = fmengine();
+  Sm2Common& s = sm2cmn();
+  trace(kZmlEnter, "fm2syn");
+  FMLOAD(menuid);
+  s.word(kSm2Current) = menuid;
+  thrmen(menuid);
+  FL2ZML();
+  FLDINI(false);
+  e.busy = 1;
+  trace(kZmlTrace, "updating all variables");
+  for (int32_t i = 1; i <= fields(); ++i) {
+    const auto k = static_cast<std::size_t>(i);
+    const int32_t kd = kind(i);
+    if (kd == kFldLabel || kd == kFldButton || kd == kFldFree || kd == kFldUndefined) continue;
+    // A variable shown by an earlier field that is not a DISPLAY was set through that field.
+    bool earlier = false;
+    for (int32_t j = 1; j < i && !var(i).empty() && !earlier; ++j)
+      earlier = var(j) == var(i) && kind(j) != kFldDisplay;
+    if (earlier) continue;
+    int32_t st = 0;
+    if (kd == kFldSetButton) {
+      if (f.FILLED[k]) FL2SET(i, text(f.FLDVAL[k]), st);
+    } else if (kd == kFldChoice) {
+      std::string v = value(i);
+      if (blank(v) && f.INIVAL[k] > 0) v = text(f.INIVAL[k]);
+      setChoice(i, v, st);
+    } else {
+      FL2SET(i, value(i), st);
+    }
+  }
+  e.busy = 0;
+  if (!f.MSGVAR.view().empty()) FL2MSG(trimmed(ZMLGVR(f.MSGVAR.view())));
+  FMSAVE(menuid);
+  const int32_t none = 0;
+  fmSyncNoop(none);
+  trace(kZmlLeave, "fm2syn - done");
 }

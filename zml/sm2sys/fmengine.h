@@ -21,6 +21,8 @@ void FM2INI(int32_t& status);
 // Loads and (re)starts the form; on its first begin with a %FORMINIT line that line comes back
 // with its length, otherwise line and length are left alone.
 void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t& length);
+// Brings the displayed form up to date with the ZML variables its fields show, and saves it.
+void FM2SYN(const int32_t& menuid);
 // Analyses one pick: status 0 with the line to run, or 1 to wait for the next pick. A menu id
 // of 0 (the question forms) writes no ZML variable.
 void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, int32_t& length, int32_t& status);

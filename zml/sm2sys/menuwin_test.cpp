@@ -246,3 +246,18 @@ TEST_F(MenuWindowLayer, WindowsOpenAgainAtTheirPlace) {
   }
   EXPECT_EQ(wait({pd}, "menu Pulldown Edit Cut\n").line, "&run cut");
 }
+
+namespace {
+// A refresh reaches only a form on the display: pulldown ids and forms never shown are left alone.
+TEST_F(MenuWindowLayer, FormRefreshIgnoresPulldownsAndFormsOffTheDisplay) {
+  const int32_t pd = open("p.menu", "1\nOne\nTwo\n", 1, "Pd");
+  const int32_t form = open("f.menu", "7\nName %n\n%n INPUT v 20 CHARACTER\n", 7, "Fm");
+  ASSERT_GT(form, 7000000);
+  sm2cmn().word(kSm2Current) = 0;
+  SM2SYN(pd);
+  SM2SYN(form + 5);  // no such form on the display
+  EXPECT_EQ(sm2cmn().word(kSm2Current), 0);
+  SM2SYN(form);
+  EXPECT_EQ(sm2cmn().word(kSm2Current), form);
+}
+}  // namespace

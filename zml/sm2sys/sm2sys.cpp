@@ -318,8 +318,12 @@ bool SM2QON(const int32_t& menuid) {
   return on;
 }
 
-// Forms are brought up to date by the form engine's windows, which are not built.
-void SM2SYN(const int32_t&) {}
+// Only a form on the display is refreshed; pulldown ids and stored forms without a window are
+// left alone.
+void SM2SYN(const int32_t& menuid) {
+  if (!inRange(menuid, kFmOffset) || sm2cmn().shown[2] == 0 || !BITTST(sm2cmn().shown[2], menuid - kFmOffset)) return;
+  FM2SYN(menuid);
+}
 
 void SM2DAL(const int32_t& lines) {
   sm2cmn().word(kSm2PageLines) = (lines != 0 && lines < 5) ? 5 : lines;

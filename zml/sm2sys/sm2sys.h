@@ -105,3 +105,9 @@ void SM2FIL(CText file, const int32_t& unit, int32_t& status);
 // The pick: k the k-th entry, 0 "_none_", -1 "_other_", -99 the window closed.
 void SM2POP(const int32_t& count, const int32_t& width, const int32_t& flags, const int32_t* position, CText title,
             const int32_t& titleLength, int32_t& pick);
+
+// &ENABLE: switch (1 enables, else disables) the controls named by the upper-cased name in the
+// loaded form record (bar headers, items, the first field of that name) or pulldown record
+// (headers, items). Status 0 when something matched, else -1.
+void FMENABLE(const int32_t& menuid, Text name, const int32_t& sw, int32_t& status);
+void PDENABLE(const int32_t& menuid, Text name, const int32_t& sw, int32_t& status);

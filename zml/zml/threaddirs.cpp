@@ -8,6 +8,8 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/screenmodes.h"
 #include "platform/gvbase/tokens.h"
+#include "zml/mnmenu/menustore.h"
+#include "zml/sm2sys/sm2sys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
 #include "zml/zml/dirwords.h"
@@ -258,7 +260,28 @@ void ADENABLE(int32_t& status) {
     status = -1;
     return;
   }
-  // No pulldown or form menu can be loaded until the windowed menus are built, so no thread
-  // has such a menu id and nothing is reached here.
-  (void)sw;
+  // The menu's record goes into its kind's working copy, is switched and saved; the menu that
+  // was current before comes back.
+  Chars<128> name;
+  name.set(control);
+  int32_t st = -1;
+  if (form) {
+    const int32_t before = fmstore().store.current;
+    const bool load = before != menuid - kFmOffset;
+    if (load) FMLOAD(menuid);
+    FMENABLE(menuid, name.span(), sw, st);
+    FMSAVE(menuid);
+    if (load && before > 0) FMLOAD(before + kFmOffset);
+  } else {
+    const int32_t before = pdmenu().store.current;
+    const bool load = before != menuid - kPdOffset;
+    if (load) PDLOAD(menuid);
+    PDENABLE(menuid, name.span(), sw, st);
+    PDSAVE(menuid);
+    if (load && before > 0) PDLOAD(before + kPdOffset);
+  }
+  if (st == -1) {
+    meschrC(control.c_str());
+    zmlmsgC(kZmlError, "%1% is not a valid control");
+  }
 }
