@@ -8,7 +8,7 @@
 
 #include "dbms/dbms.h"
 #include "dbms/stmtarea.h"
-#include "gavlib/standins/standins.h"
+#include "gavlib/mapsys/mapsys.h"
 #include "platform/dbserver/protocol.h"
 #include "platform/gvbase/messages.h"
 

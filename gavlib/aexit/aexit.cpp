@@ -14,7 +14,6 @@
 #include "gavlib/secsys/secsys.h"
 #include "gavlib/selsys/selsys.h"
 #include "gavlib/clisys/clisys.h"
-#include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/end.h"
 #include "platform/gvbase/exportfile.h"

@@ -13,7 +13,6 @@
 #include "gavlib/orient/orient.h"
 #include "gavlib/selsys/selsys.h"
 #include "gavlib/clisys/clisys.h"
-#include "gavlib/standins/standins.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"

@@ -79,6 +79,8 @@ void DUMMPS(int32_t&) {}
 void DUMMPT(int32_t&, int32_t&, int32_t& accepted) { accepted = 1; }
 void DUMMPU(int32_t&, int32_t& b) { b = 0; }
 void DUMMPV(int32_t&, int32_t&) {}
+void DUMDBN(Text, int32_t&) {}
+void DUMDBA(CText, CText) {}
 
 void GTOBND(const int32_t& n, double& x1, double& y1, double& x2, double& y2) {
   if (n <= 0) return;

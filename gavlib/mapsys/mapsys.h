@@ -123,6 +123,10 @@ void redrawC(int32_t a);
 int32_t dumcanC(int32_t question);
 void dumsp2C(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e, int32_t f, int32_t g, int32_t h,
              int32_t i, int32_t j, int32_t k, int32_t l);
+// The database disconnect's hooks: the name of a display object bound to a statement area
+// (left as it is: none is bound here) and its release (no effect).
+void DUMDBN(Text name, int32_t& area);
+void DUMDBA(CText name, CText second);
 void duminfC(int32_t* record, int32_t words, const char* text);
 int32_t dumkurC(int32_t a, int32_t b);
 int32_t dumsclC(int32_t a, int32_t b, int32_t c, const char* name, int32_t f, int32_t g);
