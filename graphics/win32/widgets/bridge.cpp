@@ -35,8 +35,6 @@ HWND windowOf(int32_t dialog) {
 
 // The dialog's window rectangle in pixels; false (after the error box) when it has no window.
 bool windowRect(int32_t dialog, RECT& rect) { return xlGetWindowRect(windowOf(dialog), rect) == 1; }
-
-void closeDialog(int32_t dialog) { dlgClose(dialog); }
 }  // namespace
 
 const FrmKeptPlacement& frmKeptPlacement() { return state().kept; }
@@ -78,9 +76,9 @@ void frmCreateDialog(const int32_t*, const int32_t*, const int32_t* dialog, cons
   *status = kFrmDone;
 }
 
-void frmDestroy(const int32_t* dialog) { closeDialog(*dialog); }
-void frmDestroyPulldown(const int32_t* dialog) { closeDialog(*dialog); }
-void frmDestroyMatrix(const int32_t* dialog) { closeDialog(*dialog); }
+void frmDestroy(const int32_t* dialog) { dlgClose(*dialog); }
+void frmDestroyPulldown(const int32_t* dialog) { dlgClose(*dialog); }
+void frmDestroyMatrix(const int32_t* dialog) { dlgClose(*dialog); }
 
 void frmShow() {
   FrmKeptPlacement k = state().kept;

@@ -104,6 +104,16 @@ Status16 findDialogRecord(int16_t list, int16_t marker, int32_t dialog, R*& reco
   return objFindRecord<R>(list, marker, [&](const R& r) { return r.dialog == dialog; }, record);
 }
 
+// The control id of the dialog's record (-1 without one); the find status.
+template <class R>
+Status16 dialogRecordControlId(int16_t list, int16_t marker, int32_t dialog, int16_t& id) {
+  id = -1;
+  R* r = nullptr;
+  Status16 s = findDialogRecord(list, marker, dialog, r);
+  if (s == 1) id = r->control;
+  return s;
+}
+
 // Unlinks the record from its list and hands it to release; 1, or the failing step's status.
 template <class R, class Release>
 Status16 unlinkRecord(int16_t list, int16_t marker, R* record, Release release) {

@@ -176,11 +176,7 @@ Status16 statusLineHeight(int32_t dialog, int16_t& height) {
 }
 
 Status16 statusLineControlId(int32_t dialog, int16_t& id) {
-  id = -1;
-  StatusLine* r = nullptr;
-  Status16 s = statusLineFind(dialog, r);
-  if (s == 1) id = r->control;
-  return s;
+  return dialogRecordControlId<StatusLine>(kStatusLineList, kStatusLineMarker, dialog, id);
 }
 
 Status16 statusLineDestroy(int32_t dialog) {

@@ -95,11 +95,7 @@ Status16 toolbarExists(int32_t dialog, int32_t flag) {
 }
 
 Status16 toolbarControlId(int32_t dialog, int16_t& id) {
-  id = -1;
-  Toolbar* t = nullptr;
-  Status16 s = toolbarFind(dialog, t);
-  if (s == 1) id = t->control;
-  return s;
+  return dialogRecordControlId<Toolbar>(kToolbarList, kToolbarMarker, dialog, id);
 }
 
 Status16 toolbarWindow(int32_t dialog, HWND& window) {
