@@ -77,5 +77,11 @@ void journalReset();
 // table and the file did not exist before the run (or is the directory file, whose old bytes
 // the journal holds). Such a file needs no sync of its own before it is renamed into place.
 bool journalCovers(const std::string& path);
+// True when path lies in a directory the run made and its journal removes whole should the run
+// die now (a new workspace): nothing written there has to survive a kill or a power loss.
+bool journalRemovesWhole(const std::string& path);
+// True when the table is named in a journal, of this run or another (live or dead): it is being
+// made, and a data file it does not have yet is not damage.
+bool journalHoldsTable(const std::string& tablodir, const std::string& name, int32_t number);
 
 }  // namespace gvfeat

@@ -47,6 +47,9 @@ struct TabloDir {
 // Reads the directory (a missing file is an empty directory): false when damaged (reported).
 // The read waits for a command that is changing the directory (a shared lock).
 bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine);
+// readTabloDir for a reader that only looks: the entries may be those the run keeps parsed,
+// shared rather than copied. nullptr when damaged (reported).
+std::shared_ptr<const TabloDir> viewTabloDir(const std::string& dir, const char* routine);
 // Writes the entries, called under the directory's lock after readTabloDir. Where the run's
 // journal would undo the change, the records that changed are written in place and new ones
 // appended (a record that becomes live is written free first and then marked live, so a run

@@ -53,9 +53,11 @@ int32_t addHandle(std::unique_ptr<OpenTable> t) {
 // Adds a directory entry and writes the table to its store; the number is the record's
 // position. The entry is on disk once the caller writes the directory; on a failure d is left
 // as it was. same: a data file that holds t as it would be written, of a table about to go,
-// which becomes the new table's data file when both are plain data files (no write).
+// which becomes the new table's data file when both are plain data files (no write). defined:
+// a table defined for its caller to fill, which its close writes: where the store allows, the
+// empty table is not written now.
 bool addEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
-              std::unique_ptr<TableStore>& store, const std::string& same = {}) {
+              std::unique_ptr<TableStore>& store, const std::string& same = {}, bool defined = false) {
   int slot = -1;
   bool appended = false;
   for (std::size_t i = 0; i < d.entries.size(); ++i)
@@ -92,13 +94,14 @@ bool addEntry(TabloDir& d, const std::string& name, const std::string& user, con
     return fail();
   }
   if (!same.empty() && store->location() == store->anchor() && linkFile(same, store->location())) return true;
+  if (defined && store->writesLater(t)) return true;
   return store->write(t) || fail();
 }
 
 // Creates a directory entry and the table in its store, and writes the directory.
 bool createEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
-                 std::unique_ptr<TableStore>& store) {
-  return addEntry(d, name, user, t, store) && writeTabloDir(d);
+                 std::unique_ptr<TableStore>& store, bool defined) {
+  return addEntry(d, name, user, t, store, {}, defined) && writeTabloDir(d);
 }
 
 // Removes what holds an entry's rows (the entry itself is freed by the caller).
@@ -202,9 +205,10 @@ void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vec
 
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
                      const std::string& toDir, const std::string& toPrefix, bool move) {
-  TabloDir a;
   if (!tabloIsDirectory(fromDir)) return true;
-  if (!readTabloDir(fromDir, a, "CCOPY")) return false;
+  auto view = viewTabloDir(fromDir, "CCOPY");
+  if (!view) return false;
+  const TabloDir& a = *view;
   bool ok = true;
   {
     // The copies go into the target directory under one lock and with one write of it.
@@ -386,7 +390,7 @@ namespace {
 // and the directory written; replace: a table of the name is erased first, with one write of
 // the directory for both. The status as TBLDEF gives it.
 int32_t placeTable(const std::string& dir, const std::string& n, const std::string& u, bool replace,
-                   const TableData& t, std::unique_ptr<TableStore>& store) {
+                   const TableData& t, std::unique_ptr<TableStore>& store, bool defined = false) {
   // The directory is read again under the lock, and the number taken, so two commands defining
   // tables at once never lose an entry or share a data file.
   DirLock lock(dir, "TBLDEF");
@@ -402,7 +406,7 @@ int32_t placeTable(const std::string& dir, const std::string& n, const std::stri
     eraseEntry(d, old);
     erased = true;
   }
-  if (!createEntry(d, n, u, t, store)) {
+  if (!createEntry(d, n, u, t, store, defined)) {
     // The table erased stays erased: its store is gone.
     if (erased) writeTabloDir(d);
     return -2;
@@ -410,7 +414,8 @@ int32_t placeTable(const std::string& dir, const std::string& n, const std::stri
   return 0;
 }
 
-// TBLDEF: the new table is in the directory, empty, when this returns.
+// TBLDEF: the new table is in the directory, empty, when this returns (its data file, without
+// items, may wait for the close).
 void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h, int32_t& status) {
   h = 0;
   std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
@@ -424,7 +429,7 @@ void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, int32_
     t->t.reclen = src->reclen;
     t->t.ownEnd = 0;
   }
-  status = placeTable(dir, n, u, false, t->t, t->store);
+  status = placeTable(dir, n, u, false, t->t, t->store, true);
   if (status != 0) return;
   t->dir = dir, t->name = n, t->user = u, t->write = true, t->dirty = true;
   h = addHandle(std::move(t));
@@ -477,11 +482,12 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
             int32_t& reclen, int32_t& status) {
   h = 0, count = 0, reclen = 0;
   std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
-  TabloDir d;
-  if (!readTabloDir(dir, d, "TBLOPN")) {
+  auto view = viewTabloDir(dir, "TBLOPN");
+  if (!view) {
     status = -2;
     return;
   }
+  const TabloDir& d = *view;
   int i = findEntry(d, n, u);
   if (i < 0) {
     status = -1;
@@ -604,9 +610,8 @@ void TBLEXI(const int32_t& h, CText item, TblItem& info, int32_t& exists) {
 
 void TBLEXF(CText name, CText dirf, CText user, int32_t& status) {
   std::string dir = gvTabloDir(Field::view(dirf));
-  TabloDir d;
-  bool ok = readTabloDir(dir, d, "TBLEXF");
-  status = ok && findEntry(d, upper(trimmed(name)), userOr(user)) >= 0 ? 0 : -1;
+  auto d = viewTabloDir(dir, "TBLEXF");
+  status = d && findEntry(*d, upper(trimmed(name)), userOr(user)) >= 0 ? 0 : -1;
 }
 
 void TBLERS(CText name, CText dirf, CText user, const int32_t&, int32_t& status) {
@@ -648,11 +653,10 @@ std::string gvTableName(int32_t h) {
 }
 std::vector<std::string> gvTableList(const std::string& dirv, bool* ok) {
   std::vector<std::string> out;
-  TabloDir d;
-  bool good = readTabloDir(gvTabloDir(dirv), d, "gvTableList");
-  if (ok) *ok = good;
-  if (!good) return out;
-  for (const auto& e : d.entries)
+  auto d = viewTabloDir(gvTabloDir(dirv), "gvTableList");
+  if (ok) *ok = d != nullptr;
+  if (!d) return out;
+  for (const auto& e : d->entries)
     if (!e.free) out.push_back(e.name);
   std::sort(out.begin(), out.end());
   return out;
