@@ -6,10 +6,17 @@
 // (KFLSDR) changes; 0 means no date is known. Every dating routine starts from date 0 and status
 // -1 and leaves them so when the source cannot be dated; status 0 when the date was obtained, or
 // the negative status of the step that failed.
+//
+// The date of a stamp is its 64-bit fold (fileDateHash of the modification time to the
+// nanosecond, the size and the inode) taken modulo 2^31 - 1, plus 1: 1 to 2^31 - 1, so it fits
+// the form record's 32-bit word. Two changes within one second still give two dates, since the
+// nanoseconds are part of it; two different stamps share a date with a chance of 1 in 2^31.
+// The dates are compared only for equality; a mean of dates (FUNDDB) is a date as well.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zml/funsys/getfns.h"
 
@@ -51,3 +58,7 @@ void FUNDCI(const std::string& name, int32_t& date, int32_t& status);
 void FUNDIN(const std::string& directory, const std::string& user, int32_t& date, int32_t& status);
 // The date of a directory when it exists, else not dated.
 void FUNDFI(const std::string& directory, int32_t& date, int32_t& status);
+// The date of a Vaultix library's table area: the mean of its workspaces' dates, each divided
+// by 1000000 and summed, the sum divided by the count and multiplied by 1000000, rounded to the
+// nearest integer (halves away from zero); 0 for no dates.
+int32_t meanOfDates(const std::vector<int32_t>& dates);
