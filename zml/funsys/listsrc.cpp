@@ -103,6 +103,14 @@ struct TabloOf {
   Chars<32> prefix;
   explicit TabloOf(const std::string& dataset) { TBLGAV(Field::of(dataset), dir, user, prefix); }
 };
+// A TABLO path split into its directory, user and table (TBLPTH); status 0 when it could be.
+struct TabloPath {
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> table;
+  int32_t status = 0;
+  explicit TabloPath(const std::string& path) { TBLPTH(textOf(path), dir, user, table, status); }
+};
 // Classes 7 and 8 (sections, routes) are named by their class text.
 bool needsClassText(int32_t code, const std::string& text) { return (code == 7 || code == 8) && blank(text); }
 }  // namespace
@@ -223,12 +231,9 @@ void FUNDCH(const std::string& options, int32_t& date, int32_t& status) {
     std::string file = aexistC(folded.c_str()) ? folded : aexistC(expanded.c_str()) ? expanded : typed;
     FUNDCI(file, date, status);
   } else if (first == "-tablo") {
-    Chars<128> dir;
-    Chars<8> user;
-    Chars<32> table;
-    TBLPTH(textOf(second), dir, user, table, st);
-    if (st != 0) return;
-    std::string file = dataFileOf(table, dir, user);
+    TabloPath t(second);
+    if (t.status != 0) return;
+    std::string file = dataFileOf(t.table, t.dir, t.user);
     if (!file.empty()) FUNDCI(file, date, status);
   }
 }
@@ -262,13 +267,9 @@ void FUNDIT(const ItemRequest& r, int32_t& date, int32_t& status) {
       break;
     }
     case 50: {
-      Chars<128> dir;
-      Chars<8> user;
-      Chars<32> table;
-      int32_t st = 0;
-      TBLPTH(Field::of(name), dir, user, table, st);
-      if (st != 0) return;
-      return dateTabloDir("FUNDIT, status %1%, date %2%, tablo directory %3%", dir, user, date, status);
+      TabloPath t(name);
+      if (t.status != 0) return;
+      return dateTabloDir("FUNDIT, status %1%, date %2%, tablo directory %3%", t.dir, t.user, date, status);
     }
     default: return;
   }
@@ -298,12 +299,9 @@ void FUNDUI(const UniqueRequest& r, int32_t& date, int32_t& status) {
       break;
     }
     case 50: {
-      Chars<128> dir;
-      Chars<8> user;
-      int32_t st = 0;
-      TBLPTH(Field::of(name), dir, user, table, st);
-      if (st != 0) return;
-      file = dataFileOf(table, dir, user);
+      TabloPath t(name);
+      if (t.status != 0) return;
+      file = dataFileOf(t.table, t.dir, t.user);
       break;
     }
     default: return;
@@ -338,13 +336,8 @@ void FUNDFL(const FileRequest& r, int32_t& date, int32_t& status) {
     std::string dir = gvPathDir(gvExpandName(spec, -17));
     return FUNDFI(dir.empty() ? std::string(".") : dir, date, status);
   }
-  Chars<128> dir;
-  Chars<8> user;
-  Chars<32> table;
-  int32_t st = 0;
-  TBLPTH(Field::of(spec), dir, user, table, st);
-  if (st != 0) return;
-  FUNDIN(str(dir), str(user), date, status);
+  TabloPath t(spec);
+  if (t.status == 0) FUNDIN(str(t.dir), str(t.user), date, status);
 }
 
 void FUNDLB(const LibraryRequest& r, int32_t& date, int32_t& status) {

@@ -35,24 +35,20 @@ Dated choiceDate(const std::string& options) {
   FUNDCH(options, d.date, d.status);
   return d;
 }
-Dated fileListDate(const std::string& options) {
-  FileRequest r;
+// The date of a list whose options the reader parses.
+template <class Request>
+Dated listDate(const std::string& options, void (*reader)(const std::string&, Request&, int32_t&),
+               void (*dating)(const Request&, int32_t&, int32_t&)) {
+  Request r;
   int32_t st = 0;
-  FUNSFL(options, r, st);
+  reader(options, r, st);
   EXPECT_EQ(st, 0) << options;
   Dated d;
-  FUNDFL(r, d.date, d.status);
+  dating(r, d.date, d.status);
   return d;
 }
-Dated tinListDate(const std::string& options) {
-  DataSetRequest r;
-  int32_t st = 0;
-  FUNSTN(options, r, st);
-  EXPECT_EQ(st, 0) << options;
-  Dated d;
-  FUNDCV(r, d.date, d.status);
-  return d;
-}
+Dated fileListDate(const std::string& options) { return listDate<FileRequest>(options, FUNSFL, FUNDFL); }
+Dated tinListDate(const std::string& options) { return listDate<DataSetRequest>(options, FUNSTN, FUNDCV); }
 Dated libraryDate(const std::string& library, int32_t code) {
   LibraryRequest r;
   r.library = library;
@@ -204,16 +200,11 @@ TEST_F(ListSources, DataSetListsNeedTheirDirectoryOrWorkspace) {
 
   // Coverages are dated by their workspace; a plain directory is not dated.
   fs::create_directories("plain");
-  DataSetRequest r;
-  int32_t st = 0;
-  FUNSCV("plain", r, st);
-  ASSERT_EQ(st, 0);
-  Dated d;
-  FUNDCV(r, d.date, d.status);
+  Dated d = listDate<DataSetRequest>("plain", FUNSCV, FUNDCV);
   EXPECT_EQ(d.status, -1);
+  int32_t st = 0;
   WRKCRE(Field::of("ws"), st);
-  FUNSCV("ws", r, st);
-  FUNDCV(r, d.date, d.status);
+  d = listDate<DataSetRequest>("ws", FUNSCV, FUNDCV);
   EXPECT_EQ(d.status, 0);
   EXPECT_EQ(d.date, pathDate("ws").date);
 }
@@ -222,25 +213,22 @@ TEST_F(ListSources, ItemAndUniqueListsAreDatedByTheirTable) {
   int32_t st = 0;
   WRKCRE(Field::of("ws"), st);
   addRows("ws/tablo", "OWNERS", "GAV", {{"NAME", 8}}, {{"x"}});
-  ItemRequest items;
-  FLDITM("ws!gav!owners -TABLO", items, st);
-  ASSERT_EQ(st, 0);
-  Dated d;
-  FUNDIT(items, d.date, d.status);
+  Dated d = listDate<ItemRequest>("ws!gav!owners -TABLO", FLDITM, FUNDIT);
   EXPECT_EQ(d.status, 0);
   EXPECT_EQ(d.date, pathDate("ws/tablo/gav.dir").date);
+  ItemRequest items;
+  items.cls = 50;
   items.table = " ";
   FUNDIT(items, d.date, d.status);
   EXPECT_EQ(d.status, -1);
 
-  UniqueRequest unique;
-  FUNSUN("ws!gav!owners -TABLO NAME", unique, st);
-  ASSERT_EQ(st, 0);
-  FUNDUI(unique, d.date, d.status);
+  d = listDate<UniqueRequest>("ws!gav!owners -TABLO NAME", FUNSUN, FUNDUI);
   EXPECT_EQ(d.status, 0);
   Chars<1024> data;
   TBLLOC(Field::of("OWNERS"), Field::of("ws/tablo"), Field::of(" "), data, st);
   EXPECT_EQ(d.date, pathDate(Field::str(data)).date);
+  UniqueRequest unique;
+  FUNSUN("ws!gav!owners -TABLO NAME", unique, st);
   unique.item = "";
   FUNDUI(unique, d.date, d.status);
   EXPECT_EQ(d.status, -1);
