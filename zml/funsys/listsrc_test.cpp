@@ -434,3 +434,33 @@ TEST_F(ListSources, TinAnswerCheck) {
     EXPECT_EQ(name, bad);
   }
 }
+
+TEST_F(ListSources, UniqueListOfAnExternalTableFollowsItsRows) {
+  int32_t st = 0;
+  WRKCRE(Field::of("ws"), st);
+  addRows("ws/tablo", "OWNERS", "GAV", {{"NAME", 8}}, {{"x"}});
+  Chars<1024> data;
+  TBLLOC(Field::of("owners"), Field::of("ws"), Field::of("gav"), data, st);
+  ASSERT_EQ(st, 0);
+  const std::string holder = Field::str(data);
+  int32_t h = 0, count = 0, reclen = 0;
+  TBLOPN(Field::of("OWNERS"), Field::of("ws/tablo"), Field::of("GAV"), 2, h, count, reclen, st);
+  ASSERT_EQ(st, 0);
+  const std::string rows = (tmp_.path() / "owners.rows").string();
+  TBLXTN(h, Field::of(rows), st);
+  ASSERT_EQ(st, 0);
+  TBLCLS(h);
+  // The rows are in the named file now: it is the table's data file, not its holder.
+  TBLLOC(Field::of("OWNERS"), Field::of("ws/tablo"), Field::of("GAV"), data, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(Field::str(data), rows);
+  EXPECT_NE(Field::str(data), holder);
+  Dated d = listDate<UniqueRequest>("ws!gav!owners -TABLO NAME", FUNSUN, FUNDUI);
+  EXPECT_EQ(d.status, 0);
+  EXPECT_EQ(d.date, pathDate(rows).date);
+  // A field too short for the path gets nothing rather than another file's name.
+  Chars<8> shortField;
+  TBLLOC(Field::of("OWNERS"), Field::of("ws/tablo"), Field::of("GAV"), shortField, st);
+  EXPECT_EQ(st, -1);
+  EXPECT_EQ(Field::str(shortField), "");
+}
