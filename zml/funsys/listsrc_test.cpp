@@ -49,21 +49,22 @@ Dated listDate(const std::string& options, void (*reader)(const std::string&, Re
 }
 Dated fileListDate(const std::string& options) { return listDate<FileRequest>(options, FUNSFL, FUNDFL); }
 Dated tinListDate(const std::string& options) { return listDate<DataSetRequest>(options, FUNSTN, FUNDCV); }
-Dated libraryDate(const std::string& library, int32_t code) {
-  LibraryRequest r;
-  r.library = library;
+// The date of a request of a name and a code.
+template <class Request>
+Dated codedDate(std::string Request::*field, const std::string& name, int32_t code,
+                void (*dating)(const Request&, int32_t&, int32_t&)) {
+  Request r;
+  r.*field = name;
   r.code = code;
   Dated d;
-  FUNDLB(r, d.date, d.status);
+  dating(r, d.date, d.status);
   return d;
 }
+Dated libraryDate(const std::string& library, int32_t code) {
+  return codedDate(&LibraryRequest::library, library, code, FUNDLB);
+}
 Dated databaseDate(const std::string& name, int32_t code) {
-  DatabaseRequest r;
-  r.database = name;
-  r.code = code;
-  Dated d;
-  FUNDDB(r, d.date, d.status);
-  return d;
+  return codedDate(&DatabaseRequest::database, name, code, FUNDDB);
 }
 Dated pathDate(const std::string& path) {
   Dated d;
@@ -241,26 +242,28 @@ TEST_F(ListSources, LibraryAndDatabaseFailuresAndTheirMessages) {
     int32_t status;
     const char* message;
   };
-  std::vector<Case> cases = {
+  auto check = [](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      MessageCapture cap;
+      Dated d = c.date();
+      EXPECT_EQ(d.status, c.status) << c.what;
+      EXPECT_EQ(d.date, 0) << c.what;
+      EXPECT_TRUE(cap.has(c.message)) << c.what << ": " << cap.text();
+    }
+  };
+  check({
       {"no table of libraries", [] { return libraryDate("*", 10); }, -2, "Error accessing LIBRARIES"},
       {"no Vaultix directory", [] { return databaseDate("*", 12); }, -2, "Error locating $GAVHOME/vaultix"},
       {"unknown database", [] { return databaseDate("nodb", 13); }, -3, "Error locating Vaultix database directory"},
       {"unknown database of a library", [] { return databaseDate("nodb@gis", 14); }, -3,
        "Error locating Vaultix database directory"},
-  };
-  for (const Case& c : cases) {
-    MessageCapture cap;
-    Dated d = c.date();
-    EXPECT_EQ(d.status, c.status) << c.what;
-    EXPECT_EQ(d.date, 0) << c.what;
-    EXPECT_TRUE(cap.has(c.message)) << c.what << ": " << cap.text();
-  }
+  });
   library(false, false);
   std::string loc = database();
   fs::create_directories(loc + "/gis");
   fs::create_directories(loc + "/bare/tablotabs");
   fs::create_directories(loc + "/maps/tablo");
-  cases = {
+  check({
       {"unknown library", [] { return libraryDate("nosuch", 11); }, -3, "Library does not exist"},
       {"no tile index", [] { return libraryDate("roads", 11); }, -4, "Error accessing INDEX.PAT"},
       {"no layers table", [] { return libraryDate("roads", 21); }, -5, "Error accessing LAYERS"},
@@ -273,14 +276,7 @@ TEST_F(ListSources, LibraryAndDatabaseFailuresAndTheirMessages) {
        "Error locating Vaultix library directory"},
       {"unknown Vaultix library", [] { return databaseDate("nodb.maps", 25); }, -8, "Error locating Vaultix library"},
       {"no layers file", [] { return databaseDate("landdb.maps", 25); }, -9, "Error accessing LAYERS file"},
-  };
-  for (const Case& c : cases) {
-    MessageCapture cap;
-    Dated d = c.date();
-    EXPECT_EQ(d.status, c.status) << c.what;
-    EXPECT_EQ(d.date, 0) << c.what;
-    EXPECT_TRUE(cap.has(c.message)) << c.what << ": " << cap.text();
-  }
+  });
   // A table area without workspaces gives no date, and no message.
   MessageCapture cap;
   Dated bare = databaseDate("landdb@bare", 14);
