@@ -12,6 +12,8 @@
 // the form record's 32-bit word. Two changes within one second still give two dates, since the
 // nanoseconds are part of it; two different stamps share a date with a chance of 1 in 2^31.
 // The dates are compared only for equality; a mean of dates (FUNDDB) is a date as well.
+// While the interpreter's MENU trace switch is on, each routine that takes a date writes a
+// trace line with its name, the status, the date and the file or directory it dated.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -40,8 +42,9 @@ void FLDITM(const std::string& options, ItemRequest& r, int32_t& status);
 void fmChoiceList(const std::string& options, int32_t length, int32_t& count, int32_t& longest,
                   std::array<int32_t, 4>& placement, int32_t& flags, std::string& prompt, std::string& variable,
                   int32_t key1, int32_t key2, int32_t& status);
-// The answer check of a TIN list: 0 and name replaced by the joined path (upper case) when the
-// TIN exists in the directory, else -1.
+// The answer check of a TIN list: 0 and name replaced by the joined path when the TIN exists in
+// the directory, its name in upper case where that form names the TIN (directories keep their
+// case); else -1 and the name untouched.
 void FUNVTN(std::string& name, const std::string& directory, int32_t& status);
 
 // ---- Dating routines ----
