@@ -326,14 +326,15 @@ bool parseChanged(const Bytes& base, const Bytes& b, TabloDir& w) {
 }  // namespace
 
 bool writeTabloDir(const TabloDir& d) {
+  TabloDir w(d);
+  return writeTabloDir(std::move(w));
+}
+
+bool writeTabloDir(TabloDir&& d) {
   if (!journalTabloBefore(d.dirFile())) return false;
-  TabloDir w;
-  w.dir = d.dir, w.old = d.old;
-  w.entries.reserve(d.entries.size());
   Bytes b;
   b.reserve(d.entries.size() * kDirRec);
-  for (const DirEntry& from : d.entries) {
-    DirEntry& e = w.entries.emplace_back(from);
+  for (DirEntry& e : d.entries) {
     setField(e.raw.data() + kDirName, kDirNameLen, e.name);
     // "GAVnnnn " or "GAVnnn  ": the number's last four (three) digits.
     char num[8] = {'G', 'A', 'V', ' ', ' ', ' ', ' ', ' '};
@@ -347,8 +348,10 @@ bool writeTabloDir(const TabloDir& d) {
   int patched = d.base ? patchTabloDir(d.dirFile(), *d.base, b) : 0;
   if (patched < 0 || (patched == 0 && !writeAtomic(d.dirFile(), b))) return false;
   // The next read of this run finds these bytes: they are parsed once here, silently (a
-  // directory that would read as damaged is not kept, and its reader reports it).
-  if (d.base ? parseChanged(*d.base, b, w) : parseTabloDir(b, w, nullptr)) keepParsed(w, std::move(b), true);
+  // directory that would read as damaged is not kept, and its reader reports it). The entries
+  // are those bytes parsed: they move into what the run keeps.
+  std::shared_ptr<const Bytes> base = d.base;
+  if (base ? parseChanged(*base, b, d) : parseTabloDir(b, d, nullptr)) keepParsed(d, std::move(b), true);
   return true;
 }
 

@@ -56,6 +56,9 @@ std::shared_ptr<const TabloDir> viewTabloDir(const std::string& dir, const char*
 // that dies between or in the middle leaves a free record); anything else, a rename or a
 // record whose torn write could read as another table, rewrites the file and renames it.
 bool writeTabloDir(const TabloDir& d);
+// The same for a directory its caller has done with: after a success its entries are gone
+// (moved into what the run keeps parsed); after a failure it is as it was.
+bool writeTabloDir(TabloDir&& d);
 // Forgets the directory files this run keeps parsed (readTabloDir reuses the entries of bytes
 // it has parsed before).
 void forgetParsedTabloDirs();

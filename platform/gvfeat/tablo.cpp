@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/gvbase/messages.h"
@@ -98,10 +99,11 @@ bool addEntry(TabloDir& d, const std::string& name, const std::string& user, con
   return store->write(t) || fail();
 }
 
-// Creates a directory entry and the table in its store, and writes the directory.
+// Creates a directory entry and the table in its store, and writes the directory (d is done
+// with after a success).
 bool createEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
                  std::unique_ptr<TableStore>& store, bool defined) {
-  return addEntry(d, name, user, t, store, {}, defined) && writeTabloDir(d);
+  return addEntry(d, name, user, t, store, {}, defined) && writeTabloDir(std::move(d));
 }
 
 // Removes what holds an entry's rows (the entry itself is freed by the caller).
@@ -181,9 +183,13 @@ std::size_t longestTableSuffix() {
 }
 
 bool isTableOf(const std::string& name, const std::string& prefix) {
-  std::string n = upper(name), p = upper(prefix);
-  return n.size() > p.size() + 1 && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.' &&
-         isTableSuffix(std::string_view(n).substr(p.size() + 1));
+  // Table names and prefixes are ASCII: compared in place, as most names are not the prefix's.
+  auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  const std::size_t n = prefix.size();
+  if (name.size() <= n + 1 || name[n] != '.') return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (up(name[i]) != up(prefix[i])) return false;
+  return isTableSuffix(std::string_view(name).substr(n + 1));
 }
 
 static bool hasPrefix(const std::string& name, const std::string& prefix) { return isTableOf(name, prefix); }
@@ -200,7 +206,7 @@ void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vec
       changed = true;
       if (dropped) dropped->push_back(e.name);
     }
-  if (changed) writeTabloDir(d);
+  if (changed) writeTabloDir(std::move(d));
 }
 
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
@@ -247,7 +253,7 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
         ok = false;
       }
     }
-    if (added && !writeTabloDir(b)) ok = false;
+    if (added && !writeTabloDir(std::move(b))) ok = false;
   }
   if (move && ok) tabloDropPrefix(fromDir, fromPrefix);
   return ok;
@@ -261,7 +267,7 @@ bool dropTableEntry(const std::string& dir, const std::string& name, int32_t num
     if (!e.free && e.number == number && upper(e.name) == upper(name)) {
       dropStore(d, e);
       e.free = true;
-      return writeTabloDir(d);
+      return writeTabloDir(std::move(d));
     }
   // A run killed after writing the table's data file and before recording its directory entry
   // leaves a data file that no entry owns: it goes when its record is free or not there yet.
@@ -628,7 +634,7 @@ void TBLERS(CText name, CText dirf, CText user, const int32_t&, int32_t& status)
     return;
   }
   eraseEntry(d, i);
-  status = writeTabloDir(d) ? 0 : -2;
+  status = writeTabloDir(std::move(d)) ? 0 : -2;
 }
 
 int32_t TBLINF(const int32_t& h, const int32_t& code) {
@@ -652,12 +658,17 @@ std::string gvTableName(int32_t h) {
   return t ? t->name : std::string();
 }
 std::vector<std::string> gvTableList(const std::string& dirv, bool* ok) {
+  return gvfeat::tableNamesWhere(dirv, ok, nullptr);
+}
+
+std::vector<std::string> gvfeat::tableNamesWhere(const std::string& dirv, bool* ok,
+                                                 const std::function<bool(const std::string&)>& keep) {
   std::vector<std::string> out;
   auto d = viewTabloDir(gvTabloDir(dirv), "gvTableList");
   if (ok) *ok = d != nullptr;
   if (!d) return out;
   for (const auto& e : d->entries)
-    if (!e.free) out.push_back(e.name);
+    if (!e.free && (!keep || keep(e.name))) out.push_back(e.name);
   std::sort(out.begin(), out.end());
   return out;
 }
