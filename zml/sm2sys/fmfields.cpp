@@ -482,10 +482,12 @@ bool controlText(int32_t field, std::string& out) {
   return true;
 }
 
+// A value that another field of the variable refused was put back with its message shown: the
+// input counts as rejected (98), not as "field 1 must be filled first" (-1).
 int32_t setAndReport(int32_t field, std::string_view v) {
   int32_t st = 0;
   FL2SET(field, v, st);
-  return st;
+  return st == 0 ? 0 : 98;
 }
 }  // namespace
 
