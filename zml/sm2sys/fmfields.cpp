@@ -107,6 +107,12 @@ int32_t FLDSUB(const int32_t& field, std::string_view spec, std::string& result)
     result += spec.substr(at, open - at);
     result += v;
     at = close + 1;
+    // The substituted specification must fit a value of 1024 characters.
+    if (result.size() + (spec.size() - at) > 1024) {
+      MESCHR(Field::of(name));
+      NONFTL(Field::of("Variable %1% value too large"));
+      return -1;
+    }
   }
 }
 
