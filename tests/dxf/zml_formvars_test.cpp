@@ -243,4 +243,20 @@ TEST_F(DxfThreadForms, EnableSwitchesFieldsAndBarItemsByName) {
   EXPECT_FALSE(state(star, 4, "disabled")) << star;
 }
 
+// &ENABLE on a block-format pulldown of a thread: every item of the reference name is greyed,
+// the others stay.
+TEST_F(DxfThreadForms, EnableGreysPulldownItemsByReference) {
+  write("p.menu",
+        "8\n&BEGIN_MENU\n&BEGIN_BLOCK \"File\"\n&MENUITEM \"Save\" &REF %save &type saved\n"
+        "&MENUITEM \"Other\" &type other\n&END_BLOCK\n&BEGIN_BLOCK \"Edit\"\n&MENUITEM \"Cut\" &REF %save &type cut\n"
+        "&END_BLOCK\n&END_MENU\n");
+  Outcome r = run("&thread &create t1 &menu p.menu\n&enable &off t1 Save\n&type [query 'Go on']\n",
+                  {"dump t1 " + path("pd.txt"), "click left Query#2"}, "pdenable");
+  EXPECT_FALSE(has(r, "is not a valid control")) << r.output;
+  const std::string dump = read("pd.txt");
+  EXPECT_NE(dump.find("item \"Save\" id 3001 greyed\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("item \"Other\" id 3002\n"), std::string::npos) << dump;
+  EXPECT_NE(dump.find("item \"Cut\" id 3004 greyed\n"), std::string::npos) << dump;
+}
+
 }  // namespace
