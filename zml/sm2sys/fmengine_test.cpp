@@ -420,4 +420,19 @@ TEST_F(FormEngine, ResetRulesOfRequiredFieldsChoicesAndSetButtons) {
   EXPECT_EQ(fme::value(7), "start");
   EXPECT_EQ(fme::value(8), "start");
 }
+// Taking the variables into the fields releases a set button that stands before the first
+// field of its variable; one after it stays pressed.
+TEST_F(FormEngine, VariablesReleaseSetButtonsBeforeTheirFirstField) {
+  // 2 a set button of V, 3 the input on V, 4 another set button of V, 5 a display of V.
+  open("V %s %n %t %d\n%s SETBUTTON A v a\n%n INPUT v 5 CHARACTER\n%t SETBUTTON B v b\n%d DISPLAY v 5\n");
+  FmMenu& f = fmmenu();
+  symset(Field::of("V"), Field::of("given"));
+  f.FILLED[2] = f.FILLED[4] = 1;
+  FL2ZML();
+  EXPECT_EQ(f.FILLED[2], 0);
+  EXPECT_EQ(f.FILLED[3], 1);
+  EXPECT_EQ(f.FILLED[4], 1);
+  EXPECT_EQ(fme::value(3), "given");
+  EXPECT_EQ(fme::value(5), "given");
+}
 }  // namespace

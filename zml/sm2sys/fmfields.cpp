@@ -327,12 +327,12 @@ void FL2ZML() {
     const int32_t k = kind(i);
     if (!(valued(k) || k == kFldDisplay) || var(i).empty()) continue;
     bool first = true;
-    for (int32_t j = 1; j < i; ++j) {
-      if (var(j) != var(i)) continue;
-      if (kind(j) == kFldSetButton) f.FILLED[static_cast<std::size_t>(j)] = 0;
-      else first = false;
-    }
+    for (int32_t j = 1; j < i && first; ++j)
+      if (var(j) == var(i) && kind(j) != kFldSetButton) first = false;
     if (!first) continue;
+    // A set button before the first field of its variable is released by the variable's value.
+    for (int32_t j = 1; j < i; ++j)
+      if (var(j) == var(i)) f.FILLED[static_cast<std::size_t>(j)] = 0;
     std::string v = ZMLGVR(var(i));
     f.FILLED[static_cast<std::size_t>(i)] = 1;
     if (trimmed(v) == trimmed(value(i))) continue;
