@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,6 @@ namespace {
 
 class DxfFormVars : public DxfWorkspace {
  protected:
-  void write(const std::string& name, const std::string& text) { std::ofstream((dir_ / name).string()) << text; }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name));
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   // Runs dxfimport with the typed lines after "&terminal 9999" and the window events.
   Outcome run(const std::string& typed, const std::vector<std::string>& events, const std::string& cover) {
     std::string e;
