@@ -30,13 +30,11 @@ class DxfFormVars : public DxfWorkspace {
   static bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
   // The dump line of control `id`, from its text to its end of line.
   static std::string control(const std::string& dump, int id) {
-    const std::string key = " id " + std::to_string(id) + " ";
-    for (std::size_t at = dump.find(key); at != std::string::npos; at = dump.find(key, at + 1)) {
-      std::size_t start = dump.rfind('\n', at);
-      start = start == std::string::npos ? 0 : start + 1;
-      return dump.substr(start, dump.find('\n', at) - start);
-    }
-    return "<no control " + std::to_string(id) + ">";
+    const std::size_t at = dump.find(" id " + std::to_string(id) + " ");
+    if (at == std::string::npos) return "<no control " + std::to_string(id) + ">";
+    std::size_t start = dump.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return dump.substr(start, dump.find('\n', at) - start);
   }
   // The quoted text of control `id`.
   static std::string textOf(const std::string& dump, int id) {
