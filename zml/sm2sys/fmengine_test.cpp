@@ -420,6 +420,7 @@ TEST_F(FormEngine, ResetRulesOfRequiredFieldsChoicesAndSetButtons) {
   EXPECT_EQ(fme::value(7), "start");
   EXPECT_EQ(fme::value(8), "start");
 }
+
 // Taking the variables into the fields releases a set button that stands before the first
 // field of its variable; one after it stays pressed.
 TEST_F(FormEngine, VariablesReleaseSetButtonsBeforeTheirFirstField) {
