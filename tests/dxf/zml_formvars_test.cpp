@@ -137,6 +137,18 @@ class DxfThreadForms : public DxfFormVars {
   // 7 the button, 8 the message line.
   const std::string form_ = "7\nName %n\nShow %d\nPick %c\n %b\n%n INPUT v 20 CHARACTER\n%d DISPLAY v 20\n"
                             "%c CHOICE c SINGLE red green blue\n%b BUTTON Go &type pressed [value v]\n";
+  // The form e.menu with the bar of bar.menu, whose item "Apply" has the field GO's name.
+  void writeSwitchForm() {
+    write("bar.menu",
+          "8\n&BEGIN_MENU\n&BEGIN_BLOCK \"Actions\"\n&MENUITEM \"Apply\" &REF %go &type applied\n"
+          "&MENUITEM \"Plain\" &type plain\n&END_BLOCK\n&END_MENU\n");
+    // 1 "Go", 2 the input GO, 3 "Level", 4 the slider's type-in box, 5 the slider, 6 and 7 the
+    // buttons, 8 the message line; the slider's bounds are 601 and 602.
+    write("e.menu",
+          "7\n%FORMOPT MENU bar.menu\nGo %go\nLevel %lev\n %on %done\n%go INPUT gv 10 CHARACTER\n"
+          "%lev SLIDER lv 20 INTEGER 0 10\n%on BUTTON On &enable &on t2 go; &enable &on t2 LEV\n"
+          "%done BUTTON Star &enable &off t2 Lev*\n");
+  }
   // The dump's radio buttons of the choice, "1" for the checked one: "100" when red is checked.
   static std::string radios(const std::string& dump) {
     std::string s;
@@ -207,15 +219,7 @@ TEST_F(DxfThreadForms, SynchronizingRefreshesTheFormFromItsVariables) {
 // back; a slider's type-in box takes its slider along, the slider's "*" name only the slider;
 // names match in any case; an item without a reference name is never switched.
 TEST_F(DxfThreadForms, EnableSwitchesFieldsAndBarItemsByName) {
-  write("bar.menu",
-        "8\n&BEGIN_MENU\n&BEGIN_BLOCK \"Actions\"\n&MENUITEM \"Apply\" &REF %go &type applied\n"
-        "&MENUITEM \"Plain\" &type plain\n&END_BLOCK\n&END_MENU\n");
-  // 1 "Go", 2 the input GO, 3 "Level", 4 the slider's type-in box, 5 the slider, 6 and 7 the
-  // buttons, 8 the message line; the slider's bounds are 601 and 602.
-  write("e.menu",
-        "7\n%FORMOPT MENU bar.menu\nGo %go\nLevel %lev\n %on %done\n%go INPUT gv 10 CHARACTER\n"
-        "%lev SLIDER lv 20 INTEGER 0 10\n%on BUTTON On &enable &on t2 go; &enable &on t2 LEV\n"
-        "%done BUTTON Star &enable &off t2 Lev*\n");
+  writeSwitchForm();
   Outcome r = run("&thread &create t2 &menu e.menu &form\n&enable &off t2 go\n&enable &off t2 LEV\n"
                   "&enable &off t2 plain\n&thread &delete &self\n",
                   {"dump t2 " + path("off.txt"), "click left t2#6", "dump t2 " + path("on.txt"), "click left t2#7",
@@ -248,6 +252,21 @@ TEST_F(DxfThreadForms, EnableGreysPulldownItemsByReference) {
   EXPECT_NE(dump.find("item \"Save\" id 3001 greyed\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("item \"Other\" id 3002\n"), std::string::npos) << dump;
   EXPECT_NE(dump.find("item \"Cut\" id 3004 greyed\n"), std::string::npos) << dump;
+}
+
+// A field and a bar item switched off stay off when the next command of the session opens the
+// thread's form again.
+TEST_F(DxfThreadForms, SwitchedOffControlsStayOffInTheNextCommand) {
+  writeSwitchForm();
+  Outcome first = run("&thread &create t2 &menu e.menu &form\n&enable &off t2 go\n&enable &off t2 lev*\n"
+                      "roads arcs\nend\ny\n",
+                      {}, "switched");
+  ASSERT_EQ(first.exit, 0) << first.output;
+  Outcome next = run("&thread &delete &self\n", {"dump t2 " + path("again.txt"), "close t2"}, "again");
+  const std::string dump = read("again.txt");
+  EXPECT_NE(dump.find("item \"Apply\" id 3001 greyed\n"), std::string::npos) << dump;
+  for (int id : {2, 5}) EXPECT_TRUE(state(dump, id, "disabled")) << id << "\n" << dump;
+  EXPECT_FALSE(state(dump, 4, "disabled")) << dump;
 }
 
 }  // namespace
