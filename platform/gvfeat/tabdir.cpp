@@ -108,25 +108,31 @@ bool parseTabloDir(const Bytes& b, TabloDir& d, const char* routine) {
 // or time stamp has to be trusted, and a file changed by anyone (in place, in the same clock
 // tick) is parsed anew. A few directories are kept; a workspace-wide run uses one or two.
 struct ParsedDir {
-  std::string file;
+  std::string file;  // the directory file, absolute: one file named two ways is kept once
   bool old = false;
   std::shared_ptr<const Bytes> bytes;
   std::shared_ptr<const TabloDir> parsed;  // its entries, base the bytes
 };
 constexpr std::size_t kParsedDirs = 4;
+std::string keyOf(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::path a = file.starts_with('/') ? std::filesystem::path(file) : std::filesystem::absolute(file, ec);
+  return ec ? file : a.lexically_normal().string();
+}
 std::vector<ParsedDir>& parsedDirs() {
   static std::vector<ParsedDir> v;
   return v;
 }
 void keepParsed(TabloDir& d, Bytes b, bool moveEntries = false) {
   auto& v = parsedDirs();
-  auto it = std::find_if(v.begin(), v.end(), [&](const ParsedDir& p) { return p.file == d.dirFile(); });
+  const std::string key = keyOf(d.dirFile());
+  auto it = std::find_if(v.begin(), v.end(), [&](const ParsedDir& p) { return p.file == key; });
   if (it == v.end()) {
     if (v.size() >= kParsedDirs) v.erase(v.begin());
     v.emplace_back();
     it = v.end() - 1;
   }
-  it->file = d.dirFile();
+  it->file = key;
   it->old = d.old;
   it->bytes = std::make_shared<const Bytes>(std::move(b));
   auto parsed = std::make_shared<TabloDir>();
@@ -151,8 +157,9 @@ bool readKnown(const TabloDir& d, Bytes& b, const ParsedDir*& kept) {
   }
   const std::size_t size = static_cast<std::size_t>(st.st_size);
   const ParsedDir* cand = nullptr;
+  const std::string key = keyOf(d.dirFile());
   for (const ParsedDir& p : parsedDirs())
-    if (p.file == d.dirFile() && p.old == d.old && p.bytes->size() == size) cand = &p;
+    if (p.file == key && p.old == d.old && p.bytes->size() == size) cand = &p;
   auto readAt = [&](uint8_t* to, std::size_t n, std::size_t at) {
     return preadAll(fd, reinterpret_cast<char*>(to), n, at);
   };
