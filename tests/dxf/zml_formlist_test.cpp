@@ -1,0 +1,141 @@
+// Scroll and choice lists of form menus at dxfimport's layer prompt, in a window: the lists are
+// built from the sources the [GET...] functions list, rebuilt only when their source changed,
+// and a picked entry reaches its variable as data.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/dxf/dxfrun.h"
+
+namespace {
+
+class DxfFormLists : public DxfWorkspace {
+ protected:
+  void write(const std::string& name, const std::string& text) { std::ofstream((dir_ / name).string()) << text; }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path(name));
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  // Runs dxfimport with the form file, the lines typed before and after "&menu f.menu &form"
+  // and the window events.
+  Outcome run(const std::string& form, const std::string& typed, const std::vector<std::string>& events,
+              const std::string& cover, const std::string& before = "") {
+    write("f.menu", "7\n" + form);
+    std::string e;
+    for (const std::string& l : events) e += l + "\n";
+    write("events.txt", e);
+    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover},
+                       "&terminal 9999\n" + before + "&menu f.menu &form\n" + typed,
+                       {{"GAV_WIN32_SCRIPT", path("events.txt")}});
+  }
+  static bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+  // The dump line of a control of the form.
+  static std::string control(const std::string& dump, int id) {
+    std::size_t at = dump.find("id " + std::to_string(id) + " ");
+    if (at == std::string::npos) return "";
+    std::size_t start = dump.rfind('\n', at) + 1;
+    return dump.substr(start, dump.find('\n', at) - start);
+  }
+};
+
+// Counts the list rebuilds that the MENU trace reports.
+std::size_t rebuilds(const std::string& output) {
+  std::size_t n = 0;
+  for (std::size_t at = output.find("fl2scr - rebuilding"); at != std::string::npos;
+       at = output.find("fl2scr - rebuilding", at + 1))
+    ++n;
+  return n;
+}
+
+// A FILE list over a folder shows its files; the file picked from it reaches the variable as
+// its name, and its ";" and "&TYPE" never run.
+TEST_F(DxfFormLists, AFileListShowsTheFolderAndAPickedNameIsData) {
+  std::filesystem::create_directory(dir_ / "files");
+  write("files/one.txt", "1\n");
+  write("files/a;&TYPE INJECTED", "2\n");
+  const std::string form = "Files %f\n %b\n%f INPUT v 30 SCROLL YES ROWS 4 FILE '" + path("files") +
+                           "/*'\n%b BUTTON Go &listvar v\n";
+  Outcome r = run(form, "end\ny\n",
+                  {"dump Form " + path("d1.txt"), "select Form#2 0", "dump Form " + path("d2.txt"),
+                   "click left Form#3", "close Form"},
+                  "filelist");
+  EXPECT_NE(control(read("d1.txt"), 2).find("entries \"a;&TYPE INJECTED\" \"one.txt\" selected 0"),
+            std::string::npos)
+      << read("d1.txt");
+  EXPECT_NE(control(read("d2.txt"), 2).find("selected 0"), std::string::npos) << read("d2.txt");
+  EXPECT_NE(r.output.find("V                                 a;&TYPE INJECTED"), std::string::npos) << r.output;
+  EXPECT_FALSE(has(r, "\nINJECTED")) << r.output;
+}
+
+// A list whose specification names a field's variable is rebuilt when that field changes, and
+// only then: a begin with the same specification keeps the entries.
+TEST_F(DxfFormLists, AListNamingAFieldsVariableIsRebuiltWhenTheFieldChanges) {
+  for (const char* d : {"a", "b"}) std::filesystem::create_directory(dir_ / d);
+  write("a/in_a.txt", "1\n");
+  write("b/in_b1.txt", "1\n");
+  write("b/in_b2.txt", "1\n");
+  const std::string form =
+      "Dir %d\nFiles %f\n %s %b\n%d INPUT dir 60 CHARACTER\n%f INPUT v 30 SCROLL YES ROWS 4 FILE '%DIR%/*'\n"
+      "%s SETBUTTON 'Use b' dir " + path("b") + "\n%b BUTTON Go &type picked [value v]\n";
+  Outcome r = run(form, "end\ny\n",
+                  {"dump Form " + path("d1.txt"), "click left Form#5", "dump Form " + path("d2.txt"),
+                   "click left Form#6", "dump Form " + path("d3.txt"), "close Form"},
+                  "varlist", "&trace& menu\n&sv dir = " + path("a") + "\n");
+  EXPECT_NE(control(read("d1.txt"), 4).find("entries \"in_a.txt\" selected 0"), std::string::npos) << read("d1.txt");
+  EXPECT_NE(control(read("d2.txt"), 4).find("entries \"in_b1.txt\" \"in_b2.txt\" selected 0"), std::string::npos)
+      << read("d2.txt");
+  // The button's line ran and the form was begun again: nothing changed, nothing rebuilt.
+  EXPECT_TRUE(has(r, "\npicked in_b1.txt\n")) << r.output;
+  EXPECT_EQ(rebuilds(r.output), 2u) << r.output;
+  EXPECT_NE(control(read("d3.txt"), 4).find("entries \"in_b1.txt\" \"in_b2.txt\""), std::string::npos)
+      << read("d3.txt");
+}
+
+// An ITEM list of a coverage that does not exist has one blank entry and says why.
+TEST_F(DxfFormLists, AnItemListOfAMissingCoverageShowsOneBlankEntryAndItsMessage) {
+  const std::string form = "Item %f\n %b\n%f INPUT v 30 SCROLL YES ROWS 4 ITEM nosuchcover -POLY\n"
+                           "%b BUTTON Go &type go\n";
+  Outcome r = run(form, "end\ny\n", {"dump Form " + path("d1.txt"), "close Form"}, "itemlist");
+  const std::string d = read("d1.txt");
+  EXPECT_NE(control(d, 2).find("entries \"\" selected 0"), std::string::npos) << d;
+  EXPECT_NE(control(d, 4).find("\"Field F is incorrectly defined\""), std::string::npos) << d << r.output;
+}
+
+// A list of more than 400 entries shows the first 400 and says so.
+TEST_F(DxfFormLists, AListCutAt400EntriesSaysSo) {
+  std::filesystem::create_directory(dir_ / "many");
+  for (int i = 0; i < 401; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "many/f%03d.txt", i);
+    write(name, "x\n");
+  }
+  const std::string form = "Files %f\n %b\n%f INPUT v 30 SCROLL YES ROWS 4 FILE '" + path("many") +
+                           "/*'\n%b BUTTON Go &type go\n";
+  run(form, "end\ny\n", {"dump Form " + path("d1.txt"), "close Form"}, "cutlist");
+  const std::string d = read("d1.txt"), list = control(d, 2);
+  EXPECT_NE(list.find("\"f399.txt\""), std::string::npos) << d;
+  EXPECT_EQ(list.find("\"f400.txt\""), std::string::npos) << d;
+  EXPECT_NE(control(d, 4).find("\"Only 400 choices are shown\""), std::string::npos) << d;
+}
+
+// Help on a FILE INPUT pops up the folder's files; the file picked there becomes the value.
+TEST_F(DxfFormLists, HelpOnAFileInputPopsUpItsFiles) {
+  std::filesystem::create_directory(dir_ / "files");
+  write("files/one.txt", "1\n");
+  write("files/two.txt", "2\n");
+  const std::string form = "File %f\n %b\n%f INPUT v 60 FILE '" + path("files") +
+                           "/*'\n%b BUTTON Go &type picked [value v]\n";
+  Outcome r = run(form, "end\ny\n",
+                  {"click right Form#2", "dump Popup " + path("p.txt"), "select Popup#1101 1 double",
+                   "click left Form#3", "close Form"},
+                  "helplist");
+  EXPECT_NE(read("p.txt").find("entries \"one.txt\" \"two.txt\""), std::string::npos) << read("p.txt") << r.output;
+  EXPECT_TRUE(has(r, "two.txt\n")) << r.output;
+}
+
+}  // namespace
