@@ -138,4 +138,30 @@ TEST_F(DxfFormLists, HelpOnAFileInputPopsUpItsFiles) {
   EXPECT_TRUE(has(r, "two.txt\n")) << r.output;
 }
 
+// [GETSYMBOL] on the window terminal opens the "Symbols" form: its list holds the range's
+// numbers, a pick answers the number, NONE nothing, and OTHER asks for the number.
+TEST_F(DxfFormLists, GetSymbolChoosesInTheSymbolsForm) {
+  struct Case {
+    const char* event;
+    const char* answer;
+  };
+  const Case cases[] = {{"select Symbols#1 2", "sym=3"},
+                        {"click left Symbols#2", "sym="},
+                        {"click left Symbols#3\ntext Response#2 \"4\"\nclick left Response#3", "sym=4"}};
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.event);
+    write("events.txt", "dump Symbols " + path("s.txt") + "\n" + c.event + "\n");
+    Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "sym" + std::to_string(++n)},
+                            "&terminal 9999\n&type sym=[getsymbol -marker -range 1-5 -none -other]\nend\ny\n",
+                            {{"GAV_WIN32_SCRIPT", path("events.txt")}});
+    const std::string d = read("s.txt");
+    EXPECT_NE(d.find("\"Symbols\" class DialogClass"), std::string::npos) << d;
+    EXPECT_NE(control(d, 1).find("entries \"1\" \"2\" \"3\" \"4\" \"5\""), std::string::npos) << d;
+    EXPECT_NE(control(d, 2).find("\"none\""), std::string::npos) << d;
+    EXPECT_NE(control(d, 3).find("\"other\""), std::string::npos) << d;
+    EXPECT_TRUE(has(r, std::string("\n") + c.answer + "\n")) << r.output;
+  }
+}
+
 }  // namespace

@@ -241,8 +241,8 @@ void sm2SymbolChoice(const int32_t& cls, CText range, const int32_t& number, con
       Chars<1024> v;
       int32_t length = 1024, gst = 0;
       fmGetFieldValue(v.span(), length, value, id, gst);
-      if (gst != 0) continue;
       std::string picked(v.c.data(), static_cast<std::size_t>(std::clamp(length, 0, 1024)));
+      if (gst != 0) continue;
       int32_t sst = 0;
       FL2SET(value, picked.empty() ? std::string_view(" ") : std::string_view(picked), sst);
       if (sst != 0) continue;

@@ -71,6 +71,14 @@ void installPopup(std::deque<int32_t> picks) {
     pick = pops().picks.front();
     pops().picks.pop_front();
   };
+  // The symbol chooser of the windowed class takes the same picks (-1 OTHER: the number is typed).
+  popupLayer().sym = [](int32_t, CText, int32_t, int32_t, const int32_t*, CText, Text answer, int32_t& pick) {
+    Field::blank(answer);
+    pick = -99;
+    if (pops().picks.empty()) return;
+    pick = pops().picks.front();
+    pops().picks.pop_front();
+  };
   // Questions show in windows in the windowed class: the response form's double answers with
   // the next line of the terminal script, after the prompt as the terminal shows it.
   popupLayer().rsp = [](CText prompt, CText, int32_t, Text answer, int32_t& length, int32_t& status) {
