@@ -164,4 +164,46 @@ TEST_F(DxfFormLists, GetSymbolChoosesInTheSymbolsForm) {
   }
 }
 
+// A FILE list over a folder is dated by the folder: the next begin rebuilds it after a file was
+// added there, and keeps its entries when nothing changed.
+TEST_F(DxfFormLists, AFileListIsRebuiltAfterAFileIsAddedAndNotOtherwise) {
+  std::filesystem::create_directory(dir_ / "files");
+  write("files/one.txt", "1\n");
+  write("files/two.txt", "2\n");
+  const std::string form = "Files %f\n %a %g\n%f INPUT v 30 SCROLL YES ROWS 4 FILE '" + path("files") +
+                           "/*'\n%a BUTTON Add &type added [copy " + path("files/one.txt") + " " +
+                           path("files/three.txt") + "]\n%g BUTTON Go &type same\n";
+  Outcome r = run(form, "end\ny\n",
+                  {"dump Form " + path("d1.txt"), "click left Form#4", "dump Form " + path("d2.txt"),
+                   "click left Form#3", "dump Form " + path("d3.txt"), "close Form"},
+                  "fresh", "&trace& menu\n");
+  EXPECT_TRUE(has(r, "\nsame\n")) << r.output;
+  EXPECT_TRUE(has(r, "\nadded 0\n")) << r.output;
+  EXPECT_NE(control(read("d2.txt"), 2).find("entries \"one.txt\" \"two.txt\" selected 0"), std::string::npos)
+      << read("d2.txt");
+  EXPECT_NE(control(read("d3.txt"), 2).find("entries \"one.txt\" \"three.txt\" \"two.txt\""), std::string::npos)
+      << read("d3.txt");
+  // The first begin and the begin after the copy built the list; the begin after "same" did not.
+  EXPECT_EQ(rebuilds(r.output), 2u) << r.output;
+}
+
+// A pick in a CHOICE list gives the picked display to the field's variable and its paired value
+// to the list's variable, also after another form with a CHOICE list in the same field was shown.
+TEST_F(DxfFormLists, AChoiceListPickGivesItsPairedValue) {
+  write("b.menu", "7\nColour %c\n %d\n%c INPUT colour 20 SCROLL YES ROWS 3 CHOICE -PAIRS Blue b Black k -VAR bcode\n"
+                  "%d BUTTON Done &return\n");
+  const std::string form = "Fruit %c\n %o %g\n%c INPUT fruit 20 SCROLL YES ROWS 3 CHOICE -PAIRS Apple a Pear p -VAR "
+                           "code\n%o BUTTON Other &menu " + path("b.menu") + " &form\n%g BUTTON Go &listvar fruit code\n";
+  Outcome r = run(form, "end\ny\n",
+                  {"dump Form " + path("d1.txt"), "click left Form#3", "dump Form " + path("d2.txt"),
+                   "click left Form#3", "select Form#2 1", "click left Form#4", "dump Form " + path("d3.txt"),
+                   "close Form"},
+                  "choices");
+  EXPECT_NE(control(read("d1.txt"), 2).find("entries \"Apple\" \"Pear\" selected 0"), std::string::npos)
+      << read("d1.txt");
+  EXPECT_NE(control(read("d2.txt"), 2).find("entries \"Blue\" \"Black\""), std::string::npos) << read("d2.txt");
+  EXPECT_NE(r.output.find("FRUIT                             Pear"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("CODE                              p"), std::string::npos) << r.output;
+}
+
 }  // namespace

@@ -1,15 +1,19 @@
-// The symbol-choice form: its layout by title, NONE and OTHER, and the answers of the "Symbols"
-// chooser run by a window event script.
+// Form lists: the choice lists each form keeps, the symbol-choice form's layout by title, NONE
+// and OTHER, and the answers of the "Symbols" chooser run by a window event script.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/win32/winhost.h"
+#include "tests/support/gavtest.h"
 #include "zml/fmmenu/fmrecord.h"
+#include "zml/funsys/choices.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/sm2sys/fmengine.h"
 #include "zml/sm2sys/fmintern.h"
@@ -20,7 +24,7 @@
 #include "zml/zml/runctl.h"
 
 namespace {
-class SymbolForm : public ::testing::Test {
+class FormLists : public ::testing::Test {
  protected:
   void SetUp() override {
     gvResetProcessState();
@@ -34,9 +38,40 @@ class SymbolForm : public ::testing::Test {
     ASSERT_EQ(st, 0);
   }
   void TearDown() override { widgetsTestEnd(); }
+  // Reads a form file and opens it under the title "Form".
+  int32_t open(const std::string& name, const std::string& body) {
+    std::string p = dir_.file(name);
+    std::ofstream(p) << "7\n" << body;
+    const int32_t position[7] = {0, 0, 0, 0, 0, 0, 0}, size[3] = {0, 0, 0};
+    SMGMNA(position, size, Field::of("Form"));
+    int32_t id = 0, zero = 0, st = 0, type = 7;
+    SMGMNI(id, Chars<128>(p), Field::of("MAIN"), type, zero, zero, st);
+    EXPECT_EQ(st, 0);
+    return id;
+  }
+  TempDir dir_;
 };
 
-TEST_F(SymbolForm, TheListSitsUnderItsTitleAndAboveItsButtons) {
+// Each form keeps the choice list of its field: two forms with a CHOICE list in field 2 hold
+// their own displays and paired values.
+TEST_F(FormLists, TwoFormsWithAChoiceListInOneFieldKeepTheirOwnLists) {
+  const int32_t a = open("a.menu", "Fruit %c\n%c INPUT fruit 20 SCROLL YES ROWS 3 CHOICE -PAIRS Apple a Pear p -VAR code\n");
+  const int32_t b = open("b.menu", "Colour %c\n%c INPUT colour 20 SCROLL YES ROWS 3 CHOICE -PAIRS Blue b Black k -VAR code\n");
+  Chars<8> line;
+  int32_t length = 0;
+  const int32_t zero = 0, field = 2, second = 1;
+  FM2BEGIN(a, zero, line.span(), length);
+  FM2BEGIN(b, zero, line.span(), length);
+  for (auto [id, paired] : {std::pair{a, "p"}, std::pair{b, "k"}}) {
+    CHCSSL(second, id, field);
+    Chars<16> v;
+    const int32_t n = 16;
+    GETVALSEL(id, field, v.span(), n);
+    EXPECT_EQ(v.str(), paired) << id;
+  }
+}
+
+TEST_F(FormLists, TheListSitsUnderItsTitleAndAboveItsButtons) {
   struct Case {
     const char* title;
     int32_t flags;
@@ -77,7 +112,7 @@ TEST_F(SymbolForm, TheListSitsUnderItsTitleAndAboveItsButtons) {
   }
 }
 
-TEST_F(SymbolForm, TheChooserAnswersTheSymbolNoneOrOther) {
+TEST_F(FormLists, TheChooserAnswersTheSymbolNoneOrOther) {
   struct Case {
     const char* script;
     int32_t code;
