@@ -105,14 +105,6 @@ std::string unquoted(const std::string& v) {
   if (st != 0) return v;
   return std::string(out.c.data(), static_cast<std::size_t>(std::clamp(length, 0, 1024)));
 }
-// The text a field's control shows.
-std::string listText(int32_t i) {
-  Chars<1024> buffer;
-  int32_t length = 1024, st = 0;
-  fmGetFieldValue(buffer.span(), length, i, dialog(), st);
-  if (st != 0) return std::string();
-  return std::string(buffer.c.data(), static_cast<std::size_t>(std::clamp(length, 0, 1024)));
-}
 // Sets a CHOICE field to the first of its choices whose value is the text; a blank text or
 // one matching none shows the first choice.
 void setChoice(int32_t i, const std::string& v, int32_t& st) {
@@ -336,7 +328,7 @@ void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t&
     std::string v = unquoted(value(i));
     FL2PSC(0, i, v, st);
     if (st != 0) {
-      std::string shown = listText(i);
+      std::string shown = shownText(i);
       int32_t sel = 0;
       if (FLDVLD(i, shown, sel) != 0) shown = " ";
       FL2SET(i, shown.empty() ? std::string_view(" ") : std::string_view(shown), st);

@@ -44,6 +44,13 @@ int32_t kind(int32_t i) { return fmmenu().FLDTYP[static_cast<std::size_t>(i)]; }
 int32_t type2(int32_t i) { return fmmenu().FLDTY2[static_cast<std::size_t>(i)]; }
 std::string_view var(int32_t i) { return fmmenu().FLDVAR[static_cast<std::size_t>(i)].view(); }
 int32_t dialog() { return sm2cmn().word(kSm2Current); }
+std::string shownText(int32_t field) {
+  Chars<1024> buffer;
+  int32_t length = 1024, st = 0;
+  fmGetFieldValue(buffer.span(), length, field, dialog(), st);
+  if (st != 0) return std::string();
+  return std::string(buffer.c.data(), static_cast<std::size_t>(std::clamp(length, 0, 1024)));
+}
 int32_t fields() { return std::clamp<int32_t>(fmmenu().NFIELD, 0, kFmFields); }
 bool valued(int32_t k) { return k == kFldInput || k == kFldSlider || k == kFldChoice || k == kFldCheckbox; }
 std::string checkValue(std::string v) {

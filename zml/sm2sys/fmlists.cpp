@@ -218,15 +218,6 @@ void recordList(int32_t field, const std::string& line, int32_t date) {
   f.LSTDAT[k] = date;
 }
 
-// The control's text; empty when it cannot be read.
-std::string controlText(int32_t field) {
-  Chars<1024> buffer;
-  int32_t length = 1024, st = 0;
-  fmGetFieldValue(buffer.span(), length, field, dialog(), st);
-  if (st != 0) return std::string();
-  return std::string(buffer.c.data(), static_cast<std::size_t>(std::clamp(length, 0, 1024)));
-}
-
 std::string lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
@@ -333,7 +324,7 @@ void FL2SCR(const int32_t& field, const int32_t& messages, std::string& first, i
   first.clear();
   status = 0;
   if (!FMRCVQ() && !FL2QCH(field)) {
-    first = controlText(field);
+    first = shownText(field);
     return;
   }
   MESINT(field);
@@ -491,7 +482,6 @@ void FL2PSC(const int32_t& position, const int32_t& field, std::string_view valu
     return;
   }
   const std::string shown = FL2DVL(field, value);
-  controlText(field);
   // A first begin that answers its init line leaves the controls alone.
   if (f.QFIRST && f.FRMINI > 0) return;
   fmSetFieldValue(Field::of(shown), static_cast<int32_t>(shown.size()), field, id, status);

@@ -39,6 +39,23 @@ void button(int32_t i, int32_t row, int32_t column, std::string_view label, std:
   fme::store(fmmenu().INIVAL[static_cast<std::size_t>(i)], value);
 }
 
+// Begins the loaded form (the begin loads its record) as the only enabled dialog.
+void beginAlone(int32_t id) {
+  sm2cmn().lastPicked = 0;
+  FMSAVE(id);
+  Chars<8> unused;
+  int32_t none = 0;
+  FM2BEGIN(id, 0, unused.span(), none);
+  fmDisableAll();
+  const int32_t one = 1;
+  fmEnableList(one, &id);
+}
+
+// The next event of the form: its control number and action.
+void nextPick(int32_t id, int32_t& value, int32_t& action) {
+  for (int32_t dialog = 0; dialog != id;) fmWaitPick(value, dialog, action);
+}
+
 std::string_view cut(CText text, int32_t length) {
   return std::string_view(text.data(), std::min(text.size(), static_cast<std::size_t>(std::max(length, 0))));
 }
@@ -117,18 +134,10 @@ void SM2FRM(const int32_t& mode, const int32_t& id, Text answer, int32_t& length
   length = 0;
   if (st == 0) {
     f.CURFLD = 0;
-    s.lastPicked = 0;
-    FMSAVE(id);  // the begin loads the record
-    Chars<8> unused;
-    int32_t none = 0;
-    FM2BEGIN(id, 0, unused.span(), none);
-    fmDisableAll();
-    const int32_t one = 1;
-    fmEnableList(one, &id);
+    beginAlone(id);
     for (;;) {
-      int32_t value = 0, dialog = 0, action = 0;
-      fmWaitPick(value, dialog, action);
-      if (dialog != id) continue;
+      int32_t value = 0, action = 0;
+      nextPick(id, value, action);
       if (value == -99) {
         // Closed: a question answers its start field's value, the others a blank.
         std::string v = mode == 2 && f.STRFLD >= 1 ? fme::trimmed(fme::text(f.INIVAL[static_cast<std::size_t>(f.STRFLD)])) : " ";
@@ -216,18 +225,10 @@ void sm2SymbolChoice(const int32_t& cls, CText range, const int32_t& number, con
   int32_t st = 0;
   FM2INI(st);
   if (st == 0) {
-    s.lastPicked = 0;
-    FMSAVE(id);
-    Chars<8> unused;
-    int32_t none = 0;
-    FM2BEGIN(id, 0, unused.span(), none);
-    fmDisableAll();
-    const int32_t one = 1;
-    fmEnableList(one, &id);
+    beginAlone(id);
     for (;;) {
-      int32_t value = 0, dialog = 0, action = 0;
-      fmWaitPick(value, dialog, action);
-      if (dialog != id) continue;
+      int32_t value = 0, action = 0;
+      nextPick(id, value, action);
       if (value == -99) break;
       if (fmengine().msgOn) FL2MSG(" ");
       int32_t ana = 0;
