@@ -539,6 +539,25 @@ void FM2SYN(const int32_t& menuid) {
     }
   }
   e.busy = 0;
+  for (int32_t i = 1; i <= fields(); ++i) {
+    if (kind(i) != kFldInput || !opt(i, 13)) continue;
+    MESINT(i);
+    trace(kZmlTrace, "build and position scroll list %1%");
+    std::string first;
+    int32_t st = 0, position = 0;
+    const int32_t messages = 1;
+    FL2SCR(i, messages, first, st);
+    if (st != 0) {
+      FL2SET(i, first.empty() ? std::string_view(" ") : std::string_view(first), st);
+      continue;
+    }
+    CHCGSL(position, dialog(), i);
+    FL2PSC(position, i, value(i), st);
+    if (st == 0) continue;
+    std::string shown = shownText(i) + " ";
+    int32_t sel = 0;
+    if (FLDVLD(i, shown, sel) == 0) FL2SET(i, shown, st);
+  }
   if (!f.MSGVAR.view().empty()) FL2MSG(trimmed(ZMLGVR(f.MSGVAR.view())));
   FMSAVE(menuid);
   const int32_t none = 0;
