@@ -138,6 +138,18 @@ TEST_F(DxfFormLists, HelpOnAFileInputPopsUpItsFiles) {
   EXPECT_TRUE(has(r, "two.txt\n")) << r.output;
 }
 
+// Help on a SYMBOL INPUT chooses in the "Symbols" form; the form it came from gets the number.
+TEST_F(DxfFormLists, HelpOnASymbolInputChoosesInTheSymbolsForm) {
+  const std::string form = "Symbol %s\n %b\n%s INPUT sym 10 SYMBOL -MARKER -RANGE 1-5\n%b BUTTON Go &type picked [value sym]\n";
+  Outcome r = run(form, "end\ny\n",
+                  {"click right Form#2", "dump Symbols " + path("s.txt"), "select Symbols#1 3", "click left Form#3",
+                   "close Form"},
+                  "helpsym");
+  EXPECT_NE(control(read("s.txt"), 1).find("entries \"1\" \"2\" \"3\" \"4\" \"5\""), std::string::npos)
+      << read("s.txt") << r.output;
+  EXPECT_TRUE(has(r, "\npicked 4\n")) << r.output;
+}
+
 // [GETSYMBOL] on the window terminal opens the "Symbols" form: its list holds the range's
 // numbers, a pick answers the number, NONE nothing, and OTHER asks for the number.
 TEST_F(DxfFormLists, GetSymbolChoosesInTheSymbolsForm) {
