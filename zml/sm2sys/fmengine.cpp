@@ -350,7 +350,7 @@ void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t&
   }
   // A pick in another form leaves this form's current field where it was, while this form is
   // still shown by the thread that it was last picked in.
-  const bool keepField = s.lastPicked != 0 && s.lastPicked != menuid && sm2FormThreadsAgree(menuid);
+  const bool keepField = f.CURFLD != 0 && s.lastPicked != 0 && s.lastPicked != menuid && sm2FormThreadsAgree(menuid);
   if (!keepField) {
     int32_t focused = 0;
     if (f.CURFLD == 0) {

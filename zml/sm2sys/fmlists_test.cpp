@@ -1,5 +1,6 @@
-// Form lists: the choice lists each form keeps, the symbol-choice form's layout by title, NONE
-// and OTHER, and the answers of the "Symbols" chooser run by a window event script.
+// Form lists: the choice lists each form keeps, the current field kept over a pick in another
+// form, the symbol-choice form's layout by title, NONE and OTHER, and the answers of the
+// "Symbols" chooser run by a window event script.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -18,6 +19,7 @@
 #include "zml/sm2sys/fmengine.h"
 #include "zml/sm2sys/fmintern.h"
 #include "zml/sm2sys/sm2frm.h"
+#include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/menulayer.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/callset.h"
@@ -68,6 +70,28 @@ TEST_F(FormLists, TwoFormsWithAChoiceListInOneFieldKeepTheirOwnLists) {
     const int32_t n = 16;
     GETVALSEL(id, field, v.span(), n);
     EXPECT_EQ(v.str(), paired) << id;
+  }
+}
+
+// A pick in another form leaves a form's current field where it was while the same thread shows
+// it; after a pick in the form itself the begin moves on to the next field.
+TEST_F(FormLists, APickInAnotherFormKeepsTheCurrentField) {
+  const int32_t a = open("a.menu", "A %x %y %z\n%x INPUT x 5 CHARACTER\n%y INPUT y 5 CHARACTER\n%z INPUT z 5 CHARACTER\n");
+  const int32_t b = open("b.menu", "B %x\n%x INPUT w 5 CHARACTER\n");
+  Chars<8> line;
+  int32_t length = 0;
+  const int32_t zero = 0, one = 1;
+  FM2BEGIN(a, zero, line.span(), length);
+  ASSERT_EQ(fmmenu().CURFLD, 2);
+  sm2RecordFormThread(a, zero);
+  sm2RecordFormThread(a, one);
+  for (auto [picked, expected] : {std::pair{b, 2}, std::pair{a, 3}}) {
+    sm2cmn().lastPicked = picked;
+    FMLOAD(a);
+    fmmenu().CURFLD = 2;
+    FMSAVE(a);
+    FM2BEGIN(a, zero, line.span(), length);
+    EXPECT_EQ(fmmenu().CURFLD, expected) << picked;
   }
 }
 
