@@ -12,7 +12,7 @@
 // Engine words beside the record: the message line shows text, the target field of the last
 // pick analysis, and list positioning suppressed while the form is being begun.
 struct FmEngine {
-  int32_t msgOn = 0, selNext = 0, busy = 0;
+  int32_t MSGON = 0, SELNXT = 0, busy = 0;
   void reset() { *this = FmEngine(); }
 };
 FmEngine& fmengine();
