@@ -473,16 +473,27 @@ bool gvJournalDirectory(const std::string& path) {
   return true;
 }
 
-void gvJournalEnd() {
+bool gvJournalEnd() {
   ownTag();
   // The removal of a journal is on disk before the run ends: a journal back after a power loss
   // would undo the run's finished work. A workspace's journal goes before that of the workspace
   // holding it (a path sorts after its prefix), so a kill between them leaves the line that
   // removes a half-made workspace whole, never a workspace only its own journal undoes.
-  for (auto it = js().mine.rbegin(); it != js().mine.rend(); ++it)
-    if (::unlink(it->second.c_str()) == 0) syncDir(it->first);
+  // A journal that is not where the run wrote it (its workspace moved or removed meanwhile)
+  // fails the run: the journal, wherever it is now, still names the run's work as unfinished,
+  // and the journals after it stay so that nothing reads as complete.
+  bool ok = true;
+  for (auto it = js().mine.rbegin(); it != js().mine.rend(); ++it) {
+    if (::unlink(it->second.c_str()) != 0) {
+      reportJournal(it->second, "Unable to remove the run journal %1% (%2%)");
+      ok = false;
+      break;
+    }
+    syncDir(it->first);
+  }
   js().mine.clear();
   forgetCovered();
+  return ok;
 }
 
 void gvJournalUndo() {

@@ -24,8 +24,9 @@ bool gvJournalFile(const std::string& path);
 bool gvJournalDirectory(const std::string& path);
 
 // Removes every journal this run wrote (what it created stays). FEATEND calls it at the end of
-// every run; a command does not need to.
-void gvJournalEnd();
+// every run; a command does not need to. False, reported, when a journal is no longer where the
+// run wrote it (its workspace was moved or removed): the run has then failed.
+bool gvJournalEnd();
 // The end of a failed run: removes what this run's journals name (its coverages, tables and
 // files) and then the journals; a journal whose things could not all be removed stays, for the
 // next command to finish. FEATEND calls it after a failure.

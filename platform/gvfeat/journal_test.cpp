@@ -205,6 +205,28 @@ TEST_F(Journal, AJournalThatCannotBeWrittenRefusesTheCreation) {
   EXPECT_TRUE(cap.has("No such file or directory")) << cap.text();
 }
 
+TEST_F(Journal, ARunWhoseWorkspaceWasMovedFailsAndItsWorkStaysUnfinished) {
+  // The workspace is moved while the run works in it, and its old path is made anew: the run's
+  // end cannot remove the journal where it wrote it. It fails, leaves the journal that names its
+  // work in the moved workspace, and touches nothing at the old path.
+  std::filesystem::create_directory("ws");
+  ASSERT_TRUE(gvJournalFile("ws/x.dgn"));
+  std::ofstream("ws/x.dgn") << "export";
+  std::filesystem::rename("ws", "moved");
+  std::filesystem::create_directory("ws");
+  std::ofstream("ws/keep.txt") << "keep";
+  MessageCapture cap;
+  EXPECT_FALSE(gvfeatEnd());
+  EXPECT_TRUE(cap.has("Unable to remove the run journal")) << cap.text();
+  int left = 0;
+  for (auto& e : std::filesystem::directory_iterator("moved"))
+    if (e.path().filename().string().rfind("gavrun.", 0) == 0) ++left;
+  EXPECT_EQ(left, 1);
+  EXPECT_TRUE(std::filesystem::exists("moved/x.dgn"));
+  EXPECT_EQ(fileBytes("ws/keep.txt"), "keep");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("ws"), std::filesystem::directory_iterator()), 1);
+}
+
 }  // namespace
 
 namespace {

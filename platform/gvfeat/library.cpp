@@ -50,7 +50,7 @@ bool gvfeatEnd() {
     ok = false;
   }
   if (ok && !failedRun && !gvfeatFailed()) {
-    gvJournalEnd();
+    ok = gvJournalEnd() && ok;
     gvJournalForgetTablo();
   } else {
     gvJournalUndo();
