@@ -1,6 +1,9 @@
 // The entity collector: the groups of one entity into the shared record, up to the code-0
 // group that names the next entity. Codes the record has no field for are read and dropped.
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "general/dxfile/dxfile.h"
 #include "general/dxfile/dxinternal.h"
@@ -8,16 +11,21 @@
 
 DxfEntity DXFENT;
 
+// The text fields lie one after the other, from group to handle: one fill blanks them all.
+static_assert(std::is_standard_layout_v<DxfEntity> && std::is_trivially_copyable_v<DxfEntity>);
+static_assert(offsetof(DxfEntity, text) == offsetof(DxfEntity, group) + sizeof(DxfEntity::group) &&
+              offsetof(DxfEntity, name) == offsetof(DxfEntity, text) + sizeof(DxfEntity::text) &&
+              offsetof(DxfEntity, layer) == offsetof(DxfEntity, name) + sizeof(DxfEntity::name) &&
+              offsetof(DxfEntity, ltype) == offsetof(DxfEntity, layer) + sizeof(DxfEntity::layer) &&
+              offsetof(DxfEntity, style) == offsetof(DxfEntity, ltype) + sizeof(DxfEntity::ltype) &&
+              offsetof(DxfEntity, handle) == offsetof(DxfEntity, style) + sizeof(DxfEntity::style));
+
 void DxfEntity::reset() {
-  // Every member to its initial value, as a blank record has it; filling the text fields is
-  // cheaper than copying a whole blank record (a block copy of a kilobyte) for every entity.
-  group.c.fill(' ');
-  text.c.fill(' ');
-  name.c.fill(' ');
-  layer.c.fill(' ');
-  ltype.c.fill(' ');
-  style.c.fill(' ');
-  handle.c.fill(' ');
+  // Every member to its initial value, as a blank record has it; filling the text fields (in
+  // one run of bytes) is cheaper than copying a whole blank record for every entity.
+  constexpr std::size_t kFrom = offsetof(DxfEntity, group);
+  constexpr std::size_t kTo = offsetof(DxfEntity, handle) + sizeof(DxfEntity::handle);
+  std::memset(reinterpret_cast<char*>(this) + kFrom, ' ', kTo - kFrom);
   x = {};
   y = {};
   npts = 0;

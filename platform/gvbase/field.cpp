@@ -49,6 +49,17 @@ std::size_t Field::len(CText f) {
   std::size_t end = f.size();
 #if defined(__SSE2__)
   const __m128i blanks = _mm_set1_epi8(' ');
+  // Long paddings 64 bytes a step first: four blocks compared at once, one branch for them.
+  while (end >= 64) {
+    const char* b = d + end - 64;
+    __m128i all = _mm_and_si128(
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), blanks),
+                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16)), blanks)),
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 32)), blanks),
+                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 48)), blanks)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) break;
+    end -= 64;
+  }
   for (;;) {
     if (end < 16) {
       end = unpaddedLength(d, end);
