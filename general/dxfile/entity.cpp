@@ -45,44 +45,6 @@ void readGroup(const int32_t& source, int32_t& code, Text value, double& real, i
     DXREAD(source, code, value, real, ivalue, length, status);
 }
 
-// The field set to the value and upper-cased; the blanks that pad it need no folding.
-void setUpper(Text field, std::string_view value) {
-  Field::set(field, value);
-  CHRFCS(field.first(std::min(value.size(), field.size())));
-}
-
-// Keeps one group in the record (codes 0 and failures are the caller's); value is the group's
-// field, or its kept text.
-void take(DxfEntity& e, int32_t code, CText value, double real, int32_t ivalue) {
-  if (code >= 10 && code <= 13) {
-    e.x[static_cast<std::size_t>(code - 10)] = real;
-    e.npts = std::max(e.npts, code - 9);
-  } else if (code >= 20 && code <= 23) {
-    e.y[static_cast<std::size_t>(code - 20)] = real;
-    e.npts = std::max(e.npts, code - 19);
-  } else {
-    switch (code) {
-      case 1: e.text.set(Field::view(value)); break;
-      case 2: e.name.set(Field::view(value)); break;
-      case 5: e.handle.set(Field::view(value)); break;
-      case 6: setUpper(e.ltype, Field::view(value)); break;
-      case 7: setUpper(e.style, Field::view(value)); break;
-      case 8: setUpper(e.layer, Field::view(value)); break;
-      case 30:
-      case 38: e.elev = real; break;
-      case 39: e.thick = real; break;
-      case 40: e.v40 = real; break;
-      case 41: e.v41 = real; break;
-      case 42: e.v42 = real; break;
-      case 50: e.a50 = real; break;
-      case 51: e.a51 = real; break;
-      case 62: e.color = ivalue; break;
-      case 70: e.flags = ivalue; break;
-      default: break;
-    }
-  }
-}
-
 // The ASCII channel DXFRD may read itself, or nullptr when the groups go through DXREAD or
 // an installed source.
 dxf::Channel* directChannel(int32_t source) {
@@ -101,28 +63,14 @@ void DXFRD(const int32_t& source, int32_t& status) {
   if (dxf::Channel* ch = directChannel(source)) {
     // The groups as DXREAD would give them, without writing each value into the group field:
     // only the code-0 group that ends the entity stays in it.
-    for (;;) {
-      int32_t code = 0, ivalue = 0;
-      double real = 0.0;
-      std::string_view value;
-      if (dxf::asciiReadKept(*ch, code, value, real, ivalue, e.group.size()) != 0) {
-        Field::blank(e.group);
-        status = -1;
-        return;
-      }
-      status = 0;
-      if (code == 0) {
-        e.group.set(value);
-        return;
-      }
-      take(e, code, Field::of(value), real, ivalue);
-    }
+    status = dxf::asciiCollect(*ch, e);
+    return;
   }
   for (;;) {
     int32_t code = 0, ivalue = 0;
     double real = 0.0;
     readGroup(source, code, e.group, real, ivalue, length, status);
     if (status < 0 || code == 0) return;
-    take(e, code, e.group, real, ivalue);
+    dxf::keepGroup(e, code, e.group, real, ivalue);
   }
 }

@@ -43,35 +43,53 @@ const char* firstNul(const char* d, std::size_t n) {
 std::size_t Field::len(CText f) {
   if (f.empty()) return 0;  // an empty view may have no data at all
   const char* d = f.data();
-  // Fields are mostly padding: the blanks after the text are passed 16 at a time (SSE2, every
-  // x86-64 has it) or 32 and then 8 at a time, the last character that is no blank found in
-  // its block.
+  // Fields are mostly padding: the blanks after the text are passed 64 or 16 at a time (SSE2,
+  // every x86-64 has it) or 32 and then 8 at a time, the last character that is no blank found
+  // in its block.
   std::size_t end = f.size();
 #if defined(__SSE2__)
   const __m128i blanks = _mm_set1_epi8(' ');
-  // Long paddings 64 bytes a step first: four blocks compared at once, one branch for them.
-  while (end >= 64) {
-    const char* b = d + end - 64;
-    __m128i all = _mm_and_si128(
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), blanks),
-                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16)), blanks)),
-        _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 32)), blanks),
-                      _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 48)), blanks)));
-    if (_mm_movemask_epi8(all) != 0xFFFF) break;
-    end -= 64;
-  }
-  for (;;) {
-    if (end < 16) {
-      end = unpaddedLength(d, end);
-      break;
+  // The blank bytes of the 64 at b, one bit each.
+  auto blankBits = [&](const char* b) {
+    auto m = [&](int k) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks))));
+    };
+    return m(0) | m(1) << 16 | m(2) << 32 | m(3) << 48;
+  };
+  if (f.size() >= 64) {
+    // Long paddings 64 bytes a step; then the last character that is no blank found in the
+    // 64 bytes that end where the padding starts (or the field's first 64).
+    while (end >= 64 && blankBits(d + end - 64) == ~uint64_t{0}) end -= 64;
+    if (end > 0) {
+      std::size_t w = end >= 64 ? end - 64 : 0;
+      uint64_t other = ~blankBits(d + w);
+      if (end - w < 64) other &= (uint64_t{1} << (end - w)) - 1;
+      end = other != 0 ? w + 64 - static_cast<std::size_t>(std::countl_zero(other)) : w;
     }
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + end - 16));
-    auto other = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks))) ^ 0xFFFFu;
-    if (other != 0) {
-      end = end - 16 + static_cast<std::size_t>(32 - std::countl_zero(other));
-      break;
+  } else {
+    for (;;) {
+      if (end < 16) {
+        if (end == 0) break;
+        if (f.size() < 16) {
+          end = unpaddedLength(d, end);
+          break;
+        }
+        // The field's first 16 bytes hold what is left: its last character that is no blank.
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        auto other = (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks))) ^ 0xFFFFu) &
+                     ((1u << end) - 1u);
+        end = other != 0 ? static_cast<std::size_t>(32 - std::countl_zero(other)) : 0;
+        break;
+      }
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + end - 16));
+      auto other = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks))) ^ 0xFFFFu;
+      if (other != 0) {
+        end = end - 16 + static_cast<std::size_t>(32 - std::countl_zero(other));
+        break;
+      }
+      end -= 16;
     }
-    end -= 16;
   }
 #else
   constexpr uint64_t kBlanks = 0x2020202020202020ull;
