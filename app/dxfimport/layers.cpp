@@ -74,7 +74,13 @@ FoundNames recent;
 bool holds(const Found& f, CText name, const std::array<char, kRecLen>* rec) {
   if (f.number <= 0) return false;
   if (rec) return std::memcmp(rec->data(), f.key.data(), kKeyLen) == 0;
-  return f.key[kKeyLen - 1] == ' ' && std::memcmp(name.data(), f.key.data(), kKeyLen - 1) == 0;
+  // 31 bytes in four words, the last overlapping the third.
+  const char* a = name.data();
+  const char* b = f.key.data();
+  uint64_t w[8];
+  std::memcpy(w, a, 8), std::memcpy(w + 1, a + 8, 8), std::memcpy(w + 2, a + 16, 8), std::memcpy(w + 3, a + 23, 8);
+  std::memcpy(w + 4, b, 8), std::memcpy(w + 5, b + 8, 8), std::memcpy(w + 6, b + 16, 8), std::memcpy(w + 7, b + 23, 8);
+  return f.key[kKeyLen - 1] == ' ' && ((w[0] ^ w[4]) | (w[1] ^ w[5]) | (w[2] ^ w[6]) | (w[3] ^ w[7])) == 0;
 }
 
 void storeRecord(std::array<char, kRecLen>& rec, int32_t& exists, int32_t& st) {

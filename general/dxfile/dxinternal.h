@@ -65,7 +65,8 @@ int32_t asciiWrite(Channel& ch, const Group& g, CText value);
 void formatAscii(const Group& g, CText value, int32_t precision, std::string& codeLine,
                  std::string& valueLine);
 
-// Collects the groups of one entity from an ASCII channel into e (reset by the caller), up to
+// Collects the groups of one entity from an ASCII channel into e (its members but the group
+// reset by the caller), up to
 // the code-0 group, whose kept value goes into e.group (blanked when a read fails first): the
 // groups as asciiReadKept gives them. 0, or -1 with ch.fault set.
 int32_t asciiCollect(Channel& ch, DxfEntity& e);

@@ -11,27 +11,34 @@
 
 DxfEntity DXFENT;
 
-// The text fields lie one after the other, from group to handle: one fill blanks them all.
+// The text fields after the group lie one after the other, to handle: one fill blanks them.
 static_assert(std::is_standard_layout_v<DxfEntity> && std::is_trivially_copyable_v<DxfEntity>);
-static_assert(offsetof(DxfEntity, text) == offsetof(DxfEntity, group) + sizeof(DxfEntity::group) &&
-              offsetof(DxfEntity, name) == offsetof(DxfEntity, text) + sizeof(DxfEntity::text) &&
+static_assert(offsetof(DxfEntity, name) == offsetof(DxfEntity, text) + sizeof(DxfEntity::text) &&
               offsetof(DxfEntity, layer) == offsetof(DxfEntity, name) + sizeof(DxfEntity::name) &&
               offsetof(DxfEntity, ltype) == offsetof(DxfEntity, layer) + sizeof(DxfEntity::layer) &&
               offsetof(DxfEntity, style) == offsetof(DxfEntity, ltype) + sizeof(DxfEntity::ltype) &&
               offsetof(DxfEntity, handle) == offsetof(DxfEntity, style) + sizeof(DxfEntity::style));
 
+namespace {
+// Every member but the group to its initial value: for a collection that sets the group itself.
+void resetBody(DxfEntity& e) {
+  constexpr std::size_t kFrom = offsetof(DxfEntity, text);
+  constexpr std::size_t kTo = offsetof(DxfEntity, handle) + sizeof(DxfEntity::handle);
+  std::memset(reinterpret_cast<char*>(&e) + kFrom, ' ', kTo - kFrom);
+  e.x = {};
+  e.y = {};
+  e.npts = 0;
+  e.thick = e.v40 = e.v41 = e.v42 = e.a50 = e.elev = 0;
+  e.a51 = 360.0;
+  e.color = e.flags = 0;
+}
+}  // namespace
+
 void DxfEntity::reset() {
   // Every member to its initial value, as a blank record has it; filling the text fields (in
   // one run of bytes) is cheaper than copying a whole blank record for every entity.
-  constexpr std::size_t kFrom = offsetof(DxfEntity, group);
-  constexpr std::size_t kTo = offsetof(DxfEntity, handle) + sizeof(DxfEntity::handle);
-  std::memset(reinterpret_cast<char*>(this) + kFrom, ' ', kTo - kFrom);
-  x = {};
-  y = {};
-  npts = 0;
-  thick = v40 = v41 = v42 = a50 = elev = 0;
-  a51 = 360.0;
-  color = flags = 0;
+  group.c.fill(' ');
+  resetBody(*this);
 }
 
 namespace {
@@ -58,14 +65,15 @@ void dxSetGroupSource(DxGroupSource source) { groupSource = source; }
 
 void DXFRD(const int32_t& source, int32_t& status) {
   DxfEntity& e = DXFENT;
-  e.reset();
   const int32_t length = 255;
   if (dxf::Channel* ch = directChannel(source)) {
     // The groups as DXREAD would give them, without writing each value into the group field:
-    // only the code-0 group that ends the entity stays in it.
+    // only the code-0 group that ends the entity stays in it (or blanks, when a read fails).
+    resetBody(e);
     status = dxf::asciiCollect(*ch, e);
     return;
   }
+  e.reset();
   for (;;) {
     int32_t code = 0, ivalue = 0;
     double real = 0.0;

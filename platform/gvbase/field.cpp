@@ -49,23 +49,36 @@ std::size_t Field::len(CText f) {
   std::size_t end = f.size();
 #if defined(__SSE2__)
   const __m128i blanks = _mm_set1_epi8(' ');
-  // The blank bytes of the 64 at b, one bit each.
-  auto blankBits = [&](const char* b) {
+  // The bytes of the 64 at b equal to c, one bit each.
+  auto bitsOf = [](const char* b, __m128i c) {
     auto m = [&](int k) {
       __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
-      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, blanks))));
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))));
     };
     return m(0) | m(1) << 16 | m(2) << 32 | m(3) << 48;
   };
   if (f.size() >= 64) {
     // Long paddings 64 bytes a step; then the last character that is no blank found in the
     // 64 bytes that end where the padding starts (or the field's first 64).
-    while (end >= 64 && blankBits(d + end - 64) == ~uint64_t{0}) end -= 64;
-    if (end > 0) {
-      std::size_t w = end >= 64 ? end - 64 : 0;
-      uint64_t other = ~blankBits(d + w);
-      if (end - w < 64) other &= (uint64_t{1} << (end - w)) - 1;
-      end = other != 0 ? w + 64 - static_cast<std::size_t>(std::countl_zero(other)) : w;
+    for (; end >= 64; end -= 64) {
+      const __m128i* b = reinterpret_cast<const __m128i*>(d + end - 64);
+      __m128i all = _mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(b), blanks), _mm_cmpeq_epi8(_mm_loadu_si128(b + 1), blanks)),
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(b + 2), blanks), _mm_cmpeq_epi8(_mm_loadu_si128(b + 3), blanks)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) break;
+    }
+    if (end == 0) return 0;
+    std::size_t w = end >= 64 ? end - 64 : 0;
+    uint64_t valid = end - w < 64 ? (uint64_t{1} << (end - w)) - 1 : ~uint64_t{0};
+    uint64_t other = ~bitsOf(d + w, blanks) & valid;
+    end = other != 0 ? w + 64 - static_cast<std::size_t>(std::countl_zero(other)) : w;
+    if (w == 0) {
+      // The text lies in the first 64 bytes: a NUL ends it early, the blanks before the NUL
+      // are not part of it either.
+      uint64_t nul = bitsOf(d, _mm_setzero_si128()) & ((end < 64 ? uint64_t{1} << end : 0) - 1);
+      if (nul == 0) return end;
+      uint64_t before = other & ((uint64_t{1} << std::countr_zero(nul)) - 1);
+      return before != 0 ? 64 - static_cast<std::size_t>(std::countl_zero(before)) : 0;
     }
   } else {
     for (;;) {
