@@ -368,7 +368,7 @@ int32_t asciiCollect(Channel& ch, DxfEntity& e) {
         e.group.set(value);
         return 0;
       }
-      keepGroup(e, code, Field::of(value), real, ivalue);
+      keepGroup(e, code, [&] { return keptText(value); }, real, ivalue);
     }
     take();
     // One group the usual way: across the end of the block, or at the end of the file.
@@ -383,7 +383,7 @@ int32_t asciiCollect(Channel& ch, DxfEntity& e) {
       e.group.set(value);
       return 0;
     }
-    keepGroup(e, code, Field::of(value), real, ivalue);
+    keepGroup(e, code, [&] { return keptText(value); }, real, ivalue);
   }
 }
 

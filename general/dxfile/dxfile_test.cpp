@@ -704,6 +704,9 @@ TEST_F(DxfileTest, EntityCollectorReadsTheDrawingAsDxreadGivesIt) {
       {"a bad chunk", "  0\nLINE\n1004\n02ZZ\n  0\nEOF\n"},
       {"no last line end", "  0\nLINE\n  8\nL\n  0\nEOF"},
       {"empty", ""},
+      {"a text cut at its field with blanks at the cut",
+       "  0\nTEXT\n  1\n" + std::string(253, 'u') + "   tail\n  8\n  a" + std::string(1, '\0') +
+           "  b  \n  0\nEOF\n"},
       {"entities across read blocks", acrossBlocks("\n", "")},
       {"entities across read blocks, CR LF", acrossBlocks("\r\n", "")},
       {"a code that is not one after many blocks", acrossBlocks("\n", "1 0\n1.0\n")},

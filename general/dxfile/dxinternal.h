@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -65,6 +66,17 @@ int32_t asciiWrite(Channel& ch, const Group& g, CText value);
 void formatAscii(const Group& g, CText value, int32_t precision, std::string& codeLine,
                  std::string& valueLine);
 
+// A value text as Field::view gives a field holding it: without the blanks after it, up to a
+// NUL in it, without the blanks before that NUL.
+inline std::string_view keptText(std::string_view v) {
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  const void* nul = v.empty() ? nullptr : std::memchr(v.data(), '\0', v.size());
+  if (!nul) return v;
+  v = v.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - v.data()));
+  while (!v.empty() && v.back() == ' ') v.remove_suffix(1);
+  return v;
+}
+
 // Collects the groups of one entity from an ASCII channel into e (its members but the group
 // reset by the caller), up to
 // the code-0 group, whose kept value goes into e.group (blanked when a read fails first): the
@@ -77,9 +89,10 @@ inline void setUpper(Text field, std::string_view value) {
   CHRFCS(field.first(std::min(value.size(), field.size())));
 }
 
-// Keeps one group in the entity record (codes 0 and failures are the caller's); value is the
-// group's field, or its kept text.
-inline void keepGroup(DxfEntity& e, int32_t code, CText value, double real, int32_t ivalue) {
+// Keeps one group in the entity record (codes 0 and failures are the caller's); text() gives
+// the group's value as Field::view gives it, asked only of the codes that keep a text.
+template <class TextOf>
+inline void keepGroup(DxfEntity& e, int32_t code, TextOf text, double real, int32_t ivalue) {
   if (code >= 10 && code <= 13) {
     e.x[static_cast<std::size_t>(code - 10)] = real;
     e.npts = std::max(e.npts, code - 9);
@@ -88,12 +101,12 @@ inline void keepGroup(DxfEntity& e, int32_t code, CText value, double real, int3
     e.npts = std::max(e.npts, code - 19);
   } else {
     switch (code) {
-      case 1: e.text.set(Field::view(value)); break;
-      case 2: e.name.set(Field::view(value)); break;
-      case 5: e.handle.set(Field::view(value)); break;
-      case 6: setUpper(e.ltype, Field::view(value)); break;
-      case 7: setUpper(e.style, Field::view(value)); break;
-      case 8: setUpper(e.layer, Field::view(value)); break;
+      case 1: e.text.set(text()); break;
+      case 2: e.name.set(text()); break;
+      case 5: e.handle.set(text()); break;
+      case 6: setUpper(e.ltype, text()); break;
+      case 7: setUpper(e.style, text()); break;
+      case 8: setUpper(e.layer, text()); break;
       case 30:
       case 38: e.elev = real; break;
       case 39: e.thick = real; break;

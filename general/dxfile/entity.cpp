@@ -79,6 +79,6 @@ void DXFRD(const int32_t& source, int32_t& status) {
     double real = 0.0;
     readGroup(source, code, e.group, real, ivalue, length, status);
     if (status < 0 || code == 0) return;
-    dxf::keepGroup(e, code, e.group, real, ivalue);
+    dxf::keepGroup(e, code, [&] { return e.group.view(); }, real, ivalue);
   }
 }
