@@ -244,16 +244,14 @@ int gvUnitReadView(int32_t unit, std::string_view& record) {
 
 std::string_view gvUnitBlockRest(int32_t unit) {
   gvSignalCheck();
-  Pool& p = pool();
-  Unit* u = p.last;
-  if (!u || p.lastUnit != unit || !u->blocked || u->pos < 0 || u->bufAt >= u->bufLen) return {};
+  Unit* u = find(unit);
+  if (!u || !u->blocked || u->pos < 0 || u->bufAt >= u->bufLen) return {};
   return std::string_view(u->buf.data() + u->bufAt, u->bufLen - u->bufAt);
 }
 
 void gvUnitSkip(int32_t unit, std::size_t bytes, long records) {
-  Pool& p = pool();
-  Unit* u = p.last;
-  if (!u || p.lastUnit != unit || records <= 0 || u->pos < 0 || bytes > u->bufLen - u->bufAt) return;
+  Unit* u = find(unit);
+  if (!u || records <= 0 || u->pos < 0 || bytes > u->bufLen - u->bufAt) return;
   u->bufAt += bytes;
   u->pos += static_cast<long>(bytes);
   u->count += records;
