@@ -384,6 +384,16 @@ void prefetchTriangle(TinState* s, int32_t t) {
 // rounded weights of a point this far inside a triangle of a sound TIN are in no other
 // triangle: any walk to p, from anywhere, ends in the one found, with the same weights.
 int32_t probeInside(TinBattery* b, TinState* s, int32_t from, TinPoint p) {
+  // A start is only worth a walk while it stays near its bucket: a triangle number moves with
+  // the splits and flips of its triangle, and one that lay in a large triangle long ago may
+  // now stand anywhere along a run of insertions.
+  int32_t n[3];
+  TinPoint v[3];
+  if (tinGetTriangleGeometry(s, from, n, v) != 0) return 0;
+  const double width = 1 / (b->scaleX * b->split), height = 1 / (b->scaleY * b->split);
+  if (!(std::fabs((v[0].x + v[1].x + v[2].x) / 3 - p.x) <= 3 * width &&
+        std::fabs((v[0].y + v[1].y + v[2].y) / 3 - p.y) <= 3 * height))
+    return 0;
   if (!b->probe && !(b->probe = TIN_NewCursor(s))) return 0;
   TinCursor* c = b->probe;
   tinInitCursor(c, s);
@@ -395,11 +405,11 @@ int32_t probeInside(TinBattery* b, TinState* s, int32_t from, TinPoint p) {
   if (c->triangle <= 0 || c->nextTriangle != 0 || c->hullEdge || c->onEdge || c->vertexHit) return 0;
   constexpr double kInside = 1e-6, kApart = 1e-9;
   const double w[3] = {c->weight1, c->weight2, c->weight3};
-  const TinPoint* v[3] = {&c->vertex1, &c->vertex2, &c->vertex3};
+  const TinPoint* corner[3] = {&c->vertex1, &c->vertex2, &c->vertex3};
   const double scale = std::fabs(p.x) + std::fabs(p.y) + 1;
   for (int32_t k = 0; k < 3; ++k) {
     // Weight k vanishes on the side between the other two nodes; p's distance from that side.
-    const TinPoint &a = *v[(k + 1) % 3], &d = *v[(k + 2) % 3];
+    const TinPoint &a = *corner[(k + 1) % 3], &d = *corner[(k + 2) % 3];
     const double side = std::hypot(a.x - d.x, a.y - d.y);
     if (!(w[k] > kInside) || !(w[k] * c->determinant > kApart * scale * side)) return 0;
   }
