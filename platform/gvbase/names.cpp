@@ -207,6 +207,8 @@ std::string gvHome() {
   return fromProgram;
 }
 
+void GETEXE(Text dir) { Field::set(dir, gvHome()); }
+
 std::string gvExpandName(std::string_view name, int32_t code) {
   std::size_t b = name.find_first_not_of(' ');
   std::string_view n = b == std::string_view::npos ? std::string_view() : name.substr(b);

@@ -17,3 +17,5 @@ void FNAME(CText cover, CText subclass, Text path, int32_t code);
 std::string gvExpandSubclassName(std::string_view cover, std::string_view subclass, int32_t code);
 // The installation root: $GAVHOME, else the share directory of the build.
 std::string gvHome();
+// The installation directory ($GAVHOME, as gvHome gives it) into the field.
+void GETEXE(Text dir);

@@ -77,4 +77,12 @@ bool claimNewTable(const TabloDir& d, DirEntry& e, std::string& why) {
   return true;
 }
 
+std::string rowsFileOf(const TabloDir& d, const DirEntry& e) {
+  for (const auto& k : g_kinds)
+    if (k.holds(d, e)) return d.dataFile(e.number);
+  std::string why;
+  std::unique_ptr<TableStore> s = fileStore(d, e, why);
+  return s ? s->location() : d.dataFile(e.number);
+}
+
 }  // namespace gvfeat

@@ -61,5 +61,8 @@ void tableStoresReset();
 // A new entry of a directory, before its store is opened: the first kind that claims it;
 // false with the reason when a kind failed to.
 bool claimNewTable(const TabloDir& d, DirEntry& e, std::string& why);
+// The file whose stamp changes with the entry's rows, without opening its store: the file that
+// holds them for a data file store, the entry's data file for a table kept by another kind.
+std::string rowsFileOf(const TabloDir& d, const DirEntry& e);
 
 }  // namespace gvfeat

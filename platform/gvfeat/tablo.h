@@ -81,6 +81,10 @@ int32_t tblexfC(const char* name, const char* dir, const char* user);
 void CANTMS(CText table);
 // The directory file of the TABLO directory that a directory field gives, for existence tests.
 void TBLBD0(CText dir, CText user, Text file);
+// The data file of a table, the file whose stamp follows its rows (for an external table the
+// file that its data file names; for one held in a database its data file): status 0, or -1
+// when the directory holds no such table of that user (blank: "GAV") or cannot be read.
+void TBLLOC(CText name, CText dir, CText user, Text file, int32_t& status);
 // The archive directory and database of an external table name ("db@owner@dir!user!table",
 // resolved through feature call-back 1): 0, or -1 when it is not one.
 void VX_TBLPTH_F(CText name, Text path, Text database, int32_t& status);

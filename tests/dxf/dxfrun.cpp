@@ -2,6 +2,9 @@
 // shared end-to-end runner.
 #include "tests/dxf/dxfrun.h"
 
+#include <fstream>
+#include <iterator>
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,3 +22,10 @@ Outcome DxfWorkspace::gavexec(std::vector<std::string> args, const std::string& 
 }
 Outcome DxfWorkspace::gvdump(std::vector<std::string> args) { return ws_.gvdump(args); }
 bool DxfWorkspace::exists(const std::string& cover) { return ws_.exists(cover); }
+void DxfWorkspace::write(const std::string& name, const std::string& text) const {
+  std::ofstream(path(name)) << text;
+}
+std::string DxfWorkspace::read(const std::string& name) const {
+  std::ifstream in(path(name));
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}

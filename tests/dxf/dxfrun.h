@@ -22,6 +22,10 @@ class DxfWorkspace : public ::testing::Test {
   Outcome gavexec(std::vector<std::string> args, const std::string& input = "");
   Outcome gvdump(std::vector<std::string> args);
   bool exists(const std::string& cover);
+  // Files of the workspace: the path of a name, a file written with the text, a file's text.
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& text) const;
+  std::string read(const std::string& name) const;
   CommandWorkspace ws_;
   const std::filesystem::path dir_ = ws_.path();
 };

@@ -15,14 +15,14 @@
 
 namespace {
 
-struct ChoiceNode {
+struct ChoiceList {
   int32_t key1 = -1, key2 = -1;
   int32_t selected = -1;
   std::vector<std::string> values;
   std::string variable;
 };
-std::vector<std::unique_ptr<ChoiceNode>>& nodes() {
-  static std::vector<std::unique_ptr<ChoiceNode>> n;
+std::vector<std::unique_ptr<ChoiceList>>& nodes() {
+  static std::vector<std::unique_ptr<ChoiceList>> n;
   return n;
 }
 bool& messagesOn() {
@@ -30,8 +30,8 @@ bool& messagesOn() {
   return on;
 }
 
-ChoiceNode* chcFind(int32_t key1, int32_t key2) {
-  static ChoiceNode* cache = nullptr;
+ChoiceList* chcFind(int32_t key1, int32_t key2) {
+  static ChoiceList* cache = nullptr;
   if (cache && cache->key1 == key1 && cache->key2 == key2) return cache;
   cache = nullptr;
   for (auto& n : nodes())
@@ -369,9 +369,9 @@ void GETCHOICE(const std::vector<std::string>& args, int32_t& count, int32_t& lo
     lstputC(d.c_str(), i + 1, static_cast<int32_t>(d.size()));
     longest = std::max<int32_t>(longest, static_cast<int32_t>(d.size()));
   }
-  ChoiceNode* node = chcFind(key1, key2);
+  ChoiceList* node = chcFind(key1, key2);
   if (!node) {
-    auto n = std::make_unique<ChoiceNode>();
+    auto n = std::make_unique<ChoiceList>();
     n->key1 = key1;
     n->key2 = key2;
     node = n.get();
@@ -411,33 +411,33 @@ int32_t getchoiceC(int argc, const char* const* argv, int32_t* count, int32_t* l
 }
 
 void CHCGSL(int32_t& position, const int32_t& key1, const int32_t& key2) {
-  ChoiceNode* n = chcFind(key1, key2);
+  ChoiceList* n = chcFind(key1, key2);
   position = n && n->selected >= 0 ? n->selected + 1 : 0;
 }
 void CHCSSL(const int32_t& index, const int32_t& key1, const int32_t& key2) {
-  if (ChoiceNode* n = chcFind(key1, key2)) n->selected = index;
+  if (ChoiceList* n = chcFind(key1, key2)) n->selected = index;
 }
 bool chcHasValues(int32_t key1, int32_t key2) {
-  ChoiceNode* n = chcFind(key1, key2);
+  ChoiceList* n = chcFind(key1, key2);
   return n && !n->values.empty();
 }
 void GETVALSEL(const int32_t& key1, const int32_t& key2, Text text, const int32_t& length) {
   Text t = text.first(std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0))));
   Field::blank(t);
-  ChoiceNode* n = chcFind(key1, key2);
+  ChoiceList* n = chcFind(key1, key2);
   if (n && !n->values.empty() && n->selected >= 0 && n->selected < static_cast<int32_t>(n->values.size()))
     Field::set(t, n->values[static_cast<std::size_t>(n->selected)]);
 }
 void GETVALVAR(const int32_t& key1, const int32_t& key2, Text text, const int32_t& length) {
   Text t = text.first(std::min<std::size_t>(text.size(), static_cast<std::size_t>(std::max(length, 0))));
   Field::blank(t);
-  ChoiceNode* n = chcFind(key1, key2);
+  ChoiceList* n = chcFind(key1, key2);
   if (!n || n->values.empty()) return;
   if (n->variable.size() > t.size()) fatalC("Cannot copy variable name into specified buffer (GETVALVAR)");
   Field::set(t, n->variable);
 }
 void CHCFRE(const int32_t& key1, const int32_t& key2) {
-  if (ChoiceNode* n = chcFind(key1, key2)) {
+  if (ChoiceList* n = chcFind(key1, key2)) {
     n->values.clear();
     n->variable.clear();
   }

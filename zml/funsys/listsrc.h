@@ -6,10 +6,19 @@
 // (KFLSDR) changes; 0 means no date is known. Every dating routine starts from date 0 and status
 // -1 and leaves them so when the source cannot be dated; status 0 when the date was obtained, or
 // the negative status of the step that failed.
+//
+// The date of a stamp is its 64-bit fold (fileDateHash of the modification time to the
+// nanosecond, the size and the inode) taken modulo 2^31 - 1, plus 1: 1 to 2^31 - 1, so it fits
+// the form record's 32-bit word. Two changes within one second still give two dates, since the
+// nanoseconds are part of it; two different stamps share a date with a chance of 1 in 2^31.
+// The dates are compared only for equality; a mean of dates (FUNDDB) is a date as well.
+// While the interpreter's MENU trace switch is on, each routine that takes a date writes a
+// trace line with its name, the status, the date and the file or directory it dated.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zml/funsys/getfns.h"
 
@@ -33,8 +42,9 @@ void FLDITM(const std::string& options, ItemRequest& r, int32_t& status);
 void fmChoiceList(const std::string& options, int32_t length, int32_t& count, int32_t& longest,
                   std::array<int32_t, 4>& placement, int32_t& flags, std::string& prompt, std::string& variable,
                   int32_t key1, int32_t key2, int32_t& status);
-// The answer check of a TIN list: 0 and name replaced by the joined path (upper case) when the
-// TIN exists in the directory, else -1.
+// The answer check of a TIN list: 0 and name replaced by the joined path when the TIN exists in
+// the directory, its name in upper case where that form names the TIN (directories keep their
+// case); else -1 and the name untouched.
 void FUNVTN(std::string& name, const std::string& directory, int32_t& status);
 
 // ---- Dating routines ----
@@ -51,3 +61,7 @@ void FUNDCI(const std::string& name, int32_t& date, int32_t& status);
 void FUNDIN(const std::string& directory, const std::string& user, int32_t& date, int32_t& status);
 // The date of a directory when it exists, else not dated.
 void FUNDFI(const std::string& directory, int32_t& date, int32_t& status);
+// The date of a Vaultix library's table area: the mean of its workspaces' dates, each divided
+// by 1000000 and summed, the sum divided by the count and multiplied by 1000000, rounded to the
+// nearest integer (halves away from zero); 0 for no dates.
+int32_t meanOfDates(const std::vector<int32_t>& dates);

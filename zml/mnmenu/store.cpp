@@ -49,8 +49,7 @@ int32_t dateOf(CText file) {
   std::string name(Field::view(file.first(std::min<std::size_t>(file.size(), 128))));
   KFLSDR(Field::of(name), d, st);
   if (st != 0) return 0;
-  uint64_t h = 1469598103934665603ull;
-  for (int64_t v : {d.seconds, d.nanoseconds, d.size, d.inode}) h = (h ^ uint64_t(v)) * 1099511628211ull;
+  uint64_t h = fileDateHash(d);
   int32_t w = int32_t(uint32_t(h ^ (h >> 32)));
   return w ? w : 1;
 }

@@ -244,6 +244,8 @@ void FM2INI(int32_t& status) {
     const int32_t tl = static_cast<int32_t>(t.size()), zero = 0;
     fmCreateField(id, Field::of(t), tl, Field::of(""), zero, f.FLDSIZ[k], f.FLDWID[k], a, b, c, f.FLDCOL[k],
                   f.FLDROW[k], ck, flag, i, status);
+    // A field switched off by &ENABLE stays off when its window is made again.
+    if (status == 0 && f.ENABLD[k] == 0) fmEnableControl(id, i, 0);
   }
   if (status == 0) {
     const int32_t line = fields() + 1, row = f.FRMLIN + 1, one = 1, width = 128, kindLine = 15, zero = 0;

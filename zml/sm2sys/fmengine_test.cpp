@@ -17,6 +17,7 @@
 #include "zml/fmmenu/fmrecord.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/sm2sys/fmengine.h"
+#include "zml/sm2sys/fmintern.h"
 #include "zml/sm2sys/sm2frm.h"
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/menulayer.h"
@@ -318,5 +319,121 @@ TEST_F(FormEngine, QuestionFormsAreLaidOutUnderTheirText) {
   EXPECT_EQ(f.NFIELD, 2);
   EXPECT_EQ(f.FLDTYP[2], kFldButton);
   EXPECT_EQ(strtext(f.FLDVAL[2]), "OK");
+}
+}  // namespace
+
+namespace {
+// %variable% references of a list specification: a field's value, else the ZML variable; the
+// statuses and messages of a reference that cannot be substituted.
+TEST_F(FormEngine, ListSpecificationsTakeFieldValuesAndVariables) {
+  // 2 the input on COVER, 4 an ITEM list, 6 a CHOICE list.
+  open("Cover %c\nKind %k\nPick %p\n%c INPUT cover 20 CHARACTER\n%k INPUT kind 20 ITEM %COVER% POLY\n"
+       "%p INPUT pk 20 CHOICE %COVER%\n");
+  symset(Field::of("HOME2"), Field::of("/w"));
+  symset(Field::of("BIG"), Field::of(std::string(600, 'b')));
+  struct Case {
+    const char* cover;  // the value of field 2
+    int32_t field;
+    const char* spec;
+    int32_t status;
+    const char* result;   // when the status is 0
+    const char* message;  // the message issued, "" none
+  };
+  const Case cases[] = {
+      {"", 4, "%COVER% POLY", 2, "", ""},  // fill in the cover first, silently
+      {"", 6, "%COVER%", 0, "", ""},       // a CHOICE list substitutes the blank
+      {"", 4, "%nosuch%", -4, "", "Variable NOSUCH undefined"},
+      {"", 4, "%A B%", -2, "", "Blanks between variable delimiters"},
+      {"", 4, "x %COVER", -3, "", "Unmatched variable delimiter"},
+      {"roads", 4, "%cover% POLY", 0, "roads POLY", ""},
+      {"roads", 4, "%home2%/%COVER%.x", 0, "/w/roads.x", ""},
+      {"50%", 4, "%COVER%x%HOME2%", 0, "50%x/w", ""},  // an inserted value is not searched again
+      {"roads", 4, "%BIG%%BIG%", -1, "", "Variable BIG value too large"},
+      {"roads", 4, "no references", 0, "no references", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.spec);
+    fme::setValue(2, c.cover);
+    std::vector<std::string> lines;
+    LineSink previous = gvSetLineSink([&](Severity, const std::string& l) { lines.push_back(l); });
+    std::string result;
+    int32_t status = FLDSUB(c.field, c.spec, result);
+    gvSetLineSink(previous);
+    EXPECT_EQ(status, c.status);
+    if (status == 0) {
+      EXPECT_EQ(fme::trimmed(result), c.result);
+    }
+    std::string shown;
+    for (const std::string& l : lines) shown += l;
+    EXPECT_EQ(shown, c.message);
+  }
+}
+
+// The starting values of a reset: a REQUIRED field is not filled, an optional one is even when
+// empty; a CHOICE keeps its value only when filled, else shows its first choice, and a REQUIRED
+// CHOICE therefore shows its first choice again at the next reset; a SETBUTTON counts as
+// pressed only with INITIAL; an INITIAL value reaches every field of its variable, a value its
+// field refuses becomes blank.
+TEST_F(FormEngine, ResetRulesOfRequiredFieldsChoicesAndSetButtons) {
+  // 2 required, 3 optional, 4 the choice, 5 the set button, 7 the INITIAL input and 8 its
+  // display, 10 an INTEGER input whose initial value is no number.
+  open("A %r %o\n %c %s\nInit %i %d\nN %n\n%r INPUT a 10 REQUIRED CHARACTER\n%o INPUT b 10 CHARACTER\n"
+       "%c CHOICE cv SINGLE x y z\n%s SETBUTTON Set sv on\n%i INPUT iv 10 INITIAL start CHARACTER\n"
+       "%d DISPLAY iv 10\n%n INPUT nv 5 INITIAL abc INTEGER\n");
+  FmMenu& f = fmmenu();
+  FLDINI(true);
+  EXPECT_EQ(f.FILLED[2], 0);
+  EXPECT_EQ(f.FILLED[3], 1);
+  EXPECT_EQ(fme::value(4), "x");
+  EXPECT_EQ(f.FILLED[4], 1);
+  EXPECT_EQ(f.FILLED[5], 0);
+  EXPECT_EQ(fme::value(7), "start");
+  EXPECT_EQ(fme::value(8), "start");
+  EXPECT_EQ(fme::trimmed(fme::value(10)), "");
+  // A filled CHOICE keeps its value over a reset; one not filled shows its first choice.
+  fme::setValue(4, "y");
+  FLDINI(true);
+  EXPECT_EQ(fme::value(4), "y");
+  f.FILLED[4] = 0;
+  FLDINI(true);
+  EXPECT_EQ(fme::value(4), "x");
+  // REQUIRED: filled by a pick, the value lasts one reset, then the first choice comes back.
+  FLDFLG(1, true, f.OPTION[4]);
+  fme::setValue(4, "z");
+  f.FILLED[4] = 1;
+  FLDINI(true);
+  EXPECT_EQ(fme::value(4), "z");
+  EXPECT_EQ(f.FILLED[4], 0);
+  FLDINI(true);
+  EXPECT_EQ(fme::value(4), "x");
+  // A SETBUTTON with INITIAL starts pressed.
+  FLDFLG(2, true, f.OPTION[5]);
+  FLDINI(true);
+  EXPECT_EQ(f.FILLED[5], 1);
+  // Without a reset an INITIAL field keeps a filled value and takes its initial value otherwise.
+  fme::setValue(7, "typed");
+  f.FILLED[7] = 1;
+  FLDINI(false);
+  EXPECT_EQ(fme::value(7), "typed");
+  f.FILLED[7] = 0;
+  FLDINI(false);
+  EXPECT_EQ(fme::value(7), "start");
+  EXPECT_EQ(fme::value(8), "start");
+}
+
+// Taking the variables into the fields releases a set button that stands before the first
+// field of its variable; one after it stays pressed.
+TEST_F(FormEngine, VariablesReleaseSetButtonsBeforeTheirFirstField) {
+  // 2 a set button of V, 3 the input on V, 4 another set button of V, 5 a display of V.
+  open("V %s %n %t %d\n%s SETBUTTON A v a\n%n INPUT v 5 CHARACTER\n%t SETBUTTON B v b\n%d DISPLAY v 5\n");
+  FmMenu& f = fmmenu();
+  symset(Field::of("V"), Field::of("given"));
+  f.FILLED[2] = f.FILLED[4] = 1;
+  FL2ZML();
+  EXPECT_EQ(f.FILLED[2], 0);
+  EXPECT_EQ(f.FILLED[3], 1);
+  EXPECT_EQ(f.FILLED[4], 1);
+  EXPECT_EQ(fme::value(3), "given");
+  EXPECT_EQ(fme::value(5), "given");
 }
 }  // namespace

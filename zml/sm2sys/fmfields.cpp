@@ -107,6 +107,12 @@ int32_t FLDSUB(const int32_t& field, std::string_view spec, std::string& result)
     result += spec.substr(at, open - at);
     result += v;
     at = close + 1;
+    // The substituted specification must fit a value of 1024 characters.
+    if (result.size() + (spec.size() - at) > 1024) {
+      MESCHR(Field::of(name));
+      NONFTL(Field::of("Variable %1% value too large"));
+      return -1;
+    }
   }
 }
 
@@ -321,12 +327,12 @@ void FL2ZML() {
     const int32_t k = kind(i);
     if (!(valued(k) || k == kFldDisplay) || var(i).empty()) continue;
     bool first = true;
-    for (int32_t j = 1; j < i; ++j) {
-      if (var(j) != var(i)) continue;
-      if (kind(j) == kFldSetButton) f.FILLED[static_cast<std::size_t>(j)] = 0;
-      else first = false;
-    }
+    for (int32_t j = 1; j < i && first; ++j)
+      if (var(j) == var(i) && kind(j) != kFldSetButton) first = false;
     if (!first) continue;
+    // A set button before the first field of its variable is released by the variable's value.
+    for (int32_t j = 1; j < i; ++j)
+      if (var(j) == var(i)) f.FILLED[static_cast<std::size_t>(j)] = 0;
     std::string v = ZMLGVR(var(i));
     f.FILLED[static_cast<std::size_t>(i)] = 1;
     if (trimmed(v) == trimmed(value(i))) continue;
@@ -482,10 +488,12 @@ bool controlText(int32_t field, std::string& out) {
   return true;
 }
 
+// A value that another field of the variable refused was put back with its message shown: the
+// input counts as rejected (98), not as "field 1 must be filled first" (-1).
 int32_t setAndReport(int32_t field, std::string_view v) {
   int32_t st = 0;
   FL2SET(field, v, st);
-  return st;
+  return st == 0 ? 0 : 98;
 }
 }  // namespace
 

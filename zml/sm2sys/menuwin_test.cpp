@@ -259,5 +259,12 @@ TEST_F(MenuWindowLayer, FormRefreshIgnoresPulldownsAndFormsOffTheDisplay) {
   EXPECT_EQ(sm2cmn().word(kSm2Current), 0);
   SM2SYN(form);
   EXPECT_EQ(sm2cmn().word(kSm2Current), form);
+  // A stored form whose menu has ended has no window: it is left alone too.
+  const int32_t ended = open("g.menu", "7\nCount %c\n%c INPUT c 5 INTEGER\n", 7, "Gm");
+  SM2MNE(ended, 0);
+  ASSERT_FALSE(SM2QON(ended));
+  sm2cmn().word(kSm2Current) = 0;
+  SM2SYN(ended);
+  EXPECT_EQ(sm2cmn().word(kSm2Current), 0);
 }
 }  // namespace

@@ -42,7 +42,7 @@ void FMENABLE(const int32_t& menuid, Text name, const int32_t& sw, int32_t& stat
   for (int32_t i = 1; i <= kFmBarItems; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (!refMatches(f.BIREF[k], n)) continue;
-    fmEnableMenuItem(menuid, i - 1, flag);
+    fmEnableMenuItem(menuid, i, flag);  // the item's choice index in the bar
     f.BIENAB[k] = flag;
     status = 0;
   }
@@ -82,7 +82,8 @@ void PDENABLE(const int32_t& menuid, Text name, const int32_t& sw, int32_t& stat
   for (int32_t i = 0; i < 400; ++i) {
     const auto k = static_cast<std::size_t>(i);
     if (!refMatches(r.chRef[k], n)) continue;
-    fmEnableMenuItem(menuid, i, flag);
+    const int32_t choice = i + 1;  // choices are stored from 0, counted from 1 in the bar
+    fmEnableMenuItem(menuid, choice, flag);
     r.chEnabled[k] = flag;
     status = 0;
   }

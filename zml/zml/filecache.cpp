@@ -204,6 +204,13 @@ void KFLSDR(CText name, FileDate& date, int32_t& status) {
   status = 0;
 }
 
+uint64_t fileDateHash(const FileDate& date) {
+  uint64_t h = 1469598103934665603ull;
+  for (int64_t v : {date.seconds, date.nanoseconds, date.size, date.inode})
+    h = (h ^ static_cast<uint64_t>(v)) * 1099511628211ull;
+  return h;
+}
+
 void KOPEN(int32_t& unit, const int32_t& parent, CText name, int32_t& encoded, int32_t& status) {
   auto& k = K();
   unit = 0;

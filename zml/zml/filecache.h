@@ -120,5 +120,8 @@ void KREMOV(const int32_t& slot);
 void KCLOSE(const int32_t& unit);
 // The modification stamp of a file: status 0 or -1.
 void KFLSDR(CText name, FileDate& date, int32_t& status);
+// The stamp folded into 64 bits (FNV-1a over its four parts), for callers that keep a stamp
+// in one word: any change of the stamp changes it.
+uint64_t fileDateHash(const FileDate& date);
 // The cached record count of a unit's file (0 when the unit is closed).
 int32_t kcacheRecords(int32_t unit);

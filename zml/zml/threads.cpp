@@ -570,6 +570,8 @@ void THRSYN(CText name, const int32_t& code) {
     for (int32_t s = 1; s <= kMax; ++s)
       if (code == 2 || s != start) sync(s);
   }
+  // A refresh makes the thread of the form current; the caller's thread goes on reading.
+  if (inUse(start)) THRCTX(start);
 }
 
 void thrmnr() {

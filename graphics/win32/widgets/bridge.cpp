@@ -159,16 +159,14 @@ void frmEnableControl(const int32_t* dialog, const int32_t* control, const int32
 }
 
 void frmEnableMenuItem(const int32_t* dialog, const int32_t* item, const int32_t* flag) {
-  HWND w = windowOf(*dialog);
-  if (!w || !GetMenu(w)) return;
-  EnableMenuItem(GetMenu(w), static_cast<UINT>(*item), MF_BYCOMMAND | (*flag == 1 ? MF_ENABLED : MF_GRAYED));
+  // The item is its choice index in the bar, as the bar was built.
+  if (*item < 1 || *item > INT16_MAX) return;
+  dlgEnableMenuItem(*dialog, static_cast<int16_t>(*item), *flag == 1 ? 1 : 0);
 }
 
 void frmEnableMenuHeader(const int32_t* dialog, const int32_t* position, const int32_t* flag) {
-  HWND w = windowOf(*dialog);
-  if (!w || !GetMenu(w) || *position < 0 || *position >= GetMenuItemCount(GetMenu(w))) return;
-  EnableMenuItem(GetMenu(w), static_cast<UINT>(*position), MF_BYPOSITION | (*flag == 1 ? MF_ENABLED : MF_GRAYED));
-  DrawMenuBar(w);
+  if (*position < 0 || *position > INT16_MAX) return;
+  dlgEnableMenuHeader(*dialog, static_cast<int16_t>(*position), *flag == 1 ? 1 : 0);
 }
 
 void frmPumpMessages() {
