@@ -378,6 +378,15 @@ void prefetchTriangle(TinState* s, int32_t t) {
   tinPrefetch(s->triangleEdgeChannel, t);
 }
 
+// The probe's walk ends after this many steps: from a start near the point a walk in a sound
+// TIN takes a few, and a damaged one is left to the cell's walk, which reports it.
+constexpr int32_t kProbeSteps = 64;
+thread_local int32_t probeStepsLeft = 0;
+int32_t probeStep(TinCursor*, int32_t* status, double, double, double, int32_t, int32_t) {
+  if (*status != 0 && --probeStepsLeft < 0) *status = 0;
+  return 0;
+}
+
 // The triangle that p lies well inside of, found by the probe's walk from triangle `from`;
 // 0 when the walk ends on or near an edge or a node, outside the hull, or in a triangle too
 // thin to tell. A walk ends where the weights it works out are all at least 0, which the
@@ -398,6 +407,8 @@ int32_t probeInside(TinBattery* b, TinState* s, int32_t from, TinPoint p) {
   TinCursor* c = b->probe;
   tinInitCursor(c, s);
   c->nextTriangle = from;
+  c->stepHook = probeStep;
+  probeStepsLeft = kProbeSteps;
   // A walk of its own: the next walk of a cell is to see the state as the last one left it.
   const uint64_t walkStamp = s->walkStamp;
   TIN_MoveCursor(c, p);
@@ -454,7 +465,8 @@ TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
   // found where the point lies well inside a triangle stands in for it: the cell's walk from
   // there is a single step into the triangle the walk from the cell's cursor would end in.
   // Elsewhere the cell's cursor walks as it stands, and the point is placed as it always was.
-  const int32_t inside = near ? probeInside(b, s, *start, *p) : 0;
+  const bool hooked = c->beforeHook || c->stepHook || c->afterHook;
+  const int32_t inside = near && !hooked ? probeInside(b, s, *start, *p) : 0;
   if (jumped || inside) {
     c->nextTriangle = jumped ? *jump : inside;
     c->posWeight1 = c->posWeight2 = c->posWeight3 = 1.0 / 3.0;
