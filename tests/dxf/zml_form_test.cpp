@@ -13,18 +13,12 @@ namespace {
 
 class DxfForms : public DxfWorkspace {
  protected:
-  void write(const std::string& name, const std::string& text) { std::ofstream((dir_ / name).string()) << text; }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   // Runs dxfimport with the form file, the typed lines after "&menu f.menu &form" and the
   // window events.
   Outcome run(const std::string& form, const std::string& typed, const std::vector<std::string>& events,
               const std::string& cover, const std::string& before = "") {
     write("f.menu", "7\n" + form);
-    std::string e;
-    for (const std::string& l : events) e += l + "\n";
-    write("events.txt", e);
-    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, before + "&terminal 9999\n&menu f.menu &form\n" + typed,
-                       {{"GAV_WIN32_SCRIPT", path("events.txt")}});
+    return scripted(cover, before + "&terminal 9999\n&menu f.menu &form\n" + typed, events);
   }
   static bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
   // Field 1 the label, 2 the INPUT on V, 3 the button.
@@ -103,15 +97,7 @@ namespace {
 class DxfQuestions : public DxfForms {
  protected:
   Outcome ask(const std::string& typed, const std::vector<std::string>& events, const std::string& cover) {
-    std::string e;
-    for (const std::string& l : events) e += l + "\n";
-    write("events.txt", e);
-    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, "&terminal 9999\n" + typed + "end\ny\n",
-                       {{"GAV_WIN32_SCRIPT", path("events.txt")}});
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name));
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return scripted(cover, "&terminal 9999\n" + typed + "end\ny\n", events);
   }
 };
 
