@@ -97,6 +97,29 @@ TEST_F(DxfForms, CancelWritesNothingAndReturnAnswersItsText) {
   EXPECT_FALSE(has(r, "\npressed\n")) << r.output;
 }
 
+// A pick that only sets a variable (an IMMEDIATE form's Enter, or typed input completed by a set
+// button's press) answers no line: the layer prompt gets nothing from it and the form waits on.
+TEST_F(DxfForms, APickThatOnlySetsVariablesAnswersNoLine) {
+  struct Case {
+    const char* name;
+    std::string form;
+    const char* pick;
+  };
+  const Case cases[] = {
+      {"immediate", "%FORMOPT SETVARIABLES IMMEDIATE\n" + form_, "key Form#2 RETURN"},
+      {"set button", "Name %n\n %b %s\n%n INPUT v 40 CHARACTER\n%b BUTTON Go &TYPE pressed\n%s SETBUTTON Set w x\n",
+       "click left Form#4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome r = run(c.form, "&listvar v\nend\ny\n", {"text Form#2 \"abc\"", c.pick, "click left Form#3", "close Form"},
+                    std::string("only") + c.name[0]);
+    EXPECT_FALSE(has(r, "Character string expected")) << r.output;
+    EXPECT_TRUE(has(r, "pressed\nEnter the 1st layer and options: &listvar v")) << r.output;
+    EXPECT_NE(r.output.find("V                                 abc"), std::string::npos) << r.output;
+  }
+}
+
 }  // namespace
 
 namespace {
