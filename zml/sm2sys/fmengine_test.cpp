@@ -260,6 +260,17 @@ TEST_F(FormEngine, SliderValuesSnapToTheirStep) {
   }
 }
 
+// A value typed into the type-in box of a slider with a STEP reaches the variable on the grid,
+// as the box shows it.
+TEST_F(FormEngine, ATypedSliderValueIsKeptOnTheGrid) {
+  const int32_t id = open("Slide %k\n %b\n%k SLIDER k 20 STEP 0.5 REAL 0 10\n%b BUTTON Go &TYPE go\n");
+  Wait w = wait(id, "key Form#2 BACK\nkey Form#2 BACK\nkey Form#2 BACK\ntext Form#2 \"3.7\"\nkey Form#2 TAB\n"
+                    "click left Form#4\n");
+  EXPECT_EQ(w.status, 0) << w.line;
+  EXPECT_EQ(w.line, "&TYPE go");
+  EXPECT_EQ(var("K"), "3.5");
+}
+
 // Field input: a check box holding "YES" becomes ".FALSE." when clicked; help on an INTEGER
 // without a HELP text shows its default text.
 TEST_F(FormEngine, FieldInputAndHelp) {
