@@ -163,7 +163,7 @@ void SpillBytes::detach() {
 
 bool SpillBytes::flushStream() {
   if (!stream_) return false;
-  if (!inMemory_) flushTail();
+  if (!inMemory_) flushTail(false);
   return !inMemory_ && mem_.empty();
 }
 
@@ -210,14 +210,15 @@ void SpillBytes::spill() {
   if (first && mem_.empty() && mem_.capacity() > 2 * kBlock) std::vector<char>().swap(mem_);
 }
 
-void SpillBytes::flushTail() {
+void SpillBytes::flushTail(bool hint) {
   if (mem_.empty()) return;
   if (!pwriteAll(fd_, mem_.data(), mem_.size(), base_ + fileSize_)) {
     inMemory_ = true;  // the bytes stay in memory: nothing is lost
     return;
   }
-  // A stream's blocks start for the disk now, so that the close waits for little.
-  if (stream_) startWriteback(fd_, base_ + fileSize_, mem_.size());
+  // A stream's blocks start for the disk now, so that the close waits for little. Its last
+  // block is left to the close: the file may still go before it is ever put on disk.
+  if (stream_ && hint) startWriteback(fd_, base_ + fileSize_, mem_.size());
   fileSize_ += mem_.size();
   mem_.clear();
 }

@@ -84,7 +84,7 @@ class SpillBytes {
  private:
   static constexpr std::size_t kBlock = 1 << 20;  // the unit of scratch-file writes
   void spill();                // moves what is in memory to the scratch file
-  void flushTail();            // writes the collected appends to the scratch file
+  void flushTail(bool hint = true);  // writes the collected appends to the scratch file
   bool ensureFile();
   void fault(const char* what) const;
   std::vector<char> mem_;      // all bytes while there is no file; after that the bytes past it

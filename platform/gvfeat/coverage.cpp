@@ -211,8 +211,8 @@ bool orphanTablesRefused(const std::string& dir, const char* routine) {
   if (!tabloIsDirectory(tdir)) return false;
   bool ok = true;
   std::string prefix = prefixOf(dir), names;
-  for (const std::string& n : gvTableList(tdir, &ok))
-    if (isTableOf(n, prefix)) names += (names.empty() ? "" : ", ") + n;
+  for (const std::string& n : tableNamesWhere(tdir, &ok, [&](const std::string& t) { return isTableOf(t, prefix); }))
+    names += (names.empty() ? "" : ", ") + n;
   if (!ok) return true;  // a damaged directory: reported
   if (names.empty()) return false;
   MESRTN(Field::of(routine));

@@ -2,6 +2,7 @@
 // the workspace and table prefix of a coverage, and the TABLO directory upkeep.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,6 +54,9 @@ void tabloReset();
 // Erases a table when its live entry still has that name and data file number (journal
 // recovery): true when it was erased.
 bool dropTableEntry(const std::string& dir, const std::string& name, int32_t number);
+// gvTableList of the names keep accepts (all when keep is empty).
+std::vector<std::string> tableNamesWhere(const std::string& dir, bool* ok,
+                                         const std::function<bool(const std::string&)>& keep);
 
 // The run journal (journal.cpp): records what is about to be created, false (reported) when the
 // journal cannot be written; madeDir false for a coverage made in a directory that existed.
@@ -77,5 +81,11 @@ void journalReset();
 // table and the file did not exist before the run (or is the directory file, whose old bytes
 // the journal holds). Such a file needs no sync of its own before it is renamed into place.
 bool journalCovers(const std::string& path);
+// True when path lies in a directory the run made and its journal removes whole should the run
+// die now (a new workspace): nothing written there has to survive a kill or a power loss.
+bool journalRemovesWhole(const std::string& path);
+// True when the table is named in a journal, of this run or another (live or dead): it is being
+// made, and a data file it does not have yet is not damage.
+bool journalHoldsTable(const std::string& tablodir, const std::string& name, int32_t number);
 
 }  // namespace gvfeat

@@ -390,6 +390,21 @@ bool journalTable(const std::string& tablodir, const std::string& name, int32_t 
   return true;
 }
 
+namespace {
+bool inCoveredTree(const std::string& dir) {
+  for (std::filesystem::path up(dir); up.has_relative_path(); up = up.parent_path())
+    if (js().coveredTrees.count(up.string())) return true;
+  return false;
+}
+}  // namespace
+
+bool journalRemovesWhole(const std::string& path) {
+  if (js().undoing || js().coveredTrees.empty()) return false;
+  ownTag();
+  if (js().mine.empty()) return false;
+  return inCoveredTree(std::filesystem::path(normalWs(path)).parent_path().string());
+}
+
 bool journalCovers(const std::string& path) {
   if (js().undoing) return false;
   ownTag();
@@ -397,8 +412,7 @@ bool journalCovers(const std::string& path) {
   std::string dir = std::filesystem::path(file).parent_path().string();
   if (js().mine.empty()) return false;
   if (js().coveredCovers.count(dir)) return true;
-  for (std::filesystem::path up(dir); up.has_relative_path(); up = up.parent_path())
-    if (js().coveredTrees.count(up.string())) return true;
+  if (inCoveredTree(dir)) return true;
   if (!js().coveredTablos.count(dir)) return false;
   // The directory file is covered by the old bytes the journal holds; one the run made is not.
   if (auto d = js().dirsBefore.find(file); d != js().dirsBefore.end()) return d->second.has_value();
@@ -537,6 +551,18 @@ bool gvJournalTablePending(const std::string& tablodir, const std::string& name)
   std::string ws = normalWs(std::filesystem::path(dir).parent_path().string());
   return holderOf(ws, dir + "\t" + upper(name), false, namesTable) != 0;
 }
+
+namespace gvfeat {
+bool journalHoldsTable(const std::string& tablodir, const std::string& name, int32_t number) {
+  ownTag();
+  std::string dir = normalWs(tablodir);
+  std::string ws = normalWs(std::filesystem::path(dir).parent_path().string());
+  if (auto it = js().mine.find(ws); it != js().mine.end() &&
+      js().lines.count(it->second + "\tT\t" + relTo(ws, dir) + "\t" + upper(name) + "\t" + std::to_string(number)))
+    return true;
+  return gvJournalTablePending(dir, name);
+}
+}  // namespace gvfeat
 
 void gvJournalRestoreTablo() {
   ownTag();

@@ -19,6 +19,7 @@
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
+#include "platform/gvfeat/tblcopy.h"
 #include "platform/gvfeat/testdir.h"
 #include "tests/support/gavtest.h"
 
@@ -402,4 +403,34 @@ TEST_F(Journal, AKillAtTheEndNeverLeavesAWorkspaceOnlyItsOwnJournalUndoes) {
     if (path != first) std::ofstream(path) << bytes;
   gvJournalRecover(".");
   EXPECT_FALSE(std::filesystem::exists("nv")) << "the half-made workspace stays, first removed: " << first;
+}
+
+// In a workspace the run made, which a kill removes whole, the directory file takes every change
+// in place, a rename too (elsewhere written whole under a new name); a kill then leaves nothing.
+TEST_F(Journal, InAWorkspaceTheRunMadeTheTabloDirectoryChangesInPlace) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    gvfeatReset();
+    int32_t st = 0, h = 0;
+    gvJournalDirectory("nv");
+    std::filesystem::create_directory("nv");
+    for (const char* name : {"NV.A", "NV.B"}) {
+      TBLDEF(Field::of(name), Field::of("nv/tablo"), Field::of("GAV"), 0, h, st);
+      TBLCLS(h);
+    }
+    struct stat before, after;
+    if (::stat("nv/tablo/gav.dir", &before) != 0) ::_exit(2);
+    TBLRNF(Field::of("NV.A"), Field::of("NV.C"), Field::of("nv/tablo"), Field::of("GAV"), st);
+    if (st != 0 || gvTableList("nv/tablo") != std::vector<std::string>{"NV.B", "NV.C"}) ::_exit(3);
+    if (::stat("nv/tablo/gav.dir", &after) != 0 || after.st_ino != before.st_ino) ::_exit(4);
+    ::_exit(0);  // dies without its end
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no directory file, 3: not renamed, 4: written whole";
+  EXPECT_TRUE(std::filesystem::exists("nv/tablo/gav.dir"));
+  gvJournalRecover(".");
+  EXPECT_FALSE(std::filesystem::exists("nv"));
 }

@@ -89,7 +89,7 @@ void AtomicWriter::put(const void* p, std::size_t n) {
   buf_.insert(buf_.end(), c, c + n);
 }
 
-void AtomicWriter::drain() {
+void AtomicWriter::drain(bool hint) {
   const uint8_t* p = buf_.data();
   std::size_t left = buf_.size();
   while (err_ == 0 && left > 0) {
@@ -102,7 +102,9 @@ void AtomicWriter::drain() {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  if (err_ == 0) startWriteback(fd_, written_, buf_.size());
+  // Blocks before the last start for the disk now; the last is left to the commit, which syncs
+  // it or leaves it to the run's commit (the file may go before then, never put on disk).
+  if (err_ == 0 && hint) startWriteback(fd_, written_, buf_.size());
   written_ += buf_.size();
   buf_.clear();
 }
@@ -157,7 +159,7 @@ void forgetDeferredSyncs() { deferredSyncs().clear(); }
 
 bool AtomicWriter::commit() {
   bool made = fd_ >= 0;
-  if (err_ == 0) drain();
+  if (err_ == 0) drain(false);
   if (err_ == 0 && !syncBeforeRename(path_, fd_)) err_ = errno;
   if (made) {
     if (::close(fd_) != 0 && err_ == 0) err_ = errno;

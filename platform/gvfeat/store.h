@@ -265,7 +265,7 @@ class AtomicWriter {
   bool commit();
 
  private:
-  void drain();
+  void drain(bool hint = true);
   std::string path_, tmp_;
   int fd_ = -1;
   int err_ = 0;  // the first failure's errno

@@ -49,8 +49,9 @@ std::vector<std::unique_ptr<List>> g_lists;
 std::vector<std::string> tableSubclasses(const std::string& dir, const std::string& suffix) {
   std::vector<std::string> out;
   std::string p = prefixOf(dir) + suffix;
-  for (const std::string& t : gvTableList(workspaceOf(dir) + "/tablo"))
-    if (t.size() > p.size() && t.compare(0, p.size(), p) == 0) out.push_back(t.substr(p.size()));
+  auto starts = [&](const std::string& t) { return t.size() > p.size() && t.compare(0, p.size(), p) == 0; };
+  for (const std::string& t : tableNamesWhere(workspaceOf(dir) + "/tablo", nullptr, starts))
+    out.push_back(t.substr(p.size()));
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
@@ -48,6 +49,12 @@ std::string TabloDir::dataFile(int32_t number) const {
 }
 
 namespace {
+// Names equal but for case (ASCII: table names and users are printable ASCII).
+bool sameName(const std::string& a, const std::string& b) {
+  auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return up(x) == up(y); });
+}
+
 // One record's entry; empty, or what is wrong with the record on its own.
 std::string parseRecord(const char* raw, bool old, DirEntry& e) {
   std::memcpy(e.raw.data(), raw, kDirRec);
@@ -101,29 +108,38 @@ bool parseTabloDir(const Bytes& b, TabloDir& d, const char* routine) {
 // or time stamp has to be trusted, and a file changed by anyone (in place, in the same clock
 // tick) is parsed anew. A few directories are kept; a workspace-wide run uses one or two.
 struct ParsedDir {
-  std::string file;
+  std::string file;  // the directory file, absolute: one file named two ways is kept once
   bool old = false;
   std::shared_ptr<const Bytes> bytes;
-  std::vector<DirEntry> entries;
+  std::shared_ptr<const TabloDir> parsed;  // its entries, base the bytes
 };
 constexpr std::size_t kParsedDirs = 4;
+std::string keyOf(const std::string& file) {
+  std::error_code ec;
+  std::filesystem::path a = file.starts_with('/') ? std::filesystem::path(file) : std::filesystem::absolute(file, ec);
+  return ec ? file : a.lexically_normal().string();
+}
 std::vector<ParsedDir>& parsedDirs() {
   static std::vector<ParsedDir> v;
   return v;
 }
 void keepParsed(TabloDir& d, Bytes b, bool moveEntries = false) {
   auto& v = parsedDirs();
-  auto it = std::find_if(v.begin(), v.end(), [&](const ParsedDir& p) { return p.file == d.dirFile(); });
+  const std::string key = keyOf(d.dirFile());
+  auto it = std::find_if(v.begin(), v.end(), [&](const ParsedDir& p) { return p.file == key; });
   if (it == v.end()) {
     if (v.size() >= kParsedDirs) v.erase(v.begin());
     v.emplace_back();
     it = v.end() - 1;
   }
-  it->file = d.dirFile();
+  it->file = key;
   it->old = d.old;
   it->bytes = std::make_shared<const Bytes>(std::move(b));
-  if (moveEntries) it->entries = std::move(d.entries);
-  else it->entries = d.entries;
+  auto parsed = std::make_shared<TabloDir>();
+  parsed->dir = d.dir, parsed->old = d.old, parsed->base = it->bytes;
+  if (moveEntries) parsed->entries = std::move(d.entries);
+  else parsed->entries = d.entries;
+  it->parsed = std::move(parsed);
   d.base = it->bytes;
 }
 
@@ -141,8 +157,9 @@ bool readKnown(const TabloDir& d, Bytes& b, const ParsedDir*& kept) {
   }
   const std::size_t size = static_cast<std::size_t>(st.st_size);
   const ParsedDir* cand = nullptr;
+  const std::string key = keyOf(d.dirFile());
   for (const ParsedDir& p : parsedDirs())
-    if (p.file == d.dirFile() && p.old == d.old && p.bytes->size() == size) cand = &p;
+    if (p.file == key && p.old == d.old && p.bytes->size() == size) cand = &p;
   auto readAt = [&](uint8_t* to, std::size_t n, std::size_t at) {
     return preadAll(fd, reinterpret_cast<char*>(to), n, at);
   };
@@ -171,11 +188,14 @@ bool readKnown(const TabloDir& d, Bytes& b, const ParsedDir*& kept) {
 
 void forgetParsedTabloDirs() { parsedDirs().clear(); }
 
-bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
+namespace {
+// readTabloDir, and for a directory file whose bytes the run keeps parsed, those entries
+// (shared, not copied) in kept.
+bool readDir(const std::string& dir, TabloDir& d, const char* routine, std::shared_ptr<const TabloDir>* keptOut) {
   d.dir = dir;
   d.entries.clear();
   d.base.reset();
-  bool hasNew = fileExists(dir + "/gav.dir"), hasOld = fileExists(dir + "/gavdr9");
+  bool hasNew = fileExists(dir + "/gav.dir"), hasOld = !hasNew && fileExists(dir + "/gavdr9");
   d.old = hasOld && !hasNew ? true : (hasNew ? false : !names83());
   if (!hasNew && !hasOld) return true;
   Bytes b;
@@ -190,14 +210,29 @@ bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) {
     reportDamage(routine, d.dirFile(), "cannot be read");
     return false;
   }
+  if (kept && keptOut && kept->parsed->dir == dir) {
+    *keptOut = kept->parsed;
+    return true;
+  }
   if (kept) {
-    d.entries = kept->entries;
+    d.entries = kept->parsed->entries;
     d.base = kept->bytes;
     return true;
   }
   if (!parseTabloDir(b, d, routine)) return false;
   keepParsed(d, std::move(b));
   return true;
+}
+}  // namespace
+
+bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine) { return readDir(dir, d, routine, nullptr); }
+
+std::shared_ptr<const TabloDir> viewTabloDir(const std::string& dir, const char* routine) {
+  auto d = std::make_shared<TabloDir>();
+  std::shared_ptr<const TabloDir> kept;
+  if (!readDir(dir, *d, routine, &kept)) return nullptr;
+  if (kept) return kept;
+  return d;
 }
 
 namespace {
@@ -210,6 +245,9 @@ int patchTabloDir(const std::string& file, const Bytes& base, const Bytes& b) {
   if (base.empty() || base.size() % kDirRec != 0 || b.size() % kDirRec != 0 || b.size() < base.size()) return 0;
   // Only where a dead run's journal undoes the change: a torn record then goes at recovery.
   if (!journalCovers(file)) return 0;
+  // In a workspace the run made, which its journal removes whole, no state of the file has to
+  // survive the run's end: every change goes in place as it stands.
+  const bool anyChange = journalRemovesWhole(file);
   std::vector<std::pair<std::size_t, std::size_t>> runs;  // changed records: [from, to) bytes
   std::vector<std::size_t> lit;                            // records that become live
   for (std::size_t at = 0; at < b.size(); at += kDirRec) {
@@ -218,12 +256,12 @@ int patchTabloDir(const std::string& file, const Bytes& base, const Bytes& b) {
     const uint8_t* o = appended ? nullptr : base.data() + at;
     if (o && std::memcmp(o, n, kDirRec) == 0) continue;
     bool wasFree = appended || o[kDirFreeMark] == 1, nowFree = n[kDirFreeMark] == 1;
-    if (!wasFree) {
+    if (!anyChange && !wasFree) {
       // A live record is only ever freed in place: its other bytes stay as they are.
       if (!nowFree || std::memcmp(o, n, kDirFreeMark) != 0 ||
           std::memcmp(o + kDirFreeMark + 1, n + kDirFreeMark + 1, kDirRec - kDirFreeMark - 1) != 0)
         return 0;
-    } else if (!nowFree) {
+    } else if (!anyChange && !nowFree) {
       // A free record that becomes live across a sector boundary before its free mark could,
       // torn by a power loss, keep its old name with the new mark: written whole unless the
       // part before the boundary does not change.
@@ -245,7 +283,7 @@ int patchTabloDir(const std::string& file, const Bytes& base, const Bytes& b) {
     return 0;
   }
   // First every changed record with the free mark of a record becoming live still set, then
-  // those marks, one byte each.
+  // those marks, one byte each (the marks are written at once in a workspace the run made).
   Bytes first(b);
   for (std::size_t at : lit) first[at + kDirFreeMark] = 1;
   bool ok = true;
@@ -270,11 +308,6 @@ int patchTabloDir(const std::string& file, const Bytes& base, const Bytes& b) {
 }  // namespace
 
 namespace {
-bool sameName(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-         });
-}
 // The entries of b, a change of base whose unchanged records keep the entries in w: as
 // parseTabloDir gives them, checking only the records that changed; false when b would read as
 // damaged.
@@ -300,17 +333,20 @@ bool parseChanged(const Bytes& base, const Bytes& b, TabloDir& w) {
 }  // namespace
 
 bool writeTabloDir(const TabloDir& d) {
+  TabloDir w(d);
+  return writeTabloDir(std::move(w));
+}
+
+bool writeTabloDir(TabloDir&& d) {
   if (!journalTabloBefore(d.dirFile())) return false;
-  TabloDir w;
-  w.dir = d.dir, w.old = d.old;
-  w.entries.reserve(d.entries.size());
   Bytes b;
   b.reserve(d.entries.size() * kDirRec);
-  for (const DirEntry& from : d.entries) {
-    DirEntry& e = w.entries.emplace_back(from);
+  for (DirEntry& e : d.entries) {
     setField(e.raw.data() + kDirName, kDirNameLen, e.name);
-    char num[16];
-    std::snprintf(num, sizeof num, d.old ? "GAV%03d  " : "GAV%04d ", e.number % (d.old ? 1000 : 10000));
+    // "GAVnnnn " or "GAVnnn  ": the number's last four (three) digits.
+    char num[8] = {'G', 'A', 'V', ' ', ' ', ' ', ' ', ' '};
+    const int digits = d.old ? 3 : 4;
+    for (int k = digits - 1, v = std::abs(e.number); k >= 0; --k, v /= 10) num[3 + k] = static_cast<char>('0' + v % 10);
     std::memcpy(e.raw.data() + kDirDataFile, num, 8);
     setField(e.raw.data() + kDirUser, kDirUserLen, e.user);
     e.raw[kDirFreeMark] = e.free ? 1 : 0;
@@ -319,8 +355,10 @@ bool writeTabloDir(const TabloDir& d) {
   int patched = d.base ? patchTabloDir(d.dirFile(), *d.base, b) : 0;
   if (patched < 0 || (patched == 0 && !writeAtomic(d.dirFile(), b))) return false;
   // The next read of this run finds these bytes: they are parsed once here, silently (a
-  // directory that would read as damaged is not kept, and its reader reports it).
-  if (d.base ? parseChanged(*d.base, b, w) : parseTabloDir(b, w, nullptr)) keepParsed(w, std::move(b), true);
+  // directory that would read as damaged is not kept, and its reader reports it). The entries
+  // are those bytes parsed: they move into what the run keeps.
+  std::shared_ptr<const Bytes> base = d.base;
+  if (base ? parseChanged(*base, b, d) : parseTabloDir(b, d, nullptr)) keepParsed(d, std::move(b), true);
   return true;
 }
 
@@ -356,10 +394,9 @@ void repairTabloDir(const std::string& file) {
 }
 
 int findEntry(const TabloDir& d, const std::string& name, const std::string& user) {
-  std::string n = upper(name), u = upper(user);
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const DirEntry& e = d.entries[i];
-    if (!e.free && upper(e.name) == n && (u.empty() || upper(e.user) == u)) return static_cast<int>(i);
+    if (!e.free && sameName(e.name, name) && (user.empty() || sameName(e.user, user))) return static_cast<int>(i);
   }
   return -1;
 }

@@ -47,12 +47,18 @@ struct TabloDir {
 // Reads the directory (a missing file is an empty directory): false when damaged (reported).
 // The read waits for a command that is changing the directory (a shared lock).
 bool readTabloDir(const std::string& dir, TabloDir& d, const char* routine);
+// readTabloDir for a reader that only looks: the entries may be those the run keeps parsed,
+// shared rather than copied. nullptr when damaged (reported).
+std::shared_ptr<const TabloDir> viewTabloDir(const std::string& dir, const char* routine);
 // Writes the entries, called under the directory's lock after readTabloDir. Where the run's
 // journal would undo the change, the records that changed are written in place and new ones
 // appended (a record that becomes live is written free first and then marked live, so a run
 // that dies between or in the middle leaves a free record); anything else, a rename or a
 // record whose torn write could read as another table, rewrites the file and renames it.
 bool writeTabloDir(const TabloDir& d);
+// The same for a directory its caller has done with: after a success its entries are gone
+// (moved into what the run keeps parsed); after a failure it is as it was.
+bool writeTabloDir(TabloDir&& d);
 // Forgets the directory files this run keeps parsed (readTabloDir reuses the entries of bytes
 // it has parsed before).
 void forgetParsedTabloDirs();

@@ -40,7 +40,7 @@ int renameTable(const std::string& dir, const std::string& from, const std::stri
   if (i < 0) return -1;
   if (findEntry(d, to, "GAV") >= 0) return -2;
   d.entries[static_cast<std::size_t>(i)].name = upper(to);
-  return writeTabloDir(d) ? 0 : -2;
+  return writeTabloDir(std::move(d)) ? 0 : -2;
 }
 std::vector<const TblItemDef*> ordered(const TableData& t) {
   std::vector<const TblItemDef*> v;
@@ -135,10 +135,9 @@ void TBLMAT(CText prefix, CText dir, CText, const int32_t& capacity, Text names,
   std::string d = gvTabloDir(Field::view(dir));
   if (!tabloIsDirectory(d)) return status = -1, void();
   bool ok = true;
-  auto list = gvTableList(d, &ok);
+  auto list = tableNamesWhere(d, &ok, [&](const std::string& t) { return isTableOf(t, p); });
   if (!ok) return status = -1, void();
   for (const std::string& n : list) {
-    if (!isTableOf(n, p)) continue;
     std::size_t at = static_cast<std::size_t>(count) * 32;
     if (count >= capacity || at + 32 > names.size() || static_cast<std::size_t>(count) >= flags.size()) break;
     Field::set(names.subspan(at, 32), n);

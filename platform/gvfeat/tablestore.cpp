@@ -1,9 +1,13 @@
 // Table stores: the data files of a TABLO directory, and the registry of other kinds.
 #include "platform/gvfeat/tablestore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
+#include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/store.h"
 
 namespace gvfeat {
@@ -22,8 +26,24 @@ bool externalPath(const std::string& holder, std::string& path) {
 // file that holds them. Writes are whole and atomic (writeTableData renames into place).
 class FileStore final : public TableStore {
  public:
-  FileStore(std::string holder, std::string data) : holder_(std::move(holder)), data_(std::move(data)) {}
-  bool read(TableData& t, std::string& why) override { return readTableData(data_, t, why); }
+  FileStore(std::string holder, std::string data, std::string tablo, std::string name, int32_t number)
+      : holder_(std::move(holder)), data_(std::move(data)), tablo_(std::move(tablo)), name_(std::move(name)),
+        number_(number) {}
+  bool read(TableData& t, std::string& why) override {
+    if (readTableData(data_, t, why)) return true;
+    // A table defined without items is written at its close: until then, while a journal
+    // names it, its entry without a data file is that empty table.
+    struct stat st;
+    if (holder_ != data_ || ::lstat(data_.c_str(), &st) == 0 || errno != ENOENT ||
+        !journalHoldsTable(tablo_, name_, number_))
+      return false;
+    t.items.clear();
+    t.reclen = t.count = 0;
+    t.rows.clear();
+    why.clear();
+    return true;
+  }
+  bool writesLater(const TableData& t) const override { return holder_ == data_ && t.items.empty() && t.count == 0; }
   bool write(const TableData& t) override { return writeTableData(data_, t); }
   void remove() override { removeFile(holder_); }
   std::string location() const override { return data_; }
@@ -40,7 +60,8 @@ class FileStore final : public TableStore {
   int commitStream(TableData& t) override { return commitTableStream(data_, t); }
 
  private:
-  std::string holder_, data_;
+  std::string holder_, data_, tablo_, name_;
+  int32_t number_;
 };
 
 std::vector<TableStoreKind> g_kinds;
@@ -52,7 +73,7 @@ std::unique_ptr<TableStore> fileStore(const TabloDir& d, const DirEntry& e, std:
     why = "no path of the external data";
     return nullptr;
   }
-  return std::make_unique<FileStore>(holder, data);
+  return std::make_unique<FileStore>(holder, data, d.dir, e.name, e.number);
 }
 
 void registerTableStore(TableStoreKind kind) {

@@ -37,6 +37,9 @@ class TableStore {
   // The close of such a table: 1 written, -1 failed (reported), 0 not streamed (write() then
   // writes it whole).
   virtual int commitStream(TableData&) { return 0; }
+  // Whether a table just defined as t needs no write until its close: the store then reads as
+  // that empty table while the table's journal line stands.
+  virtual bool writesLater(const TableData&) const { return false; }
 };
 
 // The data file store of a table entry. For an external entry (bytes 78-79 "XX") the rows are

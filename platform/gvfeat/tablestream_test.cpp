@@ -272,16 +272,17 @@ TEST_F(TableStream, TablesDefinedInTheRunWriteWhatOpenedTablesWrite) {
       EXPECT_EQ(unnamedFilesIn("tablo"), 0);
       TBLCLS(h);
 
-      // The same done to a table defined in the run.
-      h = defineTable("COV.NEW");
-      std::string path = dataFileOf("COV.NEW"), empty = fileBytes(path);
+      // The same done to a table defined in the run: its data file is written at the close only.
       std::size_t files = filesIn("tablo");
+      h = defineTable("COV.NEW");
+      std::string path = dataFileOf("COV.NEW");
+      EXPECT_FALSE(fs::exists(path)) << "the empty table was written at its definition";
       p.apply(h);
       EXPECT_EQ(unnamedFilesIn("tablo"), p.streamsWhilePut ? 1 : 0);
-      EXPECT_EQ(fileBytes(path), empty) << "the data file changed before the close";
+      EXPECT_FALSE(fs::exists(path)) << "the data file was written before the close";
       TBLCLS(h);
       EXPECT_EQ(unnamedFilesIn("tablo"), 0);
-      EXPECT_EQ(filesIn("tablo"), files) << "a temporary file is left";
+      EXPECT_EQ(filesIn("tablo"), files + 1) << "a temporary file is left";
       EXPECT_EQ(fileBytes(path), fileBytes(dataFileOf("COV.USUAL")));
       EXPECT_TRUE(cap.lines().empty()) << cap.text();
       EXPECT_FALSE(gvfeatFailed());
@@ -291,6 +292,37 @@ TEST_F(TableStream, TablesDefinedInTheRunWriteWhatOpenedTablesWrite) {
     }
   }
   SpillBytes::setLimit(8u << 20);
+}
+
+TEST_F(TableStream, ADefinedTableIsWrittenAtItsCloseAndReadsEmptyUntilThen) {
+  int32_t st = 0;
+  CCREAT(Field::of("cov"), st);
+  CREIFT(Field::of("cov"), st);
+  ASSERT_EQ(st, 0);
+  std::size_t files = filesIn("tablo");
+  int32_t h = defineTable("COV.LATE");
+  put(h, 1, 1);
+  // Until its close the entry has no data file; while the run's journal names the table it
+  // reads as the empty table.
+  int32_t r = 0, count = -1, reclen = -1;
+  TBLOPN(Field::of("COV.LATE"), Field::of("tablo"), Field::of("GAV"), 1, r, count, reclen, st);
+  ASSERT_EQ(st, 0);
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(gvTableItems(r).empty());
+  std::string dir, n, user, path;
+  tableIdentity(r, dir, n, user, path);
+  TBLCLS(r);
+  EXPECT_FALSE(fs::exists(path));
+  TBLCLS(h);
+  EXPECT_TRUE(fs::exists(path));
+  EXPECT_EQ(filesIn("tablo"), files + 1);
+  gvfeatEnd();
+  // Once no journal names it, a table without its data file is damaged.
+  fs::remove(path);
+  MessageCapture cap;
+  TBLOPN(Field::of("COV.LATE"), Field::of("tablo"), Field::of("GAV"), 1, r, count, reclen, st);
+  EXPECT_EQ(st, -2);
+  EXPECT_TRUE(cap.has("damaged")) << cap.text();
 }
 
 TEST_F(TableStream, ADroppedFailedOrKilledRunLeavesNoStream) {
@@ -319,15 +351,15 @@ TEST_F(TableStream, ADroppedFailedOrKilledRunLeavesNoStream) {
   gvfeatEnd();
 
   // A failed run drops its open tables, and the one it defined goes with what else it made.
+  files = filesIn("tablo");
   h = defineTable("COV.FAIL");
   path = dataFileOf("COV.FAIL");
-  files = filesIn("tablo");
   putRows(h, 1, kRows);
   gvfeatEndStatus(3);
   gvfeatEnd();
   EXPECT_EQ(unnamedFilesIn("tablo"), 0);
   EXPECT_FALSE(fs::exists(path));
-  EXPECT_EQ(filesIn("tablo"), files - 1);
+  EXPECT_EQ(filesIn("tablo"), files);
   TBLEXF(Field::of("COV.FAIL"), Field::of("tablo"), Field::of("GAV"), st);
   EXPECT_NE(st, 0);
 
@@ -347,7 +379,7 @@ TEST_F(TableStream, ADroppedFailedOrKilledRunLeavesNoStream) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  EXPECT_NE(tabloFiles(), before);
+  EXPECT_NE(fileBytes("tablo/gav.dir"), dirBefore) << "the killed run left no entry";
   MessageCapture cap;
   gvJournalRecover(".");
   EXPECT_TRUE(cap.has("COV.KILLED")) << cap.text();

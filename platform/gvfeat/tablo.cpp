@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "platform/gvbase/messages.h"
@@ -53,9 +54,11 @@ int32_t addHandle(std::unique_ptr<OpenTable> t) {
 // Adds a directory entry and writes the table to its store; the number is the record's
 // position. The entry is on disk once the caller writes the directory; on a failure d is left
 // as it was. same: a data file that holds t as it would be written, of a table about to go,
-// which becomes the new table's data file when both are plain data files (no write).
+// which becomes the new table's data file when both are plain data files (no write). defined:
+// a table defined for its caller to fill, which its close writes: where the store allows, the
+// empty table is not written now.
 bool addEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
-              std::unique_ptr<TableStore>& store, const std::string& same = {}) {
+              std::unique_ptr<TableStore>& store, const std::string& same = {}, bool defined = false) {
   int slot = -1;
   bool appended = false;
   for (std::size_t i = 0; i < d.entries.size(); ++i)
@@ -92,13 +95,15 @@ bool addEntry(TabloDir& d, const std::string& name, const std::string& user, con
     return fail();
   }
   if (!same.empty() && store->location() == store->anchor() && linkFile(same, store->location())) return true;
+  if (defined && store->writesLater(t)) return true;
   return store->write(t) || fail();
 }
 
-// Creates a directory entry and the table in its store, and writes the directory.
+// Creates a directory entry and the table in its store, and writes the directory (d is done
+// with after a success).
 bool createEntry(TabloDir& d, const std::string& name, const std::string& user, const TableData& t,
-                 std::unique_ptr<TableStore>& store) {
-  return addEntry(d, name, user, t, store) && writeTabloDir(d);
+                 std::unique_ptr<TableStore>& store, bool defined) {
+  return addEntry(d, name, user, t, store, {}, defined) && writeTabloDir(std::move(d));
 }
 
 // Removes what holds an entry's rows (the entry itself is freed by the caller).
@@ -178,9 +183,13 @@ std::size_t longestTableSuffix() {
 }
 
 bool isTableOf(const std::string& name, const std::string& prefix) {
-  std::string n = upper(name), p = upper(prefix);
-  return n.size() > p.size() + 1 && n.compare(0, p.size(), p) == 0 && n[p.size()] == '.' &&
-         isTableSuffix(std::string_view(n).substr(p.size() + 1));
+  // Table names and prefixes are ASCII: compared in place, as most names are not the prefix's.
+  auto up = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+  const std::size_t n = prefix.size();
+  if (name.size() <= n + 1 || name[n] != '.') return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (up(name[i]) != up(prefix[i])) return false;
+  return isTableSuffix(std::string_view(name).substr(n + 1));
 }
 
 static bool hasPrefix(const std::string& name, const std::string& prefix) { return isTableOf(name, prefix); }
@@ -197,14 +206,15 @@ void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vec
       changed = true;
       if (dropped) dropped->push_back(e.name);
     }
-  if (changed) writeTabloDir(d);
+  if (changed) writeTabloDir(std::move(d));
 }
 
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
                      const std::string& toDir, const std::string& toPrefix, bool move) {
-  TabloDir a;
   if (!tabloIsDirectory(fromDir)) return true;
-  if (!readTabloDir(fromDir, a, "CCOPY")) return false;
+  auto view = viewTabloDir(fromDir, "CCOPY");
+  if (!view) return false;
+  const TabloDir& a = *view;
   bool ok = true;
   {
     // The copies go into the target directory under one lock and with one write of it.
@@ -243,7 +253,7 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
         ok = false;
       }
     }
-    if (added && !writeTabloDir(b)) ok = false;
+    if (added && !writeTabloDir(std::move(b))) ok = false;
   }
   if (move && ok) tabloDropPrefix(fromDir, fromPrefix);
   return ok;
@@ -257,7 +267,7 @@ bool dropTableEntry(const std::string& dir, const std::string& name, int32_t num
     if (!e.free && e.number == number && upper(e.name) == upper(name)) {
       dropStore(d, e);
       e.free = true;
-      return writeTabloDir(d);
+      return writeTabloDir(std::move(d));
     }
   // A run killed after writing the table's data file and before recording its directory entry
   // leaves a data file that no entry owns: it goes when its record is free or not there yet.
@@ -386,7 +396,7 @@ namespace {
 // and the directory written; replace: a table of the name is erased first, with one write of
 // the directory for both. The status as TBLDEF gives it.
 int32_t placeTable(const std::string& dir, const std::string& n, const std::string& u, bool replace,
-                   const TableData& t, std::unique_ptr<TableStore>& store) {
+                   const TableData& t, std::unique_ptr<TableStore>& store, bool defined = false) {
   // The directory is read again under the lock, and the number taken, so two commands defining
   // tables at once never lose an entry or share a data file.
   DirLock lock(dir, "TBLDEF");
@@ -402,7 +412,7 @@ int32_t placeTable(const std::string& dir, const std::string& n, const std::stri
     eraseEntry(d, old);
     erased = true;
   }
-  if (!createEntry(d, n, u, t, store)) {
+  if (!createEntry(d, n, u, t, store, defined)) {
     // The table erased stays erased: its store is gone.
     if (erased) writeTabloDir(d);
     return -2;
@@ -410,7 +420,8 @@ int32_t placeTable(const std::string& dir, const std::string& n, const std::stri
   return 0;
 }
 
-// TBLDEF: the new table is in the directory, empty, when this returns.
+// TBLDEF: the new table is in the directory, empty, when this returns (its data file, without
+// items, may wait for the close).
 void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h, int32_t& status) {
   h = 0;
   std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
@@ -424,7 +435,7 @@ void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, int32_
     t->t.reclen = src->reclen;
     t->t.ownEnd = 0;
   }
-  status = placeTable(dir, n, u, false, t->t, t->store);
+  status = placeTable(dir, n, u, false, t->t, t->store, true);
   if (status != 0) return;
   t->dir = dir, t->name = n, t->user = u, t->write = true, t->dirty = true;
   h = addHandle(std::move(t));
@@ -477,11 +488,12 @@ void TBLOPN(CText name, CText dirf, CText user, const int32_t& mode, int32_t& h,
             int32_t& reclen, int32_t& status) {
   h = 0, count = 0, reclen = 0;
   std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
-  TabloDir d;
-  if (!readTabloDir(dir, d, "TBLOPN")) {
+  auto view = viewTabloDir(dir, "TBLOPN");
+  if (!view) {
     status = -2;
     return;
   }
+  const TabloDir& d = *view;
   int i = findEntry(d, n, u);
   if (i < 0) {
     status = -1;
@@ -604,9 +616,8 @@ void TBLEXI(const int32_t& h, CText item, TblItem& info, int32_t& exists) {
 
 void TBLEXF(CText name, CText dirf, CText user, int32_t& status) {
   std::string dir = gvTabloDir(Field::view(dirf));
-  TabloDir d;
-  bool ok = readTabloDir(dir, d, "TBLEXF");
-  status = ok && findEntry(d, upper(trimmed(name)), userOr(user)) >= 0 ? 0 : -1;
+  auto d = viewTabloDir(dir, "TBLEXF");
+  status = d && findEntry(*d, upper(trimmed(name)), userOr(user)) >= 0 ? 0 : -1;
 }
 
 void TBLERS(CText name, CText dirf, CText user, const int32_t&, int32_t& status) {
@@ -623,7 +634,7 @@ void TBLERS(CText name, CText dirf, CText user, const int32_t&, int32_t& status)
     return;
   }
   eraseEntry(d, i);
-  status = writeTabloDir(d) ? 0 : -2;
+  status = writeTabloDir(std::move(d)) ? 0 : -2;
 }
 
 int32_t TBLINF(const int32_t& h, const int32_t& code) {
@@ -647,13 +658,17 @@ std::string gvTableName(int32_t h) {
   return t ? t->name : std::string();
 }
 std::vector<std::string> gvTableList(const std::string& dirv, bool* ok) {
+  return gvfeat::tableNamesWhere(dirv, ok, nullptr);
+}
+
+std::vector<std::string> gvfeat::tableNamesWhere(const std::string& dirv, bool* ok,
+                                                 const std::function<bool(const std::string&)>& keep) {
   std::vector<std::string> out;
-  TabloDir d;
-  bool good = readTabloDir(gvTabloDir(dirv), d, "gvTableList");
-  if (ok) *ok = good;
-  if (!good) return out;
-  for (const auto& e : d.entries)
-    if (!e.free) out.push_back(e.name);
+  auto d = viewTabloDir(gvTabloDir(dirv), "gvTableList");
+  if (ok) *ok = d != nullptr;
+  if (!d) return out;
+  for (const auto& e : d->entries)
+    if (!e.free && (!keep || keep(e.name))) out.push_back(e.name);
   std::sort(out.begin(), out.end());
   return out;
 }

@@ -183,8 +183,8 @@ TEST_F(Tablo, DefineErrorsAndErase) {
   // The free record is taken again by the next table, with its number.
   TBLDEF(Field::of("Y"), Field::of("tablo"), Field::of("GAV"), 0, h, st);
   EXPECT_EQ(std::filesystem::file_size("tablo/gav.dir"), 380u);
-  EXPECT_TRUE(std::filesystem::exists("tablo/gav0000.dat"));
   TBLCLS(h);
+  EXPECT_TRUE(std::filesystem::exists("tablo/gav0000.dat"));
 }
 
 TEST_F(Tablo, EncodingThatDoesNotFitIsRefused) {

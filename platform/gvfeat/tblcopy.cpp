@@ -88,7 +88,7 @@ void TBLRNF(CText oldName, CText newName, CText dirf, CText user, int32_t& statu
     return;
   }
   d.entries[static_cast<std::size_t>(i)].name = to;
-  status = writeTabloDir(d) ? 0 : -2;
+  status = writeTabloDir(std::move(d)) ? 0 : -2;
 }
 
 void TBLFUL(CText dir, CText user, CText table, Text full) {

@@ -81,7 +81,8 @@ int32_t talk(Talk& t, std::string& out) {
   int32_t status = 0;
   for (;;) {
     pick = -99;
-    SMGPOP(t.count, width, c.flags, c.placement.data(), Field::of(title), static_cast<int32_t>(title.size()), pick);
+    if (t.show) t.show(pick);
+    else SMGPOP(t.count, width, c.flags, c.placement.data(), Field::of(title), static_cast<int32_t>(title.size()), pick);
     if (pick > 0) {
       status = t.picked(pick, out);
       break;

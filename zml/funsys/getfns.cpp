@@ -88,16 +88,22 @@ void FUNSYM(const SymbolRequest& r, std::string& result, int32_t, int32_t& statu
     out = entry(n);
     return 0;
   };
-  if (VALOF(1) == 9999) {
-    // The windowed symbol chooser replaces the list.
+  // The windowed symbol chooser replaces the list on the window terminal: the device code says
+  // so where the platform reports it, and here the windowed display class (messages in windows).
+  if (VALOF(1) == 9999 || VALMES(3) == 1) {
+    // OTHER in the chooser asks for the number at the terminal, as "_other_" does.
     Chars<128> answer;
-    int32_t pick = -99;
-    SM2SYM(r.cls, Field::of(r.range), r.number, r.flags, r.placement.data(), Field::of(unquoted(r.prompt)), answer,
-           pick);
-    sortArea().pick = pick;
-    if (pick == 1) result = trimmed(answer.view());
-    SHWFRE();
-    return void(status = 0);
+    t.show = [&](int32_t& pick) {
+      SM2SYM(r.cls, Field::of(r.range), r.number, r.flags, r.placement.data(), Field::of(unquoted(r.prompt)), answer,
+             pick);
+    };
+    t.picked = [&](int32_t, std::string& out) {
+      out = trimmed(answer.view());
+      return 0;
+    };
+    status = talk(t, result);
+    if (status != 0) result.clear();
+    return;
   }
   clearList();
   int32_t count = 0, width = 0, st = 0;

@@ -42,6 +42,8 @@ struct Talk {
   std::size_t answerWidth = 128;
   std::function<bool(std::string&)> validate;                 // typed answer: true valid
   std::function<int32_t(int32_t n, std::string& out)> picked;  // entry n: status
+  // Shows the choice in place of the pop-up list (the symbol chooser); the pick as SMGPOP's.
+  std::function<void(int32_t& pick)> show;
 };
 // Shows the list until something is chosen: out the answer (empty for nothing), the status of
 // the pick's action, else 0. The pick word of the GET common is "closed" before every showing,

@@ -11,6 +11,7 @@
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/units.h"
 #include "zml/fmmenu/fmrecord.h"
+#include "zml/funsys/choices.h"
 #include "zml/funsys/funsys.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/sm2sys/fmintern.h"
@@ -66,8 +67,10 @@ int32_t controlKind(int32_t i, int32_t& rows) {
       if (opt(i, 10)) return 5;
       if (f.FLDTY2[s] == -8 || f.FLDTY2[s] == -88) {
         if (!opt(i, 13)) return 1;
-        f.FLDTY2[s] = -8;
-        return 20;
+        // Symbol bitmaps are drawn by the map display, which is absent: the symbols are
+        // offered as a scrolling list of their numbers.
+        f.FLDTY2[s] = -88;
+        return 10;
       }
       if (opt(i, 13)) {
         if (opt(i, 12)) fatal("FM2INI", "Invalid SCROLL+TYPEIN");
@@ -92,6 +95,15 @@ std::string joined(std::string a, const std::string& b) {
   if (a.empty()) return b;
   if (b.empty()) return a;
   return a + "; " + b;
+}
+// The value without ZML quoting (as it stands when it is not quoted).
+std::string unquoted(const std::string& v) {
+  Chars<1024> out;
+  int32_t length = 0, st = 0;
+  const auto n = static_cast<int32_t>(std::min<std::size_t>(v.size(), 1024));
+  FUNUNQ(Field::of(v), n, out.span(), length, st);
+  if (st != 0) return v;
+  return std::string(out.c.data(), static_cast<std::size_t>(std::clamp(length, 0, 1024)));
 }
 // Sets a CHOICE field to the first of its choices whose value is the text; a blank text or
 // one matching none shows the first choice.
@@ -302,6 +314,30 @@ void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t&
     }
   }
   e.busy = 0;
+  // Scrolling lists: rebuilt when stale, then positioned on their field's value.
+  for (int32_t i = 1; i <= fields(); ++i) {
+    if (kind(i) != kFldInput || !opt(i, 13)) continue;
+    std::string first;
+    int32_t st = 0;
+    const int32_t messages = 1;
+    FL2SCR(i, messages, first, st);
+    if (st != 0) {
+      FL2SET(i, first.empty() ? std::string_view(" ") : std::string_view(first), st);
+      continue;
+    }
+    std::string v = unquoted(value(i));
+    FL2PSC(0, i, v, st);
+    if (st != 0) {
+      std::string shown = shownText(i);
+      int32_t sel = 0;
+      if (FLDVLD(i, shown, sel) != 0) shown = " ";
+      FL2SET(i, shown.empty() ? std::string_view(" ") : std::string_view(shown), st);
+    } else {
+      FL2STD(i, v, st);
+    }
+    std::string chosen;
+    FL2LSL(i, true, chosen);
+  }
   if (f.QFIRST) {
     f.QFIRST = 0;
     FMSAVE(menuid);
@@ -312,7 +348,10 @@ void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t&
       return;
     }
   }
-  {
+  // A pick in another form leaves this form's current field where it was, while this form is
+  // still shown by the thread that it was last picked in.
+  const bool keepField = f.CURFLD != 0 && s.lastPicked != 0 && s.lastPicked != menuid && sm2FormThreadsAgree(menuid);
+  if (!keepField) {
     int32_t focused = 0;
     if (f.CURFLD == 0) {
       FL2NXT(0, 0, f.CURFLD);
@@ -467,6 +506,7 @@ void FM2END() {
     const auto k = static_cast<std::size_t>(i);
     if (f.LSTLIN[k] > 0) strblk(f.LSTLIN[k]);
     f.LSTDAT[k] = 0;
+    if (kind(i) == kFldInput && type2(i) == -1) CHCFRE(id, i);
   }
   FMSAVE(id);
   trace(kZmlLeave, "fm2end - done");
@@ -505,6 +545,25 @@ void FM2SYN(const int32_t& menuid) {
     }
   }
   e.busy = 0;
+  for (int32_t i = 1; i <= fields(); ++i) {
+    if (kind(i) != kFldInput || !opt(i, 13)) continue;
+    MESINT(i);
+    trace(kZmlTrace, "build and position scroll list %1%");
+    std::string first;
+    int32_t st = 0, position = 0;
+    const int32_t messages = 1;
+    FL2SCR(i, messages, first, st);
+    if (st != 0) {
+      FL2SET(i, first.empty() ? std::string_view(" ") : std::string_view(first), st);
+      continue;
+    }
+    CHCGSL(position, dialog(), i);
+    FL2PSC(position, i, value(i), st);
+    if (st == 0) continue;
+    std::string shown = shownText(i) + " ";
+    int32_t sel = 0;
+    if (FLDVLD(i, shown, sel) == 0) FL2SET(i, shown, st);
+  }
   if (!f.MSGVAR.view().empty()) FL2MSG(trimmed(ZMLGVR(f.MSGVAR.view())));
   FMSAVE(menuid);
   const int32_t none = 0;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/gvbase/field.h"
 
@@ -67,3 +68,39 @@ void FL2HLP(const int32_t& mode, const int32_t& field);
 // The %variable% references of a list specification replaced by field values or variables:
 // status 0, n > 0 field n must be filled first, -2 blanks in a name, -3 unmatched "%", -4 undefined.
 int32_t FLDSUB(const int32_t& field, std::string_view spec, std::string& result);
+
+// ---- scroll and choice lists ----
+// True when the field's list must be rebuilt: its substituted specification or its source's
+// date changed.
+bool FL2QCH(const int32_t& field);
+// Builds the field's list into the list buffer (at most 400 entries) and records the
+// specification and date it was built from. Status 0, -1, or n > 0: field n must be filled first.
+void FL2GSL(const int32_t& field, int32_t& status);
+// The symbol kind, range and numbering of a symbol field's specification. Status 0 or -1 (n > 0
+// as FL2GSL).
+void FL2GSY(const int32_t& field, int32_t& cls, std::string& range, int32_t& number, int32_t& status);
+// Makes the field's list current (rebuilt only when stale) and refills its control; the first
+// entry out. Status 0, or -1 when no list could be had (first entry empty).
+void FL2SCR(const int32_t& field, const int32_t& messages, std::string& first, int32_t& status);
+// Pops up the field's choice list through the GET function of its source; the chosen value out.
+// Status 0, -1, or n > 0 as FL2GSL.
+void FL2POP(const int32_t& field, std::string& value, int32_t& status);
+// The form in which a list field's control shows a value.
+std::string FL2DVL(const int32_t& field, std::string_view value);
+// Positions the field's list: on entry position (from 1) when it is 1 or more, else on the
+// value's display form. Status that of the forms bridge.
+void FL2PSC(const int32_t& position, const int32_t& field, std::string_view value, int32_t& status);
+// Gives the value to the DISPLAY fields of the field's variable and marks the field filled.
+void FL2STD(const int32_t& field, std::string_view value, int32_t& status);
+// Rebuilds the lists whose specification names the field's variable.
+void FL2SSC(const int32_t& field);
+// Reads the list's selection into the form's choice list; when that list pairs values with a
+// variable (and the field has a "-VAR" variable, if needsVar), assigns the selected value to it.
+// True with the value when one was assigned.
+bool FL2LSL(const int32_t& field, const bool& needsVar, std::string& chosen);
+// The text of a string-pool handle, blank padded; a single blank when it holds nothing.
+void STRVAL(Text out, const int32_t& length, const int32_t& handle);
+// The symbol-choice form ("symbol" record) of a symbol class (1 line .. 5 colour), a range text,
+// numbering (1 -NUMBER, 2 -NONUMBER), flags (1 NONE, 2 OTHER) and an optional title.
+void FMSYM(const int32_t& cls, std::string_view range, const int32_t& number, const int32_t& flags,
+           std::string_view title, int32_t& id);

@@ -12,6 +12,7 @@
 #include "platform/gvbase/numtext.h"
 #include "platform/gvbase/text.h"
 #include "zml/fmmenu/fmrecord.h"
+#include "zml/funsys/choices.h"
 #include "zml/sm2sys/fmengine.h"
 #include "zml/sm2sys/fmintern.h"
 #include "zml/sm2sys/sm2sys.h"
@@ -43,6 +44,13 @@ int32_t kind(int32_t i) { return fmmenu().FLDTYP[static_cast<std::size_t>(i)]; }
 int32_t type2(int32_t i) { return fmmenu().FLDTY2[static_cast<std::size_t>(i)]; }
 std::string_view var(int32_t i) { return fmmenu().FLDVAR[static_cast<std::size_t>(i)].view(); }
 int32_t dialog() { return sm2cmn().word(kSm2Current); }
+std::string shownText(int32_t field) {
+  Chars<1024> buffer;
+  int32_t length = 1024, st = 0;
+  fmGetFieldValue(buffer.span(), length, field, dialog(), st);
+  if (st != 0) return std::string();
+  return std::string(buffer.c.data(), static_cast<std::size_t>(std::clamp(length, 0, 1024)));
+}
 int32_t fields() { return std::clamp<int32_t>(fmmenu().NFIELD, 0, kFmFields); }
 bool valued(int32_t k) { return k == kFldInput || k == kFldSlider || k == kFldChoice || k == kFldCheckbox; }
 std::string checkValue(std::string v) {
@@ -422,12 +430,31 @@ void FL2SET(const int32_t& field, std::string_view given, int32_t& status) {
             continue;
           }
           setValue(i, w);
+          // A list shows the value among its entries; a blank clears its selection.
+          if (kind(i) == kFldInput && opt(i, 13) && !fmengine().busy && !blank(w)) {
+            int32_t position = 0, pst = 0;
+            CHCGSL(position, dialog(), i);
+            FL2PSC(position, i, w, pst);
+            if (pst != 0) {
+              failed = i;
+              continue;
+            }
+          }
           break;
         }
         case kFldCheckbox: setValue(i, checkValue(v)); break;
         default: continue;
       }
       FL2DRW(0, i);
+    }
+    // The fields of t's "-VAR" variable show that variable's value.
+    const std::string_view pair = f.FLDVR2[static_cast<std::size_t>(t)].view();
+    for (int32_t i = 1; i <= fields() && !failed && !pair.empty(); ++i) {
+      if (i == t || kind(i) != kFldInput || type2(i) == kTyInteger || var(i) != pair) continue;
+      const std::string paired = ZMLGVR(pair);
+      setValue(i, paired);
+      int32_t pst = 0;
+      FL2PSC(0, i, paired, pst);
     }
     if (!failed) {
       f.FILLED[static_cast<std::size_t>(t)] = 1;
@@ -473,6 +500,22 @@ void FL2DRW(const int32_t& mode, const int32_t& field) {
   } else if (k == kFldDisplay && f.FLDTY2[s] == 1) {
     std::string icon = text(f.ICONAM[s]);
     fmSetFieldValue(Field::of(icon), static_cast<int32_t>(icon.size()), field, id, st);
+  } else if (k == kFldDisplay && f.FLDTY2[s] == 2) {
+    int32_t cls = 0, number = 0, gst = 0;
+    std::string range;
+    FL2GSY(field, cls, range, number, gst);
+    const int32_t kindDisplay = 30;
+    if (gst == 0) fmFillBitmapList(id, Field::of(v), static_cast<int32_t>(trimmed(v).size()), cls, number, kindDisplay,
+                                   field, st);
+  } else if (k == kFldInput && opt(field, 13)) {
+    int32_t position = 0;
+    CHCGSL(position, id, field);
+    if (position >= 1) {
+      fmSetListSelection(position, field, id, st);
+    } else {
+      std::string t = blank(v) ? std::string() : FL2DVL(field, trimmed(v));
+      fmSetFieldValue(Field::of(t), static_cast<int32_t>(t.size()), field, id, st);
+    }
   } else if (k != kFldLabel) {
     std::string t = blank(v) ? std::string() : trimmed(v);
     fmSetFieldValue(Field::of(t), static_cast<int32_t>(t.size()), field, id, st);
@@ -493,11 +536,14 @@ bool controlText(int32_t field, std::string& out) {
 }
 
 // A value that another field of the variable refused was put back with its message shown: the
-// input counts as rejected (98), not as "field 1 must be filled first" (-1).
+// input counts as rejected (98), not as "field 1 must be filled first" (-1). A value taken
+// rebuilds the lists that depend on the field's variable.
 int32_t setAndReport(int32_t field, std::string_view v) {
   int32_t st = 0;
   FL2SET(field, v, st);
-  return st == 0 ? 0 : 98;
+  if (st != 0) return 98;
+  FL2SSC(field);
+  return 0;
 }
 }  // namespace
 
@@ -510,6 +556,23 @@ void FL2GET(const int32_t& picked, int32_t& status) {
   if (picked < 0) {
     if (opt(field, 3)) {
       status = 1;
+      return;
+    }
+    if (type2(field) < 0 && kind(field) == kFldInput) {
+      // Help on a list field pops up its choice list.
+      std::string chosen;
+      int32_t st = 0;
+      FL2POP(field, chosen, st);
+      if (st > 0) {
+        status = -st;
+        trace(kZmlTrace, "fl2get - fill in another field first");
+      } else if (st != 0) {
+        status = 98;
+      } else if (blank(chosen)) {
+        status = 99;
+      } else {
+        status = setAndReport(field, chosen);
+      }
       return;
     }
     FL2HLP(0, field);
@@ -538,6 +601,19 @@ void FL2GET(const int32_t& picked, int32_t& status) {
     }
     default: break;
   }
+  if (kind(field) == kFldInput && type2(field) == -1) {
+    // The pick in a CHOICE list: its paired value goes to the list's variable and the fields
+    // of the "-VAR" variable.
+    std::string chosen;
+    if (FL2LSL(field, false, chosen)) {
+      const std::string_view pair = f.FLDVR2[s].view();
+      for (int32_t i = 1; i <= fields() && !pair.empty(); ++i)
+        if (i != field && var(i) == pair && kind(i) != kFldSetButton) {
+          setValue(i, chosen);
+          FL2DRW(0, i);
+        }
+    }
+  }
   std::string typed;
   if (!controlText(field, typed)) {
     status = 98;
@@ -565,4 +641,11 @@ void FL2GET(const int32_t& picked, int32_t& status) {
   } else {
     status = setAndReport(field, typed);
   }
+}
+
+void STRVAL(Text out, const int32_t& length, const int32_t& handle) {
+  Text t = out.first(std::min<std::size_t>(out.size(), static_cast<std::size_t>(std::max(length, 0))));
+  Field::blank(t);
+  const std::string v = text(handle);
+  Field::set(t, v.empty() ? std::string_view(" ") : std::string_view(v));
 }

@@ -18,6 +18,8 @@ int32_t kind(int32_t field);
 int32_t type2(int32_t field);
 std::string_view var(int32_t field);
 int32_t dialog();
+// The text that a field's control shows; empty when it cannot be read.
+std::string shownText(int32_t field);
 int32_t fields();
 // INPUT, SLIDER, CHOICE and CHECKBOX carry a value of their own.
 bool valued(int32_t kind);

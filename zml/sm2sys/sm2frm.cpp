@@ -39,6 +39,23 @@ void button(int32_t i, int32_t row, int32_t column, std::string_view label, std:
   fme::store(fmmenu().INIVAL[static_cast<std::size_t>(i)], value);
 }
 
+// Begins the loaded form (the begin loads its record) as the only enabled dialog.
+void beginAlone(int32_t id) {
+  sm2cmn().lastPicked = 0;
+  FMSAVE(id);
+  Chars<8> unused;
+  int32_t none = 0;
+  FM2BEGIN(id, 0, unused.span(), none);
+  fmDisableAll();
+  const int32_t one = 1;
+  fmEnableList(one, &id);
+}
+
+// The next event of the form: its control number and action.
+void nextPick(int32_t id, int32_t& value, int32_t& action) {
+  for (int32_t dialog = 0; dialog != id;) fmWaitPick(value, dialog, action);
+}
+
 std::string_view cut(CText text, int32_t length) {
   return std::string_view(text.data(), std::min(text.size(), static_cast<std::size_t>(std::max(length, 0))));
 }
@@ -120,18 +137,10 @@ void SM2FRM(const int32_t& mode, const int32_t& id, Text answer, int32_t& length
   length = 0;
   if (st == 0) {
     f.CURFLD = 0;
-    s.lastPicked = 0;
-    FMSAVE(id);  // the begin loads the record
-    Chars<8> unused;
-    int32_t none = 0;
-    FM2BEGIN(id, 0, unused.span(), none);
-    fmDisableAll();
-    const int32_t one = 1;
-    fmEnableList(one, &id);
+    beginAlone(id);
     for (;;) {
-      int32_t value = 0, dialog = 0, action = 0;
-      fmWaitPick(value, dialog, action);
-      if (dialog != id) continue;
+      int32_t value = 0, action = 0;
+      nextPick(id, value, action);
       if (value == -99) {
         // Closed: a question answers its start field's value, the others a blank.
         std::string v = mode == 2 && f.STRFLD >= 1 ? fme::trimmed(fme::text(f.INIVAL[static_cast<std::size_t>(f.STRFLD)])) : " ";
@@ -153,5 +162,104 @@ void SM2FRM(const int32_t& mode, const int32_t& id, Text answer, int32_t& length
   fmEnableList(s.word(kSm2Managed), &s.word(kSm2ManagedIds));
   fmDisableAll();
   FM2END();
+  s.word(kSm2Current) = previous;
+}
+
+void FMSYM(const int32_t& cls, std::string_view range, const int32_t& number, const int32_t& flags,
+           std::string_view title, int32_t& id) {
+  FmMenu& f = fmmenu();
+  clearForm(kFmFields);
+  const bool none = (flags & 1) != 0, other = (flags & 2) != 0;
+  const std::string heading = fme::trimmed(title);
+  const auto tl = static_cast<int32_t>(heading.size());
+  const int32_t width = std::max(tl, 32);
+  int32_t n = 0;
+  if (tl > 0) {
+    ++n;
+    place(n, kFldLabel, 1, 1, std::min(tl, 78), std::string_view(heading).substr(0, 78));
+    f.FRMLIN = 1;
+  }
+  const int32_t list = ++n;
+  const auto s = static_cast<std::size_t>(list);
+  place(list, kFldInput, list, 1, width, " ");
+  f.FLDTY2[s] = -8;
+  f.FLDSIZ[s] = width;
+  f.FLDNRW[s] = 5;
+  for (int32_t bit : {5, 13, 16}) FLDFLG(bit, true, f.OPTION[s]);
+  static const char* const kClasses[] = {"-LINE", "-MARKER", "-SHADE", "-TEXT", "-COLOR"};
+  std::string numbering = number == 1 ? "-NUMBER" : "-NONUMBER";
+  numbering.resize(16, ' ');
+  const std::string r = fme::blank(range) ? std::string("1-999") : fme::trimmed(range);
+  fme::store(f.LSTSPC[s], std::string(kClasses[std::clamp(cls, 1, 5) - 1]) + " -RANGE " + r + " " + numbering);
+  fme::store(f.LSTLIN[s], " ");
+  f.LSTDAT[s] = 0;
+  f.FRMLIN += 5;
+  if (none || other) {
+    ++f.FRMLIN;
+    const int32_t parts = none && other ? 3 : 2;
+    if (none) {
+      button(++n, f.FRMLIN, std::max(width / parts - 2, 1), "none", "NONE");
+    }
+    if (other) {
+      button(++n, f.FRMLIN, std::max(parts == 3 ? 2 * width / 3 - 3 : width / 2 - 3, 1), "other", "OTHER");
+    }
+  }
+  f.STRFLD = f.NXTFLD = list;
+  f.FRMWID = width;
+  f.NFIELD = n;
+  f.HASFLD = 1;
+  FMSTOR(Field::of(""), Field::of("symbol"), id);
+}
+
+void sm2SymbolChoice(const int32_t& cls, CText range, const int32_t& number, const int32_t& flags, CText title,
+                     Text answer, int32_t& code) {
+  Sm2Common& s = sm2cmn();
+  FmMenu& f = fmmenu();
+  const int32_t previous = s.word(kSm2Current);
+  int32_t id = 0;
+  FMSYM(cls, Field::view(range), number, flags, Field::view(title), id);
+  FMLOAD(id);
+  CMCLOS();
+  s.word(kSm2Current) = id;
+  const int32_t position[7] = {5, 0, 0, 0, 0, 0, 0}, size[3] = {1, 0, 0};
+  SM2MNA(position, size, Field::of("Symbols"));
+  Field::blank(answer);
+  std::string chosen;
+  int32_t st = 0;
+  FM2INI(st);
+  if (st == 0) {
+    beginAlone(id);
+    for (;;) {
+      int32_t value = 0, action = 0;
+      nextPick(id, value, action);
+      if (value == -99) break;
+      if (fmengine().msgOn) FL2MSG(" ");
+      int32_t ana = 0;
+      FL2ANA(value, action, ana);
+      if (ana != 0 || value < 1 || value > f.NFIELD) continue;
+      // A button answers what it returns, the list the symbol picked in it.
+      if (f.FLDTYP[static_cast<std::size_t>(value)] == kFldButton) {
+        chosen = fme::trimmed(fme::text(f.INIVAL[static_cast<std::size_t>(value)]));
+        break;
+      }
+      Chars<1024> v;
+      int32_t length = 1024, gst = 0;
+      fmGetFieldValue(v.span(), length, value, id, gst);
+      std::string picked(v.c.data(), static_cast<std::size_t>(std::clamp(length, 0, 1024)));
+      if (gst != 0) continue;
+      int32_t sst = 0;
+      FL2SET(value, picked.empty() ? std::string_view(" ") : std::string_view(picked), sst);
+      if (sst != 0) continue;
+      chosen = fme::trimmed(picked);
+      break;
+    }
+  }
+  FM2END();
+  // A pop-up from a form's help goes back to the [MENU] wait in progress.
+  fmDisableAll();
+  if (s.word(kSm2Managed) > 0) fmEnableList(s.word(kSm2Managed), &s.word(kSm2ManagedIds));
+  Field::set(answer, chosen);
+  code = chosen == "NONE" ? -99 : chosen == "OTHER" ? -1 : 1;
+  FMFREE(id - kFmOffset);
   s.word(kSm2Current) = previous;
 }

@@ -13,3 +13,7 @@ void FMRSP(CText prompt, const int32_t& plen, CText deflt, const int32_t& dlen, 
 // Runs the loaded question form modally in mode 1 "Response", 2 "Query" or 3 "Pause"; the answer
 // with its length.
 void SM2FRM(const int32_t& mode, const int32_t& id, Text answer, int32_t& length);
+// The "Symbols" chooser: builds the symbol form (FMSYM) and runs it modally; the chosen symbol's
+// text with code 1, -1 for OTHER, -99 for NONE (a closed window answers a blank text, code 1).
+void sm2SymbolChoice(const int32_t& cls, CText range, const int32_t& number, const int32_t& flags, CText title,
+                     Text answer, int32_t& code);

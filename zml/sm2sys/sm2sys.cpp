@@ -21,6 +21,7 @@
 #include "zml/zml/envxfer.h"
 #include "zml/zml/records.h"
 #include "zml/zml/strpool.h"
+#include "zml/zml/threads.h"
 #include "zml/zml/zmlmsg.h"
 
 Sm2Common& sm2cmn() {
@@ -166,7 +167,6 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
     // No window to pick in (the menu was taken down): the caller opens it again.
     status = -1;
   } else {
-    FMRCVC();
     s.word(kSm2Managed) = n;
     for (int32_t k = 0; k < n; ++k) s.word(kSm2ManagedIds + k) = ids[k];
     int32_t zero = 0;
@@ -178,17 +178,24 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
         if (inRange(ids[k], kFmOffset) && sm2HasWindow(ids[k])) {
           int32_t one = 1;
           length = 0;
+          sm2RecordFormThread(ids[k], zero);
           FM2BEGIN(ids[k], one, line, length);
           if (length > 0) return true;
         }
       return false;
     };
     bool answered = beginAll();
+    // The begins have rebuilt the lists that a received environment left without entries.
+    FMRCVC();
     for (int32_t loaded = 0; !answered;) {
       int32_t value = 0, dialog = 0, action = 0;
       fmWaitPick(value, dialog, action);
       s.word(kSm2Current) = dialog;
       s.lastPicked = dialog;
+      if (inRange(dialog, kFmOffset)) {
+        const int32_t one = 1;
+        sm2RecordFormThread(dialog, one);
+      }
       if (value == -99) {
         // Closes of windows that are not managed here are no answer. Removing a dialog
         // disables every other one: the managed windows are enabled again for the pick.
@@ -361,3 +368,26 @@ void SM2WEE(int32_t& lines) {
 }
 void SM2LOW() {}
 void SM2HIH() { SM2DAL(0); }
+
+namespace {
+// The slot of a form's record number in either list of the form thread table, or -1.
+int32_t formSlot(int32_t menuid) {
+  const int32_t record = menuid - kFmOffset;
+  return record >= 1 && record <= 20 ? record - 1 : -1;
+}
+}  // namespace
+
+void sm2RecordFormThread(const int32_t& menuid, const int32_t& picked) {
+  const int32_t slot = formSlot(menuid);
+  if (slot < 0) return;
+  int32_t thread = 0;
+  thrmid(menuid, thread);
+  sm2cmn().formThreads[static_cast<std::size_t>(slot + (picked ? 20 : 0))] = thread;
+}
+
+bool sm2FormThreadsAgree(const int32_t& menuid) {
+  const int32_t slot = formSlot(menuid);
+  if (slot < 0) return false;
+  const auto& t = sm2cmn().formThreads;
+  return t[static_cast<std::size_t>(slot)] == t[static_cast<std::size_t>(slot + 20)];
+}

@@ -25,6 +25,8 @@ struct Sm2Common {
   std::array<int32_t, 3> shown{};   // displayed sets: pulldown, matrix, form (0 until SM2INI)
   std::array<int32_t, 3> counts{};  // displayed counts
   int32_t lastPicked = 0;
+  // The thread that showed each form (by record number 1..20) when it was last begun, then
+  // when it was last picked.
   std::array<int32_t, 40> formThreads{};
   int32_t& word(int32_t n) { return block[static_cast<std::size_t>(n - 1)]; }
   void reset() { *this = Sm2Common(); }
@@ -105,6 +107,11 @@ void SM2FIL(CText file, const int32_t& unit, int32_t& status);
 // The pick: k the k-th entry, 0 "_none_", -1 "_other_", -99 the window closed.
 void SM2POP(const int32_t& count, const int32_t& width, const int32_t& flags, const int32_t* position, CText title,
             const int32_t& titleLength, int32_t& pick);
+
+// Records the thread that shows a form at its begin (picked 0) or at a pick in it (picked 1).
+void sm2RecordFormThread(const int32_t& menuid, const int32_t& picked);
+// True when the thread that showed the form at its last begin is the one of its last pick.
+bool sm2FormThreadsAgree(const int32_t& menuid);
 
 // &ENABLE: switch (1 enables, else disables) the controls named by the upper-cased name in the
 // loaded form record (bar headers, items, the first field of that name) or pulldown record

@@ -1,6 +1,6 @@
 // Pop-up list, symbol chooser and response form of the screen-menu layer, dispatched on the
-// display class. Display class 2 picks from the windowed pop-up list and answers in the
-// response form; the symbol chooser has no window yet: its stand-in shows nothing.
+// display class. Display class 2 picks from the windowed pop-up list, answers in the response
+// form and chooses symbols in the "Symbols" form.
 #include "zml/smgsys/popup.h"
 
 #include <algorithm>
@@ -42,9 +42,16 @@ void rspWindowed(CText prompt, CText deflt, int32_t echo, Text answer, int32_t& 
   SRCMRS();
   status = 0;
 }
-// Display class 2 picks in the forms bridge's pop-up list and answers in the response form; the
-// symbol chooser is not windowed yet.
-PopupLayer windowedLayer() { return PopupLayer{popWindowed, symStandIn, rspWindowed}; }
+// The "Symbols" form, built in the shared form working copy like the response form.
+void symWindowed(int32_t cls, CText range, int32_t number, int32_t flags, const int32_t*, CText prompt, Text answer,
+                 int32_t& pick) {
+  SRCMSV();
+  sm2SymbolChoice(cls, range, number, flags, prompt, answer, pick);
+  SRCMRS();
+}
+// Display class 2 picks in the forms bridge's pop-up list, answers in the response form and
+// chooses symbols in the symbol form.
+PopupLayer windowedLayer() { return PopupLayer{popWindowed, symWindowed, rspWindowed}; }
 PopupLayer& table() {
   static PopupLayer t = windowedLayer();
   return t;

@@ -71,6 +71,23 @@ void installPopup(std::deque<int32_t> picks) {
     pick = pops().picks.front();
     pops().picks.pop_front();
   };
+  // The symbol chooser of the windowed class offers the range's numbers as a list: the same
+  // double picks in it (0 "_none_" is NONE, -1 OTHER: the number is typed).
+  popupLayer().sym = [](int32_t cls, CText range, int32_t, int32_t flags, const int32_t* placement, CText prompt,
+                        Text answer, int32_t& pick) {
+    int32_t count = 0, width = 0, st = 0, p = -99;
+    LSTCLR();
+    FUNLSY(cls, std::string(Field::view(range)), count, width, st);
+    popupLayer().pop(count, width, flags, placement, prompt, p);
+    Field::blank(answer);
+    pick = p == 0 ? -99 : p;
+    if (p > 0) {
+      char t[kListEntryWidth + 1];
+      lstgetC(t, p, static_cast<int32_t>(kListEntryWidth));
+      Field::set(answer, t);
+      pick = 1;
+    }
+  };
   // Questions show in windows in the windowed class: the response form's double answers with
   // the next line of the terminal script, after the prompt as the terminal shows it.
   popupLayer().rsp = [](CText prompt, CText, int32_t, Text answer, int32_t& length, int32_t& status) {
