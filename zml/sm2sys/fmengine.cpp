@@ -196,16 +196,16 @@ void FL2ANA(int32_t& field, const int32_t& action, int32_t& status) {
     if (st == 0 && (typed.empty() ? !blank(value(cur)) : trimmed(typed) != trimmed(value(cur)))) status = -1;
   }
   switch (action) {
-    case 1000: case 1001: e.selNext = field; break;
+    case 1000: case 1001: e.SELNXT = field; break;
     case 1002: case 4000:
-      e.selNext = field;
+      e.SELNXT = field;
       field = -field;
       break;
     case 9: case 92:
-      if (f.NXTFLD != 0 || hasNext(field)) FL2NXT(field, action == 9 ? 1 : -1, e.selNext);
+      if (f.NXTFLD != 0 || hasNext(field)) FL2NXT(field, action == 9 ? 1 : -1, e.SELNXT);
       break;
     case 27:
-      e.selNext = cur;
+      e.SELNXT = cur;
       status = -2;
       break;
     default:
@@ -384,7 +384,7 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
   status = 1;
   e.valuesOnly = false;
   if (menuid != 0) thrmen(menuid);
-  if (e.msgOn) FL2MSG(" ");
+  if (e.MSGON) FL2MSG(" ");
   auto done = [&](int32_t st) {
     status = st;
     if (menuid != 0) FMSAVE(menuid);
@@ -443,7 +443,7 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
       stay = true;
     } else if (full == -1) {
       if (!pendingField && action != 1001) {
-        if (e.selNext != f.CURFLD && e.selNext >= 1) f.CURFLD = e.selNext;
+        if (e.SELNXT != f.CURFLD && e.SELNXT >= 1) f.CURFLD = e.SELNXT;
         else if (f.NXTFLD != 0 || hasNext(f.CURFLD)) FL2NXT(f.CURFLD, 1, f.CURFLD);
       }
       stay = true;

@@ -14,7 +14,7 @@
 // set when the last completing pick only wrote field values into their variables, so there is
 // no line for the interpreter and the form is begun again to wait for the next pick.
 struct FmEngine {
-  int32_t msgOn = 0, selNext = 0, busy = 0;
+  int32_t MSGON = 0, SELNXT = 0, busy = 0;
   bool valuesOnly = false;
   void reset() { *this = FmEngine(); }
 };

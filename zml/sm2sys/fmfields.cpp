@@ -478,7 +478,7 @@ void FL2MSG(std::string_view message) {
   std::string t = trimmed(message);
   fmSetFieldValue(Field::of(t.empty() ? std::string_view(" ") : std::string_view(t)), static_cast<int32_t>(t.size()),
                   control, dialog(), st);
-  fmengine().msgOn = blank(t) ? 0 : 1;
+  fmengine().MSGON = blank(t) ? 0 : 1;
 }
 
 void FL2DRW(const int32_t& mode, const int32_t& field) {

@@ -233,7 +233,7 @@ void sm2SymbolChoice(const int32_t& cls, CText range, const int32_t& number, con
       int32_t value = 0, action = 0;
       nextPick(id, value, action);
       if (value == -99) break;
-      if (fmengine().msgOn) FL2MSG(" ");
+      if (fmengine().MSGON) FL2MSG(" ");
       int32_t ana = 0;
       FL2ANA(value, action, ana);
       if (ana != 0 || value < 1 || value > f.NFIELD) continue;
