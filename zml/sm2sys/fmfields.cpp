@@ -18,6 +18,7 @@
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/zml/cwrappers.h"
 #include "zml/zml/records.h"
+#include "zml/zml/sources.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/zmlmsg.h"
@@ -403,6 +404,14 @@ void FL2SET(const int32_t& field, std::string_view given, int32_t& status) {
   int32_t t = field;
   std::string v(given);
   if (kind(t) == kFldCheckbox) v = checkValue(v);
+  // The type-in box of a slider with a STEP puts the value on the slider's grid first, so the
+  // box, the slider and the variable all keep the value the box shows.
+  for (int32_t i = 1; i <= fields(); ++i)
+    if ((i == t || (!var(i).empty() && var(i) == var(t))) && kind(i) == kFldInput && opt(i, 19) && opt(i, 18)) {
+      double d = 0;
+      if (real(trimmed(v), d)) v = FLDSNP(i, d);
+      break;
+    }
   bool validate = true;
   for (int pass = 0; pass < 2; ++pass) {
     int32_t failed = 0;
@@ -413,17 +422,22 @@ void FL2SET(const int32_t& field, std::string_view given, int32_t& status) {
         case kFldSetButton:
           f.FILLED[s] = 0;
           continue;
-        case kFldDisplay: setValue(i, v); break;
+        case kFldDisplay:
+          // An icon display shows the icon file the value names, found along the icon path.
+          if (type2(i) == 1) {
+            Chars<1024> found;
+            ZMLFND(found.span(), Field::of(trimmed(v)), 5);
+            store(f.ICONAM[s], found.str());
+          } else {
+            setValue(i, v);
+          }
+          break;
         case kFldInput: case kFldSlider: case kFldChoice: {
           std::string w = v;
           int32_t sel = 0;
           if (validate && i != t && FLDVLD(i, w, sel) != 0) {
             failed = i;
             continue;
-          }
-          if (opt(i, 19) && opt(i, 18)) {
-            double d = 0;
-            if (real(trimmed(w), d)) w = FLDSNP(i, d);
           }
           setValue(i, w);
           // A list shows the value among its entries; a blank clears its selection.
