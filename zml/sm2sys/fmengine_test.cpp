@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graphics/win32/widgets/fmentry.h"
@@ -18,6 +19,7 @@
 #include "platform/win32/winhost.h"
 #include "tests/support/gavtest.h"
 #include "zml/fmmenu/fmrecord.h"
+#include "zml/funsys/choices.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/sm2sys/fmengine.h"
 #include "zml/sm2sys/fmintern.h"
@@ -456,7 +458,7 @@ TEST_F(FormEngine, ListTypedValuesAreCheckedByTheirSource) {
   std::ofstream(dir_.file("tins/valley/tinhdr.adf")) << "";
   fs::create_directories(dir_.file("files"));
   std::ofstream(dir_.file("files/one.txt")) << "1\n";
-  open("Lists %h %p %q %c %b %t %f %s %i %e %n %d\n"
+  open("Lists %h %p %q %c %b %t %f %s %i %e %n %d %r\n"
        "%h INPUT h 20 CHOICE apple apricot banana\n"
        "%p INPUT p 20 CHOICE -FILE " + dir_.file("nosuch.txt") + "\n"
        "%q INPUT q 40 COVERAGE " + ws + " -line\n"
@@ -468,7 +470,8 @@ TEST_F(FormEngine, ListTypedValuesAreCheckedByTheirSource) {
        "%i INPUT i 20 ITEM " + ws + "/roads -line\n"
        "%e INPUT e 20 ITEM %C% -line\n"
        "%n INPUT n 20 DATABASE -database\n"
-       "%d INPUT d 20 COVERAGE %nosuchvariable%\n");
+       "%d INPUT d 20 COVERAGE %nosuchvariable%\n"
+       "%r INPUT r 20 CHOICE -PAIRS Apple a Pear p -VAR code\n");
   struct Case {
     const char* field;
     std::string value;
@@ -507,6 +510,19 @@ TEST_F(FormEngine, ListTypedValuesAreCheckedByTheirSource) {
     EXPECT_EQ(FLDVLD(field(c.field), v, selected), c.status);
     EXPECT_EQ(v, c.rewritten);
     EXPECT_EQ(selected, c.selected);
+  }
+  // A paired list keeps its selection on the accepted choice, and where it was over a refusal.
+  for (const auto& [typed, status, position, pair] :
+       {std::tuple{"pe", 0, 2, "p"}, std::tuple{"x", -1, 2, "p"}, std::tuple{"App", 0, 1, "a"}}) {
+    SCOPED_TRACE(typed);
+    std::string v = typed;
+    int32_t selected = 0, now = 0;
+    EXPECT_EQ(FLDVLD(field("R"), v, selected), status);
+    CHCGSL(now, fme::dialog(), field("R"));
+    EXPECT_EQ(now, position);
+    Chars<16> value;
+    GETVALSEL(fme::dialog(), field("R"), value.span(), 16);
+    EXPECT_EQ(value.str(), pair);
   }
   // With the coverage field filled, the ITEM list naming it checks against its items.
   fme::setValue(field("C"), ws + "/roads");

@@ -22,7 +22,10 @@ int32_t checkChoice(int32_t field, const std::string& spec, std::string& v, int3
   int32_t count = 0, longest = 0, flags = 0, st = 0;
   std::array<int32_t, 4> placement{};
   std::string prompt, variable;
-  // The list is built under the key the engine gives the field's list, messages off.
+  // The list is built under the key the engine gives the field's list, messages off; the
+  // rebuild must not move the list's selection except to the value it accepts.
+  int32_t before = 0;
+  CHCGSL(before, dialog(), field);
   SETCHOICEMSG(0);
   fmChoiceList(spec, static_cast<int32_t>(trimmed(spec).size()), count, longest, placement, flags, prompt, variable,
                dialog(), field, st);
@@ -31,6 +34,8 @@ int32_t checkChoice(int32_t field, const std::string& spec, std::string& v, int3
   int32_t position = 0;
   FUNVCH(v, count, longest, flags, st, position);
   selected = position;
+  const int32_t keep = st == 0 && position >= 1 ? position : before;
+  CHCSSL(keep - 1, dialog(), field);
   return checked(st);
 }
 
