@@ -112,44 +112,37 @@ std::string invalid(const char* const (&names)[N], int32_t entry, int32_t fallba
 }  // namespace
 
 bool fmListHelp(int32_t type, const std::string& spec, std::string& text) {
-  int32_t st = 0;
+  // The specification read by the type's reader, the text named from what it reports.
+  auto named = [&](auto read, auto request, auto name) {
+    int32_t st = 0;
+    read(spec, request, st);
+    if (st != 0) return false;
+    text = name(request);
+    return true;
+  };
   switch (type) {
-    case -6: {
-      FileRequest r;
-      FUNSFL(spec, r, st);
-      if (st != 0) return false;
-      text = invalid(kFileKinds, r.cls == 50 ? 4 : r.code, 1);
-      return true;
-    }
-    case -7: {
-      LibraryRequest r;
-      FUNSLB(spec, r, st);
-      if (st != 0) return false;
-      text = invalid(kLibraryKinds, layerEntry(r.code, 10, r.subcode), 15);
-      return true;
-    }
-    case -12: {
-      DatabaseRequest r;
-      FUNSDB(spec, r, st);
-      if (st != 0) return false;
-      text = invalid(kDatabaseKinds, layerEntry(r.code, 12, r.subcode), 15);
-      return true;
-    }
-    case -4: {
-      DataSetRequest r;
-      FUNSCV(spec, r, st);
-      if (st != 0) return false;
-      int32_t entry = 1;
-      switch (r.cls) {
-        case 2: case 3: entry = 1 + r.code; break;
-        case 4: entry = 7 + r.code; break;
-        case 30: entry = 13; break;
-        case 40: entry = 13 + r.code; break;
-        default: break;
-      }
-      text = invalid(kCoverageKinds, entry, 1);
-      return true;
-    }
+    case -6:
+      return named(FUNSFL, FileRequest{},
+                   [](const FileRequest& r) { return invalid(kFileKinds, r.cls == 50 ? 4 : r.code, 1); });
+    case -7:
+      return named(FUNSLB, LibraryRequest{},
+                   [](const LibraryRequest& r) { return invalid(kLibraryKinds, layerEntry(r.code, 10, r.subcode), 15); });
+    case -12:
+      return named(FUNSDB, DatabaseRequest{}, [](const DatabaseRequest& r) {
+        return invalid(kDatabaseKinds, layerEntry(r.code, 12, r.subcode), 15);
+      });
+    case -4:
+      return named(FUNSCV, DataSetRequest{}, [](const DataSetRequest& r) {
+        int32_t entry = 1;
+        switch (r.cls) {
+          case 2: case 3: entry = 1 + r.code; break;
+          case 4: entry = 7 + r.code; break;
+          case 30: entry = 13; break;
+          case 40: entry = 13 + r.code; break;
+          default: break;
+        }
+        return invalid(kCoverageKinds, entry, 1);
+      });
     default: return false;
   }
 }
