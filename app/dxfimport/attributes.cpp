@@ -7,6 +7,7 @@
 #include "app/dxfimport/dxfimport.h"
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvfeat/itemenc.h"
 #include "platform/gvfeat/tablo.h"
 
 namespace {
@@ -21,6 +22,10 @@ struct ItemSpec {
 struct Table {
   bool made = false;
   std::vector<TblItem> items;
+  // The items' encodings in the row buffer, resolved once for every row, and the bytes of a
+  // row as far as its items reach.
+  std::vector<TblEncoding> enc;
+  int32_t rowLen = 0;
   bool hasText = false, hasAttrib = false, hasIid = false;
 };
 struct Tables {
@@ -48,6 +53,8 @@ void addItem(int32_t h, const std::string& name, int32_t type, int32_t width, in
   int32_t exists = 0;
   TBLEXI(h, Field::of(name), item, exists);
   t.items.push_back(item);
+  t.enc.push_back(tblEncoding(item, kBufSize));
+  t.rowLen = std::max(t.rowLen, item.start - 1 + item.width);
 }
 
 // Defines one table with its items; false when it could not be made.
@@ -67,9 +74,19 @@ bool define(CText name, CText dir, CText user, const std::string& key, int32_t& 
   return true;
 }
 
-void encode(const TblItem& item, double value, CText text, Chars<kBufSize>& buf) {
+// The encodings give TBLENC's bytes: a whole number as its double, a text with its whole
+// field, blanks included.
+void encode(const TblEncoding& e, double value, Chars<kBufSize>& buf) {
   int32_t st = 0;
-  TBLENC(item, value, text, static_cast<int32_t>(text.size()), kBufSize, buf, st);
+  tblEncode(e, value, CText(), 0, buf.data(), st);
+}
+void encode(const TblEncoding& e, int32_t value, Chars<kBufSize>& buf) {
+  int32_t st = 0;
+  tblEncodeInt(e, value, buf.data(), st);
+}
+void encode(const TblEncoding& e, CText text, Chars<kBufSize>& buf) {
+  int32_t st = 0;
+  tblEncodeText(e, std::string_view(text.data(), text.size()), buf.data(), st);
 }
 
 }  // namespace
@@ -128,28 +145,25 @@ void DXFREC(const int32_t& id, const int32_t& kind, int32_t& status) {
   // One row buffer for every row, blanked by TBLIBF as far as the row reaches (the bytes
   // beyond it are never stored).
   static Chars<kBufSize> buf;
-  const std::vector<TblItem>& it = t.items;
-  int32_t rowLen = 0;
-  for (const TblItem& i : it) rowLen = std::max(rowLen, i.start - 1 + i.width);
-  TBLIBF(h, buf, rowLen, status);
+  TBLIBF(h, buf, t.rowLen, status);
   if (status != 0) TBLIBF(h, buf, kBufSize, status);
-  CText none = Field::of("");
+  const std::vector<TblEncoding>& it = t.enc;
   std::size_t k = 0;
-  encode(it[k++], id, none, buf);
-  encode(it[k++], 0, e.layer, buf);
-  encode(it[k++], e.color, none, buf);
-  encode(it[k++], e.thick, none, buf);
-  encode(it[k++], 0, kind == 1 ? CText(e.style) : CText(e.ltype), buf);
-  encode(it[k++], c.elevation, none, buf);
-  encode(it[k++], 0, e.handle, buf);
+  encode(it[k++], id, buf);
+  encode(it[k++], CText(e.layer), buf);
+  encode(it[k++], e.color, buf);
+  encode(it[k++], e.thick, buf);
+  encode(it[k++], kind == 1 ? CText(e.style) : CText(e.ltype), buf);
+  encode(it[k++], c.elevation, buf);
+  encode(it[k++], CText(e.handle), buf);
   if (kind == 2) {
-    encode(it[k++], c.curve, none, buf);
+    encode(it[k++], c.curve, buf);
   } else {
-    encode(it[k++], e.a50, none, buf);
-    encode(it[k++], e.v40, none, buf);
-    if (t.hasText) encode(it[k++], 0, e.text, buf);
-    if (t.hasAttrib) encode(it[k++], 0, e.name, buf);
-    if (t.hasIid) encode(it[k++], c.insertNumber, none, buf);
+    encode(it[k++], e.a50, buf);
+    encode(it[k++], e.v40, buf);
+    if (t.hasText) encode(it[k++], CText(e.text), buf);
+    if (t.hasAttrib) encode(it[k++], CText(e.name), buf);
+    if (t.hasIid) encode(it[k++], c.insertNumber, buf);
   }
   int32_t& rows = kind == 1 ? c.xcodeRows : c.acodeRows;
   ++rows;

@@ -78,11 +78,11 @@ void textLabel() {
     mapAndLabel(DXFENT.x[0], DXFENT.y[0]);
 }
 
-void annotation(int32_t layer) {
+// The annotation of a text or attribute of nchars characters (its text's length).
+void annotation(int32_t layer, int32_t nchars) {
   DxfConversion& c = cnv();
   DxfEntity& e = DXFENT;
   ++c.annos;
-  int32_t nchars = static_cast<int32_t>(e.text.len());
   double a = e.a50 / kDegPerRad;
   double h = e.v40;
   std::array<double, 4> pts{e.x[0], e.y[0], 0, 0};
@@ -134,8 +134,8 @@ void DXFTXT(int32_t& status) {
   c.insertNumber = 0;
   if (!DXFOPT(layer, kOptTextPoints | kOptTextAnno)) return;
   if (DXFOPT(layer, kOptTextAnno)) {
-    if (DXFENT.text.len() > 0) {
-      annotation(layer);
+    if (auto nchars = static_cast<int32_t>(DXFENT.text.len()); nchars > 0) {
+      annotation(layer, nchars);
     } else if (DXFOPT(layer, kOptTextPoints)) {
       // The blank text still takes its annotation id; the report leaves it out.
       ++c.annos;
@@ -155,7 +155,8 @@ void DXFATR(int32_t& status) {
   blankStyleIsStandard();
   int32_t layer = layerNumber();
   if (!DXFOPT(layer, kOptAtPoints | kOptAtAnno)) return;
-  if (DXFOPT(layer, kOptAtAnno) && DXFENT.text.len() > 0) annotation(layer);
+  if (DXFOPT(layer, kOptAtAnno))
+    if (auto nchars = static_cast<int32_t>(DXFENT.text.len()); nchars > 0) annotation(layer, nchars);
   if (DXFOPT(layer, kOptAtPoints)) {
     if (!DXFOPT(layer, kOptInserts)) c.insertNumber = 0;
     textLabel();

@@ -62,10 +62,26 @@ struct Found {
 struct FoundNames {
   std::array<Found, 8> entries{};
   std::size_t next = 0;  // the entry the next name found replaces
+  std::size_t last = 0;  // the entry found last: mostly the one asked for next
   int32_t hash = -1;
   void forget() { entries.fill(Found{}); }
 };
 FoundNames recent;
+
+// True when the entry holds the key of the name. A name of 31 characters or more is its key
+// as it stands (a name shorter than its field has blanks after it, like the key): it is
+// compared where it lies, without a key put together first.
+bool holds(const Found& f, CText name, const std::array<char, kRecLen>* rec) {
+  if (f.number <= 0) return false;
+  if (rec) return std::memcmp(rec->data(), f.key.data(), kKeyLen) == 0;
+  // 31 bytes in four words, the last overlapping the third.
+  const char* a = name.data();
+  const char* b = f.key.data();
+  uint64_t w[8];
+  std::memcpy(w, a, 8), std::memcpy(w + 1, a + 8, 8), std::memcpy(w + 2, a + 16, 8), std::memcpy(w + 3, a + 23, 8);
+  std::memcpy(w + 4, b, 8), std::memcpy(w + 5, b + 8, 8), std::memcpy(w + 6, b + 16, 8), std::memcpy(w + 7, b + 23, 8);
+  return f.key[kKeyLen - 1] == ' ' && ((w[0] ^ w[4]) | (w[1] ^ w[5]) | (w[2] ^ w[6]) | (w[3] ^ w[7])) == 0;
+}
 
 void storeRecord(std::array<char, kRecLen>& rec, int32_t& exists, int32_t& st) {
   recent.forget();
@@ -75,10 +91,18 @@ void storeRecord(std::array<char, kRecLen>& rec, int32_t& exists, int32_t& st) {
 int32_t lookup(CText name) {
   if (DXFLYT.hash < 0) return -1;
   std::array<char, kRecLen> rec;
-  makeKey(name, rec);
-  if (recent.hash == DXFLYT.hash)
-    for (const Found& f : recent.entries)
-      if (f.number > 0 && std::memcmp(rec.data(), f.key.data(), kKeyLen) == 0) return f.number;
+  const bool whole = name.size() >= static_cast<std::size_t>(kKeyLen - 1);
+  if (!whole) makeKey(name, rec);
+  if (recent.hash == DXFLYT.hash) {
+    const std::array<char, kRecLen>* key = whole ? nullptr : &rec;
+    if (holds(recent.entries[recent.last], name, key)) return recent.entries[recent.last].number;
+    for (std::size_t i = 0; i < recent.entries.size(); ++i)
+      if (holds(recent.entries[i], name, key)) {
+        recent.last = i;
+        return recent.entries[i].number;
+      }
+  }
+  if (whole) makeKey(name, rec);
   int32_t exists = 0, st = 0;
   HSHFUN(DXFLYT.hash, rec, 2, exists, st);
   if (st != 0 || !exists) return -1;
@@ -89,6 +113,7 @@ int32_t lookup(CText name) {
     recent.forget();
     recent.hash = DXFLYT.hash;
   }
+  recent.last = recent.next;
   Found& f = recent.entries[recent.next];
   recent.next = (recent.next + 1) % recent.entries.size();
   std::memcpy(f.key.data(), rec.data(), kKeyLen);

@@ -366,14 +366,91 @@ int32_t* jumpSlot(TinBattery* b, TinPoint p) {
 }
 }  // namespace
 
+namespace {
+// The bucket of the jumps at p and its near start (none without either).
+int32_t* startSlot(TinBattery* b, const int32_t* jump) {
+  return jump && b->starts ? b->starts + (jump - b->jumps) : nullptr;
+}
+
+void prefetchTriangle(TinState* s, int32_t t) {
+  if (tinGeometryActive(s)) tinPrefetchGeometry(s, t);
+  else tinPrefetch(s->triangleNodeChannel, t);
+  tinPrefetch(s->triangleEdgeChannel, t);
+}
+
+// The probe's walk ends after this many steps: from a start near the point a walk in a sound
+// TIN takes a few, and a damaged one is left to the cell's walk, which reports it.
+constexpr int32_t kProbeSteps = 64;
+thread_local int32_t probeStepsLeft = 0;
+int32_t probeStep(TinCursor*, int32_t* status, double, double, double, int32_t, int32_t) {
+  if (*status != 0 && --probeStepsLeft < 0) *status = 0;
+  return 0;
+}
+
+// The triangle that p lies well inside of, found by the probe's walk from triangle `from`;
+// 0 when the walk ends on or near an edge or a node, outside the hull, or in a triangle too
+// thin to tell. A walk ends where the weights it works out are all at least 0, which the
+// rounded weights of a point this far inside a triangle of a sound TIN are in no other
+// triangle: any walk to p, from anywhere, ends in the one found, with the same weights.
+int32_t probeInside(TinBattery* b, TinState* s, int32_t from, TinPoint p) {
+  // A start is only worth a walk while it stays near its bucket: a triangle number moves with
+  // the splits and flips of its triangle, and one that lay in a large triangle long ago may
+  // now stand anywhere along a run of insertions.
+  int32_t n[3];
+  TinPoint v[3];
+  if (tinGetTriangleGeometry(s, from, n, v) != 0) return 0;
+  const double width = 1 / (b->scaleX * b->split), height = 1 / (b->scaleY * b->split);
+  if (!(std::fabs((v[0].x + v[1].x + v[2].x) / 3 - p.x) <= 3 * width &&
+        std::fabs((v[0].y + v[1].y + v[2].y) / 3 - p.y) <= 3 * height))
+    return 0;
+  if (!b->probe && !(b->probe = TIN_NewCursor(s))) return 0;
+  TinCursor* c = b->probe;
+  tinInitCursor(c, s);
+  c->nextTriangle = from;
+  c->stepHook = probeStep;
+  probeStepsLeft = kProbeSteps;
+  // A walk of its own: the next walk of a cell is to see the state as the last one left it.
+  const uint64_t walkStamp = s->walkStamp;
+  TIN_MoveCursor(c, p);
+  s->walkStamp = walkStamp;
+  if (c->triangle <= 0 || c->nextTriangle != 0 || c->hullEdge || c->onEdge || c->vertexHit) return 0;
+  constexpr double kInside = 1e-6, kApart = 1e-9;
+  const double w[3] = {c->weight1, c->weight2, c->weight3};
+  const TinPoint* corner[3] = {&c->vertex1, &c->vertex2, &c->vertex3};
+  const double scale = std::fabs(p.x) + std::fabs(p.y) + 1;
+  for (int32_t k = 0; k < 3; ++k) {
+    // Weight k vanishes on the side between the other two nodes; p's distance from that side.
+    const TinPoint &a = *corner[(k + 1) % 3], &d = *corner[(k + 2) % 3];
+    const double side = std::hypot(a.x - d.x, a.y - d.y);
+    if (!(w[k] > kInside) || !(w[k] * c->determinant > kApart * scale * side)) return 0;
+  }
+  return c->triangle;
+}
+}  // namespace
+
+namespace {
+// Each bucket's near start: the last triangle found in the old battery's bucket at its centre.
+void carryStarts(TinBattery* b, TinBattery* old) {
+  const int32_t columns = b->columns * b->split, rows = b->rows * b->split;
+  for (int32_t jc = 0; jc < columns; ++jc)
+    for (int32_t jr = 0; jr < rows; ++jr) {
+      const TinPoint centre{b->x0 + (jc + 0.5) / (b->scaleX * b->split),
+                            b->y0 + (jr + 0.5) / (b->scaleY * b->split)};
+      const int32_t* from = jumpSlot(old, centre);
+      const int32_t* start = startSlot(old, from);
+      b->starts[static_cast<int64_t>(jc) * rows + jr] = start ? *start : from ? *from : 0;
+    }
+}
+}  // namespace
+
 TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
   TinBattery* b = s->battery;
   int32_t* jump = jumpSlot(b, *p);
-  if (jump && *jump > 0 && *jump <= s->triangleCount) {
-    if (tinGeometryActive(s)) tinPrefetchGeometry(s, *jump);
-    else tinPrefetch(s->triangleNodeChannel, *jump);
-    tinPrefetch(s->triangleEdgeChannel, *jump);
-  }
+  int32_t* start = startSlot(b, jump);
+  const bool jumped = jump && *jump > 0 && *jump <= s->triangleCount;
+  const bool near = !jumped && start && *start > 0 && *start <= s->triangleCount;
+  if (jumped) prefetchTriangle(s, *jump);
+  else if (near) prefetchTriangle(s, *start);
   const int32_t i = TIN_BatteryCellNumber(b, *p);
   const TinCellRecord* r = b->records + i;
   __builtin_prefetch(r);
@@ -384,15 +461,21 @@ TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p) {
   }
   TinCursor* c = bindCell(b, i, s);
   // The cell's cursor stands where the cell's last search ended, anywhere in the cell; the
-  // bucket's triangle is next to the point, and is read afresh.
-  if (jump && *jump > 0 && *jump <= s->triangleCount) {
-    c->nextTriangle = *jump;
+  // bucket's triangle is next to the point, and is read afresh. Without one, a near start
+  // found where the point lies well inside a triangle stands in for it: the cell's walk from
+  // there is a single step into the triangle the walk from the cell's cursor would end in.
+  // Elsewhere the cell's cursor walks as it stands, and the point is placed as it always was.
+  const bool hooked = c->beforeHook || c->stepHook || c->afterHook;
+  const int32_t inside = near && !hooked ? probeInside(b, s, *start, *p) : 0;
+  if (jumped || inside) {
+    c->nextTriangle = jumped ? *jump : inside;
     c->posWeight1 = c->posWeight2 = c->posWeight3 = 1.0 / 3.0;
     c->positionEdge = 0;
     c->vertexHit = 0;
   }
   TIN_MoveCursor(c, *p);
   if (jump && c->triangle > 0) *jump = c->triangle;
+  if (start && c->triangle > 0) *start = c->triangle;
   return c;
 }
 
@@ -403,6 +486,8 @@ int32_t TIN_FreeBattery(TinBattery* b) {
   std::free(b->records);
   std::free(b->hints);
   std::free(b->jumps);
+  std::free(b->starts);
+  if (b->probe) TIN_FreeCursor(b->probe);
   delete b->extras;
   GV_Free(b);
   return 0;
@@ -416,7 +501,12 @@ int32_t TIN_CreateBattery(TinState* s) {
     nonftlC("Invalid Tin-Box");
     return -2;
   }
-  TIN_FreeBattery(s->battery);
+  // The battery replaced hands its starts on to this one.
+  TinBattery* old = s->battery;
+  struct FreeOld {
+    TinBattery* b;
+    ~FreeOld() { TIN_FreeBattery(b); }
+  } freeOld{old};
   s->battery = nullptr;
   s->locate = TIN_LocateWalk;
   int32_t n = s->batterySize;
@@ -470,6 +560,9 @@ int32_t TIN_CreateBattery(TinState* s) {
                                 static_cast<std::size_t>(split * split);
     b->jumps = static_cast<int32_t*>(std::calloc(buckets, sizeof(int32_t)));
     if (b->jumps) b->split = split;
+    if (b->jumps && old && old->jumps)
+      b->starts = static_cast<int32_t*>(std::malloc(buckets * sizeof(int32_t)));
+    if (b->starts) carryStarts(b, old);
   }
   s->battery = b;
   s->locate = TIN_LocateBattery;

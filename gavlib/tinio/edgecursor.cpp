@@ -84,6 +84,11 @@ int32_t load(TinEdgeCursor* e, bool full) {
       tinGetNode(s, e->neighbourNodes[e->nbrSlotNext], &nv[e->nbrSlotNext]);
     }
     e->nodeD = e->neighbourNodes[e->nbrSlotNext];
+    // A flip then reads the references of the wing beyond D: asked for while the edge is tested.
+    if (tinGeometryActive(s))
+      if (auto* r = static_cast<const unsigned char*>(MEM_RecordAt(s->triangleEdgeChannel, n.triangle)))
+        tinPrefetch(s->triangleEdgeChannel,
+                    tinDecodeRef(static_cast<int32_t>(tinrec::word32(r + 4 * e->nbrSlotNext))).triangle);
     if (!e->constrained) {
       e->constrained = e->triangleInData != e->neighbourInData;
       e->flags &= ~1;

@@ -39,12 +39,17 @@ TinState* squareTin(const std::string& name, bool rows, bool battery = true) {
 
 // The points in the given order, the battery made again whenever the node count doubles (as a
 // long insertion does); the node numbers given.
-std::vector<int32_t> insertAll(TinState* s, const std::vector<TinLinePoint>& pts) {
+// Without carry the old battery goes first, so that the new one has no near starts.
+std::vector<int32_t> insertAll(TinState* s, const std::vector<TinLinePoint>& pts, bool carry = true) {
   std::vector<int32_t> nodes;
   int32_t next = 64;
   for (const TinLinePoint& p : pts) {
     nodes.push_back(TIN_AddPoint(s, p));
     if (s->battery && s->nodeCount >= next) {
+      if (!carry) {
+        TIN_FreeBattery(s->battery);
+        s->battery = nullptr;
+      }
       s->batterySize = s->nodeCount / 16;
       TIN_CreateBattery(s);
       TIN_SeedBattery(s);
@@ -111,19 +116,18 @@ bool sameRecords(TinState* a, TinState* b) {
   return a->nodeCount == b->nodeCount && a->triangleCount == b->triangleCount &&
          a->dataTriangleCount == b->dataTriangleCount;
 }
-}  // namespace
 
 // Point sets whose insertion takes every path: inside triangles, on edges (lattice lines,
 // collinear runs), on nodes (duplicates), cocircular quadrilaterals (the lattice).
-TEST(TinGeometry, InsertionWithRowsMakesTheRecordsOfInsertionWithout) {
+struct Case {
+  const char* name;
+  std::function<std::vector<TinLinePoint>()> points;
+  int32_t restingAtEnd = -1;
+};
+std::vector<Case> insertionCases() {
   // Rows are kept while the points come in an order that scatters a triangle's node numbers;
   // for points in spatial order they rest (-1: either).
-  struct Case {
-    const char* name;
-    std::function<std::vector<TinLinePoint>()> points;
-    int32_t restingAtEnd = -1;
-  };
-  const Case cases[] = {
+  return {
       {"random", [] { return randomPoints(4000, 5); }, 0},
       {"sorted along bands", [] { return bandPoints(4000, 5); }, 1},
       {"sorted, then random",
@@ -156,6 +160,11 @@ TEST(TinGeometry, InsertionWithRowsMakesTheRecordsOfInsertionWithout) {
          return p;
        }},
   };
+}
+}  // namespace
+
+TEST(TinGeometry, InsertionWithRowsMakesTheRecordsOfInsertionWithout) {
+  const std::vector<Case> cases = insertionCases();
   TempDir tmp;
   for (const Case& c : cases) {
     TinState* a = squareTin(tmp.file("a"), true);
@@ -171,6 +180,26 @@ TEST(TinGeometry, InsertionWithRowsMakesTheRecordsOfInsertionWithout) {
     if (!a->geometry->resting) {
       EXPECT_GE(a->geometry->capacity, a->triangleCount) << c.name;
     }
+    TIN_CloseTin(a);
+    TIN_CloseTin(b);
+  }
+}
+
+// A battery made again hands its near starts on: a search into a bucket with no jump yet
+// probes from there. The points are placed as by the walk from the cell's cursor, which a
+// battery made without its predecessor takes.
+TEST(TinGeometry, NearStartsPlacePointsAsTheCellWalkDoes) {
+  TempDir tmp;
+  for (const Case& c : insertionCases()) {
+    TinState* a = squareTin(tmp.file("a"), true);
+    TinState* b = squareTin(tmp.file("b"), true);
+    ASSERT_TRUE(a && b);
+    const std::vector<TinLinePoint> pts = c.points();
+    EXPECT_EQ(insertAll(a, pts, true), insertAll(b, pts, false)) << c.name;
+    EXPECT_TRUE(a->battery->starts && a->battery->probe) << c.name;
+    EXPECT_FALSE(b->battery->starts) << c.name;
+    EXPECT_TRUE(sameRecords(a, b)) << c.name;
+    EXPECT_EQ(firstDifference(a, b), "") << c.name;
     TIN_CloseTin(a);
     TIN_CloseTin(b);
   }

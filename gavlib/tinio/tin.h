@@ -354,6 +354,13 @@ struct TinBattery {
   // its point whatever the order of the points; none when the cells are small already.
   int32_t* jumps;
   int32_t split;
+  // Near starts, bucket by bucket as the jumps: the triangle the last search of a point in the
+  // bucket ended in, carried over from the battery this one replaced, so that a search into a
+  // bucket with no jump yet need not walk from its cell's cursor. The probe walks from there;
+  // only where it ends well inside a triangle, which every walk ends in, is that triangle taken
+  // (see TIN_LocateBattery).
+  int32_t* starts;
+  TinCursor* probe;
 };
 TinCursor* TIN_LocateBattery(TinState* s, const TinPoint* p);
 // 0, -2 invalid extent (reported when the TIN has triangles), -3 no memory.

@@ -274,6 +274,119 @@ int32_t asciiReadKept(Channel& ch, int32_t& code, std::string_view& value, doubl
   return 0;
 }
 
+namespace {
+// The usual code line read quickly: blanks, then up to eight digits to its end. false for any
+// other line (parseAsciiCode reads those).
+bool quickCode(std::string_view line, int32_t& code) {
+  std::size_t n = line.size(), i = 0;
+  if (n == 0 || n > 8) return false;
+  while (i < n && line[i] == ' ') ++i;
+  if (i == n) return false;
+  int32_t v = 0;
+  for (std::size_t j = i; j < n; ++j) {
+    if (!isDigit(line[j])) return false;
+    v = v * 10 + (line[j] - '0');
+  }
+  code = v;
+  return true;
+}
+
+// The usual real value read quickly: a sign, digits and a point, no blanks, no exponent, few
+// enough digits to be exact, and the result that readReal gives it. false for any other text
+// (readReal reads those).
+bool quickReal(std::string_view v, double& out) {
+  std::size_t n = v.size(), i = 0;
+  if (n == 0 || n > 24) return false;
+  bool negative = v[0] == '-';
+  if (negative) ++i;
+  uint64_t m = 0;
+  std::size_t digits = 0, fraction = 0;
+  for (; i < n && isDigit(v[i]); ++i, ++digits) m = m * 10 + static_cast<uint64_t>(v[i] - '0');
+  if (i < n && v[i] == '.') {
+    for (++i; i < n && isDigit(v[i]); ++i, ++fraction) m = m * 10 + static_cast<uint64_t>(v[i] - '0');
+    digits += fraction;
+  }
+  if (i != n || digits == 0 || digits > 19 || m > (uint64_t{1} << 53) || fraction > 22) return false;
+  double d = static_cast<double>(m);
+  d = fraction > 0 ? d / kExactTens[fraction] : d * kExactTens[0];
+  out = negative ? -d : d;
+  return true;
+}
+
+// A line of the block without its line end, and without a CR before it, as the unit gives it.
+std::string_view lineOf(const char* from, const char* end) {
+  std::size_t k = static_cast<std::size_t>(end - from);
+  if (k > 0 && from[k - 1] == '\r') --k;
+  return std::string_view(from, k);
+}
+}  // namespace
+
+int32_t asciiCollect(Channel& ch, DxfEntity& e) {
+  const std::size_t width = e.group.size();
+  for (;;) {
+    // The groups that lie whole in the unit's block are read from it in place; the block's
+    // records are taken as read when the entity ends, or the block does.
+    std::string_view rest = gvUnitBlockRest(ch.handle);
+    const char* at = rest.data();
+    const char* end = rest.data() + rest.size();
+    long records = 0;
+    auto take = [&] { gvUnitSkip(ch.handle, static_cast<std::size_t>(at - rest.data()), records); };
+    while (at < end) {
+      const char* nl1 = gvLineEnd(at, static_cast<std::size_t>(end - at));
+      if (!nl1) break;
+      const char* nl2 = gvLineEnd(nl1 + 1, static_cast<std::size_t>(end - nl1 - 1));
+      if (!nl2) break;
+      std::string_view codeLine = lineOf(at, nl1), line = lineOf(nl1 + 1, nl2);
+      if (ch.crflag) codeLine = chopCr(codeLine), line = chopCr(line);
+      int32_t code = 0, ivalue = 0;
+      double real = 0.0;
+      if (!quickCode(codeLine, code) && parseAsciiCode(codeLine, code) != 0) {
+        // The code line is read, its value line not, as reading them one at a time leaves them.
+        at = nl1 + 1;
+        ++records;
+        take();
+        ++ch.where;
+        ch.fault = kDxMalformed;
+        Field::blank(e.group);
+        return -1;
+      }
+      at = nl2 + 1;
+      records += 2;
+      ch.where += 2;
+      std::string_view value = keptValue(line);
+      value = value.substr(0, std::min(value.size(), width));
+      // Texts (codes 0 to 9) need no typing; most reals are read quickly.
+      bool typed = (code >= 0 && code <= 9) || (code >= 10 && code <= 59 && quickReal(value, real));
+      if (int32_t f = typed ? 0 : typeKeptValue(code, value, real, ivalue); f != 0) {
+        take();
+        ch.fault = f;
+        Field::blank(e.group);
+        return -1;
+      }
+      if (code == 0) {
+        take();
+        e.group.set(value);
+        return 0;
+      }
+      keepGroup(e, code, [&] { return keptText(value); }, real, ivalue);
+    }
+    take();
+    // One group the usual way: across the end of the block, or at the end of the file.
+    int32_t code = 0, ivalue = 0;
+    double real = 0.0;
+    std::string_view value;
+    if (asciiReadKept(ch, code, value, real, ivalue, width) != 0) {
+      Field::blank(e.group);
+      return -1;
+    }
+    if (code == 0) {
+      e.group.set(value);
+      return 0;
+    }
+    keepGroup(e, code, [&] { return keptText(value); }, real, ivalue);
+  }
+}
+
 void formatAscii(const Group& g, CText value, int32_t precision, std::string& codeLine,
                  std::string& valueLine) {
   codeLine = rightJustified(g.code, g.code >= 1000 ? 4 : 3);

@@ -605,13 +605,13 @@ struct Collected {
   int64_t where = 0;
 };
 
-std::vector<Collected> collectAll(const std::string& path, DxGroupSource source) {
+std::vector<Collected> collectAll(const std::string& path, DxGroupSource source, int limit = 100) {
   std::vector<Collected> out;
   dxSetGroupSource(source);
   int32_t ch = 0, st = 0;
   DXOPEN(ch, Field::of(path), st);
   EXPECT_EQ(st, 0) << path;
-  for (int k = 0; st == 0 && k < 100; ++k) {
+  for (int k = 0; st == 0 && k < limit; ++k) {
     DXFRD(ch, st);
     Collected c;
     c.e = DXFENT;
@@ -657,6 +657,33 @@ TEST_F(DxfileTest, ResetGivesTheBlankRecord) {
   expectSame(e, DxfEntity{});
 }
 
+// Some hundred kilobytes of entities whose groups end at every place of the reader's blocks,
+// their reals in every form (the usual ones and those too long, too exact or too odd for a
+// quick reading), then `last` (a damaged group, or nothing) and the end of the drawing.
+std::string acrossBlocks(const char* eol, const char* last) {
+  const char* reals[] = {"0.0", "-0.0", "5.", ".25", "-.5", "1.25", "-123.456", "7",
+                         "12345678901234567890", "0.00000000000000000000001", "9007199254740993",
+                         "1.5E3", "+2.5", "  3.5  ", "0.1234567890123456789"};
+  std::string s;
+  auto group = [&](const char* code, const std::string& value) { s += code + std::string(eol) + value + eol; };
+  for (int i = 0; i < 9000; ++i) {
+    group("  0", i % 3 == 0 ? "POLYLINE" : "VERTEX");
+    group("  8", "LAYER" + std::string(static_cast<std::size_t>(i % 13), 'x'));
+    for (int k = 0; k < 3; ++k) {
+      const char* r = reals[(static_cast<std::size_t>(i) * 3 + static_cast<std::size_t>(k)) % std::size(reals)];
+      group(k == 0 ? " 10" : k == 1 ? " 20" : " 42", r);
+    }
+    if (i % 7 == 0) group(" 70", std::to_string(i % 65));
+  }
+  std::string tail(last);
+  if (std::string_view(eol) != "\n") {
+    for (std::size_t at = 0; (at = tail.find('\n', at)) != std::string::npos; at += 2) tail.replace(at, 1, eol);
+  }
+  s += "  0" + std::string(eol) + "LINE" + eol + tail;
+  group("  0", "EOF");
+  return s;
+}
+
 TEST_F(DxfileTest, EntityCollectorReadsTheDrawingAsDxreadGivesIt) {
   std::string odd = "  0\nLINE\n  8\n  lower layer  \n  6\ndashed\n  7\nstyle name longer than ten\n"
                     "  5\nHANDLEHANDLEHANDLE123\n  1\n" + std::string(300, 't') + "\n  2\nna";
@@ -677,12 +704,19 @@ TEST_F(DxfileTest, EntityCollectorReadsTheDrawingAsDxreadGivesIt) {
       {"a bad chunk", "  0\nLINE\n1004\n02ZZ\n  0\nEOF\n"},
       {"no last line end", "  0\nLINE\n  8\nL\n  0\nEOF"},
       {"empty", ""},
+      {"a text cut at its field with blanks at the cut",
+       "  0\nTEXT\n  1\n" + std::string(253, 'u') + "   tail\n  8\n  a" + std::string(1, '\0') +
+           "  b  \n  0\nEOF\n"},
+      {"entities across read blocks", acrossBlocks("\n", "")},
+      {"entities across read blocks, CR LF", acrossBlocks("\r\n", "")},
+      {"a code that is not one after many blocks", acrossBlocks("\n", "1 0\n1.0\n")},
+      {"a real that is not one after many blocks", acrossBlocks("\n", " 10\n1.0x\n")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::string path = write("collect.dxf", c.bytes + std::string(24, '\n'));
-    std::vector<Collected> direct = collectAll(path, nullptr);
-    std::vector<Collected> viaDxread = collectAll(path, &throughDxread);
+    std::vector<Collected> direct = collectAll(path, nullptr, 100000);
+    std::vector<Collected> viaDxread = collectAll(path, &throughDxread, 100000);
     ASSERT_EQ(direct.size(), viaDxread.size());
     for (std::size_t k = 0; k < direct.size(); ++k) {
       SCOPED_TRACE("entity " + std::to_string(k));

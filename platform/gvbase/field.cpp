@@ -43,24 +43,66 @@ const char* firstNul(const char* d, std::size_t n) {
 std::size_t Field::len(CText f) {
   if (f.empty()) return 0;  // an empty view may have no data at all
   const char* d = f.data();
-  // Fields are mostly padding: the blanks after the text are passed 16 at a time (SSE2, every
-  // x86-64 has it) or 32 and then 8 at a time, the last character that is no blank found in
-  // its block.
+  // Fields are mostly padding: the blanks after the text are passed 64 or 16 at a time (SSE2,
+  // every x86-64 has it) or 32 and then 8 at a time, the last character that is no blank found
+  // in its block.
   std::size_t end = f.size();
 #if defined(__SSE2__)
   const __m128i blanks = _mm_set1_epi8(' ');
-  for (;;) {
-    if (end < 16) {
-      end = unpaddedLength(d, end);
-      break;
+  // The bytes of the 64 at b equal to c, one bit each.
+  auto bitsOf = [](const char* b, __m128i c) {
+    auto m = [&](int k) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16 * k));
+      return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, c))));
+    };
+    return m(0) | m(1) << 16 | m(2) << 32 | m(3) << 48;
+  };
+  if (f.size() >= 64) {
+    // Long paddings 64 bytes a step; then the last character that is no blank found in the
+    // 64 bytes that end where the padding starts (or the field's first 64).
+    for (; end >= 64; end -= 64) {
+      const __m128i* b = reinterpret_cast<const __m128i*>(d + end - 64);
+      __m128i all = _mm_and_si128(
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(b), blanks), _mm_cmpeq_epi8(_mm_loadu_si128(b + 1), blanks)),
+          _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(b + 2), blanks), _mm_cmpeq_epi8(_mm_loadu_si128(b + 3), blanks)));
+      if (_mm_movemask_epi8(all) != 0xFFFF) break;
     }
-    __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + end - 16));
-    auto other = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks))) ^ 0xFFFFu;
-    if (other != 0) {
-      end = end - 16 + static_cast<std::size_t>(32 - std::countl_zero(other));
-      break;
+    if (end == 0) return 0;
+    std::size_t w = end >= 64 ? end - 64 : 0;
+    uint64_t valid = end - w < 64 ? (uint64_t{1} << (end - w)) - 1 : ~uint64_t{0};
+    uint64_t other = ~bitsOf(d + w, blanks) & valid;
+    end = other != 0 ? w + 64 - static_cast<std::size_t>(std::countl_zero(other)) : w;
+    if (w == 0) {
+      // The text lies in the first 64 bytes: a NUL ends it early, the blanks before the NUL
+      // are not part of it either.
+      uint64_t nul = bitsOf(d, _mm_setzero_si128()) & ((end < 64 ? uint64_t{1} << end : 0) - 1);
+      if (nul == 0) return end;
+      uint64_t before = other & ((uint64_t{1} << std::countr_zero(nul)) - 1);
+      return before != 0 ? 64 - static_cast<std::size_t>(std::countl_zero(before)) : 0;
     }
-    end -= 16;
+  } else {
+    for (;;) {
+      if (end < 16) {
+        if (end == 0) break;
+        if (f.size() < 16) {
+          end = unpaddedLength(d, end);
+          break;
+        }
+        // The field's first 16 bytes hold what is left: its last character that is no blank.
+        __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        auto other = (static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks))) ^ 0xFFFFu) &
+                     ((1u << end) - 1u);
+        end = other != 0 ? static_cast<std::size_t>(32 - std::countl_zero(other)) : 0;
+        break;
+      }
+      __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + end - 16));
+      auto other = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(block, blanks))) ^ 0xFFFFu;
+      if (other != 0) {
+        end = end - 16 + static_cast<std::size_t>(32 - std::countl_zero(other));
+        break;
+      }
+      end -= 16;
+    }
   }
 #else
   constexpr uint64_t kBlanks = 0x2020202020202020ull;

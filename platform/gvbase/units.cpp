@@ -72,28 +72,8 @@ void dropBlock(Unit& u) {
 }
 bool atEnd(Unit& u) { return u.blocked ? u.atEnd : std::feof(u.fp) != 0; }
 
-// The line end among the first eight bytes at p (which must be there), or nullptr. The lowest
-// matching byte of the word is exact; bytes above it may show false matches.
-const char* lineEndInWord(const char* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
-    uint64_t w = 0;
-    std::memcpy(&w, p, 8);
-    uint64_t x = w ^ (kOnes * '\n');
-    uint64_t hit = (x - kOnes) & ~x & kHighs;
-    return hit != 0 ? p + std::countr_zero(hit) / 8 : nullptr;
-  } else {
-    return static_cast<const char*>(std::memchr(p, '\n', 8));
-  }
-}
-
-// The first line end of the n bytes at p. Records are mostly a few characters long: the first
-// eight bytes are looked at in one word before memchr is called.
-const char* lineEnd(const char* p, std::size_t n) {
-  if (n < 8) return static_cast<const char*>(std::memchr(p, '\n', n));
-  if (const char* nl = lineEndInWord(p)) return nl;
-  return static_cast<const char*>(std::memchr(p + 8, '\n', n - 8));
-}
+const char* lineEndInWord(const char* p) { return gvLineEndInWord(p); }
+const char* lineEnd(const char* p, std::size_t n) { return gvLineEnd(p, n); }
 
 // The next record of a blocked unit: 0 read, 1 end of file, -1 error, as gvUnitRead.
 int readBlocked(Unit& u, std::string& record, std::size_t& consumed) {
@@ -260,6 +240,22 @@ int gvUnitReadView(int32_t unit, std::string_view& record) {
     }
   }
   return readViewSlow(unit, record);
+}
+
+std::string_view gvUnitBlockRest(int32_t unit) {
+  gvSignalCheck();
+  Unit* u = find(unit);
+  if (!u || !u->blocked || u->pos < 0 || u->bufAt >= u->bufLen) return {};
+  return std::string_view(u->buf.data() + u->bufAt, u->bufLen - u->bufAt);
+}
+
+void gvUnitSkip(int32_t unit, std::size_t bytes, long records) {
+  Unit* u = find(unit);
+  if (!u || records <= 0 || u->pos < 0 || bytes > u->bufLen - u->bufAt) return;
+  u->bufAt += bytes;
+  u->pos += static_cast<long>(bytes);
+  u->count += records;
+  u->starts.clear();  // the starts of the records skipped are not kept
 }
 
 namespace {

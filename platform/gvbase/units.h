@@ -1,7 +1,9 @@
 // Logical units: numbered text files read and written a record (line) at a time, as the
 // run-time library's formatted record input and output does. A trailing CR is dropped on read.
 #pragma once
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -21,6 +23,34 @@ int gvUnitRead(int32_t unit, std::string& record);
 // The same read without a copy: the record is a view that stays valid until the next call on
 // the unit (or its close).
 int gvUnitReadView(int32_t unit, std::string_view& record);
+// For a reader that takes many short records at a time: the bytes after the last record read
+// that the unit holds in its block (empty when it holds none, or the unit was not read last),
+// valid until the next call on the unit; and the first `records` records of them, `bytes`
+// bytes with their line ends, taken as read. A backspace after such a skip finds the record
+// again from the start of the file.
+std::string_view gvUnitBlockRest(int32_t unit);
+void gvUnitSkip(int32_t unit, std::size_t bytes, long records);
+// The line end among the first eight bytes at p (which must be there), or nullptr. The lowest
+// matching byte of the word is exact; bytes above it may show false matches.
+inline const char* gvLineEndInWord(const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHighs = 0x8080808080808080ull;
+    uint64_t w = 0;
+    std::memcpy(&w, p, 8);
+    uint64_t x = w ^ (kOnes * '\n');
+    uint64_t hit = (x - kOnes) & ~x & kHighs;
+    return hit != 0 ? p + std::countr_zero(hit) / 8 : nullptr;
+  } else {
+    return static_cast<const char*>(std::memchr(p, '\n', 8));
+  }
+}
+// The first line end of the n bytes at p, or nullptr. Records are mostly a few characters
+// long: the first eight bytes are looked at in one word before memchr is called.
+inline const char* gvLineEnd(const char* p, std::size_t n) {
+  if (n < 8) return static_cast<const char*>(std::memchr(p, '\n', n));
+  if (const char* nl = gvLineEndInWord(p)) return nl;
+  return static_cast<const char*>(std::memchr(p + 8, '\n', n - 8));
+}
 // Writes one record: 0 or -1. A failed write (a full disk, a file size limit) marks the unit,
 // and every later write and the unit's finish fail too.
 int gvUnitWrite(int32_t unit, std::string_view record);

@@ -152,4 +152,45 @@ TEST(Units, RecordsAcrossReadBlocksReadWholeAsViewsAndCopies) {
   EXPECT_EQ(kept, "kept");
 }
 
+// Records taken straight from the block and skipped read on as if read one at a time: the
+// next reads, the blocks after, and a backspace over the skipped ones.
+TEST(Units, RecordsSkippedInTheBlockReadOnAsReadOneByOne) {
+  TempDir d;
+  const int n = 30000;  // some blocks of records
+  OpenUnit u(writeNumbered(d, n));
+  std::string_view v;
+  EXPECT_TRUE(gvUnitBlockRest(u.unit).empty());  // nothing read yet: no block
+  int next = 0;
+  while (next < n - 1) {
+    ASSERT_EQ(gvUnitReadView(u.unit, v), 0);
+    ASSERT_EQ(v, numbered(next));
+    ++next;
+    // Up to five whole records of the block taken as read (the unit strips a CR; so does this).
+    std::string_view rest = gvUnitBlockRest(u.unit);
+    std::size_t bytes = 0;
+    long records = 0;
+    while (records < 5 && next + records < n - 1) {
+      std::size_t nl = rest.find('\n', bytes);
+      if (nl == std::string_view::npos) break;
+      std::string_view r = rest.substr(bytes, nl - bytes);
+      if (!r.empty() && r.back() == '\r') r.remove_suffix(1);
+      ASSERT_EQ(r, numbered(next + static_cast<int>(records)));
+      bytes = nl + 1;
+      ++records;
+    }
+    gvUnitSkip(u.unit, bytes, records);
+    next += static_cast<int>(records);
+  }
+  ASSERT_EQ(gvUnitReadView(u.unit, v), 0);
+  EXPECT_EQ(v, numbered(n - 1));
+  EXPECT_EQ(gvUnitReadView(u.unit, v), 1);
+  // Back from the end over records that were skipped: found again from the start.
+  gvUnitBackspace(u.unit);
+  gvUnitBackspace(u.unit);
+  gvUnitBackspace(u.unit);
+  EXPECT_EQ(u.read(), numbered(n - 2));
+  EXPECT_EQ(u.read(), numbered(n - 1));
+  EXPECT_EQ(u.read(), "<end>");
+}
+
 }  // namespace

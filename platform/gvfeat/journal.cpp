@@ -529,6 +529,9 @@ long holderOf(const std::string& ws, const std::string& path, bool liveOnly,
 bool namesCoverage(const Entry& e, const std::string& at, const std::string& dir) {
   return (e.kind == 'C' || e.kind == 'E') && e.f.size() == 1 && !at.empty() && at == dir;
 }
+bool namesTree(const Entry& e, const std::string& at, const std::string& dir) {
+  return e.kind == 'W' && e.f.size() == 1 && !at.empty() && at == dir;
+}
 bool namesTable(const Entry& e, const std::string& at, const std::string& key) {
   // key: the TABLO directory, a tab, the table name in upper case.
   return e.kind == 'T' && e.f.size() == 3 && !at.empty() && at + "\t" + upper(e.f[1]) == key;
@@ -544,6 +547,11 @@ bool gvJournalPending(const std::string& covdir) {
 long gvJournalHolder(const std::string& covdir) {
   std::string dir = normalWs(covdir);
   return holderOf(normalWs(std::filesystem::path(dir).parent_path().string()), dir, true, namesCoverage);
+}
+
+long gvJournalWorkspaceHolder(const std::string& wsdir) {
+  std::string dir = normalWs(wsdir);
+  return holderOf(normalWs(std::filesystem::path(dir).parent_path().string()), dir, true, namesTree);
 }
 
 bool gvJournalTablePending(const std::string& tablodir, const std::string& name) {

@@ -41,6 +41,9 @@ void gvJournalRecover(const std::string& workspace = ".");
 bool gvJournalPending(const std::string& covdir);
 // The process id of another live run whose journal names the coverage directory, or 0.
 long gvJournalHolder(const std::string& covdir);
+// The process id of another live run whose journal names the workspace directory as one it is
+// making, or 0.
+long gvJournalWorkspaceHolder(const std::string& wsdir);
 // True when the table of the TABLO directory is named in a journal of another run (live or
 // dead): it is being made, or was left half made, and is not complete.
 bool gvJournalTablePending(const std::string& tablodir, const std::string& name);

@@ -25,6 +25,15 @@ bool DxfWorkspace::exists(const std::string& cover) { return ws_.exists(cover); 
 void DxfWorkspace::write(const std::string& name, const std::string& text) const {
   std::ofstream(path(name)) << text;
 }
+Outcome DxfWorkspace::scripted(const std::string& cover, const std::string& typed,
+                               const std::vector<std::string>& events,
+                               std::map<std::string, std::string> env) {
+  std::string e;
+  for (const std::string& l : events) e += l + "\n";
+  write("events.txt", e);
+  env["GAV_WIN32_SCRIPT"] = path("events.txt");
+  return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, typed, env);
+}
 std::string DxfWorkspace::read(const std::string& name) const {
   std::ifstream in(path(name));
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ class DxfWorkspace : public ::testing::Test {
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   void write(const std::string& name, const std::string& text) const;
   std::string read(const std::string& name) const;
+  // Runs dxfimport on the two-layer drawing into cover with the typed lines and the window event
+  // script (events.txt), and any further environment settings.
+  Outcome scripted(const std::string& cover, const std::string& typed, const std::vector<std::string>& events,
+                   std::map<std::string, std::string> env = {});
   CommandWorkspace ws_;
   const std::filesystem::path dir_ = ws_.path();
 };

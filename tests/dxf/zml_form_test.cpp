@@ -13,18 +13,12 @@ namespace {
 
 class DxfForms : public DxfWorkspace {
  protected:
-  void write(const std::string& name, const std::string& text) { std::ofstream((dir_ / name).string()) << text; }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
   // Runs dxfimport with the form file, the typed lines after "&menu f.menu &form" and the
   // window events.
   Outcome run(const std::string& form, const std::string& typed, const std::vector<std::string>& events,
               const std::string& cover, const std::string& before = "") {
     write("f.menu", "7\n" + form);
-    std::string e;
-    for (const std::string& l : events) e += l + "\n";
-    write("events.txt", e);
-    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, before + "&terminal 9999\n&menu f.menu &form\n" + typed,
-                       {{"GAV_WIN32_SCRIPT", path("events.txt")}});
+    return scripted(cover, before + "&terminal 9999\n&menu f.menu &form\n" + typed, events);
   }
   static bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
   // Field 1 the label, 2 the INPUT on V, 3 the button.
@@ -97,21 +91,36 @@ TEST_F(DxfForms, CancelWritesNothingAndReturnAnswersItsText) {
   EXPECT_FALSE(has(r, "\npressed\n")) << r.output;
 }
 
+// A pick that only sets a variable (an IMMEDIATE form's Enter, or typed input completed by a set
+// button's press) answers no line: the layer prompt gets nothing from it and the form waits on.
+TEST_F(DxfForms, APickThatOnlySetsVariablesAnswersNoLine) {
+  struct Case {
+    const char* name;
+    std::string form;
+    const char* pick;
+  };
+  const Case cases[] = {
+      {"immediate", "%FORMOPT SETVARIABLES IMMEDIATE\n" + form_, "key Form#2 RETURN"},
+      {"set button", "Name %n\n %b %s\n%n INPUT v 40 CHARACTER\n%b BUTTON Go &TYPE pressed\n%s SETBUTTON Set w x\n",
+       "click left Form#4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outcome r = run(c.form, "&listvar v\nend\ny\n", {"text Form#2 \"abc\"", c.pick, "click left Form#3", "close Form"},
+                    std::string("only") + c.name[0]);
+    EXPECT_FALSE(has(r, "Character string expected")) << r.output;
+    EXPECT_TRUE(has(r, "pressed\nEnter the 1st layer and options: &listvar v")) << r.output;
+    EXPECT_NE(r.output.find("V                                 abc"), std::string::npos) << r.output;
+  }
+}
+
 }  // namespace
 
 namespace {
 class DxfQuestions : public DxfForms {
  protected:
   Outcome ask(const std::string& typed, const std::vector<std::string>& events, const std::string& cover) {
-    std::string e;
-    for (const std::string& l : events) e += l + "\n";
-    write("events.txt", e);
-    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, "&terminal 9999\n" + typed + "end\ny\n",
-                       {{"GAV_WIN32_SCRIPT", path("events.txt")}});
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name));
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return scripted(cover, "&terminal 9999\n" + typed + "end\ny\n", events);
   }
 };
 
@@ -176,6 +185,35 @@ TEST_F(DxfQuestions, AResponseIsTypedInTheResponseForm) {
   EXPECT_NE(pause.find("\"Wait\" class static id 1"), std::string::npos) << pause;
   EXPECT_NE(pause.find("\"OK\" class button id 2"), std::string::npos) << pause;
   EXPECT_EQ(pause.find("class edit"), std::string::npos) << pause;
+}
+
+// A long question or pause prompt is cut to the form's widest line: the window holds its
+// buttons (a wider line would push them out of the client area).
+TEST_F(DxfQuestions, LongQuestionsKeepTheirButtonsInTheWindow) {
+  const std::string question(300, 'W'), prompt = [] {
+    std::string p;
+    for (int i = 0; i < 200; ++i) p += "ab ";
+    return p;
+  }();
+  Outcome r = ask("&type [query '" + question + "']\n&type [response '" + prompt + "' *NOINPUT*]\n",
+                  {"dump Query " + path("q.txt"), "click left Query#2", "dump Pause " + path("p.txt"), "click left Pause#2"},
+                  "long");
+  EXPECT_TRUE(has(r, "\n.TRUE.\n")) << r.output;
+  EXPECT_FALSE(has(r, "Assertion failed")) << r.output;
+  // The right edge of a control against the client width of its window.
+  auto number = [](const std::string& dump, std::size_t at, const char* word) {
+    return std::stoi(dump.substr(dump.find(word, at) + std::string(word).size()));
+  };
+  auto inside = [&](const std::string& dump, const std::string& label) {
+    const std::size_t window = dump.find("class DialogClass"), line = dump.find("\"" + label + "\" class button");
+    if (window == std::string::npos || line == std::string::npos) return false;
+    const std::size_t at = dump.find(" at ", line) + 4;
+    return std::stoi(dump.substr(at)) + number(dump, at, " size ") <= number(dump, window, " client ");
+  };
+  const std::string q = read("q.txt"), p = read("p.txt");
+  EXPECT_TRUE(inside(q, "YES")) << q;
+  EXPECT_TRUE(inside(q, "NO")) << q;
+  EXPECT_TRUE(inside(p, "OK")) << p;
 }
 
 // A response asked after a query starts afresh at its input field.

@@ -16,23 +16,12 @@ namespace {
 
 class DxfFormLists : public DxfWorkspace {
  protected:
-  void write(const std::string& name, const std::string& text) { std::ofstream((dir_ / name).string()) << text; }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name));
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   // Runs dxfimport with the form file, the lines typed before and after "&menu f.menu &form"
   // and the window events.
   Outcome run(const std::string& form, const std::string& typed, const std::vector<std::string>& events,
               const std::string& cover, const std::string& before = "") {
     write("f.menu", "7\n" + form);
-    std::string e;
-    for (const std::string& l : events) e += l + "\n";
-    write("events.txt", e);
-    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover},
-                       "&terminal 9999\n" + before + "&menu f.menu &form\n" + typed,
-                       {{"GAV_WIN32_SCRIPT", path("events.txt")}});
+    return scripted(cover, "&terminal 9999\n" + before + "&menu f.menu &form\n" + typed, events);
   }
   static bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
   // The dump line of a control of the form.

@@ -17,11 +17,7 @@ class DxfFormVars : public DxfWorkspace {
  protected:
   // Runs dxfimport with the typed lines after "&terminal 9999" and the window events.
   Outcome run(const std::string& typed, const std::vector<std::string>& events, const std::string& cover) {
-    std::string e;
-    for (const std::string& l : events) e += l + "\n";
-    write("events.txt", e);
-    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, "&terminal 9999\n" + typed,
-                       {{"GAV_WIN32_SCRIPT", path("events.txt")}});
+    return scripted(cover, "&terminal 9999\n" + typed, events);
   }
   // Writes the form file f.menu and runs it as the main thread's menu.
   Outcome form(const std::string& body, const std::vector<std::string>& events, const std::string& cover) {

@@ -15,23 +15,13 @@ namespace {
 
 class DxfMenuWindows : public DxfWorkspace {
  protected:
-  void write(const std::string& name, const std::string& text) { std::ofstream((dir_ / name).string()) << text; }
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path(name));
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
   // Runs dxfimport on the two-layer drawing with the typed lines and the window events.
   Outcome run(const std::string& typed, const std::vector<std::string>& events, const std::string& cover,
               const std::vector<std::string>& config = {}) {
-    std::string e;
-    for (const std::string& l : events) e += l + "\n";
-    write("events.txt", e);
     std::string c;
     for (const std::string& l : config) c += l + "\n";
     write("screen.txt", c);
-    return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, typed,
-                       {{"GAV_WIN32_SCRIPT", path("events.txt")}, {"GAV_WIN32_CONFIG", path("screen.txt")}});
+    return scripted(cover, typed, events, {{"GAV_WIN32_CONFIG", path("screen.txt")}});
   }
   static bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
   // The dump line of the window with the title, up to its end of line.

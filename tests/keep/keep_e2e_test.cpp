@@ -829,6 +829,23 @@ TEST_F(Keep, AKilledVdxconvertVdxIsRerunAtOnce) {
   EXPECT_GT(killed, 0) << "every run ended before its kill";
 }
 
+// While a live vdxconvert VDX builds a workspace, a second run for that name is refused and told
+// which run holds it.
+TEST_F(Keep, AWorkspaceBeingBuiltIsRefusedNamingItsRun) {
+  useFixtures("med", 5000, true);
+  auto [g, c] = stopWhenJournaled(dir_, {"vdxconvert", "VDX", "med.meds", "nv"}, "", "");
+  ASSERT_GT(c, 0) << "the run ended before it was seen";
+  RunResult race = gavexec({"vdxconvert", "VDX", "med.meds", "nv"});
+  ::kill(c, SIGCONT);
+  int status = 0;
+  ::waitpid(g, &status, 0);
+  EXPECT_NE(race.exit, 0) << race.output;
+  EXPECT_TRUE(has(race.output, "Workspace nv is being made by another run (process " + std::to_string(c) + ")"))
+      << race.output;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the first run did not finish";
+  EXPECT_TRUE(fs::exists(dir_ / "nv" / "tablo" / "gav.dir"));
+}
+
 // An export of a coverage whose feature file is cut short or malformed fails after the damage
 // message, and the user's existing file stays as it was.
 TEST_F(Keep, AnExportOfADamagedCoverageFailsAndKeepsTheOldFile) {

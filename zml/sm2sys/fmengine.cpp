@@ -382,6 +382,7 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
   FmEngine& e = fmengine();
   trace(kZmlEnter, "fm2mng - analyze the pick");
   status = 1;
+  e.valuesOnly = false;
   if (menuid != 0) thrmen(menuid);
   if (e.MSGON) FL2MSG(" ");
   auto done = [&](int32_t st) {
@@ -470,6 +471,9 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
   // Complete.
   const int32_t cur = f.CURFLD;
   if (!fromQuery) out = fieldLine(cur);
+  // A button or RETURN field answers a line of its own; any other completing field only sets
+  // variables, which is done here.
+  bool answers = fromQuery || kind(cur) == kFldButton || opt(cur, 5);
   f.QKEEP = opt(cur, 6) || f.QIMMED || !opt(cur, 5) ? 1 : 0;
   // A CANCEL button picked while typed input was pending cancels that input too.
   const bool cancel = opt(cur, 7) || (pendingField > 0 && opt(pendingField, 7));
@@ -484,9 +488,11 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
       if (st2 == 0) {
         if (menuid != 0 && !cancel) FLDZML(2);
         out = joined(out, fieldLine(f.CURFLD));
+        answers = answers || kind(f.CURFLD) == kFldButton || opt(f.CURFLD, 5);
       }
     }
   }
+  e.valuesOnly = menuid != 0 && !answers && out.empty();
   answer(line, length, out);
   done(0);
 }

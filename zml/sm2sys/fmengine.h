@@ -10,9 +10,12 @@
 #include "platform/gvbase/field.h"
 
 // Engine words beside the record: the message line shows text, the target field of the last
-// pick analysis, and list positioning suppressed while the form is being begun.
+// pick analysis, and list positioning suppressed while the form is being begun; valuesOnly is
+// set when the last completing pick only wrote field values into their variables, so there is
+// no line for the interpreter and the form is begun again to wait for the next pick.
 struct FmEngine {
   int32_t MSGON = 0, SELNXT = 0, busy = 0;
+  bool valuesOnly = false;
   void reset() { *this = FmEngine(); }
 };
 FmEngine& fmengine();

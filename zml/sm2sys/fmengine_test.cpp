@@ -114,9 +114,13 @@ TEST_F(FormEngine, PicksCompleteTheFormByItsRules) {
       {"typed then button", kTwoInputs, "text Form#2 \"abc\"\nclick left Form#4\n", 0, "&TYPE go", "abc"},
       // Enter in a field of a plain form moves on: the wait goes on until the button.
       {"enter moves on", kTwoInputs, "text Form#2 \"x\"\nkey Form#2 RETURN\nclick left Form#4\n", 0, "&TYPE go", "x"},
-      // An IMMEDIATE form completes on the first value taken; the line carries no value.
+      // An IMMEDIATE form completes on the first value taken: the value is written and, with no
+      // line to answer, the form is begun again and waits (no empty line reaches the caller).
       {"immediate", std::string(kTwoInputs) + "%FORMOPT SETVARIABLES IMMEDIATE\n", "text Form#2 \"now\"\nkey Form#2 RETURN\n",
-       0, "", "now"},
+       1234, "", "now"},
+      // Typed input completed by a set button's pick writes its value and the form waits on.
+      {"typed then set button", "Name %v\n %s\n%v INPUT v 20 CHARACTER\n%s SETBUTTON Set w preset\n",
+       "text Form#2 \"typed\"\nclick left Form#3\n", 1234, "", "typed"},
       // A CANCEL button answers its line and writes no variable, also over typed input.
       {"cancel", "Name %v\n %c\n%v INPUT v 20 CHARACTER\n%c BUTTON CANCEL Stop &TYPE stop\n",
        "text Form#2 \"typed\"\nclick left Form#3\n", 0, "&TYPE stop", "<undefined>"},
@@ -259,6 +263,17 @@ TEST_F(FormEngine, SliderValuesSnapToTheirStep) {
     SCOPED_TRACE(c.in);
     EXPECT_EQ(FLDSNP(k, c.in), c.out);
   }
+}
+
+// A value typed into the type-in box of a slider with a STEP reaches the variable on the grid,
+// as the box shows it.
+TEST_F(FormEngine, ATypedSliderValueIsKeptOnTheGrid) {
+  const int32_t id = open("Slide %k\n %b\n%k SLIDER k 20 STEP 0.5 REAL 0 10\n%b BUTTON Go &TYPE go\n");
+  Wait w = wait(id, "key Form#2 BACK\nkey Form#2 BACK\nkey Form#2 BACK\ntext Form#2 \"3.7\"\nkey Form#2 TAB\n"
+                    "click left Form#4\n");
+  EXPECT_EQ(w.status, 0) << w.line;
+  EXPECT_EQ(w.line, "&TYPE go");
+  EXPECT_EQ(var("K"), "3.5");
 }
 
 // Field input: a check box holding "YES" becomes ".FALSE." when clicked; help on an INTEGER

@@ -414,6 +414,14 @@ void FL2SET(const int32_t& field, std::string_view given, int32_t& status) {
   int32_t t = field;
   std::string v(given);
   if (kind(t) == kFldCheckbox) v = checkValue(v);
+  // The type-in box of a slider with a STEP puts the value on the slider's grid first, so the
+  // box, the slider and the variable all keep the value the box shows.
+  for (int32_t i = 1; i <= fields(); ++i)
+    if ((i == t || (!var(i).empty() && var(i) == var(t))) && kind(i) == kFldInput && opt(i, 19) && opt(i, 18)) {
+      double d = 0;
+      if (real(trimmed(v), d)) v = FLDSNP(i, d);
+      break;
+    }
   bool validate = true;
   for (int pass = 0; pass < 2; ++pass) {
     int32_t failed = 0;
@@ -431,10 +439,6 @@ void FL2SET(const int32_t& field, std::string_view given, int32_t& status) {
           if (validate && i != t && FLDVLD(i, w, sel) != 0) {
             failed = i;
             continue;
-          }
-          if (opt(i, 19) && opt(i, 18)) {
-            double d = 0;
-            if (real(trimmed(w), d)) w = FLDSNP(i, d);
           }
           setValue(i, w);
           // A list shows the value among its entries; a blank clears its selection.

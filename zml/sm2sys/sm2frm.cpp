@@ -77,7 +77,9 @@ void FMQRY(CText question, const int32_t& qlen, CText deflt, int32_t& dlen, int3
   const int32_t width = std::max(qw, b);
   const int32_t c = width == b ? 1 : std::max((width - b) / 2, 1);
   f.NFIELD = dlen > 0 ? 4 : 3;
-  place(1, kFldLabel, 1, 1, static_cast<int32_t>(q.size()), q);
+  // The question line is cut to the form's widest line, as a response prompt is: a longer one
+  // would push the buttons out of the window.
+  place(1, kFldLabel, 1, 1, std::min(static_cast<int32_t>(q.size()), 78), q.substr(0, 78));
   button(2, 2, c, "YES", ".TRUE.");
   button(3, 2, c + 5, "NO", ".FALSE.");
   if (dlen > 0) {
@@ -97,8 +99,9 @@ void FMRSP(CText prompt, const int32_t& plen, CText deflt, const int32_t& dlen, 
   const std::string_view p = cut(prompt, plen), d = cut(deflt, dlen);
   const auto pl = static_cast<int32_t>(p.size()), dl = static_cast<int32_t>(d.size());
   const bool input = fme::trimmed(d) != "*NOINPUT*";
+  // The prompt line is cut to 78, so a pause form is no wider either (its OK button stays under it).
   int32_t w = input ? std::max(pl, dl) : pl;
-  if (input && w > 77) w = 78;
+  if (w > 77) w = 78;
   w = std::max(w, 32);
   f.NFIELD = input ? 3 : 2;
   place(1, kFldLabel, 1, 1, std::min(pl, 78), p.substr(0, 78));

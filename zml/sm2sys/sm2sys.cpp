@@ -173,15 +173,18 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
     DUMMPS(zero);
     fmEnableList(n, ids);
     // Every managed form is begun; the first begin of a form may answer its init line at once.
-    bool answered = false;
-    for (int32_t k = 0; k < n && !answered; ++k)
-      if (inRange(ids[k], kFmOffset) && sm2HasWindow(ids[k])) {
-        int32_t one = 1;
-        length = 0;
-        sm2RecordFormThread(ids[k], zero);
-        FM2BEGIN(ids[k], one, line, length);
-        if (length > 0) answered = true;
-      }
+    auto beginAll = [&] {
+      for (int32_t k = 0; k < n; ++k)
+        if (inRange(ids[k], kFmOffset) && sm2HasWindow(ids[k])) {
+          int32_t one = 1;
+          length = 0;
+          sm2RecordFormThread(ids[k], zero);
+          FM2BEGIN(ids[k], one, line, length);
+          if (length > 0) return true;
+        }
+      return false;
+    };
+    bool answered = beginAll();
     // The begins have rebuilt the lists that a received environment left without entries.
     FMRCVC();
     for (int32_t loaded = 0; !answered;) {
@@ -218,6 +221,12 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
         loaded = dialog;
         FM2MNG(dialog, value, action, line, length, st);
         if (st == 1) continue;  // the form waits for its next pick
+        if (fmengine().valuesOnly) {
+          // The pick set variables and gave no line: the forms are begun again with them.
+          answered = beginAll();
+          loaded = 0;
+          continue;
+        }
       }
       // Other windows answer an empty line.
       break;
