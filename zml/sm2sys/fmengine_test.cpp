@@ -570,3 +570,23 @@ TEST_F(FormEngine, ListFieldsHelpNamesTheKindOfTheirList) {
   }
 }
 }  // namespace
+
+// An icon display shows the icon file its variable's value names: a value from another field of
+// the variable is looked up along the icon path; a name that is not found leaves it blank.
+TEST_F(FormEngine, AnIconDisplayFollowsItsVariableThroughTheIconPath) {
+  const std::string icon = dir_.file("pic.bmp");
+  std::ofstream(icon) << "BM";
+  const int32_t id = open("Show %i %n\n%i DISPLAY v 8 ICON\n%n INPUT v 60 CHARACTER\n");
+  ASSERT_GT(id, 0);
+  FMLOAD(id);
+  const int32_t in = field("N"), shown = field("I");
+  ASSERT_GT(in, 0);
+  ASSERT_GT(shown, 0);
+  int32_t st = -5;
+  FL2SET(in, icon, st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(fme::text(fmmenu().ICONAM[shown]), icon);
+  FL2SET(in, dir_.file("nosuch.bmp"), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_TRUE(fme::blank(fme::text(fmmenu().ICONAM[shown]))) << fme::text(fmmenu().ICONAM[shown]);
+}

@@ -18,6 +18,7 @@
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/zml/cwrappers.h"
 #include "zml/zml/records.h"
+#include "zml/zml/sources.h"
 #include "zml/zml/strpool.h"
 #include "zml/zml/symbols.h"
 #include "zml/zml/zmlmsg.h"
@@ -432,7 +433,16 @@ void FL2SET(const int32_t& field, std::string_view given, int32_t& status) {
         case kFldSetButton:
           f.FILLED[s] = 0;
           continue;
-        case kFldDisplay: setValue(i, v); break;
+        case kFldDisplay:
+          // An icon display shows the icon file the value names, found along the icon path.
+          if (type2(i) == 1) {
+            Chars<1024> found;
+            ZMLFND(found.span(), Field::of(trimmed(v)), 5);
+            store(f.ICONAM[s], found.str());
+          } else {
+            setValue(i, v);
+          }
+          break;
         case kFldInput: case kFldSlider: case kFldChoice: {
           std::string w = v;
           int32_t sel = 0;
