@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gvfeat/tabletest.h"
 #include "tests/dxf/dxfrun.h"
 
 namespace {
@@ -57,7 +58,9 @@ TEST_F(DxfFormLists, AFileListShowsTheFolderAndAPickedNameIsData) {
             std::string::npos)
       << read("d1.txt");
   EXPECT_NE(control(read("d2.txt"), 2).find("selected 0"), std::string::npos) << read("d2.txt");
-  EXPECT_NE(r.output.find("V                                 a;&TYPE INJECTED"), std::string::npos) << r.output;
+  // The picked name reaches V as the file's full name, as the file list's check gives it.
+  EXPECT_NE(r.output.find("V                                 " + path("files/a;&TYPE INJECTED")), std::string::npos)
+      << r.output;
   EXPECT_FALSE(has(r, "\nINJECTED")) << r.output;
 }
 
@@ -79,7 +82,7 @@ TEST_F(DxfFormLists, AListNamingAFieldsVariableIsRebuiltWhenTheFieldChanges) {
   EXPECT_NE(control(read("d2.txt"), 4).find("entries \"in_b1.txt\" \"in_b2.txt\" selected 0"), std::string::npos)
       << read("d2.txt");
   // The button's line ran and the form was begun again: nothing changed, nothing rebuilt.
-  EXPECT_TRUE(has(r, "\npicked in_b1.txt\n")) << r.output;
+  EXPECT_TRUE(has(r, "\npicked " + path("b/in_b1.txt") + "\n")) << r.output;
   EXPECT_EQ(rebuilds(r.output), 2u) << r.output;
   EXPECT_NE(control(read("d3.txt"), 4).find("entries \"in_b1.txt\" \"in_b2.txt\""), std::string::npos)
       << read("d3.txt");
@@ -208,3 +211,23 @@ TEST_F(DxfFormLists, AChoiceListPickGivesItsPairedValue) {
 }
 
 }  // namespace
+
+// Typed values of list-typed inputs are checked by their list: a coverage that does not exist
+// is refused with the field's error text and the variable keeps its value; a unique prefix of a
+// choice becomes the whole choice.
+TEST_F(DxfFormLists, TypedListValuesAreCheckedByTheirList) {
+  coverageWith(path("roads"), {2});
+  const std::string form = "Values %c %p\n %b\n%c INPUT v 30 COVERAGE *\n%p INPUT w 20 CHOICE apple apricot banana\n"
+                           "%b BUTTON Go &listvar v w\n";
+  Outcome r = run(form, "end\ny\n",
+                  {"text Form#2 \"nosuchcover\"", "key Form#2 RETURN", "dump Form " + path("d1.txt"),
+                   "text Form#3 \"ban\"", "key Form#3 RETURN", "dump Form " + path("d2.txt"), "click left Form#4",
+                   "close Form"},
+                  "typedlist", "&sv v = roads\n");
+  EXPECT_NE(control(read("d1.txt"), 5).find("\"Invalid coverage\""), std::string::npos) << read("d1.txt") << r.output;
+  EXPECT_NE(control(read("d2.txt"), 3).find("\"banana\""), std::string::npos) << read("d2.txt");
+  // V keeps the coverage it named, as its full name.
+  EXPECT_NE(r.output.find("V                                 " + path("roads") + "\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("W                                 banana"), std::string::npos) << r.output;
+  EXPECT_FALSE(has(r, "nosuchcover\n")) << r.output;
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gvfeat/tabletest.h"
 #include "tests/dxf/dxfrun.h"
 
 namespace {
@@ -71,7 +72,7 @@ TEST_F(DxfFormVars, VariablesInAListSpecification) {
   // 1 "Cover", 2 its input, then a label and an ITEM input per specification: 4, 6, 8, 10.
   const std::string body =
       "Cover %c\nItem %i\nOdd %o\nGap %g\nLone %l\n %b\n%c INPUT cover 20 CHARACTER\n"
-      "%i INPUT it 20 ITEM %COVER% POLY\n%o INPUT ot 20 ITEM %NOSUCH% POLY\n%g INPUT gt 20 ITEM %MY VAR% POLY\n"
+      "%i INPUT it 20 ITEM %COVER% -POLYGON\n%o INPUT ot 20 ITEM %NOSUCH% POLY\n%g INPUT gt 20 ITEM %MY VAR% POLY\n"
       "%l INPUT lt 20 ITEM %COVER POLY\n%b BUTTON Go &type it=[value it]\n";
   struct Case {
     int field;
@@ -99,11 +100,13 @@ TEST_F(DxfFormVars, VariablesInAListSpecification) {
     EXPECT_TRUE(state(dump, c.focus, "focus")) << dump;
     EXPECT_EQ(textOf(dump, c.field), "") << "the refused text is taken back\n" << dump;
   }
-  // With the cover filled in, the item is taken.
+  // With the cover filled in, the item is checked against the coverage's polygon items and
+  // taken as its stored name.
+  coverageWith(path("roads"), {3});
   Outcome r = form(body, {"text Form#2 \"roads\"", "key Form#2 RETURN", "text Form#4 \"area\"", "key Form#4 RETURN",
                           "click left Form#11", "close Form"},
                    "specfilled");
-  EXPECT_TRUE(has(r, "\nit=area\n")) << r.output;
+  EXPECT_TRUE(has(r, "\nit=AREA\n")) << r.output;
 }
 
 // A pressed SETBUTTON writes its value into its variable; typing into an INPUT of that variable

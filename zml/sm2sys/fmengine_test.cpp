@@ -3,8 +3,10 @@
 // written are checked.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "graphics/win32/widgets/fmentry.h"
@@ -12,9 +14,12 @@
 #include "graphics/win32/widgets/widgets_testing.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "gavlib/wrksys/wrksys.h"
+#include "platform/gvfeat/tabletest.h"
 #include "platform/win32/winhost.h"
 #include "tests/support/gavtest.h"
 #include "zml/fmmenu/fmrecord.h"
+#include "zml/funsys/choices.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/sm2sys/fmengine.h"
 #include "zml/sm2sys/fmintern.h"
@@ -450,6 +455,119 @@ TEST_F(FormEngine, VariablesReleaseSetButtonsBeforeTheirFirstField) {
   EXPECT_EQ(f.FILLED[4], 1);
   EXPECT_EQ(fme::value(3), "given");
   EXPECT_EQ(fme::value(5), "given");
+}
+}  // namespace
+
+namespace {
+// List-typed INPUT fields over a small workspace: a coverage with arcs, a TIN folder, a folder
+// of files and a choice list. Each typed value is checked by its list's validator and may be
+// rewritten to the whole name it stands for.
+TEST_F(FormEngine, ListTypedValuesAreCheckedByTheirSource) {
+  namespace fs = std::filesystem;
+  const std::string ws = dir_.file("ws");
+  int32_t st = 0;
+  WRKCRE(Field::of(ws), st);
+  ASSERT_EQ(st, 0);
+  coverageWith(ws + "/roads", {2});
+  fs::create_directories(dir_.file("tins/valley"));
+  std::ofstream(dir_.file("tins/valley/tinhdr.adf")) << "";
+  fs::create_directories(dir_.file("files"));
+  std::ofstream(dir_.file("files/one.txt")) << "1\n";
+  open("Lists %h %p %q %c %b %t %f %s %i %e %n %d %r\n"
+       "%h INPUT h 20 CHOICE apple apricot banana\n"
+       "%p INPUT p 20 CHOICE -FILE " + dir_.file("nosuch.txt") + "\n"
+       "%q INPUT q 40 COVERAGE " + ws + " -line\n"
+       "%c INPUT c 40 CHARACTER\n"
+       "%b INPUT b 40 COVERAGE " + ws + " -bogus\n"
+       "%t INPUT t 40 TIN " + dir_.file("tins") + "\n"
+       "%f INPUT f 40 FILE '" + dir_.file("files") + "/*'\n"
+       "%s INPUT s 8 SYMBOL -line -range 1-10\n"
+       "%i INPUT i 20 ITEM " + ws + "/roads -line\n"
+       "%e INPUT e 20 ITEM %C% -line\n"
+       "%n INPUT n 20 DATABASE -database\n"
+       "%d INPUT d 20 COVERAGE %nosuchvariable%\n"
+       "%r INPUT r 20 CHOICE -PAIRS Apple a Pear p -VAR code\n");
+  struct Case {
+    const char* field;
+    std::string value;
+    int32_t status;
+    std::string rewritten;
+    int32_t selected;  // -7: left alone
+  };
+  const Case cases[] = {
+      // A unique prefix becomes its whole choice and gives its position; "ap" is ambiguous.
+      {"H", "ban", 0, "banana", 3},
+      {"H", "apple", 0, "apple", 1},
+      {"H", "ap", -1, "ap", -1},
+      {"H", "kiwi", -1, "kiwi", 0},
+      {"H", " ", -1, " ", -1},  // an empty value matches every choice
+      {"P", "x", -2, "x", -7},  // the choice list cannot be built
+      {"Q", "roads", 0, ws + "/roads", -7},
+      {"Q", "nosuch", -1, "nosuch", -7},
+      {"Q", " ", 0, " ", -7},  // an empty value is taken as it stands
+      {"B", "roads", -2, "roads", -7},
+      {"T", "valley", 0, dir_.file("tins/VALLEY"), -7},
+      {"T", "hill", -1, "hill", -7},
+      {"F", "one.txt", 0, dir_.file("files/one.txt"), -7},
+      {"F", "two.txt", -1, "two.txt", -7},
+      {"S", "4", 0, "4", -7},
+      {"S", "11", -1, "11", -7},
+      {"I", "area", 0, "AREA", -7},
+      {"I", "height", -1, "height", -7},
+      {"E", "area", field("C"), "area", -7},  // fill in the coverage field first
+      {"N", "anything", 0, "anything", -7},
+      {"D", "roads", -2, "roads", -7},  // the specification cannot be substituted
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.field) + " " + c.value);
+    std::string v = c.value;
+    int32_t selected = -7;
+    EXPECT_EQ(FLDVLD(field(c.field), v, selected), c.status);
+    EXPECT_EQ(v, c.rewritten);
+    EXPECT_EQ(selected, c.selected);
+  }
+  // A paired list keeps its selection on the accepted choice, and where it was over a refusal.
+  for (const auto& [typed, status, position, pair] :
+       {std::tuple{"pe", 0, 2, "p"}, std::tuple{"x", -1, 2, "p"}, std::tuple{"App", 0, 1, "a"}}) {
+    SCOPED_TRACE(typed);
+    std::string v = typed;
+    int32_t selected = 0, now = 0;
+    EXPECT_EQ(FLDVLD(field("R"), v, selected), status);
+    CHCGSL(now, fme::dialog(), field("R"));
+    EXPECT_EQ(now, position);
+    Chars<16> value;
+    GETVALSEL(fme::dialog(), field("R"), value.span(), 16);
+    EXPECT_EQ(value.str(), pair);
+  }
+  // With the coverage field filled, the ITEM list naming it checks against its items.
+  fme::setValue(field("C"), ws + "/roads");
+  std::string v = "area";
+  int32_t selected = 0;
+  EXPECT_EQ(FLDVLD(field("E"), v, selected), 0);
+  EXPECT_EQ(v, "AREA");
+}
+
+// The error text of a list-typed INPUT without an ERROR or HELP text names what its list holds.
+TEST_F(FormEngine, ListFieldsHelpNamesTheKindOfTheirList) {
+  int32_t id = open("Lists %a %b %c %d %e %f %g %h %i %j %k %l\n"
+                    "%a INPUT a 20 COVERAGE * -point\n%b INPUT b 20 FILE * -directory\n"
+                    "%c INPUT c 20 FILE * -tablo\n%d INPUT d 20 LIBRARY -layer roads\n"
+                    "%e INPUT e 20 COVERAGE * -network\n%f INPUT f 20 FILE * -directory x y z\n"
+                    "%g INPUT g 20 LIBRARY -tile roads\n%h INPUT h 20 DATABASE -library landdb\n"
+                    "%i INPUT i 20 COVERAGE *\n%j INPUT j 20 TIN *\n%k INPUT k 20 LIBRARY -layer roads -polygon\n"
+                    "%l INPUT l 20 DATABASE -bogus\n");
+  ASSERT_GT(id, 0);
+  const std::pair<const char*, const char*> cases[] = {
+      {"A", "Invalid point coverage"}, {"B", "Invalid directory"},     {"C", "Invalid tablo file"},
+      {"D", "Invalid layer"},          {"E", "Invalid network coverage"}, {"F", "Invalid file name"},
+      {"G", "Invalid tile"},           {"H", "Invalid library"},       {"I", "Invalid coverage"},
+      {"J", "Invalid tin name"},       {"K", "Invalid polygon layer"}, {"L", "Invalid database object"},
+  };
+  for (const auto& [name, text] : cases) {
+    SCOPED_TRACE(name);
+    FL2HLP(1, field(name));
+    EXPECT_EQ(message(id), text);
+  }
 }
 }  // namespace
 

@@ -224,13 +224,18 @@ int32_t FLDVLD(const int32_t& field, std::string& v, int32_t& selected) {
       // Only the layer specification is checked: one word.
       if (words(spec).size() != 1) return -1;
       break;
-    default: break;  // the other list sources accept the value as it stands
+    default:
+      if (t < 0) {
+        int32_t checked = fmListCheck(field, t, spec, v, selected);
+        if (checked != 0) return checked;
+        v = trimmed(v);
+      }
+      break;
   }
   if (status != 0) return status;
   if ((t == kTyInteger || t == kTyReal) && k != kFldChoice && opt(field, 11) &&
       !(f.FLDLOW[i] <= number && number <= f.FLDHIH[i]))
     return -3;
-  (void)selected;
   return 0;
 }
 
@@ -282,7 +287,13 @@ void FL2HLP(const int32_t& mode, const int32_t& field) {
                                        "Invalid choice", " ", "Integer field", "Real number field", "Date field",
                                        "Character string field", "YES, NO, OKAY or QUIT", "XY field"};
   int32_t t = type2(field);
+  if (t == -6 || t == -7 || t == -12 || t == -4) {
+    std::string spec, kindText;
+    if (FLDSUB(field, text(f.LSTSPC[i]), spec) == 0 && fmListHelp(t, spec, kindText)) return FL2MSG(kindText);
+  }
   if (t == -88) t = -8;
+  if (t == -12) return FL2MSG("Invalid database object");
+  if (t <= -13 && t >= -15) return FL2MSG("Invalid layer");
   FL2MSG(t >= -11 && t <= 6 ? byType[t + 11] : " ");
 }
 

@@ -30,3 +30,11 @@ std::string shown(int32_t field, std::string_view v);
 void trace(int32_t level, const char* templ);
 void trace(int32_t level, const char* templ, std::string_view a);
 }  // namespace fme
+
+// List-typed INPUT fields (fmlistcheck.cpp): the value checked against the field's list source
+// given its substituted specification: 0 valid (the value as the validator rewrote it), -1
+// invalid, -2 the specification could not be read; a CHOICE check sets the selected position.
+int32_t fmListCheck(int32_t field, int32_t type, const std::string& spec, std::string& v, int32_t& selected);
+// The "Invalid " + kind text of a FILE, LIBRARY, DATABASE or COVERAGE list from its reader's
+// codes; false when the type has none or the specification cannot be read.
+bool fmListHelp(int32_t type, const std::string& spec, std::string& text);
