@@ -144,22 +144,13 @@ void fmChoiceList(const std::string& options, int32_t length, int32_t& count, in
   int32_t st = 0;
   CHRTKN(Field::of(line), std::max<int32_t>(1, (static_cast<int32_t>(n) + 1) / 2), tokens, st);
   if (st != 0) return void(status = st);
-  // The words as NUL-terminated texts of one temporary list, released whatever the outcome.
-  TempStringList temp;
+  // The words as NUL-terminated texts: the tokens outlive the call.
   std::vector<const char*> argv;
   argv.reserve(tokens.size());
-  for (const LineToken& t : tokens) {
-    const char* p = strlistDup(temp, t.text.c_str());
-    if (!p) {
-      strlistFree(temp);
-      return void(status = -1);
-    }
-    argv.push_back(p);
-  }
+  for (const LineToken& t : tokens) argv.push_back(t.text.c_str());
   std::array<char, 1025> promptText{};
   status = getchoiceC(static_cast<int>(argv.size()), argv.data(), &count, &longest, placement.data(), &flags,
                       promptText.data(), static_cast<int32_t>(promptText.size()), key1, key2);
-  strlistFree(temp);
   if (status != 0) return;
   prompt = promptText.data();
   Chars<129> var;
