@@ -29,10 +29,6 @@ std::string trimmed(std::string_view s) {
   return std::string(s);
 }
 bool blank(std::string_view s) { return s.find_first_not_of(' ') == std::string_view::npos; }
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 std::string text(int32_t handle) { return handle > 0 ? strtext(handle) : std::string(); }
 void store(int32_t& handle, std::string_view value) {
   if (handle <= 0) strnew(handle);

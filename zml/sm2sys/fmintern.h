@@ -5,10 +5,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/gvbase/strcase.h"
+
 namespace fme {
 std::string trimmed(std::string_view s);
 bool blank(std::string_view s);
-std::string upper(std::string s);
+using gvtext::upper;
 std::string text(int32_t handle);
 void store(int32_t& handle, std::string_view value);
 std::string value(int32_t field);

@@ -9,6 +9,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/showlist.h"
+#include "platform/gvbase/strcase.h"
 #include "zml/fmmenu/fmrecord.h"
 #include "zml/funsys/choices.h"
 #include "zml/funsys/funsys.h"
@@ -218,10 +219,6 @@ void recordList(int32_t field, const std::string& line, int32_t date) {
   f.LSTDAT[k] = date;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
 }  // namespace
 
 bool FL2QCH(const int32_t& field) {
@@ -469,7 +466,7 @@ std::string FL2DVL(const int32_t& field, std::string_view value) {
   const std::string v = trimmed(value);
   if (noExtension) ENAME(out.span(), Field::of(v));
   else EFILE(out.span(), Field::of(v));
-  return lower(out.str());
+  return gvtext::lower(out.str());
 }
 
 void FL2PSC(const int32_t& position, const int32_t& field, std::string_view value, int32_t& status) {
