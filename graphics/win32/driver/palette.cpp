@@ -24,6 +24,13 @@ struct DriverPalette {
 };
 DriverPalette P;
 
+// The colour-table slot nearest the colour, a newly allocated one when none matches; -1 when none.
+int32_t nearestOrNewSlot(int32_t r, int32_t g, int32_t b) {
+  int32_t slot = -1;
+  colorMatch(r, g, b, slot);
+  return slot < 0 ? colorAllocate(r, g, b) : slot;
+}
+
 void report(const char* api, int line) { xlApiError(kSource, static_cast<int16_t>(line), api, GetLastError()); }
 
 LOGPALETTE* logical() { return reinterpret_cast<LOGPALETTE*>(P.paletteMemory.data()); }
@@ -221,9 +228,7 @@ Status16 grColourToPixel(int32_t words[3], uint32_t& value) {
     value = static_cast<uint32_t>(r + g * 256 + b * 65536);
     return 1;
   }
-  int32_t slot = -1;
-  colorMatch(r, g, b, slot);
-  if (slot < 0) slot = colorAllocate(r, g, b);
+  int32_t slot = nearestOrNewSlot(r, g, b);
   value = (static_cast<uint32_t>(slot) & 0xFFFF) + 0x01000000u;
   return 1;
 }
@@ -263,9 +268,7 @@ void allocate_9999_image_colors(int32_t count, int32_t* colours, const uint8_t* 
       colours[i] = red[i] | green[i] << 8 | blue[i] << 16;
       continue;
     }
-    float distance = 0;
-    int32_t index = colorNearest(red[i], green[i], blue[i], distance);
-    if (index < 0) index = colorAllocate(red[i], green[i], blue[i]);
+    int32_t index = nearestOrNewSlot(red[i], green[i], blue[i]);
     colours[i] = index < 0 ? -1 : index + 0x01000000;
   }
 }
