@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/gvbase/strcase.h"
+#include "zml/funsys/getfns.h"
 
 namespace fme {
 std::string trimmed(std::string_view s);
@@ -31,6 +32,34 @@ std::string checkValue(std::string v);
 std::string shown(int32_t field, std::string_view v);
 void trace(int32_t level, const char* templ);
 void trace(int32_t level, const char* templ, std::string_view a);
+// A list specification parsed by the option reader of its source.
+struct Source {
+  int32_t type = 0;
+  ItemRequest item;
+  UniqueRequest unique;
+  DataSetRequest data;
+  FileRequest file;
+  LibraryRequest library;
+  DatabaseRequest database;
+  SymbolRequest symbol;
+  LayerRequest layer;
+  std::string spec;
+  GetCommon& common() {
+    switch (type) {
+      case -2: return item;
+      case -3: return unique;
+      case -6: return file;
+      case -7: return library;
+      case -12: return database;
+      case -8: case -88: return symbol;
+      case -13: return layer;
+      default: return data;
+    }
+  }
+};
+// Parses a substituted list specification by the option reader of its type; 0 or the
+// reader's status. CHOICE lists are read by their builder, the layer lists need one word.
+int32_t fmParseList(int32_t type, const std::string& spec, Source& s);
 }  // namespace fme
 
 // List-typed INPUT fields (fmlistcheck.cpp): the value checked against the field's list source

@@ -39,45 +39,26 @@ int32_t checkChoice(int32_t field, const std::string& spec, std::string& v, int3
   return checked(st);
 }
 
-template <class Request, class Reader, class Check>
-int32_t readAndCheck(const std::string& spec, Reader read, Check check) {
-  Request r;
-  int32_t st = 0;
-  read(spec, r, st);
-  if (st != 0) return -2;
-  check(r, st);
-  return checked(st);
-}
 }  // namespace
 
 int32_t fmListCheck(int32_t field, int32_t type, const std::string& spec, std::string& v, int32_t& selected) {
-  auto dataSet = [&](auto read) {
-    return readAndCheck<DataSetRequest>(spec, read, [&](const DataSetRequest& r, int32_t& st) { FUNVCV(v, r, st); });
-  };
+  if (type == -1) return checkChoice(field, spec, v, selected);
+  if (type == -12 || type == -14 || type == -15) return 0;  // database objects and layers are taken as given
+  Source r;
+  if (fmParseList(type, spec, r) != 0) return -2;
+  int32_t st = 0;
   switch (type) {
-    case -1: return checkChoice(field, spec, v, selected);
-    case -2: return readAndCheck<ItemRequest>(spec, FLDITM, [&](const ItemRequest& r, int32_t& st) { FUNVIT(v, r, st); });
-    case -3:
-      return readAndCheck<UniqueRequest>(spec, FUNSUN, [&](const UniqueRequest& r, int32_t& st) { FUNVUN(v, r, st); });
-    case -4: return dataSet(FUNSCV);
-    case -9: return dataSet(FUNSGR);
-    case -10: return dataSet(FUNSSK);
-    case -11: return dataSet(FUNSIM);
-    case -5:
-      return readAndCheck<DataSetRequest>(
-          spec, FUNSTN, [&](const DataSetRequest& r, int32_t& st) { FUNVTN(v, directoryOf(r), st); });
-    case -6: return readAndCheck<FileRequest>(spec, FUNSFL, [&](const FileRequest& r, int32_t& st) { FUNVFL(v, r, st); });
-    case -7:
-      return readAndCheck<LibraryRequest>(spec, FUNSLB, [&](const LibraryRequest& r, int32_t& st) { FUNVLB(v, r, st); });
-    case -8: case -88:
-      return readAndCheck<SymbolRequest>(
-          spec, FUNSSY, [&](const SymbolRequest& r, int32_t& st) { FUNVSY(v, r.cls, r.range, st); });
-    case -12: return 0;  // a database object is taken as given
-    case -13:
-      return readAndCheck<LayerRequest>(
-          spec, FUNSLAYERS, [&](const LayerRequest& r, int32_t& st) { FUNVDL(r.classText, r.kindText, trimmed(v), st); });
+    case -2: FUNVIT(v, r.item, st); break;
+    case -3: FUNVUN(v, r.unique, st); break;
+    case -4: case -9: case -10: case -11: FUNVCV(v, r.data, st); break;
+    case -5: FUNVTN(v, directoryOf(r.data), st); break;
+    case -6: FUNVFL(v, r.file, st); break;
+    case -7: FUNVLB(v, r.library, st); break;
+    case -8: case -88: FUNVSY(v, r.symbol.cls, r.symbol.range, st); break;
+    case -13: FUNVDL(r.layer.classText, r.layer.kindText, trimmed(v), st); break;
     default: return 0;
   }
+  return checked(st);
 }
 
 namespace {
@@ -113,36 +94,24 @@ std::string invalid(const char* const (&names)[N], int32_t entry, int32_t fallba
 
 bool fmListHelp(int32_t type, const std::string& spec, std::string& text) {
   // The specification read by the type's reader, the text named from what it reports.
-  auto named = [&](auto read, auto request, auto name) {
-    int32_t st = 0;
-    read(spec, request, st);
-    if (st != 0) return false;
-    text = name(request);
-    return true;
-  };
+  if (type != -6 && type != -7 && type != -12 && type != -4) return false;
+  Source r;
+  if (fmParseList(type, spec, r) != 0) return false;
   switch (type) {
-    case -6:
-      return named(FUNSFL, FileRequest{},
-                   [](const FileRequest& r) { return invalid(kFileKinds, r.cls == 50 ? 4 : r.code, 1); });
-    case -7:
-      return named(FUNSLB, LibraryRequest{},
-                   [](const LibraryRequest& r) { return invalid(kLibraryKinds, layerEntry(r.code, 10, r.subcode), 15); });
-    case -12:
-      return named(FUNSDB, DatabaseRequest{}, [](const DatabaseRequest& r) {
-        return invalid(kDatabaseKinds, layerEntry(r.code, 12, r.subcode), 15);
-      });
-    case -4:
-      return named(FUNSCV, DataSetRequest{}, [](const DataSetRequest& r) {
-        int32_t entry = 1;
-        switch (r.cls) {
-          case 2: case 3: entry = 1 + r.code; break;
-          case 4: entry = 7 + r.code; break;
-          case 30: entry = 13; break;
-          case 40: entry = 13 + r.code; break;
-          default: break;
-        }
-        return invalid(kCoverageKinds, entry, 1);
-      });
-    default: return false;
+    case -6: text = invalid(kFileKinds, r.file.cls == 50 ? 4 : r.file.code, 1); break;
+    case -7: text = invalid(kLibraryKinds, layerEntry(r.library.code, 10, r.library.subcode), 15); break;
+    case -12: text = invalid(kDatabaseKinds, layerEntry(r.database.code, 12, r.database.subcode), 15); break;
+    default: {
+      int32_t entry = 1;
+      switch (r.data.cls) {
+        case 2: case 3: entry = 1 + r.data.code; break;
+        case 4: entry = 7 + r.data.code; break;
+        case 30: entry = 13; break;
+        case 40: entry = 13 + r.data.code; break;
+        default: break;
+      }
+      text = invalid(kCoverageKinds, entry, 1);
+    }
   }
+  return true;
 }

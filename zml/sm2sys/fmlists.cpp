@@ -68,59 +68,9 @@ void emptyList() {
   sortArea().width = 0;
 }
 
-// A list specification parsed by the option reader of its source.
-struct Source {
-  int32_t type = 0;
-  ItemRequest item;
-  UniqueRequest unique;
-  DataSetRequest data;
-  FileRequest file;
-  LibraryRequest library;
-  DatabaseRequest database;
-  SymbolRequest symbol;
-  LayerRequest layer;
-  std::string spec;
-  GetCommon& common() {
-    switch (type) {
-      case -2: return item;
-      case -3: return unique;
-      case -6: return file;
-      case -7: return library;
-      case -12: return database;
-      case -8: case -88: return symbol;
-      case -13: return layer;
-      default: return data;
-    }
-  }
-};
 
 bool dataSet(int32_t type) { return type == -4 || type == -5 || type == -9 || type == -10 || type == -11; }
 
-// Parses the substituted specification; 0 or the reader's status. CHOICE lists are read by
-// their builder, the layer lists need one word.
-int32_t parse(int32_t type, const std::string& spec, Source& s) {
-  s.type = type;
-  s.spec = spec;
-  int32_t st = 0;
-  switch (type) {
-    case -1: break;
-    case -2: FLDITM(spec, s.item, st); break;
-    case -3: FUNSUN(spec, s.unique, st); break;
-    case -4: FUNSCV(spec, s.data, st); break;
-    case -5: FUNSTN(spec, s.data, st); break;
-    case -9: FUNSGR(spec, s.data, st); break;
-    case -10: FUNSSK(spec, s.data, st); break;
-    case -11: FUNSIM(spec, s.data, st); break;
-    case -6: FUNSFL(spec, s.file, st); break;
-    case -7: FUNSLB(spec, s.library, st); break;
-    case -12: FUNSDB(spec, s.database, st); break;
-    case -8: case -88: FUNSSY(spec, s.symbol, st); break;
-    case -13: FUNSLAYERS(spec, s.layer, st); break;
-    case -14: case -15: FUNVLC(trimmed(spec), st); break;
-    default: break;
-  }
-  return st;
-}
 
 // The date of the source's current state: (date, status) of its dating routine; sources
 // without one are not dated.
@@ -221,6 +171,32 @@ void recordList(int32_t field, const std::string& line, int32_t date) {
 
 }  // namespace
 
+// Parses the substituted specification; 0 or the reader's status. CHOICE lists are read by
+// their builder, the layer lists need one word.
+int32_t fme::fmParseList(int32_t type, const std::string& spec, Source& s) {
+  s.type = type;
+  s.spec = spec;
+  int32_t st = 0;
+  switch (type) {
+    case -1: break;
+    case -2: FLDITM(spec, s.item, st); break;
+    case -3: FUNSUN(spec, s.unique, st); break;
+    case -4: FUNSCV(spec, s.data, st); break;
+    case -5: FUNSTN(spec, s.data, st); break;
+    case -9: FUNSGR(spec, s.data, st); break;
+    case -10: FUNSSK(spec, s.data, st); break;
+    case -11: FUNSIM(spec, s.data, st); break;
+    case -6: FUNSFL(spec, s.file, st); break;
+    case -7: FUNSLB(spec, s.library, st); break;
+    case -12: FUNSDB(spec, s.database, st); break;
+    case -8: case -88: FUNSSY(spec, s.symbol, st); break;
+    case -13: FUNSLAYERS(spec, s.layer, st); break;
+    case -14: case -15: FUNVLC(trimmed(spec), st); break;
+    default: break;
+  }
+  return st;
+}
+
 bool FL2QCH(const int32_t& field) {
   const FmMenu& f = fmmenu();
   const auto k = static_cast<std::size_t>(field);
@@ -233,7 +209,7 @@ bool FL2QCH(const int32_t& field) {
   }
   if (trimmed(sub) != trimmed(text(f.LSTLIN[k]))) return true;
   Source s;
-  if (parse(type2(field), sub, s) != 0) return false;
+  if (fmParseList(type2(field), sub, s) != 0) return false;
   // Historical views of a database have no date: their lists are always rebuilt.
   if (s.type == -12 && (s.database.code == 17 || s.database.code == 18)) return true;
   if (f.LSTDAT[k] == 0) return false;
@@ -263,7 +239,7 @@ void FL2GSL(const int32_t& field, int32_t& status) {
   emptyList();
   Source src;
   status = -1;
-  if (parse(type2(field), sub, src) != 0) {
+  if (fmParseList(type2(field), sub, src) != 0) {
     incorrectlyDefined(field);
     recordList(field, " ", 0);
     return;
@@ -384,7 +360,7 @@ void FL2POP(const int32_t& field, std::string& value, int32_t& status) {
   fmFieldAnchor(field, id, x, y);
   Source s;
   const int32_t t = type2(field);
-  if (parse(t, sub, s) != 0) return FL2MSG(lastMessage());
+  if (fmParseList(t, sub, s) != 0) return FL2MSG(lastMessage());
   GetCommon& c = s.common();
   c.flags &= kGetNone | kGetSort;
   if (c.placement[0] == 0 && c.placement[1] == 0) c.placement = {y, x, 0, 0};
