@@ -72,9 +72,6 @@ void dropBlock(Unit& u) {
 }
 bool atEnd(Unit& u) { return u.blocked ? u.atEnd : std::feof(u.fp) != 0; }
 
-const char* lineEndInWord(const char* p) { return gvLineEndInWord(p); }
-const char* lineEnd(const char* p, std::size_t n) { return gvLineEnd(p, n); }
-
 // The next record of a blocked unit: 0 read, 1 end of file, -1 error, as gvUnitRead.
 int readBlocked(Unit& u, std::string& record, std::size_t& consumed) {
   bool any = false;
@@ -93,7 +90,7 @@ int readBlocked(Unit& u, std::string& record, std::size_t& consumed) {
     any = true;
     const char* p = u.buf.data() + u.bufAt;
     std::size_t avail = u.bufLen - u.bufAt;
-    if (const char* nl = lineEnd(p, avail)) {
+    if (const char* nl = gvLineEnd(p, avail)) {
       std::size_t k = static_cast<std::size_t>(nl - p);
       record.append(p, k);
       u.bufAt += k + 1;
@@ -111,7 +108,7 @@ int readBlocked(Unit& u, std::string& record, std::size_t& consumed) {
 int readBlockedView(Unit& u, std::string_view& record, std::size_t& consumed) {
   if (u.bufAt < u.bufLen) {
     const char* p = u.buf.data() + u.bufAt;
-    if (const char* nl = lineEnd(p, u.bufLen - u.bufAt)) {
+    if (const char* nl = gvLineEnd(p, u.bufLen - u.bufAt)) {
       std::size_t k = static_cast<std::size_t>(nl - p);
       record = std::string_view(p, k);
       u.bufAt += k + 1;
@@ -229,7 +226,7 @@ int gvUnitReadView(int32_t unit, std::string_view& record) {
   if (u && p.lastUnit == unit && u->blocked && u->pos >= 0 && u->bufLen - u->bufAt >= 8 &&
       u->bufAt < u->bufLen) {
     const char* at = u->buf.data() + u->bufAt;
-    if (const char* nl = lineEndInWord(at)) {
+    if (const char* nl = gvLineEndInWord(at)) {
       std::size_t k = static_cast<std::size_t>(nl - at);
       u->bufAt += k + 1;
       remember(*u, u->pos);
