@@ -180,3 +180,25 @@ TEST(TinBattery, InvalidatingOneTriangleMarksWhatTheBoxScanMarks) {
     EXPECT_EQ(marked > 0, marks) << size;
   }
 }
+
+TEST(TinBattery, AnOuterCellsCursorIsMarkedWhenItsTriangleChanges) {
+  TempDir tmp;
+  buildTin(tmp.file("g"), tinGrid(11, 11));
+  ChannelTin tin(tmp.file("g"));
+  tin->batterySize = 4;
+  ASSERT_EQ(TIN_CreateBattery(tin.get()), 0);
+  ASSERT_EQ(TIN_SeedBattery(tin.get()), 0);
+  TinBattery* b = tin->battery;
+  const int32_t n = b->rows * b->columns;
+  // A search left of the TIN walks the left outer cell's cursor onto a hull triangle.
+  TinCursor* c = TIN_Locate(tin.get(), {-50, 5});
+  ASSERT_EQ(c, TIN_BatteryCellAt(b, n + 1));
+  const int32_t t = c->triangle;
+  ASSERT_GT(t, 0);
+  EXPECT_EQ(c->refresh, 0);
+  double box[4] = {0, 0, 1, 1};
+  tinInvalidateTriangles(tin.get(), box, t + 1 <= tin->triangleCount ? t + 1 : t - 1, box, 0);
+  EXPECT_EQ(c->refresh, 0);  // another triangle
+  tinInvalidateTriangles(tin.get(), box, t, box, 0);
+  EXPECT_EQ(c->refresh, 1);
+}
