@@ -197,7 +197,7 @@ inline int32_t tinGetTriangleGeometry(TinState* s, int32_t t, int32_t n[3], TinP
   status |= tinGetNode(s, n[0], &v[0]);
   status |= tinGetNode(s, n[1], &v[1]);
   status |= tinGetNode(s, n[2], &v[2]);
-  if (status == 0 && s->geometry) tinGeometryRead(s, t, n, v);
+  if (status == 0 && s->geometry && t <= s->geometry->capacity) tinGeometryRead(s, t, n, v);
   return status;
 }
 inline int32_t tinGetZ(TinState* s, int32_t node, float* z) {
