@@ -41,6 +41,15 @@ void fillFlipRefs(TinEdgeCursor* e) {
   e->nbrRef = e->neighbourRefs[e->nbrSlot];
   e->nbrRefNext = e->neighbourRefs[e->nbrSlotNext];
   e->nbrRefLast = e->neighbourRefs[e->nbrSlotLast];
+  // The flip queues the edges towards the wings beyond D: the one beyond B is loaded right
+  // after it, the one beyond A later. Their rows, and the first's references, are asked for
+  // now, while the flip waits for the references it rewrites.
+  if (tinGeometryActive(s)) {
+    const int32_t far = tinDecodeRef(e->nbrRefLast).triangle;
+    tinPrefetchGeometry(s, far);
+    tinPrefetch(s->triangleEdgeChannel, far);
+    tinPrefetchGeometry(s, tinDecodeRef(e->nbrRefNext).triangle);
+  }
   auto wing = [&](int32_t ref, int32_t* tri, int32_t* slot, int32_t* refs, int32_t* back) {
     TinEdge w = TIN_DecodeEdgeRef(ref);
     *tri = w.triangle;
