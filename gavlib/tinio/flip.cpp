@@ -35,6 +35,9 @@ int32_t softToHard(int32_t r) {
 // The references the flip needs besides the basic load.
 void fillFlipRefs(TinEdgeCursor* e) {
   TinState* s = e->tin;
+  // The flip writes the neighbour's node record, which the rows leave unread.
+  if (tinGeometryActive(s))
+    if (const void* r = MEM_RecordAt(s->triangleNodeChannel, e->neighbour)) __builtin_prefetch(r, 1);
   e->refNext = e->triangleRefs[e->slotNext];
   e->refLast = e->triangleRefs[e->slotLast];
   tinGetTriangleEdges(s, e->neighbour, e->neighbourRefs);
