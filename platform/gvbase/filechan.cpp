@@ -1,14 +1,16 @@
-// File-bound memory channels. Records live in one byte string per channel; the file is read
-// whole when the channel opens and replaced whole when a changed channel is kept.
+// File-bound memory channels. Records live in one byte buffer per channel (a large one in mapped
+// memory that grows in place); the file is read whole when the channel opens and replaced whole
+// when a changed channel is kept.
 #include "platform/gvbase/filechan.h"
 
 #include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <string>
+#include <utility>
 
 #include "platform/gvbase/replacefile.h"
 #include "platform/gvbase/vwords.h"
@@ -22,38 +24,103 @@ int64_t recordCount(const MemChannel* c) {
 }
 bool holds(const MemChannel* c, int32_t n) { return memHolds(c, n); }
 
-// A large channel's storage asks for transparent huge pages before it is first touched: the
-// records of a large channel are read all over, and with small pages much of that time goes
-// to address translation.
-void adviseHuge(std::string& b) {
-  constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20;
-  if (b.capacity() < 4 * kHuge) return;
-  auto start = reinterpret_cast<std::uintptr_t>(b.data());
-  std::uintptr_t first = (start + kHuge - 1) & ~(kHuge - 1);
-  std::uintptr_t end = (start + b.capacity()) & ~(kHuge - 1);
-  if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-}
-
 int32_t grow(MemChannel* c, int64_t records) {
   int64_t bytes = records * c->size;
   if (bytes > kMaxBytes) return -2;
-  try {
-    auto want = static_cast<std::size_t>(bytes);
-    if (want > c->bytes.capacity()) {
-      // Twice the room, as the string would take, in new storage advised before the copy.
-      std::string room;
-      room.reserve(std::max(want, 2 * c->bytes.capacity()));
-      adviseHuge(room);
-      room.assign(c->bytes);
-      c->bytes.swap(room);
-    }
-    c->bytes.resize(want, '\0');
-  } catch (const std::bad_alloc&) {
-    return -2;
-  }
-  return 0;
+  return c->bytes.resize(static_cast<std::size_t>(bytes)) ? 0 : -2;
 }
+
+// Storage of this many bytes or more is mapped, in whole huge pages, and asks for transparent
+// huge pages: the records of a large channel are read all over, and with small pages much of
+// that time goes to address translation. A length in whole huge pages keeps the mapping on a
+// huge-page boundary through every remapping.
+constexpr std::size_t kHuge = std::size_t{2} << 20;
+constexpr std::size_t kMapFrom = 4 * kHuge;
+bool mapped(std::size_t capacity) { return capacity >= kMapFrom; }
 }  // namespace
+
+ChannelBytes::ChannelBytes(const ChannelBytes& other) {
+  if (other.empty()) return;
+  if (!reserve(other.size_)) throw std::bad_alloc();
+  std::memcpy(data_, other.data_, other.size_);
+  size_ = touched_ = other.size_;
+}
+
+ChannelBytes& ChannelBytes::operator=(const ChannelBytes& other) {
+  if (this != &other) *this = ChannelBytes(other);
+  return *this;
+}
+
+ChannelBytes::ChannelBytes(ChannelBytes&& other) noexcept { *this = std::move(other); }
+
+ChannelBytes& ChannelBytes::operator=(ChannelBytes&& other) noexcept {
+  if (this == &other) return *this;
+  release();
+  data_ = std::exchange(other.data_, none_);
+  size_ = std::exchange(other.size_, 0);
+  capacity_ = std::exchange(other.capacity_, 0);
+  touched_ = std::exchange(other.touched_, 0);
+  return *this;
+}
+
+ChannelBytes::~ChannelBytes() { release(); }
+
+void ChannelBytes::release() {
+  if (capacity_ == 0) return;
+  if (mapped(capacity_))
+    munmap(data_, capacity_);
+  else
+    std::free(data_);
+  data_ = none_;
+  size_ = capacity_ = touched_ = 0;
+}
+
+// Room for want bytes, twice the room as a string would take (but no more than a channel may
+// hold). Small storage moves to new zeroed storage; mapped storage is remapped, its new pages
+// zero, so that nothing past the size is copied or cleared.
+bool ChannelBytes::reserve(std::size_t want) {
+  std::size_t room = std::max(want, std::min(2 * capacity_, static_cast<std::size_t>(kMaxBytes)));
+  if (mapped(room)) room = (room + kHuge - 1) / kHuge * kHuge;
+  if (mapped(room) && mapped(capacity_)) {
+    void* p = mremap(data_, capacity_, room, MREMAP_MAYMOVE);
+    if (p == MAP_FAILED) return false;
+    madvise(p, room, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(p);
+    capacity_ = room;
+    return true;
+  }
+  void* p = nullptr;
+  if (mapped(room)) {
+    p = mmap(nullptr, room, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return false;
+    madvise(p, room, MADV_HUGEPAGE);
+  } else if (!(p = std::calloc(room, 1))) {
+    return false;
+  }
+  std::memcpy(p, data_, size_);
+  const std::size_t size = size_;
+  release();
+  data_ = static_cast<char*>(p);
+  size_ = touched_ = size;
+  capacity_ = room;
+  return true;
+}
+
+bool ChannelBytes::resize(std::size_t n) {
+  if (n > capacity_ && !reserve(n)) return false;
+  if (n > size_) {
+    // Only bytes written before a shrink need clearing; the rest are still as they came.
+    const std::size_t written = std::min(n, touched_);
+    if (written > size_) std::memset(data_ + size_, 0, written - size_);
+    touched_ = std::max(touched_, n);
+  }
+  size_ = n;
+  return true;
+}
+
+bool operator==(const ChannelBytes& a, const ChannelBytes& b) {
+  return a.size_ == b.size_ && std::memcmp(a.data_, b.data_, a.size_) == 0;
+}
 
 MemChannel* MEM_OpenChannel(const char* name, int32_t mode, int32_t recordSize) {
   if (recordSize <= 0 || mode < 0 || mode > 4) return nullptr;
@@ -70,7 +137,8 @@ MemChannel* MEM_OpenChannel(const char* name, int32_t mode, int32_t recordSize) 
     delete c;
     return nullptr;
   }
-  if (load && (gvReadWholeFile(c->name, c->bytes) != 0 || c->bytes.size() % recordSize != 0)) {
+  auto room = [c](std::size_t n) { return c->bytes.resize(n) ? c->bytes.data() : nullptr; };
+  if (load && (gvReadWholeFile(c->name, room) != 0 || c->bytes.size() % recordSize != 0)) {
     delete c;
     return nullptr;
   }
@@ -186,8 +254,8 @@ MemChannel* MEM_OpenVrecord(int32_t unit, int32_t firstWord, int32_t mode, int32
   c->existed = true;
   int32_t n = std::max(0, words - (firstWord - 1));
   n -= n % (recordSize / 4);  // whole records only
-  c->bytes.resize(static_cast<std::size_t>(n) * 4);
-  if (n > 0 && VreadrC(unit, firstWord, reinterpret_cast<int32_t*>(c->bytes.data()), n) != n) {
+  if (!c->bytes.resize(static_cast<std::size_t>(n) * 4) ||
+      (n > 0 && VreadrC(unit, firstWord, reinterpret_cast<int32_t*>(c->bytes.data()), n) != n)) {
     delete c;
     return nullptr;
   }
@@ -197,8 +265,7 @@ MemChannel* MEM_OpenVrecord(int32_t unit, int32_t firstWord, int32_t mode, int32
 int32_t MEM_SaveVrecord(MemChannel* c, int32_t unit, int32_t firstWord) {
   if (!c || firstWord < 1) return -1;
   int32_t n = static_cast<int32_t>(c->bytes.size() / 4);
-  std::string copy = c->bytes;  // word-aligned buffer for the write
-  int32_t s = VwritrC(unit, firstWord, reinterpret_cast<const int32_t*>(copy.data()), n);
+  int32_t s = VwritrC(unit, firstWord, reinterpret_cast<const int32_t*>(c->bytes.data()), n);
   if (s < 0) return s;
   if (VtruncC(unit, firstWord - 1 + n) != 0) return -1;
   if (c->unit == unit) c->dirty = false;

@@ -6,6 +6,42 @@
 #include <cstdint>
 #include <string>
 
+// A channel's record bytes. Small storage is on the heap; large storage is anonymous mapped
+// memory that grows by remapping (the page tables move, never the bytes) and comes from the
+// kernel zeroed, so that a large channel growing record by record neither copies nor clears
+// its storage and touches each page once. Bytes beyond the size read as zero on a later growth.
+class ChannelBytes {
+ public:
+  ChannelBytes() = default;
+  ChannelBytes(const ChannelBytes& other);
+  ChannelBytes& operator=(const ChannelBytes& other);
+  ChannelBytes(ChannelBytes&& other) noexcept;
+  ChannelBytes& operator=(ChannelBytes&& other) noexcept;
+  ~ChannelBytes();
+
+  std::size_t size() const { return size_; }
+  std::size_t capacity() const { return capacity_; }
+  bool empty() const { return size_ == 0; }
+  // Never null; at least 16-byte aligned, so that words can be read and written in place.
+  char* data() { return data_; }
+  const char* data() const { return data_; }
+  // Sets the size, new bytes zero: false, nothing changed, when memory is exhausted.
+  bool resize(std::size_t n);
+
+  friend bool operator==(const ChannelBytes& a, const ChannelBytes& b);
+
+ private:
+  bool reserve(std::size_t want);
+  void release();
+
+  alignas(16) inline static char none_[16] = {};  // the storage of an empty channel
+  char* data_ = none_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
+  // Bytes from here to the capacity have never been written since the storage came zeroed.
+  std::size_t touched_ = 0;
+};
+
 // Defined here so that the record lookups below compile inline in the hot loops of readers.
 struct MemChannel {
   std::string name;
@@ -19,7 +55,7 @@ struct MemChannel {
   // Raised by every store, extension and size change, so that a reader caching decoded
   // records can tell that nothing changed since it read them.
   uint64_t changes = 0;
-  std::string bytes;
+  ChannelBytes bytes;
 };
 
 // Whether record n (>= 1) exists, without a division.

@@ -2,11 +2,17 @@
 #include "platform/gvbase/filechan.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <vector>
 
 #include "platform/gvbase/bigendian.h"
 #include "platform/gvbase/cfiles.h"
@@ -267,4 +273,136 @@ TEST(FileChannel, EveryStoreRaisesTheChangeCount) {
   EXPECT_EQ(MEM_ReSizeChannel(c, 4), 0);  // the same size
   EXPECT_FALSE(raised());
   EXPECT_EQ(MEM_CloseChannel(c, 2), 0);
+}
+
+namespace {
+bool allZero(const void* p, std::size_t n) {
+  const auto* b = static_cast<const unsigned char*>(p);
+  return std::all_of(b, b + n, [](unsigned char v) { return v == 0; });
+}
+}  // namespace
+
+TEST(ChannelStorage, GrowsShrinksAndRegrowsWithZeroBytes) {
+  // Sizes in small storage, across the move into mapped storage and across several remappings.
+  const std::size_t kMiB = std::size_t{1} << 20;
+  for (std::size_t big : {std::size_t{100}, 3 * kMiB, 40 * kMiB}) {
+    ChannelBytes b;
+    ASSERT_TRUE(b.resize(big)) << big;
+    EXPECT_TRUE(allZero(b.data(), big)) << big;
+    std::memset(b.data(), 0xAB, big);
+    ASSERT_TRUE(b.resize(big / 3));  // the bytes beyond were written: regrowth clears them
+    ASSERT_TRUE(b.resize(big + 7));
+    EXPECT_EQ(static_cast<unsigned char>(b.data()[big / 3 - 1]), 0xAB) << big;
+    EXPECT_TRUE(allZero(b.data() + big / 3, big + 7 - big / 3)) << big;
+    EXPECT_GE(b.capacity(), big + 7);
+    ChannelBytes copy = b;  // copies compare by their bytes
+    EXPECT_TRUE(copy == b);
+    copy.data()[0] = 1;
+    EXPECT_FALSE(copy == b);
+    ASSERT_TRUE(b.resize(0));
+    ASSERT_TRUE(b.resize(big));
+    EXPECT_TRUE(allZero(b.data(), big)) << big;
+    ChannelBytes moved = std::move(copy);
+    EXPECT_EQ(moved.size(), big + 7);
+    EXPECT_EQ(moved.data()[0], 1);
+  }
+  ChannelBytes none;
+  EXPECT_NE(none.data(), nullptr);  // an empty buffer can still be handed to a write of 0 bytes
+  EXPECT_TRUE(none == ChannelBytes());
+}
+
+TEST(FileChannel, GrownRecordByRecordKeepsRecordsAndNewOnesZero) {
+  TempDir tmp;
+  std::string f = tmp.file("grown.dat");
+  MemChannel* c = MEM_OpenChannel(f.c_str(), 1, 24);
+  ASSERT_TRUE(c);
+  auto fill = [](void* r, int32_t n) {
+    for (int32_t k = 0; k < 6; ++k) static_cast<int32_t*>(r)[k] = n * 6 + k + 1;
+  };
+  auto holds = [c](int32_t n) {
+    const auto* r = static_cast<const int32_t*>(MEM_RecordAt(c, n));
+    for (int32_t k = 0; r && k < 6; ++k)
+      if (r[k] != n * 6 + k + 1) return false;
+    return r != nullptr;
+  };
+  // About 48 MB: the storage moves from the heap to mapped memory and remaps several times.
+  const int32_t kMany = 2000000;
+  uint64_t changes = c->changes;
+  for (int32_t n = 1; n <= kMany; ++n) {
+    void* r = MEM_RecordForWrite(c, n);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(allZero(r, 24)) << n;
+    fill(r, n);
+  }
+  EXPECT_EQ(c->changes, changes + kMany);
+  for (int32_t n : {1, 2, 174762, 349525, 699050, 1398101, kMany}) EXPECT_TRUE(holds(n)) << n;
+  // A shrink and a regrowth past the old end: the records cut off come back as zeros.
+  EXPECT_EQ(MEM_ReSizeChannel(c, 1000), 0);
+  EXPECT_EQ(MEM_ChannelCount(c), 1000);
+  int32_t last[6] = {9, 9, 9, 9, 9, 9};
+  EXPECT_EQ(MEM_Put(c, kMany + 1000, last, 0), 0);
+  EXPECT_EQ(MEM_ChannelCount(c), kMany + 1000);
+  EXPECT_TRUE(holds(1000));
+  for (int32_t n : {1001, 1002, 999999, kMany, kMany + 999})
+    EXPECT_TRUE(allZero(MEM_RecordAt(c, n), 24)) << n;
+  EXPECT_EQ(MEM_ReSizeChannel(c, 0), 0);
+  EXPECT_EQ(MEM_ReSizeChannel(c, 5), 0);
+  EXPECT_TRUE(allZero(MEM_RecordAt(c, 5), 24));
+  EXPECT_EQ(MEM_ReSizeChannel(c, 3), 0);
+  EXPECT_EQ(MEM_CloseChannel(c, 3), 0);
+  EXPECT_EQ(fileBytes(f), std::string(72, '\0'));
+  // A large file loads into the channel whole and saves back unchanged.
+  std::string big(30 << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>(i % 251 + 1);
+  writeBytes(f, big);
+  c = MEM_OpenChannel(f.c_str(), 3, 4);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(MEM_ChannelBytes(c), static_cast<int64_t>(big.size()));
+  int32_t one = 1;
+  EXPECT_EQ(MEM_Put(c, MEM_ChannelCount(c) + 1, &one, 0), 0);
+  EXPECT_EQ(MEM_CloseChannel(c, 3), 0);
+  EXPECT_EQ(fileBytes(f), big + std::string("\1\0\0\0", 4));
+}
+
+TEST(FileChannel, RefusesBeyondTheLimitAndOnExhaustedMemory) {
+  // At the limit the room is only mapped, never touched: no growth clears or copies it.
+  MemChannel* c = MEM_OpenChannel("", 0, 1 << 20);
+  ASSERT_TRUE(c);
+  EXPECT_EQ(MEM_ReSizeChannel(c, 2048), 0);  // exactly 2^31 bytes
+  EXPECT_EQ(MEM_ChannelBytes(c), int64_t{1} << 31);
+  EXPECT_TRUE(allZero(MEM_RecordAt(c, 2048), 1 << 20));
+  uint64_t changes = c->changes;
+  EXPECT_EQ(MEM_ReSizeChannel(c, 2049), -2);
+  EXPECT_EQ(c->changes, changes + 1);
+  std::vector<char> big(1 << 20, 'x');
+  EXPECT_EQ(MEM_Put(c, 2049, big.data(), 0), -2);
+  EXPECT_EQ(MEM_RecordForWrite(c, 2049), nullptr);
+  EXPECT_EQ(MEM_ChannelCount(c), 2048);
+  MEM_CloseChannel(c, 2);
+  // With the address space used up, growth fails with -2 and the records stay as they were,
+  // both for storage that would move into mapped memory and for mapped storage remapping.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    MemChannel* small = MEM_OpenChannel("", 0, 4);
+    MemChannel* large = MEM_OpenChannel("", 0, 4);
+    int32_t v = 7;
+    bool ok = small && large && MEM_Put(small, 1000, &v, 0) == 0 && MEM_Put(large, 4000000, &v, 0) == 0;
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+      ok = ok && std::fscanf(f, "%ld", &pages) == 1;
+      std::fclose(f);
+    }
+    rlimit lim{};
+    lim.rlim_cur = lim.rlim_max = static_cast<rlim_t>(pages) * 4096 + (std::size_t{16} << 20);
+    ok = ok && setrlimit(RLIMIT_AS, &lim) == 0;
+    ok = ok && MEM_Put(small, 100000000, &v, 0) == -2 && MEM_ChannelCount(small) == 1000;
+    ok = ok && MEM_ReSizeChannel(large, 400000000) == -2 && MEM_ChannelCount(large) == 4000000;
+    ok = ok && MEM_RecordForWrite(large, 300000000) == nullptr;
+    ok = ok && rec(small, 1000) == 7 && rec(large, 4000000) == 7 && rec(large, 3999999) == 0;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }

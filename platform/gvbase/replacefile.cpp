@@ -33,8 +33,7 @@ int gvReplaceFile(const std::string& path, const void* bytes, std::size_t size) 
   return 0;
 }
 
-int gvReadWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
+int gvReadWholeFile(const std::string& path, const std::function<char*(std::size_t)>& room) {
   int fd = ::open(path.c_str(), O_RDONLY);
   if (fd < 0) return -1;
   struct stat st;
@@ -42,15 +41,26 @@ int gvReadWholeFile(const std::string& path, std::string& bytes) {
     ::close(fd);
     return -1;
   }
-  bytes.resize(static_cast<std::size_t>(st.st_size));
+  const auto size = static_cast<std::size_t>(st.st_size);
+  char* to = room(size);
+  if (!to) {
+    ::close(fd);
+    return -1;
+  }
   std::size_t got = 0;
-  while (got < bytes.size()) {
-    ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+  while (got < size) {
+    ssize_t n = ::read(fd, to + got, size - got);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     got += static_cast<std::size_t>(n);
   }
   ::close(fd);
-  if (got != bytes.size()) return bytes.clear(), -1;
+  return got == size ? 0 : -1;
+}
+
+int gvReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  auto room = [&bytes](std::size_t n) { return bytes.resize(n), bytes.data(); };
+  if (gvReadWholeFile(path, room) != 0) return bytes.clear(), -1;
   return 0;
 }
