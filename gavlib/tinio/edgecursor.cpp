@@ -61,12 +61,10 @@ int32_t load(TinEdgeCursor* e, bool full) {
   }
   TinEdge n = TIN_DecodeEdgeRef(e->ref);
   e->neighbour = n.triangle;
-  // A flip of the edge next reads the references of the neighbour and of the wing beyond C,
-  // and writes the neighbour's node record, which the rows leave unread.
+  // A flip of the edge next reads the references of the neighbour and of the wing beyond C.
   if (tinGeometryActive(s) && n.triangle != 0) {
     tinPrefetch(s->triangleEdgeChannel, n.triangle);
     tinPrefetch(s->triangleEdgeChannel, tinDecodeRef(e->triangleRefs[e->slotNext]).triangle);
-    if (const void* r = MEM_RecordAt(s->triangleNodeChannel, n.triangle)) __builtin_prefetch(r, 1);
   }
   if (n.triangle == 0) {
     e->wingTriangle2 = 0;

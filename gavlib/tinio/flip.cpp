@@ -35,12 +35,24 @@ int32_t softToHard(int32_t r) {
 // The references the flip needs besides the basic load.
 void fillFlipRefs(TinEdgeCursor* e) {
   TinState* s = e->tin;
+  // The flip writes the neighbour's node record, which the rows leave unread.
+  if (tinGeometryActive(s))
+    if (const void* r = MEM_RecordAt(s->triangleNodeChannel, e->neighbour)) __builtin_prefetch(r, 1);
   e->refNext = e->triangleRefs[e->slotNext];
   e->refLast = e->triangleRefs[e->slotLast];
   tinGetTriangleEdges(s, e->neighbour, e->neighbourRefs);
   e->nbrRef = e->neighbourRefs[e->nbrSlot];
   e->nbrRefNext = e->neighbourRefs[e->nbrSlotNext];
   e->nbrRefLast = e->neighbourRefs[e->nbrSlotLast];
+  // The flip queues the edges towards the wings beyond D: the one beyond B is loaded right
+  // after it, the one beyond A later. Their rows, and the first's references, are asked for
+  // now, while the flip waits for the references it rewrites.
+  if (tinGeometryActive(s)) {
+    const int32_t far = tinDecodeRef(e->nbrRefLast).triangle;
+    tinPrefetchGeometry(s, far);
+    tinPrefetch(s->triangleEdgeChannel, far);
+    tinPrefetchGeometry(s, tinDecodeRef(e->nbrRefNext).triangle);
+  }
   auto wing = [&](int32_t ref, int32_t* tri, int32_t* slot, int32_t* refs, int32_t* back) {
     TinEdge w = TIN_DecodeEdgeRef(ref);
     *tri = w.triangle;

@@ -186,6 +186,16 @@ void insideTriangle(Insertion& in) {
   widen(box, {c->vertex3.x, c->vertex3.y, 0});
   int32_t r[3];
   in.status |= tinGetTriangleEdges(s, T, r);
+  // The three edges queued below are loaded, and two neighbours' references rewritten, right
+  // after the split, and a flip of an edge writes its neighbour's nodes: the neighbours' rows
+  // and records are asked for now, so that those waits overlap the split's writes.
+  if (tinGeometryActive(s))
+    for (int32_t k = 0; k < 3; ++k) {
+      const int32_t n = tinDecodeRef(r[k]).triangle;
+      tinPrefetchGeometry(s, n);
+      if (const void* rec = MEM_RecordAt(s->triangleEdgeChannel, n)) __builtin_prefetch(rec, 1);
+      if (const void* rec = MEM_RecordAt(s->triangleNodeChannel, n)) __builtin_prefetch(rec, 1);
+    }
   TinEdge e1 = TIN_Neighbor(s, T, 1), e3 = TIN_Neighbor(s, T, 3);
   // The corners from the triangle's row, which always agrees with the records (a cursor that
   // kept its triangle may hold points from before a node moved).
