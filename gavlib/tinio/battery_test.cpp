@@ -79,14 +79,21 @@ TEST(TinBattery, AnEmptyExtent) {
   EXPECT_EQ(s.battery, nullptr);
 }
 
+namespace {
+// A battery of about size cells over the TIN, seeded; none when either step fails.
+TinBattery* seededBattery(TinState* tin, int32_t size) {
+  tin->batterySize = size;
+  if (TIN_CreateBattery(tin) != 0 || TIN_SeedBattery(tin) != 0) return nullptr;
+  return tin->battery;
+}
+}  // namespace
+
 TEST(TinBattery, SeedingBoxesTheCellsAndInvalidationMarksTheirCursors) {
   TempDir tmp;
   buildTin(tmp.file("g"), tinGrid(11, 11));
   ChannelTin tin(tmp.file("g"));
-  tin->batterySize = 4;
-  ASSERT_EQ(TIN_CreateBattery(tin.get()), 0);
-  ASSERT_EQ(TIN_SeedBattery(tin.get()), 0);
-  TinBattery* b = tin->battery;
+  TinBattery* b = seededBattery(tin.get(), 4);
+  ASSERT_TRUE(b);
   ASSERT_EQ(b->rows * b->columns, 4);
   for (int32_t i = 0; i < 4; ++i) {
     TinCursor* c = TIN_BatteryCellAt(b, i);
@@ -185,10 +192,8 @@ TEST(TinBattery, AnOuterCellsCursorIsMarkedWhenItsTriangleChanges) {
   TempDir tmp;
   buildTin(tmp.file("g"), tinGrid(11, 11));
   ChannelTin tin(tmp.file("g"));
-  tin->batterySize = 4;
-  ASSERT_EQ(TIN_CreateBattery(tin.get()), 0);
-  ASSERT_EQ(TIN_SeedBattery(tin.get()), 0);
-  TinBattery* b = tin->battery;
+  TinBattery* b = seededBattery(tin.get(), 4);
+  ASSERT_TRUE(b);
   const int32_t n = b->rows * b->columns;
   // A search left of the TIN walks the left outer cell's cursor onto a hull triangle.
   TinCursor* c = TIN_Locate(tin.get(), {-50, 5});
