@@ -324,6 +324,7 @@ void prefetchAround(TinState* s, const TinCellRecord* r, const TinCellHints* h) 
 // The walker that holds cell i's state, filled from the record when none does.
 TinCursor* bindCell(TinBattery* b, int32_t i, TinState* s) {
   TinCellRecord* r = b->records + i;
+  if (const int32_t k = i - b->rows * b->columns; k >= 0) b->outerBound |= static_cast<uint8_t>(1u << k);
   if (r->walker) return b->walkers[r->walker - 1];
   uint8_t index = 0;
   TinCursor* c = freeWalker(b, s, &index);
@@ -351,6 +352,15 @@ void markOn(TinBattery* bat, int32_t i, int32_t a, int32_t b) {
   } else if (r->triangle == a || r->triangle == b) {
     markRecord(r);
   }
+}
+
+// markOn for the outer cells. One never bound still holds a new cursor's record, on no
+// triangle (-9), and is passed over.
+void markOuter(TinBattery* bat, int32_t a, int32_t b) {
+  const uint32_t bound = a < 0 || b < 0 ? 0xFFu : bat->outerBound;
+  if (bound == 0) return;
+  for (int32_t i = 0; i < 8; ++i)
+    if (bound & (1u << i)) markOn(bat, bat->outerCells[i], a, b);
 }
 }  // namespace
 
@@ -651,7 +661,7 @@ int32_t TIN_InvalidateCursors(TinState* s, const double box[4], int32_t a, int32
         for (int32_t row = r0; row <= r1; ++row)
           markOn(b, col * b->rows + row, a, bt);
     }
-    for (int32_t i = 0; i < 8; ++i) markOn(b, b->outerCells[i], a, bt);
+    markOuter(b, a, bt);
   }
   invalidateWalkers(s, a, bt);
   return 0;
@@ -681,6 +691,7 @@ void holdingCells(double lo, double hi, double origin, double scale, int32_t n, 
 void markHolding(TinBattery* b, const double box[4], int32_t t) {
   int32_t c0, c1, r0, r1;
   holdingCells(box[0], box[2], b->x0, b->scaleX, b->columns, c0, c1);
+  if (c0 > c1) return;  // no column holds the span: the rows need not be worked out
   holdingCells(box[1], box[3], b->y0, b->scaleY, b->rows, r0, r1);
   for (int32_t col = c0; col <= c1; ++col)
     for (int32_t row = r0; row <= r1; ++row) markOn(b, col * b->rows + row, t, t);
@@ -700,7 +711,7 @@ int32_t tinInvalidateTriangles(TinState* s, const double boxA[4], int32_t a, con
   }
   markHolding(bat, boxA, a);
   if (b) markHolding(bat, boxB, b);
-  for (int32_t i = 0; i < 8; ++i) markOn(bat, bat->outerCells[i], a, b);
+  markOuter(bat, a, b);
   invalidateWalkers(s, a, b);
   return 0;
 }

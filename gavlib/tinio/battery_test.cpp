@@ -79,14 +79,21 @@ TEST(TinBattery, AnEmptyExtent) {
   EXPECT_EQ(s.battery, nullptr);
 }
 
+namespace {
+// A battery of about size cells over the TIN, seeded; none when either step fails.
+TinBattery* seededBattery(TinState* tin, int32_t size) {
+  tin->batterySize = size;
+  if (TIN_CreateBattery(tin) != 0 || TIN_SeedBattery(tin) != 0) return nullptr;
+  return tin->battery;
+}
+}  // namespace
+
 TEST(TinBattery, SeedingBoxesTheCellsAndInvalidationMarksTheirCursors) {
   TempDir tmp;
   buildTin(tmp.file("g"), tinGrid(11, 11));
   ChannelTin tin(tmp.file("g"));
-  tin->batterySize = 4;
-  ASSERT_EQ(TIN_CreateBattery(tin.get()), 0);
-  ASSERT_EQ(TIN_SeedBattery(tin.get()), 0);
-  TinBattery* b = tin->battery;
+  TinBattery* b = seededBattery(tin.get(), 4);
+  ASSERT_TRUE(b);
   ASSERT_EQ(b->rows * b->columns, 4);
   for (int32_t i = 0; i < 4; ++i) {
     TinCursor* c = TIN_BatteryCellAt(b, i);
@@ -179,4 +186,24 @@ TEST(TinBattery, InvalidatingOneTriangleMarksWhatTheBoxScanMarks) {
     }
     EXPECT_EQ(marked > 0, marks) << size;
   }
+}
+
+TEST(TinBattery, AnOuterCellsCursorIsMarkedWhenItsTriangleChanges) {
+  TempDir tmp;
+  buildTin(tmp.file("g"), tinGrid(11, 11));
+  ChannelTin tin(tmp.file("g"));
+  TinBattery* b = seededBattery(tin.get(), 4);
+  ASSERT_TRUE(b);
+  const int32_t n = b->rows * b->columns;
+  // A search left of the TIN walks the left outer cell's cursor onto a hull triangle.
+  TinCursor* c = TIN_Locate(tin.get(), {-50, 5});
+  ASSERT_EQ(c, TIN_BatteryCellAt(b, n + 1));
+  const int32_t t = c->triangle;
+  ASSERT_GT(t, 0);
+  EXPECT_EQ(c->refresh, 0);
+  double box[4] = {0, 0, 1, 1};
+  tinInvalidateTriangles(tin.get(), box, t + 1 <= tin->triangleCount ? t + 1 : t - 1, box, 0);
+  EXPECT_EQ(c->refresh, 0);  // another triangle
+  tinInvalidateTriangles(tin.get(), box, t, box, 0);
+  EXPECT_EQ(c->refresh, 1);
 }

@@ -14,9 +14,15 @@ namespace {
 constexpr double kHullTolerance = 1e-8;
 
 // Node index k (1-3) of the weight that vanishes on edge e: edge 1 -> node 2, 2 -> 3, 3 -> 1.
-int32_t oppositeNode(int32_t e) { return e % 3 + 1; }
+int32_t oppositeNode(int32_t e) {
+  static constexpr int8_t kOpposite[4] = {1, 2, 3, 1};
+  return static_cast<uint32_t>(e) < 4 ? kOpposite[e] : e % 3 + 1;
+}
 // Node index with 0 meaning 3 and 4 meaning 1.
-int32_t wrapNode(int32_t k) { return (k + 2) % 3 + 1; }
+int32_t wrapNode(int32_t k) {
+  static constexpr int8_t kWrap[5] = {3, 1, 2, 3, 1};
+  return static_cast<uint32_t>(k) < 5 ? kWrap[k] : (k + 2) % 3 + 1;  // a damaged edge number
+}
 
 struct Weights {
   double w[4];  // w[1], w[2], w[3] by node index
@@ -76,7 +82,7 @@ void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
     int32_t status = tinGetNode(s, c->node1, &c->vertex1);
     status |= tinGetNode(s, c->node2, &c->vertex2);
     status |= tinGetNode(s, c->node3, &c->vertex3);
-    if (status == 0 && s->geometry) {
+    if (status == 0 && s->geometry && c->triangle <= s->geometry->capacity) {
       const TinPoint v[3] = {c->vertex1, c->vertex2, c->vertex3};
       tinGeometryRead(s, c->triangle, n, v);
     }
@@ -91,10 +97,11 @@ void loadTriangle(TinCursor* c, uint64_t stamp, bool steady) {
     // With geometry rows a step reads one row and one reference record, both asked for here
     // while this triangle's weights are worked out; the insertion that follows a search reads
     // the same records of the triangle's neighbours.
-    if (steady || tinGeometryActive(s))
+    const bool rows = tinGeometryActive(s);
+    if (steady || rows)
       for (int32_t r : c->refs)
         if (int32_t t = tinDecodeRef(r).triangle; t > 0) {
-          if (tinGeometryActive(s)) tinPrefetchGeometry(s, t);
+          if (rows) tinPrefetchGeometry(s, t);
           else tinPrefetch(s->triangleNodeChannel, t);
           tinPrefetch(s->triangleEdgeChannel, t);
         }

@@ -46,7 +46,7 @@ bool reserve(TinGeometry* g, int32_t t) {
 // the ground nearly every triangle is, in spatial order only those where the order doubles back
 // (never half of a window).
 bool watch(TinGeometry* g, const int32_t n[3], int32_t nodes) {
-  constexpr int32_t kWindow = 4096;
+  constexpr int32_t kWindow = TinGeometry::kWindow;
   const int32_t lo = std::min({n[0], n[1], n[2]}), hi = std::max({n[0], n[1], n[2]});
   g->scattered += hi - lo > nodes / 8;
   if (++g->written == kWindow) {

@@ -1,6 +1,7 @@
 // Inline record access of an open TIN for the library's own hot loops (walks, edge loads,
 // flips): the same decoding as the record routines of tin.h, without a call per record.
 #pragma once
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstring>
@@ -82,6 +83,7 @@ struct TinGeometry {
   // are kept) until a window finds the nodes scattered again.
   int32_t written, scattered;
   uint8_t resting;
+  static constexpr int32_t kWindow = 4096;  // triangles written per window
 };
 // A new, empty geometry for the state (none when memory is exhausted), and its release.
 TinGeometry* tinNewGeometry();
@@ -154,7 +156,20 @@ inline int32_t tinPutTriangleNodes(TinState* s, int32_t t, int32_t n[3],
   tinrec::put32(r, static_cast<uint32_t>(n[0]));
   tinrec::put32(r + 4, static_cast<uint32_t>(n[1]));
   tinrec::put32(r + 8, static_cast<uint32_t>(n[2]));
-  if (s->geometry) tinGeometryTriangleWritten(s, t, n, points, before, 0);
+  if (TinGeometry* g = s->geometry) {
+    // While the rows rest and hold, a write inside a window only counts the triangle: done here
+    // as tinGeometryTriangleWritten would, without the call.
+    if (g->resting && g->triangleChanges == before && g->written + 1 < TinGeometry::kWindow &&
+        s->readNode == tinReadNodePlain && g->triangleChannel == c &&
+        g->nodeChannel == s->nodeChannel && g->nodeChannel && g->nodeChannel->changes == g->nodeChanges) {
+      g->triangleChanges = c->changes;
+      const int32_t lo = std::min({n[0], n[1], n[2]}), hi = std::max({n[0], n[1], n[2]});
+      g->scattered += hi - lo > s->nodeCount / 8;
+      ++g->written;
+      return 0;
+    }
+    tinGeometryTriangleWritten(s, t, n, points, before, 0);
+  }
   return 0;
 }
 inline int32_t tinPutTriangleEdges(TinState* s, int32_t t, int32_t e[3]) {
@@ -182,7 +197,7 @@ inline int32_t tinGetTriangleGeometry(TinState* s, int32_t t, int32_t n[3], TinP
   status |= tinGetNode(s, n[0], &v[0]);
   status |= tinGetNode(s, n[1], &v[1]);
   status |= tinGetNode(s, n[2], &v[2]);
-  if (status == 0 && s->geometry) tinGeometryRead(s, t, n, v);
+  if (status == 0 && s->geometry && t <= s->geometry->capacity) tinGeometryRead(s, t, n, v);
   return status;
 }
 inline int32_t tinGetZ(TinState* s, int32_t node, float* z) {
@@ -217,7 +232,12 @@ inline uint64_t tinChangeStamp(TinState* s) {
                 s->triangleEdgeChannel},
                s->readNode, s->readZ, s->readTransform, std::bit_cast<uint32_t>(s->noDataZ),
                std::bit_cast<uint32_t>(s->zFactor)};
-  if (std::memcmp(&k, &s->readKey, sizeof k) != 0) {
+  // Compared word by word in line (a call to memcmp costs more than the compare).
+  uint64_t now[sizeof k / 8], was[sizeof k / 8], differ = 0;
+  std::memcpy(now, &k, sizeof k);
+  std::memcpy(was, &s->readKey, sizeof k);
+  for (std::size_t i = 0; i < sizeof k / 8; ++i) differ |= now[i] ^ was[i];
+  if (differ != 0) {
     s->readKey = k;
     s->stampBase += uint64_t{1} << 44;
   }

@@ -349,6 +349,7 @@ struct TinBattery {
   // Set once every inner cell has its cell as its box (TIN_SeedBattery), and once it is done.
   uint8_t boxed;
   uint8_t seeded;
+  uint8_t outerBound;  // bit k: outer cell k was ever bound to a walker (the rest stand nowhere)
   // Jump starts: each inner cell cut into split x split buckets, each holding the triangle in
   // which the last search of a point in it ended (0 for none), so that a search starts next to
   // its point whatever the order of the points; none when the cells are small already.
