@@ -7,7 +7,7 @@
 // writes NAME.tri ("n x y" nodes relative to node 1, "t a b c" triangles) for
 // tests/tin/delaunay_check.py.
 //   tinio_review DIR [--large]       the data sets (--large adds the 1,000,000-point sets)
-//   tinio_review --channels DIR      channel checks: a large channel file read, changed and
+//   tinio_review --channels DIR      channel checks: large channel and word files read, changed and
 //                                    written back, a channel shrunk and grown again; prints
 //                                    FAIL lines for records that differ from what they should
 //   tinio_review --loop DIR N        opens and closes a saved TIN N times, printing the RSS
@@ -25,6 +25,7 @@
 #include "gavlib/tinio/tin.h"
 #include "gavlib/tinio/tinopen.h"
 #include "platform/gvbase/filechan.h"
+#include "platform/gvbase/vwords.h"
 
 namespace {
 using Points = std::vector<TinLinePoint>;
@@ -59,7 +60,10 @@ Points clustered(int64_t n, uint64_t seed) {
 Points circlesAndLines() {
   Points pts;
   const double pi = std::acos(-1.0);
-  struct C { double x, y, r; int n; } cs[] = {{300, 300, 200, 997}, {620, 580, 150, 500}, {480, 420, 33, 311}};
+  struct C {
+    double x, y, r;
+    int n;
+  } cs[] = {{300, 300, 200, 997}, {620, 580, 150, 500}, {480, 420, 33, 311}};
   for (const C& c : cs)
     for (int k = 0; k < c.n; ++k) {
       double a = 2 * pi * k / c.n;
@@ -139,7 +143,8 @@ TinState* startTin(double x0, double y0, double x1, double y1, int32_t battery) 
 
 // Inserts the points; where remakeAt is given, the battery is made again (of nodes / divisor
 // + 3 cells) whenever the node count first reaches one of its counts.
-void insertAll(TinState* s, const Points& pts, const std::vector<int32_t>& remakeAt = {}, int32_t divisor = 29) {
+void insertAll(TinState* s, const Points& pts, const std::vector<int32_t>& remakeAt = {},
+               int32_t divisor = 29) {
   std::size_t next = 0;
   for (const TinLinePoint& p : pts) {
     TIN_AddPoint(s, p);
@@ -355,6 +360,48 @@ int channels(const std::string& dir) {
       check(v[0] == (set ? r : 0) && v[1] == 0 && v[2] == 0 && v[3] == (set ? -r : 0), "in-place record", r);
     }
     MEM_CloseChannel(c, 3);
+  }
+  // A word file of 3,000,000 words (12 MB) bound from word 2 on as 8-byte records: changed,
+  // grown past its end and written back at close, then read again.
+  {
+    const std::string w = dir + "/words.vf";
+    const int32_t words = 3000000;
+    std::vector<int32_t> buf(words);
+    for (int32_t i = 0; i < words; ++i) buf[static_cast<std::size_t>(i)] = i * 5 + 1;
+    int32_t u = VcreatC(w.c_str(), 0, 0, 0, 0, 0);
+    check(u > 0 && VwritrC(u, 1, buf.data(), words) == 0 && VcloseC(u) == 0, "word file written", 0);
+    int32_t have = 0, flags = 0;
+    u = VopenC(w.c_str(), have, 2, 2, flags);
+    check(u > 0 && have == words, "word file opened", have);
+    MemChannel* c = u > 0 ? MEM_OpenVrecord(u, 2, 3, 8) : nullptr;
+    const int32_t records = (words - 1) / 2;
+    check(c && MEM_ChannelCount(c) == records, "word records", c ? MEM_ChannelCount(c) : -1);
+    for (int32_t r = 1; c && r <= records; r += 11) {
+      int32_t v[2];
+      MEM_Get(c, r, v, 0);
+      check(v[0] == (2 * r - 1) * 5 + 1 && v[1] == 2 * r * 5 + 1, "word record", r);
+      v[1] = -r;
+      MEM_Put(c, r, v, 0);
+    }
+    int32_t end[2] = {42, 43};
+    if (c) MEM_Put(c, records + 100000, end, 0);
+    check(c && MEM_CloseChannel(c, 3) == 0, "word channel written back", 0);
+    check(VcloseC(u) == 0, "word file closed", 0);
+    u = VopenC(w.c_str(), have, 1, 2, flags);
+    check(u > 0 && have == 1 + 2 * (records + 100000), "word file grown", have);
+    std::vector<int32_t> back(static_cast<std::size_t>(have));
+    check(u > 0 && VreadrC(u, 1, back.data(), have) == have, "word file read", have);
+    for (int32_t r = 1; r <= records + 100000; ++r) {
+      const int32_t odd = back[static_cast<std::size_t>(2 * r - 1)];
+      const int32_t even = back[static_cast<std::size_t>(2 * r)];
+      const int32_t second = (r - 1) % 11 == 0 ? -r : 2 * r * 5 + 1;
+      bool ok = r == records + 100000 ? odd == 42 && even == 43
+                : r > records         ? odd == 0 && even == 0
+                                      : odd == (2 * r - 1) * 5 + 1 && even == second;
+      check(ok, "word file record", r);
+    }
+    check(back[0] == 1, "word 1 kept", 0);
+    if (u > 0) VcloseC(u);
   }
   std::printf("channels: %d failures\n", failures);
   return failures ? 1 : 0;
