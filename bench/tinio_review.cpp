@@ -3,9 +3,9 @@
 // integer grids with duplicates in shuffled order, map coordinates 1e7 from the origin,
 // points 1e-6 apart, points that each fall outside the hull so far, up to 1,000,000 points,
 // with and without a battery and with the battery re-made at odd node counts; a TIN saved,
-// reopened for update, grown and saved again. For the sets in general position it also
-// writes NAME.tri ("n x y" nodes relative to node 1, "t a b c" triangles) for
-// tests/tin/delaunay_check.py.
+// reopened for update, grown and saved again; points on the start square's sides and
+// corners. For the sets in general position it also writes NAME.tri ("n x y" nodes relative
+// to node 1, "t a b c" triangles) for tests/tin/delaunay_check.py or bench/tincheck_scipy.py.
 //   tinio_review DIR [--large]       the data sets (--large adds the 1,000,000-point sets)
 //   tinio_review --channels DIR      channel checks: large channel and word files read, changed and
 //                                    written back, a channel shrunk and grown again; prints
@@ -108,6 +108,25 @@ Points spiral(int n) {
   for (int k = 0; k < n; ++k) {
     double r = 2 + 0.05 * k, a = golden * k;
     pts.push_back({500 + r * std::cos(a), 500 + r * std::sin(a), float(k % 100)});
+  }
+  return pts;
+}
+
+// Points on the start square's sides and at its corners (again), mixed with points inside.
+Points onTheSides(uint64_t seed) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> u(-1.0, 1001.0);
+  Points pts;
+  for (int i = 0; i < 3000; ++i) {
+    double t = u(rng);
+    switch (i % 5) {
+      case 0: pts.push_back({-1, t, 1}); break;
+      case 1: pts.push_back({t, 1001, 2}); break;
+      case 2: pts.push_back({1001, t, 3}); break;
+      case 3: pts.push_back({t, -1, 4}); break;
+      default: pts.push_back({u(rng), u(rng), 5}); break;
+    }
+    if (i % 700 == 0) pts.push_back({i % 1400 ? -1.0 : 1001.0, i % 2100 ? 1001.0 : -1.0, 9});
   }
   return pts;
 }
@@ -234,6 +253,7 @@ int dataSets(const std::string& dir, bool large) {
   build(dir, "spiral-outside", spiral(20000), 499.5, 499.5, 500.5, 500.5, 0, true);
   build(dir, "spiral-outside-bat", spiral(20000), 499.5, 499.5, 500.5, 500.5, 16, true,
         {101, 2222, 13131});
+  build(dir, "square-sides", onTheSides(61), -1, -1, 1001, 1001, 25, false, {500});
   reopenAndGrow(dir);
   if (large) {
     build(dir, "clustered-1000000", clustered(1000000, 13), -1, -1, 1001, 1001, 9, true,
