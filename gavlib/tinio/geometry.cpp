@@ -11,6 +11,9 @@
 #include "gavlib/tinio/tin.h"
 
 namespace {
+// Taken for a missing channel: no state names it, so the rows never hold without both channels.
+const MemChannel kNoChannel{};
+
 // Every row dropped, and the counts taken as they stand: the empty rows agree with the files.
 void dropRows(TinState* s, TinGeometry* g) {
   if (++g->epoch == 0) {  // after 2^32 drops an old row could match again
@@ -18,10 +21,10 @@ void dropRows(TinState* s, TinGeometry* g) {
     g->epoch = 1;
   }
   g->maxNode = 0;
-  g->nodeChannel = s->nodeChannel;
-  g->triangleChannel = s->triangleNodeChannel;
-  g->nodeChanges = s->nodeChannel ? s->nodeChannel->changes : 0;
-  g->triangleChanges = s->triangleNodeChannel ? s->triangleNodeChannel->changes : 0;
+  g->nodeChannel = s->nodeChannel ? s->nodeChannel : &kNoChannel;
+  g->triangleChannel = s->triangleNodeChannel ? s->triangleNodeChannel : &kNoChannel;
+  g->changeSum = (s->nodeChannel ? s->nodeChannel->changes : 0) +
+                 (s->triangleNodeChannel ? s->triangleNodeChannel->changes : 0);
 }
 
 // Room for row t. The rows are mapped memory that grows by remapping, so that a growing TIN
@@ -65,11 +68,10 @@ bool watch(TinGeometry* g, const int32_t n[3], int32_t nodes) {
 
 void setRow(TinGeometry* g, int32_t t, const int32_t n[3], const TinPoint v[3]) {
   TinGeometryRow* r = g->rows + (t - 1);
-  for (int32_t k = 0; k < 3; ++k) {
-    r->v[k] = v[k];
-    r->n[k] = n[k];
-    g->maxNode = std::max(g->maxNode, n[k]);
-  }
+  const int32_t n0 = n[0], n1 = n[1], n2 = n[2];
+  g->maxNode = std::max({g->maxNode, n0, n1, n2});
+  r->v[0] = v[0], r->v[1] = v[1], r->v[2] = v[2];
+  r->n[0] = n0, r->n[1] = n1, r->n[2] = n2;
   r->epoch = g->epoch;
 }
 }  // namespace
@@ -85,7 +87,11 @@ void* tinHugeBlock(std::size_t bytes) {
 
 TinGeometry* tinNewGeometry() {
   auto* g = static_cast<TinGeometry*>(std::calloc(1, sizeof(TinGeometry)));
-  if (g) g->epoch = 1;
+  if (g) {
+    g->epoch = 1;
+    g->nodeChannel = g->triangleChannel = &kNoChannel;
+    g->plainReader = tinReadNodePlain;
+  }
   return g;
 }
 
@@ -99,9 +105,11 @@ void tinGeometryTriangleWritten(TinState* s, int32_t t, const int32_t n[3], cons
                                 uint64_t before, int32_t status) {
   TinGeometry* g = s->geometry;
   const MemChannel* c = s->triangleNodeChannel;
-  // The check that the rows held before this write: their count then, the write's own after.
-  const bool held = c && g->triangleChanges == before && (g->triangleChanges = c->changes, true) &&
-                    tinGeometryHolds(s, g);
+  // The rows held before this write when the counts then add up to the sum kept; the write's
+  // own stores are then added.
+  const bool held =
+      c && tinGeometrySameFiles(s, g) && g->nodeChannel->changes + before == g->changeSum;
+  if (held) g->changeSum += c->changes - before;
   if (!held || status != 0) dropRows(s, g);
   if (status != 0 || s->readNode != tinReadNodePlain || watch(g, n, s->nodeCount) || !reserve(g, t)) return;
   TinPoint v[3];
@@ -117,8 +125,9 @@ void tinGeometryTriangleWritten(TinState* s, int32_t t, const int32_t n[3], cons
 void tinGeometryNodeWritten(TinState* s, int32_t node, uint64_t before, int32_t status) {
   TinGeometry* g = s->geometry;
   const MemChannel* c = s->nodeChannel;
-  const bool held = c && g->nodeChanges == before && (g->nodeChanges = c->changes, true) &&
-                    tinGeometryHolds(s, g);
+  const bool held =
+      c && tinGeometrySameFiles(s, g) && before + g->triangleChannel->changes == g->changeSum;
+  if (held) g->changeSum += c->changes - before;
   if (!held || status != 0 || node <= g->maxNode) dropRows(s, g);
 }
 

@@ -261,6 +261,7 @@ TEST(TinGeometry, RowsNeverOutliveAChangeOfTheRecords) {
          copy->bytes = s->nodeChannel->bytes;
          auto* r = reinterpret_cast<unsigned char*>(copy->bytes.data()) + 16 * 59;
          tinrec::put64(r, tinrec::word64(r) - 2e-3);
+         copy->changes = s->nodeChannel->changes;  // only the channel itself tells them apart
          MEM_CloseChannel(s->nodeChannel, 2);
          s->nodeChannel = copy;
        }},

@@ -76,7 +76,10 @@ struct TinGeometry {
   uint32_t epoch;   // never 0, which every new row holds
   const MemChannel* nodeChannel;
   const MemChannel* triangleChannel;
-  uint64_t nodeChanges, triangleChanges;  // the channels' counts after the last write kept
+  // The channels' change counts added, after the last write kept. The counts only ever rise, so
+  // the sum is the one kept exactly while each count is: one comparison on a row read.
+  uint64_t changeSum;
+  TinReadNodeFn plainReader;              // tinReadNodePlain, the reader the rows were read by
   // Triangles written in the current window, and those of them whose node numbers lie far
   // apart. Where under half do (points inserted in an order that follows the ground) a
   // triangle's points are near each other in the node file already, and the rows rest (none
@@ -105,10 +108,21 @@ void tinGeometryRead(TinState* s, int32_t t, const int32_t n[3], const TinPoint 
 // read all over, and with small pages much of the time goes to address translation); free().
 void* tinHugeBlock(std::size_t bytes);
 
+// Whether the state names the channels of the last drop and reads nodes plain. Checked on
+// every row read, so in one branch: the geometry never keeps a null channel (it takes a
+// placeholder no state names), and equal channels are ones to read the counts of.
+inline bool tinGeometrySameFiles(const TinState* s, const TinGeometry* g) {
+  const uintptr_t differ =
+      (reinterpret_cast<uintptr_t>(s->nodeChannel) ^ reinterpret_cast<uintptr_t>(g->nodeChannel)) |
+      (reinterpret_cast<uintptr_t>(s->triangleNodeChannel) ^
+       reinterpret_cast<uintptr_t>(g->triangleChannel)) |
+      (reinterpret_cast<uintptr_t>(s->readNode) ^ reinterpret_cast<uintptr_t>(g->plainReader));
+  return differ == 0;
+}
+// Whether the rows hold: the same files, neither changed since the last write kept.
 inline bool tinGeometryHolds(const TinState* s, const TinGeometry* g) {
-  return g->nodeChannel == s->nodeChannel && g->triangleChannel == s->triangleNodeChannel &&
-         s->readNode == tinReadNodePlain && g->nodeChannel && g->triangleChannel &&
-         g->nodeChannel->changes == g->nodeChanges && g->triangleChannel->changes == g->triangleChanges;
+  return tinGeometrySameFiles(s, g) &&
+         g->nodeChannel->changes + g->triangleChannel->changes == g->changeSum;
 }
 // Triangle t's row where it holds, else none.
 inline const TinGeometryRow* tinGeometryRow(TinState* s, int32_t t) {
@@ -159,10 +173,10 @@ inline int32_t tinPutTriangleNodes(TinState* s, int32_t t, int32_t n[3],
   if (TinGeometry* g = s->geometry) {
     // While the rows rest and hold, a write inside a window only counts the triangle: done here
     // as tinGeometryTriangleWritten would, without the call.
-    if (g->resting && g->triangleChanges == before && g->written + 1 < TinGeometry::kWindow &&
-        s->readNode == tinReadNodePlain && g->triangleChannel == c &&
-        g->nodeChannel == s->nodeChannel && g->nodeChannel && g->nodeChannel->changes == g->nodeChanges) {
-      g->triangleChanges = c->changes;
+    // (The rows held before the write when the counts then add up to the sum kept.)
+    if (g->resting && g->written + 1 < TinGeometry::kWindow && tinGeometrySameFiles(s, g) &&
+        g->nodeChannel->changes + before == g->changeSum) {
+      g->changeSum += c->changes - before;
       const int32_t lo = std::min({n[0], n[1], n[2]}), hi = std::max({n[0], n[1], n[2]});
       g->scattered += hi - lo > s->nodeCount / 8;
       ++g->written;
