@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 #include "gavlib/tinio/tin.h"
 #include "platform/gvbase/filechan.h"
@@ -246,7 +247,9 @@ inline uint64_t tinChangeStamp(TinState* s) {
                 s->triangleEdgeChannel},
                s->readNode, s->readZ, s->readTransform, std::bit_cast<uint32_t>(s->noDataZ),
                std::bit_cast<uint32_t>(s->zFactor)};
-  // Compared word by word in line (a call to memcmp costs more than the compare).
+  // Compared word by word in line (a call to memcmp costs more than the compare): whole words
+  // without padding bytes, whose values would be indeterminate.
+  static_assert(sizeof k % 8 == 0 && std::has_unique_object_representations_v<TinReadKey>);
   uint64_t now[sizeof k / 8], was[sizeof k / 8], differ = 0;
   std::memcpy(now, &k, sizeof k);
   std::memcpy(was, &s->readKey, sizeof k);
