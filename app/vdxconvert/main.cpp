@@ -68,12 +68,12 @@ void VDXCONVERT() {
     if (missing == 0 || noFile == 0) {
       MESCHR(second);
       INFORM(Field::of(" Cannot create workspace %1%."));
-      if (long holder = gvJournalWorkspaceHolder(cleanup.workspace.str()); holder != 0) {
-        MESCHR(second);
+      long holder = gvJournalWorkspaceHolder(cleanup.workspace.str());
+      MESCHR(second);
+      if (holder != 0) {
         MESINT(static_cast<int32_t>(holder));
         INFORM(Field::of(" Workspace %1% is being made by another run (process %2%)."));
       } else {
-        MESCHR(second);
         INFORM(Field::of(" %1% already exists; the workspace is built only under a new name."));
       }
       ERROR(Field::of("ERRORS during conversion."));

@@ -36,10 +36,10 @@ const ImageDriver& driver(int32_t id) { return *imgDriverById(id); }
 TEST(ImageDrivers, Identification) {
   TempDir t;
   write(t.file("plain.ntf"), plainNitf(4, 4));
-  nitffix::RpfSpec cib;
+  nitffix::RpfFixture cib;
   cib.product = 1;
   write(t.file("frame.i41"), nitffix::rpfFrame(cib));
-  write(t.file("frame.ON1"), nitffix::rpfFrame(nitffix::RpfSpec{}));
+  write(t.file("frame.ON1"), nitffix::rpfFrame(nitffix::RpfFixture{}));
   std::string found;
   // Without extension the file is found as path.ntf.
   EXPECT_EQ(driver(kImgNitf).identify(t.file("plain").c_str(), found), 1);
@@ -226,14 +226,14 @@ TEST(ImageDrivers, JpegImages) {
 
 TEST(ImageDrivers, CadrgAndCibOpenAndRead) {
   TempDir t;
-  nitffix::RpfSpec s;
+  nitffix::RpfFixture s;
   s.irep = "RGB/LUT";
   std::string p = t.file("f.ON1");
   write(p, nitffix::rpfFrame(s));
   ImageDriverInfo info;
   // The RPF reading follows the driver opened, not the last identification.
   std::string found;
-  nitffix::RpfSpec cs;
+  nitffix::RpfFixture cs;
   cs.product = 1;
   write(t.file("f.I41"), nitffix::rpfFrame(cs));
   driver(kImgCib).identify(t.file("f.I41").c_str(), found);

@@ -16,7 +16,7 @@
 #include "tests/support/gavtest.h"
 
 namespace {
-using nitffix::RpfSpec;
+using nitffix::RpfFixture;
 using imginftest::have;
 using imginftest::capture;
 
@@ -25,10 +25,10 @@ struct Frame {
   NitfImageSubheader sub;
   RpfFrame fr;
   int rc = -1;
-  Frame(const std::string& path, const RpfSpec& spec) {
-    std::ofstream(path, std::ios::binary) << nitffix::rpfFrame(spec);
+  Frame(const std::string& path, const RpfFixture& fixture) {
+    std::ofstream(path, std::ios::binary) << nitffix::rpfFrame(fixture);
     if (nitfReadFile(path.c_str(), "rb", &h) < 0) return;
-    rc = rpfRead(&h, &sub, &fr, spec.product);
+    rc = rpfRead(&h, &sub, &fr, fixture.product);
   }
   ~Frame() {
     rpfFree(&fr);
@@ -37,8 +37,8 @@ struct Frame {
   }
 };
 
-// The sample the RPF model gives for row r, column x and colour byte b of a spec.
-int expected(const RpfSpec& s, int r, int x, int b) {
+// The sample the RPF model gives for row r, column x and colour byte b of a fixture.
+int expected(const RpfFixture& s, int r, int x, int b) {
   int a = 6 * (r / 256) + x / 256;
   if (s.absent.count(a)) return 0;
   int index = s.lookup(r % 4, s.code(a, (r / 4) % 64, (x % 256) / 4), x % 4);
@@ -46,7 +46,7 @@ int expected(const RpfSpec& s, int r, int x, int b) {
   return s.colour(index)[std::size_t(b)];
 }
 
-void expectRow(Frame& f, const RpfSpec& s, int r, const BandSelection& sel, const std::string& what) {
+void expectRow(Frame& f, const RpfFixture& s, int r, const BandSelection& sel, const std::string& what) {
   std::vector<unsigned char> buf(3 * kRpfRowSamples, 0x55);
   ASSERT_EQ(cadrgReadRow(f.h.file, &f.fr, r, sel, buf), 0) << what;
   int bad = 0;
@@ -58,7 +58,7 @@ void expectRow(Frame& f, const RpfSpec& s, int r, const BandSelection& sel, cons
 
 TEST(Rpf, ReadsTheSections) {
   TempDir t;
-  RpfSpec s;
+  RpfFixture s;
   Frame f(t.file("a.ntf"), s);
   ASSERT_EQ(f.rc, 0);
   EXPECT_EQ(f.fr.headerRead, 1);
@@ -85,7 +85,7 @@ TEST(Rpf, ReadsTheSections) {
 
 TEST(Rpf, CadrgRowsFollowCodeRowsLookupTablesAndSubframeRows) {
   TempDir t;
-  RpfSpec s;
+  RpfFixture s;
   Frame f(t.file("a.ntf"), s);
   ASSERT_EQ(f.rc, 0);
   BandSelection rgb{{0, 1, 2}, 3}, bgr{{2, 1, 0}, 3}, green{{1, 0, 0}, 1};
@@ -104,7 +104,7 @@ TEST(Rpf, CadrgRowsFollowCodeRowsLookupTablesAndSubframeRows) {
 
 TEST(Rpf, MaskedSubframesGiveZerosAndTransparentCodeZeroes) {
   TempDir t;
-  RpfSpec s;
+  RpfFixture s;
   s.absent = {7};
   s.transparent = 200;
   Frame f(t.file("a.ntf"), s);
@@ -127,7 +127,7 @@ TEST(Rpf, MaskedSubframesGiveZerosAndTransparentCodeZeroes) {
 
 TEST(Rpf, WithoutMasksSubframesFollowInRowOrder) {
   TempDir t;
-  RpfSpec s;
+  RpfFixture s;
   s.masks = false;
   s.code = [](int a, int row, int col) {
     if (a == 7 && row == 0 && col == 0) return 0xABC;
@@ -151,7 +151,7 @@ TEST(Rpf, WithoutMasksSubframesFollowInRowOrder) {
 
 TEST(Rpf, CibRowsAreGreyValues) {
   TempDir t;
-  RpfSpec s;
+  RpfFixture s;
   s.product = 1;
   s.absent = {0};
   s.colour = [](int k) { return std::array<int, 4>{255 - k, 1, 2, 3}; };
@@ -168,16 +168,16 @@ TEST(Rpf, CibRowsAreGreyValues) {
 TEST(Rpf, RefusedFrames) {
   struct Case {
     const char* what;
-    std::function<void(RpfSpec&)> change;
+    std::function<void(RpfFixture&)> change;
     int open, row;  // rpfRead, then a row read when the frame opens
   } cases[] = {
-      {"little-endian RPFHDR", [](RpfSpec& s) { s.littleEndian = true; }, -1, 0},
-      {"lengths do not add up", [](RpfSpec& s) { s.badAggregate = true; }, -1, 0},
-      {"colour index past the colour table", [](RpfSpec& s) { s.colours = 100; }, 0, -1},
+      {"little-endian RPFHDR", [](RpfFixture& s) { s.littleEndian = true; }, -1, 0},
+      {"lengths do not add up", [](RpfFixture& s) { s.badAggregate = true; }, -1, 0},
+      {"colour index past the colour table", [](RpfFixture& s) { s.colours = 100; }, 0, -1},
   };
   for (auto& c : cases) {
     TempDir t;
-    RpfSpec s;
+    RpfFixture s;
     c.change(s);
     Frame f(t.file("x.ntf"), s);
     EXPECT_EQ(f.rc, c.open) << c.what;
@@ -189,7 +189,7 @@ TEST(Rpf, RefusedFrames) {
   }
   // A band byte past the colour record.
   TempDir t;
-  RpfSpec s;
+  RpfFixture s;
   Frame f(t.file("b.ntf"), s);
   ASSERT_EQ(f.rc, 0);
   std::vector<unsigned char> buf(3 * kRpfRowSamples);
@@ -200,7 +200,7 @@ TEST(Rpf, GdalReadsTheSyntheticFrames) {
   if (!have("gdalinfo")) GTEST_SKIP() << "gdal-bin (gdalinfo) is not installed";
   for (int product : {1, 2}) {
     TempDir t;
-    RpfSpec s;
+    RpfFixture s;
     s.product = product;
     std::string p = t.file("f.ntf");
     std::ofstream(p, std::ios::binary) << nitffix::rpfFrame(s);

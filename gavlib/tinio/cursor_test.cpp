@@ -226,8 +226,8 @@ TEST(TinCursor, RelocateTakesThePlaceOfTheLocatedCursor) {
 TEST(TinCursor, TenThousandPointsLandInTheTriangleThatHoldsThem) {
   TempDir tmp;
   std::string dir = tmp.file("big");
-  TinBuildSpec spec = tinGrid(100, 100);
-  buildTin(dir, spec);
+  TinFixture fixture = tinGrid(100, 100);
+  buildTin(dir, fixture);
   ChannelTin tin(dir);
   std::mt19937_64 rng(20261226);
   std::uniform_real_distribution<double> u(0.0, 99.0);
@@ -235,8 +235,8 @@ TEST(TinCursor, TenThousandPointsLandInTheTriangleThatHoldsThem) {
   for (auto& p : pts) p = {u(rng), u(rng)};
   // Brute force: every triangle that holds the point (edges within 1e-9 count).
   auto holds = [&](int32_t t, TinPoint p) {
-    const auto& n = spec.triangles[t - 1];
-    const auto &a = spec.nodes[n[0] - 1], &b = spec.nodes[n[1] - 1], &c = spec.nodes[n[2] - 1];
+    const auto& n = fixture.triangles[t - 1];
+    const auto &a = fixture.nodes[n[0] - 1], &b = fixture.nodes[n[1] - 1], &c = fixture.nodes[n[2] - 1];
     auto side = [](double ax, double ay, double bx, double by, double px, double py) {
       return (bx - ax) * (py - ay) - (by - ay) * (px - ax);
     };
@@ -256,7 +256,7 @@ TEST(TinCursor, TenThousandPointsLandInTheTriangleThatHoldsThem) {
   // The cell shortcut above is itself checked against a full search on a few points.
   for (int k = 0; k < 20; ++k) {
     std::vector<int32_t> all;
-    for (int32_t t = 1; t <= static_cast<int32_t>(spec.triangles.size()); ++t)
+    for (int32_t t = 1; t <= static_cast<int32_t>(fixture.triangles.size()); ++t)
       if (holds(t, pts[k])) all.push_back(t);
     ASSERT_EQ(all, brute(pts[k]));
   }

@@ -92,10 +92,10 @@ TEST_F(TinEntries, DescriptionItems) {
   } versions[] = {{60000, 6.0f}, {60100, 6.1f}, {70001, 7.01f}};
   for (const auto& v : versions) {
     std::string d = tmp.file(numbered("v", v.version));
-    TinBuildSpec spec = tinGrid(3, 3);
-    spec.version = v.version;
-    spec.auxWord = 5;
-    buildTin(d, spec);
+    TinFixture fixture = tinGrid(3, 3);
+    fixture.version = v.version;
+    fixture.auxWord = 5;
+    buildTin(d, fixture);
     open(d);
     float got = 0;
     TINVAL(12, &got);

@@ -50,8 +50,7 @@ bool reserve(TinGeometry* g, int32_t t) {
 // (never half of a window).
 bool watch(TinGeometry* g, const int32_t n[3], int32_t nodes) {
   constexpr int32_t kWindow = TinGeometry::kWindow;
-  const int32_t lo = std::min({n[0], n[1], n[2]}), hi = std::max({n[0], n[1], n[2]});
-  g->scattered += hi - lo > nodes / 8;
+  g->scattered += tinGeometryScattered(n, nodes);
   if (++g->written == kWindow) {
     const bool wanted = 2 * g->scattered >= kWindow;
     if (!wanted && !g->resting && g->rows) {
@@ -107,8 +106,7 @@ void tinGeometryTriangleWritten(TinState* s, int32_t t, const int32_t n[3], cons
   const MemChannel* c = s->triangleNodeChannel;
   // The rows held before this write when the counts then add up to the sum kept; the write's
   // own stores are then added.
-  const bool held =
-      c && tinGeometrySameFiles(s, g) && g->nodeChannel->changes + before == g->changeSum;
+  const bool held = c && tinGeometryHeldBefore(s, g, before);
   if (held) g->changeSum += c->changes - before;
   if (!held || status != 0) dropRows(s, g);
   if (status != 0 || s->readNode != tinReadNodePlain || watch(g, n, s->nodeCount) || !reserve(g, t)) return;

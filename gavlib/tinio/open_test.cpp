@@ -46,8 +46,8 @@ std::map<int32_t, std::string> dataSetFiles(const std::string& dir) {
   return f;
 }
 
-TinBuildSpec square() {
-  TinBuildSpec s;
+TinFixture square() {
+  TinFixture s;
   s.nodes = {{0, 0, 1}, {0, 1, 2}, {1, 1, -3}, {1, 0, kTinNoDataZ}};
   s.triangles = {{1, 2, 4}, {2, 3, 4}};
   return s;
@@ -190,13 +190,13 @@ TEST(TinSave, TheMaskIsCutAfterItsLastSetWordOrRemoved) {
 TEST(TinSave, AVersion60000DataSetUpgradesOnceAndSavesStably) {
   TempDir tmp;
   std::string dir = tmp.file("old"), a = tmp.file("a"), b = tmp.file("b");
-  TinBuildSpec spec = tinGrid(4, 4);  // triangles 1-18
-  spec.version = 60000;
-  spec.masked = {8, 9};               // neighbours across one edge; 8's others unmasked
-  spec.hardInsideMask = true;         // the old hard form between the two masked triangles
-  spec.hardEdges = {{2, 6}};          // a hard edge far from the mask
-  spec.negated = {{1, 2}, {5, 3}};
-  TinBuilt built = buildTin(dir, spec);
+  TinFixture fixture = tinGrid(4, 4);  // triangles 1-18
+  fixture.version = 60000;
+  fixture.masked = {8, 9};               // neighbours across one edge; 8's others unmasked
+  fixture.hardInsideMask = true;         // the old hard form between the two masked triangles
+  fixture.hardEdges = {{2, 6}};          // a hard edge far from the mask
+  fixture.negated = {{1, 2}, {5, 3}};
+  TinBuilt built = buildTin(dir, fixture);
   ASSERT_TRUE(fs::exists(tinFile(dir, kTinOldHeader)));
   ASSERT_FALSE(fs::exists(tinFile(dir, kTinCodeHeader)));
   TinState* s = TIN_OpenTin(dir.c_str(), nullptr, 0);  // read-only: upgraded in memory only
@@ -221,7 +221,7 @@ TEST(TinSave, AVersion60000DataSetUpgradesOnceAndSavesStably) {
   EXPECT_EQ(fileBytes(tinFile(dir, kTinOldTriEdges)).size(), 18u * 12);
   ASSERT_EQ(TIN_WriteTin(s, a.c_str(), nullptr, 0), 0);
   TIN_CloseTin(s);
-  EXPECT_EQ(words(tinFile(dir, kTinOldTriNodes))[1], -spec.triangles[0][1]);  // unchanged on disk
+  EXPECT_EQ(words(tinFile(dir, kTinOldTriNodes))[1], -fixture.triangles[0][1]);  // unchanged on disk
   s = TIN_OpenTin(a.c_str(), nullptr, 0);
   ASSERT_TRUE(s);
   EXPECT_EQ(s->version, 70001);  // saved as the current version: not upgraded again
@@ -263,7 +263,7 @@ TEST(TinOpen, CreateAndScratchTins) {
   EXPECT_EQ(s->triangleCount, 0);
   TIN_CloseTin(s);
   // Creating over an existing data set replaces all of it.
-  TinBuildSpec masked = tinGrid(3, 3);
+  TinFixture masked = tinGrid(3, 3);
   masked.masked = {2};
   buildTin(tmp.file("again"), masked);
   s = TIN_OpenTin(tmp.file("again").c_str(), create, 2);
@@ -321,13 +321,13 @@ TEST(TinOpen, MissingAndDamagedDataSetsFailWithAMessage) {
     EXPECT_TRUE(cap.has(c.message)) << c.what << ": " << cap.text();
   }
   // Header counts beyond the files, node numbers and edge references beyond the counts.
-  TinBuildSpec big = tinGrid(3, 3);
+  TinFixture big = tinGrid(3, 3);
   big.headerTriangles = 9;
   buildTin(tmp.file("counts"), big);
   cap.clear();
   EXPECT_EQ(TIN_OpenTin(tmp.file("counts").c_str(), nullptr, 0), nullptr);
   EXPECT_TRUE(cap.has("triangle node file holds 8 records where 9 are needed")) << cap.text();
-  TinBuildSpec badNode = tinGrid(3, 3);
+  TinFixture badNode = tinGrid(3, 3);
   badNode.triangles[2][1] = 10;
   buildTin(tmp.file("node"), badNode);
   cap.clear();

@@ -120,6 +120,15 @@ inline bool tinGeometrySameFiles(const TinState* s, const TinGeometry* g) {
       (reinterpret_cast<uintptr_t>(s->readNode) ^ reinterpret_cast<uintptr_t>(g->plainReader));
   return differ == 0;
 }
+// Whether the rows held before a write to the triangle channel whose count was then `before`:
+// the same files, and the counts then adding up to the sum kept.
+inline bool tinGeometryHeldBefore(const TinState* s, const TinGeometry* g, uint64_t before) {
+  return tinGeometrySameFiles(s, g) && g->nodeChannel->changes + before == g->changeSum;
+}
+// Whether a triangle's node numbers span more than an eighth of the nodes.
+inline bool tinGeometryScattered(const int32_t n[3], int32_t nodes) {
+  return std::max({n[0], n[1], n[2]}) - std::min({n[0], n[1], n[2]}) > nodes / 8;
+}
 // Whether the rows hold: the same files, neither changed since the last write kept.
 inline bool tinGeometryHolds(const TinState* s, const TinGeometry* g) {
   return tinGeometrySameFiles(s, g) &&
@@ -174,12 +183,9 @@ inline int32_t tinPutTriangleNodes(TinState* s, int32_t t, int32_t n[3],
   if (TinGeometry* g = s->geometry) {
     // While the rows rest and hold, a write inside a window only counts the triangle: done here
     // as tinGeometryTriangleWritten would, without the call.
-    // (The rows held before the write when the counts then add up to the sum kept.)
-    if (g->resting && g->written + 1 < TinGeometry::kWindow && tinGeometrySameFiles(s, g) &&
-        g->nodeChannel->changes + before == g->changeSum) {
+    if (g->resting && g->written + 1 < TinGeometry::kWindow && tinGeometryHeldBefore(s, g, before)) {
       g->changeSum += c->changes - before;
-      const int32_t lo = std::min({n[0], n[1], n[2]}), hi = std::max({n[0], n[1], n[2]});
-      g->scattered += hi - lo > s->nodeCount / 8;
+      g->scattered += tinGeometryScattered(n, s->nodeCount);
       ++g->written;
       return 0;
     }

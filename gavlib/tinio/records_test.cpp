@@ -24,8 +24,8 @@ float storedZ(TinState* s, int32_t node) {
 TEST(TinRecords, ReadTheBuildersBigEndianRecords) {
   TempDir tmp;
   std::string dir = tmp.file("g");
-  TinBuildSpec spec = tinGrid(3, 3);
-  TinBuilt built = buildTin(dir, spec);
+  TinFixture fixture = tinGrid(3, 3);
+  TinBuilt built = buildTin(dir, fixture);
   ChannelTin tin(dir);
   TinPoint p;
   ASSERT_EQ(TIN_ReadNode(tin.get(), 6, &p), 0);
@@ -39,7 +39,7 @@ TEST(TinRecords, ReadTheBuildersBigEndianRecords) {
     TIN_ReadTriangleNodes(tin.get(), t, n);
     TIN_ReadTriangleEdges(tin.get(), t, e);
     for (int k = 0; k < 3; ++k) {
-      EXPECT_EQ(n[k], spec.triangles[t - 1][k]);
+      EXPECT_EQ(n[k], fixture.triangles[t - 1][k]);
       EXPECT_EQ(e[k], built.edges[t - 1][k]);
     }
   }

@@ -19,8 +19,8 @@ std::string numbered(const char* name, long n) {
 
 std::string headerBytes(const std::string& dir) { return fileBytes(tinFile(dir, kTinCodeHeader)); }
 
-TinBuildSpec square() {
-  TinBuildSpec s;
+TinFixture square() {
+  TinFixture s;
   s.nodes = {{0, 0, 1}, {0, 1, 2}, {1, 1, 3}, {1, 0, 4}};
   s.triangles = {{1, 2, 4}, {2, 3, 4}};
   return s;
@@ -42,9 +42,9 @@ TEST(TinHeader, VersionWordsHaveTheirBytes) {
   for (const auto& c : cases) {
     TempDir tmp;
     std::string dir = tmp.file("t");
-    TinBuildSpec spec = square();
-    spec.version = c.version;
-    buildTin(dir, spec);
+    TinFixture fixture = square();
+    fixture.version = c.version;
+    buildTin(dir, fixture);
     // Rewrite the header through the library, in a channel over the later file name.
     ChannelTin tin(dir, c.version == 60000, 3);
     ASSERT_TRUE(tin->headerChannel);
@@ -64,11 +64,11 @@ TEST(TinHeader, VersionWordsHaveTheirBytes) {
 TEST(TinHeader, FieldsRoundTripAndAnEmptyHeaderTakesOnlyCounts) {
   TempDir tmp;
   std::string dir = tmp.file("t");
-  TinBuildSpec spec = square();
-  spec.tolerance = 0.25;
-  spec.auxValue = 3.5;
-  spec.auxWord = 77;
-  buildTin(dir, spec);
+  TinFixture fixture = square();
+  fixture.tolerance = 0.25;
+  fixture.auxValue = 3.5;
+  fixture.auxWord = 77;
+  buildTin(dir, fixture);
   {
     ChannelTin tin(dir, false, 3);
     EXPECT_EQ(tin->nodeCount, 4);
@@ -86,8 +86,8 @@ TEST(TinHeader, FieldsRoundTripAndAnEmptyHeaderTakesOnlyCounts) {
     MEM_SaveChannel(tin->headerChannel, tinFile(dir, kTinCodeHeader).c_str(), 4);
     EXPECT_EQ(headerBytes(dir), before);  // the library writes the builder's bytes
   }
-  spec.headerNodes = 0;
-  buildTin(dir, spec);
+  fixture.headerNodes = 0;
+  buildTin(dir, fixture);
   TinState s;
   TIN_InitState(&s);
   s.version = 60100;  // as an open option would have set it
@@ -133,10 +133,10 @@ TEST(TinState, ProbeChoosesTheNamingGeneration) {
   int i = 0;
   for (const auto& c : cases) {
     std::string dir = tmp.file(numbered("t", i++));
-    TinBuildSpec spec = square();
-    spec.version = c.version;
-    spec.bothHeaders = c.both;
-    buildTin(dir, spec);
+    TinFixture fixture = square();
+    fixture.version = c.version;
+    fixture.bothHeaders = c.both;
+    buildTin(dir, fixture);
     TinState s;
     TIN_InitState(&s);
     s.openMode = c.mode;

@@ -308,7 +308,7 @@ bool quickReal(std::string_view v, double& out) {
   }
   if (i != n || digits == 0 || digits > 19 || m > (uint64_t{1} << 53) || fraction > 22) return false;
   double d = static_cast<double>(m);
-  d = fraction > 0 ? d / kExactTens[fraction] : d * kExactTens[0];
+  if (fraction > 0) d /= kExactTens[fraction];
   out = negative ? -d : d;
   return true;
 }

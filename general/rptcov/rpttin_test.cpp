@@ -31,10 +31,10 @@ TEST_F(TinReport, ReportOfEachVersion) {
   for (const auto& v : versions) {
     std::string name = std::to_string(v.version);
     name.insert(name.begin(), 't');
-    TinBuildSpec spec = tinGrid(3, 3);
-    spec.version = v.version;
+    TinFixture fixture = tinGrid(3, 3);
+    fixture.version = v.version;
     InDir in(tmp.path());
-    buildTin(tmp.file(name), spec);
+    buildTin(tmp.file(name), fixture);
     MessageCapture cap;
     int32_t status = -5;
     RPTTIN(Chars<128>(name), 1, status);

@@ -17,14 +17,14 @@ class DxfTinDescribe : public DxfWorkspace {
 };
 
 TEST_F(DxfTinDescribe, TinVariablesAfterDescribeAndInTheNextCommand) {
-  TinBuildSpec spec = tinGrid(4, 3, 10.0);
-  spec.version = 60100;
-  buildTin((dir_ / "surf").string(), spec);
+  TinFixture surf = tinGrid(4, 3, 10.0);
+  surf.version = 60100;
+  buildTin((dir_ / "surf").string(), surf);
   buildTin((dir_ / "small").string(), tinGrid(2, 2));
-  TinBuildSpec traced = tinGrid(3, 2, 5.0);
+  TinFixture traced = tinGrid(3, 2, 5.0);
   traced.hullTraceOnly = true;  // saved after the hull trace alone
   buildTin((dir_ / "traced").string(), traced);
-  TinBuildSpec damaged = tinGrid(3, 3);
+  TinFixture damaged = tinGrid(3, 3);
   damaged.headerNodes = 500;  // more nodes than the node file holds
   buildTin((dir_ / "broken").string(), damaged);
   // A TIN that exists but does not open fails its description; 25 of them in a row do not use

@@ -15,8 +15,8 @@ namespace {
 constexpr int32_t kLater[] = {75, 74, 51, 52, 53, 54, 55};
 constexpr int32_t kOlder[] = {88, 87, 81, 82, 83, 84, 85};
 
-TinBuildSpec spec(int32_t version) {
-  TinBuildSpec s = tinGrid(4, 4);
+TinFixture fixture(int32_t version) {
+  TinFixture s = tinGrid(4, 4);
   s.version = version;
   s.masked = {4, 5, 12};
   s.negated = {{2, 1}};
@@ -26,7 +26,7 @@ TinBuildSpec spec(int32_t version) {
 void seeds() {
   for (int old = 0; old < 2; ++old) {
     std::string dir = old ? "seed60" : "seed70";
-    buildTin(dir, spec(old ? 60000 : 70001));
+    buildTin(dir, fixture(old ? 60000 : 70001));
     for (int i = 0; i < 7; ++i) {
       std::string bytes;
       std::ifstream f(tinFile(dir, old ? kOlder[i] : kLater[i]), std::ios::binary);
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const int which = (data[0] & 0x7F) % 7;
   std::filesystem::remove_all("t");
   std::filesystem::remove_all("copy");
-  buildTin("t", spec(old ? 60000 : 70001));
+  buildTin("t", fixture(old ? 60000 : 70001));
   fuzz::writeFile(tinFile("t", old ? kOlder[which] : kLater[which]), data + 1, size - 1);
   try {
     TinOption opt[] = {{6, (data[0] & 0x40) ? 4 : 1}};

@@ -39,7 +39,7 @@ struct Sections {
   std::string compression, display, mask, spatial;
 };
 
-Sections sections(const RpfSpec& sp) {
+Sections sections(const RpfFixture& sp) {
   Sections out;
   Be c;
   c.u16(1).u16(4).u16(0).u32(6).u16(14);
@@ -77,7 +77,7 @@ Sections sections(const RpfSpec& sp) {
   return out;
 }
 
-std::string udid(const RpfSpec& sp, const Sections& s, long dataStart) {
+std::string udid(const RpfFixture& sp, const Sections& s, long dataStart) {
   Be loc;
   std::vector<std::array<uint32_t, 3>> recs;
   long at = dataStart;
@@ -111,7 +111,7 @@ std::string udid(const RpfSpec& sp, const Sections& s, long dataStart) {
 
 }  // namespace
 
-static Layout layout(const RpfSpec& sp, const Sections& s, long dataStart) {
+static Layout layout(const RpfFixture& sp, const Sections& s, long dataStart) {
   Layout l;
   l.file = fileHeader();
   Be h;
@@ -132,14 +132,14 @@ static Layout layout(const RpfSpec& sp, const Sections& s, long dataStart) {
   return l;
 }
 
-long rpfSpatialOffset(const RpfSpec& sp) {
+long rpfSpatialOffset(const RpfFixture& sp) {
   Sections s = sections(sp);
   Layout l = layout(sp, s, 0);
   long start = long(l.file.bytes().size() + l.image.bytes().size());
   return start + long(s.compression.size() + s.display.size() + s.mask.size());
 }
 
-std::string rpfFrame(const RpfSpec& sp) {
+std::string rpfFrame(const RpfFixture& sp) {
   Sections s = sections(sp);
   Layout probe = layout(sp, s, 0);
   long start = long(probe.file.bytes().size() + probe.image.bytes().size());

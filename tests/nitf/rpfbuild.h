@@ -10,7 +10,7 @@
 
 namespace nitffix {
 
-struct RpfSpec {
+struct RpfFixture {
   int product = 2;                       // 1 CIB, 2 CADRG
   std::string iid;                       // default "CADRG" or "CIB"
   std::string irep = "MONO";
@@ -35,8 +35,8 @@ struct RpfSpec {
 };
 
 // The frame file's bytes; a mask table stores subframes in reverse order so that its offsets matter.
-std::string rpfFrame(const RpfSpec& spec);
+std::string rpfFrame(const RpfFixture& fixture);
 // Offset of the spatial data subsection (component 140) in the file rpfFrame builds.
-long rpfSpatialOffset(const RpfSpec& spec);
+long rpfSpatialOffset(const RpfFixture& fixture);
 
 }  // namespace nitffix

@@ -61,13 +61,13 @@ std::string tinFile(const std::string& dir, int32_t code) {
   return gvExpandName(dir, code);
 }
 
-TinBuilt tinEdges(const TinBuildSpec& spec) {
+TinBuilt tinEdges(const TinFixture& fixture) {
   TinBuilt out{};
-  const auto& tri = spec.triangles;
-  std::set<int32_t> masked(spec.masked.begin(), spec.masked.end());
+  const auto& tri = fixture.triangles;
+  std::set<int32_t> masked(fixture.masked.begin(), fixture.masked.end());
   std::set<std::pair<int32_t, int32_t>> hard, soft;
-  for (auto [a, b] : spec.hardEdges) hard.insert(key(a, b));
-  for (auto [a, b] : spec.softEdges) soft.insert(key(a, b));
+  for (auto [a, b] : fixture.hardEdges) hard.insert(key(a, b));
+  for (auto [a, b] : fixture.softEdges) soft.insert(key(a, b));
   // Edge k of a triangle runs from node k-1 to node k (node 0 meaning node 3).
   std::map<std::pair<int32_t, int32_t>, int32_t> directed;  // (from, to) -> plain edge value
   auto ends = [&](std::size_t t, int k) {
@@ -91,8 +91,8 @@ TinBuilt tinEdges(const TinBuildSpec& spec) {
         int32_t v = it->second;
         int32_t other = (v + 2) / 3;
         bool m1 = masked.count(static_cast<int32_t>(t + 1)) > 0, m2 = masked.count(other) > 0;
-        bool boundary = m1 != m2 && spec.version > 60000;
-        if (isHard || (spec.hardInsideMask && spec.version == 60000 && m1 && m2)) r = -v;
+        bool boundary = m1 != m2 && fixture.version > 60000;
+        if (isHard || (fixture.hardInsideMask && fixture.version == 60000 && m1 && m2)) r = -v;
         else if (isSoft || boundary) r = -0x40000000 - v;
         else r = v;
       }
@@ -109,7 +109,7 @@ TinBuilt tinEdges(const TinBuildSpec& spec) {
   out.extent[2] = out.extent[3] = -1e300;
   out.zMin = 3.4e38f;
   out.zMax = -3.4e38f;
-  for (const auto& nd : spec.nodes) {
+  for (const auto& nd : fixture.nodes) {
     out.extent[0] = std::min(out.extent[0], nd.x);
     out.extent[1] = std::min(out.extent[1], nd.y);
     out.extent[2] = std::max(out.extent[2], nd.x);
@@ -118,32 +118,32 @@ TinBuilt tinEdges(const TinBuildSpec& spec) {
     out.zMin = std::min(out.zMin, nd.z);
     out.zMax = std::max(out.zMax, nd.z);
   }
-  if (spec.nodes.empty()) out.extent[0] = out.extent[1] = out.extent[2] = out.extent[3] = 0;
+  if (fixture.nodes.empty()) out.extent[0] = out.extent[1] = out.extent[2] = out.extent[3] = 0;
   return out;
 }
 
-TinBuilt buildTin(const std::string& dir, const TinBuildSpec& spec) {
+TinBuilt buildTin(const std::string& dir, const TinFixture& fixture) {
   std::filesystem::create_directories(dir);
-  TinBuilt b = tinEdges(spec);
-  const bool old = spec.version == 60000;
+  TinBuilt b = tinEdges(fixture);
+  const bool old = fixture.version == 60000;
   auto code = [&](int32_t later, int32_t older) { return tinFile(dir, old ? older : later); };
 
   BigEndian xy, z, nodes, edges, hull, head;
-  for (const auto& n : spec.nodes) xy.f64(n.x), xy.f64(n.y), z.f32(n.z);
-  std::set<std::pair<int32_t, int32_t>> neg(spec.negated.begin(), spec.negated.end());
-  for (std::size_t t = 0; t < spec.triangles.size(); ++t)
+  for (const auto& n : fixture.nodes) xy.f64(n.x), xy.f64(n.y), z.f32(n.z);
+  std::set<std::pair<int32_t, int32_t>> neg(fixture.negated.begin(), fixture.negated.end());
+  for (std::size_t t = 0; t < fixture.triangles.size(); ++t)
     for (int k = 0; k < 3; ++k) {
-      int32_t v = spec.triangles[t][k];
+      int32_t v = fixture.triangles[t][k];
       nodes.i32(neg.count({static_cast<int32_t>(t + 1), k + 1}) ? -v : v);
       edges.i32(b.edges[t][k]);
     }
-  if (!spec.hullTraceOnly)
+  if (!fixture.hullTraceOnly)
     for (int32_t n : b.hull) hull.i32(n);
-  head.i32(spec.headerNodes >= 0 ? spec.headerNodes : static_cast<int32_t>(spec.nodes.size()));
-  head.i32(spec.headerTriangles >= 0 ? spec.headerTriangles
-                                     : static_cast<int32_t>(spec.triangles.size()));
+  head.i32(fixture.headerNodes >= 0 ? fixture.headerNodes : static_cast<int32_t>(fixture.nodes.size()));
+  head.i32(fixture.headerTriangles >= 0 ? fixture.headerTriangles
+                                     : static_cast<int32_t>(fixture.triangles.size()));
   head.i32(0);  // boundary records: only the outer hull
-  head.i32(spec.auxWord);
+  head.i32(fixture.auxWord);
   head.i32(0);
   head.i32(0);
   head.i32(static_cast<int32_t>(b.hull.size()));
@@ -151,9 +151,9 @@ TinBuilt buildTin(const std::string& dir, const TinBuildSpec& spec) {
   head.f32(b.zMax);
   head.i32(0);
   for (double e : b.extent) head.f64(e);
-  head.f64(spec.tolerance);
-  head.f64(spec.auxValue);
-  head.u32(versionWord(spec.version));
+  head.f64(fixture.tolerance);
+  head.f64(fixture.auxValue);
+  head.u32(versionWord(fixture.version));
   head.i32(0);
 
   xy.writeTo(code(51, 81));
@@ -162,12 +162,12 @@ TinBuilt buildTin(const std::string& dir, const TinBuildSpec& spec) {
   edges.writeTo(code(54, 84));
   hull.writeTo(code(55, 85));
   head.writeTo(code(75, 88));
-  if (spec.bothHeaders) head.writeTo(code(88, 75));
-  if (!spec.masked.empty()) {
-    int32_t high = *std::max_element(spec.masked.begin(), spec.masked.end());
+  if (fixture.bothHeaders) head.writeTo(code(88, 75));
+  if (!fixture.masked.empty()) {
+    int32_t high = *std::max_element(fixture.masked.begin(), fixture.masked.end());
     int32_t bitmapWords = (high + 31) / 32;
     std::vector<uint32_t> bits(static_cast<std::size_t>(bitmapWords), 0);
-    for (int32_t t : spec.masked) bits[static_cast<std::size_t>((t - 1) / 32)] |= 1u << ((t - 1) % 32);
+    for (int32_t t : fixture.masked) bits[static_cast<std::size_t>((t - 1) / 32)] |= 1u << ((t - 1) % 32);
     BigEndian m;
     m.i32(bitmapWords + 3);  // L, the words that follow
     m.i32(bitmapWords);
@@ -179,8 +179,8 @@ TinBuilt buildTin(const std::string& dir, const TinBuildSpec& spec) {
   return b;
 }
 
-TinBuildSpec tinGrid(int32_t nx, int32_t ny, double d) {
-  TinBuildSpec s;
+TinFixture tinGrid(int32_t nx, int32_t ny, double d) {
+  TinFixture s;
   auto id = [&](int32_t i, int32_t j) { return j * nx + i + 1; };
   for (int32_t j = 0; j < ny; ++j)
     for (int32_t i = 0; i < nx; ++i)

@@ -12,7 +12,7 @@ struct TinBuildNode {
   float z;
 };
 
-struct TinBuildSpec {
+struct TinFixture {
   std::vector<TinBuildNode> nodes;
   std::vector<std::array<int32_t, 3>> triangles;  // node numbers from 1, clockwise
   std::vector<int32_t> masked;                    // masked triangle numbers
@@ -43,11 +43,11 @@ struct TinBuilt {
 
 // Writes the data set into the directory (created when missing); the generation of names
 // follows the version (60000 old, else later).
-TinBuilt buildTin(const std::string& dir, const TinBuildSpec& spec);
+TinBuilt buildTin(const std::string& dir, const TinFixture& fixture);
 // The edge references of the described triangles, as buildTin stores them.
-TinBuilt tinEdges(const TinBuildSpec& spec);
+TinBuilt tinEdges(const TinFixture& fixture);
 // A regular TIN of nx by ny nodes at spacing d, z = x + 2y, each cell cut into two triangles.
-TinBuildSpec tinGrid(int32_t nx, int32_t ny, double d = 1.0);
+TinFixture tinGrid(int32_t nx, int32_t ny, double d = 1.0);
 // The big-endian bytes of the header's version word.
 std::array<uint8_t, 4> tinVersionBytes(int32_t version);
 // The file path of a name code in the data set's directory.
