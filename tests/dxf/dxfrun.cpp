@@ -3,10 +3,11 @@
 #include "tests/dxf/dxfrun.h"
 
 #include <fstream>
-#include <iterator>
 
 #include <stdlib.h>
 #include <unistd.h>
+
+#include "tests/support/gavtest.h"
 
 namespace fs = std::filesystem;
 
@@ -28,13 +29,10 @@ void DxfWorkspace::write(const std::string& name, const std::string& text) const
 Outcome DxfWorkspace::scripted(const std::string& cover, const std::string& typed,
                                const std::vector<std::string>& events,
                                std::map<std::string, std::string> env) {
-  std::string e;
-  for (const std::string& l : events) e += l + "\n";
-  write("events.txt", e);
+  writeLines(path("events.txt"), events);
   env["GAV_WIN32_SCRIPT"] = path("events.txt");
   return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, typed, env);
 }
 std::string DxfWorkspace::read(const std::string& name) const {
-  std::ifstream in(path(name));
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return fileBytes(path(name));
 }

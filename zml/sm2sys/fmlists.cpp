@@ -62,6 +62,12 @@ void incorrectlyDefined(int32_t i) {
   NONFTL(Field::of("Field %1% is incorrectly defined "));
 }
 
+// Field n's variable has no value yet: the list that names it waits for it.
+void mustFillFirst(int32_t n) {
+  MESCHR(fmmenu().FLDVAR[static_cast<std::size_t>(n)].span());
+  NONFTL(Field::of("Variable %1% must be defined first"));
+}
+
 void emptyList() {
   LSTCLR();
   sortArea().count = 0;
@@ -228,10 +234,7 @@ void FL2GSL(const int32_t& field, int32_t& status) {
   std::string sub;
   const int32_t s = FLDSUB(field, text(f.LSTSPC[k]), sub);
   if (s != 0) {
-    if (s > 0) {
-      MESCHR(f.FLDVAR[static_cast<std::size_t>(s)].span());
-      NONFTL(Field::of("Variable %1% must be defined first"));
-    }
+    if (s > 0) mustFillFirst(s);
     recordList(field, " ", 0);
     status = s > 0 ? s : -1;
     return;
@@ -271,8 +274,7 @@ void FL2GSY(const int32_t& field, int32_t& cls, std::string& range, int32_t& num
   status = -1;
   const int32_t s = FLDSUB(field, text(f.LSTSPC[k]), sub);
   if (s > 0) {
-    MESCHR(f.FLDVAR[static_cast<std::size_t>(s)].span());
-    NONFTL(Field::of("Variable %1% must be defined first"));
+    mustFillFirst(s);
     return void(status = s);
   }
   if (s < 0) return NONFTL(Field::of("Invalid symbol specification"));
