@@ -185,7 +185,8 @@ void insideTriangle(Insertion& in) {
   widen(box, {c->vertex2.x, c->vertex2.y, 0});
   widen(box, {c->vertex3.x, c->vertex3.y, 0});
   int32_t r[3];
-  in.status |= tinGetTriangleEdges(s, T, r);
+  const int32_t readStatus = tinGetTriangleEdges(s, T, r);
+  in.status |= readStatus;
   // The three edges queued below are loaded, and two neighbours' references rewritten, right
   // after the split, and a flip of an edge writes its neighbour's nodes: the neighbours' rows
   // and records are asked for now, so that those waits overlap the split's writes.
@@ -196,7 +197,10 @@ void insideTriangle(Insertion& in) {
       if (const void* rec = MEM_RecordAt(s->triangleEdgeChannel, n)) __builtin_prefetch(rec, 1);
       if (const void* rec = MEM_RecordAt(s->triangleNodeChannel, n)) __builtin_prefetch(rec, 1);
     }
-  TinEdge e1 = TIN_Neighbor(s, T, 1), e3 = TIN_Neighbor(s, T, 3);
+  // The neighbours across edges 1 and 3 from the references just read (a failed read is
+  // reported as TIN_Neighbor reports it).
+  TinEdge e1 = readStatus == 0 ? tinDecodeRef(r[0]) : TIN_Neighbor(s, T, 1);
+  TinEdge e3 = readStatus == 0 ? tinDecodeRef(r[2]) : TIN_Neighbor(s, T, 3);
   // The corners from the triangle's row, which always agrees with the records (a cursor that
   // kept its triangle may hold points from before a node moved).
   if (const TinGeometryRow* row = tinGeometryRow(s, T))

@@ -141,6 +141,15 @@ inline const TinGeometryRow* tinGeometryRow(TinState* s, int32_t t) {
   const TinGeometryRow* r = g->rows + (t - 1);
   return r->epoch == g->epoch ? r : nullptr;
 }
+// Row t (within the capacity) takes nodes n and their points v.
+inline void tinGeometrySetRow(TinGeometry* g, int32_t t, const int32_t n[3], const TinPoint v[3]) {
+  TinGeometryRow* r = g->rows + (t - 1);
+  const int32_t n0 = n[0], n1 = n[1], n2 = n[2];
+  g->maxNode = std::max({g->maxNode, n0, n1, n2});
+  r->v[0] = v[0], r->v[1] = v[1], r->v[2] = v[2];
+  r->n[0] = n0, r->n[1] = n1, r->n[2] = n2;
+  r->epoch = g->epoch;
+}
 // Whether the TIN keeps rows now: the hot loops ask for rows and records ahead only then.
 inline bool tinGeometryActive(const TinState* s) { return s->geometry && !s->geometry->resting; }
 inline void tinPrefetchGeometry(const TinState* s, int32_t t) {
@@ -174,19 +183,25 @@ inline bool tinPointsOf(const int32_t n[3], const int32_t* ids, const TinPoint* 
 inline int32_t tinPutTriangleNodes(TinState* s, int32_t t, int32_t n[3],
                                    const TinPoint* points = nullptr) {
   MemChannel* c = s->triangleNodeChannel;
-  if (!(t >= 1 && c && memHolds(c, t))) return tinWriteTriangleNodesAt(s, t, n, points);
+  if (!(t >= 1 && c)) return tinWriteTriangleNodesAt(s, t, n, points);
   const uint64_t before = c->changes;
+  // A record beyond the end extends the channel as tinWriteTriangleNodesAt's write does; where
+  // that fails (nothing changed), that routine reports it.
   auto* r = static_cast<unsigned char*>(MEM_RecordForWrite(c, t));
+  if (!r) return tinWriteTriangleNodesAt(s, t, n, points);
   tinrec::put32(r, static_cast<uint32_t>(n[0]));
   tinrec::put32(r + 4, static_cast<uint32_t>(n[1]));
   tinrec::put32(r + 8, static_cast<uint32_t>(n[2]));
   if (TinGeometry* g = s->geometry) {
-    // While the rows rest and hold, a write inside a window only counts the triangle: done here
-    // as tinGeometryTriangleWritten would, without the call.
-    if (g->resting && g->written + 1 < TinGeometry::kWindow && tinGeometryHeldBefore(s, g, before)) {
+    // A write inside a window while the rows hold only counts the triangle and, while the rows
+    // are kept and the points are given, fills its row: done here as tinGeometryTriangleWritten
+    // would, without the call.
+    if (g->written + 1 < TinGeometry::kWindow && (g->resting || (points && t <= g->capacity)) &&
+        tinGeometryHeldBefore(s, g, before)) {
       g->changeSum += c->changes - before;
       g->scattered += tinGeometryScattered(n, s->nodeCount);
       ++g->written;
+      if (!g->resting) tinGeometrySetRow(g, t, n, points);
       return 0;
     }
     tinGeometryTriangleWritten(s, t, n, points, before, 0);
