@@ -20,21 +20,26 @@ bool noData(TinState* s, int32_t node) {
 // The slot after slot k (0-2) of a triangle's three.
 inline int32_t nextSlot(int32_t k) { return k == 2 ? 0 : k + 1; }
 
-// Triangle t's nodes and points as tinGetTriangleGeometry gives them, where `held` says whether
-// the rows hold (the same for every read of one load: nothing in it writes). A row is copied in
-// line; the records are read out of line.
+// tinGetTriangleGeometry out of line, for a triangle without a row that holds.
 [[gnu::noinline]] int32_t geometryFromRecords(TinState* s, int32_t t, int32_t n[3], TinPoint v[3]) {
   return tinGetTriangleGeometry(s, t, n, v);
 }
-[[gnu::always_inline]] inline int32_t geometryOf(TinState* s, bool held, int32_t t, int32_t n[3],
-                                                 TinPoint v[3]) {
-  if (const TinGeometry* g = s->geometry; held && t >= 1 && t <= g->capacity)
-    if (const TinGeometryRow* r = g->rows + (t - 1); r->epoch == g->epoch) {
-      n[0] = r->n[0], n[1] = r->n[1], n[2] = r->n[2];
-      v[0] = r->v[0], v[1] = r->v[1], v[2] = r->v[2];
-      return 0;
-    }
-  return geometryFromRecords(s, t, n, v);
+// Triangle t's row as tinGeometryRow finds it, where `held` says whether the rows hold (the same
+// for every read of one load: nothing in it writes).
+inline const TinGeometryRow* heldRow(const TinGeometry* g, bool held, int32_t t) {
+  if (!held || t < 1 || t > g->capacity) return nullptr;
+  const TinGeometryRow* r = g->rows + (t - 1);
+  return r->epoch == g->epoch ? r : nullptr;
+}
+// Triangle t's nodes into n and its points, as tinGetTriangleGeometry gives them: the row's own
+// where it holds, else v filled.
+inline const TinPoint* geometryOf(TinState* s, bool held, int32_t t, int32_t n[3], TinPoint v[3]) {
+  if (const TinGeometryRow* r = heldRow(s->geometry, held, t)) {
+    n[0] = r->n[0], n[1] = r->n[1], n[2] = r->n[2];
+    return r->v;
+  }
+  geometryFromRecords(s, t, n, v);
+  return v;
 }
 
 // Steps 2 to 6 of both loads; full adds the z values, the neighbour's references and the wings.
@@ -51,8 +56,9 @@ int32_t load(TinEdgeCursor* e) {
   const bool rows = tinGeometryActive(s);
   const bool held = rows && tinGeometryHolds(s, s->geometry);
   TinPoint tv[3], nv[3];
-  // Resting rows hold none: the records are read in line.
-  if (rows) geometryOf(s, held, t, e->triangleNodes, tv);
+  // The corners from the row in place; resting rows hold none, and the records are read in line.
+  const TinPoint* tp = tv;
+  if (rows) tp = geometryOf(s, held, t, e->triangleNodes, tv);
   else tinGetTriangleGeometry(s, t, e->triangleNodes, tv);
   tinGetTriangleEdges(s, t, e->triangleRefs);
   const int32_t slot = e->edge - 1, slotNext = nextSlot(slot), slotLast = nextSlot(slotNext);
@@ -64,9 +70,9 @@ int32_t load(TinEdgeCursor* e) {
   e->nodeA = e->triangleNodes[slot];
   e->nodeC = e->triangleNodes[slotNext];
   e->nodeB = e->triangleNodes[slotLast];
-  takePoint(s, e->nodeA, tv[slot], &e->a, full);
-  takePoint(s, e->nodeB, tv[slotLast], &e->b, full);
-  takePoint(s, e->nodeC, tv[slotNext], &e->c, full);
+  takePoint(s, e->nodeA, tp[slot], &e->a, full);
+  takePoint(s, e->nodeB, tp[slotLast], &e->b, full);
+  takePoint(s, e->nodeC, tp[slotNext], &e->c, full);
   if (full) e->refNext = e->triangleRefs[slotNext];
   e->triangleInData = tinActive(s, t);
   e->constrained = ref <= 0;
@@ -92,8 +98,9 @@ int32_t load(TinEdgeCursor* e) {
     e->nbrSlotNext = nbrSlotNext;
     e->nbrSlotLast = nextSlot(nbrSlotNext);
     // Without rows only the far node's point is read.
+    const TinPoint* np = nv;
     if (rows) {
-      geometryOf(s, held, n.triangle, e->neighbourNodes, nv);
+      np = geometryOf(s, held, n.triangle, e->neighbourNodes, nv);
     } else {
       tinGetTriangleNodes(s, n.triangle, e->neighbourNodes);
       nv[nbrSlotNext] = {0, 0};
@@ -110,7 +117,7 @@ int32_t load(TinEdgeCursor* e) {
       // A data-area boundary counts only while the unmasked side has data at every node.
       if (e->constrained) {
         if (full) {
-          if (!e->triangleInData) takePoint(s, e->nodeD, nv[nbrSlotNext], &e->d, true);
+          if (!e->triangleInData) takePoint(s, e->nodeD, np[nbrSlotNext], &e->d, true);
           const float nd = s->noDataZ;
           const float third = e->triangleInData ? e->c.z : e->d.z;
           if (e->a.z == nd || e->b.z == nd || third == nd) e->constrained = 0;
@@ -120,7 +127,7 @@ int32_t load(TinEdgeCursor* e) {
         }
       }
     }
-    takePoint(s, e->nodeD, nv[nbrSlotNext], &e->d, full);
+    takePoint(s, e->nodeD, np[nbrSlotNext], &e->d, full);
     if (full) {
       tinGetTriangleEdges(s, n.triangle, e->neighbourRefs);
       e->nbrRef = e->neighbourRefs[nbrSlot];

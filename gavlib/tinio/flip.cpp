@@ -204,9 +204,13 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
   }
   if (s->battery) {
     // T was (A, C, B) and N (B, D, A) before the flip.
+    // The span of A and B once, then widened by each third corner (the values of the
+    // three-way minimum and maximum).
+    const double ab[4] = {std::min(e->a.x, e->b.x), std::min(e->a.y, e->b.y), std::max(e->a.x, e->b.x),
+                          std::max(e->a.y, e->b.y)};
     auto boxOf = [&](const TinEdgePoint& third, double box[4]) {
-      box[0] = std::min({e->a.x, e->b.x, third.x}), box[1] = std::min({e->a.y, e->b.y, third.y});
-      box[2] = std::max({e->a.x, e->b.x, third.x}), box[3] = std::max({e->a.y, e->b.y, third.y});
+      box[0] = std::min(ab[0], third.x), box[1] = std::min(ab[1], third.y);
+      box[2] = std::max(ab[2], third.x), box[3] = std::max(ab[3], third.y);
     };
     double boxT[4], boxN[4];
     boxOf(e->c, boxT);
