@@ -44,12 +44,7 @@ struct Insertion {
     int32_t r[3] = {a, b, d};
     status |= tinPutTriangleEdges(s, t, r);
   }
-  void setRef(int32_t t, int32_t k, int32_t value) {
-    int32_t r[3];
-    status |= tinGetTriangleEdges(s, t, r);
-    r[k - 1] = value;
-    status |= tinPutTriangleEdges(s, t, r);
-  }
+  void setRef(int32_t t, int32_t k, int32_t value) { status |= tinSetTriangleEdge(s, t, k, value); }
   // Writes the new point's records (a given node is stored already).
   void writePoint(bool widenExtent) {
     if (!isNew) return;
@@ -208,7 +203,7 @@ void insideTriangle(Insertion& in) {
   in.writePoint(false);
   in.knowNewPoint();
   const int32_t p = in.p, T2 = s->triangleCount + 1, T3 = T2 + 1;
-  TIN_QueueEdge(s, T, 2);
+  tinQueueEdgeAcross(s, T, 2, r[1]);
   in.nodes(T, n1, n2, p);
   in.edges(T, 3 * T2 - 1, r[1], 3 * T3 - 1);
   in.nodes(T2, n1, p, n3);
@@ -218,7 +213,7 @@ void insideTriangle(Insertion& in) {
   in.edges(T3, 3 * T2, 3 * T, r[2]);
   if (e1.triangle) in.setRef(e1.triangle, e1.edge, tinRefInForm(r[0], 3 * T2 - 2));
   if (e3.triangle) in.setRef(e3.triangle, e3.edge, tinRefInForm(r[2], 3 * T3));
-  TIN_QueueEdge(s, T3, 3);
+  tinQueueEdgeAcross(s, T3, 3, r[2]);
   if (in.failed()) return;
   if (in.isNew) s->nodeCount = p;
   s->triangleCount = T3;

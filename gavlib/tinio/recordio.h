@@ -127,7 +127,7 @@ inline bool tinGeometryHeldBefore(const TinState* s, const TinGeometry* g, uint6
 }
 // Whether a triangle's node numbers span more than an eighth of the nodes.
 inline bool tinGeometryScattered(const int32_t n[3], int32_t nodes) {
-  return std::max({n[0], n[1], n[2]}) - std::min({n[0], n[1], n[2]}) > nodes / 8;
+  return std::max(std::max(n[0], n[1]), n[2]) - std::min(std::min(n[0], n[1]), n[2]) > nodes / 8;
 }
 // Whether the rows hold: the same files, neither changed since the last write kept.
 inline bool tinGeometryHolds(const TinState* s, const TinGeometry* g) {
@@ -145,7 +145,7 @@ inline const TinGeometryRow* tinGeometryRow(TinState* s, int32_t t) {
 inline void tinGeometrySetRow(TinGeometry* g, int32_t t, const int32_t n[3], const TinPoint v[3]) {
   TinGeometryRow* r = g->rows + (t - 1);
   const int32_t n0 = n[0], n1 = n[1], n2 = n[2];
-  g->maxNode = std::max({g->maxNode, n0, n1, n2});
+  g->maxNode = std::max(std::max(g->maxNode, n0), std::max(n1, n2));
   r->v[0] = v[0], r->v[1] = v[1], r->v[2] = v[2];
   r->n[0] = n0, r->n[1] = n1, r->n[2] = n2;
   r->epoch = g->epoch;
@@ -210,6 +210,20 @@ inline int32_t tinPutTriangleNodes(TinState* s, int32_t t, int32_t n[3],
 }
 inline int32_t tinPutTriangleEdges(TinState* s, int32_t t, int32_t e[3]) {
   return tinrec::putTriple(s, s->triangleEdgeChannel, t, e, true);
+}
+// Sets reference k (1-3) of triangle t to value as a read, change and write of the record would:
+// in place where the record exists.
+inline int32_t tinSetTriangleEdge(TinState* s, int32_t t, int32_t k, int32_t value) {
+  MemChannel* c = s->triangleEdgeChannel;
+  if (t >= 1 && c && memHolds(c, t)) {
+    auto* r = static_cast<unsigned char*>(MEM_RecordForWrite(c, t));
+    tinrec::put32(r + 4 * (k - 1), static_cast<uint32_t>(value));
+    return 0;
+  }
+  int32_t e[3];
+  int32_t status = tinGetTriangleEdges(s, t, e);
+  e[k - 1] = value;
+  return status | tinPutTriangleEdges(s, t, e);
 }
 // A node's point through the state's reader; read in place when that is the plain one.
 inline int32_t tinGetNode(TinState* s, int32_t node, TinPoint* p) {
@@ -293,7 +307,9 @@ inline TinEdge tinDecodeRef(int32_t r) {
   else if (r >= -kHardMax) v = -r;
   else if (r == kTinSoftHull1) v = -3;
   else if (r >= -kSoftMax && r <= -kTinSoftBase) v = -kTinSoftBase - r;
-  int32_t t = (v + 2) / 3;
+  // v is -3 (triangle 0, edge 0) or at least 0, where the division is the unsigned one.
+  if (v < 0) return {0, 0};
+  const int32_t t = static_cast<int32_t>((static_cast<uint32_t>(v) + 2) / 3);
   return {t, v - 3 * (t - 1)};
 }
 // TIN_EdgeRefKind in line, for a reference already decoded into n.

@@ -435,6 +435,7 @@ inline bool tinRefIsSoft(int32_t r) {
 // The plain value v (>= 1) written in the form of reference r (plain, hard or soft; a hull
 // marker counts as its kind).
 inline int32_t tinRefInForm(int32_t r, int32_t v) {
+  if (r >= 0) return v;  // plain: neither hard nor soft
   if (tinRefIsHard(r)) return -v;
   if (tinRefIsSoft(r)) return -kTinSoftBase - v;
   return v;
