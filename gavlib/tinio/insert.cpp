@@ -203,13 +203,26 @@ void insideTriangle(Insertion& in) {
   in.writePoint(false);
   in.knowNewPoint();
   const int32_t p = in.p, T2 = s->triangleCount + 1, T3 = T2 + 1;
+  // Where the known nodes are the triangle's three, in order and apart, and then the new one,
+  // each new triangle's points are those the lookup by node would find.
+  const int32_t* ids = in.knownIds;
+  const bool corners = in.known == 4 && ids[0] == n1 && ids[1] == n2 && ids[2] == n3 && ids[3] == p &&
+                       n1 != n2 && n1 != n3 && n2 != n3 && p != n1 && p != n2 && p != n3;
+  const TinPoint* q = in.knownPoints;
+  // Triangle t of nodes a, b, d: the known nodes ka, kb and kd.
+  auto nodes = [&](int32_t t, int32_t a, int32_t b, int32_t d, int32_t ka, int32_t kb, int32_t kd) {
+    if (!corners) return in.nodes(t, a, b, d);
+    int32_t n[3] = {a, b, d};
+    const TinPoint v[3] = {q[ka], q[kb], q[kd]};
+    in.status |= tinPutTriangleNodes(s, t, n, tinGeometryActive(s) ? v : nullptr);
+  };
   tinQueueEdgeAcross(s, T, 2, r[1]);
-  in.nodes(T, n1, n2, p);
+  nodes(T, n1, n2, p, 0, 1, 3);
   in.edges(T, 3 * T2 - 1, r[1], 3 * T3 - 1);
-  in.nodes(T2, n1, p, n3);
+  nodes(T2, n1, p, n3, 0, 3, 2);
   TIN_QueueEdge(s, T2, 1);
   in.edges(T2, r[0], 3 * T - 2, 3 * T3 - 2);
-  in.nodes(T3, p, n2, n3);
+  nodes(T3, p, n2, n3, 3, 1, 2);
   in.edges(T3, 3 * T2, 3 * T, r[2]);
   if (e1.triangle) in.setRef(e1.triangle, e1.edge, tinRefInForm(r[0], 3 * T2 - 2));
   if (e3.triangle) in.setRef(e3.triangle, e3.edge, tinRefInForm(r[2], 3 * T3));
