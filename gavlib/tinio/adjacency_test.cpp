@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "gavlib/tinio/recordio.h"
 #include "gavlib/tinio/testtin.h"
 #include "gavlib/tinio/tin.h"
 #include "gavlib/tinio/tinopen.h"
@@ -70,6 +71,51 @@ TEST(TinAdjacency, EdgeNumbersAndTheirTriangles) {
   EXPECT_EQ(TIN_DecodeEdgeRef(4).edge, 1);
   EXPECT_EQ(TIN_DecodeEdgeRef(-0x3FFFFFFE).triangle, 0x3FFFFFFE / 3 + 1);
   EXPECT_EQ(TIN_DecodeEdgeRef(-0x7FFFFFFE).triangle, (0x3FFFFFFE + 2) / 3);
+}
+
+// Every stored form of a reference against the triangle and edge it names, the form a new
+// value takes from it, and its kind: the in-line decoding and the routine agree on each.
+TEST(TinAdjacency, EveryReferenceFormDecodesAndLendsItsForm) {
+  struct Case {
+    const char* name;
+    int32_t ref;
+    TinEdge named;
+    int32_t withSeven;  // tinRefInForm(ref, 7)
+    int32_t kind;       // TIN_EdgeRefKind
+  };
+  const Case cases[] = {
+      {"no neighbour", 0, {0, 3}, 7, 1},
+      {"plain 1", 1, {1, 1}, 7, 1},
+      {"plain 3", 3, {1, 3}, 7, 1},
+      {"plain 4", 4, {2, 1}, 7, 1},
+      {"plain, largest triangle", 0x7FFFFFFD, {715827882, 2}, 7, 1},
+      {"hard 1", -1, {1, 1}, -7, 3},
+      {"hard 6", -6, {2, 3}, -7, 3},
+      {"hard, largest", -0x3FFFFFFE, {357913941, 2}, -7, 3},
+      {"soft 5", -0x40000005, {2, 2}, -0x40000007, 4},
+      {"soft, largest", -0x7FFFFFFE, {357913941, 2}, -0x40000007, 4},
+      {"hard hull", kTinHardHull, {0, 0}, -7, 1},
+      {"hard hull 1", kTinHardHull1, {0, 0}, -7, 1},
+      {"soft hull", kTinSoftHull, {0, 3}, -0x40000007, 1},
+      {"soft hull 1", kTinSoftHull1, {0, 0}, -0x40000007, 1},
+  };
+  for (const Case& c : cases) {
+    const TinEdge inLine = tinDecodeRef(c.ref), routine = TIN_DecodeEdgeRef(c.ref);
+    EXPECT_EQ(inLine.triangle, c.named.triangle) << c.name;
+    EXPECT_EQ(inLine.edge, c.named.edge) << c.name;
+    EXPECT_EQ(routine.triangle, inLine.triangle) << c.name;
+    EXPECT_EQ(routine.edge, inLine.edge) << c.name;
+    EXPECT_EQ(tinRefInForm(c.ref, 7), c.withSeven) << c.name;
+    EXPECT_EQ(TIN_EdgeRefKind(c.ref), c.kind) << c.name;
+  }
+  // Every plain value of the first triangles names its triangle and edge in turn.
+  for (int32_t v = 1; v <= 300; ++v) {
+    const TinEdge n = tinDecodeRef(v), hard = tinDecodeRef(-v), soft = tinDecodeRef(-kTinSoftBase - v);
+    EXPECT_EQ(n.triangle, (v - 1) / 3 + 1) << v;
+    EXPECT_EQ(n.edge, (v - 1) % 3 + 1) << v;
+    EXPECT_TRUE(hard.triangle == n.triangle && hard.edge == n.edge) << v;
+    EXPECT_TRUE(soft.triangle == n.triangle && soft.edge == n.edge) << v;
+  }
 }
 
 TEST(TinAdjacency, TurnsAroundANodeOfTheGrid) {

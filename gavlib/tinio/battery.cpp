@@ -629,18 +629,21 @@ int32_t TIN_SeedBattery(TinState* s) {
 }
 
 namespace {
+// The trace cursor, standing on a changed triangle, marked and walked again at once.
+[[gnu::noinline]] void rewalkTrace(TinState* s, TinCursor* t) {
+  tinMarkCursor(t);
+  t->posWeight1 = t->posWeight2 = t->posWeight3 = 1.0 / 3.0;
+  TinCursorHook before, after;
+  TinStepHook step;
+  TIN_TakeTraceHooks(s, &before, &step, &after);
+  TIN_MoveCursor(t, t->target);
+  TIN_SetTraceHooks(s, before, step, after);
+}
 // The locate cursor and the trace cursor on a or b; the trace cursor is walked again at once.
-void invalidateWalkers(TinState* s, int32_t a, int32_t bt) {
+// In line: every flip calls it.
+[[gnu::always_inline]] inline void invalidateWalkers(TinState* s, int32_t a, int32_t bt) {
   if (onAorB(s->locateCursor, a, bt)) tinMarkCursor(s->locateCursor);
-  if (TinCursor* t = s->traceCursor; onAorB(t, a, bt)) {
-    tinMarkCursor(t);
-    t->posWeight1 = t->posWeight2 = t->posWeight3 = 1.0 / 3.0;
-    TinCursorHook before, after;
-    TinStepHook step;
-    TIN_TakeTraceHooks(s, &before, &step, &after);
-    TIN_MoveCursor(t, t->target);
-    TIN_SetTraceHooks(s, before, step, after);
-  }
+  if (TinCursor* t = s->traceCursor; onAorB(t, a, bt)) rewalkTrace(s, t);
 }
 }  // namespace
 
@@ -671,8 +674,8 @@ namespace {
 // The columns (or rows) from first to last of the cells that can hold the whole span lo - hi:
 // a cell from origin + k / scale to origin + (k + 1) / scale, widened by a margin far above
 // the rounding of those sums. None (first > last) for a span wider than a cell.
-void holdingCells(double lo, double hi, double origin, double scale, int32_t n, int32_t& first,
-                  int32_t& last) {
+[[gnu::always_inline]] inline void holdingCells(double lo, double hi, double origin, double scale,
+                                                int32_t n, int32_t& first, int32_t& last) {
   first = 1, last = 0;
   double margin = 1e-9 + 1e-12 * (std::fabs(origin) + std::fabs(lo) + std::fabs(hi)) * scale;
   double f = (hi - origin) * scale - 1 - margin, l = (lo - origin) * scale + margin;
@@ -688,7 +691,7 @@ void holdingCells(double lo, double hi, double origin, double scale, int32_t n, 
 
 // The inner cells whose cursor may stand on t without being marked for refresh already: a
 // cell cursor keeps its mark clear only while its triangle's corners lie inside its cell.
-void markHolding(TinBattery* b, const double box[4], int32_t t) {
+[[gnu::always_inline]] inline void markHolding(TinBattery* b, const double box[4], int32_t t) {
   int32_t c0, c1, r0, r1;
   holdingCells(box[0], box[2], b->x0, b->scaleX, b->columns, c0, c1);
   if (c0 > c1) return;  // no column holds the span: the rows need not be worked out

@@ -5,18 +5,6 @@
 #include "platform/gvbase/heap.h"
 #include "platform/gvbase/messages.h"
 
-bool tinRefIsHard(int32_t r) {
-  return (r >= -0x3FFFFFFE && r <= -1) || r == kTinHardHull || r == kTinHardHull1;
-}
-bool tinRefIsSoft(int32_t r) {
-  return (r >= -0x7FFFFFFE && r <= -0x40000000) || r == kTinSoftHull1;
-}
-int32_t tinRefInForm(int32_t r, int32_t v) {
-  if (tinRefIsHard(r)) return -v;
-  if (tinRefIsSoft(r)) return -kTinSoftBase - v;
-  return v;
-}
-
 namespace {
 // A node's point as its triangle's geometry gave it, with its z when asked for.
 void takePoint(TinState* s, int32_t node, const TinPoint& q, TinEdgePoint* p, bool withZ) {
@@ -29,8 +17,34 @@ bool noData(TinState* s, int32_t node) {
   return z == s->noDataZ;
 }
 
+// The slot after slot k (0-2) of a triangle's three.
+inline int32_t nextSlot(int32_t k) { return k == 2 ? 0 : k + 1; }
+
+// tinGetTriangleGeometry out of line, for a triangle without a row that holds.
+[[gnu::noinline]] int32_t geometryFromRecords(TinState* s, int32_t t, int32_t n[3], TinPoint v[3]) {
+  return tinGetTriangleGeometry(s, t, n, v);
+}
+// Triangle t's row as tinGeometryRow finds it, where `held` says whether the rows hold (the same
+// for every read of one load: nothing in it writes).
+inline const TinGeometryRow* heldRow(const TinGeometry* g, bool held, int32_t t) {
+  if (!held || t < 1 || t > g->capacity) return nullptr;
+  const TinGeometryRow* r = g->rows + (t - 1);
+  return r->epoch == g->epoch ? r : nullptr;
+}
+// Triangle t's nodes into n and its points, as tinGetTriangleGeometry gives them: the row's own
+// where it holds, else v filled.
+inline const TinPoint* geometryOf(TinState* s, bool held, int32_t t, int32_t n[3], TinPoint v[3]) {
+  if (const TinGeometryRow* r = heldRow(s->geometry, held, t)) {
+    n[0] = r->n[0], n[1] = r->n[1], n[2] = r->n[2];
+    return r->v;
+  }
+  geometryFromRecords(s, t, n, v);
+  return v;
+}
+
 // Steps 2 to 6 of both loads; full adds the z values, the neighbour's references and the wings.
-int32_t load(TinEdgeCursor* e, bool full) {
+template <bool full>
+int32_t load(TinEdgeCursor* e) {
   if (!e) {
     mesrtnC("TIN_LoadEdgeCursor");
     nonftlC("Invalid Edge cursor");
@@ -39,61 +53,71 @@ int32_t load(TinEdgeCursor* e, bool full) {
   TinState* s = e->tin;
   const int32_t t = e->triangle;
   e->loadedTriangle = t;
+  const bool rows = tinGeometryActive(s);
+  const bool held = rows && tinGeometryHolds(s, s->geometry);
   TinPoint tv[3], nv[3];
-  tinGetTriangleGeometry(s, t, e->triangleNodes, tv);
+  // The corners from the row in place; resting rows hold none, and the records are read in line.
+  const TinPoint* tp = tv;
+  if (rows) tp = geometryOf(s, held, t, e->triangleNodes, tv);
+  else tinGetTriangleGeometry(s, t, e->triangleNodes, tv);
   tinGetTriangleEdges(s, t, e->triangleRefs);
-  e->slot = e->edge - 1;
-  e->slotNext = (e->slot + 1) % 3;
-  e->slotLast = (e->slotNext + 1) % 3;
-  e->ref = e->triangleRefs[e->slot];
-  e->nodeA = e->triangleNodes[e->slot];
-  e->nodeC = e->triangleNodes[e->slotNext];
-  e->nodeB = e->triangleNodes[e->slotLast];
-  takePoint(s, e->nodeA, tv[e->slot], &e->a, full);
-  takePoint(s, e->nodeB, tv[e->slotLast], &e->b, full);
-  takePoint(s, e->nodeC, tv[e->slotNext], &e->c, full);
-  if (full) e->refNext = e->triangleRefs[e->slotNext];
+  const int32_t slot = e->edge - 1, slotNext = nextSlot(slot), slotLast = nextSlot(slotNext);
+  e->slot = slot;
+  e->slotNext = slotNext;
+  e->slotLast = slotLast;
+  const int32_t ref = e->triangleRefs[slot];
+  e->ref = ref;
+  e->nodeA = e->triangleNodes[slot];
+  e->nodeC = e->triangleNodes[slotNext];
+  e->nodeB = e->triangleNodes[slotLast];
+  takePoint(s, e->nodeA, tp[slot], &e->a, full);
+  takePoint(s, e->nodeB, tp[slotLast], &e->b, full);
+  takePoint(s, e->nodeC, tp[slotNext], &e->c, full);
+  if (full) e->refNext = e->triangleRefs[slotNext];
   e->triangleInData = tinActive(s, t);
-  e->constrained = e->ref <= 0;
+  e->constrained = ref <= 0;
   if (e->constrained) {
-    if (tinRefIsHard(e->ref)) e->flags |= 1;
+    if (tinRefIsHard(ref)) e->flags |= 1;
     else e->flags &= ~1;
   }
-  TinEdge n = TIN_DecodeEdgeRef(e->ref);
+  const TinEdge n = tinDecodeRef(ref);
   e->neighbour = n.triangle;
-  // A flip of the edge next reads the references of the neighbour and of the wing beyond C.
-  if (tinGeometryActive(s) && n.triangle != 0) {
-    tinPrefetch(s->triangleEdgeChannel, n.triangle);
-    tinPrefetch(s->triangleEdgeChannel, tinDecodeRef(e->triangleRefs[e->slotNext]).triangle);
-  }
   if (n.triangle == 0) {
     e->wingTriangle2 = 0;
   } else {
+    // A flip of the edge next reads the references of the neighbour and of the wing beyond C.
+    const unsigned char* nbrEdges = nullptr;
+    if (rows) {
+      nbrEdges = static_cast<const unsigned char*>(MEM_RecordAt(s->triangleEdgeChannel, n.triangle));
+      if (nbrEdges) __builtin_prefetch(nbrEdges);
+      tinPrefetch(s->triangleEdgeChannel, tinDecodeRef(e->triangleRefs[slotNext]).triangle);
+    }
     e->neighbourInData = tinActive(s, n.triangle);
-    e->nbrSlot = n.edge - 1;
-    e->nbrSlotNext = (e->nbrSlot + 1) % 3;
-    e->nbrSlotLast = (e->nbrSlotNext + 1) % 3;
+    const int32_t nbrSlot = n.edge - 1, nbrSlotNext = nextSlot(nbrSlot);
+    e->nbrSlot = nbrSlot;
+    e->nbrSlotNext = nbrSlotNext;
+    e->nbrSlotLast = nextSlot(nbrSlotNext);
     // Without rows only the far node's point is read.
-    if (tinGeometryActive(s)) {
-      tinGetTriangleGeometry(s, n.triangle, e->neighbourNodes, nv);
+    const TinPoint* np = nv;
+    if (rows) {
+      np = geometryOf(s, held, n.triangle, e->neighbourNodes, nv);
     } else {
       tinGetTriangleNodes(s, n.triangle, e->neighbourNodes);
-      nv[e->nbrSlotNext] = {0, 0};
-      tinGetNode(s, e->neighbourNodes[e->nbrSlotNext], &nv[e->nbrSlotNext]);
+      nv[nbrSlotNext] = {0, 0};
+      tinGetNode(s, e->neighbourNodes[nbrSlotNext], &nv[nbrSlotNext]);
     }
-    e->nodeD = e->neighbourNodes[e->nbrSlotNext];
+    e->nodeD = e->neighbourNodes[nbrSlotNext];
     // A flip then reads the references of the wing beyond D: asked for while the edge is tested.
-    if (tinGeometryActive(s))
-      if (auto* r = static_cast<const unsigned char*>(MEM_RecordAt(s->triangleEdgeChannel, n.triangle)))
-        tinPrefetch(s->triangleEdgeChannel,
-                    tinDecodeRef(static_cast<int32_t>(tinrec::word32(r + 4 * e->nbrSlotNext))).triangle);
+    if (nbrEdges)
+      tinPrefetch(s->triangleEdgeChannel,
+                  tinDecodeRef(static_cast<int32_t>(tinrec::word32(nbrEdges + 4 * nbrSlotNext))).triangle);
     if (!e->constrained) {
       e->constrained = e->triangleInData != e->neighbourInData;
       e->flags &= ~1;
       // A data-area boundary counts only while the unmasked side has data at every node.
       if (e->constrained) {
         if (full) {
-          if (!e->triangleInData) takePoint(s, e->nodeD, nv[e->nbrSlotNext], &e->d, true);
+          if (!e->triangleInData) takePoint(s, e->nodeD, np[nbrSlotNext], &e->d, true);
           const float nd = s->noDataZ;
           const float third = e->triangleInData ? e->c.z : e->d.z;
           if (e->a.z == nd || e->b.z == nd || third == nd) e->constrained = 0;
@@ -103,17 +127,17 @@ int32_t load(TinEdgeCursor* e, bool full) {
         }
       }
     }
-    takePoint(s, e->nodeD, nv[e->nbrSlotNext], &e->d, full);
+    takePoint(s, e->nodeD, np[nbrSlotNext], &e->d, full);
     if (full) {
       tinGetTriangleEdges(s, n.triangle, e->neighbourRefs);
-      e->nbrRef = e->neighbourRefs[e->nbrSlot];
-      e->nbrRefNext = e->neighbourRefs[e->nbrSlotNext];
+      e->nbrRef = e->neighbourRefs[nbrSlot];
+      e->nbrRefNext = e->neighbourRefs[nbrSlotNext];
     }
   }
   if (full) {
-    auto wing = [&](int32_t ref, int32_t* tri, int32_t* slot, int32_t* nodes, int32_t* refs,
+    auto wing = [&](int32_t wref, int32_t* tri, int32_t* wslot, int32_t* nodes, int32_t* refs,
                     int32_t* back, TinEdgePoint* far) {
-      TinEdge w = TIN_DecodeEdgeRef(ref);
+      TinEdge w = tinDecodeRef(wref);
       *tri = w.triangle;
       if (w.triangle == 0) return;
       int32_t ownNodes[3], ownRefs[3];
@@ -122,8 +146,8 @@ int32_t load(TinEdgeCursor* e, bool full) {
       TinPoint wv[3];
       tinGetTriangleGeometry(s, w.triangle, nodes, wv);
       int32_t k = w.edge - 1;
-      if (slot) {
-        *slot = k;
+      if (wslot) {
+        *wslot = k;
         tinGetTriangleEdges(s, w.triangle, refs);
         *back = refs[k];
       }
@@ -216,8 +240,8 @@ TinEdgeCursor* unlinkFront(TinEdgeCursor*& first, TinEdgeCursor*& last) {
 }
 }  // namespace
 
-int32_t TIN_LoadEdgeCursor(TinEdgeCursor* e) { return load(e, false); }
-int32_t TIN_LoadEdgeCursorFull(TinEdgeCursor* e) { return load(e, true); }
+int32_t TIN_LoadEdgeCursor(TinEdgeCursor* e) { return load<false>(e); }
+int32_t TIN_LoadEdgeCursorFull(TinEdgeCursor* e) { return load<true>(e); }
 
 TinEdgeCursor* TIN_QueueEdge(TinState* s, int32_t t, int32_t k) {
   TinEdgeCursor* e = newCursor(s, t, k);
@@ -227,6 +251,12 @@ TinEdgeCursor* TIN_QueueEdge(TinState* s, int32_t t, int32_t k) {
   if (tinGeometryActive(s) && k >= 1 && k <= 3)
     if (const unsigned char* r = static_cast<const unsigned char*>(MEM_RecordAt(s->triangleEdgeChannel, t)))
       tinPrefetchGeometry(s, tinDecodeRef(static_cast<int32_t>(tinrec::word32(r + 4 * (k - 1)))).triangle);
+  return e;
+}
+TinEdgeCursor* tinQueueEdgeAcross(TinState* s, int32_t t, int32_t k, int32_t ref) {
+  TinEdgeCursor* e = newCursor(s, t, k);
+  if (e) linkBack(s->edgeQueueHead, s->edgeQueueTail, e);
+  if (tinGeometryActive(s)) tinPrefetchGeometry(s, tinDecodeRef(ref).triangle);
   return e;
 }
 TinEdgeCursor* TIN_QueueEdgeFront(TinState* s, int32_t t, int32_t k) {

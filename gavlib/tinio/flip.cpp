@@ -54,7 +54,7 @@ void fillFlipRefs(TinEdgeCursor* e) {
     tinPrefetchGeometry(s, tinDecodeRef(e->nbrRefNext).triangle);
   }
   auto wing = [&](int32_t ref, int32_t* tri, int32_t* slot, int32_t* refs, int32_t* back) {
-    TinEdge w = TIN_DecodeEdgeRef(ref);
+    TinEdge w = tinDecodeRef(ref);
     *tri = w.triangle;
     if (w.triangle == 0) return;
     *slot = w.edge - 1;
@@ -158,13 +158,23 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
   e->triangleRefs[e->slotNext] = tinPlainRef(N, e->nbrSlotNext + 1);
   e->neighbourRefs[e->nbrSlot] = e->refNext;
   e->neighbourRefs[e->nbrSlotNext] = tinPlainRef(T, e->slotNext + 1);
-  // The four corners as the load read them, so that the geometry rows need no node record.
-  const int32_t ids[4] = {e->nodeA, e->nodeB, e->nodeC, e->nodeD};
-  const TinPoint pts[4] = {{e->a.x, e->a.y}, {e->b.x, e->b.y}, {e->c.x, e->c.y}, {e->d.x, e->d.y}};
+  // The four corners as the load read them, so that the geometry rows need no node record: T is
+  // now (D, C, B) and N (C, D, A) from their edge's slot on. N's third node is A unless the
+  // records disagree, when the points are looked up by node.
   TinPoint tv[3], nv[3];
   const bool rows = tinGeometryActive(s);
-  const bool tKnown = rows && tinPointsOf(e->triangleNodes, ids, pts, 4, tv);
-  const bool nKnown = rows && tinPointsOf(e->neighbourNodes, ids, pts, 4, nv);
+  bool tKnown = rows, nKnown = rows;
+  if (rows) {
+    const TinPoint a{e->a.x, e->a.y}, b{e->b.x, e->b.y}, c{e->c.x, e->c.y}, d{e->d.x, e->d.y};
+    tv[e->slot] = d, tv[e->slotNext] = c, tv[e->slotLast] = b;
+    if (e->neighbourNodes[e->nbrSlotLast] == e->nodeA) {
+      nv[e->nbrSlot] = c, nv[e->nbrSlotNext] = d, nv[e->nbrSlotLast] = a;
+    } else {
+      const int32_t ids[4] = {e->nodeA, e->nodeB, e->nodeC, e->nodeD};
+      const TinPoint pts[4] = {a, b, c, d};
+      nKnown = tinPointsOf(e->neighbourNodes, ids, pts, 4, nv);
+    }
+  }
   status |= tinPutTriangleNodes(s, T, e->triangleNodes, tKnown ? tv : nullptr);
   status |= tinPutTriangleEdges(s, T, e->triangleRefs);
   status |= tinPutTriangleNodes(s, N, e->neighbourNodes, nKnown ? nv : nullptr);
@@ -181,8 +191,8 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
   RenameQueuedEdge(s, T, e->slotNext + 1, N, e->nbrSlot + 1);
   RenameQueuedEdge(s, N, e->nbrSlotNext + 1, T, e->slot + 1);
   if (wings) {
-    TIN_QueueEdge(s, T, e->slot + 1);
-    TIN_QueueEdge(s, N, e->nbrSlotLast + 1);
+    tinQueueEdgeAcross(s, T, e->slot + 1, e->triangleRefs[e->slot]);
+    tinQueueEdgeAcross(s, N, e->nbrSlotLast + 1, e->neighbourRefs[e->nbrSlotLast]);
     if (s->processingLine) {
       TIN_QueueEdge(s, T, e->slotLast + 1);
       TIN_QueueEdge(s, N, e->nbrSlot + 1);
@@ -194,9 +204,13 @@ int32_t TIN_FlipEdge(TinEdgeCursor* e, uint8_t wings) {
   }
   if (s->battery) {
     // T was (A, C, B) and N (B, D, A) before the flip.
+    // The span of A and B once, then widened by each third corner (the values of the
+    // three-way minimum and maximum).
+    const double ab[4] = {std::min(e->a.x, e->b.x), std::min(e->a.y, e->b.y), std::max(e->a.x, e->b.x),
+                          std::max(e->a.y, e->b.y)};
     auto boxOf = [&](const TinEdgePoint& third, double box[4]) {
-      box[0] = std::min({e->a.x, e->b.x, third.x}), box[1] = std::min({e->a.y, e->b.y, third.y});
-      box[2] = std::max({e->a.x, e->b.x, third.x}), box[3] = std::max({e->a.y, e->b.y, third.y});
+      box[0] = std::min(ab[0], third.x), box[1] = std::min(ab[1], third.y);
+      box[2] = std::max(ab[2], third.x), box[3] = std::max(ab[3], third.y);
     };
     double boxT[4], boxN[4];
     boxOf(e->c, boxT);

@@ -66,12 +66,7 @@ bool watch(TinGeometry* g, const int32_t n[3], int32_t nodes) {
 }
 
 void setRow(TinGeometry* g, int32_t t, const int32_t n[3], const TinPoint v[3]) {
-  TinGeometryRow* r = g->rows + (t - 1);
-  const int32_t n0 = n[0], n1 = n[1], n2 = n[2];
-  g->maxNode = std::max({g->maxNode, n0, n1, n2});
-  r->v[0] = v[0], r->v[1] = v[1], r->v[2] = v[2];
-  r->n[0] = n0, r->n[1] = n1, r->n[2] = n2;
-  r->epoch = g->epoch;
+  tinGeometrySetRow(g, t, n, v);
 }
 }  // namespace
 

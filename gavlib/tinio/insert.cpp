@@ -44,12 +44,7 @@ struct Insertion {
     int32_t r[3] = {a, b, d};
     status |= tinPutTriangleEdges(s, t, r);
   }
-  void setRef(int32_t t, int32_t k, int32_t value) {
-    int32_t r[3];
-    status |= tinGetTriangleEdges(s, t, r);
-    r[k - 1] = value;
-    status |= tinPutTriangleEdges(s, t, r);
-  }
+  void setRef(int32_t t, int32_t k, int32_t value) { status |= tinSetTriangleEdge(s, t, k, value); }
   // Writes the new point's records (a given node is stored already).
   void writePoint(bool widenExtent) {
     if (!isNew) return;
@@ -185,7 +180,8 @@ void insideTriangle(Insertion& in) {
   widen(box, {c->vertex2.x, c->vertex2.y, 0});
   widen(box, {c->vertex3.x, c->vertex3.y, 0});
   int32_t r[3];
-  in.status |= tinGetTriangleEdges(s, T, r);
+  const int32_t readStatus = tinGetTriangleEdges(s, T, r);
+  in.status |= readStatus;
   // The three edges queued below are loaded, and two neighbours' references rewritten, right
   // after the split, and a flip of an edge writes its neighbour's nodes: the neighbours' rows
   // and records are asked for now, so that those waits overlap the split's writes.
@@ -196,7 +192,10 @@ void insideTriangle(Insertion& in) {
       if (const void* rec = MEM_RecordAt(s->triangleEdgeChannel, n)) __builtin_prefetch(rec, 1);
       if (const void* rec = MEM_RecordAt(s->triangleNodeChannel, n)) __builtin_prefetch(rec, 1);
     }
-  TinEdge e1 = TIN_Neighbor(s, T, 1), e3 = TIN_Neighbor(s, T, 3);
+  // The neighbours across edges 1 and 3 from the references just read (a failed read is
+  // reported as TIN_Neighbor reports it).
+  TinEdge e1 = readStatus == 0 ? tinDecodeRef(r[0]) : TIN_Neighbor(s, T, 1);
+  TinEdge e3 = readStatus == 0 ? tinDecodeRef(r[2]) : TIN_Neighbor(s, T, 3);
   // The corners from the triangle's row, which always agrees with the records (a cursor that
   // kept its triangle may hold points from before a node moved).
   if (const TinGeometryRow* row = tinGeometryRow(s, T))
@@ -204,17 +203,30 @@ void insideTriangle(Insertion& in) {
   in.writePoint(false);
   in.knowNewPoint();
   const int32_t p = in.p, T2 = s->triangleCount + 1, T3 = T2 + 1;
-  TIN_QueueEdge(s, T, 2);
-  in.nodes(T, n1, n2, p);
+  // Where the known nodes are the triangle's three, in order and apart, and then the new one,
+  // each new triangle's points are those the lookup by node would find.
+  const int32_t* ids = in.knownIds;
+  const bool corners = in.known == 4 && ids[0] == n1 && ids[1] == n2 && ids[2] == n3 && ids[3] == p &&
+                       n1 != n2 && n1 != n3 && n2 != n3 && p != n1 && p != n2 && p != n3;
+  const TinPoint* q = in.knownPoints;
+  // Triangle t of nodes a, b, d: the known nodes ka, kb and kd.
+  auto nodes = [&](int32_t t, int32_t a, int32_t b, int32_t d, int32_t ka, int32_t kb, int32_t kd) {
+    if (!corners) return in.nodes(t, a, b, d);
+    int32_t n[3] = {a, b, d};
+    const TinPoint v[3] = {q[ka], q[kb], q[kd]};
+    in.status |= tinPutTriangleNodes(s, t, n, tinGeometryActive(s) ? v : nullptr);
+  };
+  tinQueueEdgeAcross(s, T, 2, r[1]);
+  nodes(T, n1, n2, p, 0, 1, 3);
   in.edges(T, 3 * T2 - 1, r[1], 3 * T3 - 1);
-  in.nodes(T2, n1, p, n3);
+  nodes(T2, n1, p, n3, 0, 3, 2);
   TIN_QueueEdge(s, T2, 1);
   in.edges(T2, r[0], 3 * T - 2, 3 * T3 - 2);
-  in.nodes(T3, p, n2, n3);
+  nodes(T3, p, n2, n3, 3, 1, 2);
   in.edges(T3, 3 * T2, 3 * T, r[2]);
   if (e1.triangle) in.setRef(e1.triangle, e1.edge, tinRefInForm(r[0], 3 * T2 - 2));
   if (e3.triangle) in.setRef(e3.triangle, e3.edge, tinRefInForm(r[2], 3 * T3));
-  TIN_QueueEdge(s, T3, 3);
+  tinQueueEdgeAcross(s, T3, 3, r[2]);
   if (in.failed()) return;
   if (in.isNew) s->nodeCount = p;
   s->triangleCount = T3;

@@ -6,11 +6,9 @@
 
 namespace {
 TinPoint xy(const TinEdgePoint& p) { return {p.x, p.y}; }
-}  // namespace
 
-uint8_t TIN_EdgeIsFlippable(TinEdgeCursor* e) {
-  if (e->needsLoad) TIN_LoadEdgeCursor(e);
-  if (!e->neighbour) return 0;
+// TIN_EdgeIsFlippable of a loaded edge with a neighbour.
+inline uint8_t flippable(TinEdgeCursor* e) {
   // C and D on either side of the diagonal: A must lie clockwise of C -> D and B
   // counter-clockwise, or a flipped triangle would have no area or turn the wrong way.
   const TinPoint a = xy(e->a), b = xy(e->b), c = xy(e->c), d = xy(e->d);
@@ -18,21 +16,31 @@ uint8_t TIN_EdgeIsFlippable(TinEdgeCursor* e) {
   return e->flippable;
 }
 
-uint8_t TIN_EdgeIsLegal(TinEdgeCursor* e) {
+inline uint8_t edgeIsLegal(TinEdgeCursor* e) {
   if (e->needsLoad) TIN_LoadEdgeCursor(e);
   TinState* s = e->tin;
   if (!e->neighbour || (e->constrained && s->constrained != 0)) return e->legal = 1;
   // T is (A, C, B) clockwise, so A, B, C run counter-clockwise: the edge is illegal when D lies
   // strictly inside their circle.
   uint8_t legal = tinInCircle(xy(e->a), xy(e->b), xy(e->c), xy(e->d)) <= 0;
-  if (!legal) legal = !TIN_EdgeIsFlippable(e);
+  if (!legal) legal = !flippable(e);
   return e->legal = legal;
 }
+}  // namespace
+
+uint8_t TIN_EdgeIsFlippable(TinEdgeCursor* e) {
+  if (e->needsLoad) TIN_LoadEdgeCursor(e);
+  if (!e->neighbour) return 0;
+  return flippable(e);
+}
+
+uint8_t TIN_EdgeIsLegal(TinEdgeCursor* e) { return edgeIsLegal(e); }
 
 int32_t TIN_ProcessEdgeQueue(TinState* s, uint8_t mode) {
   int32_t changed = 0;
   while (TinEdgeCursor* e = TIN_DequeueEdge(s)) {
-    if (s->edgeIsLegal(e) == 0) {
+    // The plain empty-circle test, the usual one, is called in line.
+    if ((s->edgeIsLegal == TIN_EdgeIsLegal ? edgeIsLegal(e) : s->edgeIsLegal(e)) == 0) {
       TIN_FlipEdge(e, mode);
       changed = 1;
     }

@@ -127,7 +127,7 @@ inline bool tinGeometryHeldBefore(const TinState* s, const TinGeometry* g, uint6
 }
 // Whether a triangle's node numbers span more than an eighth of the nodes.
 inline bool tinGeometryScattered(const int32_t n[3], int32_t nodes) {
-  return std::max({n[0], n[1], n[2]}) - std::min({n[0], n[1], n[2]}) > nodes / 8;
+  return std::max(std::max(n[0], n[1]), n[2]) - std::min(std::min(n[0], n[1]), n[2]) > nodes / 8;
 }
 // Whether the rows hold: the same files, neither changed since the last write kept.
 inline bool tinGeometryHolds(const TinState* s, const TinGeometry* g) {
@@ -140,6 +140,15 @@ inline const TinGeometryRow* tinGeometryRow(TinState* s, int32_t t) {
   if (!g || t < 1 || t > g->capacity || !tinGeometryHolds(s, g)) return nullptr;
   const TinGeometryRow* r = g->rows + (t - 1);
   return r->epoch == g->epoch ? r : nullptr;
+}
+// Row t (within the capacity) takes nodes n and their points v.
+inline void tinGeometrySetRow(TinGeometry* g, int32_t t, const int32_t n[3], const TinPoint v[3]) {
+  TinGeometryRow* r = g->rows + (t - 1);
+  const int32_t n0 = n[0], n1 = n[1], n2 = n[2];
+  g->maxNode = std::max(std::max(g->maxNode, n0), std::max(n1, n2));
+  r->v[0] = v[0], r->v[1] = v[1], r->v[2] = v[2];
+  r->n[0] = n0, r->n[1] = n1, r->n[2] = n2;
+  r->epoch = g->epoch;
 }
 // Whether the TIN keeps rows now: the hot loops ask for rows and records ahead only then.
 inline bool tinGeometryActive(const TinState* s) { return s->geometry && !s->geometry->resting; }
@@ -174,19 +183,25 @@ inline bool tinPointsOf(const int32_t n[3], const int32_t* ids, const TinPoint* 
 inline int32_t tinPutTriangleNodes(TinState* s, int32_t t, int32_t n[3],
                                    const TinPoint* points = nullptr) {
   MemChannel* c = s->triangleNodeChannel;
-  if (!(t >= 1 && c && memHolds(c, t))) return tinWriteTriangleNodesAt(s, t, n, points);
+  if (!(t >= 1 && c)) return tinWriteTriangleNodesAt(s, t, n, points);
   const uint64_t before = c->changes;
+  // A record beyond the end extends the channel as tinWriteTriangleNodesAt's write does; where
+  // that fails (nothing changed), that routine reports it.
   auto* r = static_cast<unsigned char*>(MEM_RecordForWrite(c, t));
+  if (!r) return tinWriteTriangleNodesAt(s, t, n, points);
   tinrec::put32(r, static_cast<uint32_t>(n[0]));
   tinrec::put32(r + 4, static_cast<uint32_t>(n[1]));
   tinrec::put32(r + 8, static_cast<uint32_t>(n[2]));
   if (TinGeometry* g = s->geometry) {
-    // While the rows rest and hold, a write inside a window only counts the triangle: done here
-    // as tinGeometryTriangleWritten would, without the call.
-    if (g->resting && g->written + 1 < TinGeometry::kWindow && tinGeometryHeldBefore(s, g, before)) {
+    // A write inside a window while the rows hold only counts the triangle and, while the rows
+    // are kept and the points are given, fills its row: done here as tinGeometryTriangleWritten
+    // would, without the call.
+    if (g->written + 1 < TinGeometry::kWindow && (g->resting || (points && t <= g->capacity)) &&
+        tinGeometryHeldBefore(s, g, before)) {
       g->changeSum += c->changes - before;
       g->scattered += tinGeometryScattered(n, s->nodeCount);
       ++g->written;
+      if (!g->resting) tinGeometrySetRow(g, t, n, points);
       return 0;
     }
     tinGeometryTriangleWritten(s, t, n, points, before, 0);
@@ -195,6 +210,20 @@ inline int32_t tinPutTriangleNodes(TinState* s, int32_t t, int32_t n[3],
 }
 inline int32_t tinPutTriangleEdges(TinState* s, int32_t t, int32_t e[3]) {
   return tinrec::putTriple(s, s->triangleEdgeChannel, t, e, true);
+}
+// Sets reference k (1-3) of triangle t to value as a read, change and write of the record would:
+// in place where the record exists.
+inline int32_t tinSetTriangleEdge(TinState* s, int32_t t, int32_t k, int32_t value) {
+  MemChannel* c = s->triangleEdgeChannel;
+  if (t >= 1 && c && memHolds(c, t)) {
+    auto* r = static_cast<unsigned char*>(MEM_RecordForWrite(c, t));
+    tinrec::put32(r + 4 * (k - 1), static_cast<uint32_t>(value));
+    return 0;
+  }
+  int32_t e[3];
+  int32_t status = tinGetTriangleEdges(s, t, e);
+  e[k - 1] = value;
+  return status | tinPutTriangleEdges(s, t, e);
 }
 // A node's point through the state's reader; read in place when that is the plain one.
 inline int32_t tinGetNode(TinState* s, int32_t node, TinPoint* p) {
@@ -278,7 +307,9 @@ inline TinEdge tinDecodeRef(int32_t r) {
   else if (r >= -kHardMax) v = -r;
   else if (r == kTinSoftHull1) v = -3;
   else if (r >= -kSoftMax && r <= -kTinSoftBase) v = -kTinSoftBase - r;
-  int32_t t = (v + 2) / 3;
+  // v is -3 (triangle 0, edge 0) or at least 0, where the division is the unsigned one.
+  if (v < 0) return {0, 0};
+  const int32_t t = static_cast<int32_t>((static_cast<uint32_t>(v) + 2) / 3);
   return {t, v - 3 * (t - 1)};
 }
 // TIN_EdgeRefKind in line, for a reference already decoded into n.

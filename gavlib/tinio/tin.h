@@ -426,16 +426,28 @@ constexpr int32_t kTinHardHull1 = static_cast<int32_t>(0x80000001u);
 constexpr int32_t kTinSoftHull = static_cast<int32_t>(0xC0000000u);
 constexpr int32_t kTinSoftHull1 = static_cast<int32_t>(0xC0000001u);
 // A hard reference or hard hull marker; a soft one or soft hull marker.
-bool tinRefIsHard(int32_t r);
-bool tinRefIsSoft(int32_t r);
+inline bool tinRefIsHard(int32_t r) {
+  return (r >= -0x3FFFFFFE && r <= -1) || r == kTinHardHull || r == kTinHardHull1;
+}
+inline bool tinRefIsSoft(int32_t r) {
+  return (r >= -0x7FFFFFFE && r <= -0x40000000) || r == kTinSoftHull1;
+}
 // The plain value v (>= 1) written in the form of reference r (plain, hard or soft; a hull
 // marker counts as its kind).
-int32_t tinRefInForm(int32_t r, int32_t v);
+inline int32_t tinRefInForm(int32_t r, int32_t v) {
+  if (r >= 0) return v;  // plain: neither hard nor soft
+  if (tinRefIsHard(r)) return -v;
+  if (tinRefIsSoft(r)) return -kTinSoftBase - v;
+  return v;
+}
 inline int32_t tinPlainRef(int32_t t, int32_t e) { return 3 * (t - 1) + e; }
 
 int32_t TIN_LoadEdgeCursor(TinEdgeCursor* e);
 int32_t TIN_LoadEdgeCursorFull(TinEdgeCursor* e);
 TinEdgeCursor* TIN_QueueEdge(TinState* s, int32_t triangle, int32_t edge);
+// TIN_QueueEdge for an edge whose stored reference the caller holds (just written): the
+// neighbour's row is asked for without reading the record.
+TinEdgeCursor* tinQueueEdgeAcross(TinState* s, int32_t triangle, int32_t edge, int32_t ref);
 TinEdgeCursor* TIN_QueueEdgeFront(TinState* s, int32_t triangle, int32_t edge);
 TinEdgeCursor* TIN_DequeueEdge(TinState* s);
 TinEdgeCursor* TIN_DequeueFirstEdge(TinState* s);
