@@ -1,0 +1,10 @@
+#!/bin/bash
+# Compares the TIN files two builds write for the point sets of tinio_review2.cpp (circles
+# jittered by 1e-12, lattices, parabolas, thin strips, duplicate clusters, reverse Hilbert order,
+# breaklines, points on the TIN's own edges, masks and no-data z, a Gaussian mixture): md5 of every
+# file, the printed node, triangle and flip counts and call-back digests, and scipy's Delaunay on
+# the sets in general position, as bench/tincheck.sh does for tinio_review.cpp.
+# Usage: tincheck2.sh OLD_BUILD NEW_BUILD [--large]   (work files in TINCHECK_WORK)
+HERE=$(cd "$(dirname "$0")" && pwd)
+TINCHECK_SRC=${TINCHECK_SRC:-$HERE/tinio_review2.cpp} TINCHECK_CHANNELS=0 \
+  TINCHECK_WORK=${TINCHECK_WORK:-/tmp/tincheck2.$$} exec bash "$HERE/tincheck.sh" "$@"
