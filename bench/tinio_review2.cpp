@@ -5,7 +5,8 @@
 // rectangle as thin), clusters of exact duplicates 1e5 from the origin, random points in reverse
 // Hilbert order, breaklines added between insertions (constrained and conforming), points on the
 // midpoints of the TIN's own edges and on its nodes, masked triangles and no-data z values with
-// a read transform, and up to 1,000,000 points of an anisotropic Gaussian mixture; with and
+// a read transform (also for points far outside the start square, inserted into the data area
+// or not), and up to 1,000,000 points of an anisotropic Gaussian mixture; with and
 // without a battery, the battery re-made at odd node counts. Each line printed holds the node,
 // triangle and flip counts and a digest of the triangle-changed calls in their order, so that
 // two builds that write the same files but call back in another order differ too. For the sets
@@ -152,10 +153,11 @@ struct Start {
   int32_t battery;
   bool calls = false;      // a triangle-changed call-back
   bool transform = false;  // a read transform (the records are then read through it)
+  bool inData = false;     // opened to insert into the data area
 };
 
 TinState* startTin(const Start& st) {
-  TinOption opt[4] = {{0, 0}, {1, 0}};
+  TinOption opt[4] = {{0, 0}, {1, st.inData ? 3 : 0}};
   int32_t count = 2;
   if (st.calls) opt[count++] = TinOption{19, 0, nullptr, nullptr, noteChanged};
   if (st.transform) opt[count++] = TinOption{18, 0, nullptr, sameAsStored, nullptr};
@@ -298,12 +300,14 @@ void onOwnEdges(const std::string& dir, const std::string& name, int32_t battery
   TIN_CloseTin(s);
 }
 
-// Random points, some with the no-data z, and every 13th insertion a triangle masked (taken out
-// of the data area) or unmasked; the records read through a read transform.
-void maskedNoData(const std::string& dir, const std::string& name, int32_t battery, uint64_t seed) {
+// Random points in lo - hi (beyond the start square where hi exceeds it), some with the no-data
+// z, and every 13th insertion a triangle masked (taken out of the data area) or unmasked; the
+// records read through a read transform.
+void maskedNoData(const std::string& dir, const std::string& name, int32_t battery, uint64_t seed,
+                  bool inData = false, double lo = 0, double hi = 1000) {
   std::mt19937_64 rng(seed);
-  std::uniform_real_distribution<double> u(0.0, 1000.0);
-  TinState* s = startTin({-1, -1, 1001, 1001, battery, true, true});
+  std::uniform_real_distribution<double> u(lo, hi);
+  TinState* s = startTin({-1, -1, 1001, 1001, battery, true, true, inData});
   for (int i = 0; i < 30000; ++i) {
     const float z = i % 11 == 0 ? s->noDataZ : float(i % 100);
     addPoint(s, {u(rng), u(rng), z});
@@ -343,6 +347,8 @@ int dataSets(const std::string& dir, bool large) {
   onOwnEdges(dir, "own-edges-nobat", 0, 87);
   maskedNoData(dir, "masked-nodata", 33, 88);
   maskedNoData(dir, "masked-nodata-nobat", 0, 89);
+  maskedNoData(dir, "masked-outside-indata", 21, 92, true, -700, 1700);
+  maskedNoData(dir, "masked-outside-nobat", 0, 93, false, -300, 1300);
   if (large) {
     build(dir, "gauss-mixture-1000000", gaussMixture(1000000, 90), squareBat, false,
           {65, 1001, 30011, 250007, 700001});
