@@ -13,6 +13,7 @@
 // in general position NAME.tri ("n x y" relative to node 1, "t a b c") is written for
 // bench/tincheck_scipy.py.
 //   tinio_review2 DIR [--large]      (--large adds the 1,000,000-point sets)
+//   tinio_review2 --references       edge references decoded, at the ends of their ranges
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -356,11 +357,26 @@ int dataSets(const std::string& dir, bool large) {
   }
   return 0;
 }
+// Every reference form at the ends of its range, decoded, with its kind and the form it lends
+// (the same in every build, damaged values read from a file included).
+int references() {
+  const int32_t refs[] = {0,           1,           2,           3,           4,           0x7FFFFFFB,
+                          0x7FFFFFFC,  0x7FFFFFFD,  0x7FFFFFFE,  0x7FFFFFFF,  -1,          -3,
+                          -0x3FFFFFFD, -0x3FFFFFFE, -0x3FFFFFFF, -0x40000000, -0x40000001, -0x40000002,
+                          -0x7FFFFFFD, -0x7FFFFFFE, -0x7FFFFFFF, INT32_MIN};
+  for (int32_t r : refs) {
+    const TinEdge n = TIN_DecodeEdgeRef(r);
+    std::printf("%11d: triangle %10d edge %2d, kind %d, 7 as %11d\n", r, n.triangle, n.edge,
+                TIN_EdgeRefKind(r), tinRefInForm(r, 7));
+  }
+  return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "--references") == 0) return references();
   if (argc < 2 || argv[1][0] == '-') {
-    std::fprintf(stderr, "usage: tinio_review2 DIR [--large]\n");
+    std::fprintf(stderr, "usage: tinio_review2 DIR [--large] | --references\n");
     return 2;
   }
   return dataSets(argv[1], argc > 2 && std::strcmp(argv[2], "--large") == 0);
