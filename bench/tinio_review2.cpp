@@ -6,7 +6,7 @@
 // Hilbert order, breaklines added between insertions (constrained and conforming), points on the
 // midpoints of the TIN's own edges and on its nodes, masked triangles and no-data z values with
 // a read transform (also for points far outside the start square, inserted into the data area
-// or not), and up to 1,000,000 points of an anisotropic Gaussian mixture; with and
+// or not), a saved TIN reopened for update and given breaklines, and up to 1,000,000 points of an anisotropic Gaussian mixture; with and
 // without a battery, the battery re-made at odd node counts. Each line printed holds the node,
 // triangle and flip counts and a digest of the triangle-changed calls in their order, so that
 // two builds that write the same files but call back in another order differ too. For the sets
@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -319,6 +320,42 @@ void maskedNoData(const std::string& dir, const std::string& name, int32_t batte
   TIN_CloseTin(s);
 }
 
+// A TIN of a Gaussian mixture saved, reopened for update with a battery (its rows then start
+// empty), given breaklines in conforming mode and more points between them, and saved again.
+void reopenWithLines(const std::string& dir) {
+  Points first = gaussMixture(40000, 94);
+  TinState* s = startTin({-1, -1, 1001, 1001, 40, true});
+  insertAll(s, first);
+  save(s, dir, "relines-first", first.size(), false);
+  TIN_CloseTin(s);
+  const std::string again = dir + "/relines-inplace";
+  const std::string cmd = "cp -r '" + dir + "/relines-first' '" + again + "'";
+  if (std::system(cmd.c_str()) != 0) std::printf("FAIL copy of relines-first\n");
+  TinOption upd[] = {{1, 2}, {6, 77}, TinOption{19, 0, nullptr, nullptr, noteChanged}};
+  s = TIN_OpenTin(again.c_str(), upd, 3);
+  if (!s) {
+    std::printf("FAIL reopen of %s\n", again.c_str());
+    return;
+  }
+  changedDigest = 1469598103934665603ull, changedCalls = 0, flipTotal = 0;
+  s->constrained = 0;
+  std::mt19937_64 rng(95);
+  std::uniform_real_distribution<double> u(2.0, 998.0);
+  int32_t lines = 0;
+  for (int i = 0; i < 20000; ++i) {
+    addPoint(s, {u(rng), u(rng), float(i % 9)});
+    if (i % 61 != 0) continue;
+    TinLineDescriptor d{i, 0, i % 2};
+    int32_t a = 0, b = 0;
+    lines += TIN_AddLine(s, {u(rng), u(rng), 3}, {u(rng), u(rng), 4}, d, &a, &b);
+    flipTotal += s->flipCount;
+  }
+  char extra[32];
+  std::snprintf(extra, sizeof extra, ", %d lines", lines);
+  save(s, dir, "relines-second", first.size() + 20000, false, extra);
+  TIN_CloseTin(s);
+}
+
 int dataSets(const std::string& dir, bool large) {
   mkdir(dir.c_str(), 0777);
   const Start square{-1, -1, 1001, 1001, 0}, squareBat{-1, -1, 1001, 1001, 48};
@@ -350,6 +387,7 @@ int dataSets(const std::string& dir, bool large) {
   maskedNoData(dir, "masked-nodata-nobat", 0, 89);
   maskedNoData(dir, "masked-outside-indata", 21, 92, true, -700, 1700);
   maskedNoData(dir, "masked-outside-nobat", 0, 93, false, -300, 1300);
+  reopenWithLines(dir);
   if (large) {
     build(dir, "gauss-mixture-1000000", gaussMixture(1000000, 90), squareBat, false,
           {65, 1001, 30011, 250007, 700001});
