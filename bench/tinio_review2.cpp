@@ -20,13 +20,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
 
 #include "bench/tinio_points.h"
+#include "tinio_lists.h"
 
 namespace {
 using Points = std::vector<TinLinePoint>;
@@ -192,23 +192,6 @@ void insertAll(TinState* s, const Points& pts, const std::vector<int32_t>& remak
   }
 }
 
-void writeList(TinState* s, const std::string& path) {
-  std::ofstream f(path);
-  f.precision(17);
-  TinPoint o;
-  TIN_ReadNode(s, 1, &o);
-  for (int32_t v = 1; v <= s->nodeCount; ++v) {
-    TinPoint p;
-    TIN_ReadNode(s, v, &p);
-    f << "n " << p.x - o.x << " " << p.y - o.y << "\n";
-  }
-  for (int32_t t = 1; t <= s->triangleCount; ++t) {
-    int32_t n[3];
-    TIN_ReadTriangleNodes(s, t, n);
-    f << "t " << n[0] << " " << n[1] << " " << n[2] << "\n";
-  }
-}
-
 void save(TinState* s, const std::string& dir, const std::string& name, std::size_t points, bool list,
           const char* extra = "") {
   const std::string path = dir + "/" + name;
@@ -218,7 +201,7 @@ void save(TinState* s, const std::string& dir, const std::string& name, std::siz
               static_cast<long long>(changedCalls), static_cast<unsigned long long>(changedDigest),
               status, extra);
   std::fflush(stdout);
-  if (list) writeList(s, path + ".tri");
+  if (list) writeTinList(s, path + ".tri");
 }
 
 void build(const std::string& dir, const std::string& name, const Points& pts, const Start& st,
