@@ -3,10 +3,11 @@
 // triangular and honeycomb lattices (the honeycomb's six corners of every cell lie on one
 // circle), a parabola and its reflection, strips of aspect 1e5 (in a square and in a start
 // rectangle as thin), clusters of exact duplicates 1e5 from the origin, random points in reverse
-// Hilbert order, breaklines added between insertions (constrained and conforming), points on the
-// midpoints of the TIN's own edges and on its nodes, masked triangles and no-data z values with
-// a read transform (also for points far outside the start square, inserted into the data area
-// or not), a saved TIN reopened for update and given breaklines, and up to 1,000,000 points of an anisotropic Gaussian mixture; with and
+// Hilbert order and in chunks alternately in Hilbert order and as drawn, breaklines added between
+// insertions (constrained and conforming), points on the midpoints of the TIN's own edges and on
+// its nodes, masked triangles and no-data z values with a read transform (also for points far
+// outside the start square, inserted into the data area or not), a saved TIN reopened for update
+// and given breaklines, and up to 1,000,000 points of an anisotropic Gaussian mixture; with and
 // without a battery, the battery re-made at odd node counts. Each line printed holds the node,
 // triangle and flip counts and a digest of the triangle-changed calls in their order, so that
 // two builds that write the same files but call back in another order differ too. For the sets
@@ -129,6 +130,18 @@ Points gaussMixture(int64_t n, uint64_t seed) {
     const double x = c.x + c.sx * a, y = c.y + c.sy * (c.r * a + std::sqrt(1 - c.r * c.r) * b);
     if (x <= 0 || x >= 1000 || y <= 0 || y >= 1000) continue;
     pts.push_back({x, y, static_cast<float>(c.sx)});
+  }
+  return pts;
+}
+
+// Random points in chunks of 15,000 given alternately in Hilbert order and as drawn, so that the
+// geometry rows of the TIN go from resting (spatial order) to kept and back several times.
+Points alternatingOrder(int chunks, uint64_t seed) {
+  Points pts;
+  for (int k = 0; k < chunks; ++k) {
+    Points chunk = tinbench::randomPoints(15000, seed + static_cast<uint64_t>(k));
+    if (k % 2 == 0) tinbench::hilbertSort(chunk);
+    pts.insert(pts.end(), chunk.begin(), chunk.end());
   }
   return pts;
 }
@@ -361,6 +374,8 @@ int dataSets(const std::string& dir, bool large) {
   build(dir, "hilbert-reverse", reverse, squareBat, true, {129, 4099, 65541});
   build(dir, "hilbert-reverse-nobat", Points(reverse.begin(), reverse.begin() + 60000), square, true);
   build(dir, "gauss-mixture", gaussMixture(200000, 82), squareCalls, true, {1023, 50001});
+  build(dir, "alternating-order", alternatingOrder(12, 96), squareCalls, true, {7001, 60013});
+  build(dir, "alternating-order-nobat", alternatingOrder(6, 97), square, true);
   withLines(dir, "lines-constrained", 1, 40, 83);
   withLines(dir, "lines-conforming", 0, 40, 84);
   withLines(dir, "lines-conforming-nobat", 0, 0, 85);
