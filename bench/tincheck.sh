@@ -9,7 +9,8 @@
 # sets and channel files; every file's md5 is compared; the sets in general position of the
 # new build are checked against scipy's Delaunay (/usr/bin/python3, tincheck_scipy.py beside this
 # script, which decides differing triangles exactly). Exit status 0 only when every file is identical, channel checks pass and
-# scipy agrees. Work files go to TINCHECK_WORK (default /tmp/tincheck.$$).
+# scipy agrees. Work files go to TINCHECK_WORK (default /tmp/tincheck.$$). TINCHECK_CHANNELS=0
+# skips the channel checks (for a program without them, as bench/tincheck2.sh runs).
 set -u
 [ $# -ge 2 ] || { echo "usage: $0 OLD_BUILD NEW_BUILD [--large]" >&2; exit 2; }
 OLD=$(cd "$1" && pwd) || exit 2
@@ -23,6 +24,7 @@ SRC=${TINCHECK_SRC:-}
 [ -n "$SRC" ] || SRC=$NEWSRC/bench/tinio_review.cpp
 [ -f "$SRC" ] || { echo "no tinio_review.cpp ($SRC)" >&2; exit 2; }
 WORK=${TINCHECK_WORK:-/tmp/tincheck.$$}
+CHANNELS=${TINCHECK_CHANNELS:-1}
 rm -rf "$WORK"; mkdir -p "$WORK"
 echo "program $SRC; work in $WORK"
 
@@ -54,6 +56,7 @@ for side in old new; do
   (cd "$WORK" && /usr/bin/time -f "$side data sets: %e s, %M KiB max RSS" "./review-$side" "sets-$side" $LARGE) \
     > "$WORK/sets-$side.log" 2>&1 || { echo "$side data sets FAILED (exit $?)"; status=1; }
   cat "$WORK/sets-$side.log"
+  [ "$CHANNELS" = 0 ] && continue
   echo "== $side build: channels"
   (cd "$WORK" && "./review-$side" --channels "chan-$side") || status=1
 done
@@ -61,8 +64,10 @@ done
 echo "== md5 of every file"
 (cd "$WORK/sets-old" && find . -type f ! -name '*.tri' | sort | xargs md5sum) > "$WORK/md5-old"
 (cd "$WORK/sets-new" && find . -type f ! -name '*.tri' | sort | xargs md5sum) > "$WORK/md5-new"
-(cd "$WORK/chan-old" && find . -type f | sort | xargs md5sum) | sed 's#  \./#  chan/#' >> "$WORK/md5-old"
-(cd "$WORK/chan-new" && find . -type f | sort | xargs md5sum) | sed 's#  \./#  chan/#' >> "$WORK/md5-new"
+if [ "$CHANNELS" != 0 ]; then
+  (cd "$WORK/chan-old" && find . -type f | sort | xargs md5sum) | sed 's#  \./#  chan/#' >> "$WORK/md5-old"
+  (cd "$WORK/chan-new" && find . -type f | sort | xargs md5sum) | sed 's#  \./#  chan/#' >> "$WORK/md5-new"
+fi
 n=$(wc -l < "$WORK/md5-new")
 if diff "$WORK/md5-old" "$WORK/md5-new" > "$WORK/md5.diff"; then
   echo "all $n files identical"

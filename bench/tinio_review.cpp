@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -26,6 +25,7 @@
 #include "gavlib/tinio/tinopen.h"
 #include "platform/gvbase/filechan.h"
 #include "platform/gvbase/vwords.h"
+#include "tinio_lists.h"
 
 namespace {
 using Points = std::vector<TinLinePoint>;
@@ -176,30 +176,13 @@ void insertAll(TinState* s, const Points& pts, const std::vector<int32_t>& remak
   }
 }
 
-void writeList(TinState* s, const std::string& path) {
-  std::ofstream f(path);
-  f.precision(17);
-  TinPoint o;
-  TIN_ReadNode(s, 1, &o);
-  for (int32_t v = 1; v <= s->nodeCount; ++v) {
-    TinPoint p;
-    TIN_ReadNode(s, v, &p);
-    f << "n " << p.x - o.x << " " << p.y - o.y << "\n";
-  }
-  for (int32_t t = 1; t <= s->triangleCount; ++t) {
-    int32_t n[3];
-    TIN_ReadTriangleNodes(s, t, n);
-    f << "t " << n[0] << " " << n[1] << " " << n[2] << "\n";
-  }
-}
-
 void save(TinState* s, const std::string& dir, const std::string& name, std::size_t points, bool list) {
   std::string path = dir + "/" + name;
   int32_t status = TIN_WriteTin(s, path.c_str(), nullptr, 0);
   std::printf("%-22s %8zu points: %8d nodes %8d triangles, saved (%d)\n", name.c_str(), points,
               s->nodeCount, s->triangleCount, status);
   std::fflush(stdout);
-  if (list) writeList(s, path + ".tri");
+  if (list) writeTinList(s, path + ".tri");
 }
 
 void build(const std::string& dir, const std::string& name, const Points& pts, double x0, double y0,
