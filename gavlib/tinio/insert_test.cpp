@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include "bench/tinio_lists.h"
 #include "gavlib/tinio/predicates.h"
 #include "gavlib/tinio/testtin.h"
 #include "gavlib/tinio/tin.h"
@@ -669,21 +670,7 @@ TinState* squareAt(const std::string& name, double x0, double y0) {
 // empty when python3 or scipy is missing. The nodes are given relative to node 1 (exactly, for
 // nodes this close): qhull loses its precision on map coordinates far from the origin.
 std::string scipyVerdict(TinState* s, const std::string& list) {
-  {
-    std::ofstream f(list);
-    f.precision(17);
-    TinPoint o;
-    TIN_ReadNode(s, 1, &o);
-    for (int32_t v = 1; v <= s->nodeCount; ++v) {
-      TinPoint p;
-      TIN_ReadNode(s, v, &p);
-      f << "n " << p.x - o.x << " " << p.y - o.y << "\n";
-    }
-    for (int32_t t = 1; t <= s->triangleCount; ++t) {
-      Tri m = nodesOf(s, t);
-      f << "t " << m[0] << " " << m[1] << " " << m[2] << "\n";
-    }
-  }
+  writeTinList(s, list);
   const char* python = access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3 " : "python3 ";
   std::string cmd = std::string(python) + GAV_SOURCE_DIR + "/tests/tin/delaunay_check.py '" + list + "'";
   FILE* p = popen(cmd.c_str(), "r");
