@@ -24,17 +24,11 @@ inline int32_t nextSlot(int32_t k) { return k == 2 ? 0 : k + 1; }
 [[gnu::noinline]] int32_t geometryFromRecords(TinState* s, int32_t t, int32_t n[3], TinPoint v[3]) {
   return tinGetTriangleGeometry(s, t, n, v);
 }
-// Triangle t's row as tinGeometryRow finds it, where `held` says whether the rows hold (the same
-// for every read of one load: nothing in it writes).
-inline const TinGeometryRow* heldRow(const TinGeometry* g, bool held, int32_t t) {
-  if (!held || t < 1 || t > g->capacity) return nullptr;
-  const TinGeometryRow* r = g->rows + (t - 1);
-  return r->epoch == g->epoch ? r : nullptr;
-}
 // Triangle t's nodes into n and its points, as tinGetTriangleGeometry gives them: the row's own
-// where it holds, else v filled.
+// where it holds (`held` is the same for every read of one load: nothing in it writes), else v
+// filled.
 inline const TinPoint* geometryOf(TinState* s, bool held, int32_t t, int32_t n[3], TinPoint v[3]) {
-  if (const TinGeometryRow* r = heldRow(s->geometry, held, t)) {
+  if (const TinGeometryRow* r = tinGeometryHeldRow(s->geometry, held, t)) {
     n[0] = r->n[0], n[1] = r->n[1], n[2] = r->n[2];
     return r->v;
   }
@@ -238,14 +232,19 @@ TinEdgeCursor* unlinkFront(TinEdgeCursor*& first, TinEdgeCursor*& last) {
   e->prev = e->next = nullptr;
   return e;
 }
+// A new cursor for edge k of triangle t at the back of the queue (none when memory is exhausted).
+TinEdgeCursor* queueBack(TinState* s, int32_t t, int32_t k) {
+  TinEdgeCursor* e = newCursor(s, t, k);
+  if (e) linkBack(s->edgeQueueHead, s->edgeQueueTail, e);
+  return e;
+}
 }  // namespace
 
 int32_t TIN_LoadEdgeCursor(TinEdgeCursor* e) { return load<false>(e); }
 int32_t TIN_LoadEdgeCursorFull(TinEdgeCursor* e) { return load<true>(e); }
 
 TinEdgeCursor* TIN_QueueEdge(TinState* s, int32_t t, int32_t k) {
-  TinEdgeCursor* e = newCursor(s, t, k);
-  if (e) linkBack(s->edgeQueueHead, s->edgeQueueTail, e);
+  TinEdgeCursor* e = queueBack(s, t, k);
   // The load of a queued edge waits mostly for the neighbour's row: asked for now, the waits
   // of the edges queued together overlap.
   if (tinGeometryActive(s) && k >= 1 && k <= 3)
@@ -254,8 +253,7 @@ TinEdgeCursor* TIN_QueueEdge(TinState* s, int32_t t, int32_t k) {
   return e;
 }
 TinEdgeCursor* tinQueueEdgeAcross(TinState* s, int32_t t, int32_t k, int32_t ref) {
-  TinEdgeCursor* e = newCursor(s, t, k);
-  if (e) linkBack(s->edgeQueueHead, s->edgeQueueTail, e);
+  TinEdgeCursor* e = queueBack(s, t, k);
   if (tinGeometryActive(s)) tinPrefetchGeometry(s, tinDecodeRef(ref).triangle);
   return e;
 }

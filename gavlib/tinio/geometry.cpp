@@ -64,10 +64,6 @@ bool watch(TinGeometry* g, const int32_t n[3], int32_t nodes) {
   }
   return g->resting;
 }
-
-void setRow(TinGeometry* g, int32_t t, const int32_t n[3], const TinPoint v[3]) {
-  tinGeometrySetRow(g, t, n, v);
-}
 }  // namespace
 
 void* tinHugeBlock(std::size_t bytes) {
@@ -112,7 +108,7 @@ void tinGeometryTriangleWritten(TinState* s, int32_t t, const int32_t n[3], cons
     g->rows[t - 1].epoch = 0;
     return;
   }
-  setRow(g, t, n, v);
+  tinGeometrySetRow(g, t, n, v);
 }
 
 void tinGeometryNodeWritten(TinState* s, int32_t node, uint64_t before, int32_t status) {
@@ -126,5 +122,5 @@ void tinGeometryNodeWritten(TinState* s, int32_t node, uint64_t before, int32_t 
 
 void tinGeometryRead(TinState* s, int32_t t, const int32_t n[3], const TinPoint v[3]) {
   TinGeometry* g = s->geometry;
-  if (t >= 1 && t <= g->capacity && tinGeometryHolds(s, g)) setRow(g, t, n, v);
+  if (t >= 1 && t <= g->capacity && tinGeometryHolds(s, g)) tinGeometrySetRow(g, t, n, v);
 }

@@ -121,7 +121,8 @@ inline bool tinGeometrySameFiles(const TinState* s, const TinGeometry* g) {
   return differ == 0;
 }
 // Whether the rows held before a write to the triangle channel whose count was then `before`:
-// the same files, and the counts then adding up to the sum kept.
+// the same files, and the counts then adding up to the sum kept. (The files are compared first:
+// the geometry may still name a channel since closed.)
 inline bool tinGeometryHeldBefore(const TinState* s, const TinGeometry* g, uint64_t before) {
   return tinGeometrySameFiles(s, g) && g->nodeChannel->changes + before == g->changeSum;
 }
@@ -134,12 +135,17 @@ inline bool tinGeometryHolds(const TinState* s, const TinGeometry* g) {
   return tinGeometrySameFiles(s, g) &&
          g->nodeChannel->changes + g->triangleChannel->changes == g->changeSum;
 }
+// Triangle t's row of geometry g where the rows hold (`held`, as tinGeometryHolds says), else
+// none: a caller reading several rows with nothing written between asks tinGeometryHolds once.
+inline const TinGeometryRow* tinGeometryHeldRow(const TinGeometry* g, bool held, int32_t t) {
+  if (!held || t < 1 || t > g->capacity) return nullptr;
+  const TinGeometryRow* r = g->rows + (t - 1);
+  return r->epoch == g->epoch ? r : nullptr;
+}
 // Triangle t's row where it holds, else none.
 inline const TinGeometryRow* tinGeometryRow(TinState* s, int32_t t) {
   const TinGeometry* g = s->geometry;
-  if (!g || t < 1 || t > g->capacity || !tinGeometryHolds(s, g)) return nullptr;
-  const TinGeometryRow* r = g->rows + (t - 1);
-  return r->epoch == g->epoch ? r : nullptr;
+  return g ? tinGeometryHeldRow(g, tinGeometryHolds(s, g), t) : nullptr;
 }
 // Row t (within the capacity) takes nodes n and their points v.
 inline void tinGeometrySetRow(TinGeometry* g, int32_t t, const int32_t n[3], const TinPoint v[3]) {
