@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -86,13 +87,24 @@ TinBattery* seededBattery(TinState* tin, int32_t size) {
   if (TIN_CreateBattery(tin) != 0 || TIN_SeedBattery(tin) != 0) return nullptr;
   return tin->battery;
 }
+
+// A TIN over an 11 x 11 grid with a seeded battery of four cells (none when that fails).
+struct GridBattery {
+  TempDir tmp;
+  std::string dir = built(tmp.file("g"));
+  ChannelTin tin{dir};
+  TinBattery* b = seededBattery(tin.get(), 4);
+  static std::string built(const std::string& dir) {
+    buildTin(dir, tinGrid(11, 11));
+    return dir;
+  }
+};
 }  // namespace
 
 TEST(TinBattery, SeedingBoxesTheCellsAndInvalidationMarksTheirCursors) {
-  TempDir tmp;
-  buildTin(tmp.file("g"), tinGrid(11, 11));
-  ChannelTin tin(tmp.file("g"));
-  TinBattery* b = seededBattery(tin.get(), 4);
+  GridBattery grid;
+  ChannelTin& tin = grid.tin;
+  TinBattery* b = grid.b;
   ASSERT_TRUE(b);
   ASSERT_EQ(b->rows * b->columns, 4);
   for (int32_t i = 0; i < 4; ++i) {
@@ -189,10 +201,9 @@ TEST(TinBattery, InvalidatingOneTriangleMarksWhatTheBoxScanMarks) {
 }
 
 TEST(TinBattery, AnOuterCellsCursorIsMarkedWhenItsTriangleChanges) {
-  TempDir tmp;
-  buildTin(tmp.file("g"), tinGrid(11, 11));
-  ChannelTin tin(tmp.file("g"));
-  TinBattery* b = seededBattery(tin.get(), 4);
+  GridBattery grid;
+  ChannelTin& tin = grid.tin;
+  TinBattery* b = grid.b;
   ASSERT_TRUE(b);
   const int32_t n = b->rows * b->columns;
   // A search left of the TIN walks the left outer cell's cursor onto a hull triangle.
