@@ -146,8 +146,6 @@ void REGFCB() {
   CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
 }
 
-void AEXZML() { argcmn().zmlState = 1; }
-
 void AEXNRM() {
   AEXEND(1);
   EXIT(0);

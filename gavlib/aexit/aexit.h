@@ -18,8 +18,6 @@ int32_t REGBCB();
 // Registers the external-database link with the feature library and its event poll with the
 // base library.
 void REGFCB();
-// Marks that the command received the ZML and plot state, so that the reply carries them.
-void AEXZML();
 // Normal end: AEXEND with 1, then EXIT with 0. Does not return.
 [[noreturn]] void AEXNRM();
 // The end handler: status 1 normal (returns), 2 error, 3 fatal (both end the process).

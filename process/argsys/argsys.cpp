@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "base/afile/afile.h"
-#include "gavlib/aexit/aexit.h"
 #include "platform/gvbase/end.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
@@ -143,6 +142,8 @@ void ARGRCH(Text text) {
   }
   STRCH(buf, std::min(len, kReceiveChars), text);
 }
+
+void AEXZML() { argcmn().zmlState = 1; }
 
 void ARGRML() {
   ZMLRCV();

@@ -33,6 +33,9 @@ struct ArgCommon {
   void reset() { *this = ArgCommon(); }
 };
 ArgCommon& argcmn();
+// Marks that the command received the ZML and plot state, so that the reply carries them. It
+// lives beside the block it sets, so the argument stream needs nothing from the start-up module.
+void AEXZML();
 
 // Finds the base name (debug marker file or command-line word), removes a stale status file
 // and opens the SFILE for reading.
