@@ -10,6 +10,7 @@
 #include "dbms/keyed.h"
 #include "dbms/queries.h"
 #include "dbms/tableload.h"
+#include "gavlib/aexit/link_steps.h"
 #include "platform/gvbase/field.h"
 
 // Feature call-backs 8-15: connect, disconnect, commit and rollback, control verbs.
@@ -32,3 +33,6 @@ CsaResult dbi_idbsctC(char* database, int32_t type, int32_t option);
 
 // Registers the link with the feature library: 5, 6, 7, 8, 11..59, 62, 61, 60, 10, 9.
 void DBMSREG();
+// The link's start-up steps that every command hands to AENTER: DBINAM, DBMSREG and the
+// server event poll.
+const LinkSteps& databaseLinkSteps();

@@ -3,6 +3,7 @@
 
 #include "dbms/dbms.h"
 #include "platform/gvfeat/session.h"
+#include "vaultix/extnames.h"
 
 void DBMSREG() {
   CALL_SetFeat<kFeatDbInit>(&CsaInitCb);
@@ -71,4 +72,9 @@ void DBMSREG() {
   for (int32_t id : {kFeatDbValueOpen, kFeatDbValueGet, kFeatDbValueClose}) typed(id);
   CALL_SetFeat<kFeatDbCommitAll>(&DBICMA);
   CALL_SetFeat<kFeatDbDisconnect>(&DBIDIS);
+}
+
+const LinkSteps& databaseLinkSteps() {
+  static const LinkSteps steps{static_cast<FeatCbTableName>(&DBINAM), &DBMSREG, &CsaCheckForCallback};
+  return steps;
 }

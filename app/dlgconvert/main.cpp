@@ -1,6 +1,7 @@
 // dlgconvert: action 1 writes a DLG file from a coverage, action 2 reads a DLG file into a
 // coverage. The action code is the first word of the stream; each action's arguments follow.
 #include "app/dlgconvert/dlgconvert.h"
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "platform/gvbase/messages.h"
 #include "process/argsys/argsys.h"
@@ -9,7 +10,7 @@
 
 namespace {
 void DLGCONVERT() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   int32_t registered = 0;
   PRJRGS(registered);
   prjSetShowHook(&prjShowAnswer);

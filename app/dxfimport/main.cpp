@@ -1,6 +1,7 @@
 // dxfimport: converts a DXF drawing into a new coverage with its ACODE and XCODE tables.
 // Arguments, in stream order: drawing, coverage, width of DXF-TEXT, width of DXF-ATTRIB.
 #include "app/dxfimport/dxfimport.h"
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "general/dxfile/dxfile.h"
 #include "platform/gvbase/session.h"
@@ -8,7 +9,7 @@
 #include "zml/zml/startup.h"
 
 int main() {
-  AENTER(interpreterSteps());
+  AENTER(interpreterSteps(), databaseLinkSteps());
   DXINIT();
   MESIAM(Field::of("DXFIMPORT"));
   ARGRCV();

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/igdsexport/igdsexport.h"
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/aplib/annsys/annsys.h"
 #include "platform/gvbase/files.h"
@@ -20,7 +21,7 @@ void upper(Text t) {
 }  // namespace
 
 int main() {
-  AENTER();  // igdsexport does not carry the interpreter
+  AENTER(databaseLinkSteps());  // igdsexport does not carry the interpreter
   ANNINI();
   ARGRCV();
   Chars<128> cover, design, seed, cellLib, propmap, text;

@@ -2,6 +2,7 @@
 // linkage word file. Arguments, in stream order: design file, coverage, dimension flag, the
 // extraction box (four doubles), box flag, text width.
 #include "app/igdsimport/igdsimport.h"
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/aplib/annsys/annsys.h"
 #include "platform/gvbase/messages.h"
@@ -11,7 +12,7 @@
 #include "zml/zml/startup.h"
 
 int main() {
-  AENTER(interpreterSteps());
+  AENTER(interpreterSteps(), databaseLinkSteps());
   ANNINI();
   igdsReset();
   MESIAM(Field::of("IGDSIMPORT"));

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/wrksys/wrksys.h"
 #include "platform/gvbase/calltab.h"
@@ -39,7 +40,7 @@ void vdxEnd(int32_t& status) {
 }
 
 void VDXCONVERT() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   CALL_SetBase<kBaseEndHandler>(&vdxEnd);
   // The feature library writes and reads coverage projection files through these call-backs.
   int32_t registered = 0;

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "base/afile/afile.h"
-#include "dbms/dbms.h"
 #include "gavlib/cpfile/cpfile.h"
 #include "gavlib/dvisys/dvisys.h"
 #include "gavlib/evssys/evssys.h"
@@ -28,10 +27,12 @@
 #include "platform/gvfeat/session.h"
 #include "platform/gvres/gvres.h"
 #include "process/argsys/argsys.h"
-#include "vaultix/extnames.h"
 
 namespace {
 constexpr int32_t kVersionQuery = 12;
+
+// The link's steps of the running start-up, read by REGBCB and REGFCB.
+const LinkSteps* startLink = nullptr;
 
 
 // Exported files are recorded in the run's journal of the workspace (the current directory, where
@@ -56,8 +57,9 @@ void versionCheck() {
   gvProcessEnd(0);
 }
 
-void enter(const InterpreterSteps* interpreter) {
+void enter(const InterpreterSteps* interpreter, const LinkSteps* link) {
   int32_t st;
+  startLink = link;
   gvSignalsCatch();
   gvExportJournal(&journalExport);
   GV_DLL_LINK();
@@ -124,15 +126,16 @@ void writeReply(int32_t status) {
 }
 }  // namespace
 
-void AENTER() { enter(nullptr); }
-void AENTER(const InterpreterSteps& interpreter) { enter(&interpreter); }
+void AENTER() { enter(nullptr, nullptr); }
+void AENTER(const LinkSteps& link) { enter(nullptr, &link); }
+void AENTER(const InterpreterSteps& interpreter, const LinkSteps& link) { enter(&interpreter, &link); }
 
 void AEXVER(Text version) { Field::set(version, "7.1.2"); }
 
 int32_t REGBCB() {
   CALL_SetBase<kBaseEndHandler>(&AEXIT);
   CALL_SetBase<kBaseCommandLine>(&CLIMSG);
-  CALL_SetFeat<kFeatTableName>(static_cast<FeatCbTableName>(&DBINAM));
+  if (startLink) CALL_SetFeat<kFeatTableName>(startLink->tableName);
   CALL_SetFeat<kFeatSelValue>(&VALSEL);
   CALL_SetFeat<kFeatSelState>(&SELSTA);
   CALL_SetFeat<kFeatSelSet>(&SELCB4);
@@ -140,10 +143,10 @@ int32_t REGBCB() {
 }
 
 void REGFCB() {
-  DBMSREG();
+  if (startLink) startLink->registerLink();
   CALL_SetFeat<kFeatDummy3>(&DUMF63);
   CALL_SetFeat<kFeatDummy4>(&DUMF64);
-  CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
+  if (startLink) CALL_SetBase<kBaseDbEvent>(startLink->eventPoll);
 }
 
 void AEXNRM() {

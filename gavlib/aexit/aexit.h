@@ -5,18 +5,21 @@
 #include <cstdint>
 
 #include "gavlib/aexit/interpreter_steps.h"
+#include "gavlib/aexit/link_steps.h"
 #include "platform/gvbase/field.h"
 
-// Start-up of a command without the interpreter, and of one that carries it.
+// Start-up of a command without the interpreter, and of one that carries it. Every command
+// hands in the external-database link's steps; AENTER() alone starts without the link.
 void AENTER();
-void AENTER(const InterpreterSteps& interpreter);
+void AENTER(const LinkSteps& link);
+void AENTER(const InterpreterSteps& interpreter, const LinkSteps& link);
 // Fills the field with the program's version "7.1.2", blank-padded.
 void AEXVER(Text version);
-// Registers AEXIT and CLIMSG with the base library and ids 1 to 4 with the feature library;
-// returns 0.
+// Registers AEXIT and CLIMSG with the base library and ids 1 to 4 with the feature library
+// (id 1 only when AENTER was given the link's steps); returns 0.
 int32_t REGBCB();
-// Registers the external-database link with the feature library and its event poll with the
-// base library.
+// Registers the external-database link (the steps AENTER was given) with the feature library
+// and its event poll with the base library.
 void REGFCB();
 // Normal end: AEXEND with 1, then EXIT with 0. Does not return.
 [[noreturn]] void AEXNRM();

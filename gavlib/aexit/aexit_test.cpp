@@ -41,7 +41,7 @@ struct Started {
   Started() {
     gvCallReset();
     unsetenv("GAV_LIBRARY_VERSION");
-    AENTER();
+    AENTER(databaseLinkSteps());
     // As after ARGEND: the command received its session state, so its end writes a reply.
     argcmn().received = 1;
   }
@@ -89,10 +89,10 @@ TEST(Startup, InterpreterCommandsRunTheirSteps) {
   registered = tables = 0;
   InterpreterSteps steps{[](int32_t& s) { ++registered; s = 0; }, [] { ++tables; }};
   gvCallReset();
-  AENTER(steps);
+  AENTER(steps, databaseLinkSteps());
   EXPECT_EQ(registered, 1);
   EXPECT_EQ(tables, 1);
-  AENTER(interpreterSteps());
+  AENTER(interpreterSteps(), databaseLinkSteps());
   gvCallReset();
 }
 
@@ -133,7 +133,7 @@ TEST(Startup, VersionCheck) {
     else
       unsetenv("GAV_LIBRARY_VERSION");
     MessageCapture cap;
-    int code = endCode([] { AENTER(); });
+    int code = endCode([] { AENTER(databaseLinkSteps()); });
     if (!c.stops) {
       EXPECT_EQ(code, -1) << c.libs;
       EXPECT_TRUE(cap.lines().empty()) << cap.text();

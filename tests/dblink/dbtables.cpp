@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
@@ -199,7 +200,7 @@ void blobs(const std::string& file, const std::string& dir) {
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   MESIAM(Field::of("DBTABLES"));
   ARGRCV();
   Chars<320> mode, table, rows;

@@ -12,7 +12,7 @@
 #include "process/argsys/argsys.h"
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   MESIAM(Field::of("DBVERBS"));
   ARGRCV();
   Chars<320> db, server;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
@@ -39,9 +40,9 @@ int main() {
   const char* zml = std::getenv("GAV_PROBE_ZML");
   bool interp = zml && std::string(zml) == "1";
   if (interp)
-    AENTER(interpreterSteps());
+    AENTER(interpreterSteps(), databaseLinkSteps());
   else
-    AENTER();
+    AENTER(databaseLinkSteps());
   MESIAM("ARGPROBE");
   ARGRCV();
   if (interp) ARGRML();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "gavlib/clisys/clisys.h"
 #include "platform/gvbase/calltab.h"
@@ -49,7 +50,7 @@ void printValue(int32_t n) {
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   MESIAM("USAGEPROBE");
   ARGRCV();
   Chars<128> file;

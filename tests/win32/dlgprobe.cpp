@@ -4,6 +4,7 @@
 // "event DIALOG VALUE ACTION" until the window input ends.
 #include <cstdio>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "graphics/win32/widgets/widgets.h"
 #include "process/argsys/argsys.h"
@@ -43,7 +44,7 @@ void make(const FormField& f) {
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   ARGRCV();
   ARGEND();
   dlgCreate(8, "Second", nullptr, 0, WS_VISIBLE, RECT{300, 10, 400, 60});

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "graphics/win32/widgets/bridge.h"
 #include "graphics/win32/widgets/fmentry.h"
@@ -119,7 +120,7 @@ HWND statusWindow() {
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   ARGRCV();
   ARGEND();
   ZMLREG();

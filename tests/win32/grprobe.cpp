@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasdraw.h"
@@ -341,7 +342,7 @@ void openProbe() {
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   MESIAM(Field::of("GRPROBE"));
   ARGRCV();
   Chars<256> steps;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/fitform.h"
@@ -65,7 +66,7 @@ void fittedForm() {
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   ARGRCV();
   ARGEND();
   MESINI();

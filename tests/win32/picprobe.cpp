@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "graphics/win32/widgets/picbtn.h"
 #include "graphics/win32/widgets/widgets.h"
@@ -81,7 +82,7 @@ void writeFace(const char* path) {
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   ARGRCV();
   ARGEND();
   dlgCreate(kForm, "Picture form", "MS Sans Serif", 10, WS_VISIBLE, RECT{0, 0, 250, 140});

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "graphics/win32/driver/bmscrl.h"
 #include "graphics/win32/widgets/fmentry.h"
@@ -50,7 +51,7 @@ void printOffsets() {
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   ARGRCV();
   ARGEND();
   const int32_t placement[7] = {0, 0, 0, 0, 0, 0, 0}, size[3] = {0, 0, 0};

@@ -3,6 +3,7 @@
 // input ends; a close of the window ends the command normally.
 #include <cstdio>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "platform/gvbase/field.h"
 #include "platform/win32/win32.h"
@@ -25,7 +26,7 @@ LRESULT probeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   ARGRCV();
   Chars<64> title;
   ARGRCH(title);

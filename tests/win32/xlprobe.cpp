@@ -2,6 +2,7 @@
 // of the xl layer is shown; it prints "continued" when the user goes on and ends normally.
 #include <cstdio>
 
+#include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
 #include "graphics/win32/xlib/xlib.h"
 #include "platform/gvbase/field.h"
@@ -13,7 +14,7 @@ LRESULT probeProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc
 }  // namespace
 
 int main() {
-  AENTER();
+  AENTER(databaseLinkSteps());
   ARGRCV();
   ARGEND();
   WNDCLASS wc;
