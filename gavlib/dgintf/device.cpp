@@ -7,7 +7,6 @@
 #include "gavlib/dgintf/dgintf.h"
 #include "gavlib/mapsys/mapsys.h"
 #include "gavlib/orient/orient.h"
-#include "graphics/win32/driver/entries.h"
 #include "platform/gvbase/display.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
@@ -18,6 +17,9 @@ constexpr int32_t kTrackValue = 99;
 constexpr int32_t kToggleValue = 98;
 
 void dgcomReset() { dgcom().reset(); }
+
+// The display's position feedback, registered by the interpreter; none without a display.
+const DgFeedbackCalls* feedbackCalls = nullptr;
 
 struct Tracking {
   bool shown = false;
@@ -55,10 +57,10 @@ void drain() {
 
 void feedback(double x, double y) {
   if (!tracking.shown) {
-    STARTPOSITION(x, y);
+    if (feedbackCalls) feedbackCalls->start(x, y);
     tracking.shown = true;
   } else if (std::fabs(x - tracking.x) > 0.001 || std::fabs(y - tracking.y) > 0.001) {
-    UPDATEPOSITION(x, y);
+    if (feedbackCalls) feedbackCalls->update(x, y);
   } else {
     return;
   }
@@ -68,7 +70,7 @@ void feedback(double x, double y) {
 }
 
 void endFeedback() {
-  if (tracking.shown) ENDPOSITION();
+  if (tracking.shown && feedbackCalls) feedbackCalls->end();
   tracking.reset();
 }
 
@@ -204,6 +206,8 @@ void serialDevice(int32_t op, double& x, double& y, int32_t& key, int32_t& statu
 }
 }  // namespace
 GAV_REGISTER_RESET("digitizer configuration", dgcomReset);
+
+void dgSetFeedbackCalls(const DgFeedbackCalls* calls) { feedbackCalls = calls; }
 
 DigitizerConfig& dgcom() {
   static DigitizerConfig c;

@@ -62,5 +62,12 @@ void dgReadLineWait(Text buffer, int32_t& length);
 void dgReadLine(Text buffer, int32_t& length);
 void dgWrite(CText text, int32_t length);
 
-// The display's position feedback (STARTPOSITION, UPDATEPOSITION, ENDPOSITION), which the tablet
-// drives while it tracks the cursor, are graphics entries: graphics/win32/driver/entries.h.
+// The display's position feedback that the tablet drives while it tracks the cursor: the
+// graphics entries STARTPOSITION, UPDATEPOSITION and ENDPOSITION, which the interpreter
+// registers at start-up (ZMLREG). Null: no feedback.
+struct DgFeedbackCalls {
+  void (*start)(double& x, double& y);
+  void (*update)(double& x, double& y);
+  void (*end)();
+};
+void dgSetFeedbackCalls(const DgFeedbackCalls* calls);

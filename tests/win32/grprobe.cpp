@@ -19,11 +19,13 @@
 
 #include "dbms/dbms.h"
 #include "gavlib/aexit/aexit.h"
+#include "gavlib/dgintf/dgintf.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasdraw.h"
 #include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/drawstate.h"
 #include "graphics/win32/driver/drawstatus.h"
+#include "graphics/win32/driver/entries.h"
 #include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/overlays.h"
@@ -343,6 +345,9 @@ void openProbe() {
 
 int main() {
   AENTER(databaseLinkSteps());
+  // The tablet's crosshair is the driver's, as the interpreter registers it in the commands.
+  static const DgFeedbackCalls positions{STARTPOSITION, UPDATEPOSITION, ENDPOSITION};
+  dgSetFeedbackCalls(&positions);
   MESIAM(Field::of("GRPROBE"));
   ARGRCV();
   Chars<256> steps;

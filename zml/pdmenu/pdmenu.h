@@ -4,10 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "graphics/win32/widgets/menurecords.h"
 #include "platform/gvbase/field.h"
-
-// Choice and header structure codes.
-enum : int32_t { kPdItem = 1, kPdNested = -2, kPdSeparator = -3, kPdEndBlock = -4, kPdEndMenu = -5 };
 
 // Reads the rest of the open menu file (after its header line) into the pulldown working copy
 // and closes the file. Type 8 or 9 selects the block format. Status 0, -2 (read or syntax

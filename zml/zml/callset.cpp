@@ -5,13 +5,19 @@
 #include <string>
 
 #include "gavlib/append/parsers.h"
+#include "gavlib/dgintf/dgintf.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/entries.h"
+#include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/grstart.h"
+#include "graphics/win32/widgets/widgets.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/display.h"
 #include "platform/gvbase/messages.h"
 #include "project/projectsys/zmlproj.h"
+#include "zml/fmmenu/fmbar.h"
 #include "zml/funsys/funsys.h"
+#include "zml/pdmenu/pdmenu.h"
 #include "zml/zml/envxfer.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/linelimit.h"
@@ -122,6 +128,17 @@ const int32_t* zmlSlotOrder(int32_t& count) {
   return kOrder;
 }
 
+void zmlRegisterLayerCalls() {
+  static const GrLinkCalls canvasLink{iacRunReply, iacIsActive, iacPollInput};
+  static const DlgLinkCalls dialogLink{iacRunReply, iacIsActive, iacPollInput};
+  static const MenuReaders menus{{pdNextHeaderC, pdNextChoiceC}, {fmNextHeaderC, fmNextChoiceC}};
+  static const DgFeedbackCalls positions{STARTPOSITION, UPDATEPOSITION, ENDPOSITION};
+  grSetLinkCalls(&canvasLink);
+  dlgSetLinkCalls(&dialogLink);
+  pdSetMenuReaders(&menus);
+  dgSetFeedbackCalls(&positions);
+}
+
 int32_t ZMLREG() {
   CALL_SetBase<kBaseRdline>(&zml::RDLINE);
   CALL_SetBase<kBaseRdline2>(&zml::RDLINE2);
@@ -176,5 +193,6 @@ int32_t ZMLREG() {
   CALL_SetBase<kBaseIacOpen>(&iacIsOpen);
   CALL_SetBase<kBaseIacDisconnect>(&iacDisconnect);
   CALL_SetBase<kBaseWatchCoord>(&ZMLWCO);
+  zmlRegisterLayerCalls();
   return 0;
 }

@@ -23,5 +23,9 @@ void ZMLCHS(int32_t& number, Text field, int32_t& length);
 void ZMLQIT();
 // Registers the set in its order; result 0.
 int32_t ZMLREG();
+// Hands the layers below the interpreter what they reach of it: the display's waits the
+// inter-application link, the menu builder the menu store's readers, the digitizer the
+// display's position feedback. ZMLREG and ZMLINI run it (it may run more than once).
+void zmlRegisterLayerCalls();
 // The slots ZMLREG fills, in registration order.
 const int32_t* zmlSlotOrder(int32_t& count);

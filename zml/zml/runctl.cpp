@@ -12,6 +12,7 @@
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/watch.h"
 #include "zml/smgsys/smgsys.h"
+#include "zml/zml/callset.h"
 #include "zml/zml/hooks.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
@@ -148,6 +149,8 @@ void ZMLENV(const int32_t& code) {
 void ZMLINI() {
   auto& c = zmlcmn();
   c.prompt.initialised = 1;
+  // An interpreter started without ZMLREG (tests, benchmarks) reaches the display layers too.
+  zmlRegisterLayerCalls();
   zmlTimerStart();
   MEMINI();
   STKINI();

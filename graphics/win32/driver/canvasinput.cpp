@@ -10,7 +10,6 @@
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/sysstate.h"
-#include "zml/zml/iaclink.h"
 
 namespace {
 // While the link is active and nothing is queued, the wait sleeps this long between polls.
@@ -23,8 +22,12 @@ GraphicsEvent event{1, 0, 0, 0, 0};
 int16_t lastButton = 0;
 HACCEL pumpAccelerators{};
 
-const GrLinkCalls kLinkCalls{iacRunReply, iacIsActive, iacPollInput};
-const GrLinkCalls* link = &kLinkCalls;
+// No inter-application link until the interpreter registers its own.
+void noReply() {}
+bool notActive() { return false; }
+int32_t noInput() { return 0; }
+const GrLinkCalls kNoLink{noReply, notActive, noInput};
+const GrLinkCalls* link = &kNoLink;
 
 int16_t lowX(LPARAM p) { return static_cast<int16_t>(GET_X_LPARAM(p)); }
 int16_t lowY(LPARAM p) { return static_cast<int16_t>(GET_Y_LPARAM(p)); }
@@ -57,7 +60,7 @@ Status16 toMap(HWND window, int16_t x, int16_t y, double& wx, double& wy) {
 int32_t truncated(double v) { return static_cast<int32_t>(v); }
 }  // namespace
 
-void grSetLinkCalls(const GrLinkCalls* calls) { link = calls ? calls : &kLinkCalls; }
+void grSetLinkCalls(const GrLinkCalls* calls) { link = calls ? calls : &kNoLink; }
 
 // ---- the event slot and the loops ----
 
@@ -294,5 +297,5 @@ Status16 canvasBrushEnd(int16_t code) {
 void canvasInputReset() {
   event = GraphicsEvent{1, 0, 0, 0, 0};
   lastButton = 0;
-  link = &kLinkCalls;
+  link = &kNoLink;
 }

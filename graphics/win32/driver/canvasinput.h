@@ -16,13 +16,14 @@ struct GraphicsEvent {
 // The code that ends pan and brush modes and cancels a frame command.
 inline constexpr int16_t kCancelCode = 9;
 
-// What the wait asks of the inter-application link (the interpreter's by default).
+// What the wait asks of the inter-application link: the interpreter registers its own at
+// start-up (ZMLREG); without it the wait has no link.
 struct GrLinkCalls {
   void (*runReply)();
   bool (*isActive)();
   int32_t (*pollInput)();
 };
-// Null restores the interpreter's link.
+// Null leaves the wait without a link.
 void grSetLinkCalls(const GrLinkCalls* calls);
 
 void grWaitEvent(int16_t& id, int16_t& code, int16_t& x, int16_t& y);

@@ -9,8 +9,6 @@
 #include <vector>
 
 #include "graphics/win32/widgets/internal.h"
-#include "zml/fmmenu/fmbar.h"
-#include "zml/pdmenu/pdmenu.h"
 
 namespace {
 // What the iterators may hand over at most: every header of a bar and every choice entry.
@@ -47,7 +45,9 @@ void freeItemList(int16_t list) {
 }
 
 // ---- the block-format tree ----
-using Iterator = void (*)(int32_t&, int32_t&, char*, int32_t&, int32_t&, int32_t);
+using Iterator = MenuReaders::Reader;
+// The menu store's readers, registered by the interpreter at start-up.
+const MenuReaders* menuReaders = nullptr;
 
 struct ItemNode {
   std::string text;
@@ -190,10 +190,14 @@ Status16 menuDescFree() {
   return 1;
 }
 
+void pdSetMenuReaders(const MenuReaders* readers) { menuReaders = readers; }
+
 Status16 pdMenuCreate(int16_t popup, HMENU& menu, int16_t source) {
   menu = HMENU{};
-  Iterator nextHeader = source == 1 ? fmNextHeaderC : pdNextHeaderC;
-  Iterator nextChoice = source == 1 ? fmNextChoiceC : pdNextChoiceC;
+  if (!menuReaders) return 0;
+  const MenuReaders::Pair& from = source == 1 ? menuReaders->formBar : menuReaders->pulldown;
+  Iterator nextHeader = from.nextHeader;
+  Iterator nextChoice = from.nextChoice;
   std::vector<HeaderNode> headers;
   int32_t headerIndex = 1, choiceIndex = 1;
   for (;;) {

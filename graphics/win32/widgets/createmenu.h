@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "graphics/win32/widgets/menurecords.h"
 #include "graphics/win32/xlib/xlib.h"
 
 // Registry lists and markers: the description's headers (each header's items in a dynamic list
@@ -59,6 +60,10 @@ Status16 menuDescFree();
 // Source 0 the pulldown working copy, 1 the current form's bar; pop-up flag 0 a bar, 1 a
 // pop-up menu. 1 and the menu, 0 when no menu could be built.
 Status16 pdMenuCreate(int16_t popup, HMENU& menu, int16_t source);
+// The menu store's record readers that pdMenuCreate walks (menurecords.h). The interpreter,
+// which keeps the store, registers them at start-up (ZMLREG); without them pdMenuCreate makes
+// no menu.
+void pdSetMenuReaders(const MenuReaders* readers);
 // Greys (flag other than 1) or enables the entry of the choice index in any submenu; 0 when
 // there is none.
 Status16 pdMenuEnableChoice(HMENU menu, int16_t choice, int32_t flag);

@@ -33,6 +33,8 @@ class Menus : public ::testing::Test {
     widgetsReset();
     winSetConfigText("");
     winSetScriptText("");
+    static const MenuReaders readers{{pdNextHeaderC, pdNextChoiceC}, {fmNextHeaderC, fmNextChoiceC}};
+    pdSetMenuReaders(&readers);
   }
   void TearDown() override {
     menuDescFree();

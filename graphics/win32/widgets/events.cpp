@@ -5,7 +5,6 @@
 #include "graphics/win32/widgets/widgets.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/standins.h"
-#include "zml/zml/iaclink.h"
 
 namespace {
 constexpr int16_t kFirstAutoId = 601, kAutoIdEnd = 32000;
@@ -18,8 +17,12 @@ HWND modeless;
 HACCEL accelerators;
 int16_t autoCounter = kFirstAutoId - 1;
 
-const DlgLinkCalls kLinkCalls{iacRunReply, iacIsActive, iacPollInput};
-const DlgLinkCalls* link = &kLinkCalls;
+// No inter-application link until the interpreter registers its own.
+void noReply() {}
+bool notActive() { return false; }
+int32_t noInput() { return 0; }
+const DlgLinkCalls kNoLink{noReply, notActive, noInput};
+const DlgLinkCalls* link = &kNoLink;
 
 // Unknown ids, records of other dialogs and wrong markers, as the registry's find reports them.
 template <class Match>
@@ -28,7 +31,7 @@ Status16 findIdRecord(Match match, IdMapRecord*& out) {
 }
 }  // namespace
 
-void dlgSetLinkCalls(const DlgLinkCalls* calls) { link = calls ? calls : &kLinkCalls; }
+void dlgSetLinkCalls(const DlgLinkCalls* calls) { link = calls ? calls : &kNoLink; }
 
 void dlgPostEvent(int32_t dialog, int16_t value, int16_t action) {
   slot.dialog = dialog;
@@ -160,5 +163,5 @@ void widgetsResetEvents() {
   modeless = HWND{};
   accelerators = HACCEL{};
   autoCounter = kFirstAutoId - 1;
-  link = &kLinkCalls;
+  link = &kNoLink;
 }

@@ -59,8 +59,8 @@ int16_t dlgNextAutoId();
 // Removes every record of the dialog; 1 (also without a map), 0 when a removal fails.
 Status16 dlgIdMapRemove(int32_t dialog);
 
-// How the wait serves the interpreter's inter-application link: the link's own routines unless
-// a test puts others in place (null restores them).
+// How the wait serves the interpreter's inter-application link: the interpreter registers the
+// link's own routines at start-up (ZMLREG); null leaves the wait without a link.
 struct DlgLinkCalls {
   void (*runReply)();
   bool (*isActive)();
