@@ -1,8 +1,8 @@
 // Resolution of external table names against a database's table area:
 // <location>/<owner or "vaultix">/tablotabs/<n>/<directory>, the first numbered sub-directory
 // whose TABLO directory holds the table winning, "1" when none does.
-#include "vaultix/extnames.h"
 #include "platform/gvbase/strcase.h"
+#include "vaultix/extnames.h"
 
 #include <algorithm>
 #include <cctype>
@@ -11,10 +11,10 @@
 #include <optional>
 #include <vector>
 
+#include "gavlib/mllsys/dbdef.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvfeat/tablo.h"
-#include "vaultix/dbdef.h"
 
 namespace {
 

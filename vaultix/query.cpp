@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gavlib/mllsys/dbdef.h"
 #include "gavlib/mllsys/mllsys.h"
 #include "gavlib/vxlib/vxlib.h"
 #include "platform/gvbase/cfiles.h"
@@ -27,7 +28,6 @@
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/tablefacts.h"
 #include "platform/gvfeat/tablo.h"
-#include "vaultix/dbdef.h"
 #include "vaultix/extnames.h"
 #include "vaultix/history.h"
 #include "vaultix/services.h"

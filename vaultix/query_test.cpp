@@ -22,6 +22,7 @@
 #include "vaultix/query.h"
 #include "vaultix/services.h"
 #include "vaultix/tiling.h"
+#include "vaultix/vxquery.h"
 
 namespace fs = std::filesystem;
 

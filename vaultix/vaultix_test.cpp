@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
+#include "gavlib/mllsys/dbdef.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/session.h"
 #include "platform/gvfeat/tablo.h"
 #include "tests/support/gavtest.h"
-#include "vaultix/dbdef.h"
 #include "vaultix/extnames.h"
 
 namespace fs = std::filesystem;

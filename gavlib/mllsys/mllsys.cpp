@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "gavlib/mllsys/dbdef.h"
 #include "platform/gvbase/libnames.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/features.h"
-#include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/tabcodes.h"
-#include "vaultix/dbdef.h"
+#include "platform/gvfeat/tablo.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "gavlib/mllsys/dbdef.h"
 #include "gavlib/mllsys/mllsys.h"
 #include "platform/gvbase/directories.h"
 #include "platform/gvbase/libnames.h"
@@ -23,8 +24,6 @@
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/tablo.h"
-#include "vaultix/dbdef.h"
-#include "vaultix/query.h"
 
 namespace {
 
@@ -215,17 +214,6 @@ void VXLYEX(CText name, Text target, int32_t& status) {
   int32_t out = 0;
   status = vx_is_view(str(name).c_str(), &out);
   Field::blank(target);
-}
-
-void VXQURY(const int32_t& code, const int32_t& sub, CText n1, CText n2, CText n3, CText n4, CText n5, CText n6,
-            const int32_t& max, Text answer, int32_t& status) {
-  int32_t m = std::min<int32_t>(max > 4095 ? 4096 : max, static_cast<int32_t>(answer.size()));
-  std::string texts[6] = {Field::str(n1), Field::str(n2), Field::str(n3), Field::str(n4), Field::str(n5), Field::str(n6)};
-  const char* names[6];
-  for (int i = 0; i < 6; ++i) names[i] = texts[i].c_str();
-  std::vector<char> buf(static_cast<std::size_t>(std::max(m, 0)) + 1, '\0');
-  status = vx_query(code, sub, names, m, buf.data());
-  Field::set(answer, buf.data());
 }
 
 void VXSHOW(const int32_t& code, CText name, Text result, int32_t& status) {

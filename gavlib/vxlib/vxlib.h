@@ -22,11 +22,6 @@ void VXLYEX(CText name, Text target, int32_t& status);
 // when a listing fails.
 void VXSHOW(const int32_t& code, CText name, Text result, int32_t& status);
 
-// The archive query vx_query with six texts (padded), the answer padded into the caller's
-// field; the maximum length is lowered to 4096 and to the field's length. status: vx_query's.
-void VXQURY(const int32_t& code, const int32_t& sub, CText n1, CText n2, CText n3, CText n4, CText n5, CText n6,
-            const int32_t& max, Text answer, int32_t& status);
-
 // 0 silences messages (and suspends the watch file), anything else restores them; calls do
 // not nest.
 void MESSAG(const int32_t& flag);

@@ -8,12 +8,12 @@
 
 #include "gavlib/mllsys/mllsys.h"
 #include "gavlib/vxlib/vxlib.h"
-#include "gavlib/vxlib/vxquery.h"
 #include "platform/gvbase/featclass.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/libnames.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvfeat/tablo.h"
+#include "vaultix/vxquery.h"
 #include "zml/funsys/funsys.h"
 
 namespace {

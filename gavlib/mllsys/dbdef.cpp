@@ -1,6 +1,6 @@
 // Definition files are small text files; keywords and the character-set values may be
 // abbreviated, so "loc", "n" and "d#" stand for LOCATION, NODE and DATABASE#.
-#include "vaultix/dbdef.h"
+#include "gavlib/mllsys/dbdef.h"
 
 #include <cctype>
 #include <cerrno>
