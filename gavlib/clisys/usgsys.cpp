@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/afile/streamunits.h"
 #include "gavlib/clisys/clisys.h"
 #include "platform/gvbase/casefold.h"
 #include "platform/gvbase/featclass.h"
@@ -16,7 +17,6 @@
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/textwords.h"
-#include "zml/zml/userfiles.h"
 
 namespace {
 constexpr int32_t kTextMax = 600;
