@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/dlgconvert/dlgconvert.h"
+#include "gavlib/angles/angles.h"
 #include "gavlib/append/parsers.h"
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/messages.h"

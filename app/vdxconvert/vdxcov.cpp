@@ -10,6 +10,7 @@
 #include "app/trans/trncov.h"
 #include "app/vdxconvert/vdxconvert.h"
 #include "base/afile/afile.h"
+#include "gavlib/angles/angles.h"
 #include "gavlib/wrksys/wrksys.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"

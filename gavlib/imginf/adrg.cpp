@@ -8,9 +8,9 @@
 #include <cstring>
 #include <string>
 
+#include "gavlib/angles/angles.h"
 #include "gavlib/imginf/imginf.h"
 #include "platform/gvbase/messages.h"
-#include "project/projectsys/projectsys.h"
 
 int32_t adrgZone = 0;
 

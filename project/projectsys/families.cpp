@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "gavlib/angles/angles.h"
 #include "gavlib/append/parsers.h"
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/lines.h"

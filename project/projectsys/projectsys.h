@@ -133,9 +133,6 @@ void PRJPSF(const int32_t& parserMode, double& value, const int32_t& mode, const
 // The text of a choice (the first `length` characters); mode 1 asks nothing.
 void PRJPTX(CText text, const int32_t& length, const int32_t& mode, const int32_t& unit,
             int32_t& status);
-// Packed angle to radians and radians to packed angle, in place.
-void PRJDMR(double& angle);
-void PRJRDM(double& angle);
 // The display text "sD MM SS.sss" of an angle of the projection code into the field's first
 // `length` characters.
 void PRJDMF(const int32_t& code, const double& angle, Text field, const int32_t& length);

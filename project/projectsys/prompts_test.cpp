@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "gavlib/angles/angles.h"
 #include "gavlib/append/parsers.h"
 #include "gavlib/lintrp/lintrp.h"
 #include "platform/gvbase/lines.h"

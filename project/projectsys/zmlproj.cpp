@@ -7,6 +7,7 @@
 #include <cstring>
 #include <span>
 
+#include "gavlib/angles/angles.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/numtext.h"
