@@ -17,14 +17,17 @@
 #include <vector>
 
 #include "gavlib/dgintf/dgintf.h"
+#include "graphics/win32/driver/bmscrl.h"
 #include "graphics/win32/driver/canvas.h"
-#include "graphics/win32/driver/canvasstandins.h"
-#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/canvasdraw.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/entries.h"
+#include "graphics/win32/driver/frames.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/patterns.h"
 #include "graphics/win32/driver/sysstate.h"
 #include "graphics/win32/widgets/grstart.h"
+#include "graphics/win32/xlib/xlib.h"
 #include "platform/win32/winhost.h"
 
 namespace {

@@ -5,13 +5,16 @@
 #include <cmath>
 #include <vector>
 
-#include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/drawdc.h"
 #include "graphics/win32/driver/drawstate.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/image.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/shapes.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 void report(const char* api, int line) { xlApiError(__FILE__, static_cast<int16_t>(line), api, GetLastError()); }

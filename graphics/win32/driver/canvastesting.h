@@ -2,12 +2,15 @@
 // window class registered, and everything dropped again afterwards.
 #pragma once
 
+#include "graphics/win32/driver/bmscrl.h"
 #include "graphics/win32/driver/canvas.h"
-#include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/drawstate.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/xlib/xlib.h"
 #include "platform/win32/winhost.h"
 
 inline void canvasTestStart(const char* config, const char* className, WNDPROC proc) {

@@ -7,13 +7,16 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graphics/win32/driver/forwarders.h"
+#include "graphics/win32/driver/bmscrl.h"
 #include "graphics/win32/driver/canvasblit.h"
-#include "graphics/win32/driver/canvasstandins.h"
-#include "graphics/win32/driver/overlays.h"
+#include "graphics/win32/driver/canvasinput.h"
+#include "graphics/win32/driver/forwarders.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/line.h"
+#include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 HBITMAP savedArea{};

@@ -4,15 +4,18 @@
 
 #include <vector>
 
+#include "graphics/win32/driver/bmscrl.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasdraw.h"
-#include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/canvastesting.h"
 #include "graphics/win32/driver/drawstate.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/driver/shapes.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/xlib/xlib.h"
 #include "platform/win32/winhost.h"
 
 namespace {

@@ -8,15 +8,18 @@
 #include <vector>
 
 #include "gavlib/mapsys/mapsys.h"
+#include "graphics/win32/driver/bmscrl.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasdraw.h"
-#include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/colortable.h"
 #include "graphics/win32/driver/entries.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/palette.h"
 #include "graphics/win32/driver/patterns.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 constexpr const char* kSource = "graphics\\win32\\driver\\igl_for";

@@ -9,14 +9,17 @@
 #include <cstdio>
 #include <string>
 
-#include "graphics/win32/driver/forwarders.h"
+#include "graphics/win32/driver/bmscrl.h"
 #include "graphics/win32/driver/canvas.h"
-#include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/entries.h"
+#include "graphics/win32/driver/forwarders.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/overlays.h"
 #include "graphics/win32/driver/placement.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/xlib/xlib.h"
 #include "platform/gvbase/session.h"
 
 namespace {

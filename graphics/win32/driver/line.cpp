@@ -7,12 +7,15 @@
 #include <new>
 #include <vector>
 
+#include "graphics/win32/driver/bmscrl.h"
 #include "graphics/win32/driver/canvas.h"
 #include "graphics/win32/driver/canvasdraw.h"
-#include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/drawdc.h"
 #include "graphics/win32/driver/drawstate.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 constexpr int32_t kDefaultBufPoints = 12000, kDefaultBufArcs = 1500;

@@ -4,11 +4,14 @@
 
 #include <cmath>
 
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/forwarders.h"
-#include "graphics/win32/driver/canvasstandins.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/line.h"
 #include "graphics/win32/driver/shapes.h"
 #include "graphics/win32/driver/sysstate.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 int32_t hides = 0;

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/widgets/ctlkinds.h"
 #include "graphics/win32/widgets/formplace.h"
 #include "graphics/win32/widgets/grstart.h"
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/popuplist.h"
-#include "graphics/win32/widgets/standins.h"
+#include "graphics/win32/xlib/xlib.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/text.h"
 

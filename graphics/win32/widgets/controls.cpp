@@ -4,9 +4,11 @@
 #include <cstring>
 #include <vector>
 
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/internal.h"
-#include "graphics/win32/widgets/standins.h"
+#include "graphics/win32/xlib/xlib.h"
 
 const ControlClass ctlClassTable[kControlClasses] = {
     {"PUSHBUTTON", "button", 0x50010000, 80, 16},

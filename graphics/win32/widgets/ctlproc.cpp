@@ -2,10 +2,12 @@
 // the form keyboard rules hold: Enter or Tab in an edit field is an event and elsewhere presses
 // the first default button, arrow keys move the focus (and a radio check) round a group,
 // a first click into an edit field is a command, a right click an event.
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/picbtn.h"
-#include "graphics/win32/widgets/standins.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 constexpr UINT WM_CONTEXTMENU = 0x007B;

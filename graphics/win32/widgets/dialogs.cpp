@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/placement.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/createmenu.h"
@@ -12,9 +14,9 @@
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/mdiframe.h"
 #include "graphics/win32/widgets/picbtn.h"
-#include "graphics/win32/widgets/standins.h"
 #include "graphics/win32/widgets/statline.h"
 #include "graphics/win32/widgets/toolbar.h"
+#include "graphics/win32/xlib/xlib.h"
 #include "platform/gvbase/text.h"
 
 namespace {

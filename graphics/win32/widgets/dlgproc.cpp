@@ -1,14 +1,16 @@
 // The window procedure of "DialogClass": commands, closes, timers and scrolling become events
 // of the slot; moves and sizes keep the dialog's rectangle in dialog units; a disabled dialog
 // shows the hourglass; system-menu item 9999 keeps the window on top.
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/palette.h"
 #include "graphics/win32/widgets/createmenu.h"
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/mdiframe.h"
 #include "graphics/win32/widgets/picbtn.h"
-#include "graphics/win32/widgets/standins.h"
 #include "graphics/win32/widgets/statline.h"
 #include "graphics/win32/widgets/toolbar.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 constexpr const char* kSource = "graphics/win32/widgets/dlgproc.cpp";

@@ -2,9 +2,11 @@
 // automatic control ids (the further windows of radio groups and sliders) back to the number
 // the caller knows the group by. One thread: at most one event is pending, and nested waits
 // share the slot, so the post that ends an inner wait also ends the waits around it.
-#include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/registry.h"
-#include "graphics/win32/widgets/standins.h"
+#include "graphics/win32/widgets/widgets.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 constexpr int16_t kFirstAutoId = 601, kAutoIdEnd = 32000;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <string>
 
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/placement.h"
 #include "graphics/win32/widgets/bridge.h"
 #include "graphics/win32/widgets/createmenu.h"
@@ -11,7 +13,7 @@
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/mdiframe.h"
 #include "graphics/win32/widgets/popuplist.h"
-#include "graphics/win32/widgets/standins.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 constexpr int32_t kBarKind = 1, kNewBarKind = 8;

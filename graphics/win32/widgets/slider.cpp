@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "graphics/win32/driver/bmscrl.h"
+#include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/registry.h"
 #include "graphics/win32/widgets/fitform.h"
 #include "graphics/win32/widgets/internal.h"
 #include "graphics/win32/widgets/picbtn.h"
-#include "graphics/win32/widgets/standins.h"
+#include "graphics/win32/xlib/xlib.h"
 
 namespace {
 constexpr int kTextClass = 6;
