@@ -49,11 +49,11 @@ DialogOption& dialog() {
 void dialogOption(int32_t option) { dialog().value = option; }
 
 MenuLayer& table() {
-  static MenuLayer t = menuLayerStandIns();
+  static MenuLayer t = menuLayerOwn();
   return t;
 }
 void tableReset() {
-  table() = menuLayerStandIns();
+  table() = menuLayerOwn();
   dialog() = DialogOption();
 }
 }  // namespace
@@ -72,7 +72,7 @@ void smgDevice(CText name, int32_t& status) {
   }
 }
 
-MenuLayer menuLayerStandIns() {
+MenuLayer menuLayerOwn() {
   return MenuLayer{smgDevice, gin,         dal,           tim, menuSourcePush, dialogOption, smgMenuInit, smgMenuEnd,
                    smgMenuAttributes, smgMenuWait};
 }

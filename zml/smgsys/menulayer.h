@@ -1,5 +1,5 @@
 // The screen-menu layer's entries that the terminal, menu and thread directives call, behind one
-// replaceable table. The table holds the screen-menu system's own routines (menuLayerStandIns
+// replaceable table. The table holds the screen-menu system's own routines (menuLayerOwn
 // gives them back); tests install a double.
 #pragma once
 #include <array>
@@ -34,9 +34,9 @@ struct MenuLayer {
   void (*mna)(const int32_t* position, const int32_t* size, CText title);  // SMGMNA
   void (*mng)(int32_t count, const int32_t* ids, int32_t& picked, Text line, int32_t& length, int32_t& status);  // SMGMNG
 };
-// The table in use; menuLayerStandIns() gives the stand-ins back.
+// The table in use; menuLayerOwn() gives the screen-menu system's own routines back.
 MenuLayer& menuLayer();
-MenuLayer menuLayerStandIns();
+MenuLayer menuLayerOwn();
 
 void SMGDEV(CText name, int32_t& status);
 void SMGGIN(int32_t& device, int32_t& status);

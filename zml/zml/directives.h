@@ -1,6 +1,6 @@
 // Directive dispatch: the first token of a statement that begins with "&" is looked up in
-// DIRTAB and the handler of its code runs. The handlers come with their directives; until
-// then each is a stand-in that records its call. "&TRACE&" and "&KFILE&" are hidden words.
+// DIRTAB and the handler of its code runs; every directive has its own handler (tests may put
+// another in place). "&TRACE&" and "&KFILE&" are hidden words.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -20,7 +20,8 @@ void zmlDirectiveKnown(int32_t entry, int32_t& status, FaultBlock& fault);
 void ZMLTRC();
 // Switches ZML file caching off (0) or on, with its information message.
 void KSET(const int32_t& on);
-// The stand-in handlers' calls, oldest first ("ADSET", "ADLSTV 3", ...) (tests).
+// Calls recorded for tests, oldest first ("ADSET", "ADLSTV 3", ...); no built-in handler
+// records one, so the list stays empty unless a test's handler adds to it.
 std::vector<std::string>& zmlHandlerCalls();
 // A handler that suspends: called with the fault flag clear it sets the flag, the request code
 // and its resume state; called again (with the flag set) it clears the flag. Tests install one
