@@ -4,10 +4,11 @@
 # (bench/bound any text: the coverage's files and the TABLO tables read, every word decoded, as
 # many bytes of text written as the GeoJSON has), interleaved RUNS times. Prints the median
 # times, their ratio (median of the paired ratios) and gvdump's peak memory at each size, which
-# stays flat as the coverage grows.
+# stays flat as the coverage grows (N elements make 1.25 N features).
 #
 #   bench/gvdump_bound.sh                 # sizes 100000 1000000 3000000, 3 runs each
 #   SIZES="100000" RUNS=5 bench/gvdump_bound.sh
+#   GVDUMP=old/gvdump bench/gvdump_bound.sh   # another build's gvdump against the same bound
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 BUILD=${BUILD:-$here/build-bench}
@@ -17,6 +18,7 @@ RUNS=${RUNS:-3}
 cmake -S "$here" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGAV_TESTS=ON -DGAV_BENCH=ON \
   -DGAV_SANITIZE=OFF >/dev/null
 cmake --build "$BUILD" -j"${JOBS:-8}" --target gavexec dxfimport gvdump bound geninputs >/dev/null
+gvdump=${GVDUMP:-$BUILD/bin/gvdump}
 export GAVHOME=$here/share
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/gvdumpbench-XXXXXX")
 trap 'rm -rf "$WORK"' EXIT
@@ -28,7 +30,7 @@ for n in $SIZES; do
   printf '$rest\ny\n' | "$BUILD/bin/gavexec" --session "$WORK/.gav" dxfimport in/in.dxf dx >/dev/null
   rm -rf in
   for r in $(seq "$RUNS"); do
-    /usr/bin/time -o t.ours -f "%e %M" sh -c '"$0" geojson dx > out.geojson 2>/dev/null' "$BUILD/bin/gvdump"
+    /usr/bin/time -o t.ours -f "%e %M" sh -c '"$0" geojson dx > out.geojson 2>/dev/null' "$gvdump"
     /usr/bin/time -o t.bound -f "%e %M" "$BUILD/bench/bound" any text "$(stat -c %s out.geojson)" out.bound dx tablo >/dev/null
     rm -f out.bound
     echo "$n $r $(tail -1 t.ours) $(tail -1 t.bound | cut -d' ' -f1)" >>results.txt
@@ -41,7 +43,7 @@ rows = defaultdict(list)
 for line in list(open(sys.argv[1]))[1:]:
     n, r, s, kb, b = line.split()
     rows[int(n)].append((float(s), int(kb), float(b)))
-print("%-10s %10s %10s %10s %12s" % ("features", "gvdump s", "bound s", "/bound", "MiB peak"))
+print("%-10s %10s %10s %10s %12s" % ("elements", "gvdump s", "bound s", "/bound", "MiB peak"))
 for n in sorted(rows):
     v = rows[n]
     ratio = statistics.median(a / c for a, _, c in v if c > 0)
