@@ -14,6 +14,23 @@
 namespace {
 using Dump = FeatTest;
 
+// A new table of the coverage's TABLO directory, open for writing: its handle.
+int32_t defineTable(const char* cover, const std::string& name) {
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  int32_t h = 0, st = 0;
+  TBLGAV(Field::of(cover), dir, user, prefix);
+  TBLDEF(Field::of(name), dir, user, 0, h, st);
+  return h;
+}
+// Adds an item of the type, storage and output widths and decimals; its status.
+int32_t addItem(int32_t h, const char* name, int32_t type, int32_t width, int32_t outWidth, int32_t decimals) {
+  int32_t st = 0;
+  TBLADI(h, 0, Field::of(name), Field::of(""), Field::of(""), type, width, outWidth, decimals, 4, 0, -1, -1, -1, -1, 0, st);
+  return st;
+}
+
 // Two arcs, a point, a label, one annotation and an AAT with a row per arc.
 void buildSample() {
   int32_t st = 0, h = 0;
@@ -28,13 +45,9 @@ void buildSample() {
   COVCLS(Field::of("SAMPLE"));
   EXTCOV(Field::of("SAMPLE"), 4, st);
   CREIFT(Field::of("SAMPLE"), st);
-  Chars<128> dir;
-  Chars<8> user;
-  Chars<32> prefix;
-  TBLGAV(Field::of("SAMPLE"), dir, user, prefix);
-  TBLDEF(Field::of("SAMPLE.AAT"), dir, user, 0, h, st);
-  TBLADI(h, 0, Field::of("SAMPLE-ID"), Field::of(""), Field::of(""), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
-  TBLADI(h, 0, Field::of("KIND"), Field::of(""), Field::of(""), kTblChar, 8, 8, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  h = defineTable("SAMPLE", "SAMPLE.AAT");
+  addItem(h, "SAMPLE-ID", kTblBin, 4, 5, -1);
+  addItem(h, "KIND", kTblChar, 8, 8, -1);
   std::vector<char> row(64);
   TblItem id, kind;
   int32_t ex = 0;
@@ -151,15 +164,10 @@ TEST_F(Dump, GeoJsonFindsCodeTableRowsByIdInAnyOrder) {
     std::vector<double> xy{0, 0, 1, 1};
     for (int id : {3, 1, 2, 2, 4}) PUTLIN(id, 2, xy);
     COVCLS(Field::of("CODES"));
-    Chars<128> dir;
-    Chars<8> user;
-    Chars<32> prefix;
-    TBLGAV(Field::of("CODES"), dir, user, prefix);
-    TBLDEF(Field::of("CODES.ACODE"), dir, user, 0, h, st);
-    TBLADI(h, 0, Field::of("CODES-ID"), Field::of(""), Field::of(""), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
-    TBLADI(h, 0, Field::of("NAME"), Field::of(""), Field::of(""), kTblChar, 4, 4, -1, 4, 0, -1, -1, -1, -1, 0, st);
-    TBLADI(h, 0, Field::of("WEIGHT"), Field::of(""), Field::of(""), kTblFloat, 8, 12, 3, 4, 0, -1, -1, -1, -1, 0, st);
-    ASSERT_EQ(st, 0);
+    h = defineTable("CODES", "CODES.ACODE");
+    ASSERT_EQ(addItem(h, "CODES-ID", kTblBin, 4, 5, -1), 0);
+    ASSERT_EQ(addItem(h, "NAME", kTblChar, 4, 4, -1), 0);
+    ASSERT_EQ(addItem(h, "WEIGHT", kTblFloat, 8, 12, 3), 0);
     std::vector<char> row(64);
     TblItem id, name, weight;
     int32_t ex = 0;
