@@ -223,10 +223,18 @@ int runInvocation(const Invocation& inv) {
       return kExitUsage;
     }
   }
+  // Only the session directory itself is made: a mistyped parent is refused, not created.
   std::error_code ec;
-  fs::create_directories(inv.sessionDir, ec);
+  if (!fs::is_directory(inv.sessionDir)) fs::create_directory(inv.sessionDir, ec);
   if (!fs::is_directory(inv.sessionDir)) {
-    say("cannot make the session directory " + inv.sessionDir);
+    fs::path given(inv.sessionDir);
+    fs::path parent = (given.has_filename() ? given : given.parent_path()).parent_path();
+    std::error_code pec;
+    if (!parent.empty() && !fs::exists(parent, pec))
+      say("cannot make the session directory " + inv.sessionDir + ": its parent " + parent.string() +
+          " does not exist");
+    else
+      say("cannot make the session directory " + inv.sessionDir);
     // The system's reason on the next line: a part of the path that is a file, or no access.
     std::fprintf(stderr, "%s\n", ec ? ec.message().c_str() : std::strerror(ENOTDIR));
     return kExitUsage;

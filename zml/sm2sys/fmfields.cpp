@@ -391,7 +391,7 @@ void FLDINI(const bool& reset) {
     if (!blank(v)) {
       int32_t sel = 0;
       std::string norm = v;
-      if (FLDVLD(i, norm, sel) != 0) v = " ";
+      if (FLDVLD(i, norm, sel) != 0) v.assign(1, ' ');
       else v = norm;
     }
     setValue(i, v);
