@@ -108,21 +108,31 @@ TEST(FrameInput, BrushModeEndsByCodeReleaseOrNothingElse) {
 
 TEST(FrameInput, ABrushStrokeDrawsFromItsSecondPoint) {
   if (!havePngtopnm()) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
-  TempDir d;
-  RunResult r = frameProbe(d, "brush",
-                           {"down left \"View 0\" 50 50", "snapshot \"View 0\" first.png", "move \"View 0\" 100 50",
-                            "snapshot \"View 0\" second.png", "up left \"View 0\" 100 50"},
-                           kNoStats);
-  ASSERT_EQ(linesOf(r.output, "brush").size(), 1u) << r.output;
-  Picture first = readClient(d, "first.png"), second = readClient(d, "second.png");
-  const uint32_t red = 0xFF0000;
-  for (int x : {50, 75, 100}) {
-    EXPECT_EQ(first.client(x, 50), 0u) << x;
-    EXPECT_EQ(second.client(x, 50), red) << x;
+  // The probe's brush is 3 map units wide; the frame's canvas of 300 pixels has 3 pixels a unit,
+  // so the stroke is 9 pixels wide (rows 46 to 54 around y 50), with and without backing store.
+  for (const char* backing : {"on", "off"}) {
+    SCOPED_TRACE(backing);
+    TempDir d;
+    std::map<std::string, std::string> env = kNoStats;
+    env["USEBACKINGSTORE"] = backing;
+    RunResult r = frameProbe(d, "brush",
+                             {"down left \"View 0\" 50 50", "snapshot \"View 0\" first.png", "move \"View 0\" 100 50",
+                              "snapshot \"View 0\" second.png", "up left \"View 0\" 100 50"},
+                             env);
+    ASSERT_EQ(linesOf(r.output, "brush").size(), 1u) << r.output;
+    Picture first = readClient(d, "first.png"), second = readClient(d, "second.png");
+    const uint32_t red = 0xFF0000;
+    for (int x : {50, 75, 100}) {
+      EXPECT_EQ(first.client(x, 50), 0u) << x;
+      for (int y = 46; y <= 54; ++y) EXPECT_EQ(second.client(x, y), red) << x << "," << y;
+      EXPECT_EQ(second.client(x, 44), 0u) << x;
+      EXPECT_EQ(second.client(x, 56), 0u) << x;
+    }
+    // The round ends reach 4 pixels beyond the points, no further.
+    EXPECT_EQ(second.client(104, 50), red);
+    EXPECT_EQ(second.client(106, 50), 0u);
+    EXPECT_EQ(second.client(120, 50), 0u);
   }
-  // A one-unit brush is one pixel wide: the rows beside the stroke keep the canvas colour.
-  EXPECT_EQ(second.client(75, 53), 0u);
-  EXPECT_EQ(second.client(120, 50), 0u);
 }
 
 TEST(FrameInput, DragModeRunsFromThePressToTheRelease) {
