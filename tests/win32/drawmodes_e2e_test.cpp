@@ -41,9 +41,10 @@ void expectPicture(const PictureCase& c) {
   for (const char* backing : {"on", "off"}) {
     SCOPED_TRACE(std::string(c.name) + ", backing store " + backing);
     TempDir d;
-    // The window starts black, as its bitmap is, with no repaint left pending (without backing
-    // store a repaint leaves the drawing to the map display).
-    std::vector<std::string> calls = {"CLEARVIEW", "pump"};
+    // The display settings as a command reads them (lines are buffered); the window starts
+    // black, as its bitmap is, with no repaint left pending (without backing store a repaint
+    // leaves the drawing to the map display).
+    std::vector<std::string> calls = {"GVWININIT 0", "CLEARVIEW", "pump"};
     calls.insert(calls.end(), c.calls.begin(), c.calls.end());
     calls.push_back("snapshot shot.png");
     ProbeRun how;
@@ -140,7 +141,8 @@ TEST(DrawModes, ShapesFarBeyondTheWindowDrawInBoundedTime) {
     far.push_back("DRAWDOT 200 200 " + a + " i2");
     far.push_back("SETCLIPEDGE " + a + " 0 " + a + " 0");
   }
-  std::vector<std::string> calls = {"pattern 1 p.xbm", ink("SETFILLCOLOR", kRedInk), ink("SETLINECOLOR", kGreenInk)};
+  std::vector<std::string> calls = {"GVWININIT 0", "pattern 1 p.xbm", ink("SETFILLCOLOR", kRedInk),
+                                    ink("SETLINECOLOR", kGreenInk)};
   calls.insert(calls.end(), far.begin(), far.end());
   // A line from far left to far right through y 100 and a triangle reaching out of the window:
   // their visible parts are where they belong.
