@@ -155,6 +155,17 @@ TEST(FrameInput, InterApplicationInputEndsTheWaitWithZeros) {
   EXPECT_TRUE(hasLine(r.output, "link event 0 0 0 0")) << r.output;
 }
 
+// With the link open and no request the wait polls and sleeps; the user's clicks still arrive,
+// and once the window input is over the run ends instead of polling for ever.
+TEST(FrameInput, AnOpenLinkWithoutRequestsStillTakesTheWindowInput) {
+  TempDir d;
+  RunResult r = frameProbe(d, "idlelink", {"click right \"View 0\" 10 20", "click middle \"View 0\" 30 40"}, kNoStats);
+  std::vector<std::string> want = {"event 0 3 10 280", "event 0 2 30 260"};
+  EXPECT_EQ(linesOf(r.output, "event"), want) << r.output;
+  EXPECT_EQ(r.exit, 2) << r.output;
+  EXPECT_TRUE(has(r.output, "End of window input")) << r.output;
+}
+
 TEST(FrameWindows, ATitleOrViewWithItsId) {
   for (const auto& [steps, title] : std::vector<std::pair<std::string, std::string>>{{"", "View 0"},
                                                                                       {"titled", "Probe view"}}) {
