@@ -131,4 +131,21 @@ TEST(GraphicsWindows, EveryEndOfABrushStrokeLeavesBrushModeOff) {
                            "GETPICKLOCATION = 1 code 1 at 40,413 window 9999"});
   }
 }
+// Closing a graphics frame while a pick or a brush stroke waits on it ends the wait with the
+// closed code -99 (and the frame's id), instead of waiting for input that cannot come.
+TEST(GraphicsWindows, ClosingAFrameEndsTheWaitOnIt) {
+  ProbeRun how = noFrame({"close \"Pick view\"", "close \"Brush view\""});
+  how.env = {{"GAVWINDOWSTATS", "off"}};
+  expectCallTable(
+      {
+          {"CREATECANVAS 1 0 300 200 Pick view", "CREATECANVAS = 0 0"},
+          {"GETPICKLOCATION", "GETPICKLOCATION = -99 code -99 at 0,0 window 0"},
+          {"frame 0", "frame = none"},
+          {"CREATECANVAS 1 0 300 200 Brush view", "CREATECANVAS = 0 1"},
+          {"SETBRUSH", "SETBRUSH = -"},
+          {"DOBRUSH 10", "DOBRUSH = 0 count 0 code -99"},
+          {"modes", "modes = cursor 0 tracking 0 drag 0 pan 0 brush 0 overlays 0"},
+      },
+      how);
+}
 }  // namespace
