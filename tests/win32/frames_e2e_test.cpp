@@ -243,9 +243,12 @@ TEST(FrameWindows, ClosingAFrameRemovesItsRecordCanvasAndStatusLineButNotTheCurr
                            {"click left \"View 0\" 5 5", "close \"Other view\"", "close \"View 0\"",
                             "click left \"View 0\" 5 5"});
   std::vector<std::string> states = linesOf(r.output, "state");
-  ASSERT_EQ(states.size(), 2u) << r.output;
+  ASSERT_EQ(states.size(), 3u) << r.output;
   EXPECT_TRUE(has(states[0], " frames 2 canvases 2 lines 2 ")) << r.output;
+  // Closing the other frame ends the wait as closed; the current one stays and posts nothing.
+  EXPECT_EQ(linesOf(r.output, "event").at(1), "event 1 -99 0 0") << r.output;
   EXPECT_TRUE(has(states[1], " frames 1 canvases 1 lines 1 ")) << r.output;
+  EXPECT_TRUE(has(states[2], " frames 1 canvases 1 lines 1 ")) << r.output;
 }
 
 // Making, resizing and closing another frame keeps the lines buffered for the first canvas.
@@ -271,11 +274,14 @@ TEST(FrameWindows, AcceleratorsGoToTheActiveFrameAndMenuPicksToTheirOwn) {
                                          "key \"View 0\" W ctrl", "click left \"View 0\" 20 20",
                                          "click left \"View 0\" 40 40", "click left \"View 0\" 5 5"});
   std::vector<std::string> states = linesOf(r.output, "state");
-  ASSERT_EQ(states.size(), 3u) << r.output;
+  ASSERT_EQ(states.size(), 4u) << r.output;
+  // The quit frame ends the probe's wait as closed.
+  EXPECT_EQ(linesOf(r.output, "event").at(0), "event 1 -99 0 0") << r.output;
   EXPECT_TRUE(has(states[0], " map 0 frames 1 ")) << r.output;
+  EXPECT_TRUE(has(states[1], " map 0 frames 1 ")) << r.output;
   // The menu's &Create and Ctrl+W each took two picks and called the map display once.
-  EXPECT_TRUE(has(states[1], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map 1 frames 1 ")) << r.output;
-  EXPECT_TRUE(has(states[2], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map 2 frames 1 ")) << r.output;
+  EXPECT_TRUE(has(states[2], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map 1 frames 1 ")) << r.output;
+  EXPECT_TRUE(has(states[3], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map 2 frames 1 ")) << r.output;
 }
 
 TEST(FrameCommands, CommandsWithoutPicksRunAtTheirKeys) {
