@@ -122,7 +122,7 @@ TEST(DrawModes, DestroyingTheCurrentWindowWithoutOneNamesNoFrame) {
 TEST(DrawModes, ShapesFarBeyondTheWindowDrawInBoundedTime) {
   auto neg = [](const std::string& a) { return a[0] == '-' ? a.substr(1) : "-" + a; };
   std::vector<std::string> far;
-  for (const char* v : {"1e9", "-1e9", "1e300", "-1e300", "nan", "inf", "3e38"}) {
+  for (const char* v : {"1e9", "-1e9", "1e20", "1e300", "-1e300", "nan", "inf", "3e38"}) {
     std::string a = v, b = neg(a);
     far.push_back("DRAWLINES 2 " + a + " 10 " + a + " 20");
     far.push_back("DRAWLINES 3 0 0 " + a + " " + a + " 50 50");
