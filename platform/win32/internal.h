@@ -89,6 +89,7 @@ struct State {
   bool quit = false;
   int quitCode = 0;
   uint64_t clock = 0;
+  uint64_t idleSleep = 0;  // milliseconds slept since the script ended with nothing to wait for
   bool clockSet = false;
   HWND focus, active, capture;
   DWORD lastError = 0;

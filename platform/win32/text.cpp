@@ -52,14 +52,18 @@ FontModel fontModel(const GdiObj* font) {
     }
   if (want.empty()) f.face = "System";
   f.bold = lf && lf->lfWeight >= kBoldWeight;
-  int h = lf ? lf->lfHeight : 0;
+  // Heights are kept to what a window can show (16 bits): any larger one is drawn at the largest,
+  // and INT_MIN has no positive counterpart to overflow into.
+  constexpr long kTallest = 32767;
+  long h = lf ? std::clamp<long>(lf->lfHeight, -kTallest, kTallest) : 0;
   if (h < 0) {
-    f.em = -h;
+    f.em = static_cast<int>(-h);
   } else if (h > 0) {
-    // A positive height is the whole cell: the largest character height that fits.
-    f.em = 1;
-    for (int e = 1; e <= h; ++e)
-      if (e + leadingFor(e) <= h) f.em = e;
+    // A positive height is the whole cell: the largest character height that fits. The cell
+    // grows with the character height, so the search steps down from just above h * 5 / 6.
+    int e = static_cast<int>(std::min<long>(h, h * 5 / 6 + 2));
+    while (e > 1 && e + leadingFor(e) > h) --e;
+    f.em = e;
   }
   f.leading = leadingFor(f.em);
   return f;
