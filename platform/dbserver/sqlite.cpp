@@ -4,7 +4,13 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
 
 #include <cctype>
 #include <sstream>
@@ -25,7 +31,80 @@ Answer fail(const std::string& what, sqlite3* db) {
 }
 
 bool exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
+constexpr double kWriterWaitSeconds = 3600;
+
+double now() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+// The process holding the write lock of a database file: SQLite's write lock byte of its WAL
+// index ("-shm", byte 120), else the reserved byte of the file itself; 0 when none is seen.
+int lockHolder(const std::string& file) {
+  for (const auto& [name, at] : {std::pair<std::string, off_t>{file + "-shm", 120}, {file, 0x40000001}}) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    struct flock l{};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    l.l_start = at;
+    l.l_len = 1;
+    int r = fcntl(fd, F_GETLK, &l);
+    ::close(fd);
+    if (r == 0 && l.l_type != F_UNLCK && l.l_pid > 0) return l.l_pid;
+  }
+  return 0;
+}
+
+// A process's name and its parent, from /proc.
+std::string processName(int pid, int* parent = nullptr) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  std::getline(in, stat);
+  std::size_t open = stat.find('('), close = stat.rfind(')');
+  if (open == std::string::npos || close == std::string::npos || close < open) return std::string();
+  if (parent) {
+    std::istringstream rest(stat.substr(close + 1));
+    std::string state;
+    rest >> state >> *parent;
+  }
+  return stat.substr(open + 1, close - open - 1);
+}
+
+// The run that holds the write lock: the command whose server holds it, else the holder.
+std::string writerRun(const std::string& file) {
+  int pid = lockHolder(file);
+  if (pid == 0) return "another run";
+  int parent = 0;
+  std::string name = processName(pid, &parent);
+  if (name == "dbserver.exe" || name == "dbserver") {
+    std::string run = parent > 1 ? processName(parent) : std::string();
+    if (!run.empty()) return run + " (process " + std::to_string(parent) + ")";
+  }
+  return (name.empty() ? std::string("process") : name) + " (process " + std::to_string(pid) + ")";
+}
 }  // namespace
+
+int SqliteBackend::waitForWriter(void* self, int count) {
+  auto* b = static_cast<SqliteBackend*>(self);
+  if (count == 0) {
+    b->waitedFrom_ = now();
+    b->told_ = false;
+  }
+  // A server whose starter is gone has no one to wait for.
+  if (getppid() != b->starter_) return 0;
+  double waited = now() - b->waitedFrom_;
+  if (waited > kWriterWaitSeconds) return 0;
+  if (!b->told_ && waited >= 1) {
+    b->told_ = true;
+    std::fprintf(stderr, "Database %s is being written by %s: waiting for its commit\n", b->file_.c_str(),
+                 writerRun(b->file_).c_str());
+  }
+  usleep(count < 20 ? 5000 : 50000);
+  return 1;
+}
 
 std::string connectionValue(const std::string& text, const std::string& name) {
   std::istringstream in(text);
@@ -70,7 +149,9 @@ Answer SqliteBackend::open(const ConnectRequest& req) {
     sqlite3_close(db);
     return a;
   }
-  sqlite3_busy_timeout(db, 5000);
+  file_ = file;
+  starter_ = getppid();
+  sqlite3_busy_handler(db, &SqliteBackend::waitForWriter, this);
   // The schema read makes an unreadable or foreign file fail here, at the connect. No
   // transaction opens here: a write opens one (statements.cpp), a read lasts as long as its
   // statement, so readers never lock writers out. WAL lets a writer commit while others read.

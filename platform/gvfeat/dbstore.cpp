@@ -364,6 +364,20 @@ constexpr const char* kItemsDdl =
     "alt2 varchar(32), type integer, width integer, outwidth integer, decimals integer, start integer, "
     "redefined integer, col varchar(40))";
 
+// The store's two lists, made when absent, in the run's transaction. On SQLite the first
+// write takes the file's write lock, so a second first run waits and then finds them. On
+// PostgreSQL two first runs may both find them absent: the second's create waits for the
+// first's commit and then conflicts with it, which leaves the lists there, made.
+bool makeLists(const std::string& db) {
+  for (const char* ddl : {kTablesDdl, kItemsDdl}) {
+    std::string sql = ddl;
+    if (onPostgres(db))
+      sql = "do $gav$ begin " + sql + "; exception when duplicate_table or unique_violation then null; end $gav$";
+    if (!run(db, sql)) return false;
+  }
+  return true;
+}
+
 // The holder of a table in a database: its external name, file and token.
 struct Holder {
   std::string database, owner, table, key, file, id;  // key: "file" or "postgresql"
@@ -507,7 +521,7 @@ class DbStore final : public TableStore {
     std::string db = connect(targetOf(tablo_, h_.key, h_.file), why);
     if (db.empty()) return failWrite(why);
     std::string tbl = quoteText(h_.table);
-    if (!run(db, kTablesDdl) || !run(db, kItemsDdl)) return failWrite("the table list cannot be made");
+    if (!makeLists(db)) return failWrite("the table list cannot be made");
     {
       Query q(db, "select holder from gav_tables where tbl = " + tbl);
       int r = q.next();

@@ -214,3 +214,28 @@ TEST_F(DbStore, BlobLocationKeepsTheCaseOfItsDirectory) {
   EXPECT_EQ(data, "first photo");
 }
 }  // namespace
+
+// Two first runs at once into one empty database both keep their tables.
+TEST_F(DbStore, TwoFirstRunsAtOnceIntoAnEmptyDatabase) {
+  std::string failure = firstRunsTogether(
+      [&](int i) { return "database=" + (ws_.path() / ("first" + std::to_string(i) + ".sqlite")).string(); });
+  EXPECT_EQ(failure, "");
+}
+
+// A second writer waits for the first's commit, longer than SQLite's own 5 s, says whose run
+// it waits for, and then goes on.
+TEST_F(DbStore, ASecondWriterWaitsForTheFirstsCommit) {
+  auto one = std::async(std::launch::async, [&] { return tables(ws_, "hold", "ONE", "300", "s1"); });
+  for (int i = 0; i < 600 && !fs::exists(ws_.path() / "written.ONE"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(ws_.path() / "written.ONE"));
+  auto two = std::async(std::launch::async, [&] { return tables(ws_, "load", "TWO", "3", "s2"); });
+  EXPECT_EQ(two.wait_for(std::chrono::seconds(7)), std::future_status::timeout);
+  std::ofstream(ws_.path() / "go") << "";
+  RunResult a = one.get(), b = two.get();
+  EXPECT_EQ(a.exit, 0) << a.output;
+  EXPECT_EQ(b.exit, 0) << b.output;
+  EXPECT_TRUE(has(b.output, "is being written by dbtables (process ")) << b.output;
+  EXPECT_TRUE(has(b.output, "waiting for its commit")) << b.output;
+  EXPECT_EQ(sql(ws_, "select count(*) from ONE; select count(*) from TWO;"), "300\n3\n");
+}

@@ -157,4 +157,11 @@ TEST_F(PgStore, APasswordInTheSettingIsRefused) {
   EXPECT_FALSE(has(r.output, "sekrit42")) << r.output;
   EXPECT_EQ(sql("select count(*) from information_schema.tables where table_name = 'P';"), "0\n");
 }
+// Two first runs at once into one empty database both keep their tables: the second's
+// catalogue conflicts with the first's and finds it made.
+TEST_F(PgStore, TwoFirstRunsAtOnceIntoAnEmptyDatabase) {
+  std::string failure = firstRunsTogether([](int) { return "postgresql=" + ThrowawayPostgres::get().conninfo(); },
+                                          [&] { sql("drop schema public cascade; create schema public;"); });
+  EXPECT_EQ(failure, "");
+}
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -30,6 +31,35 @@ const std::string kAnswers = "roads arcs\nwells points textannotations\nend\ny\n
     args.push_back(a);
   // dbtables is not beside dbserver: the environment names the server.
   return runProgram(binPath("gavexec"), args, ws.path(), {{"GAV_DBSERVER", binPath("dbserver")}});
+}
+
+// Two dxfimport runs started together, 20 times, each time into an empty database: two
+// workspaces whose settings file holds `setting`, importing the coverages "one" and "two".
+// Empty when both ended AOK every time with their tables as file tables hold them; else
+// what went wrong first.
+[[maybe_unused]] std::string firstRunsTogether(const std::function<std::string(int)>& setting,
+                                               const std::function<void()>& empty = [] {}) {
+  CommandWorkspace files;
+  for (const char* c : {"one", "two"})
+    if (files.gavexec({"dxfimport", kDxf, c}, kAnswers).exit != 0) return "the file run failed";
+  for (int i = 0; i < 20; ++i) {
+    empty();
+    CommandWorkspace a, b;
+    for (const CommandWorkspace* w : {&a, &b}) {
+      std::filesystem::create_directories(w->path() / "tablo");
+      std::ofstream(w->path() / "tablo" / "gavdb.cfg") << setting(i) << "\n";
+    }
+    auto one = std::async(std::launch::async, [&] { return a.gavexec({"dxfimport", kDxf, "one"}, kAnswers); });
+    auto two = std::async(std::launch::async, [&] { return b.gavexec({"dxfimport", kDxf, "two"}, kAnswers); });
+    RunResult r1 = one.get(), r2 = two.get();
+    std::string at = "run " + std::to_string(i + 1) + ": ";
+    if (r1.exit != 0 || r2.exit != 0) return at + r1.output + "\n----\n" + r2.output;
+    for (const char* t : {"ACODE", "XCODE", "TIC", "BND"}) {
+      if (a.table(std::string("ONE.") + t) != files.table(std::string("ONE.") + t)) return at + "ONE." + t + " differs";
+      if (b.table(std::string("TWO.") + t) != files.table(std::string("TWO.") + t)) return at + "TWO." + t + " differs";
+    }
+  }
+  return std::string();
 }
 
 // Runs dbtables "hold" for TABLE and kills it (SIGKILL) once it has written its table (its
