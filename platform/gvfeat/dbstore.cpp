@@ -128,9 +128,32 @@ void put320(std::string& texts, const std::string& t) {
   texts += f;
 }
 
+// A database that cannot be reached stops the run with one message that names the setting's
+// connection and the server's reason (the link's own message names the database by the
+// link's name, which the user never wrote).
+[[noreturn]] void unreachable(const std::string& target, const std::string& name,
+                              const std::vector<std::pair<Severity, std::string>>& said) {
+  std::string reason;
+  for (const auto& [sev, line] : said) reason += (reason.empty() ? "" : " ") + line;
+  const std::string prefix = "Cannot connect to PostgreSQL database " + name + ": ";
+  if (reason.rfind(prefix, 0) == 0) reason.erase(0, prefix.size());
+  std::string flat;
+  for (char c : reason) {
+    bool blank = c == '\n' || c == '\t' || c == '\r' || c == ' ';
+    if (blank && (flat.empty() || flat.back() == ' ')) continue;
+    flat += blank ? ' ' : c;
+  }
+  while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+  MESRTN(Field::of("TABLO"));
+  MESCHR(Field::of(isPostgres(target) ? "postgresql=" + target.substr(std::strlen(kPgPrefix)) : target));
+  MESCHR(Field::of(flat.empty() ? std::string("no reason given") : flat));
+  ERROR("Cannot reach the database of the TABLO setting %1%: %2%");
+}
+
 // The link's name of the database of a file, connected on first use (the server starts then
-// and ends with the command). Empty with the reason when it cannot be connected.
-std::string connect(const std::string& file, std::string& why) {
+// and ends with the command). Empty with the reason when it cannot be connected, which stops
+// the run unless `orStop` is false.
+std::string connect(const std::string& file, std::string& why, bool orStop = true) {
   auto& s = dbs();
   for (const auto& c : s.open)
     if (c.file == file) return c.name;
@@ -174,7 +197,12 @@ std::string connect(const std::string& file, std::string& why) {
   } else {
     put320(texts, "file=" + file);
   }
+  std::vector<std::pair<Severity, std::string>> said;
+  LineSink shown = gvSetLineSink([&](Severity sev, const std::string& line) { said.emplace_back(sev, line); });
   connectCb(Field::of(texts), count, st);
+  gvSetLineSink(shown);
+  if (st != 0 && orStop) unreachable(file, name, said);
+  for (const auto& [sev, line] : said) gvEmitLine(sev, line);
   if (st != 0) {
     why = pg ? std::string("the PostgreSQL database of the setting cannot be connected") : "database " + file + " cannot be connected";
     return std::string();
@@ -635,7 +663,7 @@ class DbStore final : public TableStore {
     // Within the run the table goes from the database too (with the run's transaction);
     // afterwards nothing of the run's is left there, and only the holder goes.
     std::string why;
-    std::string db = dbs().ended ? std::string() : connect(targetOf(tablo_, h_.key, h_.file), why);
+    std::string db = dbs().ended ? std::string() : connect(targetOf(tablo_, h_.key, h_.file), why, false);
     if (!db.empty()) {
       bool mine = false;
       {

@@ -239,3 +239,9 @@ TEST_F(DbStore, ASecondWriterWaitsForTheFirstsCommit) {
   EXPECT_TRUE(has(b.output, "waiting for its commit")) << b.output;
   EXPECT_EQ(sql(ws_, "select count(*) from ONE; select count(*) from TWO;"), "300\n3\n");
 }
+
+// A database file that cannot be opened stops the run with one message naming it.
+TEST_F(DbStore, ADatabaseThatCannotBeReachedStopsTheRunWithOneMessage) {
+  const std::string file = (ws_.path() / "no such directory" / "db.sqlite").string();
+  EXPECT_EQ(unreachableRun("database=" + file, file, "Cannot open database file"), "");
+}

@@ -164,4 +164,10 @@ TEST_F(PgStore, TwoFirstRunsAtOnceIntoAnEmptyDatabase) {
                                           [&] { sql("drop schema public cascade; create schema public;"); });
   EXPECT_EQ(failure, "");
 }
+// A server that cannot be reached (nothing listens on the port) stops the run with one
+// message naming the setting's connection.
+TEST_F(PgStore, ADatabaseThatCannotBeReachedStopsTheRunWithOneMessage) {
+  const std::string conninfo = "host=127.0.0.1 port=1 dbname=postgres user=gav";
+  EXPECT_EQ(unreachableRun("postgresql=" + conninfo, "postgresql=" + conninfo, "Connection refused"), "");
+}
 }  // namespace

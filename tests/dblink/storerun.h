@@ -62,6 +62,32 @@ const std::string kAnswers = "roads arcs\nwells points textannotations\nend\ny\n
   return std::string();
 }
 
+// dxfimport into a workspace whose TABLO setting is `setting`, a database that cannot be
+// reached: the run ends ERROR at its first table with one message that names the setting's
+// connection (`named`) and the reason, nothing after it, and no table or coverage kept.
+// Empty when so; else what went wrong.
+[[maybe_unused]] std::string unreachableRun(const std::string& setting, const std::string& named,
+                                            const std::string& reason) {
+  CommandWorkspace ws;
+  std::filesystem::create_directories(ws.path() / "tablo");
+  std::ofstream(ws.path() / "tablo" / "gavdb.cfg") << setting << "\n";
+  RunResult r = ws.gavexec({"dxfimport", kDxf, "sites"}, kAnswers);
+  std::string out = r.output, wrong;
+  if (r.exit != 1) wrong += "exit " + std::to_string(r.exit) + "; ";
+  std::size_t at = out.find("Error: Cannot reach the database of the TABLO setting " + named + ": ");
+  if (at == std::string::npos) return wrong + "no message naming the setting:\n" + out;
+  std::string rest = out.substr(at);
+  std::size_t nl = rest.find('\n');
+  std::string line = rest.substr(0, nl), after = nl == std::string::npos ? "" : rest.substr(nl + 1);
+  if (line.find(reason) == std::string::npos) wrong += "no reason '" + reason + "'; ";
+  if (out.find("Error:") != at || out.find("Error:", at + 1) != std::string::npos) wrong += "more than one error; ";
+  for (const char* no : {"damaged", "Unable", "written", " pg"})
+    if (out.find(no) != std::string::npos) wrong += std::string("'") + no + "' said; ";
+  if (after.find_first_not_of(" \n") != std::string::npos) wrong += "lines after the message; ";
+  if (std::filesystem::exists(ws.path() / "sites")) wrong += "the coverage is kept; ";
+  return wrong.empty() ? std::string() : wrong + "\n" + out;
+}
+
 // Runs dbtables "hold" for TABLE and kills it (SIGKILL) once it has written its table (its
 // rows sent, its transaction open); the pid killed, 0 when it never got there.
 [[maybe_unused]] pid_t killWhenWritten(const CommandWorkspace& ws, const std::string& table) {
