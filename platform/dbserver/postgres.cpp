@@ -352,6 +352,14 @@ Answer PgServer::connect(const ConnectRequest& req) {
     closeConn(false);
     return a;
   }
+  // The encoding of the texts of the system that connects (its code page): the server converts
+  // them, so that the bytes go in and come back as they were.
+  if (std::string enc = connectionValue(req.connection, "encoding");
+      !enc.empty() && PQsetClientEncoding(conn_, enc.c_str()) != 0) {
+    Answer a = failed("The PostgreSQL server does not take texts in the encoding " + enc);
+    closeConn(false);
+    return a;
+  }
   fetchRows_ = connectionCap(req.connection, "fetchrows");
   insertRows_ = connectionCap(req.connection, "insertrows");
   const char* host = PQhost(conn_);

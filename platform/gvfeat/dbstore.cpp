@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/gvbase/codepage.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/resets.h"
@@ -122,6 +124,25 @@ std::string serverProgram() {
   return p;
 }
 
+// PostgreSQL's name of the encoding of the session's code page (the native ISO8859_1 while
+// none is set); a page it has no name for goes as the native one, whose bytes all round-trip.
+std::string pgEncoding() {
+  Chars<9> cp;
+  GETCPG(2, cp);
+  std::string n;
+  for (char c : cp.str())
+    if (std::isalnum(static_cast<unsigned char>(c))) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"UTF8", "UTF8"},       {"SJIS", "SJIS"},       {"SHIFTJIS", "SJIS"},  {"CP932", "SJIS"},
+      {"EUCJP", "EUC_JP"},    {"EUCKR", "EUC_KR"},    {"EUCCN", "EUC_CN"},   {"GB2312", "EUC_CN"},
+      {"BIG5", "BIG5"},       {"CP950", "BIG5"},      {"CP936", "GBK"},      {"CP949", "UHC"},
+      {"ISO88592", "LATIN2"}, {"ISO88595", "ISO_8859_5"}, {"ISO88597", "ISO_8859_7"},
+      {"ISO885915", "LATIN9"}, {"CP1250", "WIN1250"}, {"CP1251", "WIN1251"}, {"CP1252", "WIN1252"}};
+  for (const auto& [page, pg] : kNames)
+    if (n == page) return pg;
+  return "LATIN1";
+}
+
 void put320(std::string& texts, const std::string& t) {
   std::string f = t.substr(0, kConnText);
   f.resize(kConnText, ' ');
@@ -193,7 +214,8 @@ std::string connect(const std::string& file, std::string& why, bool orStop = tru
     // password file or environment, never from a setting.
     put320(texts, "backend=postgresql");
     put320(texts, "conninfo=" + conninfo);
-    count = 4;
+    put320(texts, "encoding=" + pgEncoding());
+    count = 5;
   } else {
     put320(texts, "file=" + file);
   }

@@ -170,4 +170,23 @@ TEST_F(PgStore, ADatabaseThatCannotBeReachedStopsTheRunWithOneMessage) {
   const std::string conninfo = "host=127.0.0.1 port=1 dbname=postgres user=gav";
   EXPECT_EQ(unreachableRun("postgresql=" + conninfo, "postgresql=" + conninfo, "Connection refused"), "");
 }
+// A Latin-1 byte of a DXF value (the system's code page) goes into PostgreSQL as the
+// character it is and comes back as the byte it was.
+TEST_F(PgStore, TextsOfTheCodePageGoInAndComeBackAsTheyWere) {
+  std::ifstream in(kDxf, std::ios::binary);
+  std::string dxf((std::istreambuf_iterator<char>(in)), {});
+  std::size_t at = dxf.find("DASHED");
+  ASSERT_NE(at, std::string::npos);
+  dxf.replace(at, 6, "STRA\xdf" "E");
+  std::ofstream(ws_.path() / "latin1.dxf", std::ios::binary) << dxf;
+  RunResult r = ws_.gavexec({"dxfimport", (ws_.path() / "latin1.dxf").string(), "sites"}, kAnswers);
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(sql("select count(*) from \"SITES.ACODE\" t where t::text like '%STRA\xc3\x9f" "E%';"), "2\n")
+      << sql("show client_encoding; select t::text, encode(convert_to(t::text, 'UTF8'), 'hex') from \"SITES.ACODE\" t;");
+  CommandWorkspace files;
+  std::ofstream(files.path() / "latin1.dxf", std::ios::binary) << dxf;
+  ASSERT_EQ(files.gavexec({"dxfimport", (files.path() / "latin1.dxf").string(), "sites"}, kAnswers).exit, 0);
+  EXPECT_EQ(ws_.table("SITES.ACODE"), files.table("SITES.ACODE"));
+  EXPECT_NE(files.table("SITES.ACODE").find("STRA\xdf" "E"), std::string::npos);
+}
 }  // namespace
