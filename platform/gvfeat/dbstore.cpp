@@ -28,6 +28,7 @@
 #include "platform/gvfeat/session.h"
 #include "platform/gvfeat/store.h"
 #include "platform/gvfeat/tabdir.h"
+#include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/tablestore.h"
 
 namespace gvfeat {
@@ -797,3 +798,12 @@ bool dbStoreEnd(bool commit) {
 }
 
 }  // namespace gvfeat
+
+bool gvTabloTakeStoreSetting(const std::string& from, const std::string& to) {
+  std::string settings = gvfeat::settingsText(from), key = "database", setting = gvfeat::settingOf(settings, key);
+  if (setting.empty()) setting = gvfeat::settingOf(settings, key = "postgresql");
+  if (setting.empty()) return true;
+  if (key == "database") setting = gvfeat::absoluteFrom(from, setting);
+  std::string text = "# as the TABLO directory " + gvfeat::absoluteFrom(from, ".") + " keeps its tables\n" + key + "=" + setting + "\n";
+  return gvfeat::writeAtomic(to + "/" + gvfeat::kDbSettingsFile, gvfeat::Bytes(text.begin(), text.end()));
+}
