@@ -245,3 +245,17 @@ TEST_F(DbStore, ADatabaseThatCannotBeReachedStopsTheRunWithOneMessage) {
   const std::string file = (ws_.path() / "no such directory" / "db.sqlite").string();
   EXPECT_EQ(unreachableRun("database=" + file, file, "Cannot open database file"), "");
 }
+
+// A run killed, or ended by a signal through its failure path, in the middle of a table of
+// 100,000 rows keeps none of them: the load's batches are the run's transaction's.
+TEST_F(DbStore, ARunEndedInTheMiddleOfALoadKeepsNoRow) {
+  ASSERT_EQ(tables(ws_, "load", "KEPT", "5").exit, 0);
+  const std::string state = "select name from sqlite_master order by 1; select count(*) from gav_items; "
+                            "select tbl, reclen from gav_tables order by 1;";
+  const std::string before = sql(ws_, state);
+  for (int sig : {SIGKILL, SIGTERM}) {
+    ASSERT_TRUE(signalMidLoad(ws_, "BIG", sig)) << sig;
+    for (int i = 0; i < 50 && sql(ws_, state) != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sql(ws_, state), before) << sig;
+  }
+}

@@ -189,4 +189,15 @@ TEST_F(PgStore, TextsOfTheCodePageGoInAndComeBackAsTheyWere) {
   EXPECT_EQ(ws_.table("SITES.ACODE"), files.table("SITES.ACODE"));
   EXPECT_NE(files.table("SITES.ACODE").find("STRA\xdf" "E"), std::string::npos);
 }
+// A run killed, or ended by a signal through its failure path, in the middle of a table of
+// 100,000 rows keeps none of them: the load's batches are the run's transaction's.
+TEST_F(PgStore, ARunEndedInTheMiddleOfALoadKeepsNoRow) {
+  ASSERT_EQ(tables(ws_, "load", "KEPT", "5").exit, 0);
+  const std::string before = sql(kState);
+  for (int sig : {SIGKILL, SIGTERM}) {
+    ASSERT_TRUE(signalMidLoad(ws_, "BIG", sig)) << sig;
+    for (int i = 0; i < 50 && sql(kState) != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sql(kState), before) << sig;
+  }
+}
 }  // namespace

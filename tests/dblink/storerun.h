@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <future>
 #include <string>
 #include <thread>
@@ -86,6 +87,39 @@ const std::string kAnswers = "roads arcs\nwells points textannotations\nend\ny\n
   if (after.find_first_not_of(" \n") != std::string::npos) wrong += "lines after the message; ";
   if (std::filesystem::exists(ws.path() / "sites")) wrong += "the coverage is kept; ";
   return wrong.empty() ? std::string() : wrong + "\n" + out;
+}
+
+// Runs dbtables "load" of TABLE with 100,000 rows and ends it by the signal in the middle of
+// the table's load (its insert has reached the server, the rows are on their way): true when
+// the signal was sent while the run was loading.
+[[maybe_unused]] bool signalMidLoad(const CommandWorkspace& ws, const std::string& table, int sig) {
+  const std::string log = (ws.path() / ("statements." + table + ".log")).string();
+  std::promise<RunResult> done;
+  std::thread t([&] {
+    std::vector<std::string> args = {"--program", kTables, "--types", "t,t,t", "load", table, "100000"};
+    done.set_value(runProgram(binPath("gavexec"), args, ws.path(),
+                              {{"GAV_DBSERVER", binPath("dbserver")}, {"GAV_DBSERVER_LOG", log}}));
+  });
+  bool sent = false;
+  for (int i = 0; i < 1200 && !sent; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(log);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    if (text.find("insert into \"" + table + "\"") == std::string::npos &&
+        text.find("insert into  \"" + table + "\"") == std::string::npos)
+      continue;
+    pid_t victim = 0;
+    FILE* p = popen(("pgrep -f '^" + kTables + " " + ws.path().string() + "/'").c_str(), "r");
+    if (p) {
+      if (std::fscanf(p, "%d", &victim) != 1) victim = 0;
+      pclose(p);
+    }
+    if (victim > 0) sent = kill(victim, sig) == 0;
+  }
+  RunResult r = done.get_future().get();
+  t.join();
+  // Ended before the signal came, the run kept its table: not what the caller asked for.
+  return sent && r.exit != 0;
 }
 
 // Runs dbtables "hold" for TABLE and kills it (SIGKILL) once it has written its table (its
