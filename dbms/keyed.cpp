@@ -325,10 +325,10 @@ void DBICFT(const double& key, const int32_t& id, int32_t& status, CText textKey
       return;
     }
   } else if (isText(t)) {
-    // The key goes whole; one longer than the parameter holds would find another row.
+    // The key goes whole: one longer than its column holds is on no row (cut, it could find
+    // another).
     std::string k = text(textKey, Field::view(textKey).size());
     if (p.stride == 0 || k.size() >= p.stride) {
-      nonftlC("Key value too long for its column");
       status = -1;
       return;
     }
