@@ -166,8 +166,22 @@ void put320(std::string& texts, const std::string& t) {
     flat += blank ? ' ' : c;
   }
   while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+  // A password in the setting (which the server refuses) is not shown.
+  std::string shown = isPostgres(target) ? "postgresql=" + target.substr(std::strlen(kPgPrefix)) : target;
+  for (std::size_t at = 0; (at = shown.find("password", at)) != std::string::npos;) {
+    std::size_t eq = shown.find_first_not_of(" \t", at + 8);
+    at += 8;
+    if (eq == std::string::npos || shown[eq] != '=') continue;
+    std::size_t v = shown.find_first_not_of(" \t", eq + 1), end = v == std::string::npos ? v : shown.find_first_of(" \t", v);
+    shown.replace(eq + 1, (end == std::string::npos ? shown.size() : end) - (eq + 1), "********");
+  }
+  if (std::size_t scheme = shown.find("://"); scheme != std::string::npos) {
+    std::size_t atSign = shown.find('@', scheme), colon = shown.find(':', scheme + 3);
+    if (atSign != std::string::npos && colon != std::string::npos && colon < atSign)
+      shown.replace(colon + 1, atSign - colon - 1, "********");
+  }
   MESRTN(Field::of("TABLO"));
-  MESCHR(Field::of(isPostgres(target) ? "postgresql=" + target.substr(std::strlen(kPgPrefix)) : target));
+  MESCHR(Field::of(shown));
   MESCHR(Field::of(flat.empty() ? std::string("no reason given") : flat));
   ERROR("Cannot reach the database of the TABLO setting %1%: %2%");
 }

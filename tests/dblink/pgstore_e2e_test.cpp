@@ -152,8 +152,14 @@ TEST_F(PgStore, APasswordInTheSettingIsRefused) {
   std::ofstream(ws_.path() / "tablo" / "gavdb.cfg")
       << "postgresql=" << ThrowawayPostgres::get().conninfo() << " password=sekrit42\n";
   RunResult r = tables(ws_, "load", "P", "1");
-  EXPECT_TRUE(hasLine(r.output, "define -2")) << r.output;
+  EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_TRUE(has(r.output, "use PostgreSQL's password file (PGPASSFILE)")) << r.output;
+  EXPECT_TRUE(has(r.output, "user=gav password=********:")) << r.output;
+  EXPECT_FALSE(has(r.output, "sekrit42")) << r.output;
+  // Nor in a URI.
+  std::ofstream(ws_.path() / "tablo" / "gavdb.cfg") << "postgresql=postgresql://gav:sekrit42@127.0.0.1:1/postgres\n";
+  r = tables(ws_, "load", "P", "1");
+  EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_FALSE(has(r.output, "sekrit42")) << r.output;
   EXPECT_EQ(sql("select count(*) from information_schema.tables where table_name = 'P';"), "0\n");
 }
