@@ -4,7 +4,8 @@
 
 #include <sqlite3.h>
 
-#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -42,18 +43,30 @@ double now() {
 
 // The process holding the write lock of a database file: SQLite's write lock byte of its WAL
 // index ("-shm", byte 120), else the reserved byte of the file itself; 0 when none is seen.
+// Read from /proc/locks: opening and closing the files here would drop this process's own
+// locks on them (POSIX locks belong to the process and go with any close of the file).
 int lockHolder(const std::string& file) {
-  for (const auto& [name, at] : {std::pair<std::string, off_t>{file + "-shm", 120}, {file, 0x40000001}}) {
-    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    struct flock l{};
-    l.l_type = F_WRLCK;
-    l.l_whence = SEEK_SET;
-    l.l_start = at;
-    l.l_len = 1;
-    int r = fcntl(fd, F_GETLK, &l);
-    ::close(fd);
-    if (r == 0 && l.l_type != F_UNLCK && l.l_pid > 0) return l.l_pid;
+  for (const auto& [name, at] : {std::pair<std::string, unsigned long long>{file + "-shm", 120}, {file, 0x40000001}}) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0) continue;
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    while (std::getline(locks, line)) {
+      if (line.find("->") != std::string::npos) continue;  // a waiter, not a holder
+      std::istringstream in(line);
+      std::string id, kind, advisory, type, where, from, to;
+      long pid = 0;
+      if (!(in >> id >> kind >> advisory >> type >> pid >> where >> from >> to) || kind != "POSIX" || type != "WRITE")
+        continue;
+      unsigned maj = 0, min = 0;
+      unsigned long long ino = 0;
+      if (std::sscanf(where.c_str(), "%x:%x:%llu", &maj, &min, &ino) != 3 || ino != st.st_ino ||
+          maj != major(st.st_dev) || min != minor(st.st_dev) || pid == getpid())
+        continue;
+      unsigned long long a = std::strtoull(from.c_str(), nullptr, 10);
+      unsigned long long b = to == "EOF" ? ~0ULL : std::strtoull(to.c_str(), nullptr, 10);
+      if (a <= at && at <= b) return static_cast<int>(pid);
+    }
   }
   return 0;
 }
