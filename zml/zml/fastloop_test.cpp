@@ -409,3 +409,44 @@ TEST(FastLoops, FunctionValuesGiveWhatTheStatementLoopGives) {
   for (const auto& l : strings.out) found = found || l == "line after abc12 bc1 3 5 10 ABC12";
   EXPECT_TRUE(found);
 }
+
+// Calls inside the arguments of calls: each inner result takes its place in the outer call's
+// argument text, and every file gives what the statement loop gives, also where an inner result
+// is empty, holds blanks or commas, fails, or stands glued to text.
+TEST(FastLoops, NestedCallsGiveWhatTheStatementLoopGives) {
+  TempDir d;
+  std::string dir = d.file("x");
+  dir.resize(dir.size() - 2);
+  const std::vector<Case> nested = {
+      {"a calc over a length, a substring at a computed place, an index on a substring",
+       {"&sv s = abc", "&do i = 1 &to 12", "&sv t = %s%%i%", "&sv m = [CALC [LENGTH %t%] * 2]",
+        "&sv u = [SUBSTR %t% [CALC [LENGTH %t%] - 2] 3]", "&sv k = [INDEX [SUBSTR %t% 2 4] c]", "&end",
+        "after %t% %m% %u% %k%"},
+       {"t", "m", "u", "k"}, true},
+      {"three deep, glued to text, a name right before its inner call",
+       {"&sv t = abcabc", "&do i = 1 &to 4", "&sv a = [CALC [LENGTH [SUBSTR %t% %i%]] * [INDEX %t% c]]",
+        "&sv b = [LENGTH x[LENGTH %i%%i%]y]", "&sv c = [CALC[LENGTH %i%]+1]", "&sv e = [ UPCASE [ SUBSTR %t% %i% 2 ] ]",
+        "&end", "after %a% %b% %c% <%e%>"},
+       {"a", "b", "c", "e"}, true},
+      {"inner results empty, with blanks and with commas",
+       {"&severity &error &ignore", "&sv w = a b c", "&do i = 1 &to 3", "&sv a = [EXTRACT 1 [SUBSTR ab%i% 9] x%i%]",
+        "&sv b = [EXTRACT 2 [UNQUOTE %w%]]", "&sv c = [EXTRACT 2 [UNQUOTE x,%i%]]", "&sv e = [LENGTH [UNQUOTE %w%]]",
+        "&sv g = [LENGTH [SUBSTR ab%i% 9]]", "&end", "after <%a%> %b% %c% %e% %g%"},
+       {"a", "b", "c", "e", "g"}, true},
+      {"failing inner calls report with their lines",
+       {"&severity &error &ignore", "&do i = 0 &to 2", "&sv a = [LENGTH [CALC %i% / 0]]", "&sv b = [LENGTH [NOSUCH %i%]]",
+        "&sv c = [SUBSTR abc [CALC x%i%]]", "&sv e = [LENGTH [SUBSTR abc %i%]", "&sv g = [LENGTH [LENGTH %i%]]]", "&end",
+        "after %a% %b% %c%"},
+       {"a", "b", "c"}, true},
+      {"names and places the forms leave alone",
+       {"&sv f = LENGTH", "&do i = 1 &to 3", "&sv a = [CALC [%f% %i%] + 1]", "&sv b = [LENGTH [SUBSTR abc %i%]] z",
+        "&sv c = [LENGTH [,x]]", "&sv e = [LENGTH [[LENGTH x]]]", "&end", "after %a% <%b%> %c% %e%"},
+       {"a", "b", "c", "e"}, true},
+  };
+  expectWhatTheStatementLoopGives(nested, dir);
+  Outcome first = runCase(nested[0], dir, true);
+  EXPECT_GT(first.fastStatements, 45) << "the nested calls run from the forms";
+  bool found = false;
+  for (const auto& l : first.out) found = found || l == "line after abc12 10 c12 2";
+  EXPECT_TRUE(found);
+}
