@@ -340,6 +340,16 @@ void expectWhatTheStatementLoopGives(const std::vector<Case>& cases, const std::
     for (std::size_t n = 0; n < fast.out.size(); ++n) EXPECT_EQ(fast.out[n], general.out[n]) << k.name << " at " << n;
   }
 }
+// Every case both ways; then the first with the form runs, which run more than `least`
+// statements and deliver `line`.
+void expectFormRuns(const std::vector<Case>& cases, const std::string& dir, int64_t least, const std::string& line) {
+  expectWhatTheStatementLoopGives(cases, dir);
+  Outcome first = runCase(cases[0], dir, true);
+  EXPECT_GT(first.fastStatements, least) << "the calls run from the forms";
+  bool found = false;
+  for (const auto& l : first.out) found = found || l == line;
+  EXPECT_TRUE(found) << line;
+}
 }  // namespace
 
 // Computed values from the kept translation of each statement's expression: the numbers of the
@@ -397,17 +407,12 @@ TEST(FastLoops, FunctionValuesGiveWhatTheStatementLoopGives) {
        {"&severity &error &ignore", "&do i = 0 &to 2", "&sv a = [SUBSTR abc %i%]", "&sv b = [CALC %i% / 0]",
         "&sv c = [CALC x%i% + 1]", "&sv d = [NOSUCH %i%]", "&sv e = [LENGTH a b c]", "&end", "after %a%"},
        {"a"}, true},
-      {"calls that the forms leave alone",
+      {"calls glued to text, a nested call",
        {"&do i = 1 &to 3", "&sv a = [LENGTH [SUBSTR abc %i%]]", "&sv b = x[LENGTH %i%]", "&sv c = [LENGTH %i%] y",
         "&sv d = [MOD %i% 2]", "&end", "after %a% %b% <%c%> %d%"},
        {"a", "b", "c", "d"}, true},
   };
-  expectWhatTheStatementLoopGives(calls, dir);
-  Outcome strings = runCase(calls[0], dir, true);
-  EXPECT_GT(strings.fastStatements, 60) << "the calls run from the forms";
-  bool found = false;
-  for (const auto& l : strings.out) found = found || l == "line after abc12 bc1 3 5 10 ABC12";
-  EXPECT_TRUE(found);
+  expectFormRuns(calls, dir, 60, "line after abc12 bc1 3 5 10 ABC12");
 }
 
 // Calls inside the arguments of calls: each inner result takes its place in the outer call's
@@ -443,10 +448,5 @@ TEST(FastLoops, NestedCallsGiveWhatTheStatementLoopGives) {
         "&sv c = [LENGTH [,x]]", "&sv e = [LENGTH [[LENGTH x]]]", "&end", "after %a% <%b%> %c% %e%"},
        {"a", "b", "c", "e"}, true},
   };
-  expectWhatTheStatementLoopGives(nested, dir);
-  Outcome first = runCase(nested[0], dir, true);
-  EXPECT_GT(first.fastStatements, 45) << "the nested calls run from the forms";
-  bool found = false;
-  for (const auto& l : first.out) found = found || l == "line after abc12 10 c12 2";
-  EXPECT_TRUE(found);
+  expectFormRuns(nested, dir, 45, "line after abc12 10 c12 2");
 }
