@@ -51,7 +51,9 @@ enum class Shape : uint8_t { kFixed, kOneRef, kBuilt };
 // "=", a separator or a blank).
 // kMark: a character a function's argument or result may not hold ('$' of a parked string, a
 // mark, a NUL), which only the evaluator reads right.
-constexpr uint8_t kAny = 1, kOne = 2, kMark = 4;
+// kHigh: a byte with its high bit set, which in a multibyte code page takes the byte after it
+// into its character, so that a delimiter there is no delimiter to the evaluator.
+constexpr uint8_t kAny = 1, kOne = 2, kMark = 4, kHigh = 8;
 // The expression of a computed &SETVAR value, translated once and kept while the value after
 // substitution stays the same text, but for references whose values are plain numbers both
 // times: those stand in the translation as its numbers, which are set anew for each pass.
@@ -192,8 +194,9 @@ bool readCall(std::string_view rest, std::size_t& p, int32_t base, char open, ch
       calls[self].inner.push_back(calls.size());
       if (!readCall(rest, p, base, open, close, calls)) return false;
     } else {
-      // A parked string's mark could be glued together from the text around an empty value.
-      if (rest[p] == '$') return false;
+      // A parked string's mark could be glued together from the text around an empty value; a
+      // multibyte character could hide a delimiter.
+      if (rest[p] == '$' || static_cast<unsigned char>(rest[p]) >= 0x80) return false;
       ++p;
     }
   }
@@ -284,6 +287,7 @@ void compile(Body& b, FileCache::Slot& sl) {
     if (c.ints.specialLength[k] == 1) b.refused[static_cast<unsigned char>(c.text.special[k].c[0])] = kAny | kOne;
   for (unsigned char ch : {' ', '\t', ',', ':', '='}) b.refused[ch] |= kOne;
   for (unsigned char ch : {'$', '\1', '\2', '\0'}) b.refused[ch] |= kMark;
+  for (std::size_t ch = 0x80; ch < b.refused.size(); ++ch) b.refused[ch] |= kHigh;
   for (int32_t k = b.first; k < sl.records && b.steps.size() < kLongestBody; ++k) {
     Step step;
     if (!stepOf(sl.index[static_cast<std::size_t>(k)], b.epoch, step)) return;
@@ -564,7 +568,7 @@ bool substitutePart(const Body& b, Step& step, int32_t from, int32_t to, int& re
     std::string_view v;
     if (!symlookRef(f.variable[static_cast<std::size_t>(ref)], name, v)) return false;
     size += static_cast<int32_t>(v.size()) - (r.to - r.from);
-    if (size > kZmlLine || !clean(b, v, kAny | kMark) ||
+    if (size > kZmlLine || !clean(b, v, kAny | kMark | kHigh) ||
         w + (r.from - from) + static_cast<int32_t>(v.size()) > kZmlLine)
       return false;
     std::memcpy(line + w, text + from, static_cast<std::size_t>(r.from - from));
@@ -591,7 +595,8 @@ bool runCall(const Body& b, Step& step, Call& call, int& ref, int32_t& size) {
     // References inside the inner call come after those before it.
     if (!runCall(b, step, in, ref, size)) return false;
     const std::string& r = in.result;
-    if (r.empty() || !clean(b, r, kAny | kOne | kMark) || w + static_cast<int32_t>(r.size()) > kZmlLine) return false;
+    if (r.empty() || !clean(b, r, kAny | kOne | kMark | kHigh) || w + static_cast<int32_t>(r.size()) > kZmlLine)
+      return false;
     std::memcpy(line + w, r.data(), r.size());
     w += static_cast<int32_t>(r.size());
     from = in.to;
