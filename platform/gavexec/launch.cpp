@@ -159,7 +159,7 @@ SessionWords loadSession(const std::string& dir) {
   std::string why;
   bool read = gvWordFileRead(env, w) == 0;
   if (read && skipSections(w, pos) && pos == w.size() && stateValuesValid(w, why)) {
-    s.env = w;
+    s.env = std::move(w);
   } else {
     if (fs::exists(env)) {
       setAside(env, why.empty() ? "the session's command environment is damaged"
@@ -170,7 +170,7 @@ SessionWords loadSession(const std::string& dir) {
   }
   pos = 0;
   if (gvWordFileRead(interp, w) == 0 && skipFrames(w, pos, 2) && pos == w.size()) {
-    s.interp = w;
+    s.interp = std::move(w);
   } else {
     if (fs::exists(interp)) setAside(interp, "the session's ZML environment is damaged");
     s.interp = {0, 0};
@@ -255,10 +255,12 @@ int runInvocation(const Invocation& inv) {
   std::string sfile = ipc + ".sfile", status = ipc + ".status";
   SessionWords state = loadSession(inv.sessionDir);
 
+  // The interpreter's frames are most of the stream: it is made in one buffer of its size.
+  std::vector<int32_t> env = withWorkspace(state.env, inv.workspace);
   std::vector<int32_t> stream;
+  stream.reserve((inv.interpreter ? state.interp.size() : 0) + args.size() + env.size());
   if (inv.interpreter) stream = state.interp;
   stream.insert(stream.end(), args.begin(), args.end());
-  std::vector<int32_t> env = withWorkspace(state.env, inv.workspace);
   stream.insert(stream.end(), env.begin(), env.end());
   if (gvWordFileWrite(sfile, stream) != 0) {
     say("cannot write the argument stream " + sfile);
@@ -326,7 +328,7 @@ int runInvocation(const Invocation& inv) {
     }
     if (replied) {
       std::vector<int32_t> reply;
-      SessionWords next = state;
+      SessionWords next;  // both parts come from the reply
       std::string why;
       bool whole = gvWordFileRead(sfile, reply) == 0 && splitReply(reply, inv.interpreter, next);
       if (!whole) {
