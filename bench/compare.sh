@@ -7,7 +7,7 @@
 # the files it reads read, their numbers decoded, as many bytes written as it wrote. It prints
 # per-element time, the ratio to the bound and the peak memory; a conversion that does not end
 # AOK (gavexec's exit status) fails the run.
-# gvdump geojson's peak memory on the same coverage is measured beside them.
+# gvdump geojson of the same coverage is paired with its bound too (bench/gvdump_bound.sh alone).
 #
 #   bench/compare.sh                     # sizes 100000 and 1000000, 3 runs each
 #   SIZES="100000" RUNS=5 bench/compare.sh
@@ -133,6 +133,9 @@ for n in $SIZES; do
     pair dlgconvert "$n" text out.dlg dx -- "${gav[@]}" dlgconvert 1 out.dlg dx
     [ -f out.dlg ] && pair dlgconvert-back "$n" bin dlgback out.dlg -- "${gav[@]}" dlgconvert 2 2 out.dlg dlgback
     measure gvdump-geojson "$n" ours sh -c '"$0" geojson dx > gvdump.geojson' "$bin/gvdump"
+    # Its bound reads the coverage and the TABLO tables it reads and writes as much text.
+    measure gvdump-geojson "$n" bound "$BUILD/bench/bound" any text "$(bytes gvdump.geojson)" "$w/any.bound" dx tablo
+    rm -f "$w/any.bound"
     pair dimeconvert "$n" text out.dime dx -- "${gav[@]}" dimeconvert 1 dx out.dime
     pair dimeconvert-back "$n" bin dimeback out.dime -- "${gav[@]}" dimeconvert 2 dimeback out.dime
     INPUT=layers.txt measure vdx-workspace "$n" ours "${gav[@]}" --workspace vws dxfimport "$in/in.dxf" layer

@@ -3,6 +3,8 @@
 # callgrind counts two whole-process runs of each loop (ZML through gavexec and dxfimport, every
 # process counted) that differ only in their pass counts, and the difference is divided by the
 # difference of the counts, so start-up drops out. Needs valgrind (jimsh for its figures).
+# The last three loops weigh a nested call against the calls it holds: [LENGTH] alone, [LENGTH]
+# and a [CALC] over its result in two statements, and the [CALC] over the [LENGTH] in one.
 # Usage: bench/zml_instructions.sh [BUILD_DIR]   (default build-rel; a Release build)
 set -euo pipefail
 build=$(cd "${1:-build-rel}" && pwd)
@@ -45,3 +47,11 @@ per "arithmetic loop" 100000 200000 $'&sv n = 0\n&do i = 1 &to @N@\n  &sv n = %n
   'set n 0; for {set i 1} {$i <= @N@} {incr i} { set n [expr {$n + 1}] }'
 per "string loop" 10000 20000 $'&sv s = abc\n&do i = 1 &to @N@\n  &sv t = %s%%i%\n  &sv u = [SUBSTR %t% 2 3]\n  &sv k = [INDEX %t% c]\n  &sv l = [LENGTH %t%]\n  &sv m = [CALC %l% * 2]\n&end' \
   $'set s abc\nfor {set i 1} {$i <= @N@} {incr i} {\n  set t $s$i\n  set u [string range $t 1 3]\n  set k [expr {[string first c $t] + 1}]\n  set l [string length $t]\n  set m [expr {$l * 2}]\n}'
+per "nested loop" 10000 20000 $'&sv s = abc\n&do i = 1 &to @N@\n  &sv t = %s%%i%\n  &sv m = [CALC [LENGTH %t%] * 2]\n  &sv u = [SUBSTR %t% [CALC [LENGTH %t%] - 2] 3]\n  &sv k = [INDEX [SUBSTR %t% 2 4] c]\n&end' \
+  $'set s abc\nfor {set i 1} {$i <= @N@} {incr i} {\n  set t $s$i\n  set m [expr {[string length $t] * 2}]\n  set u [string range $t [expr {[string length $t] - 3}] [expr {[string length $t] - 1}]]\n  set k [expr {[string first c [string range $t 1 4]] + 1}]\n}'
+per "length alone" 10000 20000 $'&sv s = abc\n&do i = 1 &to @N@\n  &sv t = %s%%i%\n  &sv l = [LENGTH %t%]\n&end' \
+  $'set s abc\nfor {set i 1} {$i <= @N@} {incr i} {\n  set t $s$i\n  set l [string length $t]\n}'
+per "length, then calc" 10000 20000 $'&sv s = abc\n&do i = 1 &to @N@\n  &sv t = %s%%i%\n  &sv l = [LENGTH %t%]\n  &sv m = [CALC %l% * 2]\n&end' \
+  $'set s abc\nfor {set i 1} {$i <= @N@} {incr i} {\n  set t $s$i\n  set l [string length $t]\n  set m [expr {$l * 2}]\n}'
+per "calc over length" 10000 20000 $'&sv s = abc\n&do i = 1 &to @N@\n  &sv t = %s%%i%\n  &sv m = [CALC [LENGTH %t%] * 2]\n&end' \
+  $'set s abc\nfor {set i 1} {$i <= @N@} {incr i} {\n  set t $s$i\n  set m [expr {[string length $t] * 2}]\n}'

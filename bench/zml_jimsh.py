@@ -9,8 +9,11 @@ conversion's file writes and syncs.
   set      1,000,000 passes of a counted &DO loop with one &SETVAR of the index
   arith    1,000,000 passes of &sv n = %n% + 1 (braced expr in jimsh)
   string   100,000 passes of a concatenation, [SUBSTR], [INDEX], [LENGTH] and [CALC]
+  nested   100,000 passes of a concatenation and three nested calls: a [CALC] over a [LENGTH],
+           a [SUBSTR] at a position computed from the [LENGTH], an [INDEX] on a [SUBSTR]
 
-Usage: bench/zml_jimsh.py [BUILD_DIR] [RUNS]   (default build-rel and 7; a Release build)
+Usage: bench/zml_jimsh.py [BUILD_DIR] [RUNS] [LOOP ...]   (default build-rel, 7 and every loop;
+a Release build)
 """
 import os
 import resource
@@ -23,6 +26,7 @@ import time
 
 build = sys.argv[1] if len(sys.argv) > 1 else "build-rel"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+chosen = sys.argv[3:]
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 gavexec = os.path.join(build, "bin", "gavexec")
 dxf = os.path.join(root, "tests", "dxf", "fixtures", "two_layers.dxf")
@@ -42,6 +46,14 @@ LOOPS = {
                "  set k [expr {[string first c $t] + 1}]\n  set l [string length $t]\n  set m [expr {$l * 2}]\n}\n"
                "puts \"$t $u $k $l $m\"\n",
                "abc100000 bc1 3 9 18"),
+    "nested": ("&sv s = abc\n&do i = 1 &to 100000\n  &sv t = %s%%i%\n  &sv m = [CALC [LENGTH %t%] * 2]\n"
+               "  &sv u = [SUBSTR %t% [CALC [LENGTH %t%] - 2] 3]\n  &sv k = [INDEX [SUBSTR %t% 2 4] c]\n&end\n"
+               "&type %t% %m% %u% %k%\n",
+               "set s abc\nfor {set i 1} {$i <= 100000} {incr i} {\n  set t $s$i\n  set m [expr {[string length $t] * 2}]\n"
+               "  set u [string range $t [expr {[string length $t] - 3}] [expr {[string length $t] - 1}]]\n"
+               "  set k [expr {[string first c [string range $t 1 4]] + 1}]\n}\n"
+               "puts \"$t $m $u $k\"\n",
+               "abc100000 18 000 2"),
 }
 
 
@@ -80,6 +92,8 @@ if not jimsh:
     sys.exit(0)
 with tempfile.TemporaryDirectory() as work:
     for name, (zml, tcl, expect) in LOOPS.items():
+        if chosen and name not in chosen:
+            continue
         script = os.path.join(work, name + ".tcl")
         with open(script, "w") as f:
             f.write(tcl)

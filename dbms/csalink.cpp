@@ -265,6 +265,8 @@ void CsaAttachParent(CText parentKey) {
 CsaResult CsaConnect() {
   auto& s = ls();
   removeStaleNames(s.key);
+  // Objects of runs killed together with their servers are nobody's: they go here.
+  csaRemoveDeadKeys();
   SemaphoreSet* sems = semCreate(s.key, csa::kSemaphores);
   if (!sems) return connectFailure(-2, "Semaphore create failed in CsaConnect");
   int fd = shmCreate(s.key, csa::kSegmentSize);

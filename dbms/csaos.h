@@ -39,3 +39,7 @@ void shmUnmap(unsigned char* base);
 int32_t shmClose(int fd);
 // Removes the name of the segment of the key.
 void shmUnlink(int32_t key);
+// Removes the segment and semaphores of every key of this user whose process is gone and
+// whose segment names no server that still runs (a command killed with its servers); the
+// objects of a living key are left alone.
+void csaRemoveDeadKeys();

@@ -114,7 +114,7 @@ bool emptyCell(int32_t area, int32_t c, int32_t row, const char* text) {
     double z = 0;
     std::memcpy(at, &z, 8);
   } else if (t == 7 || t == 8 || t == 17) {
-    csa::put32(seg, col.buffer + col.stride * static_cast<std::size_t>(row), 0);
+    std::memset(at, 0, col.stride == 8 ? 8 : 4);  // a bigint's 8 bytes, else 4
   } else {
     csa::putText(seg, col.buffer + col.stride * static_cast<std::size_t>(row), col.stride, text);
   }

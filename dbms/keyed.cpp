@@ -97,6 +97,20 @@ void closeSelection() {
   if (gSelection.table >= 0) htclose(gSelection.table);
   gSelection = Selection();
 }
+// Stores an integer into a column's buffer at `at`: 64 bits where the buffer holds 8 bytes,
+// else 32. False, and nothing stored, when the column cannot hold the value.
+bool putInteger(unsigned char* seg, std::size_t at, std::size_t stride, double value) {
+  double v = std::trunc(value);
+  if (stride == 8) {
+    if (!std::isfinite(v) || v < -9223372036854775808.0 || v >= 9223372036854775808.0) return false;
+    int64_t i = static_cast<int64_t>(v);
+    std::memcpy(seg + at, &i, 8);
+    return true;
+  }
+  if (!std::isfinite(v) || v < -2147483648.0 || v > 2147483647.0) return false;
+  csa::put32(seg, at, static_cast<int32_t>(v));
+  return true;
+}
 void padInto(char* at, int32_t width, const std::string& s) {
   std::memset(at, ' ', static_cast<std::size_t>(width));
   std::memcpy(at, s.data(), std::min<std::size_t>(s.size(), static_cast<std::size_t>(width)));
@@ -305,10 +319,20 @@ void DBICFT(const double& key, const int32_t& id, int32_t& status, CText textKey
   int t = std::abs(p.type);
   if (t == 1 || (t >= 2 && t <= 6)) std::memcpy(seg + p.buffer, &key, 8);
   else if (t == 7 || t == 8 || t == 17) {
-    double v = std::trunc(key);
-    csa::put32(seg, p.buffer, std::isfinite(v) && std::fabs(v) < 2147483648.0 ? static_cast<int32_t>(v) : 0);
+    // A key the column cannot hold is on no row.
+    if (!putInteger(seg, p.buffer, p.stride, key)) {
+      status = -1;
+      return;
+    }
   } else if (isText(t)) {
-    csa::putText(seg, p.buffer, 256, text(textKey, 255));
+    // The key goes whole: one longer than its column holds is on no row (cut, it could find
+    // another).
+    std::string k = text(textKey, Field::view(textKey).size());
+    if (p.stride == 0 || k.size() >= p.stride) {
+      status = -1;
+      return;
+    }
+    csa::putText(seg, p.buffer, p.stride, k);
   } else {
     nonftlC("Unknown data type");
     status = -2;
@@ -390,7 +414,7 @@ void dbi_igetvalC(int32_t id, int32_t column, double& value, int32_t& status, st
   if (col.type < 0 && csa::get16(seg, col.nulls + 2 * static_cast<std::size_t>(row)) < 0) return;
   std::size_t at = col.buffer + col.stride * static_cast<std::size_t>(row);
   if (t == 1 || (t >= 2 && t <= 6)) std::memcpy(&value, seg + at, 8);
-  else if (t == 7 || t == 8 || t == 17) value = csa::get32(seg, at);
+  else if (t == 7 || t == 8 || t == 17) value = static_cast<double>(dbiInteger(col, static_cast<std::size_t>(row)));
   else if (isText(t)) out = csa::getText(seg, at, col.stride);
   else {
     nonftlC("Unknown data type");
@@ -440,8 +464,13 @@ void DBICPV(const double& value, const int32_t& id, const int32_t& column, int32
   if (t == 1 || (t >= 2 && t <= 6)) {
     std::memcpy(seg + at, &value, 8);
   } else if (t == 7 || t == 8 || t == 17) {
-    double v = std::trunc(value);
-    csa::put32(seg, at, std::isfinite(v) && std::fabs(v) < 2147483648.0 ? static_cast<int32_t>(v) : 0);
+    if (!putInteger(seg, at, col.stride, value)) {
+      char b[120];
+      std::snprintf(b, sizeof b, "Value %.0f does not fit the integer column %d", value, column + 1);
+      nonftlC(b);
+      status = -1;
+      return;
+    }
   } else if (isBlob(t)) {
     if (col.stride > 0 && s.size() >= col.stride) s.resize(col.stride - 1);
     CsaResult r = dbi_isetblobC(id, column, row, s.c_str());
@@ -698,7 +727,9 @@ int32_t dbi_icountC(const char* database, const char* sql) {
   std::string t;
   dbi_igetvalC(area, 0, v, st, t);
   dbi_icloseC(area);
-  return static_cast<int32_t>(v);
+  // A count is an expression without a declared type, which a server may deliver as text.
+  if (st == 0 && v == 0 && !t.empty()) v = std::strtod(t.c_str(), nullptr);
+  return std::isfinite(v) && v >= 0 ? static_cast<int32_t>(std::min(v, 2147483647.0)) : -1;
 }
 
 void DBICRG(int32_t& id, const double& high, const double& low, CText highText, CText lowText, const int32_t& hash,
@@ -734,8 +765,8 @@ void DBICRG(int32_t& id, const double& high, const double& low, CText highText, 
   } else if (fromSelection && gSelection.table < 0) {
     // No values collected yet: the whole table is read.
   } else if (isText(kt)) {
-    std::string H = fromSelection ? trimmed(gSelection.high) : text(highText, 255);
-    std::string L = fromSelection ? trimmed(gSelection.low) : text(lowText, 255);
+    std::string H = fromSelection ? trimmed(gSelection.high) : text(highText, Field::view(highText).size());
+    std::string L = fromSelection ? trimmed(gSelection.low) : text(lowText, Field::view(lowText).size());
     if (!L.empty()) where = " where " + kc.keyName + " >= " + quoted(L) + " and " + kc.keyName + " <= " + quoted(H);
     else if (!H.empty()) where = " where " + kc.keyName + " <= " + quoted(H);
   } else if (kt != 1) {

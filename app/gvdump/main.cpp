@@ -30,7 +30,8 @@ int geojson(const char* path) {
     std::fprintf(stderr, "gvdump: cannot write the GeoJSON: %s\n", std::strerror(errno));
     return 1;
   }
-  if (rc != 0) std::fputs(("gvdump: " + err).c_str(), stderr);
+  // A failure, or on success a note on what the GeoJSON lacks.
+  if (!err.empty()) std::fputs(("gvdump: " + err).c_str(), stderr);
   return rc == 0 ? 0 : 1;
 }
 }  // namespace

@@ -424,6 +424,9 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
     return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
   WRKCRE(r.workspace, st);
   if (st != 0) return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
+  // Its tables go where those of the workspace it is made in go (a database, or files).
+  if (!gvTabloTakeStoreSetting(r.initial.str() + "/tablo", r.workspace.str() + "/tablo"))
+    return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), void();
   WRKSET(r.workspace, st);
   if (st != 0) return r.fail(" Cannot move into workspace %1%.", Field::view(workspace)), void();
   r.entered = true;

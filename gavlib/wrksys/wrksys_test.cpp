@@ -33,15 +33,17 @@ fs::path makeWorkspace(const fs::path& ws) {
 }  // namespace
 
 TEST(Wrksys, ListsCoveragesResumablyAndDeletes) {
+  // Slots wide enough for the full paths under any temporary directory.
+  constexpr int32_t kSlot = 256;
   TempDir tmp;
   fs::path ws = makeWorkspace(tmp.path() / "ws");
   std::string w = ws.string();
-  std::vector<char> names(3 * 40, '?');
+  std::vector<char> names(3 * kSlot, '?');
   int32_t k = 1, found = 0, st = 9;
-  WRKCOV(Field::of(w), 3, k, names, 40, found, st);
+  WRKCOV(Field::of(w), 3, k, names, kSlot, found, st);
   ASSERT_EQ(st, 0);
   ASSERT_EQ(found, 3);
-  auto slot = [&](int i) { return Field::str(CText(names).subspan(static_cast<std::size_t>(i) * 40, 40)); };
+  auto slot = [&](int i) { return Field::str(CText(names).subspan(static_cast<std::size_t>(i) * kSlot, kSlot)); };
   EXPECT_EQ(slot(0), w + "/border");
   EXPECT_EQ(slot(1), w + "/rivers");
   EXPECT_EQ(slot(2), w + "/roads");
@@ -50,7 +52,7 @@ TEST(Wrksys, ListsCoveragesResumablyAndDeletes) {
   std::vector<std::string> got;
   k = 1;
   for (;;) {
-    WRKCOV(Field::of(w), 1, k, std::span<char>(names.data(), 40), 40, found, st);
+    WRKCOV(Field::of(w), 1, k, std::span<char>(names.data(), kSlot), kSlot, found, st);
     ASSERT_EQ(st, 0);
     if (found == 0) break;
     got.push_back(slot(0));
@@ -59,10 +61,10 @@ TEST(Wrksys, ListsCoveragesResumablyAndDeletes) {
 
   // The array's room bounds the count whatever maximum is asked for.
   k = 1;
-  WRKCOV(Field::of(w), 100, k, std::span<char>(names.data(), 80), 40, found, st);
+  WRKCOV(Field::of(w), 100, k, std::span<char>(names.data(), 2 * kSlot), kSlot, found, st);
   EXPECT_EQ(found, 2);
 
-  WRKCOV(Field::of((ws / "plain").string()), 3, k = 1, names, 40, found, st);
+  WRKCOV(Field::of((ws / "plain").string()), 3, k = 1, names, kSlot, found, st);
   EXPECT_EQ(st, -1);
   EXPECT_EQ(found, 0);
 

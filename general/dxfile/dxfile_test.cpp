@@ -30,13 +30,10 @@ struct G {
   int32_t ivalue = 0;
 };
 
+// One scratch directory for the whole program, removed when it ends.
 fs::path tempDir() {
-  static fs::path dir = [] {
-    fs::path d = fs::temp_directory_path() / ("dxfile_test_" + std::to_string(::getpid()));
-    fs::create_directories(d);
-    return d;
-  }();
-  return dir;
+  static TempDir dir;
+  return dir.path();
 }
 
 std::string write(const std::string& name, const std::string& bytes) {

@@ -24,6 +24,12 @@ constexpr int16_t kParamWidth = 256;
 // characters arrive whole; a longer one is cut, and its indicator holds its length.
 constexpr int16_t kLongText = 1025;
 
+// A parameter named after a text column wider than 256 takes that width, so that a key of
+// the column goes whole (up to a text of 4096).
+inline bool paramWidens(int code, int width) {
+  return (code == 9 || code == 10 || (code >= 12 && code <= 16)) && width <= 4097;
+}
+
 inline std::size_t align8(std::size_t v) { return (v + 7) & ~static_cast<std::size_t>(7); }
 
 // Record c of the column block at `block`: name, type code, width and the buffers' offsets.

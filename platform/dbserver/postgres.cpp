@@ -352,6 +352,14 @@ Answer PgServer::connect(const ConnectRequest& req) {
     closeConn(false);
     return a;
   }
+  // The encoding of the texts of the system that connects (its code page): the server converts
+  // them, so that the bytes go in and come back as they were.
+  if (std::string enc = connectionValue(req.connection, "encoding");
+      !enc.empty() && PQsetClientEncoding(conn_, enc.c_str()) != 0) {
+    Answer a = failed("The PostgreSQL server does not take texts in the encoding " + enc);
+    closeConn(false);
+    return a;
+  }
   fetchRows_ = connectionCap(req.connection, "fetchrows");
   insertRows_ = connectionCap(req.connection, "insertrows");
   const char* host = PQhost(conn_);
@@ -611,6 +619,7 @@ Answer PgServer::layout(unsigned char* seg, int area, Slot& s, PGresult* desc, s
     std::size_t block = pos;
     std::size_t need = 8 + kColumnSize * static_cast<std::size_t>(np) + static_cast<std::size_t>(np) * (kParamWidth + 8);
     if (block + need > limit) return failed("Statement parameters do not fit the statement area");
+    std::size_t widened = 0;  // the room that parameters wider than 256 take beyond it
     csa::put16(seg, block, static_cast<int16_t>(np));
     csa::put16(seg, block + 2, static_cast<int16_t>(np));
     std::size_t p = align8(block + 8 + kColumnSize * static_cast<std::size_t>(np));
@@ -624,15 +633,18 @@ Answer PgServer::layout(unsigned char* seg, int area, Slot& s, PGresult* desc, s
       for (int c = 0; c < s.named; ++c)
         if (lower(PQfname(desc, c)) == lower(name)) {
           t = columnTypeOf(declaredOf(PQftype(desc, c), PQfmod(desc, c)).c_str());
-          if (t.code == 11 || t.width > kParamWidth) t = ColumnType{10, kParamWidth};
+          if (t.code == 11 || (t.width > kParamWidth && !paramWidens(t.code, t.width))) t = ColumnType{10, kParamWidth};
           break;
         }
-      Col col{static_cast<int16_t>(-t.code), t.width, static_cast<std::size_t>(kParamWidth), p, p + kParamWidth, false};
-      std::memset(seg + p, 0, kParamWidth + 2);
+      std::size_t w = std::max<std::size_t>(kParamWidth, static_cast<std::size_t>(t.width));
+      widened += w - kParamWidth;
+      if (block + need + widened > limit) return failed("Statement parameters do not fit the statement area");
+      Col col{static_cast<int16_t>(-t.code), t.width, w, p, p + w, false};
+      std::memset(seg + p, 0, w + 2);
       csa::put16(seg, col.nul, -1);
       putColumnRecord(seg, block, i, name, col.code, col.width, col.buf, col.nul);
       s.params.push_back(col);
-      p = align8(p + kParamWidth + 2);
+      p = align8(p + w + 2);
     }
     csa::put32(seg, at + kParamBlock, static_cast<int32_t>(block));
     pos = p;

@@ -30,7 +30,14 @@ class SqliteBackend {
   int fetchRows = 0, insertRows = 0;
 
  private:
+  // A writer waits for the commit of another connection that writes, as the file store's
+  // lock waits: up to an hour, saying once which run it waits for.
+  static int waitForWriter(void* self, int count);
   sqlite3* db_ = nullptr;
+  std::string file_;
+  int starter_ = 0;
+  double waitedFrom_ = 0;
+  bool told_ = false;
 };
 
 // The value of a "name=value" line of a connection text, or empty.

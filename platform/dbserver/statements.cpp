@@ -427,6 +427,7 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
     std::size_t block = pos;
     std::size_t need = 8 + kColumnSize * static_cast<std::size_t>(np) + static_cast<std::size_t>(np) * (kParamWidth + 8);
     if (block + need > limit) return failed("Statement parameters do not fit the statement area");
+    std::size_t widened = 0;  // the room that parameters wider than 256 take beyond it
     csa::put16(seg, block, static_cast<int16_t>(np));
     csa::put16(seg, block + 2, static_cast<int16_t>(np));
     std::size_t p = align8(block + 8 + kColumnSize * static_cast<std::size_t>(np));
@@ -441,16 +442,19 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
         const char* o = sqlite3_column_origin_name(st, c);
         if (o && lower(o) == lower(name)) {
           t = columnTypeOf(sqlite3_column_decltype(st, c));
-          if (t.code == 11 || t.width > kParamWidth) t = ColumnType{10, kParamWidth};
+          if (t.code == 11 || (t.width > kParamWidth && !paramWidens(t.code, t.width))) t = ColumnType{10, kParamWidth};
           break;
         }
       }
-      Col col{static_cast<int16_t>(-t.code), t.width, static_cast<std::size_t>(kParamWidth), p, p + kParamWidth};
-      std::memset(seg + p, 0, kParamWidth + 2);
+      std::size_t w = std::max<std::size_t>(kParamWidth, static_cast<std::size_t>(t.width));
+      widened += w - kParamWidth;
+      if (block + need + widened > limit) return failed("Statement parameters do not fit the statement area");
+      Col col{static_cast<int16_t>(-t.code), t.width, w, p, p + w};
+      std::memset(seg + p, 0, w + 2);
       csa::put16(seg, col.nul, -1);
       putColumnRecord(seg, block, i, name, col.code, col.width, col.buf, col.nul);
       s.params.push_back(col);
-      p = align8(p + kParamWidth + 2);
+      p = align8(p + w + 2);
     }
     csa::put32(seg, at + kParamBlock, static_cast<int32_t>(block));
     pos = p;
@@ -604,7 +608,7 @@ Answer Statements::bindParameters(unsigned char* seg, int, Slot& s) {
     } else if (code == 7 || code == 8 || code == 17) {
       sqlite3_bind_int(s.stmt, i, csa::get32(seg, p.buf));
     } else {
-      std::string v = csa::getText(seg, p.buf, static_cast<std::size_t>(kParamWidth));
+      std::string v = csa::getText(seg, p.buf, p.stride);
       sqlite3_bind_text(s.stmt, i, v.c_str(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
     }
     ++i;

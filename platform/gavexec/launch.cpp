@@ -159,7 +159,7 @@ SessionWords loadSession(const std::string& dir) {
   std::string why;
   bool read = gvWordFileRead(env, w) == 0;
   if (read && skipSections(w, pos) && pos == w.size() && stateValuesValid(w, why)) {
-    s.env = w;
+    s.env = std::move(w);
   } else {
     if (fs::exists(env)) {
       setAside(env, why.empty() ? "the session's command environment is damaged"
@@ -170,7 +170,7 @@ SessionWords loadSession(const std::string& dir) {
   }
   pos = 0;
   if (gvWordFileRead(interp, w) == 0 && skipFrames(w, pos, 2) && pos == w.size()) {
-    s.interp = w;
+    s.interp = std::move(w);
   } else {
     if (fs::exists(interp)) setAside(interp, "the session's ZML environment is damaged");
     s.interp = {0, 0};
@@ -223,10 +223,18 @@ int runInvocation(const Invocation& inv) {
       return kExitUsage;
     }
   }
+  // Only the session directory itself is made: a mistyped parent is refused, not created.
   std::error_code ec;
-  fs::create_directories(inv.sessionDir, ec);
+  if (!fs::is_directory(inv.sessionDir)) fs::create_directory(inv.sessionDir, ec);
   if (!fs::is_directory(inv.sessionDir)) {
-    say("cannot make the session directory " + inv.sessionDir);
+    fs::path given(inv.sessionDir);
+    fs::path parent = (given.has_filename() ? given : given.parent_path()).parent_path();
+    std::error_code pec;
+    if (!parent.empty() && !fs::exists(parent, pec))
+      say("cannot make the session directory " + inv.sessionDir + ": its parent " + parent.string() +
+          " does not exist");
+    else
+      say("cannot make the session directory " + inv.sessionDir);
     // The system's reason on the next line: a part of the path that is a file, or no access.
     std::fprintf(stderr, "%s\n", ec ? ec.message().c_str() : std::strerror(ENOTDIR));
     return kExitUsage;
@@ -247,10 +255,12 @@ int runInvocation(const Invocation& inv) {
   std::string sfile = ipc + ".sfile", status = ipc + ".status";
   SessionWords state = loadSession(inv.sessionDir);
 
+  // The interpreter's frames are most of the stream: it is made in one buffer of its size.
+  std::vector<int32_t> env = withWorkspace(state.env, inv.workspace);
   std::vector<int32_t> stream;
+  stream.reserve((inv.interpreter ? state.interp.size() : 0) + args.size() + env.size());
   if (inv.interpreter) stream = state.interp;
   stream.insert(stream.end(), args.begin(), args.end());
-  std::vector<int32_t> env = withWorkspace(state.env, inv.workspace);
   stream.insert(stream.end(), env.begin(), env.end());
   if (gvWordFileWrite(sfile, stream) != 0) {
     say("cannot write the argument stream " + sfile);
@@ -318,7 +328,7 @@ int runInvocation(const Invocation& inv) {
     }
     if (replied) {
       std::vector<int32_t> reply;
-      SessionWords next = state;
+      SessionWords next;  // both parts come from the reply
       std::string why;
       bool whole = gvWordFileRead(sfile, reply) == 0 && splitReply(reply, inv.interpreter, next);
       if (!whole) {

@@ -236,10 +236,9 @@ void ZMLRCV() {
   int32_t n = 0;
   int32_t st;
   SREAD(1, n, st);
-  std::vector<int32_t> framed;
-  if (st != 0 || n < 0 || n == 1 || gvStreamPeek(n, framed) != 0) damaged("ZMLRCV");
-  if (n > 0 && frameCheck(std::span<const int32_t>(framed).first(framed.size() - 1)) != framed.back())
-    damaged("ZMLRCV");
+  if (st != 0 || n < 0 || n == 1) damaged("ZMLRCV");
+  std::span<const int32_t> framed = gvStreamPeekView(n);
+  if (n > 0 && (framed.empty() || frameCheck(framed.first(framed.size() - 1)) != framed.back())) damaged("ZMLRCV");
   if (gvStreamLimitBegin(n > 0 ? n - 1 : 0) != 0) damaged("ZMLRCV");
   auto fn = CALL_GetBase<kBaseZmlReceive>();
   // An empty frame: no environment yet, the interpreter starts fresh.

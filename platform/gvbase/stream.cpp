@@ -2,9 +2,13 @@
 // Reading loads the whole file, so a count read from it can be checked against what is left.
 #include "platform/gvbase/stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/gvbase/bytes.h"
@@ -22,6 +26,7 @@ struct StreamState {
   std::size_t pos = 0;               // next word to read
   std::vector<std::size_t> limits;   // ends of the open read frames
   std::vector<std::vector<int32_t>> captures;
+  std::size_t lastRead = 0;          // words of the stream opened last
 };
 StreamState& ss() {
   static StreamState s;
@@ -33,10 +38,27 @@ std::size_t readEnd() {
   return s.limits.empty() ? s.words.size() : s.limits.back();
 }
 
-void putWord(std::string& bytes, int32_t w) {
-  char b[4];
-  gvPutBytes(std::span<char>(b), 0, ByteOrder::Little, w);
-  bytes.append(b, 4);
+
+// Words go between a file and memory as one block: a copy on a little-endian host, each word
+// turned round on another. A session state is tens of thousands of words, read and written
+// twice by every command run.
+void wordsFromLittle(std::span<int32_t> words) {
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int32_t& w : words) {
+      char b[4];
+      std::memcpy(b, &w, 4);
+      w = gvI32(std::span<const char, 4>(b, 4), ByteOrder::Little);
+    }
+  }
+}
+void wordsToLittle(std::span<int32_t> words) {
+  if constexpr (std::endian::native != std::endian::little) {
+    for (int32_t& w : words) {
+      char b[4];
+      gvPutBytes(std::span<char>(b), 0, ByteOrder::Little, w);
+      std::memcpy(&w, b, 4);
+    }
+  }
 }
 }  // namespace
 
@@ -44,36 +66,43 @@ int gvWordFileRead(const std::string& path, std::vector<int32_t>& words) {
   words.clear();
   std::FILE* fp = std::fopen(path.c_str(), "rb");
   if (!fp) return -1;
-  std::string bytes;
-  char buf[65536];
-  std::size_t got;
-  while ((got = std::fread(buf, 1, sizeof buf, fp)) > 0) bytes.append(buf, got);
-  bool bad = std::ferror(fp);
-  std::fclose(fp);
-  if (bad || bytes.size() % 4 != 0 || bytes.size() < 8) return -1;
-  words.resize(bytes.size() / 4);
-  for (std::size_t i = 0; i < words.size(); ++i) {
-    words[i] = gvI32(std::span<const char, 4>(bytes.data() + 4 * i, 4), ByteOrder::Little);
+  struct stat st{};
+  int32_t head[2] = {0, 0};
+  bool ok = ::fstat(::fileno(fp), &st) == 0 && st.st_size >= 8 && st.st_size % 4 == 0 &&
+            std::fread(head, 4, 2, fp) == 2;
+  if (ok) {
+    wordsFromLittle(head);
+    ok = head[0] == kMagic && head[1] == kVersion;
   }
-  if (words[0] != kMagic || words[1] != kVersion) {
+  if (ok) {
+    words.resize(static_cast<std::size_t>(st.st_size / 4 - 2));
+    ok = words.empty() || std::fread(words.data(), 4, words.size(), fp) == words.size();
+    // The file must end where its size said: a file that grew or shrank meanwhile is refused.
+    ok = ok && std::fgetc(fp) == EOF && !std::ferror(fp);
+  }
+  std::fclose(fp);
+  if (!ok) {
     words.clear();
     return -1;
   }
-  words.erase(words.begin(), words.begin() + 2);
+  wordsFromLittle(words);
   return 0;
 }
 
 int gvWordFileWrite(const std::string& path, std::span<const int32_t> words) {
-  std::string bytes;
-  bytes.reserve(4 * (words.size() + 2));
-  putWord(bytes, kMagic);
-  putWord(bytes, kVersion);
-  for (int32_t w : words) putWord(bytes, w);
+  int32_t head[2] = {kMagic, kVersion};
+  wordsToLittle(head);
+  std::vector<int32_t> turned;
+  if constexpr (std::endian::native != std::endian::little) {
+    turned.assign(words.begin(), words.end());
+    wordsToLittle(turned);
+    words = turned;
+  }
   // A reader never sees half a stream: the words go to a temporary name first.
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   std::FILE* fp = std::fopen(tmp.c_str(), "wb");
   if (!fp) return -1;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), fp) == bytes.size();
+  bool ok = std::fwrite(head, 4, 2, fp) == 2 && (words.empty() || std::fwrite(words.data(), 4, words.size(), fp) == words.size());
   ok = (std::fclose(fp) == 0) && ok;
   if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
     std::remove(tmp.c_str());
@@ -90,6 +119,7 @@ void SOPEN(int32_t& status) {
   status = -1;
   if (s.selected.empty()) return;
   if (gvWordFileRead(s.selected, s.words) != 0) return;
+  s.lastRead = s.words.size();
   s.path = s.selected;
   s.reading = true;
   s.pos = 0;
@@ -117,7 +147,8 @@ void SREAD(int32_t n, std::span<int32_t> words, int32_t& status) {
   }
   std::size_t end = readEnd();
   if (s.pos > end || static_cast<std::size_t>(n) > end - s.pos) return;
-  for (int32_t i = 0; i < n; ++i) words[static_cast<std::size_t>(i)] = s.words[s.pos++];
+  std::copy_n(s.words.begin() + static_cast<std::ptrdiff_t>(s.pos), n, words.begin());
+  s.pos += static_cast<std::size_t>(n);
   status = 0;
 }
 
@@ -154,7 +185,13 @@ void GENSFN(Text sfile, Text status, CText base) {
   Field::set(status, b.empty() ? std::string() : b + ".status");
 }
 
-void gvStreamCaptureBegin() { ss().captures.emplace_back(); }
+// A captured frame (the interpreter's state) is most of the stream: room for as many words as
+// the stream read last held spares it the copies of a growing buffer.
+void gvStreamCaptureBegin() {
+  auto& s = ss();
+  s.captures.emplace_back();
+  s.captures.back().reserve(s.lastRead);
+}
 
 std::vector<int32_t> gvStreamCaptureEnd() {
   auto& s = ss();
@@ -195,6 +232,12 @@ int gvStreamPeek(int32_t n, std::vector<int32_t>& words) {
   words.assign(s.words.begin() + static_cast<std::ptrdiff_t>(s.pos),
                s.words.begin() + static_cast<std::ptrdiff_t>(s.pos + static_cast<std::size_t>(n)));
   return 0;
+}
+
+std::span<const int32_t> gvStreamPeekView(int32_t n) {
+  auto& s = ss();
+  if (!s.reading || n <= 0 || gvStreamRemaining() < n) return {};
+  return std::span<const int32_t>(s.words).subspan(s.pos, static_cast<std::size_t>(n));
 }
 
 std::vector<int32_t> gvStreamWordsSince(int64_t from) {

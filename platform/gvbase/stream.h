@@ -64,6 +64,9 @@ int64_t gvStreamPosition();
 std::vector<int32_t> gvStreamWordsSince(int64_t from);
 // The next n words of the open stream without reading them: 0, or -1 when fewer remain.
 int gvStreamPeek(int32_t n, std::vector<int32_t>& words);
+// The same words in place, valid until the stream is next read, written or closed; empty when
+// fewer remain (or n is 0).
+std::span<const int32_t> gvStreamPeekView(int32_t n);
 bool gvStreamIsWriting();
 
 // Whole word files in the same format, for the launcher's session store.

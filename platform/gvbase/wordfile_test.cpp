@@ -17,10 +17,18 @@
 namespace fs = std::filesystem;
 
 namespace {
+// One scratch directory for the whole program, removed with its files when the program ends.
+struct Scratch {
+  fs::path dir = fs::temp_directory_path() / ("wordfile_test_" + std::to_string(::getpid()));
+  Scratch() { fs::create_directories(dir); }
+  ~Scratch() {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+};
 fs::path scratch(const char* leaf) {
-  fs::path d = fs::temp_directory_path() / ("wordfile_test_" + std::to_string(::getpid()));
-  fs::create_directories(d);
-  return d / leaf;
+  static Scratch s;
+  return s.dir / leaf;
 }
 }  // namespace
 

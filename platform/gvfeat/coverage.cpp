@@ -110,15 +110,10 @@ std::string gvSubclassFile(const std::string& covdir, std::string_view sub, std:
   return covdir + "/" + (s.empty() ? e + ".adf" : s + "." + e);
 }
 
-namespace {
-// A coverage name that would give tables of another coverage's or of no clear name is refused,
-// before anything is made, with a message: true when refused.
-// A character of a coverage name that its table names could not hold (they are printable ASCII
-// without blanks, and the TABLO directory reads any other as damage), described; empty: none.
-std::string badNameCharacter(const std::string& base) {
+std::string gvfeat::badNameCharacter(const std::string& base, bool blanks) {
   for (char ch : base) {
     auto c = static_cast<unsigned char>(ch);
-    if (c > 0x20 && c < 0x7f) continue;
+    if ((c > 0x20 || (blanks && c == ' ')) && c < 0x7f) continue;
     char hex[8];
     std::snprintf(hex, sizeof hex, "0x%02X", c);
     if (c == '\t') return "a tab";
@@ -129,6 +124,7 @@ std::string badNameCharacter(const std::string& base) {
   return {};
 }
 
+namespace {
 // Where a coverage directory would lie that is no coverage of a workspace: the current
 // directory itself or one above it ("." or ".." as typed), inside another coverage, inside a
 // TABLO directory. Empty when the place is sound.

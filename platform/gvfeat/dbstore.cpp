@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/gvbase/codepage.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/resets.h"
@@ -26,6 +28,7 @@
 #include "platform/gvfeat/session.h"
 #include "platform/gvfeat/store.h"
 #include "platform/gvfeat/tabdir.h"
+#include "platform/gvfeat/tablo.h"
 #include "platform/gvfeat/tablestore.h"
 
 namespace gvfeat {
@@ -122,15 +125,71 @@ std::string serverProgram() {
   return p;
 }
 
+// PostgreSQL's name of the encoding of the session's code page (the native ISO8859_1 while
+// none is set); a page it has no name for goes as the native one, whose bytes all round-trip.
+std::string pgEncoding() {
+  Chars<9> cp;
+  GETCPG(2, cp);
+  std::string n;
+  for (char c : cp.str())
+    if (std::isalnum(static_cast<unsigned char>(c))) n += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  static const std::pair<const char*, const char*> kNames[] = {
+      {"UTF8", "UTF8"},       {"SJIS", "SJIS"},       {"SHIFTJIS", "SJIS"},  {"CP932", "SJIS"},
+      {"EUCJP", "EUC_JP"},    {"EUCKR", "EUC_KR"},    {"EUCCN", "EUC_CN"},   {"GB2312", "EUC_CN"},
+      {"BIG5", "BIG5"},       {"CP950", "BIG5"},      {"CP936", "GBK"},      {"CP949", "UHC"},
+      {"ISO88592", "LATIN2"}, {"ISO88595", "ISO_8859_5"}, {"ISO88597", "ISO_8859_7"},
+      {"ISO885915", "LATIN9"}, {"CP1250", "WIN1250"}, {"CP1251", "WIN1251"}, {"CP1252", "WIN1252"}};
+  for (const auto& [page, pg] : kNames)
+    if (n == page) return pg;
+  return "LATIN1";
+}
+
 void put320(std::string& texts, const std::string& t) {
   std::string f = t.substr(0, kConnText);
   f.resize(kConnText, ' ');
   texts += f;
 }
 
+// A database that cannot be reached stops the run with one message that names the setting's
+// connection and the server's reason (the link's own message names the database by the
+// link's name, which the user never wrote).
+[[noreturn]] void unreachable(const std::string& target, const std::string& name,
+                              const std::vector<std::pair<Severity, std::string>>& said) {
+  std::string reason;
+  for (const auto& [sev, line] : said) reason += (reason.empty() ? "" : " ") + line;
+  const std::string prefix = "Cannot connect to PostgreSQL database " + name + ": ";
+  if (reason.rfind(prefix, 0) == 0) reason.erase(0, prefix.size());
+  std::string flat;
+  for (char c : reason) {
+    bool blank = c == '\n' || c == '\t' || c == '\r' || c == ' ';
+    if (blank && (flat.empty() || flat.back() == ' ')) continue;
+    flat += blank ? ' ' : c;
+  }
+  while (!flat.empty() && flat.back() == ' ') flat.pop_back();
+  // A password in the setting (which the server refuses) is not shown.
+  std::string shown = isPostgres(target) ? "postgresql=" + target.substr(std::strlen(kPgPrefix)) : target;
+  for (std::size_t at = 0; (at = shown.find("password", at)) != std::string::npos;) {
+    std::size_t eq = shown.find_first_not_of(" \t", at + 8);
+    at += 8;
+    if (eq == std::string::npos || shown[eq] != '=') continue;
+    std::size_t v = shown.find_first_not_of(" \t", eq + 1), end = v == std::string::npos ? v : shown.find_first_of(" \t", v);
+    shown.replace(eq + 1, (end == std::string::npos ? shown.size() : end) - (eq + 1), "********");
+  }
+  if (std::size_t scheme = shown.find("://"); scheme != std::string::npos) {
+    std::size_t atSign = shown.find('@', scheme), colon = shown.find(':', scheme + 3);
+    if (atSign != std::string::npos && colon != std::string::npos && colon < atSign)
+      shown.replace(colon + 1, atSign - colon - 1, "********");
+  }
+  MESRTN(Field::of("TABLO"));
+  MESCHR(Field::of(shown));
+  MESCHR(Field::of(flat.empty() ? std::string("no reason given") : flat));
+  ERROR("Cannot reach the database of the TABLO setting %1%: %2%");
+}
+
 // The link's name of the database of a file, connected on first use (the server starts then
-// and ends with the command). Empty with the reason when it cannot be connected.
-std::string connect(const std::string& file, std::string& why) {
+// and ends with the command). Empty with the reason when it cannot be connected, which stops
+// the run unless `orStop` is false.
+std::string connect(const std::string& file, std::string& why, bool orStop = true) {
   auto& s = dbs();
   for (const auto& c : s.open)
     if (c.file == file) return c.name;
@@ -170,11 +229,17 @@ std::string connect(const std::string& file, std::string& why) {
     // password file or environment, never from a setting.
     put320(texts, "backend=postgresql");
     put320(texts, "conninfo=" + conninfo);
-    count = 4;
+    put320(texts, "encoding=" + pgEncoding());
+    count = 5;
   } else {
     put320(texts, "file=" + file);
   }
+  std::vector<std::pair<Severity, std::string>> said;
+  LineSink shown = gvSetLineSink([&](Severity sev, const std::string& line) { said.emplace_back(sev, line); });
   connectCb(Field::of(texts), count, st);
+  gvSetLineSink(shown);
+  if (st != 0 && orStop) unreachable(file, name, said);
+  for (const auto& [sev, line] : said) gvEmitLine(sev, line);
   if (st != 0) {
     why = pg ? std::string("the PostgreSQL database of the setting cannot be connected") : "database " + file + " cannot be connected";
     return std::string();
@@ -364,6 +429,20 @@ constexpr const char* kItemsDdl =
     "alt2 varchar(32), type integer, width integer, outwidth integer, decimals integer, start integer, "
     "redefined integer, col varchar(40))";
 
+// The store's two lists, made when absent, in the run's transaction. On SQLite the first
+// write takes the file's write lock, so a second first run waits and then finds them. On
+// PostgreSQL two first runs may both find them absent: the second's create waits for the
+// first's commit and then conflicts with it, which leaves the lists there, made.
+bool makeLists(const std::string& db) {
+  for (const char* ddl : {kTablesDdl, kItemsDdl}) {
+    std::string sql = ddl;
+    if (onPostgres(db))
+      sql = "do $gav$ begin " + sql + "; exception when duplicate_table or unique_violation then null; end $gav$";
+    if (!run(db, sql)) return false;
+  }
+  return true;
+}
+
 // The holder of a table in a database: its external name, file and token.
 struct Holder {
   std::string database, owner, table, key, file, id;  // key: "file" or "postgresql"
@@ -507,7 +586,7 @@ class DbStore final : public TableStore {
     std::string db = connect(targetOf(tablo_, h_.key, h_.file), why);
     if (db.empty()) return failWrite(why);
     std::string tbl = quoteText(h_.table);
-    if (!run(db, kTablesDdl) || !run(db, kItemsDdl)) return failWrite("the table list cannot be made");
+    if (!makeLists(db)) return failWrite("the table list cannot be made");
     {
       Query q(db, "select holder from gav_tables where tbl = " + tbl);
       int r = q.next();
@@ -621,7 +700,7 @@ class DbStore final : public TableStore {
     // Within the run the table goes from the database too (with the run's transaction);
     // afterwards nothing of the run's is left there, and only the holder goes.
     std::string why;
-    std::string db = dbs().ended ? std::string() : connect(targetOf(tablo_, h_.key, h_.file), why);
+    std::string db = dbs().ended ? std::string() : connect(targetOf(tablo_, h_.key, h_.file), why, false);
     if (!db.empty()) {
       bool mine = false;
       {
@@ -733,3 +812,12 @@ bool dbStoreEnd(bool commit) {
 }
 
 }  // namespace gvfeat
+
+bool gvTabloTakeStoreSetting(const std::string& from, const std::string& to) {
+  std::string settings = gvfeat::settingsText(from), key = "database", setting = gvfeat::settingOf(settings, key);
+  if (setting.empty()) setting = gvfeat::settingOf(settings, key = "postgresql");
+  if (setting.empty()) return true;
+  if (key == "database") setting = gvfeat::absoluteFrom(from, setting);
+  std::string text = "# as the TABLO directory " + gvfeat::absoluteFrom(from, ".") + " keeps its tables\n" + key + "=" + setting + "\n";
+  return gvfeat::writeAtomic(to + "/" + gvfeat::kDbSettingsFile, gvfeat::Bytes(text.begin(), text.end()));
+}

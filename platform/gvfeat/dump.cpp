@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -19,10 +20,16 @@
 using namespace gvfeat;
 
 namespace {
-std::string num(double v) {
+// %.15g, as to_chars gives it (the same text, without printf's cost); -0 is written as 0.
+void appendNum(std::string& s, double v, int digits = 15) {
   char b[40];
-  std::snprintf(b, sizeof b, "%.15g", v == 0 ? 0.0 : v);
-  return b;
+  auto r = std::to_chars(b, b + sizeof b, v == 0 ? 0.0 : v, std::chars_format::general, digits);
+  s.append(b, r.ptr);
+}
+std::string num(double v) {
+  std::string s;
+  appendNum(s, v);
+  return s;
 }
 std::string pts(const std::vector<double>& xy) {
   std::string s;
@@ -240,8 +247,8 @@ int gvDumpCoverage(const std::string& path, std::string& out) {
 }
 
 namespace {
-std::string jsonText(const std::string& s) {
-  std::string o = "\"";
+void appendJsonText(std::string& o, std::string_view s) {
+  o += '"';
   for (unsigned char c : s) {
     if (c == '"' || c == '\\') o += '\\', o += static_cast<char>(c);
     else if (c < 0x20) {
@@ -250,22 +257,34 @@ std::string jsonText(const std::string& s) {
       o += b;
     } else o += static_cast<char>(c);
   }
-  return o + "\"";
+  o += '"';
 }
-std::string jsonNum(double v) { return std::isfinite(v) ? num(v) : std::string("null"); }
+void appendJsonNum(std::string& s, double v) {
+  if (std::isfinite(v)) appendNum(s, v);
+  else s += "null";
+}
+
+// The most characters of an item's text that a property takes.
+constexpr std::size_t kTextMax = 4096;
 
 // A table whose items become GeoJSON properties of the features it describes. An attribute
 // table (.AAT, .PAT, .TAT) has a row per feature record; a code table (.ACODE, .PCODE, .XCODE)
-// is keyed by the coverage's user id ("<COVER>-ID"), through an index of (id, row) pairs sorted
-// by id, so the rows are read one at a time and memory stays small. Items whose names the
-// feature already has are left out, so that each property name occurs once.
+// is keyed by the coverage's user id ("<COVER>-ID"), the first row of an id winning. A code
+// table whose ids rise row by row (as the converters write them) is followed by a cursor, with
+// no index: features asked in rising id order cost one row read each, others a binary search
+// over the rows. Any other code table gets an index of (id, row) pairs sorted by id. Items
+// whose names the feature already has are left out, so that each property name occurs once.
 struct PropTable {
   int32_t h = 0, count = 0, reclen = 0;
   std::vector<TblItemDef> items;
   std::vector<TblItem> infos;
   std::vector<std::pair<int32_t, int32_t>> byId;
-  bool keyed = false;
+  bool keyed = false, sorted = false;
+  TblItem keyInfo;
   std::vector<char> row;
+  int32_t rowAt = 0;  // the row that `row` holds, 0 none
+  int32_t cursor = 1, lastId = 0;
+  bool asked = false;
 
   bool open(const std::string& dir, const std::string& name, std::vector<std::string>& taken) {
     int32_t st = 0;
@@ -287,25 +306,64 @@ struct PropTable {
     }
     return true;
   }
-  // A code table: the rows indexed by the value of the key item; the first row of an id wins.
+  bool read(int32_t r) {
+    if (r == rowAt) return true;
+    int32_t st = 0;
+    TBLGET(h, r, row, st);
+    rowAt = st == 0 ? r : 0;
+    return st == 0;
+  }
+  // The key of row r into id; false when the row cannot be read or its key is no 32-bit id.
+  bool keyOf(int32_t r, int32_t& id) {
+    if (!read(r)) return false;
+    double v = 0;
+    int32_t st = 0;
+    tblItemValue(CText(row.data(), row.size()), reclen, keyInfo, v, st);
+    if (st != 0 || !std::isfinite(v) || std::fabs(v) >= 2147483648.0) return false;
+    id = static_cast<int32_t>(v);
+    return true;
+  }
+  // A code table: the rows found by the value of the key item.
   bool keyBy(const std::string& key) {
     if (!h) return false;
-    TblItem info;
-    int32_t ex = 0, st = 0;
-    TBLEXI(h, Field::of(key), info, ex);
+    int32_t ex = 0;
+    TBLEXI(h, Field::of(key), keyInfo, ex);
     if (!ex) return false;
     keyed = true;
+    sorted = true;
+    int32_t prev = 0, id = 0;
+    for (int32_t r = 1; r <= count && sorted; ++r) {
+      sorted = keyOf(r, id) && (r == 1 || id >= prev);
+      prev = id;
+    }
+    if (sorted) return true;
     byId.reserve(static_cast<std::size_t>(count));
     for (int32_t r = 1; r <= count; ++r) {
-      TBLGET(h, r, row, st);
-      if (st != 0) return false;
-      double v = 0;
-      Chars<64> t;
-      TBLDEC(CText(row.data(), row.size()), reclen, info, v, t, st);
-      if (st == 0 && std::isfinite(v) && std::fabs(v) < 2147483648.0) byId.emplace_back(static_cast<int32_t>(v), r);
+      if (!read(r)) return false;
+      if (keyOf(r, id)) byId.emplace_back(id, r);
     }
     std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return true;
+  }
+  // The first row whose key is id in a table of rising keys, or 0.
+  int32_t rowOf(int32_t id) {
+    int32_t k = 0;
+    if (!asked || id < lastId) {
+      // Binary search for the first row whose key is not below id.
+      int32_t lo = 1, hi = count + 1;
+      while (lo < hi) {
+        int32_t mid = lo + (hi - lo) / 2;
+        if (!keyOf(mid, k)) return 0;
+        if (k < id) lo = mid + 1;
+        else hi = mid;
+      }
+      cursor = lo;
+    } else {
+      while (cursor <= count && keyOf(cursor, k) && k < id) ++cursor;
+    }
+    asked = true;
+    lastId = id;
+    return cursor <= count && keyOf(cursor, k) && k == id ? cursor : 0;
   }
   ~PropTable() {
     if (h) TBLCLS(h);
@@ -314,47 +372,78 @@ struct PropTable {
   void props(int32_t rec, int32_t id, std::string& s) {
     if (!h || items.empty()) return;
     int32_t r = rec;
-    if (keyed) {
+    if (keyed && sorted) {
+      r = rowOf(id);
+    } else if (keyed) {
       auto it = std::lower_bound(byId.begin(), byId.end(), id, [](const auto& a, int32_t v) { return a.first < v; });
       if (it == byId.end() || it->first != id) return;
       r = it->second;
     }
-    if (r < 1 || r > count) return;
-    int32_t st = 0;
-    TBLGET(h, r, row, st);
-    if (st != 0) return;
+    if (r < 1 || r > count || !read(r)) return;
+    CText buf(row.data(), row.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
       double v = 0;
-      Chars<4096> t;
-      TBLDEC(CText(row.data(), row.size()), reclen, infos[i], v, t, st);
-      s += "," + jsonText(items[i].name) + ":";
-      if (st != 0) s += "null";
-      else if (items[i].type == kTblChar || items[i].type == kTblDate) s += jsonText(trimmed(t));
-      else if (items[i].type == kTblFloat && items[i].width == 4) s += single(v);
-      else s += jsonNum(v);
+      int32_t st = 0;
+      const TblItem& info = infos[i];
+      tblItemValue(buf, reclen, info, v, st);
+      s += ',';
+      appendJsonText(s, items[i].name);
+      s += ':';
+      if (st != 0) {
+        s += "null";
+      } else if (items[i].type == kTblChar || items[i].type == kTblDate) {
+        // The item's characters as stored, without the blanks around them.
+        std::string_view t = Field::view(
+            CText(row.data() + info.start - 1, std::min<std::size_t>(static_cast<std::size_t>(info.width), kTextMax)));
+        std::size_t b = t.find_first_not_of(' ');
+        appendJsonText(s, b == std::string_view::npos ? std::string_view() : t.substr(b));
+      } else if (items[i].type == kTblFloat) {
+        appendReal(s, v, items[i].width == 4 ? 7 : 15);
+      } else {
+        appendJsonNum(s, v);
+      }
     }
   }
-  // A single-precision value with the digits it holds (0.12, not 0.119999997317791).
-  static std::string single(double v) {
-    if (!std::isfinite(v)) return "null";
-    char b[40];
-    std::snprintf(b, sizeof b, "%.7g", v == 0 ? 0.0 : v);
-    return b;
+  // A floating item's value with the digits it holds (0.12 for a single-precision 0.12, not
+  // 0.119999997317791), always with a decimal point or an exponent (0.0, not 0), so that a
+  // reader types the property as real whatever values a data set happens to hold.
+  static void appendReal(std::string& s, double v, int digits) {
+    if (!std::isfinite(v)) {
+      s += "null";
+      return;
+    }
+    std::size_t from = s.size();
+    appendNum(s, v, digits);
+    if (s.find_first_of(".e", from) == std::string::npos) s += ".0";
   }
 };
 
-std::string coords(const std::vector<double>& xy) {
-  std::string s = "[";
-  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) s += (i ? ",[" : "[") + jsonNum(xy[i]) + "," + jsonNum(xy[i + 1]) + "]";
-  return s + "]";
+void appendCoords(std::string& s, const std::vector<double>& xy) {
+  s += '[';
+  for (std::size_t i = 0; i + 1 < xy.size(); i += 2) {
+    s += i ? ",[" : "[";
+    appendJsonNum(s, xy[i]);
+    s += ',';
+    appendJsonNum(s, xy[i + 1]);
+    s += ']';
+  }
+  s += ']';
 }
-std::string point(double x, double y) {
-  return "{\"type\":\"Point\",\"coordinates\":[" + jsonNum(x) + "," + jsonNum(y) + "]}";
+void appendPoint(std::string& s, double x, double y) {
+  s += "{\"type\":\"Point\",\"coordinates\":[";
+  appendJsonNum(s, x);
+  s += ',';
+  appendJsonNum(s, y);
+  s += "]}";
 }
-std::string line(const std::vector<double>& xy) {
-  if (xy.size() < 2) return "null";
-  if (xy.size() < 4) return point(xy[0], xy[1]);
-  return "{\"type\":\"LineString\",\"coordinates\":" + coords(xy) + "}";
+void appendLine(std::string& s, const std::vector<double>& xy) {
+  if (xy.size() < 2) s += "null";
+  else if (xy.size() < 4) appendPoint(s, xy[0], xy[1]);
+  else {
+    s += "{\"type\":\"LineString\",\"coordinates\":";
+    appendCoords(s, xy);
+    s += '}';
+  }
 }
 
 std::string upperWord(std::string w) {
@@ -429,20 +518,34 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
   const std::string key = (prefix.str() + "-ID").substr(0, 16);
   std::string head = "{\"type\":\"FeatureCollection\",";
   // WGS 84 longitude and latitude are GeoJSON's own order (CRS84); the others by EPSG code.
-  if (int epsg = epsgOf(gvCoverageFile(dir, "prj")))
+  const std::string prj = gvCoverageFile(dir, "prj");
+  std::string note;
+  if (int epsg = epsgOf(prj))
     head += std::string("\"crs\":{\"type\":\"name\",\"properties\":{\"name\":\"") +
             (epsg == 4326 ? "urn:ogc:def:crs:OGC:1.3:CRS84" : "urn:ogc:def:crs:EPSG::" + std::to_string(epsg)) +
             "\"}},";
+  else
+    note = "note: the GeoJSON of " + path + " carries no CRS: " +
+           (std::filesystem::exists(prj) ? std::string("its projection file names no UTM or geographic system on "
+                                                       "NAD27, NAD83 or WGS84")
+                                         : std::string("the coverage has no projection file")) +
+           " (readers take the coordinates as longitude and latitude)\n";
   sink(head + "\"features\":[\n");
   // Every feature gets its place in the file as its "id", unique across the classes, which
-  // GDAL takes as the feature id; the coverage's own id stays a property.
+  // GDAL takes as the feature id; the coverage's own id stays a property. A feature is built
+  // in one reused buffer and handed to the sink whole.
   long long fid = 0;
-  std::string f;
-  auto feature = [&](const std::string& geom, const std::string& props) {
+  std::string f, geom;
+  auto feature = [&](const std::string& props) {
     f.clear();
     if (fid) f += ",\n";
-    f += "{\"type\":\"Feature\",\"id\":" + std::to_string(++fid) + ",\"geometry\":" + geom + ",\"properties\":{" +
-         props + "}}";
+    f += "{\"type\":\"Feature\",\"id\":";
+    f += std::to_string(++fid);
+    f += ",\"geometry\":";
+    f += geom;
+    f += ",\"properties\":{";
+    f += props;
+    f += "}}";
     sink(f);
   };
   bool bad = false;
@@ -456,10 +559,15 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     ArcRecord a;
     std::string p;
     while (ARCRD(h, rec, a, st), st == 0) {
-      p = "\"class\":\"arc\",\"record\":" + std::to_string(rec) + ",\"id\":" + std::to_string(a.id);
+      p = "\"class\":\"arc\",\"record\":";
+      p += std::to_string(rec);
+      p += ",\"id\":";
+      p += std::to_string(a.id);
       aat.props(rec, a.id, p);
       acode.props(rec, a.id, p);
-      feature(line(a.xy), p);
+      geom.clear();
+      appendLine(geom, a.xy);
+      feature(p);
     }
     bad |= st == -2;
     ARCCLS(h);
@@ -475,11 +583,16 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     LabelRecord l;
     std::string p;
     while (LABRD(h, rec, l, st), st == 0) {
-      p = "\"class\":\"label\",\"record\":" + std::to_string(rec) + ",\"id\":" + std::to_string(l.id);
+      p = "\"class\":\"label\",\"record\":";
+      p += std::to_string(rec);
+      p += ",\"id\":";
+      p += std::to_string(l.id);
       pat.props(rec, l.id, p);
       pcode.props(rec, l.id, p);
       xcode.props(rec, l.id, p);
-      feature(point(l.x, l.y), p);
+      geom.clear();
+      appendPoint(geom, l.x, l.y);
+      feature(p);
     }
     bad |= st == -2;
     LABCLS(h);
@@ -494,16 +607,27 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     AnnoRecord a;
     std::string p;
     while (ANNRD(h, rec, a, st), st == 0) {
-      p = "\"class\":\"annotation\",\"subclass\":" + jsonText(sub) + ",\"record\":" + std::to_string(rec) +
-          ",\"id\":" + std::to_string(a.id) + ",\"text\":" + jsonText(a.text) + ",\"size\":" + jsonNum(a.size[0]);
+      p = "\"class\":\"annotation\",\"subclass\":";
+      appendJsonText(p, sub);
+      p += ",\"record\":";
+      p += std::to_string(rec);
+      p += ",\"id\":";
+      p += std::to_string(a.id);
+      p += ",\"text\":";
+      appendJsonText(p, a.text);
+      p += ",\"size\":";
+      appendJsonNum(p, a.size[0]);
       tat.props(rec, a.id, p);
-      feature(line(a.place), p);
+      geom.clear();
+      appendLine(geom, a.place);
+      feature(p);
     }
     bad |= st == -2;
     ANNCLS(h);
   }
   sink(std::string(fid ? "\n" : "") + "]}\n");
   if (bad) err = "damaged coverage " + path + " (features that could not be read are left out)\n";
+  else err = note;
   return bad ? -1 : 0;
 }
 

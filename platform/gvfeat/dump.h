@@ -10,5 +10,6 @@ int gvDumpTable(const std::string& tablodir, const std::string& name, std::strin
 int gvDumpGeoJson(const std::string& path, std::string& out);
 // The GeoJSON form streamed: the text goes to the sink piece by piece (a feature at a time), so
 // memory does not grow with the coverage; 0, or -1 with a message in err (nothing written when
-// the coverage is missing, the collection still closed when some features cannot be read).
+// the coverage is missing, the collection still closed when some features cannot be read). On
+// success err holds a note when the GeoJSON carries no CRS, else nothing.
 int gvDumpGeoJson(const std::string& path, const std::function<void(const std::string&)>& sink, std::string& err);

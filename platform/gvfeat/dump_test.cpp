@@ -1,6 +1,7 @@
 // gvdump's text forms of a small coverage and table, and its GeoJSON read by GDAL's ogrinfo.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "platform/gvfeat/dump.h"
@@ -12,6 +13,23 @@
 
 namespace {
 using Dump = FeatTest;
+
+// A new table of the coverage's TABLO directory, open for writing: its handle.
+int32_t defineTable(const char* cover, const std::string& name) {
+  Chars<128> dir;
+  Chars<8> user;
+  Chars<32> prefix;
+  int32_t h = 0, st = 0;
+  TBLGAV(Field::of(cover), dir, user, prefix);
+  TBLDEF(Field::of(name), dir, user, 0, h, st);
+  return h;
+}
+// Adds an item of the type, storage and output widths and decimals; its status.
+int32_t addItem(int32_t h, const char* name, int32_t type, int32_t width, int32_t outWidth, int32_t decimals) {
+  int32_t st = 0;
+  TBLADI(h, 0, Field::of(name), Field::of(""), Field::of(""), type, width, outWidth, decimals, 4, 0, -1, -1, -1, -1, 0, st);
+  return st;
+}
 
 // Two arcs, a point, a label, one annotation and an AAT with a row per arc.
 void buildSample() {
@@ -27,13 +45,9 @@ void buildSample() {
   COVCLS(Field::of("SAMPLE"));
   EXTCOV(Field::of("SAMPLE"), 4, st);
   CREIFT(Field::of("SAMPLE"), st);
-  Chars<128> dir;
-  Chars<8> user;
-  Chars<32> prefix;
-  TBLGAV(Field::of("SAMPLE"), dir, user, prefix);
-  TBLDEF(Field::of("SAMPLE.AAT"), dir, user, 0, h, st);
-  TBLADI(h, 0, Field::of("SAMPLE-ID"), Field::of(""), Field::of(""), kTblBin, 4, 5, -1, 4, 0, -1, -1, -1, -1, 0, st);
-  TBLADI(h, 0, Field::of("KIND"), Field::of(""), Field::of(""), kTblChar, 8, 8, -1, 4, 0, -1, -1, -1, -1, 0, st);
+  h = defineTable("SAMPLE", "SAMPLE.AAT");
+  addItem(h, "SAMPLE-ID", kTblBin, 4, 5, -1);
+  addItem(h, "KIND", kTblChar, 8, 8, -1);
   std::vector<char> row(64);
   TblItem id, kind;
   int32_t ex = 0;
@@ -129,6 +143,55 @@ std::string run(const std::string& cmd) {
   while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
   ::pclose(p);
   return out;
+}
+
+// Arcs asked by ids 3, 1, 2, 2 (backwards once) of a code table whose ids rise (followed
+// without an index) or do not (indexed): each arc gets the first row of its id either way, a
+// float item keeps its decimal point, and an id the table lacks gets no properties.
+TEST_F(Dump, GeoJsonFindsCodeTableRowsByIdInAnyOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int, const char*>> rows;
+  };
+  const Case cases[] = {{"rising ids", {{1, "A"}, {2, "B"}, {2, "B2"}, {3, "C"}, {5, "E"}}},
+                        {"ids out of order", {{3, "C"}, {2, "B"}, {5, "E"}, {1, "A"}, {2, "B2"}}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all("CODES");
+    std::filesystem::remove_all("tablo");
+    int32_t st = 0, h = 0;
+    COVCRE(Field::of("CODES"), st);
+    std::vector<double> xy{0, 0, 1, 1};
+    for (int id : {3, 1, 2, 2, 4}) PUTLIN(id, 2, xy);
+    COVCLS(Field::of("CODES"));
+    h = defineTable("CODES", "CODES.ACODE");
+    ASSERT_EQ(addItem(h, "CODES-ID", kTblBin, 4, 5, -1), 0);
+    ASSERT_EQ(addItem(h, "NAME", kTblChar, 4, 4, -1), 0);
+    ASSERT_EQ(addItem(h, "WEIGHT", kTblFloat, 8, 12, 3), 0);
+    std::vector<char> row(64);
+    TblItem id, name, weight;
+    int32_t ex = 0;
+    TBLEXI(h, Field::of("CODES-ID"), id, ex);
+    TBLEXI(h, Field::of("NAME"), name, ex);
+    TBLEXI(h, Field::of("WEIGHT"), weight, ex);
+    int32_t r = 0;
+    for (const auto& [k, n] : c.rows) {
+      TBLIBF(h, row, 64, st);
+      TBLENC(id, k, Field::of(""), 0, 64, row, st);
+      TBLENC(name, 0, Field::of(n), 4, 64, row, st);
+      TBLENC(weight, k * 2, Field::of(""), 0, 64, row, st);
+      TBLPUT(h, ++r, row, st);
+    }
+    TBLCLS(h);
+    std::string json;
+    ASSERT_EQ(gvDumpGeoJson("CODES", json), 0) << json;
+    for (const char* want : {"\"record\":1,\"id\":3,\"CODES-ID\":3,\"NAME\":\"C\",\"WEIGHT\":6.0}",
+                             "\"record\":2,\"id\":1,\"CODES-ID\":1,\"NAME\":\"A\",\"WEIGHT\":2.0}",
+                             "\"record\":3,\"id\":2,\"CODES-ID\":2,\"NAME\":\"B\",\"WEIGHT\":4.0}",
+                             "\"record\":4,\"id\":2,\"CODES-ID\":2,\"NAME\":\"B\",\"WEIGHT\":4.0}",
+                             "\"record\":5,\"id\":4}"})
+      EXPECT_NE(json.find(want), std::string::npos) << want << "\n" << json;
+  }
 }
 
 TEST_F(Dump, GeoJsonReadsWithOgrinfo) {

@@ -27,6 +27,10 @@ std::vector<std::string> listSubclasses(const std::string& covdir, const std::st
 // The tables of a coverage are exactly "<prefix>.<suffix>" with a suffix of the system's list
 // (tablo.cpp): true when the name is one of the prefix's tables.
 bool isTableSuffix(std::string_view suffix);
+// A character of a name that a table name could not hold (printable ASCII: the TABLO directory
+// reads any other byte as damage; a blank, which a coverage's table names may not hold, only
+// when `blanks` is false), described; empty: none.
+std::string badNameCharacter(const std::string& name, bool blanks = false);
 bool isTableOf(const std::string& name, const std::string& prefix);
 std::size_t longestTableSuffix();  // of the fixed suffixes (".ACODE": 5)
 

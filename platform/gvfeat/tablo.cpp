@@ -425,6 +425,14 @@ int32_t placeTable(const std::string& dir, const std::string& n, const std::stri
 void defineTable(CText name, CText dirf, CText user, const int32_t& tmpl, int32_t& h, int32_t& status) {
   h = 0;
   std::string dir = gvTabloDir(Field::view(dirf)), n = upper(trimmed(name)), u = userOr(user);
+  if (std::string bad = badNameCharacter(n, true); !n.empty() && !bad.empty()) {
+    MESRTN(Field::of("TBLDEF"));
+    MESCHR(Field::of(n));
+    MESCHR(Field::of(bad));
+    NONFTL("Table name %1% holds %2%, which a table name may not hold");
+    status = -2;
+    return;
+  }
   if (n.empty() || n.size() > 32 || !tabloEnsure(dir)) {
     status = -2;
     return;

@@ -181,3 +181,8 @@ std::string gvTableName(int32_t h);
 std::vector<std::string> gvTableList(const std::string& dir, bool* ok = nullptr);
 // The TABLO directory that a directory field resolves to.
 std::string gvTabloDir(std::string_view dir);
+// A new workspace's TABLO directory `to` takes the database setting of the TABLO directory
+// `from` (a database file named relative to `from` is named absolutely), so that its new
+// tables go where those of `from` go. True when done or `from` has no setting; false, reported,
+// when the setting cannot be written.
+bool gvTabloTakeStoreSetting(const std::string& from, const std::string& to);

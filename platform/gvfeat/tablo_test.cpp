@@ -187,6 +187,27 @@ TEST_F(Tablo, DefineErrorsAndErase) {
   EXPECT_TRUE(std::filesystem::exists("tablo/gav0000.dat"));
 }
 
+// A name the directory cannot hold is refused by the rule of coverage names, and the tables
+// already there read on.
+TEST_F(Tablo, NamesTheDirectoryCannotHoldAreRefused) {
+  int32_t st = 0, h = 0;
+  TBLDEF(Field::of("KEPT"), Field::of("tablo"), Field::of("GAV"), 0, h, st);
+  ASSERT_EQ(st, 0);
+  TBLCLS(h);
+  for (const char* name : {"T\xc3\x84" "BLE", "TAB\tLE", "T\x01"}) {
+    MessageCapture cap;
+    TBLDEF(Field::of(name), Field::of("tablo"), Field::of("GAV"), 0, h, st);
+    EXPECT_EQ(st, -2) << name;
+    EXPECT_TRUE(cap.has("which a table name may not hold")) << cap.text();
+  }
+  TBLEXF(Field::of("KEPT"), Field::of("tablo"), Field::of("GAV"), st);
+  EXPECT_EQ(st, 0);
+  int32_t count = -1, reclen = -1;
+  TBLOPN(Field::of("KEPT"), Field::of("tablo"), Field::of("GAV"), 0, h, count, reclen, st);
+  EXPECT_EQ(st, 0);
+  TBLCLS(h);
+}
+
 TEST_F(Tablo, EncodingThatDoesNotFitIsRefused) {
   int32_t st = 0;
   int32_t h = defineAll("FIT");

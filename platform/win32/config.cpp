@@ -82,6 +82,10 @@ int lookup(const Named* table, size_t n, const std::string& name) {
   return -1;
 }
 
+// Positions, sizes and metrics are 16-bit values of the window system: a larger one would
+// overflow the rectangles made from it.
+bool fits16(long v) { return v >= INT16_MIN && v <= INT16_MAX; }
+
 // Reads "KEY VALUE..." lines; a wrong line ends the run with its number.
 void parse(Config& c, const std::string& text) {
   std::istringstream in(text);
@@ -95,13 +99,15 @@ void parse(Config& c, const std::string& text) {
     if (!(words >> key) || key[0] == '#') continue;
     bool ok = true;
     if (key == "screen") {
-      ok = static_cast<bool>(words >> c.screenW >> c.screenH) && c.screenW > 0 && c.screenH > 0;
+      ok = static_cast<bool>(words >> c.screenW >> c.screenH) && c.screenW > 0 && c.screenH > 0 &&
+           fits16(c.screenW) && fits16(c.screenH);
     } else if (key == "clock") {
       ok = static_cast<bool>(words >> c.clockStart);
     } else if (key == "window") {
       RECT& r = c.defaultWindow;
       int w = 0, h = 0;
-      ok = static_cast<bool>(words >> r.left >> r.top >> w >> h) && w > 0 && h > 0;
+      ok = static_cast<bool>(words >> r.left >> r.top >> w >> h) && w > 0 && h > 0 && fits16(r.left) &&
+           fits16(r.top) && fits16(w) && fits16(h);
       r.right = r.left + w;
       r.bottom = r.top + h;
     } else if (key == "version") {
@@ -123,7 +129,7 @@ void parse(Config& c, const std::string& text) {
       ok = static_cast<bool>(words >> c.dumpDir);
     } else if (int m = lookup(kMetricNames, std::size(kMetricNames), key); m >= 0) {
       int v = 0;
-      ok = static_cast<bool>(words >> v);
+      ok = static_cast<bool>(words >> v) && fits16(v);
       c.metrics[m] = v;
     } else if (int k = lookup(kColorNames, std::size(kColorNames), key); k >= 0) {
       int r = 0, g = 0, b = 0;

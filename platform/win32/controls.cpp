@@ -407,6 +407,11 @@ LRESULT scrollProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       GetClientRect(h, &r);
       FillRect(d, &r, HBRUSH(COLOR_SCROLLBAR + 1));
       frame(d, r, GetSysColor(COLOR_WINDOWFRAME));
+      RECT track{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, thumb;
+      if (scrollThumb(track, (w->style & SBS_VERT) != 0, si, thumb)) {
+        FillRect(d, &thumb, HBRUSH(COLOR_BTNFACE + 1));
+        frame(d, thumb, GetSysColor(COLOR_WINDOWFRAME));
+      }
       EndPaint(h, &ps);
       return 0;
     }
@@ -425,6 +430,17 @@ void addClass(const char* name, WNDPROC proc, UINT style, int background) {
 }
 
 }  // namespace
+
+bool scrollThumb(RECT track, bool vertical, const ScrollInfo& si, RECT& thumb) {
+  int length = vertical ? track.bottom - track.top : track.right - track.left;
+  int size = metric(vertical ? SM_CYVTHUMB : SM_CXHTHUMB);
+  if (size <= 0 || length < size || (vertical ? track.right <= track.left : track.bottom <= track.top)) return false;
+  int64_t span = int64_t{si.max} - si.min;
+  int64_t at = span > 0 ? (std::clamp<int64_t>(int64_t{si.pos} - si.min, 0, span) * (length - size) + span / 2) / span : 0;
+  int from = (vertical ? track.top : track.left) + static_cast<int>(at);
+  thumb = vertical ? RECT{track.left, from, track.right, from + size} : RECT{from, track.top, from + size, track.bottom};
+  return true;
+}
 
 void registerControlClasses() {
   addClass("button", buttonProc, CS_DBLCLKS, COLOR_BTNFACE);

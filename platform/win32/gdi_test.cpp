@@ -302,6 +302,39 @@ TEST_F(Gdi, RectanglesEllipsesPixelsAndText) {
   EXPECT_EQ(winGdiObjectCount(), 0);
 }
 
+// A positive height is the whole cell: the character height is the largest whose cell fits.
+// Heights beyond 16 bits (either sign, INT_MIN too) are measured as the largest one.
+TEST_F(Gdi, FontHeightsAreTheCellOrTheCharacterWithinSixteenBits) {
+  HWND w = CreateWindowEx(0, "MDICLIENT", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HDC d = GetDC(w);
+  auto metrics = [&](LONG height) {
+    LOGFONT lf{};
+    lf.lfHeight = height;
+    std::strcpy(lf.lfFaceName, "Arial");
+    HFONT f = CreateFontIndirect(&lf);
+    HGDIOBJ old = SelectObject(d, f);
+    TEXTMETRIC tm{};
+    GetTextMetrics(d, &tm);
+    SelectObject(d, old);
+    DeleteObject(f);
+    return tm;
+  };
+  // The cell of character height e is e + (e + 2) / 5.
+  for (LONG cell : {1, 2, 7, 13, 16, 100, 1001, 32767}) {
+    LONG best = 1;
+    for (LONG e = 1; e <= cell; ++e)
+      if (e + (e + 2) / 5 <= cell) best = e;
+    EXPECT_EQ(metrics(cell).tmHeight, best + (best + 2) / 5) << cell;
+  }
+  const LONG tallest = metrics(-32767).tmHeight;
+  EXPECT_EQ(tallest, 32767 + (32767 + 2) / 5);
+  EXPECT_EQ(metrics(INT32_MIN).tmHeight, tallest);
+  EXPECT_EQ(metrics(-40000).tmHeight, tallest);
+  EXPECT_EQ(metrics(INT32_MAX).tmHeight, metrics(32767).tmHeight);
+  ReleaseDC(w, d);
+  DestroyWindow(w);
+}
+
 TEST_F(Gdi, TheFontModelMeasuresAndSubstitutes) {
   HWND w = CreateWindowEx(0, "MDICLIENT", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
   HDC d = GetDC(w);

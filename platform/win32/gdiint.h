@@ -97,6 +97,11 @@ struct FontModel {
 };
 FontModel fontModel(const GdiObj* font);
 int charWidth(const FontModel& f, unsigned char c);
+// The font of captions and menu bars: "MS Sans Serif" at a character height of 11, bold for captions.
+FontModel systemUiFont(bool bold);
+// Draws the text's characters at (x, y) of the surface in colour fg, inside clip, in the way text
+// is being drawn (glyphs, blocks or cells), with a transparent background.
+void surfaceText(Surface& s, RECT clip, int x, int y, const std::string& text, const FontModel& f, uint32_t fg);
 // Raster operations: a drawing mode on pen and destination, a ternary operation on pattern,
 // source and destination (bitwise on colour values).
 uint32_t rop2(int mode, uint32_t pen, uint32_t dst);

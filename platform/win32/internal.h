@@ -29,6 +29,7 @@ struct WinClass {
 struct ScrollInfo {
   int min = 0, max = 100, pos = 0;
   UINT arrows = 0;  // arrows disabled (scroll-bar controls)
+  bool used = false;  // its range or position was set: a window's bar then shows its thumb
 };
 
 struct Window {
@@ -88,6 +89,7 @@ struct State {
   bool quit = false;
   int quitCode = 0;
   uint64_t clock = 0;
+  uint64_t idleSleep = 0;  // milliseconds slept since the script ended with nothing to wait for
   bool clockSet = false;
   HWND focus, active, capture;
   DWORD lastError = 0;
@@ -146,6 +148,17 @@ bool takeScripted(const char* keyword, std::string& word, int& line);
 // Menus: rows of a window's menu bar, scripted picks (empty text when done, else why not),
 // the dump of a menu, the count of DrawMenuBar calls.
 int menuRows(const Window& w);
+// The items of a window's menu bar as drawn: place relative to the bar's top left, text as
+// the user reads it, and whether it is greyed.
+struct MenuBarItem {
+  RECT rect;
+  std::string text;
+  bool greyed = false;
+};
+std::vector<MenuBarItem> menuBarItems(const Window& w);
+// The thumb of a scroll bar whose track is the rectangle: SM_CYVTHUMB (SM_CXHTHUMB) long, placed
+// by the position within the range, none when the track is shorter or the range empty.
+bool scrollThumb(RECT track, bool vertical, const ScrollInfo& si, RECT& thumb);
 std::string pickMenu(HWND h, const std::vector<std::string>& path, bool system);
 void menuDump(std::ostream& out, HMENU h, int depth);
 int menuBarsDrawn();

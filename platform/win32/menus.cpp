@@ -152,6 +152,19 @@ int menuRows(const Window& w) {
   return rows;
 }
 
+std::vector<MenuBarItem> menuBarItems(const Window& w) {
+  std::vector<MenuBarItem> out;
+  Menu* x = w.menu && !(w.style & WS_CHILD) ? menu(w.menu) : nullptr;
+  if (!x) return out;
+  RECT in = ncInsets(w.style, false);
+  std::vector<RECT> at = layout(*x, (w.rect.right - w.rect.left) - in.left - in.right, nullptr);
+  for (size_t k = 0; k < x->items.size(); ++k) {
+    const Item& i = x->items[k];
+    if (!(i.flags & MF_SEPARATOR)) out.push_back(MenuBarItem{at[k], shown(i.text), blocked(i.flags)});
+  }
+  return out;
+}
+
 void resetMenus() { m() = Menus{}; }
 const std::vector<POINT>& trackedPopups() { return m().tracked; }
 int menuBarsDrawn() { return m().drawn; }

@@ -218,9 +218,23 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
   return TRUE;
 }
 
+// The user may act while the thread sleeps: with nothing queued the next line of the script
+// runs, as GetMessage would read it, so a loop that polls something else between sleeps still
+// gets its window input. Once the script is over and no timer is left, a thread that keeps on
+// sleeping waits for nobody: after an hour on the virtual clock the run ends as the input does.
 void Sleep(DWORD milliseconds) {
+  constexpr uint64_t kIdleLimit = 3600 * 1000;
   config();
-  st().clock += milliseconds;
+  State& s = st();
+  s.clock += milliseconds;
+  MSG m;
+  if (nextQueued(&m, HWND{}, 0, 0, false) || runScriptLine()) {
+    s.idleSleep = 0;
+    return;
+  }
+  if (!s.timers.empty()) return;
+  s.idleSleep += milliseconds;
+  if (s.idleSleep >= kIdleLimit) endInput("End of window input");
 }
 
 BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase) {

@@ -93,6 +93,14 @@ struct Line {
     if (w[i].empty() || *end || errno == ERANGE || v < INT_MIN || v > INT_MAX) bad();
     return static_cast<int>(v);
   }
+  // A point's coordinate: far beyond any screen it is no place at all, and near the 32-bit limit
+  // it would overflow once the window's origin is added, so it is refused.
+  int coordinate(size_t i) const {
+    constexpr int kFar = 1 << 24;
+    int v = integer(i);
+    if (v < -kFar || v > kFar) bad();
+    return v;
+  }
   // A window by title, newest first; "TITLE#ID" names the control ID of that window.
   HWND window(size_t i) const {
     if (i >= w.size()) bad();
@@ -227,7 +235,7 @@ void run(const Line& l) {
     POINT p;
     size_t next = 3;
     if (l.w.size() > 4 && l.w[3].find_first_not_of("-0123456789") == std::string::npos) {
-      p = POINT{l.integer(3), l.integer(4)};
+      p = POINT{l.coordinate(3), l.coordinate(4)};
       next = 5;
     } else {
       RECT c;
@@ -247,7 +255,7 @@ void run(const Line& l) {
     }
   } else if (ev == "move") {
     HWND h = l.window(1);
-    mouse(Press::Move, 0, h, POINT{l.integer(2), l.integer(3)}, l.modifiers(4));
+    mouse(Press::Move, 0, h, POINT{l.coordinate(2), l.coordinate(3)}, l.modifiers(4));
   } else if (ev == "key") {
     HWND h = l.window(1);
     if (l.w.size() < 3) l.bad();

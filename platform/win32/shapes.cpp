@@ -82,14 +82,36 @@ void applyBrush(Ctx& c, const Mask& m) {
       if (m.at(x, y)) c.s->put(x, y, rop2(c.d->rop2, brushAt(*c.d, *c.s, *b, x, y), c.s->get(x, y)));
 }
 
-// A one-pixel line without its last point.
+// A one-pixel line without its last point. The walk stays within the clip: a line far longer
+// than any surface is first cut to the clip (pixels outside it are dropped anyway).
 void thinLine(Mask& m, POINT a, POINT b) {
-  int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-  int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1, err = dx + dy;
-  int x = a.x, y = a.y;
+  constexpr int64_t kFar = int64_t{1} << 20;
+  auto far = [&](POINT p) {
+    return p.x < m.clip.left - kFar || p.x > m.clip.right + kFar || p.y < m.clip.top - kFar || p.y > m.clip.bottom + kFar;
+  };
+  if (far(a) || far(b)) {
+    double x0 = a.x, y0 = a.y, dx = double(b.x) - a.x, dy = double(b.y) - a.y, t0 = 0, t1 = 1;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {x0 - (m.clip.left - 2), (m.clip.right + 2) - x0, y0 - (m.clip.top - 2), (m.clip.bottom + 2) - y0};
+    for (int i = 0; i < 4; ++i) {
+      if (p[i] == 0) {
+        if (q[i] < 0) return;
+        continue;
+      }
+      double t = q[i] / p[i];
+      if (p[i] < 0) t0 = std::max(t0, t);
+      else t1 = std::min(t1, t);
+      if (t0 > t1) return;
+    }
+    a = POINT{static_cast<LONG>(std::lround(x0 + t0 * dx)), static_cast<LONG>(std::lround(y0 + t0 * dy))};
+    b = POINT{static_cast<LONG>(std::lround(x0 + t1 * dx)), static_cast<LONG>(std::lround(y0 + t1 * dy))};
+  }
+  int64_t dx = std::abs(int64_t{b.x} - a.x), dy = -std::abs(int64_t{b.y} - a.y);
+  int64_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1, err = dx + dy;
+  int64_t x = a.x, y = a.y;
   while (x != b.x || y != b.y) {
-    m.mark(x, y);
-    int e2 = 2 * err;
+    m.mark(static_cast<int>(x), static_cast<int>(y));
+    int64_t e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
       x += sx;
@@ -105,6 +127,12 @@ struct V {
   double x, y;
 };
 
+// The first and last pixel of a span from v that can lie in a clip that starts (or ends) at
+// edge: floor and ceil of v kept a pixel beyond the edge, so no conversion overflows.
+int lowIn(double v, LONG edge) { return static_cast<int>(std::max<double>(std::floor(v), edge - 1.0)); }
+int highIn(double v, LONG edge) { return static_cast<int>(std::min<double>(std::ceil(v), edge + 1.0)); }
+int ceilWithin(double v, LONG low, LONG high) { return static_cast<int>(std::clamp<double>(std::ceil(v), low - 1.0, high + 1.0)); }
+
 // Pixels whose centres lie in a convex polygon.
 void convex(Mask& m, const std::vector<V>& p) {
   if (p.size() < 3) return;
@@ -115,8 +143,11 @@ void convex(Mask& m, const std::vector<V>& p) {
     miny = std::min(miny, v.y);
     maxy = std::max(maxy, v.y);
   }
-  for (int y = static_cast<int>(std::floor(miny)); y <= static_cast<int>(std::ceil(maxy)); ++y)
-    for (int x = static_cast<int>(std::floor(minx)); x <= static_cast<int>(std::ceil(maxx)); ++x) {
+  // Only pixels of the clip can be marked.
+  int y0 = lowIn(miny, m.clip.top), y1 = highIn(maxy, m.clip.bottom), x0 = lowIn(minx, m.clip.left),
+      x1 = highIn(maxx, m.clip.right);
+  for (int y = y0; y <= y1; ++y)
+    for (int x = x0; x <= x1; ++x) {
       double cx = x + 0.5, cy = y + 0.5;
       int sign = 0;
       bool in = true;
@@ -134,8 +165,8 @@ void convex(Mask& m, const std::vector<V>& p) {
 }
 
 void disc(Mask& m, V c, double r) {
-  for (int y = static_cast<int>(std::floor(c.y - r)); y <= static_cast<int>(std::ceil(c.y + r)); ++y)
-    for (int x = static_cast<int>(std::floor(c.x - r)); x <= static_cast<int>(std::ceil(c.x + r)); ++x) {
+  for (int y = lowIn(c.y - r, m.clip.top); y <= highIn(c.y + r, m.clip.bottom); ++y)
+    for (int x = lowIn(c.x - r, m.clip.left); x <= highIn(c.x + r, m.clip.right); ++x) {
       double dx = x + 0.5 - c.x, dy = y + 0.5 - c.y;
       if (dx * dx + dy * dy <= r * r) m.mark(x, y);
     }
@@ -213,13 +244,21 @@ void alternateFill(Mask& m, const std::vector<POINT>& p) {
       POINT a = p[i], b = p[(i + 1) % p.size()];
       if (a.y == b.y) continue;
       if ((cy >= a.y && cy < b.y) || (cy >= b.y && cy < a.y))
-        xs.push_back(a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y));
+        xs.push_back(a.x + (cy - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y));
     }
     std::sort(xs.begin(), xs.end());
+    // Only the part of a span inside the clip is walked.
     for (size_t i = 0; i + 1 < xs.size(); i += 2)
-      for (int x = static_cast<int>(std::ceil(xs[i] - 0.5)); x < static_cast<int>(std::ceil(xs[i + 1] - 0.5)); ++x)
+      for (int x = ceilWithin(xs[i] - 0.5, m.clip.left, m.clip.right); x < ceilWithin(xs[i + 1] - 0.5, m.clip.left, m.clip.right); ++x)
         m.mark(x, y);
   }
+}
+
+// Marks the pixels from (x0, y0) up to but not including (x1, y1) that lie in the clip.
+void markInside(Mask& m, int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+  for (int64_t y = std::max<int64_t>(y0, m.clip.top); y < std::min<int64_t>(y1, m.clip.bottom); ++y)
+    for (int64_t x = std::max<int64_t>(x0, m.clip.left); x < std::min<int64_t>(x1, m.clip.right); ++x)
+      m.mark(static_cast<int>(x), static_cast<int>(y));
 }
 
 bool ellipseInside(double x, double y, double cx, double cy, double a, double b) {
@@ -271,15 +310,13 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
   Mask outline(c.clip), fill(c.clip);
   if (pen.none) {
     // Without a pen the rectangle is one pixel smaller each way.
-    for (int y = top; y < bottom - 1; ++y)
-      for (int x = left; x < right - 1; ++x) fill.mark(x, y);
+    markInside(fill, int64_t{left}, int64_t{top}, int64_t{right} - 1, int64_t{bottom} - 1);
     applyBrush(c, fill);
     return TRUE;
   }
   if (right - left >= 1 && bottom - top >= 1)
     stroke(outline, pen, {{left, top}, {right - 1, top}, {right - 1, bottom - 1}, {left, bottom - 1}}, true);
-  for (int y = top + 1; y < bottom - 1; ++y)
-    for (int x = left + 1; x < right - 1; ++x) fill.mark(x, y);
+  markInside(fill, int64_t{left} + 1, int64_t{top} + 1, int64_t{right} - 1, int64_t{bottom} - 1);
   fill.remove(outline);
   applyBrush(c, fill);
   applyPen(c, outline, pen.colour);
@@ -293,11 +330,13 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   Pen pen = penOf(c);
-  double cx = (left + right) / 2.0, cy = (top + bottom) / 2.0, a = (right - left) / 2.0, b = (bottom - top) / 2.0;
+  double cx = (double(left) + right) / 2.0, cy = (double(top) + bottom) / 2.0, a = (double(right) - left) / 2.0,
+         b = (double(bottom) - top) / 2.0;
   int w = pen.none ? 0 : pen.width;
   Mask inside(c.clip), outline(c.clip);
-  for (int y = top; y < bottom; ++y)
-    for (int x = left; x < right; ++x) {
+  // Whether a pixel is inside or on the edge depends on its neighbours only: the clip's pixels suffice.
+  for (int y = std::max<int>(top, inside.clip.top); y < std::min<int>(bottom, inside.clip.bottom); ++y)
+    for (int x = std::max<int>(left, inside.clip.left); x < std::min<int>(right, inside.clip.right); ++x) {
       if (!ellipseInside(x + 0.5, y + 0.5, cx, cy, a, b)) continue;
       inside.mark(x, y);
       bool edge = false;

@@ -1,6 +1,7 @@
 // Snapshots: a window with its frame and visible children composed into one picture and
 // written as an 8-bit RGB PNG file (written to a temporary name, then renamed). The frame is
-// drawn plainly in the system colours; the client areas are the pixels drawn into them.
+// drawn plainly in the system colours, with the caption's title, the menu bar's item texts and
+// the scroll bars' thumbs; the client areas are the pixels drawn into them.
 #include <png.h>
 
 #include <algorithm>
@@ -39,18 +40,42 @@ void compose(Surface& img, Window& w, int ox, int oy, RECT clip) {
     if ((w.style & WS_CAPTION) == WS_CAPTION) {
       int cap = metric(SM_CYCAPTION);
       bool active = st().active == rootOf(w.self);
-      fill(img, RECT{ox + in.left, top, ox + ww - in.right, top + cap}, clip,
-           GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+      RECT bar{ox + in.left, top, ox + ww - in.right, top + cap};
+      fill(img, bar, clip, GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION));
+      // The title in the caption font, from the left, centred in the bar's height.
+      FontModel f = systemUiFont(true);
+      RECT inside;
+      if (IntersectRect(&inside, &bar, &clip))
+        surfaceText(img, inside, bar.left + 3, top + (cap - f.height()) / 2, w.title, f,
+                    GetSysColor(active ? COLOR_CAPTIONTEXT : COLOR_INACTIVECAPTIONTEXT));
       top += cap;
     }
-    if (int rows = menuRows(w))
-      fill(img, RECT{ox + in.left, top, ox + ww - in.right, top + rows * metric(SM_CYMENU)}, clip, GetSysColor(COLOR_MENU));
+    if (int rows = menuRows(w)) {
+      RECT bar{ox + in.left, top, ox + ww - in.right, top + rows * metric(SM_CYMENU)};
+      fill(img, bar, clip, GetSysColor(COLOR_MENU));
+      // Each item's text where the bar's layout places it, 8 pixels in from the item's left.
+      FontModel f = systemUiFont(false);
+      RECT inside;
+      if (IntersectRect(&inside, &bar, &clip))
+        for (const MenuBarItem& i : menuBarItems(w)) {
+          RECT cell{bar.left + i.rect.left, bar.top + i.rect.top, bar.left + i.rect.right, bar.top + i.rect.bottom}, at;
+          if (IntersectRect(&at, &cell, &inside))
+            surfaceText(img, at, cell.left + 8, cell.top + (cell.bottom - cell.top - f.height()) / 2, i.text, f,
+                        GetSysColor(i.greyed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
+        }
+    }
+    auto bar = [&](RECT r, bool vertical, const ScrollInfo& si) {
+      fill(img, r, clip, GetSysColor(COLOR_SCROLLBAR));
+      // A bar whose range and position were never set (a list that fits) shows no thumb.
+      RECT thumb;
+      if (!si.used || !scrollThumb(r, vertical, si, thumb)) return;
+      fill(img, thumb, clip, GetSysColor(COLOR_WINDOWFRAME));
+      fill(img, RECT{thumb.left + 1, thumb.top + 1, thumb.right - 1, thumb.bottom - 1}, clip, GetSysColor(COLOR_BTNFACE));
+    };
     if (w.style & WS_VSCROLL)
-      fill(img, RECT{ox + c.right, oy + c.top, ox + c.right + metric(SM_CXVSCROLL), oy + c.bottom}, clip,
-           GetSysColor(COLOR_SCROLLBAR));
+      bar(RECT{ox + c.right, oy + c.top, ox + c.right + metric(SM_CXVSCROLL), oy + c.bottom}, true, w.scroll[SB_VERT]);
     if (w.style & WS_HSCROLL)
-      fill(img, RECT{ox + c.left, oy + c.bottom, ox + c.right, oy + c.bottom + metric(SM_CYHSCROLL)}, clip,
-           GetSysColor(COLOR_SCROLLBAR));
+      bar(RECT{ox + c.left, oy + c.bottom, ox + c.right, oy + c.bottom + metric(SM_CYHSCROLL)}, false, w.scroll[SB_HORZ]);
   }
   RECT client{ox + c.left, oy + c.top, ox + c.right, oy + c.bottom};
   RECT cc;

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/win32/fontmetrics.h"
@@ -51,14 +52,18 @@ FontModel fontModel(const GdiObj* font) {
     }
   if (want.empty()) f.face = "System";
   f.bold = lf && lf->lfWeight >= kBoldWeight;
-  int h = lf ? lf->lfHeight : 0;
+  // Heights are kept to what a window can show (16 bits): any larger one is drawn at the largest,
+  // and INT_MIN has no positive counterpart to overflow into.
+  constexpr long kTallest = 32767;
+  long h = lf ? std::clamp<long>(lf->lfHeight, -kTallest, kTallest) : 0;
   if (h < 0) {
-    f.em = -h;
+    f.em = static_cast<int>(-h);
   } else if (h > 0) {
-    // A positive height is the whole cell: the largest character height that fits.
-    f.em = 1;
-    for (int e = 1; e <= h; ++e)
-      if (e + leadingFor(e) <= h) f.em = e;
+    // A positive height is the whole cell: the largest character height that fits. The cell
+    // grows with the character height, so the search steps down from just above h * 5 / 6.
+    int e = static_cast<int>(std::min<long>(h, h * 5 / 6 + 2));
+    while (e > 1 && e + leadingFor(e) > h) --e;
+    f.em = e;
   }
   f.leading = leadingFor(f.em);
   return f;
@@ -97,7 +102,46 @@ class Glyph {
   GlyphImage image_;
 };
 
+// One character at (x, y) in the way text is being drawn: its glyph's ink, a solid block over its
+// ink, or its whole cell in the marker colour (the tests' map of where text may change pixels).
+void drawChar(Surface& s, RECT clip, int x, int y, const FontModel& f, unsigned char ch, int advance, uint32_t fg) {
+  auto fill = [&](RECT r, uint32_t colour) {
+    for (int yy = std::max(r.top, clip.top); yy < std::min(r.bottom, clip.bottom); ++yy)
+      for (int xx = std::max(r.left, clip.left); xx < std::min(r.right, clip.right); ++xx) s.put(xx, yy, colour);
+  };
+  const TextDrawing& how = drawing();
+  if (how.mode == WinText::Blocks) {
+    if (ch != ' ') fill(RECT{x, y + f.leading, x + inkWidth(charWidth(f, ch)), y + ascentFor(f.em)}, fg);
+  } else if (how.mode == WinText::Cells) {
+    fill(RECT{x, y, x + std::max(advance, inkWidth(charWidth(f, ch))), y + f.height()}, how.marker);
+  } else if (ch != ' ') {
+    Glyph g(f, ch);
+    for (int yy = std::max(y, clip.top); yy < std::min(y + f.height(), clip.bottom); ++yy)
+      for (int xx = std::max(x, clip.left); xx < std::min(x + g.width(), clip.right); ++xx)
+        if (g.at(xx - x, yy - y)) s.put(xx, yy, fg);
+  }
+}
+
 }  // namespace
+
+FontModel systemUiFont(bool bold) {
+  GdiObj font;
+  font.kind = Kind::Font;
+  font.lf.lfHeight = -11;
+  font.lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+  std::snprintf(font.lf.lfFaceName, sizeof font.lf.lfFaceName, "%s", "MS Sans Serif");
+  return fontModel(&font);
+}
+
+void surfaceText(Surface& s, RECT clip, int x, int y, const std::string& text, const FontModel& f, uint32_t fg) {
+  RECT all{0, 0, s.w, s.h};
+  IntersectRect(&clip, &clip, &all);
+  for (unsigned char ch : text) {
+    int advance = charWidth(f, ch);
+    drawChar(s, clip, x, y, f, ch, advance, fg);
+    x += advance;
+  }
+}
 
 }  // namespace win32
 
@@ -197,17 +241,7 @@ BOOL ExtTextOut(HDC h, int x, int y, UINT options, const RECT* rect, const char*
     unsigned char ch = static_cast<unsigned char>(text[i]);
     int advance = dx ? dx[i] : charWidth(f, ch);
     if (d->bkMode == OPAQUE) fill(RECT{x, y, x + advance, y + f.height()}, bk);
-    const TextDrawing& how = drawing();
-    if (how.mode == WinText::Blocks) {
-      if (ch != ' ') fill(RECT{x, y + f.leading, x + inkWidth(charWidth(f, ch)), y + ascentFor(f.em)}, fg);
-    } else if (how.mode == WinText::Cells) {
-      fill(RECT{x, y, x + std::max(advance, inkWidth(charWidth(f, ch))), y + f.height()}, how.marker);
-    } else if (ch != ' ') {
-      Glyph g(f, ch);
-      for (int yy = std::max(y, clip.top); yy < std::min(y + f.height(), clip.bottom); ++yy)
-        for (int xx = std::max(x, clip.left); xx < std::min(x + g.width(), clip.right); ++xx)
-          if (g.at(xx - x, yy - y)) s->put(xx, yy, fg);
-    }
+    drawChar(*s, clip, x, y, f, ch, advance, fg);
     x += advance;
   }
   return TRUE;

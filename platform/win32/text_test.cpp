@@ -119,6 +119,29 @@ LRESULT facesProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   return 0;
 }
 
+// A frame with a caption, a menu bar (one item greyed), both scroll bars, and two scroll-bar
+// controls: a slider across and a bar down, each with its thumb placed by its position.
+HWND frameWindow() {
+  HMENU bar = CreateMenu();
+  AppendMenu(bar, MF_STRING, 1, "&File");
+  AppendMenu(bar, MF_STRING, 2, "&Edit");
+  AppendMenu(bar, MF_STRING | MF_GRAYED, 3, "&Window");
+  AppendMenu(bar, MF_STRING, 4, "&Help");
+  HWND f = CreateWindowEx(0, "Faces", "Frame title", WS_OVERLAPPEDWINDOW | WS_VSCROLL | WS_HSCROLL, 0, 0, 300, 200,
+                          nullptr, bar, nullptr, nullptr);
+  SetScrollRange(f, SB_VERT, 0, 10, FALSE);
+  SetScrollPos(f, SB_VERT, 5, FALSE);
+  SetScrollPos(f, SB_HORZ, 100, FALSE);
+  HWND slider = CreateWindowEx(0, "scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 100, 150, 17, f, HMENU(7),
+                               nullptr, nullptr);
+  SetScrollRange(slider, SB_CTL, 0, 4, FALSE);
+  SetScrollPos(slider, SB_CTL, 1, FALSE);
+  HWND down = CreateWindowEx(0, "scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_VERT, 200, 0, 17, 90, f, HMENU(8), nullptr,
+                             nullptr);
+  SetScrollPos(down, SB_CTL, 100, FALSE);
+  return f;
+}
+
 HWND facesWindow() {
   return CreateWindowEx(0, "Faces", "Faces", WS_POPUP | WS_BORDER | WS_VISIBLE, 0, 0, 420, 190, nullptr, nullptr,
                         nullptr, nullptr);
@@ -161,7 +184,7 @@ TEST_F(Glyphs, ChangeOnlyPixelsInsideCharacterCells) {
     const char* name;
     std::function<HWND()> make;
   };
-  const Case cases[] = {{"popup", popupList}, {"faces", facesWindow}};
+  const Case cases[] = {{"popup", popupList}, {"faces", facesWindow}, {"frame", frameWindow}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Picture glyphs = draw(c.make, WinText::Glyphs, c.name);

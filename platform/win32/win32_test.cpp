@@ -502,13 +502,26 @@ TEST_F(Win32, ScreenMetricsColoursAndVersionComeFromTheConfiguration) {
   winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
   winSetConfigText("screen 10\n");
   EXPECT_EQ(endOf([] { GetSystemMetrics(SM_CXSCREEN); }), "Bad window configuration line 1: screen 10");
-  // A dump directory is one word.
-  for (const char* line : {"dumps", "dumps a b"}) {
+  // A dump directory is one word; positions, sizes and metrics beyond 16 bits would overflow the
+  // rectangles made from them.
+  for (const char* line : {"dumps", "dumps a b", "SM_CXFRAME 2147483647", "SM_CYCAPTION -2147483648",
+                           "SM_CXVSCROLL 32768", "screen 100000 768", "window 0 0 408 2147483647",
+                           "window -2147483648 0 10 10"}) {
     winReset();
     winSetEndHook([](const std::string& m) { throw InputEnded{m}; });
     winSetConfigText(std::string(line) + "\n");
     EXPECT_EQ(endOf([] { GetSystemMetrics(SM_CXSCREEN); }), std::string("Bad window configuration line 1: ") + line);
   }
+}
+
+TEST_F(Win32, TheLargestMetricsStillMakeWindows) {
+  winSetConfigText("SM_CXFRAME 32767\nSM_CYFRAME 32767\nSM_CYCAPTION 32767\nwindow 32767 32767 32767 32767\n");
+  HWND f = frame("Main");
+  RECT r, c;
+  ASSERT_TRUE(GetWindowRect(f, &r));
+  ASSERT_TRUE(GetClientRect(f, &c));
+  EXPECT_GE(r.right, r.left);
+  EXPECT_GE(c.right, 0);
 }
 
 TEST_F(Win32, ArithmeticAndRectangleHelpers) {
@@ -598,6 +611,11 @@ TEST_F(Win32, OddScriptsEndCleanly) {
       {"up left Main 5 5\nup left Main 5 5\n", "End of window input"},
       {"click left Main 99999999999 -99999999999\n", "Window input line 1"},
       {"click left Main -40000 70000\n", "End of window input"},
+      // Coordinates near the 32-bit limit would overflow with the window's origin added.
+      {"move Main 2147483647 -1\n", "Window input line 1 is not understood"},
+      {"click left Main 5 -2147483648\n", "Window input line 1 is not understood"},
+      {"down right Main 16777217 0\n", "Window input line 1 is not understood"},
+      {"move Main 16777216 -16777216\n", "End of window input"},
       {"size Main 0 0\nsize Main 100000 100000\n", "End of window input"},
       {"size Main -5 -5\n", "Window input line 1"},
       {"text Main \"\"\n", "End of window input"},

@@ -838,6 +838,7 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL) {
   si.min = minPos;
   si.max = maxPos;
   si.pos = std::clamp(si.pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
+  si.used = true;
   return TRUE;
 }
 
@@ -851,6 +852,7 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL) {
   ScrollInfo& si = w->scroll[static_cast<size_t>(bar)];
   int old = si.pos;
   si.pos = std::clamp(pos, std::min(si.min, si.max), std::max(si.min, si.max));
+  si.used = true;
   return old;
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "dbms/csaos.h"
 #include "dbms/dbms.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/lines.h"
@@ -201,4 +202,57 @@ TEST_F(Link, ChildMakesTheSegmentUnderTheParentKey) {
   EXPECT_TRUE(has(out, "connect 0 ")) << out;
   keep(0);
   EXPECT_EQ(CsaListDatabases().status, 1);
+}
+
+namespace {
+// A process of its own that has ended (reaped): a number no process has now.
+pid_t deadPid() {
+  pid_t p = fork();
+  if (p == 0) _exit(0);
+  waitpid(p, nullptr, 0);
+  return p;
+}
+// The segment and semaphores a command would leave under the key, its channel 0 naming the
+// server pid.
+void leaveObjects(int32_t key, pid_t server) {
+  SemaphoreSet* s = semCreate(key, 7);
+  ASSERT_NE(s, nullptr);
+  semClose(s);
+  int fd = shmCreate(key, csa::kSegmentSize);
+  ASSERT_GE(fd, 0);
+  unsigned char* base = shmMap(fd);
+  ASSERT_NE(base, nullptr);
+  csa::put32(base, csa::channelOffset(0) + csa::kChanPid, server);
+  csa::put32(base, csa::channelOffset(0) + csa::kChanState, csa::kInUse);
+  shmUnmap(base);
+  shmClose(fd);
+}
+}  // namespace
+
+// A command killed together with its server leaves its segment and semaphores: the next run's
+// connect removes them, and leaves those of a living command, or of a dead one whose server
+// still runs.
+TEST_F(Link, ObjectsOfKilledRunsGoAtTheNextConnect) {
+  pid_t living = fork();
+  if (living == 0) {
+    pause();
+    _exit(0);
+  }
+  pid_t killed = deadPid(), orphaned = deadPid();
+  leaveObjects(killed, deadPid());
+  leaveObjects(living, deadPid());
+  leaveObjects(orphaned, living);  // its server still runs and removes them at its end
+  EXPECT_EQ(namedObjects(killed).size(), 8u);
+  CsaResult r = connect("parcels");
+  ASSERT_EQ(r.status, 0) << r.message;
+  keep(0);
+  EXPECT_TRUE(namedObjects(killed).empty());
+  EXPECT_EQ(namedObjects(living).size(), 8u);
+  EXPECT_EQ(namedObjects(orphaned).size(), 8u);
+  for (pid_t k : {living, orphaned}) {
+    semUnlink(k, 7);
+    shmUnlink(k);
+  }
+  kill(living, SIGKILL);
+  waitpid(living, nullptr, 0);
 }

@@ -214,3 +214,48 @@ TEST_F(DbStore, BlobLocationKeepsTheCaseOfItsDirectory) {
   EXPECT_EQ(data, "first photo");
 }
 }  // namespace
+
+// Two first runs at once into one empty database both keep their tables.
+TEST_F(DbStore, TwoFirstRunsAtOnceIntoAnEmptyDatabase) {
+  std::string failure = firstRunsTogether(
+      [&](int i) { return "database=" + (ws_.path() / ("first" + std::to_string(i) + ".sqlite")).string(); });
+  EXPECT_EQ(failure, "");
+}
+
+// A second writer waits for the first's commit, longer than SQLite's own 5 s, says whose run
+// it waits for, and then goes on.
+TEST_F(DbStore, ASecondWriterWaitsForTheFirstsCommit) {
+  auto one = std::async(std::launch::async, [&] { return tables(ws_, "hold", "ONE", "300", "s1"); });
+  for (int i = 0; i < 600 && !fs::exists(ws_.path() / "written.ONE"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(fs::exists(ws_.path() / "written.ONE"));
+  auto two = std::async(std::launch::async, [&] { return tables(ws_, "load", "TWO", "3", "s2"); });
+  EXPECT_EQ(two.wait_for(std::chrono::seconds(7)), std::future_status::timeout);
+  std::ofstream(ws_.path() / "go") << "";
+  RunResult a = one.get(), b = two.get();
+  EXPECT_EQ(a.exit, 0) << a.output;
+  EXPECT_EQ(b.exit, 0) << b.output;
+  EXPECT_TRUE(has(b.output, "is being written by dbtables (process ")) << b.output;
+  EXPECT_TRUE(has(b.output, "waiting for its commit")) << b.output;
+  EXPECT_EQ(sql(ws_, "select count(*) from ONE; select count(*) from TWO;"), "300\n3\n");
+}
+
+// A database file that cannot be opened stops the run with one message naming it.
+TEST_F(DbStore, ADatabaseThatCannotBeReachedStopsTheRunWithOneMessage) {
+  const std::string file = (ws_.path() / "no such directory" / "db.sqlite").string();
+  EXPECT_EQ(unreachableRun("database=" + file, file, "Cannot open database file"), "");
+}
+
+// A run killed, or ended by a signal through its failure path, in the middle of a table of
+// 100,000 rows keeps none of them: the load's batches are the run's transaction's.
+TEST_F(DbStore, ARunEndedInTheMiddleOfALoadKeepsNoRow) {
+  ASSERT_EQ(tables(ws_, "load", "KEPT", "5").exit, 0);
+  const std::string state = "select name from sqlite_master order by 1; select count(*) from gav_items; "
+                            "select tbl, reclen from gav_tables order by 1;";
+  const std::string before = sql(ws_, state);
+  for (int sig : {SIGKILL, SIGTERM}) {
+    ASSERT_TRUE(signalMidLoad(ws_, "BIG", sig)) << sig;
+    for (int i = 0; i < 50 && sql(ws_, state) != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sql(ws_, state), before) << sig;
+  }
+}

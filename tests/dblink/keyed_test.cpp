@@ -131,3 +131,28 @@ TEST_F(Keyed, PositionStepReadAndChangeRows) {
   EXPECT_EQ(runSqlite("parcels.sqlite", "select K, NAME from t order by K, NAME"),
             "1|abcdefghijklmnopqrst\n2|deux\n7|seven\n");
 }
+
+// Keys and values of a bigint column keep their 64 bits, a text key of 300 characters goes
+// whole to the select, and so does a range bound.
+TEST_F(Keyed, WideKeysAndBoundsGoWhole) {
+  run("create table w(K bigint, NAME varchar(400))");
+  run(("insert into w values(5000000000, '" + kWideName + "')").c_str());
+  run("commit work");
+  EXPECT_EQ(wideKeys("parcels"), kWideKeysSeen);
+  EXPECT_EQ(runSqlite("parcels.sqlite", "select K, length(NAME) from w"), "6000000000|300\n");
+  int32_t st = 0;
+  int32_t id = open("w", "NAME", 2, 1, st);
+  ASSERT_EQ(st, 0);
+  DBICCH(id, 400 * 4, 4, 1, st);
+  ASSERT_EQ(st, 0);
+  int32_t h = 0;
+  std::array<int32_t, 3> item{0, 400, 2};
+  const std::string low = std::string(299, 'w') + "a";
+  DBICRG(id, 0, 0, Field::of(kWideName), Field::of(low), h, 2, item, st);
+  std::ifstream f(log_);
+  std::string l, last;
+  while (std::getline(f, l))
+    if (l.rfind("select", 0) == 0) last = l;
+  EXPECT_EQ(last, "select * from w where NAME >= '" + low + "' and NAME <= '" + kWideName + "'");
+  DBICEN(id);
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "dbms/dbms.h"
+#include "dbms/keyed.h"
 #include "dbms/stmtarea.h"
 #include "platform/dbserver/protocol.h"
 #include "platform/gvbase/calltab.h"
@@ -114,6 +115,41 @@ class ParcelsLink : public Link {
   csa::put16(dbiSegment(), c1.nulls + 2 * r, 0);
   dbiRecord(a).pending = 1;
 }
+
+// Keyed cursors of the database `db` on its table w (K bigint, NAME varchar(400)) holding
+// the row (5000000000, kWideName): a number key beyond 32 bits and a text key of 300
+// characters each find the row, read whole, and the key is set to 6000000000 and committed.
+// One line per step: its status and what it read.
+const std::string kWideName = std::string(299, 'w') + "e";
+[[maybe_unused]] std::string wideKeys(const char* db) {
+  std::string out;
+  char b[160];
+  int32_t id = -1, st = 0, got = 0;
+  double v = 0;
+  Chars<400> t;
+  DBICOP(id, Field::of(db), Field::of("w"), Field::of("K"), 1, 2, Field::of(""), st);
+  out += "open " + std::to_string(st) + "\n";
+  DBICFT(5000000000.0, id, st, Field::of(""));
+  DBICGV(v, id, 0, got, t);
+  std::snprintf(b, sizeof b, "number key %d %.0f\n", st, v);
+  out += b;
+  DBICPV(6000000000.0, id, 0, st, Field::of(""));
+  DBICWR(id, got);
+  std::snprintf(b, sizeof b, "set %d %d\n", st, got);
+  out += b;
+  DBICEN(id);
+  DBICOP(id, Field::of(db), Field::of("w"), Field::of("NAME"), 2, 1, Field::of(""), st);
+  DBICFT(0, id, st, Field::of(kWideName));
+  DBICGV(v, id, 0, got, t);
+  std::snprintf(b, sizeof b, "text key %d %.0f\n", st, v);
+  out += b;
+  DBICGV(v, id, 1, got, t);
+  out += "name " + std::string(t.str() == kWideName ? "whole" : "cut " + std::to_string(t.str().size())) + "\n";
+  DBICEN(id);
+  DBICMT(Field::of(db), st);
+  return out;
+}
+[[maybe_unused]] const char* kWideKeysSeen = "open 0\nnumber key 0 5000000000\nset 0 0\ntext key 0 6000000000\nname whole\n";
 
 // Output of the sqlite3 program on the file for the SQL.
 [[maybe_unused]] std::string runSqlite(const fs::path& file, const std::string& sql = "PRAGMA integrity_check") {

@@ -103,3 +103,12 @@ TEST_F(PgLink, AFailedStatementFailsAloneAndAFailedCommitIsAFailure) {
   EXPECT_TRUE(has(r.message, "Commit failed, the transaction is rolled back")) << r.message;
   EXPECT_EQ(psql("select count(*) from c;"), "0\n");
 }
+
+// Keys and values of a bigint column keep their 64 bits and a text key of 300 characters goes
+// whole, on PostgreSQL as on SQLite.
+TEST_F(PgLink, WideKeysGoWhole) {
+  psql("drop table if exists w; create table w(K bigint, NAME varchar(400)); insert into w values(5000000000, '" +
+       kWideName + "');");
+  EXPECT_EQ(wideKeys("parcels"), kWideKeysSeen);
+  EXPECT_EQ(psql("select k, length(name) from w;"), "6000000000|300\n");
+}

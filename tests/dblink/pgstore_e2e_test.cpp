@@ -152,9 +152,58 @@ TEST_F(PgStore, APasswordInTheSettingIsRefused) {
   std::ofstream(ws_.path() / "tablo" / "gavdb.cfg")
       << "postgresql=" << ThrowawayPostgres::get().conninfo() << " password=sekrit42\n";
   RunResult r = tables(ws_, "load", "P", "1");
-  EXPECT_TRUE(hasLine(r.output, "define -2")) << r.output;
+  EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_TRUE(has(r.output, "use PostgreSQL's password file (PGPASSFILE)")) << r.output;
+  EXPECT_TRUE(has(r.output, "user=gav password=********:")) << r.output;
+  EXPECT_FALSE(has(r.output, "sekrit42")) << r.output;
+  // Nor in a URI.
+  std::ofstream(ws_.path() / "tablo" / "gavdb.cfg") << "postgresql=postgresql://gav:sekrit42@127.0.0.1:1/postgres\n";
+  r = tables(ws_, "load", "P", "1");
+  EXPECT_EQ(r.exit, 1) << r.output;
   EXPECT_FALSE(has(r.output, "sekrit42")) << r.output;
   EXPECT_EQ(sql("select count(*) from information_schema.tables where table_name = 'P';"), "0\n");
+}
+// Two first runs at once into one empty database both keep their tables: the second's
+// catalogue conflicts with the first's and finds it made.
+TEST_F(PgStore, TwoFirstRunsAtOnceIntoAnEmptyDatabase) {
+  std::string failure = firstRunsTogether([](int) { return "postgresql=" + ThrowawayPostgres::get().conninfo(); },
+                                          [&] { sql("drop schema public cascade; create schema public;"); });
+  EXPECT_EQ(failure, "");
+}
+// A server that cannot be reached (nothing listens on the port) stops the run with one
+// message naming the setting's connection.
+TEST_F(PgStore, ADatabaseThatCannotBeReachedStopsTheRunWithOneMessage) {
+  const std::string conninfo = "host=127.0.0.1 port=1 dbname=postgres user=gav";
+  EXPECT_EQ(unreachableRun("postgresql=" + conninfo, "postgresql=" + conninfo, "Connection refused"), "");
+}
+// A Latin-1 byte of a DXF value (the system's code page) goes into PostgreSQL as the
+// character it is and comes back as the byte it was.
+TEST_F(PgStore, TextsOfTheCodePageGoInAndComeBackAsTheyWere) {
+  std::ifstream in(kDxf, std::ios::binary);
+  std::string dxf((std::istreambuf_iterator<char>(in)), {});
+  std::size_t at = dxf.find("DASHED");
+  ASSERT_NE(at, std::string::npos);
+  dxf.replace(at, 6, "STRA\xdf" "E");
+  std::ofstream(ws_.path() / "latin1.dxf", std::ios::binary) << dxf;
+  RunResult r = ws_.gavexec({"dxfimport", (ws_.path() / "latin1.dxf").string(), "sites"}, kAnswers);
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(sql("select count(*) from \"SITES.ACODE\" t where t::text like '%STRA\xc3\x9f" "E%';"), "2\n")
+      << sql("show client_encoding; select t::text, encode(convert_to(t::text, 'UTF8'), 'hex') from \"SITES.ACODE\" t;");
+  CommandWorkspace files;
+  std::ofstream(files.path() / "latin1.dxf", std::ios::binary) << dxf;
+  ASSERT_EQ(files.gavexec({"dxfimport", (files.path() / "latin1.dxf").string(), "sites"}, kAnswers).exit, 0);
+  EXPECT_EQ(ws_.table("SITES.ACODE"), files.table("SITES.ACODE"));
+  EXPECT_NE(files.table("SITES.ACODE").find("STRA\xdf" "E"), std::string::npos);
+}
+// A run killed, or ended by a signal through its failure path, in the middle of a table of
+// 100,000 rows keeps none of them: the load's batches are the run's transaction's.
+TEST_F(PgStore, ARunEndedInTheMiddleOfALoadKeepsNoRow) {
+  ASSERT_EQ(tables(ws_, "load", "KEPT", "5").exit, 0);
+  const std::string before = sql(kState);
+  for (int sig : {SIGKILL, SIGTERM}) {
+    ASSERT_TRUE(signalMidLoad(ws_, "BIG", sig)) << sig;
+    for (int i = 0; i < 50 && sql(kState) != before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(sql(kState), before) << sig;
+  }
 }
 }  // namespace

@@ -147,6 +147,9 @@ TEST_F(Ranges, NumberRangeIsBoundedAndAnsweredFromTheCache) {
   EXPECT_EQ(st, -1);
   DBICEN(id);
   for (int a = 0; a < 10; ++a) EXPECT_NE(dbiAreaState(a), 100);
+  // A count arrives as the number it is, though SQLite types it as a text.
+  EXPECT_EQ(dbi_icountC("parcels", "select count(*) from n"), 30);
+  EXPECT_EQ(dbi_icountC("parcels", "select count(*) from n where K > 25"), 5);
   // A counted cache sizes itself by a count of the range first.
   id = open("n", "K", 1, 1, st);
   ASSERT_EQ(st, 0);

@@ -43,8 +43,11 @@ TEST(GeoJson, TheDemoCoverageGoesIntoAGeoPackageWithItsCodeTables) {
   EXPECT_TRUE(has(info, "Feature Count: 5")) << info;
   // Arcs and label points carry their .ACODE and .XCODE rows; the annotation its text.
   for (const char* want : {"DXF-LAYER (String) = ROADS", "DXF-LAYER (String) = WELLS", "DXF-TYPE (String) = DASHED",
-                           "DXF-ELEVATION (Real) = 12.5", "text (String) = W-17", "OGRFeature(sites):5"})
+                           "DXF-ELEVATION (Real) = 12.5", "text (String) = W-17", "OGRFeature(sites):5",
+                           // A float item is real though every value of the drawing is whole.
+                           "DXF-THICKNESS (Real) = 0"})
     EXPECT_TRUE(has(info, want)) << want << "\n" << info;
+  EXPECT_FALSE(has(info, "(Integer) = 0.0")) << info;
   // A drawing has no projection file: no CRS is claimed.
   EXPECT_FALSE(has(info, "PROJCRS")) << info;
 }
@@ -81,6 +84,33 @@ TEST(GeoJson, AProjectedCoverageCarriesItsCrs) {
     if (*c.crs) EXPECT_TRUE(has(head, std::string("\"name\":\"urn:ogc:def:crs:") + c.crs)) << c.prj << head;
     else EXPECT_FALSE(has(head, "\"crs\"")) << c.prj << head;
   }
+}
+
+// Float items are written with a decimal point whatever their values, so that a reader types
+// them as real; a coverage without a CRS says so on standard error, never in the GeoJSON.
+TEST(GeoJson, FloatItemsCarryADecimalPointAndAMissingCrsIsNoted) {
+  CommandWorkspace w;
+  RunResult made = w.run("dxfimport", {std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf", "sites"},
+                         "roads arcs\nwells points textannotations\nend\ny\n");
+  ASSERT_EQ(made.exit, 0) << made.output;
+  RunResult r = sh(q(binPath("gvdump")) + " geojson sites > sites.geojson 2> err.txt", w.path());
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::string json = fileBytes(w.path() / "sites.geojson"), err = fileBytes(w.path() / "err.txt");
+  EXPECT_TRUE(has(json, "\"DXF-THICKNESS\":0.0,")) << json;
+  EXPECT_TRUE(has(json, "\"DXF-ELEVATION\":12.5")) << json;
+  EXPECT_TRUE(has(json, "\"DXF-COLOR\":5,")) << json;  // integers stay whole
+  EXPECT_FALSE(has(json, "note")) << json;
+  EXPECT_EQ(err, "gvdump: note: the GeoJSON of sites carries no CRS: the coverage has no projection file (readers take "
+                 "the coordinates as longitude and latitude)\n");
+  // A projection file that names no EPSG system: noted with that reason; a known one: no note.
+  std::ofstream(w.path() / "sites/prj.adf") << "Projection STATEPLANE\nZone 3301\nDatum NAD83\n";
+  r = sh(q(binPath("gvdump")) + " geojson sites 2>&1 >/dev/null", w.path());
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_TRUE(has(r.output, "carries no CRS: its projection file names no UTM or geographic system")) << r.output;
+  std::ofstream(w.path() / "sites/prj.adf", std::ios::trunc) << "Projection UTM\nZone 17\nDatum NAD27\nUnits METERS\n";
+  r = sh(q(binPath("gvdump")) + " geojson sites 2>&1 >/dev/null", w.path());
+  EXPECT_EQ(r.exit, 0);
+  EXPECT_EQ(r.output, "");
 }
 
 TEST(GeoJson, AFailureGoesToStandardErrorAndLeavesTheOutputEmpty) {

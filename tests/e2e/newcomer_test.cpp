@@ -136,6 +136,12 @@ TEST(NewcomerMessages, AnOutputOrAWorkspaceThatCannotBeMadeIsNamedWithTheReason)
   RunResult r = runProgram(binPath("gavexec"), {"--session", "afile/s", "dxfdescribe", "x.dxf"}, d.path());
   EXPECT_EQ(r.exit, 64) << r.output;
   expectReasonAfter(r.output, "gavexec: cannot make the session directory afile/s", "Not a directory", "session");
+  // Only the session directory itself is made: a missing parent is refused and not created.
+  r = runProgram(binPath("gavexec"), {"--session", "nodir/deeper/s", "dxfdescribe", "x.dxf"}, d.path());
+  EXPECT_EQ(r.exit, 64) << r.output;
+  expectReasonAfter(r.output, "gavexec: cannot make the session directory nodir/deeper/s: its parent nodir/deeper does not exist",
+                    "No such file or directory", "session parent");
+  EXPECT_FALSE(fs::exists(d.path() / "nodir"));
 }
 
 TEST(NewcomerMessages, HelpGoesToStandardOutputAndNamesTheArguments) {

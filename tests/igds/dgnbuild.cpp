@@ -431,10 +431,19 @@ std::string DesignFile::write(const std::string& path, bool pad) const {
 
 std::string scratchDir(const std::string& name) {
   namespace fs = std::filesystem;
+  // Every directory handed out is removed when the test program ends.
+  static struct Made {
+    std::vector<fs::path> dirs;
+    ~Made() {
+      std::error_code ec;
+      for (const fs::path& d : dirs) fs::remove_all(d, ec);
+    }
+  } made;
   fs::path d = fs::temp_directory_path() /
                ("gav_" + name + "_" + std::to_string(::getpid()));
   fs::remove_all(d);
   fs::create_directories(d);
+  if (std::find(made.dirs.begin(), made.dirs.end(), d) == made.dirs.end()) made.dirs.push_back(d);
   return d.string();
 }
 

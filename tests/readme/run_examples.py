@@ -13,20 +13,90 @@ they had been moved away.
 
 The ```sh blocks of GUIDE (default README.md) run there in order in one shell (so `cd` and
 `export` carry over), each ending with status 0; a line "#=> TEXT" in a block is text its
-output must contain. A block that calls a program which is not installed (ogrinfo) is skipped
-with its reason. For README.md the directories named in the Layout section must exist, and
+output must contain. A block that calls a program which is not installed (ogrinfo, sqlite3,
+psql) is skipped with its reason. A block that names $PGCONN runs on a throwaway PostgreSQL
+server (initdb and pg_ctl of the postgresql package, on a free port of 127.0.0.1, its password
+in a password file only), PGCONN naming its database; where no such server starts, the block
+is skipped with the reason. For README.md the directories named in the Layout section must exist, and
 `scripts/demo --bin` must leave demo-out/ with the coverage, its GeoJSON (which ogr2ogr copies
 into a GeoPackage) and the DGN.
 """
+import glob
 import json
 import os
+import pwd
 import re
+import secrets
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
 
-OPTIONAL = ["ogrinfo", "ogr2ogr"]
+OPTIONAL = ["ogrinfo", "ogr2ogr", "sqlite3", "psql"]
+
+
+class ThrowawayPostgres:
+    """A PostgreSQL server for the examples that name $PGCONN, or why none started."""
+
+    def __init__(self, top):
+        self.why, self.dir, self.stop = "", None, None
+        bins = sorted(glob.glob("/usr/lib/postgresql/*/bin"), reverse=True)
+        bin_dir = next((b for b in bins if all(os.access(f"{b}/{t}", os.X_OK) for t in ("initdb", "pg_ctl"))), None)
+        if not bin_dir:
+            self.why = "the postgresql package is not installed (no initdb and pg_ctl)"
+            return
+        # PostgreSQL refuses to run as root: the server runs as the package's own user, in a
+        # directory of its own (the examples' directory is root's alone).
+        as_user = []
+        if os.geteuid() == 0:
+            try:
+                pw = pwd.getpwnam("postgres")
+            except KeyError:
+                self.why = "running as root without a postgres user to run the server"
+                return
+            as_user = ["/usr/sbin/runuser", "-u", "postgres", "--"]
+        self.dir = tempfile.mkdtemp(prefix="gavpg.", dir="/tmp")
+        password = secrets.token_hex(16)
+        pwfile = os.path.join(self.dir, "pwfile")
+        with open(pwfile, "w") as f:
+            f.write(password + "\n")
+        if as_user:
+            os.chown(self.dir, pw.pw_uid, pw.pw_gid)
+            os.chown(pwfile, pw.pw_uid, pw.pw_gid)
+        os.chmod(pwfile, 0o600)
+        r = subprocess.run(as_user + [f"{bin_dir}/initdb", "-D", f"{self.dir}/data", "-U", "gav", f"--pwfile={pwfile}",
+                                      "-A", "scram-sha-256", "--no-sync", "-E", "UTF8", "--locale=C"],
+                           capture_output=True, text=True, cwd=self.dir)
+        os.remove(pwfile)
+        if r.returncode != 0:
+            self.why = "initdb failed: " + (r.stdout + r.stderr)[-400:]
+            return
+        passfile = os.path.join(top, ".pgpass")
+        for _ in range(3):
+            with socket.socket() as sock:
+                sock.bind(("127.0.0.1", 0))
+                port = sock.getsockname()[1]
+            with open(passfile, "w") as f:
+                f.write(f"127.0.0.1:{port}:*:gav:{password}\n")
+            os.chmod(passfile, 0o600)
+            r = subprocess.run(as_user + [f"{bin_dir}/pg_ctl", "-D", f"{self.dir}/data", "-w", "-t", "30", "-l",
+                                          f"{self.dir}/data/server.log", "-o",
+                                          f"-p {port} -k {self.dir} -c listen_addresses=127.0.0.1 -c fsync=off",
+                                          "start"], capture_output=True, text=True, cwd=self.dir)
+            if r.returncode == 0:
+                break
+        if r.returncode != 0:
+            self.why = "the server did not start: " + (r.stdout + r.stderr)[-400:]
+            return
+        self.stop = as_user + [f"{bin_dir}/pg_ctl", "-D", f"{self.dir}/data", "-m", "immediate", "stop"]
+        self.env = {"PGPASSFILE": passfile, "PGCONN": f"host=127.0.0.1 port={port} dbname=postgres user=gav"}
+
+    def close(self):
+        if self.stop:
+            subprocess.run(self.stop, capture_output=True, cwd="/")
+        if self.dir:
+            shutil.rmtree(self.dir, ignore_errors=True)
 
 
 def blocks(text):
@@ -80,10 +150,12 @@ def install(build, cmake, top, failures):
     return moved
 
 
-def run_guide(name, text, top, env, prefix_cmd, failures):
+def run_guide(name, text, top, env, prefix_cmd, failures, postgres):
     found = blocks(text)
     if len(found) < 5:
         failures.append(f"only {len(found)} runnable examples found in {name}")
+    if postgres and postgres.stop:
+        env = dict(env, **postgres.env)
     # One shell runs every block; each block's output goes to its own file.
     script = ["set -e -o pipefail"]
     runs = []
@@ -91,6 +163,9 @@ def run_guide(name, text, top, env, prefix_cmd, failures):
         missing = [p for p in OPTIONAL if re.search(rf"\b{p}\b", body_text) and not shutil.which(p)]
         if missing:
             print(f"{name} line {line}: skipped, {', '.join(missing)} is not installed")
+            continue
+        if "$PGCONN" in body_text and not (postgres and postgres.stop):
+            print(f"{name} line {line}: skipped, no PostgreSQL server: {postgres.why if postgres else ''}")
             continue
         body = os.path.join(top, f".block{i}.sh")
         with open(body, "w") as f:
@@ -167,7 +242,9 @@ def main():
 
     top = tempfile.mkdtemp(prefix="guide-")
     count = 0
+    postgres = None
     try:
+        postgres = ThrowawayPostgres(top) if "$PGCONN" in text else None
         prefix = install(build, cmake, top, failures)
         if prefix:
             for d in ("tests", "share", "scripts"):
@@ -183,10 +260,12 @@ def main():
             if prefix_cmd is None:
                 print("unshare -rm is not available: the source tree stays visible to the examples")
                 prefix_cmd = []
-            count = run_guide(guide, text, top, env, prefix_cmd, failures)
+            count = run_guide(guide, text, top, env, prefix_cmd, failures, postgres)
             if guide == "README.md":
                 check_demo(top, os.path.join(top, "build", "bin"), env, prefix_cmd, failures)
     finally:
+        if postgres:
+            postgres.close()
         shutil.rmtree(top, ignore_errors=True)
 
     for f in failures:

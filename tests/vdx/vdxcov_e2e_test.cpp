@@ -192,6 +192,30 @@ TEST(VdxToCoverages, BuildsTheWorkspaceInMapCoordinates) {
   }
 }
 
+// The new workspace keeps its tables where the workspace it is made in keeps them: here the
+// SQLite file of the parent's setting, named relative to the parent's TABLO directory.
+TEST(VdxToCoverages, TheNewWorkspaceTakesTheStoreSettingOfItsParent) {
+  if (std::system("command -v sqlite3 >/dev/null 2>&1") != 0) GTEST_SKIP() << "sqlite3 is not installed";
+  TempDir d;
+  writeSet(d.path());
+  fs::create_directories(d.path() / "tablo");
+  std::ofstream(d.path() / "tablo" / "gavdb.cfg") << "database=db.sqlite\n";
+  RunResult r = gavexec({"vdxconvert", "VDX", "in.abc", "ws"}, d.path(),
+                        {{"GAV_DBSERVER", std::string(GAV_BINARY_DIR) + "/bin/dbserver"}});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  std::string db = (d.path() / "tablo" / "db.sqlite").string();
+  EXPECT_NE(vdxFixRead(d.file("ws") + "/tablo/gavdb.cfg").find("database=" + db + "\n"), std::string::npos);
+  std::string out;
+  if (FILE* p = popen(("sqlite3 '" + db + "' \"select name from sqlite_master where name like 'ROADSM.%' order by 1\" 2>&1").c_str(),
+                      "r")) {
+    char b[256];
+    while (std::fgets(b, sizeof b, p)) out += b;
+    pclose(p);
+  }
+  EXPECT_NE(out.find("ROADSM.ACODE\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("ROADSM.PCODE\n"), std::string::npos) << out;
+}
+
 TEST(VdxToCoverages, ASecondRunIsRefusedAndLeavesTheWorkspace) {
   TempDir d;
   writeSet(d.path());

@@ -108,21 +108,31 @@ TEST(FrameInput, BrushModeEndsByCodeReleaseOrNothingElse) {
 
 TEST(FrameInput, ABrushStrokeDrawsFromItsSecondPoint) {
   if (!havePngtopnm()) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
-  TempDir d;
-  RunResult r = frameProbe(d, "brush",
-                           {"down left \"View 0\" 50 50", "snapshot \"View 0\" first.png", "move \"View 0\" 100 50",
-                            "snapshot \"View 0\" second.png", "up left \"View 0\" 100 50"},
-                           kNoStats);
-  ASSERT_EQ(linesOf(r.output, "brush").size(), 1u) << r.output;
-  Picture first = readClient(d, "first.png"), second = readClient(d, "second.png");
-  const uint32_t red = 0xFF0000;
-  for (int x : {50, 75, 100}) {
-    EXPECT_EQ(first.client(x, 50), 0u) << x;
-    EXPECT_EQ(second.client(x, 50), red) << x;
+  // The probe's brush is 3 map units wide; the frame's canvas of 300 pixels has 3 pixels a unit,
+  // so the stroke is 9 pixels wide (rows 46 to 54 around y 50), with and without backing store.
+  for (const char* backing : {"on", "off"}) {
+    SCOPED_TRACE(backing);
+    TempDir d;
+    std::map<std::string, std::string> env = kNoStats;
+    env["USEBACKINGSTORE"] = backing;
+    RunResult r = frameProbe(d, "brush",
+                             {"down left \"View 0\" 50 50", "snapshot \"View 0\" first.png", "move \"View 0\" 100 50",
+                              "snapshot \"View 0\" second.png", "up left \"View 0\" 100 50"},
+                             env);
+    ASSERT_EQ(linesOf(r.output, "brush").size(), 1u) << r.output;
+    Picture first = readClient(d, "first.png"), second = readClient(d, "second.png");
+    const uint32_t red = 0xFF0000;
+    for (int x : {50, 75, 100}) {
+      EXPECT_EQ(first.client(x, 50), 0u) << x;
+      for (int y = 46; y <= 54; ++y) EXPECT_EQ(second.client(x, y), red) << x << "," << y;
+      EXPECT_EQ(second.client(x, 44), 0u) << x;
+      EXPECT_EQ(second.client(x, 56), 0u) << x;
+    }
+    // The round ends reach 4 pixels beyond the points, no further.
+    EXPECT_EQ(second.client(104, 50), red);
+    EXPECT_EQ(second.client(106, 50), 0u);
+    EXPECT_EQ(second.client(120, 50), 0u);
   }
-  // A one-unit brush is one pixel wide: the rows beside the stroke keep the canvas colour.
-  EXPECT_EQ(second.client(75, 53), 0u);
-  EXPECT_EQ(second.client(120, 50), 0u);
 }
 
 TEST(FrameInput, DragModeRunsFromThePressToTheRelease) {
@@ -143,6 +153,17 @@ TEST(FrameInput, InterApplicationInputEndsTheWaitWithZeros) {
   RunResult r = frameProbe(d, "link", {}, kNoStats);
   // An event posted before the wait is dropped, and the input ends it with all four values 0.
   EXPECT_TRUE(hasLine(r.output, "link event 0 0 0 0")) << r.output;
+}
+
+// With the link open and no request the wait polls and sleeps; the user's clicks still arrive,
+// and once the window input is over the run ends instead of polling for ever.
+TEST(FrameInput, AnOpenLinkWithoutRequestsStillTakesTheWindowInput) {
+  TempDir d;
+  RunResult r = frameProbe(d, "idlelink", {"click right \"View 0\" 10 20", "click middle \"View 0\" 30 40"}, kNoStats);
+  std::vector<std::string> want = {"event 0 3 10 280", "event 0 2 30 260"};
+  EXPECT_EQ(linesOf(r.output, "event"), want) << r.output;
+  EXPECT_EQ(r.exit, 2) << r.output;
+  EXPECT_TRUE(has(r.output, "End of window input")) << r.output;
 }
 
 TEST(FrameWindows, ATitleOrViewWithItsId) {
@@ -222,9 +243,12 @@ TEST(FrameWindows, ClosingAFrameRemovesItsRecordCanvasAndStatusLineButNotTheCurr
                            {"click left \"View 0\" 5 5", "close \"Other view\"", "close \"View 0\"",
                             "click left \"View 0\" 5 5"});
   std::vector<std::string> states = linesOf(r.output, "state");
-  ASSERT_EQ(states.size(), 2u) << r.output;
+  ASSERT_EQ(states.size(), 3u) << r.output;
   EXPECT_TRUE(has(states[0], " frames 2 canvases 2 lines 2 ")) << r.output;
+  // Closing the other frame ends the wait as closed; the current one stays and posts nothing.
+  EXPECT_EQ(linesOf(r.output, "event").at(1), "event 1 -99 0 0") << r.output;
   EXPECT_TRUE(has(states[1], " frames 1 canvases 1 lines 1 ")) << r.output;
+  EXPECT_TRUE(has(states[2], " frames 1 canvases 1 lines 1 ")) << r.output;
 }
 
 // Making, resizing and closing another frame keeps the lines buffered for the first canvas.
@@ -250,11 +274,14 @@ TEST(FrameWindows, AcceleratorsGoToTheActiveFrameAndMenuPicksToTheirOwn) {
                                          "key \"View 0\" W ctrl", "click left \"View 0\" 20 20",
                                          "click left \"View 0\" 40 40", "click left \"View 0\" 5 5"});
   std::vector<std::string> states = linesOf(r.output, "state");
-  ASSERT_EQ(states.size(), 3u) << r.output;
+  ASSERT_EQ(states.size(), 4u) << r.output;
+  // The quit frame ends the probe's wait as closed.
+  EXPECT_EQ(linesOf(r.output, "event").at(0), "event 1 -99 0 0") << r.output;
   EXPECT_TRUE(has(states[0], " map 0 frames 1 ")) << r.output;
+  EXPECT_TRUE(has(states[1], " map 0 frames 1 ")) << r.output;
   // The menu's &Create and Ctrl+W each took two picks and called the map display once.
-  EXPECT_TRUE(has(states[1], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map 1 frames 1 ")) << r.output;
-  EXPECT_TRUE(has(states[2], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map 2 frames 1 ")) << r.output;
+  EXPECT_TRUE(has(states[2], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map 1 frames 1 ")) << r.output;
+  EXPECT_TRUE(has(states[3], "state cursor 0 overlays 0 drag 0 pan 0 brush 0 map 2 frames 1 ")) << r.output;
 }
 
 TEST(FrameCommands, CommandsWithoutPicksRunAtTheirKeys) {

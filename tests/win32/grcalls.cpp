@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
+#include <limits>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -56,7 +58,13 @@ struct Call {
     if (t.empty() || *end) bad = true;
     return v;
   }
-  float f() { return static_cast<float>(d()); }
+  // A double beyond the floats becomes an infinity, as the hardware's conversion gives it.
+  float f() {
+    double v = d();
+    if (std::isfinite(v) && std::fabs(v) > std::numeric_limits<float>::max())
+      return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(v > 0 ? 1 : -1));
+    return static_cast<float>(v);
+  }
   std::array<int32_t, 3> colour() {
     std::string t = text();
     auto half = [](int32_t high, int32_t low) {

@@ -159,7 +159,8 @@ HWND makeWindow(const char* cls, const char* title, DWORD style, HWND parent, WN
 // "ontop" the next frame on top, "second" a second frame "Other view", "current" the first frame is
 // the current graphics window, "pan" pan mode, "drag" drag mode, "brush" brush mode with a capture
 // of 8 points that is waited for at once (as the brush entry does), "link" one wait with an inter-
-// application link whose input arrives at once, "box", "circle", "polygon" an overlay on,
+// application link whose input arrives at once, "idlelink" the waits with a link that is open and
+// never has a request, "box", "circle", "polygon" an overlay on,
 // "cursor:N" cursor mode N, "status2" a second status line asked for, "text:N" a status text of N
 // characters "W", "disable" the status line disabled, "textshot" the snapshot line.png taken at
 // once, "buffered" a green line left in the line buffer for the first frame's canvas (before the
@@ -295,6 +296,11 @@ void frameMode(const FrameStep& step) {
     grSetLinkCalls(nullptr);
     say("link event " + std::to_string(i) + " " + std::to_string(c) + " " + std::to_string(x) + " " +
         std::to_string(y));
+  }
+  // The link stays open and never has a request: the window input still reaches the waits.
+  if (step.has("idlelink")) {
+    static const GrLinkCalls idle{linkReply, [] { return true; }, [] { return int32_t{0}; }};
+    grSetLinkCalls(&idle);
   }
   if (step.has("brush")) {
     int32_t count = 0;

@@ -101,4 +101,51 @@ TEST(GraphicsWindows, HandlesAndBrushedPoints) {
       },
       how);
 }
+// However the stroke ends (each key and button of brush mode, and a digit that only posts), DOBRUSH
+// comes back with brush mode off, so the mouse input after it no longer writes into the arrays
+// the call was given (they are gone by then: the sanitizers would catch a write).
+TEST(GraphicsWindows, EveryEndOfABrushStrokeLeavesBrushModeOff) {
+  struct Case {
+    const char* end;
+    const char* result;
+  };
+  const Case cases[] = {
+      {"char GRPROBE 5", "DOBRUSH = 0 count 2 code 5"},
+      {"char GRPROBE 9", "DOBRUSH = 0 count 2 code 9"},
+      {"up left GRPROBE 20 20", "DOBRUSH = 0 count 2 code 0"},
+      {"click middle GRPROBE 20 20 shift", "DOBRUSH = 0 count 2 code 5"},
+      {"click right GRPROBE 20 20 ctrl", "DOBRUSH = 0 count 2 code 9"},
+      {"char GRPROBE 1", "DOBRUSH = 0 count 2 code 1"},
+      {"char GRPROBE 4", "DOBRUSH = 0 count 2 code 4"},
+      {"char GRPROBE 8", "DOBRUSH = 0 count 2 code 8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.end);
+    ProbeRun how = noFrame({"down left GRPROBE 10 10", "move GRPROBE 20 20", c.end, "down left GRPROBE 40 40",
+                            "move GRPROBE 50 50", "up left GRPROBE 50 50"});
+    how.env = {{"GAVWINDOWSTATS", "off"}};
+    TempDir d;
+    RunResult r = runProbeCalls(d, {"GVWININIT 1", "SETBRUSH", "DOBRUSH 10", "modes", "GETPICKLOCATION"}, how);
+    EXPECT_TRUE(has(r.output, c.result)) << r.output;
+    expectLinesInOrder(r, {"modes = cursor 0 tracking 0 drag 0 pan 0 brush 0 overlays 0",
+                           "GETPICKLOCATION = 1 code 1 at 40,413 window 9999"});
+  }
+}
+// Closing a graphics frame while a pick or a brush stroke waits on it ends the wait with the
+// closed code -99 (and the frame's id), instead of waiting for input that cannot come.
+TEST(GraphicsWindows, ClosingAFrameEndsTheWaitOnIt) {
+  ProbeRun how = noFrame({"close \"Pick view\"", "close \"Brush view\""});
+  how.env = {{"GAVWINDOWSTATS", "off"}};
+  expectCallTable(
+      {
+          {"CREATECANVAS 1 0 300 200 Pick view", "CREATECANVAS = 0 0"},
+          {"GETPICKLOCATION", "GETPICKLOCATION = -99 code -99 at 0,0 window 0"},
+          {"frame 0", "frame = none"},
+          {"CREATECANVAS 1 0 300 200 Brush view", "CREATECANVAS = 0 1"},
+          {"SETBRUSH", "SETBRUSH = -"},
+          {"DOBRUSH 10", "DOBRUSH = 0 count 0 code -99"},
+          {"modes", "modes = cursor 0 tracking 0 drag 0 pan 0 brush 0 overlays 0"},
+      },
+      how);
+}
 }  // namespace

@@ -2,18 +2,22 @@
 // through the forms bridge, both empty scrolled windows; scrolling, keys and clicks in them.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "tests/e2e/e2e.h"
 #include "tests/support/gavtest.h"
+#include "tests/win32/snapshots.h"
 
 namespace {
-RunResult symprobe(const TempDir& d, const std::vector<std::string>& script) {
+RunResult symprobe(const TempDir& d, const std::vector<std::string>& script, const char* backingStore = "on") {
   writeLines(d.path() / "events.txt", script);
   writeLines(d.path() / "screen.txt", {});
   return gavexec({"--program", binPath("symprobe"), "--types", ""}, d.path(),
-                 {{"GAV_WIN32_SCRIPT", d.file("events.txt")}, {"GAV_WIN32_CONFIG", d.file("screen.txt")}});
+                 {{"GAV_WIN32_SCRIPT", d.file("events.txt")},
+                  {"GAV_WIN32_CONFIG", d.file("screen.txt")},
+                  {"USEBACKINGSTORE", backingStore}});
 }
 
 size_t occurrences(const std::string& text, const std::string& word) {
@@ -68,4 +72,33 @@ TEST(SymbolLists, EmptyScrolledWindowsThatScrollAndPostClicks) {
   text << dump.rdbuf();
   EXPECT_EQ(occurrences(text.str(), "BITMAPSCROLLCLASS"), 2u) << text.str();
   EXPECT_EQ(occurrences(text.str(), "SCROLLCANVASCLASS"), 2u) << text.str();
+}
+
+// The scrolling list's hidden canvas is its visible window's width less the 17 pixels of the
+// scroll bar, and the picture fills the visible client up to there (its client already lacks
+// the bar): 103 of the 104 client columns of a 120-pixel list.
+TEST(SymbolLists, TheScrolledPictureIsTheVisibleWidthLessTheScrollBar) {
+  for (const char* backing : {"on", "off"}) {
+    SCOPED_TRACE(backing);
+    TempDir d;
+    RunResult r = symprobe(d, {"snapshot \"Symbol form\" form.png"}, backing);
+    int window = 0, hidden = 0;
+    size_t at = r.output.find("canvas 1 ");
+    ASSERT_NE(at, std::string::npos) << r.output;
+    size_t w = r.output.find(" window ", at);
+    ASSERT_NE(w, std::string::npos) << r.output;
+    ASSERT_EQ(std::sscanf(r.output.c_str() + w, " window %d hidden %d", &window, &hidden), 2) << r.output;
+    EXPECT_EQ(window, 120);
+    EXPECT_EQ(hidden, window - 17);
+    if (!havePngtopnm()) GTEST_SKIP() << "pngtopnm (netpbm) is not installed";
+    // The form's client starts at (4, 23); the list's client at (0, 2) of it.
+    SnapshotPicture p = readSnapshotPicture(d, "form.png");
+    constexpr uint32_t kFace = 0xC0C0C0;
+    for (int y : {30, 60}) {
+      uint32_t picture = p.at(4, y);
+      EXPECT_NE(picture, kFace) << y;
+      for (int x = 0; x < hidden; ++x) ASSERT_EQ(p.at(4 + x, y), picture) << x << "," << y;
+      EXPECT_EQ(p.at(4 + hidden, y), kFace) << y;
+    }
+  }
 }

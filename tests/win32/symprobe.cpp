@@ -2,7 +2,7 @@
 // bridge's entries it makes the form "Symbol form" (dialog 7) with a scrolling symbol list
 // (kind 20, control 1) and a one-row list (kind 30, control 2) and prints what the set-up
 // answered and each list's scrolled canvas ("canvas CONTROL scrolling MAX width WIDTH height
-// HEIGHT id ID"). The first ScrollWindowEx call after that fails, so that it shows its error box
+// HEIGHT id ID window W hidden W", the widths of the visible and the hidden window). The first ScrollWindowEx call after that fails, so that it shows its error box
 // on standard error. It prints every pick as "event DIALOG VALUE ACTION"; command 99 prints each
 // list's offset as "offset CONTROL Y".
 #include <cstdio>
@@ -38,8 +38,12 @@ void printCanvas(int16_t control) {
     std::printf("canvas %d none\n", control);
     return;
   }
-  std::printf("canvas %d scrolling %d max %d width %d height %d id %d\n", control, r->scrolling, r->maximum, r->width,
-              r->height, r->id);
+  RECT visible{}, canvas{};
+  GetWindowRect(r->visible, &visible);
+  GetWindowRect(r->canvas, &canvas);
+  std::printf("canvas %d scrolling %d max %d width %d height %d id %d window %d hidden %d\n", control, r->scrolling,
+              r->maximum, r->width, r->height, r->id, static_cast<int>(visible.right - visible.left),
+              static_cast<int>(canvas.right - canvas.left));
 }
 
 void printOffsets() {

@@ -307,9 +307,9 @@ void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t&
       // Scrolling lists keep their entries.
     } else {
       std::string v = value(i);
-      if (v.empty()) v = " ";
+      if (v.empty()) v.assign(1, ' ');
       int32_t sel = 0;
-      if (kd != kFldDisplay && FLDVLD(i, v, sel) != 0) v = " ";
+      if (kd != kFldDisplay && FLDVLD(i, v, sel) != 0) v.assign(1, ' ');
       FL2SET(i, v, st);
     }
   }
@@ -330,7 +330,7 @@ void FM2BEGIN(const int32_t& menuid, const int32_t& refresh, Text line, int32_t&
     if (st != 0) {
       std::string shown = shownText(i);
       int32_t sel = 0;
-      if (FLDVLD(i, shown, sel) != 0) shown = " ";
+      if (FLDVLD(i, shown, sel) != 0) shown.assign(1, ' ');
       FL2SET(i, shown.empty() ? std::string_view(" ") : std::string_view(shown), st);
     } else {
       FL2STD(i, v, st);

@@ -9,6 +9,9 @@
 #include <tuple>
 #include <vector>
 
+#include "graphics/win32/driver/canvas.h"
+#include "graphics/win32/driver/line.h"
+#include "graphics/win32/driver/sysstate.h"
 #include "graphics/win32/widgets/fmentry.h"
 #include "graphics/win32/widgets/statline.h"
 #include "graphics/win32/widgets/widgets_testing.h"
@@ -589,4 +592,28 @@ TEST_F(FormEngine, AnIconDisplayFollowsItsVariableThroughTheIconPath) {
   FL2SET(in, dir_.file("nosuch.bmp"), st);
   EXPECT_EQ(st, 0);
   EXPECT_TRUE(fme::blank(fme::text(fmmenu().ICONAM[shown]))) << fme::text(fmmenu().ICONAM[shown]);
+}
+
+// A message in the form's message line shows at once: the pending window messages are handled
+// and the buffered lines drawn before FL2MSG returns.
+TEST_F(FormEngine, AMessageLineFlushesTheDisplay) {
+  int32_t id = open("Name %v\n%v INPUT v 20 INITIAL start CHARACTER\n%FORMINIT &TYPE init\n");
+  ASSERT_EQ(wait(id, "").status, 0);
+  WNDCLASS wc;
+  wc.lpfnWndProc = DefWindowProc;
+  wc.lpszClassName = "MessageLineCanvas";
+  RegisterClass(&wc);
+  HWND window = CreateWindow("MessageLineCanvas", "Lines", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 200, HWND{},
+                             HMENU{}, HINSTANCE{}, nullptr);
+  ASSERT_EQ(canvasCreate(window, 50, kCanvasOrdinary, 0), 1);
+  canvasSelect(50);
+  sysSetUseDrawBuffer(1);
+  const float line[] = {10, 10, 100, 10};
+  ASSERT_EQ(canvasPolyline(2, line, 1), 1);
+  ASSERT_EQ(lineBufferedLines(), 1);
+  FL2MSG("Value must be between 1 and 5");
+  EXPECT_EQ(lineBufferedLines(), 0);
+  EXPECT_EQ(fmengine().MSGON, 1);
+  canvasDestroy(window);
+  DestroyWindow(window);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "graphics/win32/widgets/fmentry.h"
+#include "graphics/win32/widgets/grstart.h"
 #include "platform/gvbase/datenum.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/numtext.h"
@@ -391,7 +392,7 @@ void FLDINI(const bool& reset) {
     if (!blank(v)) {
       int32_t sel = 0;
       std::string norm = v;
-      if (FLDVLD(i, norm, sel) != 0) v = " ";
+      if (FLDVLD(i, norm, sel) != 0) v.assign(1, ' ');
       else v = norm;
     }
     setValue(i, v);
@@ -495,6 +496,8 @@ void FL2MSG(std::string_view message) {
   std::string t = trimmed(message);
   fmSetFieldValue(Field::of(t.empty() ? std::string_view(" ") : std::string_view(t)), static_cast<int32_t>(t.size()),
                   control, dialog(), st);
+  // The message shows at once: pending window messages are handled and buffered lines drawn.
+  MAKECURRENT();
   fmengine().MSGON = blank(t) ? 0 : 1;
 }
 

@@ -478,7 +478,8 @@ void FL2STD(const int32_t& field, std::string_view given, int32_t& status) {
 void FL2SSC(const int32_t& field) {
   const FmMenu& f = fmmenu();
   if (field < 1 || field > fields() || var(field).empty()) return;
-  const std::string ref = "%" + std::string(var(field)) + "%";
+  std::string ref(1, '%');
+  ref.append(var(field)).push_back('%');
   for (int32_t i = 1; i <= fields(); ++i) {
     if (kind(i) != kFldInput || !opt(i, 13) || !opt(i, 15)) continue;
     if (upper(text(f.LSTSPC[static_cast<std::size_t>(i)])).find(ref) == std::string::npos) continue;

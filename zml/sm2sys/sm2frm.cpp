@@ -144,7 +144,7 @@ void SM2FRM(const int32_t& mode, const int32_t& id, Text answer, int32_t& length
       if (value == -99) {
         // Closed: a question answers its start field's value, the others a blank.
         std::string v = mode == 2 && f.STRFLD >= 1 ? fme::trimmed(fme::text(f.INIVAL[static_cast<std::size_t>(f.STRFLD)])) : " ";
-        if (v.empty()) v = " ";
+        if (v.empty()) v.assign(1, ' ');
         Field::set(answer, v);
         length = static_cast<int32_t>(std::min(v.size(), answer.size()));
         break;

@@ -2,6 +2,9 @@
 // entries, the pick counted back to the entry, "_none_" and "_other_", and the empty list.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -70,7 +73,7 @@ TEST_F(PopupChoice, PicksCountFromTheListEntries) {
 }
 
 TEST_F(PopupChoice, TheWindowListsTheFixedEntriesFirst) {
-  std::string dump = testing::TempDir() + "sm2pop_dump.txt";
+  std::string dump = testing::TempDir() + "sm2pop_dump_" + std::to_string(::getpid()) + ".txt";
   // A quoted title is unquoted for the caption.
   EXPECT_EQ(choose({"alpha", "beta"}, 3, "dump \"Pick one\" " + dump + "\nselect \"Pick one#1101\" 2 double\n",
                    "'Pick one'"),
@@ -78,6 +81,7 @@ TEST_F(PopupChoice, TheWindowListsTheFixedEntriesFirst) {
   std::ifstream in(dump);
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(text.find("entries \"_other_\" \"_none_\" \"alpha\" \"beta\" selected -1"), std::string::npos) << text;
+  std::remove(dump.c_str());
 }
 
 TEST_F(PopupChoice, AnEmptyListWithoutOtherHasNothingToSelect) {

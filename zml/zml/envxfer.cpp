@@ -538,19 +538,20 @@ void SRCRCV() {
 void STKSND() {
   auto& p = stkpool();
   wr1(p.freeHead);
-  wrBytes(p.cells.data(), sizeof p.cells);
+  wr(reinterpret_cast<const int32_t*>(p.cells.data()), 2 * kMem);
   MEMSND(p.channel, p.records, 2);
 }
 
 void STKRCV() {
   auto& p = stkpool();
   int32_t head = rd1("STKRCV");
-  std::vector<int32_t> cells(2 * static_cast<std::size_t>(kMem));
-  rd(cells.data(), 2 * kMem, "STKRCV");
+  // The cells are read in place, once the stream is known to hold them all.
+  static_assert(sizeof p.cells == 2 * sizeof(int32_t) * static_cast<std::size_t>(kMem));
+  if (gvStreamRemaining() < 2 * static_cast<int64_t>(kMem)) endOfSfile("STKRCV");
+  rd(reinterpret_cast<int32_t*>(p.cells.data()), 2 * kMem, "STKRCV");
   if (p.channel == 0) STKIN2();
   int32_t n = 0;
   MEMRCV(p.channel, n, 2);
-  std::memcpy(p.cells.data(), cells.data(), sizeof p.cells);
   p.freeHead = head;
   p.records = n;
   if (!stackLinksValid()) endOfSfile("STKRCV");

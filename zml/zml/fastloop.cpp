@@ -51,7 +51,9 @@ enum class Shape : uint8_t { kFixed, kOneRef, kBuilt };
 // "=", a separator or a blank).
 // kMark: a character a function's argument or result may not hold ('$' of a parked string, a
 // mark, a NUL), which only the evaluator reads right.
-constexpr uint8_t kAny = 1, kOne = 2, kMark = 4;
+// kHigh: a byte with its high bit set, which in a multibyte code page takes the byte after it
+// into its character, so that a delimiter there is no delimiter to the evaluator.
+constexpr uint8_t kAny = 1, kOne = 2, kMark = 4, kHigh = 8;
 // The expression of a computed &SETVAR value, translated once and kept while the value after
 // substitution stays the same text, but for references whose values are plain numbers both
 // times: those stand in the translation as its numbers, which are set anew for each pass.
@@ -63,6 +65,20 @@ struct Computed {
   std::vector<std::string> texts;  // by reference that is no number: its value then
   std::vector<double> values;      // the numbers of the translation as they stand in its text
 };
+// One call of a &SETVAR value made of calls: the function, where the call stands in the record
+// (its open delimiter to one past its close) and where its arguments do (after its name, up to
+// the close), the calls written inside its arguments (their places in the step's list, left to
+// right), and the argument list and result kept between passes.
+struct Call {
+  const FunctionRow* function = nullptr;
+  int32_t from = 0, to = 0;
+  int32_t argsFrom = 0, argsTo = 0;
+  std::vector<std::size_t> inner;
+  std::vector<std::string> args;
+  std::string result;
+};
+// The most calls one value may hold here; a longer one is left to the statement loop.
+constexpr std::size_t kMostCalls = 16;
 struct Step {
   FileCache::Record* record = nullptr;
   Kind kind = Kind::kEmpty;
@@ -71,12 +87,8 @@ struct Step {
   Shape shape = Shape::kBuilt;
   SymbolRef target;       // &SETVAR: the variable it set last
   std::unique_ptr<Computed> computed;  // &SETVAR of a computed value: its expression
-  // kSetFunction: the function, where its arguments stand in the record (after its name, up
-  // to the closing delimiter), and the argument list and result kept between passes.
-  const FunctionRow* function = nullptr;
-  int32_t argsFrom = 0, argsTo = 0;
-  std::vector<std::string> args;
-  std::string result;
+  // kSetFunction: the calls of the value, the whole call first (see Call).
+  std::vector<Call> calls;
   // kSet built from references: where each reference's value stands in the value, and the value.
   std::array<int32_t, RecordForm::kRefs> refAt{};
   std::array<std::string_view, RecordForm::kRefs> refValue{};
@@ -148,33 +160,68 @@ bool valueBeginsAt(std::string_view rest, std::size_t at) {
   }
   return q == at;
 }
-// A &SETVAR record whose value is one call of a quiet function or of [CALC], with one-character
-// function delimiters, nothing after the call but blanks, and references only among the
-// arguments after the function's name.
-bool functionStep(const RecordForm& f, std::string_view text, std::string_view rest, Step& step) {
+// A character that ends a word of the evaluator's tokenizer: a function name is one word.
+bool endsWord(char ch, char open, char close) {
+  return ch == ' ' || ch == '\t' || ch == ',' || ch == '\'' || ch == '\0' || ch == open || ch == close;
+}
+// Reads the call whose open delimiter is rest[p] (and the calls inside its arguments) into
+// calls; p ends one past its close delimiter. False where the statement loop must take the
+// value: no name word after the delimiter (and its blanks), a name that is no quiet function
+// or [CALC], an unclosed call, too many calls.
+bool readCall(std::string_view rest, std::size_t& p, int32_t base, char open, char close, std::vector<Call>& calls) {
+  if (calls.size() == kMostCalls) return false;
+  const std::size_t self = calls.size();
+  calls.emplace_back();
+  calls[self].from = base + static_cast<int32_t>(p);
+  ++p;
+  while (p < rest.size() && (rest[p] == ' ' || rest[p] == '\t')) ++p;
+  std::size_t nameFrom = p;
+  while (p < rest.size() && !endsWord(rest[p], open, close)) ++p;
+  std::string name(rest.substr(nameFrom, p - nameFrom));
+  if (name.empty() || name.size() > 20 || name.find_first_of("%$\1\2") != std::string::npos) return false;
+  const FunctionRow* row = zmlFunctionRow(funndxC(name.c_str()));
+  if (!row || !row->handler || (!(row->flags & FunctionRow::kQuiet) && row->code != fun::kCalc)) return false;
+  calls[self].function = row;
+  calls[self].argsFrom = base + static_cast<int32_t>(p);
+  while (p < rest.size()) {
+    if (rest[p] == close) {
+      calls[self].argsTo = base + static_cast<int32_t>(p);
+      calls[self].to = calls[self].argsTo + 1;
+      ++p;
+      return true;
+    }
+    if (rest[p] == open) {
+      calls[self].inner.push_back(calls.size());
+      if (!readCall(rest, p, base, open, close, calls)) return false;
+    } else {
+      // A parked string's mark could be glued together from the text around an empty value; a
+      // multibyte character could hide a delimiter.
+      if (rest[p] == '$' || static_cast<unsigned char>(rest[p]) >= 0x80) return false;
+      ++p;
+    }
+  }
+  return false;
+}
+// A &SETVAR record whose value is one call of a quiet function or of [CALC], whose arguments
+// may hold further such calls, with one-character function delimiters, nothing after the call
+// but blanks, and references only in the arguments' own text (never in a name or a delimiter).
+bool functionStep(const RecordForm& f, std::string_view rest, Step& step) {
   const auto& c = zmlcmn();
   if (c.ints.specialLength[0] != 1 || c.ints.specialLength[1] != 1) return false;
   const char open = c.text.special[0].c[0], close = c.text.special[1].c[0];
-  std::size_t o = rest.find(open), e = rest.find(close);
-  if (o == std::string_view::npos || e == std::string_view::npos || e < o) return false;
-  if (rest.find(open, o + 1) != std::string_view::npos || rest.find(close, e + 1) != std::string_view::npos) return false;
-  if (rest.find_first_not_of(' ', e + 1) != std::string_view::npos || !valueBeginsAt(rest, o)) return false;
-  std::size_t p = o + 1;
-  while (p < e && (rest[p] == ' ' || rest[p] == '\t')) ++p;
-  std::size_t nameFrom = p;
-  while (p < e && rest[p] != ' ' && rest[p] != '\t' && rest[p] != ',') ++p;
-  std::string name(rest.substr(nameFrom, p - nameFrom));
-  if (name.empty() || name.size() > 20 || name.find_first_of("%'$\1\2") != std::string::npos) return false;
-  const FunctionRow* row = zmlFunctionRow(funndxC(name.c_str()));
-  if (!row || !row->handler || (!(row->flags & FunctionRow::kQuiet) && row->code != fun::kCalc)) return false;
-  step.argsFrom = step.restFrom + static_cast<int32_t>(p);
-  step.argsTo = step.restFrom + static_cast<int32_t>(e);
-  for (int k = 0; k < f.refs; ++k)
-    if (f.ref[static_cast<std::size_t>(k)].from < step.argsFrom || f.ref[static_cast<std::size_t>(k)].to > step.argsTo)
-      return false;
+  std::size_t o = rest.find(open);
+  if (o == std::string_view::npos || !valueBeginsAt(rest, o)) return false;
+  std::size_t p = o;
+  step.calls.clear();
+  if (!readCall(rest, p, step.restFrom, open, close, step.calls)) return false;
+  if (rest.find_first_not_of(' ', p) != std::string_view::npos) return false;
   if (f.has(RecordForm::kVariables) && !f.has(RecordForm::kSimpleRefs)) return false;
-  (void)text;
-  step.function = row;
+  for (int k = 0; k < f.refs; ++k) {
+    const auto& r = f.ref[static_cast<std::size_t>(k)];
+    if (r.from < step.calls[0].argsFrom || r.to > step.calls[0].argsTo) return false;
+    for (const Call& call : step.calls)
+      if ((r.from < call.argsFrom && r.to > call.from) || (r.from <= call.argsTo && r.to > call.argsTo)) return false;
+  }
   step.kind = Kind::kSetFunction;
   return true;
 }
@@ -211,7 +258,7 @@ bool stepOf(FileCache::Record& record, uint32_t epoch, Step& step) {
         return false;
     }
     std::string_view rest = text.substr(static_cast<std::size_t>(step.restFrom));
-    if (f.has(RecordForm::kFunctions)) return functionStep(f, text, rest, step);
+    if (f.has(RecordForm::kFunctions)) return functionStep(f, rest, step);
     step.kind = Kind::kSet;
     step.shape = Shape::kBuilt;
     if (!f.has(RecordForm::kVariables)) {
@@ -240,6 +287,7 @@ void compile(Body& b, FileCache::Slot& sl) {
     if (c.ints.specialLength[k] == 1) b.refused[static_cast<unsigned char>(c.text.special[k].c[0])] = kAny | kOne;
   for (unsigned char ch : {' ', '\t', ',', ':', '='}) b.refused[ch] |= kOne;
   for (unsigned char ch : {'$', '\1', '\2', '\0'}) b.refused[ch] |= kMark;
+  for (std::size_t ch = 0x80; ch < b.refused.size(); ++ch) b.refused[ch] |= kHigh;
   for (int32_t k = b.first; k < sl.records && b.steps.size() < kLongestBody; ++k) {
     Step step;
     if (!stepOf(sl.index[static_cast<std::size_t>(k)], b.epoch, step)) return;
@@ -341,9 +389,8 @@ bool runSet(const Body& b, Step& step) {
 // into line (w characters); size is the whole line's length after the substitution. Each
 // reference's place in line and its value are kept in the step (its own places: views made
 // here would be cleared on every pass). False where the form cannot substitute: no stored
-// variable, a value the body refuses (or with a '$' or a mark, with noMarks), a line past the
-// limit.
-bool substitute(const Body& b, Step& step, int32_t from, int32_t to, bool noMarks, char* line, int32_t& w, int32_t& size) {
+// variable, a value the body refuses, a line past the limit.
+bool substitute(const Body& b, Step& step, int32_t from, int32_t to, char* line, int32_t& w, int32_t& size) {
   FileCache::Record& record = *step.record;
   RecordForm& f = record.form;
   const char* text = ktext(record);
@@ -353,7 +400,7 @@ bool substitute(const Body& b, Step& step, int32_t from, int32_t to, bool noMark
     std::string_view v;
     if (!symlookRef(f.variable[static_cast<std::size_t>(k)], name, v)) return false;
     size += static_cast<int32_t>(v.size()) - (ref.to - ref.from);
-    if (size > kZmlLine || !clean(b, v, noMarks ? kAny | kMark : kAny)) return false;
+    if (size > kZmlLine || !clean(b, v, kAny)) return false;
     std::memcpy(line + w, text + from, static_cast<std::size_t>(ref.from - from));
     w += ref.from - from;
     step.refAt[static_cast<std::size_t>(k)] = w;
@@ -506,25 +553,77 @@ bool calcIsQuiet(const std::string& expression) {
   TBLGAG(0);
   return st == 0 && type != kTblCharacter && std::isfinite(d);
 }
-// A &SETVAR step whose value is a function's result: the arguments substituted and split as
-// the statement loop would, the function called, and its result set when it stands alone as
-// the value. False, with nothing set, where the statement loop must run the statement (a value
-// the form cannot substitute, a failing function, a result with a blank, a quote or a mark).
+// The record's text from `from` to `to` with the references in it substituted, appended to
+// line at w; ref is the next reference to look at, size the whole line's length after the
+// substitution. False where the form cannot substitute (see substitute) or the text outgrows
+// the line.
+bool substitutePart(const Body& b, Step& step, int32_t from, int32_t to, int& ref, char* line, int32_t& w,
+                    int32_t& size) {
+  FileCache::Record& record = *step.record;
+  RecordForm& f = record.form;
+  const char* text = ktext(record);
+  for (; ref < f.refs && f.ref[static_cast<std::size_t>(ref)].to <= to; ++ref) {
+    const auto& r = f.ref[static_cast<std::size_t>(ref)];
+    std::string_view name(text + r.from + 1, static_cast<std::size_t>(r.to - r.from - 2));
+    std::string_view v;
+    if (!symlookRef(f.variable[static_cast<std::size_t>(ref)], name, v)) return false;
+    size += static_cast<int32_t>(v.size()) - (r.to - r.from);
+    if (size > kZmlLine || !clean(b, v, kAny | kMark | kHigh) ||
+        w + (r.from - from) + static_cast<int32_t>(v.size()) > kZmlLine)
+      return false;
+    std::memcpy(line + w, text + from, static_cast<std::size_t>(r.from - from));
+    w += r.from - from;
+    if (!v.empty()) std::memcpy(line + w, v.data(), v.size());
+    w += static_cast<int32_t>(v.size());
+    from = r.to;
+  }
+  if (w + (to - from) > kZmlLine) return false;
+  std::memcpy(line + w, text + from, static_cast<std::size_t>(to - from));
+  w += to - from;
+  return true;
+}
+// One call of a step, the calls inside its arguments first: their results take their places in
+// the argument text, which is then split as the evaluator splits it. An inner result is a
+// word of the evaluator's there only when it is not empty and holds no separator, quote,
+// delimiter or mark; any other is left to the statement loop, as is a failing function.
+bool runCall(const Body& b, Step& step, Call& call, int& ref, int32_t& size) {
+  char line[kZmlLine + 16];
+  int32_t w = 0, from = call.argsFrom;
+  for (std::size_t k : call.inner) {
+    Call& in = step.calls[k];
+    if (!substitutePart(b, step, from, in.from, ref, line, w, size)) return false;
+    // References inside the inner call come after those before it.
+    if (!runCall(b, step, in, ref, size)) return false;
+    const std::string& r = in.result;
+    if (r.empty() || !clean(b, r, kAny | kOne | kMark | kHigh) || w + static_cast<int32_t>(r.size()) > kZmlLine)
+      return false;
+    std::memcpy(line + w, r.data(), r.size());
+    w += static_cast<int32_t>(r.size());
+    from = in.to;
+  }
+  if (!substitutePart(b, step, from, call.argsTo, ref, line, w, size)) return false;
+  const FunctionRow& row = *call.function;
+  splitArguments(std::string_view(line, static_cast<std::size_t>(w)), row.args, call.args);
+  if (row.code == fun::kCalc && (call.args.size() != 1 || !calcIsQuiet(call.args[0]))) return false;
+  int32_t status = 0;
+  return fundsp(row.code, call.args, call.result, status);
+}
+// A &SETVAR step whose value is a function's result: the calls made as the statement loop
+// would make them, and the result set when it stands alone as the value. False, with nothing
+// set, where the statement loop must run the statement (a value the form cannot substitute, a
+// failing function, a result with a blank, a quote or a mark).
 [[gnu::noinline]] bool runSetFunction(const Body& b, Step& step) {
   FileCache::Record& record = *step.record;
-  char line[kZmlLine + 16];
-  int32_t size = record.length, w = 0;
-  if (!substitute(b, step, step.argsFrom, step.argsTo, true, line, w, size)) return false;
-  const FunctionRow& row = *step.function;
-  splitArguments(std::string_view(line, static_cast<std::size_t>(w)), row.args, step.args);
-  if (row.code == fun::kCalc && (step.args.size() != 1 || !calcIsQuiet(step.args[0]))) return false;
-  int32_t status = 0;
-  if (!fundsp(row.code, step.args, step.result, status)) return false;
-  const std::string& r = step.result;
+  int32_t size = record.length;
+  int ref = 0;
+  Call& whole = step.calls[0];
+  if (!runCall(b, step, whole, ref, size)) return false;
+  const std::string& r = whole.result;
   // The line the statement loop would set: the call replaced by its result.
-  if (r.empty() || size - (step.argsTo - step.argsFrom) + static_cast<int32_t>(r.size()) > kZmlLine ||
+  if (r.empty() || size - (whole.to - whole.from) + static_cast<int32_t>(r.size()) > kZmlLine ||
       !clean(b, r, kOne | kMark))
     return false;
+  int32_t status = 0;
   return zmlSetvarSplit(step.target, step.name, r, status);
 }
 // runSet of a rest built from its text and references (out of line: it needs a line of room).
@@ -534,7 +633,7 @@ bool calcIsQuiet(const std::string& expression) {
   const int32_t n = record.length;
   char line[kZmlLine + 16];
   int32_t size = n, w = 0;
-  if (!substitute(b, step, step.restFrom, n, false, line, w, size)) return false;
+  if (!substitute(b, step, step.restFrom, n, line, w, size)) return false;
   auto& at = step.refAt;
   auto& values = step.refValue;
   std::string_view rest(line, static_cast<std::size_t>(w));

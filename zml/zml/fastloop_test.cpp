@@ -340,6 +340,16 @@ void expectWhatTheStatementLoopGives(const std::vector<Case>& cases, const std::
     for (std::size_t n = 0; n < fast.out.size(); ++n) EXPECT_EQ(fast.out[n], general.out[n]) << k.name << " at " << n;
   }
 }
+// Every case both ways; then the first with the form runs, which run more than `least`
+// statements and deliver `line`.
+void expectFormRuns(const std::vector<Case>& cases, const std::string& dir, int64_t least, const std::string& line) {
+  expectWhatTheStatementLoopGives(cases, dir);
+  Outcome first = runCase(cases[0], dir, true);
+  EXPECT_GT(first.fastStatements, least) << "the calls run from the forms";
+  bool found = false;
+  for (const auto& l : first.out) found = found || l == line;
+  EXPECT_TRUE(found) << line;
+}
 }  // namespace
 
 // Computed values from the kept translation of each statement's expression: the numbers of the
@@ -397,15 +407,51 @@ TEST(FastLoops, FunctionValuesGiveWhatTheStatementLoopGives) {
        {"&severity &error &ignore", "&do i = 0 &to 2", "&sv a = [SUBSTR abc %i%]", "&sv b = [CALC %i% / 0]",
         "&sv c = [CALC x%i% + 1]", "&sv d = [NOSUCH %i%]", "&sv e = [LENGTH a b c]", "&end", "after %a%"},
        {"a"}, true},
-      {"calls that the forms leave alone",
+      {"calls glued to text, a nested call",
        {"&do i = 1 &to 3", "&sv a = [LENGTH [SUBSTR abc %i%]]", "&sv b = x[LENGTH %i%]", "&sv c = [LENGTH %i%] y",
         "&sv d = [MOD %i% 2]", "&end", "after %a% %b% <%c%> %d%"},
        {"a", "b", "c", "d"}, true},
   };
-  expectWhatTheStatementLoopGives(calls, dir);
-  Outcome strings = runCase(calls[0], dir, true);
-  EXPECT_GT(strings.fastStatements, 60) << "the calls run from the forms";
-  bool found = false;
-  for (const auto& l : strings.out) found = found || l == "line after abc12 bc1 3 5 10 ABC12";
-  EXPECT_TRUE(found);
+  expectFormRuns(calls, dir, 60, "line after abc12 bc1 3 5 10 ABC12");
+}
+
+// Calls inside the arguments of calls: each inner result takes its place in the outer call's
+// argument text, and every file gives what the statement loop gives, also where an inner result
+// is empty, holds blanks or commas, fails, or stands glued to text.
+TEST(FastLoops, NestedCallsGiveWhatTheStatementLoopGives) {
+  TempDir d;
+  std::string dir = d.file("x");
+  dir.resize(dir.size() - 2);
+  const std::vector<Case> nested = {
+      {"a calc over a length, a substring at a computed place, an index on a substring",
+       {"&sv s = abc", "&do i = 1 &to 12", "&sv t = %s%%i%", "&sv m = [CALC [LENGTH %t%] * 2]",
+        "&sv u = [SUBSTR %t% [CALC [LENGTH %t%] - 2] 3]", "&sv k = [INDEX [SUBSTR %t% 2 4] c]", "&end",
+        "after %t% %m% %u% %k%"},
+       {"t", "m", "u", "k"}, true},
+      {"three deep, glued to text, a name right before its inner call",
+       {"&sv t = abcabc", "&do i = 1 &to 4", "&sv a = [CALC [LENGTH [SUBSTR %t% %i%]] * [INDEX %t% c]]",
+        "&sv b = [LENGTH x[LENGTH %i%%i%]y]", "&sv c = [CALC[LENGTH %i%]+1]", "&sv e = [ UPCASE [ SUBSTR %t% %i% 2 ] ]",
+        "&end", "after %a% %b% %c% <%e%>"},
+       {"a", "b", "c", "e"}, true},
+      {"inner results empty, with blanks and with commas",
+       {"&severity &error &ignore", "&sv w = a b c", "&do i = 1 &to 3", "&sv a = [EXTRACT 1 [SUBSTR ab%i% 9] x%i%]",
+        "&sv b = [EXTRACT 2 [UNQUOTE %w%]]", "&sv c = [EXTRACT 2 [UNQUOTE x,%i%]]", "&sv e = [LENGTH [UNQUOTE %w%]]",
+        "&sv g = [LENGTH [SUBSTR ab%i% 9]]", "&end", "after <%a%> %b% %c% %e% %g%"},
+       {"a", "b", "c", "e", "g"}, true},
+      {"failing inner calls report with their lines",
+       {"&severity &error &ignore", "&do i = 0 &to 2", "&sv a = [LENGTH [CALC %i% / 0]]", "&sv b = [LENGTH [NOSUCH %i%]]",
+        "&sv c = [SUBSTR abc [CALC x%i%]]", "&sv e = [LENGTH [SUBSTR abc %i%]", "&sv g = [LENGTH [LENGTH %i%]]]", "&end",
+        "after %a% %b% %c%"},
+       {"a", "b", "c"}, true},
+      {"a multibyte code page, whose characters can take a delimiter in",
+       {"&severity &error &ignore", "&codepage sjis", "&sv v = \x81", "&do i = 1 &to 3", "&sv a = [LENGTH %v%]",
+        "&sv b = [LENGTH [SUBSTR x\x81 1]]", "&sv c = [LENGTH [SUBSTR %v%x %i%]]", "&end", "&codepage iso8859_1",
+        "after %a% %b% %c%"},
+       {"a", "b", "c"}, true},
+      {"names and places the forms leave alone",
+       {"&sv f = LENGTH", "&do i = 1 &to 3", "&sv a = [CALC [%f% %i%] + 1]", "&sv b = [LENGTH [SUBSTR abc %i%]] z",
+        "&sv c = [LENGTH [,x]]", "&sv e = [LENGTH [[LENGTH x]]]", "&end", "after %a% <%b%> %c% %e%"},
+       {"a", "b", "c", "e"}, true},
+  };
+  expectFormRuns(nested, dir, 45, "line after abc12 10 c12 2");
 }

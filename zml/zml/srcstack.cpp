@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/afile/afile.h"
+#include "graphics/win32/widgets/grstart.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
@@ -485,4 +486,7 @@ void SRCWAT(CText name, int32_t& status) {
 }
 
 // The end of the screen-menu system closes the graphics windows (flag 0: none is open here).
-void ZMLGCL(int32_t&) {}
+void ZMLGCL(int32_t&) {
+  const int32_t none = 0;
+  GVWINCLOSE(none);
+}

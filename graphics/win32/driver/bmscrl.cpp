@@ -349,7 +349,9 @@ Status16 bmscrlFitParent(HWND visible) {
   r->rect = placed;
   RECT client{};
   xlGetClientRect(visible, client);
-  RECT hidden{placed.left, placed.top, placed.left + std::max<LONG>(0, client.right - kScrollBarAllowance),
+  // The allowance comes off the visible window's own width: its client already lacks the bar.
+  LONG width = placed.right - placed.left;
+  RECT hidden{placed.left, placed.top, placed.left + std::max<LONG>(0, width - kScrollBarAllowance),
               placed.top + (r->scrolling ? kScrollCanvasHeight : client.bottom)};
   HWND canvas = r->canvas;
   if (canvas) xlMoveWindow(canvas, hidden);

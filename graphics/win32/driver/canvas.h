@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "graphics/win32/driver/clip.h"
 #include "graphics/win32/driver/rubber.h"
 #include "graphics/win32/driver/transform.h"
 #include "graphics/win32/xlib/xlib.h"
@@ -189,6 +190,8 @@ int32_t grExternalId(int16_t id);
 int16_t grInternalId(int32_t id);
 
 // ---- view and coordinates (canvasview.cpp) ----
+// The canvas's client area widened for its pen, as the clipping box of its drawing (clip.h).
+ClipBox canvasClipBox(const CanvasRecord& r);
 Status16 canvasSetPageTransform(const float forward[6], const float inverse[6]);
 Status16 canvasSetMapTransform(const double forward[6], const double inverse[6]);
 Status16 canvasGetWindowUnit(float& unit);

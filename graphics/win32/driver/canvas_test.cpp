@@ -162,7 +162,7 @@ TEST_F(Canvas, TheDrawStateOpensOnceAndRestoresWhatItSelected) {
   EXPECT_EQ(again.window, w);
   EXPECT_EQ(again.memoryDc, first.memoryDc);
   EXPECT_EQ(drawResetState(), 0);
-  // Drag mode off: neither DC was switched from the default raster mode.
+  // The inverting mode off: neither DC was switched from the default raster mode.
   EXPECT_EQ(SetROP2(again.windowDc, R2_COPYPEN), R2_COPYPEN);
   EXPECT_EQ(SetROP2(again.memoryDc, R2_COPYPEN), R2_COPYPEN);
   EXPECT_EQ(drawEnd(), 1);
@@ -171,8 +171,17 @@ TEST_F(Canvas, TheDrawStateOpensOnceAndRestoresWhatItSelected) {
   EXPECT_EQ(winGdiObjectCount(), before);
   EXPECT_EQ(drawGetState(again), 0);
 
-  // Backing store off: no memory DC; drag mode on: R2_NOT until the end.
+  // The drag interaction (DRAGAE) is not the inverting mode: the raster mode stays.
   sysSetDragMode(1);
+  ASSERT_EQ(drawBegin(w, pen, 0, bitmap, brush), 1);
+  DrawState plain{};
+  drawGetState(plain);
+  EXPECT_EQ(SetROP2(plain.windowDc, R2_COPYPEN), R2_COPYPEN);
+  EXPECT_EQ(drawEnd(), 1);
+  sysSetDragMode(0);
+
+  // Backing store off: no memory DC; the inverting mode (DRAGMODE) on: R2_NOT until the end.
+  sysSetXorMode(1);
   ASSERT_EQ(drawBegin(w, pen, 0, bitmap, brush), 1);
   DrawState s{};
   drawGetState(s);

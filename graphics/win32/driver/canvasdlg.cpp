@@ -7,6 +7,7 @@
 
 #include "graphics/win32/driver/forwarders.h"
 #include "graphics/win32/driver/canvas.h"
+#include "graphics/win32/driver/canvasinput.h"
 #include "graphics/win32/driver/drawstatus.h"
 #include "graphics/win32/driver/frames.h"
 #include "graphics/win32/driver/line.h"
@@ -312,6 +313,9 @@ Status16 frameDestroy(HWND frame) {
   if (s != 1) return s;
   lineFreeBuffers();
   fwdDUMMPC(id);
+  // A pick or brush stroke waiting on this frame would wait for ever: it ends as closed (when
+  // nobody waits, the event is dropped at the start of the next wait).
+  grPostEvent(static_cast<int16_t>(id), kClosedCode, 0, 0);
   return 1;
 }
 

@@ -53,7 +53,8 @@ void refreshScrolled(const CanvasRecord& r) {
   if (r.canvasKind == kCanvasScrolled) bmscrlRefresh(r.id);
 }
 
-int32_t notMode() { return sysGetDragMode(); }
+// Shapes invert in the inverting drawing mode (DRAGMODE, setxorline), not in the drag interaction.
+int32_t notMode() { return sysGetXorMode(); }
 }  // namespace
 
 Status16 canvasRemakePen(CanvasRecord& r) {
@@ -166,12 +167,23 @@ Status16 canvasFillPolygon(int32_t count, const float* values, int32_t mode) {
   Status16 s = current(r);
   if (s != 1) return s;
   if (count <= 0 || count > 32766) return 0;
+  // Clipped before truncation (y still counted upwards): a polygon inside the window's box keeps
+  // its points, and the part of a huge one that the window can show is drawn in bounded time.
+  std::vector<ClipPoint> given;
+  given.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i) given.push_back(ClipPoint{values[2 * i], values[2 * i + 1]});
+  std::vector<ClipPoint> shown = clipPolygon(canvasClipBox(*r), given);
+  if (shown.empty()) {
+    refreshScrolled(*r);
+    return 1;
+  }
   std::vector<POINT> p;
-  p.reserve(static_cast<size_t>(count) + 1);
-  for (int32_t i = 0; i < count; ++i)
-    p.push_back(POINT{static_cast<LONG>(std::trunc(values[2 * i])),
-                      r->transform.clientHeight - static_cast<LONG>(std::trunc(values[2 * i + 1]))});
+  p.reserve(shown.size() + 1);
+  for (const ClipPoint& c : shown)
+    p.push_back(POINT{static_cast<LONG>(std::trunc(c.x)), r->transform.clientHeight - static_cast<LONG>(std::trunc(c.y))});
   if (p.back().x != p.front().x || p.back().y != p.front().y) p.push_back(p.front());
+  // Clipping adds at most four corners to a ring; what the shape routines take in one call.
+  if (p.size() > 32767) p.resize(32767);
   auto n = static_cast<int16_t>(p.size());
   CanvasAttributes& a = r->attributes;
   HPEN none = HPEN(GetStockObject(NULL_PEN));

@@ -279,11 +279,10 @@ Status16 canvasBrushPoint(HWND window, int16_t x, int16_t y) {
   s = canvasFindByWindow(window, r);
   if (s != 1) return s;
   HPEN pen = canvasBrushPen();
-  uint32_t colour = 0;
-  sysGetBrushColour(colour);
   const POINT line[] = {{lx, ly}, {x, y}};
-  // In brush mode the polyline routine draws at once, so the pen can go straight after.
-  linePolyline(window, line, 2, pen, colour, 0, r->backingStore, r->bitmap, 0, r->id);
+  // Drawn at once on the window and the bitmap, so the whole width of the stroke shows and the
+  // pen can go straight after.
+  lineDrawDirect(window, line, 2, pen, 0, r->backingStore, r->bitmap, 0, r->id);
   if (pen) DeleteObject(pen);
   return 1;
 }

@@ -15,6 +15,9 @@ struct GraphicsEvent {
 };
 // The code that ends pan and brush modes and cancels a frame command.
 inline constexpr int16_t kCancelCode = 9;
+// The code of a graphics event that ends a wait because its frame was closed, as a closed
+// window answers everywhere else.
+inline constexpr int16_t kClosedCode = -99;
 
 // What the wait asks of the inter-application link: the interpreter registers its own at
 // start-up (ZMLREG); without it the wait has no link.

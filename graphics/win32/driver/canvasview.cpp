@@ -57,6 +57,13 @@ void canvasViewReset() {
   savedArea = HBITMAP{};
 }
 
+ClipBox canvasClipBox(const CanvasRecord& r) {
+  RECT c{};
+  GetClientRect(r.window, &c);
+  return clipBoxFor(c.right - c.left, std::max<int32_t>(r.transform.clientHeight, c.bottom - c.top),
+                    r.attributes.lineWidth);
+}
+
 Status16 canvasSetPageTransform(const float forward[6], const float inverse[6]) {
   CanvasRecord* r = nullptr;
   Status16 s = current(r);

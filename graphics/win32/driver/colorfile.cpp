@@ -47,6 +47,9 @@ std::string nameOf(const float pct[4]) {
   return colorFindByValues(pct, name, sizeof name) == 0 ? std::string(name) : std::string();
 }
 
+// The ink amount (320 a percent) of the percentage fits a signed 16-bit value.
+bool inkFits(double percent) { return std::fabs(percent / 100 * 32000) <= INT16_MAX; }
+
 struct Split {
   float pct[4];
   bool ink;
@@ -110,6 +113,10 @@ int32_t colorNameDiffers(const char* a, const char* b) { return key(a) == key(b)
 int32_t colorParseLine(const char* line, float pct[4], char* name, size_t size) {
   char first[kPiece];
   if (std::sscanf(line, "%f %f %f %f %255s", &pct[0], &pct[1], &pct[2], &pct[3], first) != 5) return 1;
+  // A percentage that is no number, or whose ink amount would not fit its 16-bit field, makes
+  // the line no colour line.
+  for (int i = 0; i < 4; ++i)
+    if (!inkFits(pct[i])) return 1;
   // Skip the four number fields; only the space character separates them.
   const char* p = line;
   for (int f = 0; f < 4; ++f) {
@@ -131,6 +138,11 @@ int32_t colorParseLine(const char* line, float pct[4], char* name, size_t size) 
 int32_t colorFindByName(const char* name, double tintPercent, ColorSpec& spec) {
   std::FILE* f = colorFileOpen();
   if (!f) return 1;
+  // A tint beyond its 16-bit field (or no number) matches no colour.
+  if (!inkFits(tintPercent)) {
+    std::fclose(f);
+    return 2;
+  }
   char line[kPiece], found[kPiece];
   float pct[4];
   while (std::fgets(line, sizeof line, f)) {

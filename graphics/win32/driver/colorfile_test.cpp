@@ -2,7 +2,9 @@
 // skipped, and the text forms of a ColorSpec.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "graphics/win32/driver/colorfile.h"
@@ -53,6 +55,48 @@ TEST_F(ColorFile, NamesAreFoundIgnoringBlanksUnderscoresHyphensAndCase) {
   EXPECT_EQ(s.w[2], (32000 << 16) | 16000);  // black in the high half, tint in the low
   setenv("GVCOLORFILE", dir.file("none.txt").c_str(), 1);
   EXPECT_EQ(colorFindByName("black", 0, s), 1);
+}
+
+// Percentages that are no numbers or whose ink amounts leave their 16-bit fields make no colour
+// line; the edge of the field still does. A lookup never converts them.
+TEST_F(ColorFile, PercentagesOutOfRangeOrNoNumbersAreNoColourLines) {
+  struct Case {
+    const char* line;
+    int32_t parsed;
+  };
+  const Case cases[] = {
+      {"nan 0 0 0 bad", 1},          {"0 NAN 0 0 bad", 1},          {"0 0 inf 0 bad", 1},
+      {"0 0 0 -infinity bad", 1},    {"1e9 0 0 0 bad", 1},          {"0 -1e9 0 0 bad", 1},
+      {"102.4 0 0 0 bad", 1},        {"0 0 -102.4 0 bad", 1},       {"1e39 0 0 0 bad", 1},
+      {"0 0 0 0x7fffffff bad", 1},   {"102.39 0 0 0 edge", 0},      {"0 0 0 -102.39 edge", 0},
+      {"0 0 0 0 plain", 0},
+  };
+  for (const Case& c : cases) {
+    float pct[4];
+    char name[64];
+    EXPECT_EQ(colorParseLine(c.line, pct, name, sizeof name), c.parsed) << c.line;
+  }
+  std::vector<std::string> lines;
+  for (const Case& c : cases) lines.push_back(c.line);
+  lines.push_back("0 0 0 50 bad");
+  writeLines(dir.path() / "fuzz.txt", lines);
+  setenv("GVCOLORFILE", dir.file("fuzz.txt").c_str(), 1);
+  ColorSpec s;
+  // Every bad line is passed over: the first good "bad" line is the last one.
+  ASSERT_EQ(colorFindByName("bad", 0, s), 0);
+  EXPECT_EQ(colorSpecValues(s).black, 16000);
+  ASSERT_EQ(colorFindByName("edge", 0, s), 0);
+  EXPECT_EQ(colorSpecValues(s).cyan, 32764);
+  // A tint beyond its field, or none at all, matches nothing and leaves the spec.
+  for (double tint : {1e9, -200.0, std::nan("")}) {
+    s.w[0] = 77;
+    EXPECT_EQ(colorFindByName("bad", tint, s), 2) << tint;
+    EXPECT_EQ(s.w[0], 77);
+  }
+  float want[4] = {std::nanf(""), 0, 0, 0};
+  char name[64] = "unchanged";
+  EXPECT_EQ(colorFindByValues(want, name, sizeof name), 1);
+  EXPECT_STREQ(name, "unchanged");
 }
 
 TEST_F(ColorFile, PercentagesFindTheirNameWithinAHundredth) {

@@ -13,6 +13,7 @@
 #include "graphics/win32/driver/canvasdraw.h"
 #include "graphics/win32/driver/canvastesting.h"
 #include "graphics/win32/driver/displist.h"
+#include "graphics/win32/driver/entries.h"
 
 namespace {
 LRESULT ownProc(HWND h, UINT m, WPARAM wp, LPARAM lp) { return DefWindowProc(h, m, wp, lp); }
@@ -113,6 +114,60 @@ TEST_F(DisplayList, ListingsRunEntryAfterEntryAndAreCutAtTheField) {
   EXPECT_STREQ(small, "1 roads ARC ON,2 pa");
   dlListLayers(text, 1);
   EXPECT_STREQ(text, "");
+}
+
+// The upper-case forms take fields: a listing fills the caller's field as far as it holds it
+// and pads the rest with blanks; names come padded and are matched without their blanks.
+TEST_F(DisplayList, UpperCaseFormsWorkOnBlankPaddedFields) {
+  const std::string all = "1 roads ARC ON,2 parcels POLY.zones OFF,";
+  struct Case {
+    size_t length;
+    bool visible;
+    std::string field;
+  };
+  const Case cases[] = {
+      {60, false, all + std::string(60 - all.size(), ' ')},
+      {all.size(), false, all},
+      {19, false, "1 roads ARC ON,2 pa"},
+      {1, false, "1"},
+      {30, true, "1 roads ARC," + std::string(18, ' ')},
+      {5, true, "1 roa"},
+  };
+  for (const Case& c : cases) {
+    std::string field(c.length, 'x');
+    if (c.visible)
+      DLLISTVISIBLELAYERS(Text(field.data(), field.size()));
+    else
+      DLLISTLAYERS(Text(field.data(), field.size()));
+    EXPECT_EQ(field, c.field) << c.length << (c.visible ? " visible" : "");
+  }
+  int32_t id = 2, state = 1, status = 5;
+  DLSETLAYERSTATE(id, state, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(parcels.state, 1);
+  id = 7;
+  DLLAYEREXISTS(id, status);
+  EXPECT_EQ(status, -1);
+  state = 0;
+  DLSETALLLAYERSSTATE(state);
+  EXPECT_EQ(roads.state, 0);
+  int32_t percentage = 40, got = 0;
+  EXPECT_EQ(DLSETRESOLUTION(percentage), 40);
+  EXPECT_EQ(DLGETRESOLUTION(got), 40);
+  EXPECT_EQ(got, 40);
+  // Padded names find the coverage; the subclass "zones" is matched the same way.
+  std::string name = "lots          ", subclass = "zones   ";
+  int32_t ignored = 0, cls = kDlPoly;
+  F.shown.clear();
+  DLSELECTALLINCOVERAGE(CText(name.data(), name.size()), ignored, cls, CText(subclass.data(), subclass.size()), ignored);
+  EXPECT_EQ(F.shown[&parcelTree].size(), 10u);
+  F.selected = 0;
+  F.total = 10;
+  DLAPPLYCOVERAGESELECTION(CText(name.data(), name.size()), ignored, cls, CText(subclass.data(), subclass.size()),
+                           ignored);
+  EXPECT_EQ(F.shown[&parcelTree].size(), 0u);
+  // The fields are read only.
+  EXPECT_EQ(name, "lots          ");
 }
 
 TEST_F(DisplayList, LayerStatesAndLookups) {

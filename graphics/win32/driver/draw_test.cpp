@@ -102,13 +102,20 @@ TEST_F(Draw, TheBufferFlushesAtItsArcLimitAndCanBeOff) {
 TEST_F(Draw, InvertedLinesAndBrushStrokesAreNeverBuffered) {
   HWND w = canvas(1, 40, 30);
   canvasSetLineColour(kWhite);
-  sysSetDragMode(1);
   const float a[] = {0, 29, 9, 29};
+  // The drag interaction alone inverts nothing: the line is buffered like any other.
+  sysSetDragMode(1);
+  canvasPolyline(2, a, 1);
+  EXPECT_EQ(lineBufferedLines(), 1);
+  lineDiscard();
+  // The inverting mode does; with the drag interaction on it is the plain R2_NOT.
+  sysSetXorMode(1);
   canvasPolyline(2, a, 1);
   EXPECT_EQ(lineBufferedLines(), 0);
   EXPECT_EQ(pixel(w, 3, 1), kWhite);  // R2_NOT of black
   canvasPolyline(2, a, 1);
   EXPECT_EQ(pixel(w, 3, 1), kBlack);
+  sysSetXorMode(0);
   sysSetDragMode(0);
   sysSetBrushMode(1);
   canvasPolyline(2, a, 1);

@@ -45,7 +45,8 @@ Status16 drawBegin(HWND window, HPEN pen, int32_t backingStore, HBITMAP bitmap, 
   s.backingStore = backingStore;
   xlSelectPen(s.windowDc, pen, s.previousPen);
   xlSelectBrush(s.windowDc, brush, s.previousBrush);
-  s.dragMode = sysGetDragMode();
+  // The inverting drawing mode, not the drag interaction of DRAGAE.
+  s.dragMode = sysGetXorMode();
   if (s.dragMode == 1) xlSetNotMode(s.windowDc, s.previousRop);
   if (backingStore == 1) {
     s.bitmap = bitmap;

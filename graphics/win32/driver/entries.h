@@ -192,3 +192,24 @@ int32_t DOBRUSH(int32_t& maximum, int32_t& count, double* xs, double* ys, int32_
 void FLUSHPOINTSBUFFER();
 // Behind base call-back 66: handles every pending window message; 1.
 int32_t grTimerPump();
+
+// ---- display lists (displist.h): the upper-case forms, arguments by reference ----
+// Names and subclasses come as blank-padded fields; the listings go into the caller's field,
+// entry after entry as far as it holds them, padded with blanks.
+int32_t INITTRAVERSEFEATURES(int32_t& window, std::span<const double, 4> extent, int32_t& ignored, int32_t& clear);
+void DLMARKWINDOWSDIRTY();
+void DLINITWINDOWFLAGS();
+void DLLISTLAYERS(Text text);
+void DLLISTVISIBLELAYERS(Text text);
+void DLPRINTLAYERS();
+void DLPRINTVISIBLELAYERS();
+void DLSETALLLAYERSSTATE(int32_t& state);
+void DLSETLAYERSTATE(int32_t& id, int32_t& state, int32_t& status);
+void DLLAYEREXISTS(int32_t& id, int32_t& status);
+void DLDRAWCOVERAGE(CText name, int32_t& ignored1, int32_t& cls, CText subclass, int32_t& ignored2, int32_t& feature);
+int32_t DLSETRESOLUTION(int32_t& percentage);
+int32_t DLGETRESOLUTION(int32_t& percentage);
+void DLSELECTALL();
+void DLSELECTALLINCOVERAGE(CText name, int32_t& ignored1, int32_t& cls, CText subclass, int32_t& ignored2);
+void DLAPPLYSELECTIONS();
+void DLAPPLYCOVERAGESELECTION(CText name, int32_t& ignored1, int32_t& cls, CText subclass, int32_t& ignored2);

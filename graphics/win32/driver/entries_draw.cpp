@@ -22,6 +22,9 @@
 #include "graphics/win32/xlib/xlib.h"
 
 namespace {
+// Window coordinates beyond 16 bits lie off any window: they stop at the edge of the range
+// instead of wrapping round into view.
+int16_t pixel16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX)); }
 constexpr const char* kSource = "graphics\\win32\\driver\\igl_for";
 void trace(const char* name, int line) { sysTrace(name, kSource, line); }
 
@@ -140,14 +143,8 @@ void grCapturePolygon(int32_t n, std::span<const float> pairs) {
 
 void IGLTRANS(std::span<const float, 6> page, std::span<const float, 6> inverse) {
   trace("IGLTRANS", __LINE__);
-  // Column by column in, row by row out: element (r, c) is item 2c + r.
-  float forward[6], back[6];
-  for (int r = 0; r < 2; ++r)
-    for (int c = 0; c < 3; ++c) {
-      forward[3 * r + c] = page[static_cast<size_t>(2 * c + r)];
-      back[3 * r + c] = inverse[static_cast<size_t>(2 * c + r)];
-    }
-  canvasSetPageTransform(forward, back);
+  // Both lists come column by column, as the canvas stores them.
+  canvasSetPageTransform(page.data(), inverse.data());
 }
 
 void MAPTRANS(std::span<const double, 12> m) {
@@ -196,14 +193,13 @@ int32_t TILEPOLYGON(int32_t& n, std::span<const float> pairs) {
 
 int32_t DRAWBOX(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   trace("DRAWBOX", __LINE__);
-  return canvasDrawBox(static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                       static_cast<int16_t>(y2));
+  return canvasDrawBox(pixel16(x1), pixel16(y1), pixel16(x2), pixel16(y2));
 }
 
 int32_t DRAWDOT(int32_t& x, int32_t& y, int32_t& size, ColourWords colour) {
   trace("DRAWDOT", __LINE__);
   canvasSetLineColour(colourOf(colour));
-  return canvasDrawDot(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(size));
+  return canvasDrawDot(pixel16(x), pixel16(y), pixel16(size));
 }
 
 int32_t CLEARVIEW() {
@@ -316,8 +312,7 @@ int32_t GETDYNPAN(int32_t& flag) {
 int32_t SETCLIPEDGE(int32_t& x1, int32_t& x2, int32_t& y1, int32_t& y2) {
   trace("SETCLIPEDGE", __LINE__);
   // y1 is the top and y2 the bottom edge, both counted upwards.
-  return canvasSetClipEdge(static_cast<int16_t>(x1), static_cast<int16_t>(x2), static_cast<int16_t>(y2),
-                           static_cast<int16_t>(y1));
+  return canvasSetClipEdge(pixel16(x1), pixel16(x2), pixel16(y2), pixel16(y1));
 }
 
 int32_t RASINI(int32_t&) {

@@ -362,7 +362,8 @@ void DESTROYCANVAS(int32_t& id, int32_t& status) {
   trace("DESTROYCANVAS", __LINE__);
   int16_t frameId = internal(id);
   FrameRecord* r = nullptr;
-  if (frameId == currentWindow()) status = -1;
+  // With no current graphics window, 9999 names no frame.
+  if (currentWindow() != -1 && frameId == currentWindow()) status = -1;
   else if (frameFind(frameId, r) != 1) status = -2;
   else status = frameDestroy(r->frame) == 1 ? 0 : -3;
 }
@@ -440,6 +441,9 @@ int32_t DOBRUSH(int32_t& maximum, int32_t& count, double* xs, double* ys, int32_
   sysSetBrushCapture(static_cast<int16_t>(std::clamp<int32_t>(maximum, 0, INT16_MAX)), &count, xs, ys);
   int16_t id = 0, c = 0, px = 0, py = 0;
   grWaitEvent(id, c, px, py);
+  // Whatever ended the wait, the capture points into the caller's arrays and must not outlive
+  // the call: brush mode ends with it.
+  if (sysGetBrushMode()) sysSetBrushMode(0);
   code = c;
   grSetCursorMode(0);
   return sysGetBrushMode();

@@ -164,37 +164,34 @@ Status16 canvasPolyline(int32_t count, const float* values, int32_t flag) {
   if (s != 1) return s;
   int32_t half = std::max<int32_t>(r->attributes.lineWidth, 1) - 1;
   int32_t height = r->transform.clientHeight;
-  float unit = r->transform.windowUnit;
-  // Longer polylines go in pieces of the buffer's size that share their end points.
-  POINT points[kCanvasPolylinePoints + 1];
-  int32_t next = 0;
-  do {
-    int32_t n = 0;
-    int32_t last = std::min(count, next + kCanvasPolylinePoints);
-    for (int32_t i = next; i < last; ++i) {
-      double a = values[2 * i], b = values[2 * i + 1];
+  double unit = flag == 1 ? 1.0 : r->transform.windowUnit;
+  // Clipped before truncation, with y still counted upwards: a point inside the window's box
+  // becomes the same pixel as ever, and no value outside it becomes a pixel at all.
+  std::vector<ClipPoint> given;
+  given.reserve(static_cast<size_t>(std::max(count, 0)));
+  for (int32_t i = 0; i < count; ++i) given.push_back(ClipPoint{values[2 * i] * unit, values[2 * i + 1] * unit});
+  for (const std::vector<ClipPoint>& run : clipPolyline(canvasClipBox(*r), given)) {
+    std::vector<POINT> points;
+    for (const ClipPoint& c : run) {
       POINT p;
-      if (flag == 1) {
-        p.x = static_cast<LONG>(std::trunc(a));
-        p.y = static_cast<LONG>(std::trunc(height - b));
-      } else {
-        p.x = static_cast<LONG>(std::trunc(a * unit));
-        p.y = height - static_cast<LONG>(std::trunc(b * unit));
-      }
-      if (n > 0 && p.x == points[n - 1].x && p.y == points[n - 1].y) continue;
-      points[n++] = p;
+      p.x = static_cast<LONG>(std::trunc(c.x));
+      p.y = flag == 1 ? static_cast<LONG>(std::trunc(height - c.y)) : height - static_cast<LONG>(std::trunc(c.y));
+      if (!points.empty() && p.x == points.back().x && p.y == points.back().y) continue;
+      points.push_back(p);
       grow(p.x, p.y, half);
     }
-    if (n == 1) points[n++] = points[0];
-    if (n > 0) {
+    if (points.size() == 1) points.push_back(points[0]);
+    // Longer polylines go in pieces of the buffer's size that share their end points.
+    for (size_t next = 0; next + 1 < points.size();) {
+      size_t n = std::min(points.size() - next, static_cast<size_t>(kCanvasPolylinePoints));
       canvasPreparePen(*r);
-      s = linePolyline(window, points, n, r->attributes.pen, r->attributes.lineColour,
-                       sysGetXorMode() || sysGetDragMode(), r->backingStore, r->bitmap,
+      s = linePolyline(window, points.data() + next, static_cast<int32_t>(n), r->attributes.pen,
+                       r->attributes.lineColour, sysGetXorMode(), r->backingStore, r->bitmap,
                        r->canvasKind == kCanvasScrolled ? 1 : 0, r->id);
       if (s != 1) return s;
+      next += n - 1;
     }
-    next = last > next + 1 ? last - 1 : last;
-  } while (next < count - 1);
+  }
   return 1;
 }
 
@@ -213,11 +210,15 @@ Status16 linePolyline(HWND window, const POINT* points, int32_t count, HPEN pen,
     }
     return lineAppend(points, count);
   }
+  // The buffered lines go first; their flush empties the changed rectangle, which still has to
+  // bring this line from the bitmap to the window.
+  RECT mine = L.changed;
+  lineFlush();
+  L.changed = mine;
   if (drawIsActive()) {
     drawInState(points, count);
     return 1;
   }
-  lineFlush();
   drawNow(window, points, count, pen, inverted, backingStore, bitmap, true);
   settlePending();
   return 1;

@@ -2,6 +2,8 @@
 // substitute windows: drawn twice every shape gives the client buffer back pixel for pixel.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -181,6 +183,14 @@ TEST_P(Overlays, FeedbackShapesAndTheirEdgeCases) {
   ASSERT_EQ(boxFeedbackRatioMove(w, 10, 10, 0.0, POINT{50, 50}, box), 1);
   EXPECT_EQ(client(w), before);
   for (const POINT& p : box) EXPECT_EQ(p.x | p.y, 0);
+  // Nor does a ratio that makes a side beyond 16 bits, or no number at all.
+  for (double ratio : {1e-300, 1e-4, 1e300, -1e-300, std::nan("")}) {
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(boxFeedbackRatioMove(w, 10, 10, ratio, POINT{50, 50}, box), 1);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Assertion failed"), std::string::npos) << ratio;
+    EXPECT_EQ(client(w), before) << ratio;
+    for (const POINT& p : box) EXPECT_EQ(p.x | p.y, 0) << ratio;
+  }
   ASSERT_EQ(boxFeedbackRatioMove(w, 10, 10, 0.5, POINT{50, 50}, box), 1);
   EXPECT_NE(client(w), before);
   ASSERT_EQ(boxFeedbackErase(w, box), 1);

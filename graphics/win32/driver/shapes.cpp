@@ -217,10 +217,18 @@ Status16 boxFeedbackRatioMove(HWND window, int16_t ax, int16_t ay, double ratio,
   }
   auto dx = static_cast<int16_t>(c.x - ax), dy = static_cast<int16_t>(c.y - ay);
   double adx = std::abs(dx), ady = std::abs(dy);
-  if (ady < ratio * adx)
-    dy = static_cast<int16_t>(std::trunc(dy > 0 ? dy + ratio * adx : dy - ratio * adx));
+  bool tall = ady < ratio * adx;
+  double side = tall ? (dy > 0 ? dy + ratio * adx : dy - ratio * adx) : (dx > 0 ? dx + ady / ratio : dx - ady / ratio);
+  // A ratio so small or large (or not a number) that the side leaves the 16-bit range makes no
+  // box: refused like a ratio of 0.
+  if (!(std::fabs(side) <= INT16_MAX)) {
+    xlAssertFail(__FILE__, static_cast<int16_t>(__LINE__));
+    return 1;
+  }
+  if (tall)
+    dy = static_cast<int16_t>(std::trunc(side));
   else
-    dx = static_cast<int16_t>(std::trunc(dx > 0 ? dx + ady / ratio : dx - ady / ratio));
+    dx = static_cast<int16_t>(std::trunc(side));
   POINT next[4] = {c, {c.x - dx, c.y}, {c.x - dx, c.y - dy}, {c.x, c.y - dy}};
   return boxRedraw(window, box, next);
 }

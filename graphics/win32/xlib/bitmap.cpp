@@ -187,8 +187,12 @@ Status16 xlStretchBitmap(HDC dc, int32_t sourceWidth, int32_t sourceHeight, cons
 
 Status16 xlGetBitmapSize(HBITMAP bitmap, int16_t& height, int16_t& width) {
   if (!bitmap) return 0;
-  BITMAP b;
-  if (!GetObject(bitmap, sizeof b, &b)) XL_REPORT("GetObject");
+  // A failed query that the user continues from gives an empty size, never stack garbage.
+  BITMAP b{};
+  if (!GetObject(bitmap, sizeof b, &b)) {
+    XL_REPORT("GetObject");
+    b = BITMAP{};
+  }
   height = static_cast<int16_t>(b.bmHeight);
   width = static_cast<int16_t>(b.bmWidth);
   return 1;

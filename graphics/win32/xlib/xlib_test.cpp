@@ -63,6 +63,22 @@ TEST_F(Xlib, AFailedMoveShowsTheBoxAndGoesOnWhenTheUserContinues) {
   EXPECT_EQ(r.right, 100);
 }
 
+TEST_F(Xlib, ABitmapSizeThatCannotBeReadIsEmptyWhenTheUserContinues) {
+  HBITMAP b = CreateBitmap(7, 5, 1, 1, nullptr);
+  ASSERT_TRUE(b);
+  int16_t height = 0, width = 0;
+  ASSERT_EQ(xlGetBitmapSize(b, height, width), 1);
+  EXPECT_EQ(width, 7);
+  EXPECT_EQ(height, 5);
+  // A handle that is gone makes the query fail.
+  DeleteObject(b);
+  winSetScriptText("answer yes\n");
+  std::string err = stderrOf([&] { xlGetBitmapSize(b, height, width); });
+  EXPECT_NE(err.find("GetObject"), std::string::npos) << err;
+  EXPECT_EQ(width, 0);
+  EXPECT_EQ(height, 0);
+}
+
 TEST_F(Xlib, AFailingSystemTextAddsItsOwnLine) {
   winSetScriptText("answer yes\n");
   std::string err = stderrOf([] {
