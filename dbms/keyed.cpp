@@ -17,6 +17,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/scratch.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 
 namespace {
 struct KeyedCursor {
@@ -579,10 +580,7 @@ std::string quoted(const std::string& s) {
   }
   return q + "'";
 }
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using gvtext::rtrim;
 
 }  // namespace
 
@@ -641,7 +639,7 @@ int32_t dbi_ifillC(int32_t area, int32_t hash, int32_t kind, std::span<const int
         keep = 1;
       } else if (gSelection.text) {
         std::vector<char> probe(static_cast<std::size_t>(gSelection.length), ' ');
-        std::string k = ks.kind == 2 ? trimmed(t) : std::string();
+        std::string k = ks.kind == 2 ? rtrim(t) : std::string();
         keep = k.size() > probe.size() ? 0 : (padInto(probe.data(), gSelection.length, k), htsearch(gSelection.table, probe.data(), 1));
       } else {
         keep = ks.kind == 1 ? htsearch(gSelection.table, row.data(), 1) : 0;
@@ -765,8 +763,8 @@ void DBICRG(int32_t& id, const double& high, const double& low, CText highText, 
   } else if (fromSelection && gSelection.table < 0) {
     // No values collected yet: the whole table is read.
   } else if (isText(kt)) {
-    std::string H = fromSelection ? trimmed(gSelection.high) : text(highText, Field::view(highText).size());
-    std::string L = fromSelection ? trimmed(gSelection.low) : text(lowText, Field::view(lowText).size());
+    std::string H = fromSelection ? rtrim(gSelection.high) : text(highText, Field::view(highText).size());
+    std::string L = fromSelection ? rtrim(gSelection.low) : text(lowText, Field::view(lowText).size());
     if (!L.empty()) where = " where " + kc.keyName + " >= " + quoted(L) + " and " + kc.keyName + " <= " + quoted(H);
     else if (!H.empty()) where = " where " + kc.keyName + " <= " + quoted(H);
   } else if (kt != 1) {

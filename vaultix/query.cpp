@@ -21,6 +21,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/textclean.h"
 #include "platform/gvbase/vwords.h"
 #include "platform/gvbase/wildcard.h"
@@ -36,14 +37,8 @@
 namespace {
 constexpr std::size_t kLimit = 4096;
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::lower;
+using gvtext::upper;
 bool missing(const char* s) { return !s || !*s || *s == ' '; }
 
 struct Answer {

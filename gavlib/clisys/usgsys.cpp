@@ -15,6 +15,7 @@
 #include "platform/gvbase/recstore.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/textwords.h"
 
@@ -26,11 +27,7 @@ void tableReset() {
   usgcmn().reset();
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
+using gvtext::upper;
 
 // One usage-file line with its "~" continuations joined; false at the end of the file.
 bool readEntryLine(int32_t unit, std::string& out) {

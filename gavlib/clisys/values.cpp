@@ -107,9 +107,4 @@ std::vector<int32_t> emptyDefault(int32_t type) {
     default: return textRecord(type, "");
   }
 }
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 }  // namespace cli

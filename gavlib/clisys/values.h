@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gavlib/clisys/clisys.h"
+#include "platform/gvbase/strcase.h"
 
 namespace cli {
 constexpr int32_t kTextChars = 320;
@@ -28,7 +29,7 @@ float wordReal(const std::vector<int32_t>& r, std::size_t at);
 std::string wordsText(const std::vector<int32_t>& r);
 // The empty default of an optional argument of the type.
 std::vector<int32_t> emptyDefault(int32_t type);
-std::string upper(std::string s);
+using gvtext::upper;  // cli::upper, as the decoder and matcher call it
 // The order in which a command's usage lines are listed: their indexes, by usage code.
 std::vector<int32_t> usageOrder(const std::vector<int32_t>& codes);
 }  // namespace cli

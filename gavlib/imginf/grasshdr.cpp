@@ -8,12 +8,10 @@
 #include <string>
 
 #include "gavlib/imginf/imginf.h"
+#include "platform/gvbase/strcase.h"
 
 namespace {
-std::string strip(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
+using gvtext::trimSpace;
 bool restBlank(const char* p) {
   for (; *p; ++p)
     if (*p != ' ' && *p != '\t') return false;
@@ -146,12 +144,12 @@ std::optional<std::string> grassReadCellhd(std::FILE* f, GrassCellHeader& h) {
   auto split = [](const char* line, std::string& label, std::string& value) {
     const char* colon = std::strchr(line, ':');
     if (!colon) return false;
-    label = strip(std::string(line, colon));
-    value = strip(colon + 1);
+    label = trimSpace(std::string(line, colon));
+    value = trimSpace(colon + 1);
     return !value.empty();
   };
   auto ignored = [](const char* line) {
-    std::string s = strip(line);
+    std::string s = trimSpace(line);
     return s.empty() || s[0] == '#';
   };
   std::rewind(f);
@@ -159,15 +157,15 @@ std::optional<std::string> grassReadCellhd(std::FILE* f, GrassCellHeader& h) {
   while (!(proj && zone) && std::fgets(buf, sizeof buf, f)) {
     if (ignored(buf)) continue;
     std::string label, value;
-    if (!split(buf, label, value)) return strip(buf);
+    if (!split(buf, label, value)) return trimSpace(buf);
     std::string k = label.substr(0, 4);
     if (k == "proj") {
       if (proj) return std::string("duplicate projection field");
-      if (!scanInt(value, h.proj)) return strip(buf);
+      if (!scanInt(value, h.proj)) return trimSpace(buf);
       proj = true;
     } else if (k == "zone") {
       if (zone) return std::string("duplicate zone field");
-      if (!scanInt(value, h.zone)) return strip(buf);
+      if (!scanInt(value, h.zone)) return trimSpace(buf);
       zone = true;
     }
   }
@@ -183,12 +181,12 @@ std::optional<std::string> grassReadCellhd(std::FILE* f, GrassCellHeader& h) {
   while (std::fgets(buf, sizeof buf, f)) {
     if (ignored(buf)) continue;
     std::string label, value;
-    if (!split(buf, label, value)) return strip(buf);
+    if (!split(buf, label, value)) return trimSpace(buf);
     std::string k = label.substr(0, 4);
     if (k == "proj" || k == "zone") continue;
     int i = 0;
     while (i < 10 && k != labels[i].key) ++i;
-    if (i == 10) return strip(buf);
+    if (i == 10) return trimSpace(buf);
     if (labels[i].seen) return "duplicate " + std::string(labels[i].name) + " field";
     labels[i].seen = true;
     const char* v = value.c_str();
@@ -205,7 +203,7 @@ std::optional<std::string> grassReadCellhd(std::FILE* f, GrassCellHeader& h) {
       case 8: ok = scanInt(value, h.format); break;
       default: ok = scanInt(value, h.compressed); break;
     }
-    if (!ok) return strip(buf);
+    if (!ok) return trimSpace(buf);
   }
   if (!labels[0].seen) return std::string("north field missing");
   if (!labels[1].seen) return std::string("south field missing");

@@ -11,6 +11,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 
 namespace {
 struct GrassState {
@@ -22,16 +23,13 @@ GAV_REGISTER_RESET("GRASS location prefix", grassReset);
 using File = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
 File openRead(const std::string& p) { return File(std::fopen(p.c_str(), "r"), std::fclose); }
 
-std::string stripped(const std::string& s) {
-  std::size_t b = s.find_first_not_of(" \t\r\n"), e = s.find_last_not_of(" \t\r\n");
-  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
-}
+using gvtext::trimSpace;
 // "label: value" with the value ending at the first blank.
 bool labelValue(const char* line, std::string& label, std::string& value) {
   const char* colon = std::strchr(line, ':');
   if (!colon) return false;
-  label = stripped(std::string(line, colon));
-  std::string v = stripped(colon + 1);
+  label = trimSpace(std::string(line, colon));
+  std::string v = trimSpace(colon + 1);
   value = v.substr(0, v.find_first_of(" \t"));
   return !label.empty() && !value.empty();
 }

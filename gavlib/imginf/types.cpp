@@ -5,6 +5,7 @@
 
 #include "gavlib/imginf/drivers.h"
 #include "gavlib/imginf/imginf.h"
+#include "platform/gvbase/strcase.h"
 
 namespace {
 // Position is the code; closed by an empty entry.
@@ -20,11 +21,7 @@ const ImageDriver kDrivers[] = {
 };
 constexpr int32_t kDriverCount = 3;
 
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
+using gvtext::upper;
 bool startsWith(std::string_view whole, std::string_view prefix) {
   return whole.substr(0, prefix.size()) == prefix;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 
 namespace {
@@ -20,10 +21,7 @@ constexpr const char* kKeywords[] = {"LOCATION", "NODE",    "DATABASE#", "CHARAC
                                      "TIMEOUT",  "EXTENDED", "POSIX",    "USER"};
 enum Key { kLocation, kNode, kNumber, kCharset, kTimeout, kExtended, kPosix, kUser, kNone };
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::upper;
 
 // The first keyword of which the word is a prefix (case ignored). A word ending in "#" is an
 // abbreviation of a keyword ending in "#" ("d#" for DATABASE#).

@@ -17,6 +17,7 @@
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/report.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/textclean.h"
 #include "platform/gvfeat/counts.h"
@@ -53,10 +54,7 @@ struct Subclass {
   bool blank = false, used = false;
 };
 
-std::string trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
+using gvtext::rtrimField;
 void append(std::string& list, const std::string& entry) {
   std::string& l = list;
   if (!l.empty()) l += ",";
@@ -122,7 +120,7 @@ bool walk(CText cov, CText full, int32_t cls, const char* tooManyText, bool& war
       break;
     }
     Subclass s;
-    s.name = trimmed(sub.str().substr(0, 15));
+    s.name = rtrimField(sub.str().substr(0, 15));
     s.blank = s.name.empty();
     if (!each(sub, s)) {
       CCLOSE(list);
@@ -404,7 +402,7 @@ void RPTCOV(CText name, const int32_t& print, int32_t& status) {
               if (!classTable(name, 11, sub, s.count, s.bytes))
                 return failOpen("Error opening Region PAT file for subclass %1%.", sub);
               RXPPRL(name, sub, s.state);
-              append(L[5], trimmed(Field::str(sub)));
+              append(L[5], rtrimField(Field::str(sub)));
               append(L[6], std::to_string(s.count));
               append(L[7], std::to_string(s.bytes));
               append(L[8], std::to_string(s.state));
@@ -431,7 +429,7 @@ void RPTCOV(CText name, const int32_t& print, int32_t& status) {
               I[7] += s.count;
               int32_t n = 0;
               classTable(name, 6, sub, n, s.bytes);
-              append(L[3], s.blank ? "-" : trimmed(Field::str(sub)));
+              append(L[3], s.blank ? "-" : rtrimField(Field::str(sub)));
               append(L[4], std::to_string(s.count));
               append(L[9], s.index ? ".TRUE." : ".FALSE.");
               return true;

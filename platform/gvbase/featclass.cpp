@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/wildcard.h"
 
 namespace {
@@ -21,10 +22,7 @@ constexpr ClassName kClasses[] = {
     {"LINKS", 9, false},    {"REGION", 11, true},  {"REGIONS", 11, true},
 };
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::upper;
 
 }  // namespace
 

@@ -1,17 +1,14 @@
 // Keyword lookup over fixed-width entry lists. Entries never read past the list given, so a
 // count larger than the list only looks at the entries that are there.
 #include "platform/gvbase/lists.h"
+#include "platform/gvbase/strcase.h"
 
 #include <algorithm>
 #include <cctype>
 #include <string>
 
 namespace {
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
+using gvtext::upper;
 }  // namespace
 
 void FNDLST(CText word, int32_t wordLen, CText list, int32_t entryLen, int32_t count,

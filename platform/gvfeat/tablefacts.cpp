@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/gvbase/strcase.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tabdir.h"
@@ -21,10 +22,7 @@ std::map<int32_t, Scan>& scans() {
   static std::map<int32_t, Scan> s;
   return s;
 }
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::upper;
 }  // namespace
 
 int32_t tblgf0C(int32_t table, int32_t code, char* path, int32_t size) {

@@ -13,6 +13,7 @@
 
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 
 namespace {
 
@@ -55,16 +56,9 @@ bool isOpChar(char c) {
          c == '<' || c == '>' || c == '\'' || c == ' ' || c == '\t';
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
+using gvtext::upper;
 
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using gvtext::rtrim;
 
 struct Token {
   enum Kind { End, Num, Chr, Word, Sym } kind = End;
@@ -373,7 +367,7 @@ int32_t eval(const Node& n, Value& out) {
   if (n.op >= Op::Eq) {
     int c = 0;
     if (n.a->type == kTblCharacter) {
-      c = trimRight(a.text).compare(trimRight(b.text));
+      c = rtrim(a.text).compare(rtrim(b.text));
     } else {
       c = a.num < b.num ? -1 : (a.num > b.num ? 1 : 0);
     }
@@ -473,7 +467,7 @@ void tblEvalText(int32_t handle, std::string& value, int32_t& status) {
   } else {
     Value v;
     status = eval(*it->second, v);
-    if (status == 0) value = trimRight(v.text);
+    if (status == 0) value = rtrim(v.text);
   }
   if (status != 0) report(statusText(status));
 }

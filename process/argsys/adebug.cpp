@@ -8,6 +8,7 @@
 #include "platform/gvbase/lines.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/session.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/tokens.h"
 #include "process/argsys/argsys.h"
 #include "process/argsys/adebug.h"
@@ -20,10 +21,7 @@ enum Command { kQuit, kSet, kList, kListAll, kClear, kClearAll, kCommands, kNone
 constexpr Command kMeaning[] = {kQuit, kSet,     kList,    kListAll, kClear,   kClearAll,
                                 kList, kListAll, kClear,   kClearAll, kCommands};
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::upper;
 
 void say(const std::string& line) { gvEmitLine(Severity::Report, line); }
 

@@ -12,6 +12,7 @@
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/oplog.h"
 #include "platform/gvbase/programs.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/textpack.h"
 #include "process/ossys/ossys.h"
@@ -37,12 +38,7 @@ constexpr std::string_view kGavForms[] = {"GAV ", "$GAVHOME/BIN/GAV ", "%GAVHOME
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
 
-std::string trim(std::string_view s) {
-  std::size_t b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  std::size_t e = s.find_last_not_of(' ');
-  return std::string(s.substr(b, e - b + 1));
-}
+using gvtext::trim;
 
 std::string absolute(const std::string& p) {
   std::error_code ec;
@@ -50,10 +46,7 @@ std::string absolute(const std::string& p) {
   return ec ? p : a;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::upper;
 
 // A user's file name as the system opens it: expanded, its own name lower-cased, or as typed
 // when only that exists.

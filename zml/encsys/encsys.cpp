@@ -13,6 +13,7 @@
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/units.h"
 
 namespace {
@@ -82,10 +83,7 @@ std::string dateText() {
   return buf;
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using gvtext::rtrim;
 }  // namespace
 
 std::string encEncodeLine(int32_t kind, std::string_view line) {

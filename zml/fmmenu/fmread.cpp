@@ -15,6 +15,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/numtext.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "zml/fmmenu/fmbar.h"
 #include "zml/mnmenu/menufile.h"
@@ -42,11 +43,7 @@ enum : int32_t {
   kBitScroll = 13, kBitIcon = 14, kBitVarList = 15, kBitSymbol = 16, kBitStep = 18,
 };
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = char(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
+using gvtext::upper;
 
 // A keyword list of fixed-width entries for FNDLST.
 struct Keywords {
@@ -737,7 +734,8 @@ int32_t definitionLine() {
 // ---- The form as a whole ----
 
 bool isList(int32_t i) { return fmmenu().FLDTYP[i] == kFldInput && fmmenu().FLDTY2[i] < 0; }
-std::string padded(int32_t h) { return h > 0 ? strtext(h) : std::string(); }
+// The stored text of a choice value, or empty when it has none.
+std::string valueText(int32_t h) { return h > 0 ? strtext(h) : std::string(); }
 
 int32_t validate() {
   FmMenu& f = fmmenu();
@@ -776,7 +774,7 @@ int32_t validate() {
         if (f.FLDTYP[j] == kFldChoice && Field::equal(f.FLDVAR[j], f.FLDVAR[i])) return fail(9040, f.FLDVAR[i].str());
       for (int a = 1; a <= f.CHCCNT[i]; ++a)
         for (int b = a + 1; b <= f.CHCCNT[i]; ++b) {
-          std::string x = padded(f.CHCVAL[f.CHCFST[i] + a]), y = padded(f.CHCVAL[f.CHCFST[i] + b]);
+          std::string x = valueText(f.CHCVAL[f.CHCFST[i] + a]), y = valueText(f.CHCVAL[f.CHCFST[i] + b]);
           if (Field::equal(Field::of(x), Field::of(y))) return fail(9041, f.FLDNAM[i].str());
         }
     }

@@ -10,6 +10,7 @@
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvfeat/tablec.h"
 #include "zml/funsys/funsys.h"
 
@@ -39,15 +40,8 @@ ChoiceList* chcFind(int32_t key1, int32_t key2) {
   return cache;
 }
 
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string rtrim(std::string s) {
-  auto end = s.find_last_not_of(' ');
-  s.erase(end == std::string::npos ? 0 : end + 1);
-  return s;
-}
+using gvtext::upper;
+using gvtext::rtrim;
 
 // Argument classes of the grammar.
 enum Cls { kWord = 0, kFile = 1, kTablo = 2, kDisplay = 3, kValue = 4, kVar = 5, kOption = 6, kPairs = 7,

@@ -15,6 +15,7 @@
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/numtext.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
@@ -27,19 +28,12 @@ namespace {
 
 constexpr std::size_t kListMax = 1024;
 
-std::string upper(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string trimmed(std::string_view s) {
-  auto b = s.find_first_not_of(' ');
-  if (b == std::string_view::npos) return {};
-  return std::string(s.substr(b, s.find_last_not_of(' ') - b + 1));
-}
+using gvtext::upper;
+using gvtext::trim;
 std::string unquoted(const std::string& s) {
   std::array<char, kFunResultSize> buf{};
   fununqC(s.c_str(), buf.data(), kFunResultSize);
-  return trimmed(buf.data());
+  return trim(buf.data());
 }
 bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
 
@@ -70,7 +64,7 @@ std::vector<std::string> listEntries(int32_t count) {
   for (int32_t i = 1; i <= count; ++i) {
     Field::blank(Text(buf.data(), 258));
     LSTGET(Text(buf.data(), 258), i, 258);
-    out.push_back(trimmed(std::string_view(buf.data(), 258)));
+    out.push_back(trim(std::string_view(buf.data(), 258)));
   }
   return out;
 }
@@ -474,11 +468,11 @@ std::string formatKey(std::span<const int32_t> r) {
     int32_t st = 0;
     DTECHR(v, u.dateFormat, w, Text(field.data(), static_cast<std::size_t>(w)), st);
     if (st != 0) return {};
-    out = trimmed(std::string_view(field.data(), static_cast<std::size_t>(w)));
+    out = trim(std::string_view(field.data(), static_cast<std::size_t>(w)));
   } else {
     int32_t dec = u.item.type == kTblInt || u.item.type == kTblBin ? 0 : std::max<int32_t>(u.decimals, 0);
     CHRNUM(v, dec, Text(field.data(), field.size()));
-    out = trimmed(std::string_view(field.data(), field.size()));
+    out = trim(std::string_view(field.data(), field.size()));
   }
   if (out.empty() || out.find_first_not_of('*') == std::string::npos || static_cast<int32_t>(out.size()) > w)
     return {};

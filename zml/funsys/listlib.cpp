@@ -12,21 +12,15 @@
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/libnames.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvfeat/tablo.h"
 #include "vaultix/vxquery.h"
 #include "zml/funsys/funsys.h"
 
 namespace {
 std::string str(CText t) { return std::string(Field::view(t)); }
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string trim(std::string s) {
-  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using gvtext::upper;
+using gvtext::trim;
 void store(const std::string& name) {
   auto& s = sortArea();
   ++s.count;

@@ -13,6 +13,7 @@
 #include "platform/gvbase/extsort.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/tblexpr.h"
 #include "zml/funsys/funsys.h"
@@ -144,10 +145,7 @@ bool numericValue(const std::string& v, double& value) {
   if (st != 0) return fail("ERROR - Invalid expression >> %1% << in sort list");
   return true;
 }
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::upper;
 }  // namespace
 GAV_REGISTER_RESET("sort work area", sortReset);
 

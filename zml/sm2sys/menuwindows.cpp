@@ -5,15 +5,13 @@
 #include <string>
 
 #include "graphics/win32/widgets/fmentry.h"
+#include "platform/gvbase/strcase.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/zml/strpool.h"
 
 namespace {
-std::string trimmed(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using gvtext::rtrim;
 
 int32_t len(const std::string& s) { return static_cast<int32_t>(s.size()); }
 
@@ -38,7 +36,7 @@ void PD2INI(const int32_t& type, int32_t& status) {
   const int32_t headers = std::clamp<int32_t>(r.headers, 0, 20), choices = std::clamp<int32_t>(r.choices, 0, 400);
   for (int32_t i = 1; i <= headers; ++i) {
     auto k = static_cast<std::size_t>(i - 1);
-    std::string text = trimmed(strtext(r.hdrText[k]));
+    std::string text = rtrim(strtext(r.hdrText[k]));
     fmAddMenuHeader(Field::of(text), i - 1, len(text), r.hdrCount[k], r.hdrFirst[k]);
   }
   for (int32_t i = 1; i <= choices; ++i) {

@@ -7,23 +7,21 @@
 
 #include "graphics/win32/widgets/fmentry.h"
 #include "platform/gvbase/field.h"
+#include "platform/gvbase/strcase.h"
 #include "zml/fmmenu/fmrecord.h"
 #include "zml/mnmenu/menustore.h"
 #include "zml/sm2sys/sm2sys.h"
 #include "zml/zml/strpool.h"
 
 namespace {
-std::string trimmed(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
+using gvtext::rtrimField;
 // Upper-cases the name in place and gives it without trailing blanks.
 std::string upperName(Text name) {
   for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return trimmed(Field::str(name));
+  return rtrimField(Field::str(name));
 }
 // A control without a reference name never matches, not even a blank name.
-bool refMatches(int32_t handle, const std::string& name) { return handle > 0 && trimmed(strtext(handle)) == name; }
+bool refMatches(int32_t handle, const std::string& name) { return handle > 0 && rtrimField(strtext(handle)) == name; }
 int32_t flagOf(int32_t sw) { return sw == 1 ? 1 : 0; }
 }  // namespace
 
@@ -49,13 +47,13 @@ void FMENABLE(const int32_t& menuid, Text name, const int32_t& sw, int32_t& stat
   if (n.empty()) return;
   for (int32_t i = 1; i <= kFmFields; ++i) {
     const auto k = static_cast<std::size_t>(i);
-    if (trimmed(std::string(f.FLDNAM[k].view())) != n) continue;
+    if (rtrimField(std::string(f.FLDNAM[k].view())) != n) continue;
     fmEnableControl(menuid, i, flag);
     if (i < kFmFields) {
       const auto next = k + 1;
       const int32_t kind = f.FLDTYP[k];
       const bool slider = (kind == kFldDisplay || kind == kFldInput) && f.FLDTYP[next] == kFldSlider;
-      const bool starred = kind == kFldInput && trimmed(std::string(f.FLDNAM[next].view())) == n + "*";
+      const bool starred = kind == kFldInput && rtrimField(std::string(f.FLDNAM[next].view())) == n + "*";
       if (slider || starred) {
         fmEnableControl(menuid, i + 1, flag);
         f.ENABLD[next] = flag;

@@ -7,6 +7,7 @@
 
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/textedit.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
@@ -24,10 +25,7 @@
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
 
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
+using gvtext::upper;
 std::string lineText() {
   const auto& c = C();
   return std::string(c.text.line.c.data(), static_cast<std::size_t>(std::clamp(c.ints.lineLength, 0, kZmlLine)));

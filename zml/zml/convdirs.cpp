@@ -11,6 +11,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/units.h"
 #include "zml/encsys/encsys.h"
 #include "zml/zml/blocks.h"
@@ -36,10 +37,7 @@ void error(const char* text, const std::string& arg) {
   meschrC(arg.c_str());
   zmlmsgC(kZmlError, text);
 }
-std::string lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
+using gvtext::lower;
 }  // namespace
 
 void ADENCO(int32_t& status) {

@@ -27,6 +27,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "platform/netcall32/netcall32.h"
 #include "zml/zml/linelimit.h"
@@ -71,10 +72,7 @@ void linkReset() {
   l = Link();
 }
 
-std::string lower(std::string s) {
-  for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::lower;
 bool hex(const std::string& s, uint32_t& v) {
   if (s.empty()) return false;
   char* end = nullptr;

@@ -10,6 +10,7 @@
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvbase/watch.h"
 #include "zml/encsys/encsys.h"
@@ -45,10 +46,7 @@ bool nextToken(CText line, int32_t n, int32_t& pos, std::string& tok, int32_t* k
   tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
   return true;
 }
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
+using gvtext::upper;
 }  // namespace
 
 void SRCFIL(CText name, CText args, int32_t& status) {

@@ -14,6 +14,7 @@
 #include "platform/gvbase/msgformat.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/numtext.h"
+#include "platform/gvbase/strcase.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
@@ -33,10 +34,7 @@ int32_t word(int32_t& pos, std::string& tok, std::size_t size) { return fieldWor
 int32_t keyword(const std::string& tok, const char* list, int32_t count, int32_t width) {
   return dirword::findKeyword(tok, list, width, count);
 }
-std::string lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
+using gvtext::lower;
 void usage(int32_t code, int32_t& status) {
   ZMLUSG(code);
   status = -1;

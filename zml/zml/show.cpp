@@ -1,5 +1,6 @@
 // [SHOW]: answers read from the directives' settings and the neighbouring layers. Multi-value
 // answers are joined with ","; a word at fault gives its number as the status.
+#include "platform/gvbase/strcase.h"
 #include "zml/zml/linelimit.h"
 #include "zml/zml/show.h"
 
@@ -35,14 +36,8 @@
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
-std::string lower(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
-}
+using gvtext::upper;
+using gvtext::lower;
 std::string join(const std::vector<std::string>& v) {
   std::string out;
   for (std::size_t k = 0; k < v.size(); ++k) out += (k ? "," : "") + v[k];

@@ -9,6 +9,7 @@
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/watch.h"
 #include "zml/funsys/funsys.h"
 #include "zml/zml/blocks.h"
@@ -37,10 +38,7 @@ bool nextToken(int32_t& pos, std::string& tok) {
   tok.assign(t.data(), static_cast<std::size_t>(std::clamp<int32_t>(len, 0, kZmlLine)));
   return true;
 }
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
+using gvtext::upper;
 // The line from a 1-based column on, without its leading blanks.
 std::string restFrom(int32_t column) {
   std::string l = lineText();

@@ -10,6 +10,7 @@
 #include "platform/gvbase/messwitch.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/numtext.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvfeat/tblexpr.h"
 #include "zml/zml/blocks.h"
 #include "zml/zml/handlers.h"
@@ -38,14 +39,8 @@ std::string from(int32_t column) {
   std::string l = lineText();
   return l.substr(std::min<std::size_t>(static_cast<std::size_t>(std::max(column, 1) - 1), l.size()));
 }
-std::string ltrim(std::string s) {
-  s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
-  return s;
-}
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using gvtext::ltrim;
+using gvtext::rtrim;
 void usage(int32_t code, int32_t& status) {
   ZMLUSG(code);
   status = -1;

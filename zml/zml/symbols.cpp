@@ -15,6 +15,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/session.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/streamc.h"
 #include "platform/gvbase/wildcard.h"
 #include "zml/zml/describevars.h"
@@ -23,14 +24,8 @@
 #include "zml/zml/zmlmsg.h"
 
 namespace {
-std::string upper(CText name) {
-  std::string_view v = Field::view(name);
-  std::size_t b = v.find_first_not_of(' ');
-  std::string s(b == std::string_view::npos ? std::string_view() : v.substr(b));
-  for (char& ch : s)
-    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-  return s;
-}
+// A variable name as the tables keep it: without leading blanks, in upper case.
+std::string nameKey(CText name) { return gvtext::upper(gvtext::ltrim(Field::view(name))); }
 std::string programName() {
   char buf[64];
   meswhoC(buf, sizeof buf);
@@ -43,11 +38,7 @@ HashTable* tableFor(std::string_view n) {
   if (isGlobal(n)) return s.global;
   return s.current ? s.current->table : nullptr;
 }
-std::string padded(const std::string& s, std::size_t w) {
-  std::string r = s;
-  if (r.size() < w) r.append(w - r.size(), ' ');
-  return r;
-}
+using gvtext::padded;
 void variableLine(const char* name, const std::string& v) {
   std::string n = padded(name, 32);
   if (v.size() >= 44) {
@@ -254,7 +245,7 @@ int32_t handleOf(const std::string& n) {
 }
 }  // namespace
 
-void symhdl(CText name, int32_t& handle) { handle = handleOf(upper(name)); }
+void symhdl(CText name, int32_t& handle) { handle = handleOf(nameKey(name)); }
 
 namespace {
 // symset of a program variable or a variable that does not exist yet.
@@ -263,7 +254,7 @@ namespace {
   if (!written.empty() && written[0] != ':') {
     if (int32_t h = storedHandle(written)) return strput(h, value);
   }
-  std::string n = upper(name);
+  std::string n = nameKey(name);
   if (isProgram(n)) {
     meschrC(n.c_str());
     if (n == ":PROGRAM") {
@@ -340,7 +331,7 @@ int32_t symbols_detail::putAndRemember(SymbolRef& ref, CText name, CText value) 
 }
 
 void symget(CText name, Text value, int32_t& length, int32_t& found) {
-  std::string n = upper(name);
+  std::string n = nameKey(name);
   Field::blank(value);
   length = 0;
   found = 0;
@@ -394,7 +385,7 @@ bool symlook(std::string_view name, std::string_view& value) {
 }
 
 void symdel(CText name, int32_t& status) {
-  std::string n = upper(name);
+  std::string n = nameKey(name);
   status = 0;
   if (isProgram(n)) {
     zmlmsgC(kZmlWarning, "Cannot delete program symbols");
@@ -486,7 +477,7 @@ void SYMLST(const int32_t& type) {
 }
 
 void symlsv(CText name) {
-  std::string n = upper(name);
+  std::string n = nameKey(name);
   if (n == "*") {
     for (int32_t t : {1, 2, 3}) SYMLST(t);
     return;
@@ -543,7 +534,7 @@ void symfil(const int32_t& type, CText pattern, CText templ, CText file) {
       return;
     }
   }
-  std::string pat = upper(pattern);
+  std::string pat = nameKey(pattern);
   std::string tpl(Field::view(templ));
   auto& s = symstore();
   HashTable* local = s.current ? s.current->table : nullptr;

@@ -11,6 +11,7 @@
 #include "platform/gvbase/casefold.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/streamc.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/blocks.h"
@@ -50,13 +51,12 @@ constexpr int32_t kMax = ThreadTable::kSlots;
 std::size_t at(int32_t slot) { return static_cast<std::size_t>(slot - 1); }
 bool inUse(int32_t slot) { return slot >= 1 && slot <= kMax && thrtab().inuse[at(slot)]; }
 bool displayMenu(int32_t k) { return (k >= 21 && k <= 24) || (k >= 27 && k <= 29); }
-std::string lower(CText name) {
-  std::string s(Field::view(name));
-  std::size_t b = s.find_first_not_of(' ');
-  s = b == std::string::npos ? std::string() : s.substr(b);
+// A thread name as the table keeps it: without leading blanks, at most 32 characters, in
+// lower case.
+std::string threadKey(CText name) {
+  std::string s = gvtext::ltrim(Field::view(name));
   if (s.size() > 32) s.resize(32);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+  return gvtext::lower(s);
 }
 bool uidInUse(int32_t uid) {
   for (int32_t s = 1; s <= kMax; ++s)
@@ -115,7 +115,7 @@ void thrini() {
 }
 
 void thrchk(CText name, Text out, int32_t& slot, int32_t& status) {
-  std::string n = lower(name);
+  std::string n = threadKey(name);
   if (n.empty()) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "thread%04d", freeUid());
@@ -460,7 +460,7 @@ void thrtyp(const int32_t& kind, const int32_t& menuid) {
 }
 
 int32_t thrnam(CText name) {
-  std::string n = lower(name);
+  std::string n = threadKey(name);
   for (int32_t s = 1; s <= kMax; ++s)
     if (inUse(s) && thrnames().name[at(s)].view() == n) return s;
   return 0;
