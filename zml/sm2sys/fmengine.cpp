@@ -3,10 +3,11 @@
 #include "zml/sm2sys/fmengine.h"
 
 #include <algorithm>
-#include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "graphics/win32/widgets/fmentry.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/units.h"
@@ -67,8 +68,8 @@ int32_t controlKind(int32_t i, int32_t& rows) {
       if (opt(i, 10)) return 5;
       if (f.FLDTY2[s] == -8 || f.FLDTY2[s] == -88) {
         if (!opt(i, 13)) return 1;
-        // Symbol bitmaps are drawn by the map display, which is absent: the symbols are
-        // offered as a scrolling list of their numbers.
+        // The window terminal shows a scrolling symbol list as the bitmap list of its symbols.
+        if (terminal9999) return f.FLDTY2[s] = -8, 20;
         f.FLDTY2[s] = -88;
         return 10;
       }
@@ -230,8 +231,12 @@ void FM2INI(int32_t& status) {
     const int32_t ck = controlKind(i, rows2);
     std::string t = value(i);
     if (ck == 8) {
+      // The icon file's own name in lower case where such a file exists; its directories keep
+      // their case, and the picture is read by the name that was found.
       t = text(f.ICONAM[k]);
-      for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      std::string lower = gvLowerName(t);
+      std::error_code ec;
+      if (lower != t && std::filesystem::exists(lower, ec)) t = lower;
     }
     float a = 0, b = static_cast<float>(rows2), c = 0;
     int32_t flag = 0;
@@ -254,7 +259,9 @@ void FM2INI(int32_t& status) {
     }
     if (blank(t)) t.clear();
     const int32_t tl = static_cast<int32_t>(t.size()), zero = 0;
-    fmCreateField(id, Field::of(t), tl, Field::of(""), zero, f.FLDSIZ[k], f.FLDWID[k], a, b, c, f.FLDCOL[k],
+    // A bitmap list is as high as its rows; every other kind takes the field's size as its limit.
+    const int32_t limit = ck == 20 ? std::max(rows2, 1) : f.FLDSIZ[k];
+    fmCreateField(id, Field::of(t), tl, Field::of(""), zero, limit, f.FLDWID[k], a, b, c, f.FLDCOL[k],
                   f.FLDROW[k], ck, flag, i, status);
     // A field switched off by &ENABLE stays off when its window is made again.
     if (status == 0 && f.ENABLD[k] == 0) fmEnableControl(id, i, 0);
