@@ -69,7 +69,10 @@ int32_t controlKind(int32_t i, int32_t& rows) {
       if (f.FLDTY2[s] == -8 || f.FLDTY2[s] == -88) {
         if (!opt(i, 13)) return 1;
         // The window terminal shows a scrolling symbol list as the bitmap list of its symbols.
-        if (terminal9999) return f.FLDTY2[s] = -8, 20;
+        // The "Symbols" chooser's own field (the only INPUT marked 16) keeps a list of the
+        // numbers: the map display that draws the bitmaps is absent here, and the chooser must
+        // still let the user pick one.
+        if (terminal9999 && !opt(i, 16)) return f.FLDTY2[s] = -8, 20;
         f.FLDTY2[s] = -88;
         return 10;
       }
@@ -88,8 +91,20 @@ std::string fieldLine(int32_t i) {
   const FmMenu& f = fmmenu();
   const auto s = static_cast<std::size_t>(i);
   if (kind(i) == kFldButton) return trimmed(text(f.INIVAL[s]));
-  if (opt(i, 5)) return f.RETTXT[s] > 0 ? trimmed(text(f.RETTXT[s])) : std::string();
-  return std::string();
+  if (!opt(i, 5)) return std::string();
+  // A RETURN field without a RETURN text answers its value.
+  std::string r = f.RETTXT[s] > 0 ? trimmed(text(f.RETTXT[s])) : std::string();
+  return r.empty() ? trimmed(text(kind(i) == kFldSetButton ? f.INIVAL[s] : f.FLDVAL[s])) : r;
+}
+// The "&SET" line of a field that only sets its variable: the answer of a pick that gives no
+// line of its own. It is handed back as text only ([MENU] over a form); the value already
+// reached the variable and is never run.
+std::string setLine(int32_t i) {
+  const FmMenu& f = fmmenu();
+  const auto s = static_cast<std::size_t>(i);
+  if (i < 1 || i > fields() || var(i).empty()) return std::string();
+  const std::string v = text(kind(i) == kFldSetButton ? f.INIVAL[s] : f.FLDVAL[s]);
+  return "&SET " + trimmed(std::string(var(i))) + " " + (v.empty() ? std::string(" ") : v);
 }
 
 std::string joined(std::string a, const std::string& b) {
@@ -459,16 +474,22 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
     }
   }
   if (stay && pendingField) {
-    // A pending pick still counts: help on it is analysed, anything else completes the field
-    // first worked on.
+    // A pending pick still counts: help on it is analysed (a QUERY text answers its line),
+    // anything else completes the field first worked on.
     if (pendingField < 0) {
       f.CURFLD = -pendingField;
       FL2GET(pendingField, st);
-      FL2DRW(1, f.CURFLD);
-      return done(1);
+      if (st != 1) {
+        FL2DRW(1, f.CURFLD);
+        return done(1);
+      }
+      out = trimmed(text(f.QRYTXT[static_cast<std::size_t>(f.CURFLD)]));
+      f.QKEEP = 1;
+      fromQuery = true;
+      stay = false;
     }
     pendingField = 0;
-    f.CURFLD = firstWorked;
+    if (!fromQuery) f.CURFLD = firstWorked;
     complete = true;
   }
   if (stay && !complete) {
@@ -478,6 +499,7 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
   // Complete.
   const int32_t cur = f.CURFLD;
   if (!fromQuery) out = fieldLine(cur);
+  std::string sets = fromQuery ? std::string() : setLine(cur);
   // A button or RETURN field answers a line of its own; any other completing field only sets
   // variables, which is done here.
   bool answers = fromQuery || kind(cur) == kFldButton || opt(cur, 5);
@@ -495,12 +517,15 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
       if (st2 == 0) {
         if (menuid != 0 && !cancel) FLDZML(2);
         out = joined(out, fieldLine(f.CURFLD));
+        sets = joined(sets, setLine(f.CURFLD));
         answers = answers || kind(f.CURFLD) == kFldButton || opt(f.CURFLD, 5);
       }
     }
   }
+  // A pick that only set variables answers its "&SET" lines; the windowed layer hands them on
+  // only as the text of [MENU] and never to the interpreter.
   e.valuesOnly = menuid != 0 && !answers && out.empty();
-  answer(line, length, out);
+  answer(line, length, e.valuesOnly ? sets : out);
   done(0);
 }
 

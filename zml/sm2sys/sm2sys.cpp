@@ -221,8 +221,9 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
         loaded = dialog;
         FM2MNG(dialog, value, action, line, length, st);
         if (st == 1) continue;  // the form waits for its next pick
-        if (fmengine().valuesOnly) {
-          // The pick set variables and gave no line: the forms are begun again with them.
+        // The pick set variables and gave no line but its "&SET" lines: [MENU] takes them as
+        // its text; for the interpreter they are no line, and the forms are begun again.
+        if (fmengine().valuesOnly && !zmlcmn().prompt.threadMenu) {
           answered = beginAll();
           loaded = 0;
           continue;
