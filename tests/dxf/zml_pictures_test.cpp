@@ -50,6 +50,24 @@ class DxfPictures : public DxfWorkspace {
     std::size_t at = line.find(" at ");
     return at != std::string::npos && std::sscanf(line.c_str() + at, " at %d,%d size %dx%d", &x, &y, &w, &h) == 4;
   }
+  // The snapshot's pixels at (dx, dy) inside the control with the id, "#" for ink and "."
+  // for anything else, read through netpbm; the window's client area lies inside its frame and
+  // under its caption (the first line of the dump).
+  static std::string inkIn(const std::string& dump, const fs::path& png, int id, std::vector<std::pair<int, int>> at) {
+    int fx = 0, fy = 0, fw = 0, fh = 0, cw = 0, ch = 0, x = 0, y = 0, w = 0, h = 0;
+    const std::string window = dump.substr(0, dump.find('\n'));
+    if (!place(window, fx, fy, fw, fh) || window.find(" client ") == std::string::npos ||
+        std::sscanf(window.c_str() + window.find(" client "), " client %dx%d", &cw, &ch) != 2)
+      return "no window";
+    if (!place(control(dump, id), x, y, w, h)) return "no control";
+    const int left = (fw - cw) / 2, top = fh - ch - left;
+    TempDir scratch;
+    PnmPicture p = readThroughNetpbm("pngtopnm", png.string(), scratch);
+    if (p.w != fw || p.h != fh) return "no snapshot";
+    std::string out;
+    for (const auto& [i, j] : at) out += p.at(left + x + i, top + y + j) == 0 ? '#' : '.';
+    return out;
+  }
   const std::string form_ =
       "7\nPictures %a %b\n %c\n%a BUTTON ICON one Go &type one\n%b BUTTON ICON two Stop &type two\n"
       "%c DISPLAY pic 8 ICON\n";
@@ -65,7 +83,8 @@ TEST_F(DxfPictures, IconFilesBesideTheMenuAreFoundInEveryDirectory) {
     Outcome r = runIn(sub, {{"f.menu", form_}, {"one.icon", inkedIcon()}, {"two.icon", inkedIcon()},
                             {"three.icon", inkedIcon()}},
                       "&terminal 9999\n&sv pic = three\n&menu f.menu &form\nend\ny\n",
-                      {"dump Form " + dump, "click left Form#2", "click left Form#3", "close Form"});
+                      {"dump Form " + dump, "snapshot Form " + dump + ".png", "click left Form#2",
+                       "click left Form#3", "close Form"});
     EXPECT_TRUE(has(r, "\none\n")) << r.output;
     EXPECT_TRUE(has(r, "\ntwo\n")) << r.output;
     const std::string d = fileBytes(dump);
@@ -80,6 +99,12 @@ TEST_F(DxfPictures, IconFilesBesideTheMenuAreFoundInEveryDirectory) {
     EXPECT_EQ(w, 16) << d;
     EXPECT_EQ(h, 16) << d;
     EXPECT_NE(control(d, 5).find("StatusLine"), std::string::npos) << "the message line\n" << d;
+    if (!fs::exists("/usr/bin/pngtopnm")) continue;
+    // Every picture is inked: the buttons' 3 pixels in, the display's over its control.
+    const std::vector<std::pair<int, int>> button{{3, 3}, {11, 11}, {18, 18}}, shown{{0, 0}, {8, 8}, {15, 15}};
+    EXPECT_EQ(inkIn(d, dump + ".png", 2, button), "###") << d;
+    EXPECT_EQ(inkIn(d, dump + ".png", 3, button), "###") << d;
+    EXPECT_EQ(inkIn(d, dump + ".png", 4, shown), "###") << d;
   }
 }
 
@@ -111,29 +136,13 @@ TEST_F(DxfPictures, AnIconDisplayShowsItsInkInTheControlsPlace) {
                     {"dump Form " + (at / "form.txt").string(), "snapshot Form " + (at / "form.png").string(),
                      "close Form"});
   const std::string d = fileBytes(at / "form.txt");
-  int fx = 0, fy = 0, fw = 0, fh = 0, cw = 0, ch = 0;
-  const std::string window = d.substr(0, d.find('\n'));
-  ASSERT_TRUE(place(window, fx, fy, fw, fh)) << d;
-  ASSERT_EQ(std::sscanf(window.c_str() + window.find(" client "), " client %dx%d", &cw, &ch), 2) << window;
-  // The client area within the snapshot: the frame on every side, the caption above.
-  const int left = (fw - cw) / 2, top = fh - ch - left;
-  TempDir scratch;
-  PnmPicture p = readThroughNetpbm("pngtopnm", (at / "form.png").string(), scratch);
-  ASSERT_EQ(p.w, fw) << r.output;
-  ASSERT_EQ(p.h, fh);
-  auto inkedAt = [&](int id) {
-    int x = 0, y = 0, w = 0, h = 0;
-    if (!place(control(d, id), x, y, w, h)) return std::string("no control");
-    std::string out;
-    for (int j : {0, 7, 15})
-      for (int i : {0, 8, 15}) out += p.at(left + x + i, top + y + j) == 0 ? '#' : '.';
-    return out;
-  };
-  EXPECT_EQ(inkedAt(4), "#########") << d;
+  EXPECT_TRUE(has(r, "Enter the 1st layer")) << r.output;
+  std::vector<std::pair<int, int>> grid;
+  for (int j : {0, 7, 15})
+    for (int i : {0, 8, 15}) grid.emplace_back(i, j);
+  EXPECT_EQ(inkIn(d, at / "form.png", 4, grid), "#########") << d;
   // The picture button's picture lies 3 pixels in.
-  int x = 0, y = 0, w = 0, h = 0;
-  ASSERT_TRUE(place(control(d, 2), x, y, w, h));
-  EXPECT_EQ(p.at(left + x + 3 + 8, top + y + 3 + 8), 0u);
+  EXPECT_EQ(inkIn(d, at / "form.png", 2, {{11, 11}}), "#") << d;
 }
 
 }  // namespace
