@@ -211,19 +211,14 @@ TEST_F(CoverReport, AnEditedPolygonFileStandsInForTheMissingPolygonFile) {
   const std::vector<int32_t> words{1, 2, 3, 4};
   for (int i = 0; i < 3; ++i) VWRITE(h, recno, words, 4);
   VCLOSE(h);
-  MessageCapture cap;
-  int32_t status = -5;
-  RPTCOV(Field::of("EDITED"), 0, status);
-  ASSERT_EQ(status, 0) << cap.text();
-  EXPECT_EQ(RPTINT(11), 1);
-  EXPECT_EQ(RPTINT(4), 3);
-  EXPECT_EQ(RPTINT(13), 1);
-  EXPECT_EQ(RPTINT(27), 1);
+  // Edited (11), polygons (4), topology (13) and its state (27) of the description.
+  auto described = [] {
+    int32_t status = -5;
+    RPTCOV(Field::of("EDITED"), 0, status);
+    return std::vector<int32_t>{status, RPTINT(11), RPTINT(4), RPTINT(13), RPTINT(27)};
+  };
+  EXPECT_EQ(described(), (std::vector<int32_t>{0, 1, 3, 1, 1}));
   // Without it the coverage has no polygons and is not edited.
   std::filesystem::remove(pff.str());
-  RPTCOV(Field::of("EDITED"), 0, status);
-  ASSERT_EQ(status, 0) << cap.text();
-  EXPECT_EQ(RPTINT(11), 0);
-  EXPECT_EQ(RPTINT(4), 0);
-  EXPECT_EQ(RPTINT(27), 0);
+  EXPECT_EQ(described(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
 }

@@ -36,13 +36,6 @@ class DxfFormAnswers : public DxfWorkspace {
     std::size_t at = dump.find("\"" + title + "\" class DialogClass");
     return at == std::string::npos ? "<no window>" : dump.substr(at, dump.find('\n', at) - at);
   }
-  // The dump line of a control of a form.
-  static std::string control(const std::string& dump, int id) {
-    std::size_t at = dump.find(" id " + std::to_string(id) + " ");
-    if (at == std::string::npos) return "";
-    std::size_t start = dump.rfind('\n', at) + 1;
-    return dump.substr(start, dump.find('\n', at) - start);
-  }
   const fs::path at_ = dir_ / "Run7" / "Menus2B";
 };
 

@@ -38,13 +38,6 @@ class DxfPictures : public DxfWorkspace {
                       {{"GAV_WIN32_SCRIPT", (at / "events.txt").string()}}, typed);
   }
   static bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
-  // The dump line of the control with the id.
-  static std::string control(const std::string& dump, int id) {
-    std::size_t at = dump.find(" id " + std::to_string(id) + " ");
-    if (at == std::string::npos) return "";
-    std::size_t start = dump.rfind('\n', at) + 1;
-    return dump.substr(start, dump.find('\n', at) - start);
-  }
   // x, y, w, h of "at X,Y size WxH" on a dump line; false when it has none.
   static bool place(const std::string& line, int& x, int& y, int& w, int& h) {
     std::size_t at = line.find(" at ");
