@@ -116,7 +116,8 @@ TEST_F(DxfFormAnswers, ATypedChoiceGivesItsPairedValue) {
 }
 
 // [MENU] over a form answers the "&SET" line of a pick that only sets a variable (an IMMEDIATE
-// form's field) as its text, which never runs; a RETURN field without a RETURN text answers its
+// form's field) as its text, which never runs; as a menu source the line runs only when its
+// value cannot run as code; a RETURN field without a RETURN text answers its
 // value; a QUERY help asked while another field holds typed text answers the QUERY line.
 TEST_F(DxfFormAnswers, FormsAnswerTheirLines) {
   const std::string immediate = "7\nName %v\n%v INPUT v 40 CHARACTER\n%FORMOPT SETVARIABLES IMMEDIATE\n";
@@ -125,6 +126,23 @@ TEST_F(DxfFormAnswers, FormsAnswerTheirLines) {
   EXPECT_TRUE(has(menu, "\ngot=&SET V a;&type INJECTED\n")) << menu.output;
   EXPECT_FALSE(has(menu, "\nINJECTED")) << menu.output;
   EXPECT_NE(menu.output.find("V                                 a;&type INJECTED"), std::string::npos) << menu.output;
+
+  // As a menu source the IMMEDIATE form's "&SET" line reaches the interpreter (shown by &ECHO)
+  // when its value cannot run; a value that could stays data and its line is not handed on.
+  auto source = [](const char* var) {
+    return std::string("7\nName %v\n %b\n%v INPUT ") + var + " 40 CHARACTER\n%b BUTTON Go &type pressed\n"
+           "%FORMOPT SETVARIABLES IMMEDIATE\n";
+  };
+  Outcome plain = run({{"s.menu", source("sv")}}, "&echo &on\n&menu s.menu &form\n&listvar sv\nend\ny\n",
+                      {"text Form#2 \"now\"", "key Form#2 RETURN", "click left Form#3", "close Form"}, "immediate");
+  EXPECT_TRUE(has(plain, "s.menu/1) &SET SV now\n")) << plain.output;
+  EXPECT_TRUE(has(plain, "\npressed\n")) << plain.output;
+  Outcome code = run({{"s.menu", source("cv")}}, "&echo &on\n&menu s.menu &form\n&listvar cv\nend\ny\n",
+                     {"text Form#2 \"x;&type INJECTED\"", "key Form#2 RETURN", "click left Form#3", "close Form"},
+                     "immediatecode");
+  EXPECT_FALSE(has(code, "&SET CV")) << code.output;
+  EXPECT_FALSE(has(code, "\nINJECTED")) << code.output;
+  EXPECT_NE(code.output.find("CV                                x;&type INJECTED"), std::string::npos) << code.output;
 
   Outcome ret = run({{"r.menu", "7\nLayer %r\n%r INPUT r 40 RETURN '' CHARACTER\n"}}, "&menu r.menu &form\nend\ny\n",
                     {"text Form#2 \"roads arcs\"", "key Form#2 RETURN", "close Form"}, "returned");
