@@ -72,6 +72,8 @@ std::string polygonIndex(std::string_view n) { return inCoverage(n, "pbn.adf"); 
 // The two files of a coverage's network index (both exist when the coverage is indexed).
 std::string networkNodes(std::string_view n) { return inCoverage(n, "nin.adf"); }
 std::string networkArcs(std::string_view n) { return inCoverage(n, "nia.adf"); }
+// A coverage's edited polygon file, a virtual file of one record per polygon.
+std::string editedPolygons(std::string_view n) { return inCoverage(n, "pff.adf"); }
 // A database definition file of the installation: <GAVHOME>/vaultix/<name>.
 std::string definitionFile(std::string_view n) { return gvHome() + "/vaultix/" + std::string(n); }
 // The coverage's fixed-record scratch file (the polygon reference records of a polygon build).
@@ -179,6 +181,7 @@ const NameRule kRules[] = {
     {48, polygonIndex},  // a coverage's polygon index
     {79, networkNodes},  // a coverage's network index: nodes and arcs
     {95, networkArcs},
+    {29, editedPolygons},
     {-19, definitionFile},  // a database definition file of the installation
     {75, inTin<kTinHeader>},    // TIN header, mask, nodes, z values, triangle nodes,
     {74, inTin<kTinMask>},      // triangle edges and hull list
