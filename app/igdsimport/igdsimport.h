@@ -206,6 +206,7 @@ void IGDSCOV(CText design, CText cover);
 struct IgdsCounts {
   std::array<int32_t, kIgdsMaxType + 1> perType{};
   int32_t notTaken = 0, degenerate = 0, ids = 0, headers = 0;
+  std::array<int32_t, kIgdsMaxType + 1> skipped{};  // elements not taken, by type
 };
 extern IgdsCounts igdscnt;
 // Everything back to its start-up value (start of the command and tests).

@@ -51,6 +51,8 @@ int main() {
   if (status == -1) {
     INFORM(" ");
     WARN("No features, killing coverage...");
+    MESCHR(cover);
+    ERROR("The layer list was declined; coverage %1% was not created.");
   } else {
     IGDSCOV(design, cover);
   }

@@ -348,6 +348,21 @@ void report(const Run& r) {
   P23END();
 }
 
+// The element types a run passed over and how many of each: "2 of type 19 (Point String)".
+std::string skippedTypes() {
+  std::string out;
+  for (int32_t type = 1; type <= kIgdsMaxType; ++type) {
+    int32_t n = igdscnt.skipped[static_cast<std::size_t>(type)];
+    if (n <= 0) continue;
+    if (!out.empty()) out += ", ";
+    std::string name = igdsTypeName(type);
+    while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.pop_back();
+    out += std::to_string(n) + " of type " + std::to_string(type);
+    if (!name.empty()) out += " (" + name + ")";
+  }
+  return out.empty() ? "the file holds no element" : "skipped: " + out;
+}
+
 void counter(int32_t n, const char* text) {
   if (n == 0) return;
   MESINT(n);
@@ -377,7 +392,11 @@ void finish(Run& r) {
     int32_t st = 0;
     CDELET(cover, st);
     r.covered = false;
-    return;
+    // A run that made nothing has failed: a script must not go on as if the coverage stood.
+    MESCHR(Field::of(r.design));
+    MESCHR(Field::of(skippedTypes()));
+    MESCHR(cover);
+    ERROR("No element of %1% was converted (%2%); coverage %3% was not created.");
   }
   igdsTablesClose(cover, false);
   igdsLinkFileClose(!r.examined);
@@ -553,6 +572,7 @@ void IGDSCOV(CText design, CText cover) {
     uint32_t key = igdsElementKey();
     if (!take(r, key)) {
       ++igdscnt.notTaken;
+      ++igdscnt.skipped[static_cast<std::size_t>(igdsrd.type & 0x7F)];
       continue;
     }
     ++igdscnt.perType[static_cast<std::size_t>(igdsrd.type & 0x7F)];
