@@ -128,10 +128,11 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
   int32_t exists = 0;
   CEXIST(cover, exists);
   if (exists == 0) COVCRE(cover, st);
-  if (exists != 0) gvCoverageTaken(cover);
   if (exists != 0 || st != 0) {
     ACLOSE(s.unit);
-    ERROR("ERROR Cannot create coverage");
+    std::string why = gvCoverageInUse(cover);
+    MESCHR(Field::of(why));
+    ERROR(Field::of(why.empty() ? "ERROR Cannot create coverage" : "ERROR Cannot create coverage/&%1%."));
   }
   g_made = Chars<128>(Field::view(cover));
   gvOnFailure(&undoCoverage);

@@ -58,10 +58,15 @@ void createOutput(CText name, bool withArcs, int32_t& labels, int32_t* arcs) {
   o.name = Field::str(name);
   int32_t exists = 0, st = 0;
   CEXIST(name, exists);
-  if (exists) gvCoverageTaken(name);
-  if (exists) fatalAfterCleanup("Unable to create TIC file for %1%.", name);
-  CCREAT(name, st);
-  if (st != 0) fatalAfterCleanup("Unable to create TIC file for %1%.", name);
+  if (!exists) CCREAT(name, st);
+  if (exists || st != 0) {
+    std::string why = gvCoverageInUse(name);
+    if (!why.empty()) {
+      MESCHR(Field::of(why));
+      fatalAfterCleanup("Unable to create TIC file for %2%./&%1%.", name);
+    }
+    fatalAfterCleanup("Unable to create TIC file for %1%.", name);
+  }
   o.created = true;
   run().outputs.push_back(o);
   Output& out = run().outputs.back();

@@ -308,11 +308,12 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   int32_t exists = 0;
   CEXIST(held, exists);
   if (!exists) COVCRE(held, st);
-  if (exists) gvCoverageTaken(cover);
   if (exists || st != 0) {
     DXCLOS(run.channel);
+    std::string why = gvCoverageInUse(cover);
     MESCHR(cover);
-    FATAL("Unable to create coverage %1%.");
+    MESCHR(Field::of(why));
+    FATAL(Field::of(why.empty() ? "Unable to create coverage %1%." : "Unable to create coverage %1%./&%2%."));
   }
   g_made = held;
   gvOnFailure(&undoCoverage);

@@ -443,10 +443,11 @@ void begin(Run& r) {
   // An existing coverage is never written into: the end of a run may delete what it made.
   CEXIST(cover, exists);
   if (!exists) COVCRE(cover, st);
-  if (exists) gvCoverageTaken(cover);
   if (exists || st != 0) {
+    std::string why = gvCoverageInUse(cover);
     MESCHR(cover);
-    FATAL("Unable to create coverage %1%.");
+    MESCHR(Field::of(why));
+    FATAL(Field::of(why.empty() ? "Unable to create coverage %1%." : "Unable to create coverage %1%./&%2%."));
   }
   r.covered = true;
   BOXEMP(r.extent);

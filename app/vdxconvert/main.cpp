@@ -94,7 +94,9 @@ void VDXCONVERT() {
     INFORM(Field::of("Conversion was successful."));
   } else {
     removeWorkspace();
-    ERROR(Field::of("ERRORS during conversion."));
+    std::string why = gvTakeReason();
+    MESCHR(Field::of(why));
+    ERROR(Field::of(why.empty() ? "ERRORS during conversion." : "ERRORS during conversion./&%1%"));
   }
   AEXNRM();
 }

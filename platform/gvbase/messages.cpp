@@ -204,6 +204,16 @@ void gvTerminalLine(Severity sev, const std::string& line) {
   std::fflush(stdout);
 }
 
+namespace {
+std::string& heldReason() {
+  static std::string reason;
+  return reason;
+}
+}  // namespace
+
+void gvHoldReason(const std::string& reason) { heldReason() = reason; }
+std::string gvTakeReason() { return std::exchange(heldReason(), std::string()); }
+
 void INFORM(CText templ) { issue(Severity::Inform, templ); }
 void WARN(CText templ) { issue(Severity::Warn, templ); }
 void NONFTL(CText templ) { issue(Severity::Nonfatal, templ); }

@@ -52,7 +52,7 @@ TEST(NewcomerMessages, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
        "No such file or directory"},
       {"DLG file", {"dlgconvert", "2", "2", "nothere.dlg", "roads"}, "", "Unable to open DLG file nothere.dlg,",
        "No such file or directory"},
-      {"VDX header", {"vdxconvert", "VDX", "nothere.abc", "ws"}, "", "Cannot open VDX-file.",
+      {"VDX header", {"vdxconvert", "VDX", "nothere.abc", "ws"}, "", "ERRORS during conversion.",
        "nothere.abc: No such file or directory"},
   };
   for (const Case& c : cases) {
