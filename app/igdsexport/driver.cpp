@@ -647,9 +647,14 @@ struct Opened {
 bool openCoverage(Opened& o, CText cover, CText propmap, CText text, int32_t& status) {
   int32_t exists = 0;
   CEXIST(cover, exists);
+  // A coverage another run is still making would be exported half made.
+  std::string why = gvCoverageReadRefusal(cover);
   if (!exists) {
     MESCHR(cover);
     NONFTL(Field::of("Input coverage %1% does not exist"));
+  }
+  if (!why.empty()) {
+    gvHoldReason(why);
     return false;
   }
   int32_t st = 0;

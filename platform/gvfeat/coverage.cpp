@@ -310,6 +310,18 @@ std::string gvCoverageInUse(CText name) {
   return "Coverage " + base + " already exists";
 }
 
+std::string gvCoverageReadRefusal(CText name) {
+  std::string typed = trimmed(name);
+  std::string dir = gvCoverageDir(typed);
+  if (long holder = gvJournalHolder(dir))
+    return "Coverage " + typed + " is being made by another run (process " + std::to_string(holder) + ")";
+  if (isCoverage(dir)) return {};
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return typed + " is a directory that holds no coverage";
+  if (std::filesystem::exists(dir, ec)) return typed + " is a file, not a coverage";
+  return typed + ": No such file or directory";
+}
+
 void CTYPE(CText name, int32_t& type) { type = coverPrecision(covOf(name)); }
 
 void CDELET(CText name, int32_t& status) {

@@ -36,6 +36,10 @@ int cexistC(const char* name);  // 1 or 0
 // the name as typed differs only by case from a coverage's ("Keep" for "keep", whose tables are
 // the same), or it exists. Empty when none of these holds.
 std::string gvCoverageInUse(CText name);
+// Why a coverage of the name cannot be read whole now: another live run is still making it
+// (with its process id), the name is a directory or a file that is no coverage, or nothing of
+// that name exists. Empty when it is a coverage no other run holds.
+std::string gvCoverageReadRefusal(CText name);
 // Deletes a coverage and its attribute tables: 0; -1 no such coverage; -2 failed.
 void CDELET(CText name, int32_t& status);
 // Copies a coverage with its attribute tables (renamed to the new prefix): 0; -1 no source;

@@ -78,8 +78,8 @@ TEST(NewcomerMessages, PipedAnswersAreWrittenAfterTheirPromptsOneALine) {
   // An input of the export that cannot be opened: the seed design file.
   RunResult x = withInput({"igdsexport", "sites", "out.dgn", "0", "2", "nothere.dgn"}, d.path(), "");
   EXPECT_NE(x.exit, 0) << x.output;
-  EXPECT_TRUE(has(x.output, "Cannot open input IGDS seed file nothere.dgn\nError: No such file or directory\n"))
-      << x.output;
+  EXPECT_TRUE(has(x.output, "Cannot open input IGDS seed file nothere.dgn\n")) << x.output;
+  EXPECT_TRUE(has(x.output, "Conversion failed\nError: nothere.dgn: No such file or directory\n")) << x.output;
   EXPECT_FALSE(fs::exists(d.path() / "out.dgn")) << "a failed export leaves no design file";
 
   // Input that runs dry after a prompt still ends the prompt's line.
