@@ -55,6 +55,7 @@ struct IgdsArgs {
   std::array<double, 4> box{};
   int32_t boxCross = 0;  // 1 elements crossing the box edge are taken too
   int32_t textWidth = 0;
+  Chars<128> design;     // the design file, as the failure messages name it
 };
 extern IgdsArgs igdsarg;
 

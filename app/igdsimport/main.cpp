@@ -38,6 +38,7 @@ int main() {
     width = 255;
   }
   igdsarg.textWidth = width;
+  igdsarg.design = design;
   MESRTN("IGDSIMPORT");
   if (!(box[0] < box[2] && box[1] < box[3]))
     FATAL("Invalid box: enter lower left x, lower left y, upper right x, upper right y");

@@ -561,13 +561,14 @@ void IGDSCOV(CText design, CText cover) {
     if (st == 1) break;
     if (st == -10) {
       abandon(r);
-      igdsInvalidElement();
+      igdsInvalidElement(design);
     }
     if (st < 0) {
       abandon(r);
       MESINT(st);
       MESCHR(design);
-      FATAL("Error %1% reading file %2%");
+      MESCHR(Field::of(igdsReadFailure(design)));
+      FATAL("Error %1% reading file %2%/&%3%");
     }
     if (igdsrd.type == kIgdsCellHeader && igdsrd.level == 0) igdsrd.level = CELLEV();
     uint32_t key = igdsElementKey();
