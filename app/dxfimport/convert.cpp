@@ -13,6 +13,7 @@
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tablo.h"
 
 DxfConversion DXFCNV;
 
@@ -333,6 +334,17 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   INFORM("Processing %1% ...");
   CREIFT(held, st);
   DXFATT(held, textWidth, attribWidth, st);
+  if (st != 0) {
+    // A coverage without its attribute tables would read as a complete conversion.
+    Chars<128> tdir;
+    Chars<8> user;
+    Chars<32> prefix;
+    TBLGAV(held, tdir, user, prefix);
+    DXCLOS(run.channel);
+    MESCHR(cover);
+    MESCHR(Field::of(gvTableCreateFailure(tdir.view())));
+    ERROR("Conversion failed; coverage %1% was not created./&Its attribute table cannot be created: %2%.");
+  }
 
   Ending ending = Ending::EndOfFile;
   if (sectionLoop(run, st)) ending = entityLoop(run);

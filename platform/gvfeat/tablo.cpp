@@ -3,6 +3,8 @@
 // closed (for the data files by rename, so a failed command leaves the table as it was before).
 #include "platform/gvfeat/tablo.h"
 
+#include "platform/gvbase/openreason.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -303,6 +305,11 @@ std::string gvTabloDir(std::string_view dirv) {
     return d + "/tablo";
   }
   return d;
+}
+
+std::string gvTableCreateFailure(std::string_view dirv) {
+  std::string d = gvTabloDir(dirv);
+  return "the TABLO directory " + d + " cannot take it: " + gvCreateFailure(d + "/gav.dir");
 }
 
 void TBLGAV(CText cov, Text dir, Text user, Text prefix) {

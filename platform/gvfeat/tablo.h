@@ -181,3 +181,6 @@ std::string gvTableName(int32_t h);
 std::vector<std::string> gvTableList(const std::string& dir, bool* ok = nullptr);
 // The TABLO directory that a directory field resolves to.
 std::string gvTabloDir(std::string_view dir);
+// Why no table can be defined in the TABLO directory of the field: the directory and the
+// system's reason ("Not a directory", ...), for the line after "Unable to Create ... file!".
+std::string gvTableCreateFailure(std::string_view dir);
