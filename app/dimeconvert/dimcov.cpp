@@ -130,7 +130,7 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
   if (exists == 0) COVCRE(cover, st);
   if (exists != 0 || st != 0) {
     ACLOSE(s.unit);
-    std::string why = gvCoverageInUse(cover);
+    std::string why = gvCoverageCreateFailure(cover);
     MESCHR(Field::of(why));
     ERROR(Field::of(why.empty() ? "ERROR Cannot create coverage" : "ERROR Cannot create coverage/&%1%."));
   }

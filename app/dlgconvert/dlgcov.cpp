@@ -60,7 +60,7 @@ void createOutput(CText name, bool withArcs, int32_t& labels, int32_t* arcs) {
   CEXIST(name, exists);
   if (!exists) CCREAT(name, st);
   if (exists || st != 0) {
-    std::string why = gvCoverageInUse(name);
+    std::string why = gvCoverageCreateFailure(name);
     if (!why.empty()) {
       MESCHR(Field::of(why));
       fatalAfterCleanup("Unable to create TIC file for %2%./&%1%.", name);

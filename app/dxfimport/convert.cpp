@@ -311,7 +311,7 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   if (!exists) COVCRE(held, st);
   if (exists || st != 0) {
     DXCLOS(run.channel);
-    std::string why = gvCoverageInUse(cover);
+    std::string why = gvCoverageCreateFailure(cover);
     MESCHR(cover);
     MESCHR(Field::of(why));
     FATAL(Field::of(why.empty() ? "Unable to create coverage %1%." : "Unable to create coverage %1%./&%2%."));

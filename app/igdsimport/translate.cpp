@@ -444,7 +444,7 @@ void begin(Run& r) {
   CEXIST(cover, exists);
   if (!exists) COVCRE(cover, st);
   if (exists || st != 0) {
-    std::string why = gvCoverageInUse(cover);
+    std::string why = gvCoverageCreateFailure(cover);
     MESCHR(cover);
     MESCHR(Field::of(why));
     FATAL(Field::of(why.empty() ? "Unable to create coverage %1%." : "Unable to create coverage %1%./&%2%."));

@@ -14,6 +14,7 @@
 
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/handles.h"
@@ -308,6 +309,18 @@ std::string gvCoverageInUse(CText name) {
     return "Coverage name " + base + " is refused: it differs only by case from the coverage " + actual +
            ", whose tables would be its tables";
   return "Coverage " + base + " already exists";
+}
+
+std::string gvCoverageCreateFailure(CText name) {
+  std::string why = gvCoverageInUse(name);
+  if (!why.empty()) return why;
+  // A directory on the way that is missing: the coverage's own directory cannot be made.
+  std::string dir = gvCoverageDir(trimmed(name));
+  std::string parent = std::filesystem::path(dir).parent_path().string();
+  std::error_code ec;
+  if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+    return parent + ": " + gvCreateFailure(dir);
+  return {};
 }
 
 std::string gvCoverageReadRefusal(CText name) {

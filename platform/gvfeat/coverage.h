@@ -36,6 +36,9 @@ int cexistC(const char* name);  // 1 or 0
 // the name as typed differs only by case from a coverage's ("Keep" for "keep", whose tables are
 // the same), or it exists. Empty when none of these holds.
 std::string gvCoverageInUse(CText name);
+// The same, or that a directory on the coverage's path is missing or a file: the reason for the
+// line after "Unable to create coverage %1%."; empty when none of these holds.
+std::string gvCoverageCreateFailure(CText name);
 // Why a coverage of the name cannot be read whole now: another live run is still making it
 // (with its process id), the name is a directory or a file that is no coverage, or nothing of
 // that name exists. Empty when it is a coverage no other run holds.

@@ -3,14 +3,13 @@
 // closed (for the data files by rename, so a failed command leaves the table as it was before).
 #include "platform/gvfeat/tablo.h"
 
-#include "platform/gvbase/openreason.h"
-
 #include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
