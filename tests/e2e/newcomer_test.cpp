@@ -106,10 +106,10 @@ TEST(NewcomerMessages, AnOutputOrAWorkspaceThatCannotBeMadeIsNamedWithTheReason)
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"design file in a missing directory", {"igdsexport", "sites", "nodir/out.dgn"},
-       "Cannot open output IGDS file nodir/out.dgn", "No such file or directory"},
-      {"design file onto a directory", {"igdsexport", "sites", "adir"}, "Cannot open output IGDS file adir",
-       "Is a directory"},
+      // igdsexport and vdxconvert end with the reason, after their last words.
+      {"design file in a missing directory", {"igdsexport", "sites", "nodir/out.dgn"}, "Conversion failed",
+       "nodir/out.dgn: No such file or directory"},
+      {"design file onto a directory", {"igdsexport", "sites", "adir"}, "Conversion failed", "adir: Is a directory"},
       {"DIME file in a missing directory", {"dimeconvert", "1", "sites", "nodir/x.dime"}, "Cannot create nodir/x.dime",
        "No such file or directory"},
       {"DIME export of no coverage", {"dimeconvert", "1", "nocover", "x.dime"}, "Cannot open ARC file for nocover",
@@ -122,7 +122,7 @@ TEST(NewcomerMessages, AnOutputOrAWorkspaceThatCannotBeMadeIsNamedWithTheReason)
        "Not a workspace: it has no tablo directory"},
       {"VDX workspace in a missing directory",
        {"vdxconvert", "VDX", std::string(GAV_SOURCE_DIR) + "/tests/vdx/fixtures/set.abc", "nodir/ws"},
-       " Cannot create workspace nodir/ws.", "No such file or directory"},
+       "ERRORS during conversion.", "nodir/ws: No such file or directory"},
   };
   for (const Case& c : cases) {
     RunResult r = withInput(c.args, d.path(), "");

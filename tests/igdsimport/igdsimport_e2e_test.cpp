@@ -130,7 +130,8 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
   } cases[] = {
       {"nothing taken", {"good.dgn", "cut"}, "end\ny\n", 1,
        {"No features, killing coverage...",
-        "No element of good.dgn was converted (skipped: 1 of type 3 (Line)); coverage cut was not created."},
+        "No element of good.dgn was converted (skipped: 1 of type 3 (Line), 1 of type 9 (Design File Header "
+        "Element)); coverage cut was not created."},
        {}},
       {"table declined", {"good.dgn", "cut"}, "roads 3 * * * *\nend\nn\n", 1,
        {"No features, killing coverage...", "The layer list was declined; coverage cut was not created."},
