@@ -285,8 +285,9 @@ TEST(FailureStatus, EveryFailureNamesItsInputAndWhatIsWrong) {
        "nodir/o.dgn: No such file or directory"},
       {"dimeconvert 1 into a missing directory", {"dimeconvert", "1", "sites", "nodir/o.dime"}, "", 1,
        "No such file or directory"},
-      {"dimeconvert 2 of a file with no DIME record", {"dimeconvert", "2", "c1", "empty"}, "", 1,
-       "ERROR No DIME record holds an arc; no coverage was made"},
+      {"dimeconvert 2 of an empty file", {"dimeconvert", "2", "c1", "empty"}, "", 1, "empty: The file is empty"},
+      {"dimeconvert 2 of no DIME file", {"dimeconvert", "2", "c1", "prose.txt"}, "", 1,
+       "prose.txt: none of its 30 records holds the coordinates of an arc"},
       {"vdxconvert, another direction word", {"vdxconvert", "BOGUS", "set.abc", "w1"}, "", 1,
        "Unknown direction BOGUS: the direction is VDX (a VDX file set to coverages) or COVER (coverages to a "
        "VDX file set)."},
