@@ -1,5 +1,6 @@
 // vdxconvert: between a VDX file set and a workspace of coverages. Arguments, in stream order:
-// the direction word ("VDX": VDX file, then workspace; anything else: workspace, then VDX file).
+// the direction word ("VDX": VDX file, then workspace; "COVER": workspace, then VDX file; in
+// any case, and any other word is refused).
 #include "app/vdxconvert/vdxconvert.h"
 
 #include <filesystem>
@@ -52,8 +53,12 @@ void VDXCONVERT() {
   ARGRCH(second);
   ARGEND();
   int32_t status = 0;
-  bool toCoverages = vdxDirectionIsVdx(direction);
-  if (toCoverages) {
+  VdxDirection way = vdxDirection(direction);
+  if (way == VdxDirection::None) {
+    MESCHR(direction);
+    ERROR(Field::of("Unknown direction %1%: the direction is VDX (a VDX file set to coverages) or COVER (coverages to a VDX file set)."));
+  }
+  if (way == VdxDirection::ToCoverages) {
     // The new workspace must not exist in any form: building inside a plain directory or a
     // coverage would mix the conversion with the user's files, and a failure would remove them.
     ANAME(second, cleanup.workspace, 0);
@@ -89,7 +94,9 @@ void VDXCONVERT() {
     INFORM(Field::of("Conversion was successful."));
   } else {
     removeWorkspace();
-    ERROR(Field::of("ERRORS during conversion."));
+    std::string why = gvTakeReason();
+    MESCHR(Field::of(why));
+    ERROR(Field::of(why.empty() ? "ERRORS during conversion." : "ERRORS during conversion./&%1%"));
   }
   AEXNRM();
 }

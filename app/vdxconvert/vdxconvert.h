@@ -8,8 +8,10 @@
 
 #include "platform/gvbase/field.h"
 
-// True when the direction word selects VDX to coverages: "VDX" exactly (blank-padded, upper case).
-bool vdxDirectionIsVdx(CText word);
+// The two directions: "VDX" (VDX file set to coverages) and "COVER" (coverages to a VDX file
+// set), in any case; any other word is no direction.
+enum class VdxDirection { None, ToCoverages, ToVdx };
+VdxDirection vdxDirection(CText word);
 
 // VDX file set to a new workspace: 0, or -1 after a failure it has reported.
 void VDXCOV(CText vdxfile, CText workspace, int32_t& status);

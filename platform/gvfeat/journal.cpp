@@ -195,7 +195,9 @@ bool append(const std::string& workspace, const std::string& line, bool sync = t
   if (js().lines.count(path + "\t" + line)) return true;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
   if (fd < 0) {
-    reportJournal(path, "Unable to write the run journal %1% (%2%)");
+    // Without the directory nothing can be made there: the command's own failure says so,
+    // and the journal, an inner detail, is not the user's problem.
+    if (errno != ENOENT && errno != ENOTDIR) reportJournal(path, "Unable to write the run journal %1% (%2%)");
     return false;
   }
   std::string l = line + "\n";
