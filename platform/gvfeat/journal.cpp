@@ -473,6 +473,19 @@ bool gvJournalDirectory(const std::string& path) {
   return true;
 }
 
+int gvJournalMakeDirectory(const std::string& path, long& holder) {
+  std::string dir = normalWs(path);
+  holder = 0;
+  std::string parent = workspaceOf(dir);
+  journalTouch(parent);
+  DirLock lock(parent, "WRKCRE");
+  struct stat st;
+  if ((holder = gvJournalWorkspaceHolder(dir)) != 0 || ::lstat(dir.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  if (!gvJournalDirectory(dir)) return errno ? errno : EIO;
+  return ::mkdir(dir.c_str(), 0777) == 0 ? 0 : errno;
+}
+
 bool gvJournalEnd() {
   ownTag();
   // The removal of a journal is on disk before the run ends: a journal back after a power loss
