@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/names.h"
 #include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/store.h"
 
@@ -59,12 +60,9 @@ void forgetCovered() {
   js().lines.clear();
 }
 
-std::string absolute(const std::string& p) {
-  std::error_code ec;
-  std::filesystem::path a = std::filesystem::absolute(p.empty() ? std::string(".") : p, ec);
-  if (ec) return p;
-  return a.lexically_normal().string();
-}
+// ".." as the file system takes it: a path through a directory that does not exist names no
+// workspace here (its journal cannot be written, and nothing is recovered elsewhere).
+std::string absolute(const std::string& p) { return gvResolvedPath(p.empty() ? std::string(".") : p); }
 std::string normalWs(const std::string& ws) {
   std::string a = absolute(ws);
   while (a.size() > 1 && a.back() == '/') a.pop_back();
@@ -477,9 +475,11 @@ int gvJournalMakeDirectory(const std::string& path, long& holder) {
   std::string dir = normalWs(path);
   holder = 0;
   std::string parent = workspaceOf(dir);
+  struct stat st;
+  if (::stat(parent.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
   journalTouch(parent);
   DirLock lock(parent, "WRKCRE");
-  struct stat st;
   if ((holder = gvJournalWorkspaceHolder(dir)) != 0 || ::lstat(dir.c_str(), &st) == 0) return EEXIST;
   if (errno != ENOENT) return errno;
   if (!gvJournalDirectory(dir)) return errno ? errno : EIO;

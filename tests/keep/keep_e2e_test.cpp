@@ -776,6 +776,56 @@ TEST_F(Keep, CoverageNamesThatWouldHarmTheWorkspaceAreRefused) {
   ASSERT_EQ(import("keep2").exit, 0);
 }
 
+// A coverage (or new workspace) named by a path through a directory that does not exist is
+// refused by every command that makes one, as the file system refuses the path, before anything
+// is made anywhere; the same place named as the file system reaches it ("../esc") works and
+// reads back.
+TEST_F(Keep, ACoveragePathThroughAMissingDirectoryIsRefused) {
+  useFixtures("med", 5000, true);
+  fs::create_directories(dir_ / "w");
+  struct Case {
+    std::vector<std::string> args;  // {cov}: the coverage or workspace name
+    const char* input;
+    const char* reason;
+  } cases[] = {
+      {{"dxfimport", "../med.dxf", "{cov}"}, kLayers, "the directory that would hold it, "},
+      {{"igdsimport", "../med.dgn", "{cov}"}, kLayers, "the directory that would hold it, "},
+      {{"dlgconvert", "2", "2", "../med.dlg", "{cov}"}, "", "the directory that would hold it, "},
+      {{"dimeconvert", "2", "{cov}", "../med.dime"}, "", "the directory that would hold it, "},
+      {{"vdxconvert", "VDX", "../med.meds", "{cov}"}, "", " Cannot create workspace a/../../esc."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    auto named = [&](const std::string& cov) {
+      std::vector<std::string> a = {"--workspace", "w"};
+      for (const std::string& x : c.args) a.push_back(x == "{cov}" ? cov : x);
+      return a;
+    };
+    auto before = snapshot(dir_);
+    RunResult r = gavexec(named("a/../../esc"), c.input);
+    EXPECT_NE(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r.output, c.reason)) << r.output;
+    EXPECT_TRUE(has(r.output, c.args[0] == "vdxconvert" ? "No such file or directory" : "does not exist")) << r.output;
+    EXPECT_TRUE(snapshot(dir_) == before) << "something was made";
+    EXPECT_FALSE(fs::exists(dir_ / "esc"));
+    std::string esc = "esc" + std::to_string(++n);
+    r = gavexec(named("../" + esc), c.input);
+    ASSERT_EQ(r.exit, 0) << r.output;
+    if (c.args[0] == "vdxconvert") {
+      EXPECT_EQ(runBin("gvdump", {"coverage", "../" + esc + "/border"}, dir_ / "w").exit, 0);
+      EXPECT_EQ(runBin("gvdump", {"table", "../" + esc + "/tablo", "BORDER.TIC"}, dir_ / "w").exit, 0);
+    } else {
+      RunResult d = runBin("gvdump", {"coverage", "../" + esc}, dir_ / "w");
+      EXPECT_EQ(d.exit, 0) << d.output;
+      for (std::string t : {".TIC", ".BND"}) {
+        d = runBin("gvdump", {"table", "../tablo", "ESC" + std::to_string(n) + t}, dir_ / "w");
+        EXPECT_EQ(d.exit, 0) << d.output;
+      }
+    }
+  }
+}
+
 // A run killed but not yet reaped (a zombie: its gavexec is stopped) is dead: the rerun right
 // after removes what it left and works. Until then gvdump calls its tables incomplete. A run that
 // is alive and holds the name makes a second run say so, with its process id.
