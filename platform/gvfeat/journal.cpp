@@ -191,7 +191,9 @@ bool append(const std::string& workspace, const std::string& line, bool sync = t
   std::string path = fresh ? ws + "/gavrun." + tag + ".jnl" : it->second;
   // A line recorded already (a table defined again, a coverage renamed back) is on disk.
   if (js().lines.count(path + "\t" + line)) return true;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Made by this run alone: a name someone else planted (a link to another file among them)
+  // fails the run instead of being written through; later lines go to that same file.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_CREAT | O_EXCL : 0), 0644);
   if (fd < 0) {
     reportJournal(path, "Unable to write the run journal %1% (%2%)");
     return false;
