@@ -150,7 +150,7 @@ TEST_F(DxfLayersFile, EndlessRecursionEndsFatalAtTheNestingLimit) {
                          dir_);
     std::string tail = r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
     EXPECT_TRUE(r.output.ends_with("rc=2\n")) << c.file << "\n" << tail;
-    EXPECT_NE(r.output.find("ZML FATAL ERROR - Nesting too deep: 1000 levels of " + std::string(c.what) + " in " +
+    EXPECT_NE(r.output.find("ZML FATAL ERROR - Nesting too deep: 1024 levels of " + std::string(c.what) + " in " +
                             path(c.file)),
               std::string::npos)
         << tail;
@@ -166,12 +166,12 @@ TEST_F(DxfLayersFile, RoutinesNestUpToTheLimit) {
             "&args max\n&sv n 0\n&sv back 0\n&call r\n&type reached %n% back %back%\n&return\n"
             "&routine r\n&sv n [calc %n% + 1]\n&do k = 1 &to 1\n  &if %n% < %max% &then &call r\n&end\n"
             "&sv back [calc %back% + 1]\n&return\n");
-  Outcome r = gavexec({"dxfimport", drawing, "deep"}, "&run deep 1000\nroads arcs\nend\ny\n");
+  Outcome r = gavexec({"dxfimport", drawing, "deep"}, "&run deep 1024\nroads arcs\nend\ny\n");
   EXPECT_EQ(r.exit, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
-  EXPECT_TRUE(hasLine(r.output, "reached 1000 back 1000")) << r.output.substr(0, 3000);
-  r = gavexec({"dxfimport", drawing, "deeper"}, "&run deep 1001\nroads arcs\nend\ny\n");
+  EXPECT_TRUE(hasLine(r.output, "reached 1024 back 1024")) << r.output.substr(0, 3000);
+  r = gavexec({"dxfimport", drawing, "deeper"}, "&run deep 1025\nroads arcs\nend\ny\n");
   EXPECT_EQ(r.exit, 2);
-  EXPECT_NE(r.output.find("Nesting too deep: 1000 levels of &CALL in " + path("deep.zml")), std::string::npos);
+  EXPECT_NE(r.output.find("Nesting too deep: 1024 levels of &CALL in " + path("deep.zml")), std::string::npos);
   EXPECT_FALSE(exists("deeper"));
 }
 
