@@ -71,22 +71,13 @@ void VDXCONVERT() {
     DEXIST(cleanup.workspace, missing);
     MEXIST(cleanup.workspace, noFile);
     if (missing == 0 || noFile == 0) {
-      MESCHR(second);
-      INFORM(Field::of(" Cannot create workspace %1%."));
-      long holder = gvJournalWorkspaceHolder(cleanup.workspace.str());
-      MESCHR(second);
-      if (holder != 0) {
-        MESINT(static_cast<int32_t>(holder));
-        INFORM(Field::of(" Workspace %1% is being made by another run (process %2%)."));
-      } else {
-        INFORM(Field::of(" %1% already exists; the workspace is built only under a new name."));
-      }
+      vdxWorkspaceTaken(second, cleanup.workspace.str(), 0);
       ERROR(Field::of("ERRORS during conversion."));
     }
-    cleanup.armed = true;
-    // Armed until the end: a table that cannot be written at the end fails the run too.
+    // Armed once this run has made the directory (never for another run's), until the end: a
+    // table that cannot be written at the end fails the run too.
     gvOnFailure(&removeWorkspace);
-    VDXCOV(first, second, status);
+    VDXCOV(first, second, status, [] { cleanup.armed = true; });
   } else {
     COVVDX(first, second, status);
   }

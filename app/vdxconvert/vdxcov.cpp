@@ -3,6 +3,7 @@
 // moved into map coordinates by the coverage TRANSFORM against a TRANSFORM coverage that holds
 // the control points' map positions and the projection.
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <fstream>
 #include <string>
@@ -185,9 +186,10 @@ struct Reader {
   Chars<128> cover;
   CodeTable table;
 
+  // text null: the failure was said already.
   bool fail(const char* text, std::string_view arg = {}) {
     if (!arg.empty()) MESCHR(Field::of(arg));
-    INFORM(Field::of(text));
+    if (text) INFORM(Field::of(text));
     if (unit >= 0) ACLOSE(unit);
     unit = -1;
     table.close();
@@ -403,7 +405,20 @@ bool Reader::layer(const std::string& cov) {
 }
 }  // namespace
 
-void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
+void vdxWorkspaceTaken(CText typed, const std::string& full, long holder) {
+  MESCHR(typed);
+  INFORM(Field::of(" Cannot create workspace %1%."));
+  if (holder == 0) holder = gvJournalWorkspaceHolder(full);
+  MESCHR(typed);
+  if (holder != 0) {
+    MESINT(static_cast<int32_t>(holder));
+    INFORM(Field::of(" Workspace %1% is being made by another run (process %2%)."));
+  } else {
+    INFORM(Field::of(" %1% already exists; the workspace is built only under a new name."));
+  }
+}
+
+void VDXCOV(CText vdxfile, CText workspace, int32_t& status, void (*made)()) {
   status = -1;
   Reader r;
   WRKGET(r.initial);
@@ -447,8 +462,13 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
   inform(" Creating workspace %1%...", Field::view(workspace));
   // Recorded in the run journal of the workspace it is made in: a killed run's half-built
   // workspace is removed by the next command there, as its coverages would be.
-  if (!gvJournalDirectory(r.workspace.str()))
-    return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
+  // Made here, under the lock of the directory that holds it: of two runs making one workspace
+  // the second finds the first's name taken.
+  long holder = 0;
+  int err = gvJournalMakeDirectory(r.workspace.str(), holder);
+  if (err == EEXIST) return vdxWorkspaceTaken(workspace, r.workspace.str(), holder), r.fail(nullptr), void();
+  if (err != 0) return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
+  if (made) made();
   WRKCRE(r.workspace, st);
   if (st != 0) return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
   // Its tables go where those of the workspace it is made in go (a database, or files).

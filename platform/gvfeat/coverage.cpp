@@ -7,8 +7,10 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -154,12 +156,23 @@ std::string caseTwin(const std::string& dir, const std::string& base) {
   return {};
 }
 
+// Why the directory that would hold a coverage cannot be reached as the file system resolves
+// the name ("a/../x" passes through a, which must exist); empty when it can.
+std::string unreachableHolder(const std::string& ws) {
+  struct stat st;
+  if (::stat(ws.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::string() : "is no directory";
+  return errno == ENOENT || errno == ENOTDIR ? "does not exist" : std::strerror(errno);
+}
+
 bool coverNameRefused(const std::string& dir, const char* routine) {
   std::string base = std::filesystem::path(dir).filename().string();
   std::string ws = workspaceOf(dir);
   std::string why, bad = badNameCharacter(base), place = badPlace(dir), twin;
+  std::string holder = unreachableHolder(ws);
   if (base.empty()) {
     why = "it is empty";
+  } else if (!holder.empty()) {
+    why = "the directory that would hold it, " + ws + ", " + holder;
   } else if (base == "." || base == "..") {
     why = "\".\" and \"..\" name directories, not coverages";
   } else if (!place.empty()) {
