@@ -136,12 +136,14 @@ void insert(benchmark::State& st) {
   for (auto _ : st) {
     st.PauseTiming();
     TinState* s = squareTin(true);
-    std::vector<TinLinePoint> pts = drawn;
+    // Only the sorted order needs a copy to sort: as drawn, the points are inserted from the one
+    // vector, so that the peak memory is the TIN's and its input's alone (as a peer's is).
+    std::vector<TinLinePoint> pts = sorted ? drawn : std::vector<TinLinePoint>{};
     st.ResumeTiming();
     auto t0 = std::chrono::steady_clock::now();
     double c0 = cpuSeconds();
     if (sorted) hilbertSort(pts);
-    insertAll(s, pts);
+    insertAll(s, sorted ? pts : drawn);
     cpu += cpuSeconds() - c0;
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     st.PauseTiming();

@@ -5,12 +5,14 @@ times scipy.spatial.Delaunay and find_simplex on the same points, side by side.
 Usage: bench/tinio_scipy.py [--same-run] [BUILD_DIR]
   BUILD_DIR: a Release build with GAV_BENCH=ON (default build-rel).
   --same-run: only the comparisons made in one run, in CPU time: the insertion of 100,000 and
-  1,000,000 points in Hilbert order and in the order drawn against scipy's Delaunay of the same
-  points in alternating rounds (TIN_BENCH_ROUNDS, default 3), and random against sorted
-  location (locateOrders).
+  1,000,000 points in Hilbert order and in the order drawn against delaunator (node, installed
+  with `npm install delaunator@5` into BUILD_DIR/delaunator on first use, bench/tinio_delaunator.mjs)
+  and scipy's Delaunay of the same points in alternating rounds (TIN_BENCH_ROUNDS, default 3),
+  with the peak memory of each, and random against sorted location (locateOrders).
 """
 import json
 import os
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -42,27 +44,75 @@ except ImportError:
     Delaunay = None
 
 
+def delaunator_dir():
+    """delaunator 5, installed with npm into the build tree on first use; None without node."""
+    where = os.path.join(build, "delaunator")
+    if os.path.isfile(os.path.join(where, "node_modules", "delaunator", "index.js")):
+        return where
+    if not shutil.which("node") or not shutil.which("npm"):
+        print("node/npm are not installed: no delaunator figures")
+        return None
+    os.makedirs(where, exist_ok=True)
+    r = subprocess.run(["npm", "install", "--no-audit", "--no-fund", "delaunator@5"], cwd=where,
+                       capture_output=True, text=True)
+    if r.returncode != 0:
+        print("npm install delaunator@5 failed: no delaunator figures\n" + r.stderr[-500:])
+        return None
+    return where
+
+
+SCIPY_RUN = """
+import json, resource, sys, time
+import numpy as np
+from scipy.spatial import Delaunay
+pts = np.fromfile(sys.argv[1], dtype=np.float64).reshape(-1, 2)
+t0 = time.process_time()
+Delaunay(pts)
+cpu = time.process_time() - t0
+print(json.dumps({"cpu_s": cpu, "peak_MB": resource.getrusage(resource.RUSAGE_SELF).ru_maxrss / 1024}))
+"""
+
+
 def same_run_insertion():
     """The TIN insertion of 100,000 and 1,000,000 points, in Hilbert order and in the order
-    drawn, each in a process of its own, then scipy's Delaunay of the same points, in CPU time
-    and alternating rounds, so that a loaded machine slows both alike."""
+    drawn, beside delaunator and scipy's Delaunay of the same points as drawn (the TIN's Hilbert
+    time includes its sort), each in a process of its own so that every peak memory figure is
+    its own, in CPU time and alternating rounds (TIN_BENCH_ROUNDS, default 3), so that a loaded
+    machine slows all alike. Reading the points is not timed. TIN/peer is the TIN's time over
+    the peer's (median of the rounds' ratios; aim: at most 1.0 against delaunator)."""
     rounds = int(os.environ.get("TIN_BENCH_ROUNDS", "3"))
+    ddir = delaunator_dir()
+    script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "tinio_delaunator.mjs")
+    print(f"{'points':>9} {'order':7} {'TIN s':>7} {'MB':>6} {'delaun. s':>9} {'MB':>6} "
+          f"{'scipy s':>8} {'MB':>6} {'TIN/delaunator':>14} {'TIN/scipy':>9}")
+    med = lambda v: sorted(v)[len(v) // 2] if v else float("nan")
     for n in (100000, 1000000):
-        theirs = {1: [], 0: []}
         ours = {1: [], 0: []}
+        dl, sc = [], []
         for _ in range(rounds):
-            for order in (1, 0):
+            for order in (0, 1):
                 name = f"insert/{n}/{order}/"
-                ours[order].append(find_in(run(name), name)["cpu_s"])
-                pts = np.fromfile(os.path.join(points, f"insert-{n}"), dtype=np.float64).reshape(-1, 2)
-                t0 = time.process_time()
-                Delaunay(pts)
-                theirs[order].append(time.process_time() - t0)
-        for order, label in ((1, "Hilbert order"), (0, "order drawn")):
-            ratios = sorted(t / o for t, o in zip(theirs[order], ours[order]))
-            print(f"{n:>9,} points, {label:13}: TIN {[round(o, 3) for o in ours[order]]} s, "
-                  f"scipy {[round(t, 3) for t in theirs[order]]} s CPU; "
-                  f"median TIN/scipy speed = {ratios[len(ratios) // 2]:.2f}x (aim: at least 5)")
+                b = find_in(run(name), name)
+                ours[order].append((b["cpu_s"], b["peak_MB"]))
+                pts = os.path.join(points, f"insert-{n}")
+                if order == 0 and ddir:
+                    out = subprocess.run(["node", script, ddir, pts], check=True,
+                                         capture_output=True, text=True).stdout
+                    r = json.loads(out)
+                    dl.append((r["cpu_s"], r["peak_MB"]))
+                if order == 1 and Delaunay is not None:
+                    out = subprocess.run([sys.executable, "-c", SCIPY_RUN, pts], check=True,
+                                         capture_output=True, text=True).stdout
+                    r = json.loads(out)
+                    sc.append((r["cpu_s"], r["peak_MB"]))
+        for order, label in ((0, "drawn"), (1, "Hilbert")):
+            o = ours[order]
+            rd = [a[0] / b[0] for a, b in zip(o, dl)]
+            rs = [a[0] / b[0] for a, b in zip(o, sc)]
+            print(f"{n:>9,} {label:7} {med([a[0] for a in o]):7.3f} {max(a[1] for a in o):6.1f} "
+                  f"{med([a[0] for a in dl]):9.3f} {max([a[1] for a in dl], default=0):6.1f} "
+                  f"{med([a[0] for a in sc]):8.3f} {max([a[1] for a in sc], default=0):6.1f} "
+                  f"{med(rd):14.2f} {med(rs):9.2f}")
 
 
 def same_run_location():
@@ -72,8 +122,7 @@ def same_run_location():
 
 
 if same_run:
-    if Delaunay is not None:
-        same_run_insertion()
+    same_run_insertion()
     same_run_location()
     sys.exit(0)
 

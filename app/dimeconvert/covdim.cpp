@@ -277,6 +277,16 @@ int32_t openArcsAndOutput(CovDimRun& run, CText cover, CText dimefile, const std
   // A coverage that never had arcs has no arc file: it gives an empty DIME file.
   int32_t isCover = 0, hasArcs = 0;
   CEXIST(cover, isCover);
+  // A coverage another run is still making would give a DIME file of a part of its arcs.
+  if (isCover != 0) {
+    std::string why = gvCoverageReadRefusal(cover);
+    if (!why.empty()) {
+      run.closeAll();
+      MESCHR(cover);
+      MESCHR(Field::of(why));
+      ERROR("Cannot open ARC file for %1%/&%2%");
+    }
+  }
   ARCEXI(cover, hasArcs);
   if (isCover == 0 || hasArcs != 0) ARCOPN(run.arcs, cover, 1, 1, st);
   if (st != 0) {

@@ -128,10 +128,11 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
   int32_t exists = 0;
   CEXIST(cover, exists);
   if (exists == 0) COVCRE(cover, st);
-  if (exists != 0) gvCoverageTaken(cover);
   if (exists != 0 || st != 0) {
     ACLOSE(s.unit);
-    ERROR("ERROR Cannot create coverage");
+    std::string why = gvCoverageCreateFailure(cover);
+    MESCHR(Field::of(why));
+    ERROR(Field::of(why.empty() ? "ERROR Cannot create coverage" : "ERROR Cannot create coverage/&%1%."));
   }
   g_made = Chars<128>(Field::view(cover));
   gvOnFailure(&undoCoverage);
@@ -171,7 +172,11 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
   if (s.arcs == 0) {
     MESINT(s.read);
     INFORM("/&%1%  DIME records were read");
-    dropAndStop(cover, "ERROR No DIME record holds an arc; no coverage was made");
+    // What the file holds instead, for the last line.
+    MESCHR(dimefile);
+    if (s.read == 0) dropAndStop(cover, "ERROR No DIME record holds an arc; no coverage was made/&%1%: The file is empty");
+    MESINT(s.read);
+    dropAndStop(cover, "ERROR No DIME record holds an arc; no coverage was made/&%1%: none of its %2% records holds the coordinates of an arc");
   }
 
   TBLCLS(s.acode);

@@ -225,7 +225,13 @@ void table(CText cover, const char* suffix, int32_t maxPairs, const char* noPair
   CodeTable t;
   if (!t.define(cover, suffix, maxPairs)) {
     WARN(Field::of(cannot));
-    return;
+    // The coverage would stand without the attributes its DLG file gives.
+    Chars<128> tdir;
+    Chars<8> user;
+    Chars<32> prefix;
+    TBLGAV(cover, tdir, user, prefix);
+    std::string why = "The table cannot be created: " + gvTableCreateFailure(tdir.view()) + ".";
+    dlgAbandon(why.c_str());
   }
   for (const DlgPairRecord& r : recs)
     if (kind == 0 || r.kind == kind) t.put(r);

@@ -58,10 +58,15 @@ void createOutput(CText name, bool withArcs, int32_t& labels, int32_t* arcs) {
   o.name = Field::str(name);
   int32_t exists = 0, st = 0;
   CEXIST(name, exists);
-  if (exists) gvCoverageTaken(name);
-  if (exists) fatalAfterCleanup("Unable to create TIC file for %1%.", name);
-  CCREAT(name, st);
-  if (st != 0) fatalAfterCleanup("Unable to create TIC file for %1%.", name);
+  if (!exists) CCREAT(name, st);
+  if (exists || st != 0) {
+    std::string why = gvCoverageCreateFailure(name);
+    if (!why.empty()) {
+      MESCHR(Field::of(why));
+      fatalAfterCleanup("Unable to create TIC file for %2%./&%1%.", name);
+    }
+    fatalAfterCleanup("Unable to create TIC file for %1%.", name);
+  }
   o.created = true;
   run().outputs.push_back(o);
   Output& out = run().outputs.back();
@@ -115,9 +120,12 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
     ERROR(Field::of(format == 1 ? "%1% is not a DLG file in standard format."
                                 : "%1% is not a DLG file in optional format."));
   }
-  if (st != 0) {
+  // A directory opens for reading here, but no record reads from it.
+  std::string unreadable = st == 0 ? gvOpenReasonTyped(Field::view(dlgFile)) : gvOpenFailure(Field::view(dlgFile));
+  if (st == 0 && !unreadable.empty()) DLG_CLOSEC(s.channel);
+  if (st != 0 || !unreadable.empty()) {
     MESCHR(dlgFile);
-    MESCHR(Field::of(gvOpenFailure(Field::view(dlgFile))));
+    MESCHR(Field::of(unreadable));
     FATAL(Field::of("Unable to open DLG file %1%,/&%2%"));
   }
   gvOnFailure(&removeOutputs);  // a signal ends the run through the same cleanup
@@ -133,7 +141,13 @@ void DLGCOV(int32_t format, CText dlgFile, CText cover, CText pointCover, CText 
     fatalAfterCleanup("Unable to create projection file %1%.", prjPath);
   }
   HEADER(format, category, run().prjUnit, st);
-  if (st != 0) dlgAbandon(" ");
+  if (st != 0) {
+    std::string why = gvTakeReason();
+    MESCHR(dlgFile);
+    MESCHR(Field::of(why));
+    removeOutputs();
+    ERROR(Field::of(why.empty() ? " " : "The DLG file %1% cannot be converted: %2%."));
+  }
   int err = 0;
   gvUnitFinish(run().prjUnit, err);
   ACLOSE(run().prjUnit);

@@ -53,6 +53,12 @@ class HeaderReader {
   int32_t fail() {
     MESRTN(Field::of("HEADER"));
     INFORM(Field::of(message_));
+    // What the message means for the file, for the command's last line.
+    int32_t line = dlgRecordsRead();
+    if (status_ == -1) gvHoldReason("it is empty");
+    else if (status_ == -2) gvHoldReason("it is cut short: it ends in its header at line " + std::to_string(line));
+    else if (line <= 1) gvHoldReason("it is not a DLG file: its first line is not a DLG header line");
+    else gvHoldReason("it is damaged: line " + std::to_string(line) + " of its header cannot be read");
     return status_;
   }
 

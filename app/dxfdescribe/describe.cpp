@@ -132,10 +132,11 @@ void DXFDSC(CText file) {
     ERROR("Release 13 binary DXF files are not supported.");
   }
   int32_t ch = 0;
-  DXOPEN(ch, file, st);
+  // A file the check refused is not checked again by the open: its message is said once.
+  if (st == 0) DXOPEN(ch, file, st);
   if (st != 0) {
     MESCHR(file);
-    MESCHR(Field::of(gvOpenFailure(Field::view(file))));
+    MESCHR(Field::of(dxrefusal(file)));
     FATAL("Could not open %1%/&%2%");
   }
   DxfEntity& e = DXFENT;
@@ -146,6 +147,7 @@ void DXFDSC(CText file) {
     return st >= 0;
   };
   bool ended = false;  // the ENTITIES section's ENDSEC was met
+  bool inEntities = false, sawEofGroup = false;
   bool ok = read();
   while (ok && !ended) {
     if (code != 0) {
@@ -153,6 +155,7 @@ void DXFDSC(CText file) {
       continue;
     }
     std::string v = e.group.str();
+    if (v == "EOF") sawEofGroup = true;
     if (v == "LAYER") {
       DXFRD(ch, st);
       Chars<31> name;
@@ -175,6 +178,7 @@ void DXFDSC(CText file) {
     }
     DXFRD(ch, st);
     ok = st >= 0;
+    inEntities = ok;
     while (ok) {
       v = e.group.str();
       if (v == "ENDSEC") {
@@ -205,14 +209,11 @@ void DXFDSC(CText file) {
     NONFTL("EOF encountered on %1%");
   }
   report();
-  int32_t fault = dxfault(ch);
-  std::string where = (binary ? "byte " : "line ") + std::to_string(dxwhere(ch));
+  // A drawing cut short is damaged here as it is for dxfimport: the report counts only a part.
+  std::string damage = ended ? std::string() : dxdamage(file, ch, inEntities, sawEofGroup);
   DXCLOS(ch);
-  if (!ended && fault != kDxEnd) {
-    MESCHR(file);
-    MESCHR(Field::of(where));
-    ERROR(Field::of(fault == kDxMalformed
-                        ? "The DXF file %1% is damaged: a group that cannot be read near %2%."
-                        : "The DXF file %1% is damaged: the file ends inside a group near %2%."));
+  if (!damage.empty()) {
+    MESCHR(Field::of(damage));
+    ERROR("%1%");
   }
 }

@@ -102,11 +102,13 @@ TEST_F(DescribeTest, EmptyAndCutDrawings) {
             empty);
   EXPECT_EQ(code, -1);
 
-  // Cut at a group boundary: the message, then what was counted.
+  // Cut at a group boundary: the message, what was counted, then a failed command that says
+  // the drawing is damaged, as dxfimport does.
   std::vector<std::string> got =
       describe(drawing({{0, "SECTION"}, {2, "ENTITIES"}, {0, "LINE"}, {8, "A"}, {0, "LINE"}}), &code);
-  EXPECT_EQ(code, -1);
+  EXPECT_EQ(code, 0);
   EXPECT_TRUE(cap.has("EOF encountered on"));
+  EXPECT_TRUE(cap.has("is damaged: the file ends inside its ENTITIES section.")) << cap.text();
   ASSERT_GE(got.size(), 5u);
   EXPECT_EQ(got[4], " A                      1       0       0       0       0       0    0     0");
 

@@ -13,6 +13,7 @@
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/tablo.h"
 
 DxfConversion DXFCNV;
 
@@ -34,29 +35,13 @@ struct Run {
   bool binary = false;
   bool sawEofGroup = false;  // the drawing's closing "EOF" group was read
   bool inEntities = false;
-  std::string why;           // what is wrong with a damaged drawing
+  std::string why;           // the line saying what is wrong with a damaged drawing
 };
 
 void readGroup(Run& run, int32_t& code, int32_t& status) {
   int32_t ivalue = 0;
   double real = 0;
   DXREAD(run.channel, code, DXFENT.group, real, ivalue, 255, status);
-}
-
-// Why the reading stopped, for a drawing that ended where it should not have.
-std::string damage(const Run& run) {
-  std::string where = (run.binary ? "byte " : "line ") + std::to_string(dxwhere(run.channel));
-  switch (dxfault(run.channel)) {
-    case kDxMalformed:
-      return "a group that cannot be read near " + where;
-    case kDxTruncated:
-      return "the file ends inside a group near " + where;
-    default:
-      break;
-  }
-  if (run.inEntities) return "the file ends inside its ENTITIES section";
-  if (!run.sawEofGroup) return "the file ends without its EOF group";
-  return {};
 }
 
 // Section loop: up to the first entity of the ENTITIES section. true when it was reached.
@@ -197,7 +182,8 @@ void undoCoverage() {
 }
 
 // cover is the coverage as held (its full path); shown is the name as typed, for messages.
-void finish(CText file, CText shown, CText cover, const Run& run, bool damaged) {
+// prompt: the layer prompt's status (0 accepted, -1 declined, -2 end of input).
+void finish(CText file, CText shown, CText cover, const Run& run, bool damaged, int32_t prompt) {
   DxfConversion& c = DXFCNV;
   DXCLOS(run.channel);
   COVCLS(cover);
@@ -209,11 +195,9 @@ void finish(CText file, CText shown, CText cover, const Run& run, bool damaged) 
     dxfTablesClose(cover, true, true);
     int32_t st = 0;
     CDELET(cover, st);
-    MESCHR(file);
-    MESCHR(Field::of(run.why));
-    NONFTL("The DXF file %1% is damaged: %2%.");
     MESCHR(shown);
-    ERROR("Conversion failed; coverage %1% was not created.");
+    MESCHR(Field::of(run.why));
+    ERROR("Conversion failed; coverage %1% was not created./&%2%");
   }
   if (c.dimensions > 0) {
     MESINT(c.dimensions);
@@ -235,7 +219,15 @@ void finish(CText file, CText shown, CText cover, const Run& run, bool damaged) 
     g_made = Chars<128>();
     int32_t st = 0;
     CDELET(cover, st);
-    return;
+    // A run that made nothing has failed: a script must not go on as if the coverage stood.
+    if (prompt == -2) ERROR("End of input at the layer prompt; nothing was converted.");
+    if (prompt == -1) {
+      MESCHR(shown);
+      ERROR("The layer list was declined; coverage %1% was not created.");
+    }
+    MESCHR(file);
+    MESCHR(shown);
+    ERROR("No entity of %1% converts on the layers and options entered; coverage %2% was not created.");
   }
   int32_t st = 0;
   BOXSET(cover, c.box, st);
@@ -292,7 +284,7 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   DXEXIS(file, release, binary, crflag, st);
   if (st != 0) {
     MESCHR(file);
-    MESCHR(Field::of(gvOpenFailure(Field::view(file))));
+    MESCHR(Field::of(dxrefusal(file)));
     FATAL("Error opening %1%/&%2%");
   }
   if (binary && release == 13) {
@@ -317,11 +309,12 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   int32_t exists = 0;
   CEXIST(held, exists);
   if (!exists) COVCRE(held, st);
-  if (exists) gvCoverageTaken(cover);
   if (exists || st != 0) {
     DXCLOS(run.channel);
+    std::string why = gvCoverageCreateFailure(cover);
     MESCHR(cover);
-    FATAL("Unable to create coverage %1%.");
+    MESCHR(Field::of(why));
+    FATAL(Field::of(why.empty() ? "Unable to create coverage %1%." : "Unable to create coverage %1%./&%2%."));
   }
   g_made = held;
   gvOnFailure(&undoCoverage);
@@ -334,22 +327,33 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   DXFLAY(prompt);
   INFORM(" ");
   if (prompt != 0) {
-    finish(file, cover, held, run, false);
-    if (prompt == -2) ERROR("End of input at the layer prompt; nothing was converted.");
+    finish(file, cover, held, run, false, prompt);
     return;
   }
   MESCHR(file);
   INFORM("Processing %1% ...");
   CREIFT(held, st);
   DXFATT(held, textWidth, attribWidth, st);
+  if (st != 0) {
+    // A coverage without its attribute tables would read as a complete conversion.
+    Chars<128> tdir;
+    Chars<8> user;
+    Chars<32> prefix;
+    TBLGAV(held, tdir, user, prefix);
+    DXCLOS(run.channel);
+    MESCHR(cover);
+    MESCHR(Field::of(gvTableCreateFailure(tdir.view())));
+    ERROR("Conversion failed; coverage %1% was not created./&Its attribute table cannot be created: %2%.");
+  }
 
   Ending ending = Ending::EndOfFile;
   if (sectionLoop(run, st)) ending = entityLoop(run);
   if (ending != Ending::EndSec) {
     MESCHR(file);
     NONFTL("EOF encountered on %1%");
-    run.why = damage(run);
-    if (ending == Ending::Damaged && run.why.empty()) run.why = "a block could not be replayed";
+    run.why = dxdamage(file, run.channel, run.inEntities, run.sawEofGroup);
+    if (ending == Ending::Damaged && run.why.empty())
+      run.why = "The DXF file " + std::string(Field::view(file)) + " is damaged: a block could not be replayed.";
   }
-  finish(file, cover, held, run, !run.why.empty());
+  finish(file, cover, held, run, !run.why.empty(), 0);
 }

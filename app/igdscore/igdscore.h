@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "app/igdscore/elements.h"
 #include "platform/gvbase/field.h"
@@ -67,8 +68,11 @@ void IGDSKP(int32_t unit, int32_t& position, int32_t& status);
 int32_t CELLEV();
 // The report line of the element in the buffer: level, colour, style, weight, type (and name).
 void IGDSLR(std::span<const uint16_t> element, Text line);
-// The four INFORM lines of an invalid element, then ERROR with a blank text (does not return).
-[[noreturn]] void igdsInvalidElement();
+// The four INFORM lines of an invalid element, then ERROR saying that the design file is no
+// design file (its first element) or damaged (does not return).
+[[noreturn]] void igdsInvalidElement(CText design);
+// Why a design file read failed: it is empty, cut short at its size, or cannot be opened.
+std::string igdsReadFailure(CText design);
 // The report name of an element type ("Line:", "Cell:" ...), blank for other types.
 const char* igdsTypeName(int32_t type);
 

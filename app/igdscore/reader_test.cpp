@@ -177,7 +177,7 @@ TEST(IgdsReader, InvalidElementMessages) {
   ASSERT_EQ(r.next(), 0);
   ASSERT_EQ(r.next(), -10);
   MessageCapture cap;
-  EXPECT_EQ(endCode([] { igdsInvalidElement(); }), 0);
+  EXPECT_EQ(endCode([] { igdsInvalidElement(Field::of("bad.dgn")); }), 0);
   // Element 3 starts at word 795: byte 1588 = block 4, word 27.
   std::vector<std::string> want = {
       "Invalid element at Sequence 3, Block 4, Word 27, Byte 1588",

@@ -4,6 +4,7 @@
 
 #include "app/igdscore/igdscore.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 
 namespace {
 struct TypeName {
@@ -78,7 +79,7 @@ void IGDSLR(std::span<const uint16_t> element, Text line) {
   MESSUB("%1,-5%%2,-5%%3,-5%%4,-5%%5,-5%  %6,6%", line);
 }
 
-void igdsInvalidElement() {
+void igdsInvalidElement(CText design) {
   placeValues(igdsrd.seq, igdsrd.metStart);
   INFORM("Invalid element at Sequence %1%, Block %2%, Word %3%, Byte %4%");
   MESINT(igdsrd.metType);
@@ -89,5 +90,17 @@ void igdsInvalidElement() {
   MESINT(igdsrd.lastType);
   MESINT(igdsrd.lastFollow);
   INFORM("Type %1% with words-to-follow %2%");
-  ERROR(" ");
+  // The last line says what the numbers above mean for the file.
+  MESCHR(design);
+  if (igdsrd.seq <= 1) ERROR("%1% is not a design file: its first element cannot be read.");
+  MESINT(2 * (igdsrd.metStart - 1));
+  ERROR("The design file %1% is damaged: the element at byte %2% cannot be read.");
+}
+
+std::string igdsReadFailure(CText design) {
+  std::string name = Field::str(design);
+  long long size = gvFileSize(name);
+  if (size == 0) return name + ": The file is empty";
+  if (size < 0) return name + ": " + gvOpenFailure(name);
+  return name + " is cut short: it ends at byte " + std::to_string(size) + ", inside an element and before its end word";
 }

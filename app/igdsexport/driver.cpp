@@ -647,9 +647,14 @@ struct Opened {
 bool openCoverage(Opened& o, CText cover, CText propmap, CText text, int32_t& status) {
   int32_t exists = 0;
   CEXIST(cover, exists);
+  // A coverage another run is still making would be exported half made.
+  std::string why = gvCoverageReadRefusal(cover);
   if (!exists) {
     MESCHR(cover);
     NONFTL(Field::of("Input coverage %1% does not exist"));
+  }
+  if (!why.empty()) {
+    gvHoldReason(why);
     return false;
   }
   int32_t st = 0;
@@ -685,8 +690,8 @@ bool openDesignFiles(Opened& o, CText design, CText seed, CText cellLib, int32_t
   IGDCRE(d.out, design, status);
   if (status != 0) {
     MESCHR(design);
-    MESCHR(Field::of(gvCreateFailure(gvExportPath(Field::view(design)))));
-    NONFTL(Field::of("Cannot open output IGDS file %1%/&%2%"));
+    NONFTL(Field::of("Cannot open output IGDS file %1%"));
+    gvHoldReason(Field::str(design) + ": " + gvCreateFailure(gvExportPath(Field::view(design))));
     return false;
   }
   o.links = o.design = true;
@@ -699,7 +704,8 @@ bool openDesignFiles(Opened& o, CText design, CText seed, CText cellLib, int32_t
     if (status != 0) {
       if (status == 1) IGDCLS(d.src);
       MESCHR(seed);
-      NONFTL(Field::of(gvOpenReasonLine("Cannot open source IGDS file %1%", Field::view(seed))));
+      NONFTL(Field::of("Cannot open source IGDS file %1%"));
+      gvHoldReason(Field::str(seed) + ": " + gvOpenFailure(Field::view(seed)));
       return false;
     }
     o.source = true;
@@ -710,7 +716,8 @@ bool openDesignFiles(Opened& o, CText design, CText seed, CText cellLib, int32_t
     if (status != 0) {
       if (status == 1) IGDCLS(d.cell);
       MESCHR(cellLib);
-      NONFTL(Field::of(gvOpenReasonLine("Cannot open cell library %1%", Field::view(cellLib))));
+      NONFTL(Field::of("Cannot open cell library %1%"));
+      gvHoldReason(Field::str(cellLib) + ": " + gvOpenFailure(Field::view(cellLib)));
       return false;
     }
     o.library = true;

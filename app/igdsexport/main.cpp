@@ -76,6 +76,10 @@ int main() {
   COVIGDS(cover, design, seed, cellLib, propmap, text, status);
   TBLEND();
   // A failed conversion is reported as a failed command, not as a normal end.
-  if (status != 0) ERROR(Field::of("Conversion failed"));
+  if (status != 0) {
+    std::string why = gvTakeReason();
+    MESCHR(Field::of(why));
+    ERROR(Field::of(why.empty() ? "Conversion failed" : "Conversion failed/&%1%"));
+  }
   AEXNRM();
 }

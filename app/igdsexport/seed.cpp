@@ -112,7 +112,8 @@ void SEDXFR(int32_t unit, CText seed, int32_t& headerPos, int32_t& status) {
   if (status != 0) {
     if (status == 1) IGDCLS(in);
     MESCHR(seed);
-    NONFTL(Field::of(gvOpenReasonLine("Cannot open input IGDS seed file %1%", Field::view(seed))));
+    NONFTL(Field::of("Cannot open input IGDS seed file %1%"));
+    gvHoldReason(Field::str(seed) + ": " + gvOpenFailure(Field::view(seed)));
     return;
   }
   MESCHR(seed);
@@ -131,6 +132,8 @@ void SEDXFR(int32_t unit, CText seed, int32_t& headerPos, int32_t& status) {
       MESINT(status);
       MESCHR(seed);
       NONFTL(Field::of("Error %1% reading IGDS seed file %2%"));
+      gvHoldReason(Field::str(seed) + " is cut short: it ends inside the element starting at byte " +
+                   std::to_string(2 * (static_cast<int64_t>(start) - 1)) + ", before its end word");
       status = -1;
       return;
     }
@@ -140,6 +143,9 @@ void SEDXFR(int32_t unit, CText seed, int32_t& headerPos, int32_t& status) {
       MESINT(start);
       MESCHR(seed);
       NONFTL(Field::of("Invalid element at word %1% of IGDS seed file %2%"));
+      gvHoldReason(start == 1 ? Field::str(seed) + " is not a design file: its first element cannot be read"
+                              : Field::str(seed) + " is damaged: the element at byte " +
+                                    std::to_string(2 * (static_cast<int64_t>(start) - 1)) + " cannot be read");
       status = -1;
       return;
     }

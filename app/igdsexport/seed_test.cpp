@@ -190,11 +190,11 @@ TEST(SeedTransfer, MissingAndEmptySeedFiles) {
   SEDXFR(unit, Field::of(dir + "/none.dgn"), hp, status);
   EXPECT_LT(status, 0);
   EXPECT_EQ(hp, -1);
-  // A missing file: the message, then the reason on a line of its own.
-  ASSERT_GE(cap.lines().size(), 2u);
-  EXPECT_EQ(cap.lines()[cap.lines().size() - 2].second, "Cannot open input IGDS seed file " + dir + "/none.dgn");
-  EXPECT_EQ(cap.lines().back().second, "No such file or directory");
+  // A missing file: the message, and the reason held for the command's last line.
+  ASSERT_GE(cap.lines().size(), 1u);
+  EXPECT_EQ(cap.lines().back().second, "Cannot open input IGDS seed file " + dir + "/none.dgn");
   EXPECT_EQ(cap.lines().back().first, Severity::Nonfatal);
+  EXPECT_EQ(gvTakeReason(), dir + "/none.dgn: No such file or directory");
   // A file that opens but is no design file: the message alone.
   SEDXFR(unit, Field::of(dir + "/empty.dgn"), hp, status);
   EXPECT_EQ(status, 1);

@@ -55,6 +55,7 @@ struct IgdsArgs {
   std::array<double, 4> box{};
   int32_t boxCross = 0;  // 1 elements crossing the box edge are taken too
   int32_t textWidth = 0;
+  Chars<128> design;     // the design file, as the failure messages name it
 };
 extern IgdsArgs igdsarg;
 
@@ -206,6 +207,7 @@ void IGDSCOV(CText design, CText cover);
 struct IgdsCounts {
   std::array<int32_t, kIgdsMaxType + 1> perType{};
   int32_t notTaken = 0, degenerate = 0, ids = 0, headers = 0;
+  std::array<int32_t, kIgdsMaxType + 1> skipped{};  // elements not taken, by type
 };
 extern IgdsCounts igdscnt;
 // Everything back to its start-up value (start of the command and tests).

@@ -39,6 +39,7 @@ int main() {
     width = 255;
   }
   igdsarg.textWidth = width;
+  igdsarg.design = design;
   MESRTN("IGDSIMPORT");
   if (!(box[0] < box[2] && box[1] < box[3]))
     FATAL("Invalid box: enter lower left x, lower left y, upper right x, upper right y");
@@ -52,6 +53,8 @@ int main() {
   if (status == -1) {
     INFORM(" ");
     WARN("No features, killing coverage...");
+    MESCHR(cover);
+    ERROR("The layer list was declined; coverage %1% was not created.");
   } else {
     IGDSCOV(design, cover);
   }

@@ -70,10 +70,11 @@ void IGDSCAN(int32_t unit, int32_t& status) {
       status = 0;
       return;
     }
-    if (status == -10) igdsInvalidElement();
+    if (status == -10) igdsInvalidElement(igdsarg.design);
     if (status < 0) {
       MESINT(status);
-      FATAL("Error %1% reading DGN file.");
+      MESCHR(Field::of(igdsReadFailure(igdsarg.design)));
+      FATAL("Error %1% reading DGN file./&%2%");
     }
     if (igdsrd.type == kIgdsCellHeader && igdsrd.level == 0) igdsrd.level = CELLEV();
     if (!igdsTranslated(igdsrd.type)) continue;

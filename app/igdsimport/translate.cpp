@@ -348,6 +348,21 @@ void report(const Run& r) {
   P23END();
 }
 
+// The element types a run passed over and how many of each: "2 of type 19 (Point String)".
+std::string skippedTypes() {
+  std::string out;
+  for (int32_t type = 1; type <= kIgdsMaxType; ++type) {
+    int32_t n = igdscnt.skipped[static_cast<std::size_t>(type)];
+    if (n <= 0) continue;
+    if (!out.empty()) out += ", ";
+    std::string name = igdsTypeName(type);
+    while (!name.empty() && (name.back() == ' ' || name.back() == ':')) name.pop_back();
+    out += std::to_string(n) + " of type " + std::to_string(type);
+    if (!name.empty()) out += " (" + name + ")";
+  }
+  return out.empty() ? "the file holds no element" : "skipped: " + out;
+}
+
 void counter(int32_t n, const char* text) {
   if (n == 0) return;
   MESINT(n);
@@ -377,7 +392,11 @@ void finish(Run& r) {
     int32_t st = 0;
     CDELET(cover, st);
     r.covered = false;
-    return;
+    // A run that made nothing has failed: a script must not go on as if the coverage stood.
+    MESCHR(Field::of(r.design));
+    MESCHR(Field::of(skippedTypes()));
+    MESCHR(cover);
+    ERROR("No element of %1% was converted (%2%); coverage %3% was not created.");
   }
   igdsTablesClose(cover, false);
   igdsLinkFileClose(!r.examined);
@@ -424,10 +443,11 @@ void begin(Run& r) {
   // An existing coverage is never written into: the end of a run may delete what it made.
   CEXIST(cover, exists);
   if (!exists) COVCRE(cover, st);
-  if (exists) gvCoverageTaken(cover);
   if (exists || st != 0) {
+    std::string why = gvCoverageCreateFailure(cover);
     MESCHR(cover);
-    FATAL("Unable to create coverage %1%.");
+    MESCHR(Field::of(why));
+    FATAL(Field::of(why.empty() ? "Unable to create coverage %1%." : "Unable to create coverage %1%./&%2%."));
   }
   r.covered = true;
   BOXEMP(r.extent);
@@ -541,18 +561,20 @@ void IGDSCOV(CText design, CText cover) {
     if (st == 1) break;
     if (st == -10) {
       abandon(r);
-      igdsInvalidElement();
+      igdsInvalidElement(design);
     }
     if (st < 0) {
       abandon(r);
       MESINT(st);
       MESCHR(design);
-      FATAL("Error %1% reading file %2%");
+      MESCHR(Field::of(igdsReadFailure(design)));
+      FATAL("Error %1% reading file %2%/&%3%");
     }
     if (igdsrd.type == kIgdsCellHeader && igdsrd.level == 0) igdsrd.level = CELLEV();
     uint32_t key = igdsElementKey();
     if (!take(r, key)) {
       ++igdscnt.notTaken;
+      ++igdscnt.skipped[static_cast<std::size_t>(igdsrd.type & 0x7F)];
       continue;
     }
     ++igdscnt.perType[static_cast<std::size_t>(igdsrd.type & 0x7F)];

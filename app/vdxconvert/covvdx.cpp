@@ -20,6 +20,7 @@
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/text.h"
@@ -209,6 +210,7 @@ struct Writer {
       if (!current.empty()) gvExportDrop(current);
       current.clear();
       inform(" Cannot create file %1%.", path);
+      gvHoldReason(path + ": " + gvCreateFailure(final.empty() ? path : final));
       return false;
     }
     return true;

@@ -150,13 +150,16 @@ TEST(Covvdx, FailuresReportAndReturnMinusOne) {
   EXPECT_TRUE(cap.has(" Cannot create file " + (root / "missing" / "set.MENUS").string() + ".")) << cap.text();
 }
 
-TEST(Vdxconvert, DirectionWordIsComparedExactly) {
+TEST(Vdxconvert, DirectionWordIsOneOfTwoInAnyCase) {
   struct Case {
     const char* word;
-    bool vdx;
-  } cases[] = {{"VDX", true}, {"VDX   ", true}, {"vdx", false}, {"Vdx", false}, {" VDX", false},
-               {"VDXX", false}, {"COVER", false}, {"", false}};
-  for (const auto& c : cases) EXPECT_EQ(vdxDirectionIsVdx(Field::of(c.word)), c.vdx) << c.word;
+    VdxDirection way;
+  } cases[] = {{"VDX", VdxDirection::ToCoverages},   {"VDX   ", VdxDirection::ToCoverages},
+               {"vdx", VdxDirection::ToCoverages},   {"Vdx", VdxDirection::ToCoverages},
+               {"COVER", VdxDirection::ToVdx},       {"cover", VdxDirection::ToVdx},
+               {" VDX", VdxDirection::None},         {"VDXX", VdxDirection::None},
+               {"BOGUS", VdxDirection::None},        {"", VdxDirection::None}};
+  for (const auto& c : cases) EXPECT_EQ(vdxDirection(Field::of(c.word)), c.way) << c.word;
 }
 
 TEST(Covvdx, EveryCoverageIsWrittenBeyondAHundred) {

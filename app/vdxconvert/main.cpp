@@ -1,5 +1,6 @@
 // vdxconvert: between a VDX file set and a workspace of coverages. Arguments, in stream order:
-// the direction word ("VDX": VDX file, then workspace; anything else: workspace, then VDX file).
+// the direction word ("VDX": VDX file, then workspace; "COVER": workspace, then VDX file; in
+// any case, and any other word is refused).
 #include "app/vdxconvert/vdxconvert.h"
 
 #include <filesystem>
@@ -53,8 +54,12 @@ void VDXCONVERT() {
   ARGRCH(second);
   ARGEND();
   int32_t status = 0;
-  bool toCoverages = vdxDirectionIsVdx(direction);
-  if (toCoverages) {
+  VdxDirection way = vdxDirection(direction);
+  if (way == VdxDirection::None) {
+    MESCHR(direction);
+    ERROR(Field::of("Unknown direction %1%: the direction is VDX (a VDX file set to coverages) or COVER (coverages to a VDX file set)."));
+  }
+  if (way == VdxDirection::ToCoverages) {
     // The new workspace must not exist in any form: building inside a plain directory or a
     // coverage would mix the conversion with the user's files, and a failure would remove them.
     ANAME(second, cleanup.workspace, 0);
@@ -67,22 +72,13 @@ void VDXCONVERT() {
     DEXIST(cleanup.workspace, missing);
     MEXIST(cleanup.workspace, noFile);
     if (missing == 0 || noFile == 0) {
-      MESCHR(second);
-      INFORM(Field::of(" Cannot create workspace %1%."));
-      long holder = gvJournalWorkspaceHolder(cleanup.workspace.str());
-      MESCHR(second);
-      if (holder != 0) {
-        MESINT(static_cast<int32_t>(holder));
-        INFORM(Field::of(" Workspace %1% is being made by another run (process %2%)."));
-      } else {
-        INFORM(Field::of(" %1% already exists; the workspace is built only under a new name."));
-      }
+      vdxWorkspaceTaken(second, cleanup.workspace.str(), 0);
       ERROR(Field::of("ERRORS during conversion."));
     }
-    cleanup.armed = true;
-    // Armed until the end: a table that cannot be written at the end fails the run too.
+    // Armed once this run has made the directory (never for another run's), until the end: a
+    // table that cannot be written at the end fails the run too.
     gvOnFailure(&removeWorkspace);
-    VDXCOV(first, second, status);
+    VDXCOV(first, second, status, [] { cleanup.armed = true; });
   } else {
     COVVDX(first, second, status);
   }
@@ -90,7 +86,9 @@ void VDXCONVERT() {
     INFORM(Field::of("Conversion was successful."));
   } else {
     removeWorkspace();
-    ERROR(Field::of("ERRORS during conversion."));
+    std::string why = gvTakeReason();
+    MESCHR(Field::of(why));
+    ERROR(Field::of(why.empty() ? "ERRORS during conversion." : "ERRORS during conversion./&%1%"));
   }
   AEXNRM();
 }

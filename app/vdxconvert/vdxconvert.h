@@ -8,11 +8,17 @@
 
 #include "platform/gvbase/field.h"
 
-// True when the direction word selects VDX to coverages: "VDX" exactly (blank-padded, upper case).
-bool vdxDirectionIsVdx(CText word);
+// The two directions: "VDX" (VDX file set to coverages) and "COVER" (coverages to a VDX file
+// set), in any case; any other word is no direction.
+enum class VdxDirection { None, ToCoverages, ToVdx };
+VdxDirection vdxDirection(CText word);
 
-// VDX file set to a new workspace: 0, or -1 after a failure it has reported.
-void VDXCOV(CText vdxfile, CText workspace, int32_t& status);
+// VDX file set to a new workspace: 0, or -1 after a failure it has reported. made, when given,
+// is called once the run has made the workspace's directory, before anything goes into it.
+void VDXCOV(CText vdxfile, CText workspace, int32_t& status, void (*made)() = nullptr);
+// Says why the workspace (as typed; full: its full path) is not created, as it exists or another
+// live run (process holder, 0 when none) is making it.
+void vdxWorkspaceTaken(CText typed, const std::string& full, long holder);
 // The coverages of a workspace to a VDX file set: 0, or -1 after a failure it has reported.
 void COVVDX(CText workspace, CText vdxfile, int32_t& status);
 

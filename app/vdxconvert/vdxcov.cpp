@@ -3,7 +3,9 @@
 // moved into map coordinates by the coverage TRANSFORM against a TRANSFORM coverage that holds
 // the control points' map positions and the projection.
 #include <algorithm>
+#include <cerrno>
 #include <array>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -49,18 +51,31 @@ void inform(const char* text, std::string_view a) {
   INFORM(Field::of(text));
 }
 
-// After a "Cannot open" message: the file as the opener names it and why it cannot be read.
+// After a "Cannot open" message: the file as the opener names it and why it cannot be read,
+// for the command's last line.
 void whyNot(std::string_view name) {
   std::string path = gvExpandName(name, -17);
-  MESCHR(Field::of(path));
-  MESCHR(Field::of(gvOpenFailure(path)));
-  INFORM(Field::of(" %1%: %2%"));
+  gvHoldReason(path + ": " + gvOpenFailure(path));
 }
 
-// Why the workspace cannot be made there, on the line after the message.
+// Why the workspace cannot be made there, for the command's last line.
 void whyNotCreated(const Chars<128>& workspace) {
-  MESCHR(Field::of(gvCreateFailure(workspace.str())));
-  INFORM(Field::of(" %1%"));
+  gvHoldReason(workspace.str() + ": " + gvCreateFailure(workspace.str()));
+}
+
+// Why the header of the VDX file could not be read at the line: the file is empty, ends before
+// that line, or holds something else there.
+void whyNotHeader(std::string_view name, int32_t line) {
+  std::string path = gvExpandName(name, -17);
+  std::ifstream in(path);
+  std::string rec;
+  int32_t lines = 0;
+  while (lines < line && std::getline(in, rec)) ++lines;
+  if (lines == 0) gvHoldReason(path + ": The file is empty");
+  else if (lines < line)
+    gvHoldReason(path + " is cut short: it ends before line " + std::to_string(line) + " of its header");
+  else
+    gvHoldReason(path + " is not a VDX file: line " + std::to_string(line) + " is not a VDX header line");
 }
 
 bool skip(int32_t unit) {
@@ -91,26 +106,37 @@ bool readChecked(int32_t unit, std::string_view format, std::size_t start, std::
                        std::span<const FormatIn>(values.begin(), values.size()), used) == kFmtOk;
 }
 
-bool readHeader(int32_t unit, Header& h) {
-  if (!skip(unit)) return false;
-  if (gvFormatRead(unit, "(47X,I3,11X,I3)", {h.projection, h.spheroid}) != kFmtOk) return false;
-  if (!skip(unit) || !skip(unit)) return false;
-  for (int line = 0; line < 3; ++line)
-    if (gvFormatRead(unit, "(10X,5F15.4)", {std::span<double>(h.params).subspan(5 * line, 5)}) != kFmtOk)
-      return false;
-  if (gvFormatRead(unit, "(10X,I5,10X,I5)", {h.zone, h.units}) != kFmtOk) return false;
+// The header: 0, or the number of the line that could not be read.
+int32_t readHeader(int32_t unit, Header& h) {
+  int32_t line = 0;
+  auto next = [&] { return ++line; };
+  auto skipLine = [&] { next(); return skip(unit); };
+  if (!skipLine()) return line;
+  next();
+  if (gvFormatRead(unit, "(47X,I3,11X,I3)", {h.projection, h.spheroid}) != kFmtOk) return line;
+  if (!skipLine() || !skipLine()) return line;
+  for (int k = 0; k < 3; ++k) {
+    next();
+    if (gvFormatRead(unit, "(10X,5F15.4)", {std::span<double>(h.params).subspan(5 * k, 5)}) != kFmtOk)
+      return line;
+  }
+  next();
+  if (gvFormatRead(unit, "(10X,I5,10X,I5)", {h.zone, h.units}) != kFmtOk) return line;
   int32_t n = 0;
-  if (gvFormatRead(unit, "(47X,I3)", {n}) != kFmtOk) return false;
+  next();
+  if (gvFormatRead(unit, "(47X,I3)", {n}) != kFmtOk) return line;
   if (n < 4) n = 4;
-  if (n > kMaxControl) return false;
-  for (int line = 0; line < 3; ++line)
-    if (!skip(unit)) return false;
+  if (n > kMaxControl) return line;
+  for (int k = 0; k < 3; ++k)
+    if (!skipLine()) return line;
   h.control.resize(static_cast<std::size_t>(n));
   for (ControlPoint& c : h.control) {
-    if (!readChecked(unit, "(7X,2F8.3,31X,F19.8)", 54, 19, {c.tx, c.ty, c.mx})) return false;
-    if (!readChecked(unit, "(54X,F19.8)", 54, 19, {c.my})) return false;
+    next();
+    if (!readChecked(unit, "(7X,2F8.3,31X,F19.8)", 54, 19, {c.tx, c.ty, c.mx})) return line;
+    next();
+    if (!readChecked(unit, "(54X,F19.8)", 54, 19, {c.my})) return line;
   }
-  return true;
+  return 0;
 }
 
 // n points as x-y pairs, ten numbers of `width` columns after `lead` blank columns per record,
@@ -161,9 +187,10 @@ struct Reader {
   Chars<128> cover;
   CodeTable table;
 
+  // text null: the failure was said already.
   bool fail(const char* text, std::string_view arg = {}) {
     if (!arg.empty()) MESCHR(Field::of(arg));
-    INFORM(Field::of(text));
+    if (text) INFORM(Field::of(text));
     if (unit >= 0) ACLOSE(unit);
     unit = -1;
     table.close();
@@ -379,7 +406,20 @@ bool Reader::layer(const std::string& cov) {
 }
 }  // namespace
 
-void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
+void vdxWorkspaceTaken(CText typed, const std::string& full, long holder) {
+  MESCHR(typed);
+  INFORM(Field::of(" Cannot create workspace %1%."));
+  if (holder == 0) holder = gvJournalWorkspaceHolder(full);
+  MESCHR(typed);
+  if (holder != 0) {
+    MESINT(static_cast<int32_t>(holder));
+    INFORM(Field::of(" Workspace %1% is being made by another run (process %2%)."));
+  } else {
+    INFORM(Field::of(" %1% already exists; the workspace is built only under a new name."));
+  }
+}
+
+void VDXCOV(CText vdxfile, CText workspace, int32_t& status, void (*made)()) {
   status = -1;
   Reader r;
   WRKGET(r.initial);
@@ -393,7 +433,10 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
     r.fail(" Cannot open VDX-file.");
     return whyNot(Field::view(vdxfile));
   }
-  if (!readHeader(r.unit, r.header)) return r.fail(" Error during reading VDX-file."), void();
+  if (int32_t line = readHeader(r.unit, r.header)) {
+    r.fail(" Error during reading VDX-file.");
+    return whyNotHeader(Field::view(vdxfile), line);
+  }
   ACLOSE(r.unit);
   r.unit = -1;
 
@@ -420,8 +463,13 @@ void VDXCOV(CText vdxfile, CText workspace, int32_t& status) {
   inform(" Creating workspace %1%...", Field::view(workspace));
   // Recorded in the run journal of the workspace it is made in: a killed run's half-built
   // workspace is removed by the next command there, as its coverages would be.
-  if (!gvJournalDirectory(r.workspace.str()))
-    return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
+  // Made here, under the lock of the directory that holds it: of two runs making one workspace
+  // the second finds the first's name taken.
+  long holder = 0;
+  int err = gvJournalMakeDirectory(r.workspace.str(), holder);
+  if (err == EEXIST) return vdxWorkspaceTaken(workspace, r.workspace.str(), holder), r.fail(nullptr), void();
+  if (err != 0) return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
+  if (made) made();
   WRKCRE(r.workspace, st);
   if (st != 0) return r.fail(" Cannot create workspace %1%.", Field::view(workspace)), whyNotCreated(r.workspace);
   // Its tables go where those of the workspace it is made in go (a database, or files).

@@ -71,13 +71,13 @@ void ACREAT(int32_t& unit, CText name, int32_t& status) {
     return;
   }
   int32_t e;
-  // An export's temporary name is made afresh, never through what already has the name.
-  bool fresh = gvExportIsTemp(path);
-  if (!fresh) {
+  // The file is made afresh, never through what has the name (a link planted there among
+  // them): an old file of the name goes first, except under an export's temporary name.
+  if (!gvExportIsTemp(path)) {
     AEXIST(Field::of(path), e);
     if (e == 0) ADELET(Field::of(path), e);
   }
-  if (gvUnitOpen(u, path, fresh ? UnitOpen::Fresh : UnitOpen::New) != 0) {
+  if (gvUnitOpen(u, path, UnitOpen::Fresh) != 0) {
     LUNGIV(u);
     return;
   }

@@ -128,3 +128,24 @@ TEST(Afile, AnExportTemporaryNameIsNeverTakenOver) {
   EXPECT_TRUE(std::filesystem::exists(temp));
   gvExportDrop(temp);
 }
+
+// A link at the name of a new file is never written through: a link to a file is replaced by the
+// new file (the file it led to stays as it was), a link that leads nowhere refuses the name.
+TEST(Afile, CreateNeverWritesThroughALink) {
+  TempDir d;
+  std::string victim = d.file("victim.txt"), p = d.file("new.txt"), nowhere = d.file("nowhere.txt");
+  std::ofstream(victim) << "precious\n";
+  std::filesystem::create_symlink(victim, p);
+  int32_t u = -7, st = 0;
+  ACREAT(u, Field::of(p), st);
+  ASSERT_EQ(st, 0);
+  gvUnitWrite(u, "mine");
+  ACLOSE(u);
+  EXPECT_EQ(fileBytes(victim), "precious\n");
+  EXPECT_FALSE(std::filesystem::is_symlink(p));
+  EXPECT_EQ(fileBytes(p), "mine\n");
+  std::filesystem::create_symlink(nowhere, d.file("dangling.txt"));
+  ACREAT(u, Field::of(d.file("dangling.txt")), st);
+  EXPECT_EQ(st, -1);
+  EXPECT_FALSE(std::filesystem::exists(nowhere));
+}

@@ -96,16 +96,23 @@ void writeStatusFile(int32_t status) {
   ACLOSE(unit);
 }
 
+// A failure raised while the reply is written (a fatal message of the interpreter's sender)
+// ends the run with that status instead of the one the reply was written for.
+void statusOfNestedEnd(int32_t status) { writeStatusFile(status == 2 ? 2 : 3); }
+
 // A command that ended before ARGEND never received the session state: it has none to hand
-// back, so only its status file is written and the launcher keeps the state it had.
+// back, so only its status file is written and the launcher keeps the state it had. The status
+// goes last, so that it is the outcome of everything the end did.
 void writeReply(int32_t status) {
   auto& a = argcmn();
   Chars<128> sfile;
   GENSFN(sfile, a.statusFile, a.baseName);
   SSETFIL(sfile);
-  writeStatusFile(status);
-  if (a.received != 1) return;
-  SSETFIL(sfile);
+  if (a.received != 1) {
+    writeStatusFile(status);
+    return;
+  }
+  gvSetNestedEnd(&statusOfNestedEnd);
   int32_t st;
   SCREAT(st);
   if (a.zmlState == 1) {
@@ -123,6 +130,8 @@ void writeReply(int32_t status) {
   LOGSND(1);
   CPGSND();
   SCLOSE();
+  gvSetNestedEnd(nullptr);
+  writeStatusFile(status);
 }
 }  // namespace
 

@@ -226,6 +226,21 @@ TEST(End, ZmlPartOnlyWhenReceived) {
   }
 }
 
+// The status is written after the reply: a fatal message raised while the interpreter's part
+// of the reply is written ends the run FATAL, never AOK.
+TEST(End, AFatalMessageWhileTheReplyIsWrittenEndsFatal) {
+  TempDir d;
+  Started s;
+  argcmn().baseName.set(d.file("cmd"));
+  AEXZML();
+  CALL_SetBase<kBaseZmlSend>([](int32_t&) { FATAL("record too long (MEMSND)"); });
+  MessageCapture cap;
+  // As a program ends: through the base library, which runs the handler once.
+  EXPECT_EQ(endCode([] { AEXNRM(); }), 0);
+  EXPECT_EQ(Field::str(Field::of(firstLine(d.file("cmd.status")))), "FATAL");
+  EXPECT_TRUE(cap.has("record too long (MEMSND)")) << cap.text();
+}
+
 TEST(End, ACommandThatEndsBeforeItsStateHasOnlyAStatusFile) {
   TempDir d;
   Started s;

@@ -1,6 +1,9 @@
 // Externalling: registering a data set's tables with the TABLO directory of the workspace it now
 // lives in, with one record in the data set's log. After a copy or a rename every data set of the
 // workspace is externalled, in batches of at most 199 of a kind.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -36,8 +39,13 @@ bool isCoverage(const std::string& path) {
 void logAppend(const std::string& dataset, const std::string& command) {
   Chars<128> log;
   ANAME(Field::of(dataset), log, kLog);
-  FILE* f = std::fopen(log.str().c_str(), "a");
-  if (!f) return;
+  // Appended to as it is, never through a link planted under its name.
+  int fd = ::open(log.str().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+  FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "a");
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    return;
+  }
   int32_t date = 0, hhmm = 0, sec = 0, hund = 0;
   GETIME(date, hhmm, sec, hund);
   std::string text = command;

@@ -10,6 +10,7 @@
 #include "general/dxfile/dxinternal.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/units.h"
 
 namespace dxf {
@@ -225,4 +226,34 @@ int32_t dxfault(int32_t channel) {
 int64_t dxwhere(int32_t channel) {
   Channel* ch = dxf::channel(channel);
   return ch ? ch->where : 0;
+}
+
+std::string dxdamage(CText file, int32_t channel, bool inEntities, bool sawEofGroup) {
+  Channel* ch = dxf::channel(channel);
+  if (!ch) return {};
+  std::string name = Field::str(file);
+  std::string where = (ch->binary ? "byte " : "line ") + std::to_string(ch->where);
+  std::string why;
+  switch (ch->fault) {
+    case kDxMalformed:
+      // Not one group of the file reads: it is some other kind of file.
+      if (!ch->binary && ch->where <= 2) return name + " is not a DXF file: its first group cannot be read.";
+      why = "a group that cannot be read near " + where;
+      break;
+    case kDxTruncated: why = "the file ends inside a group near " + where; break;
+    default:
+      if (inEntities) why = "the file ends inside its ENTITIES section";
+      else if (!sawEofGroup) why = "the file ends without its EOF group";
+      break;
+  }
+  return why.empty() ? why : "The DXF file " + name + " is damaged: " + why + ".";
+}
+
+std::string dxrefusal(CText file) {
+  std::string reason = gvOpenFailure(Field::view(file));
+  long long size = gvFileSize(Field::view(file));
+  // A DXF file's first 24 bytes tell its form; fewer cannot be a drawing.
+  if (size > 0 && size < 24)
+    return "The file holds only " + std::to_string(size) + " bytes: too few for a DXF file";
+  return reason;
 }

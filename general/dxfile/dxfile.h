@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "platform/gvbase/field.h"
 
@@ -49,6 +50,14 @@ enum DxFault : int32_t { kDxEnd = 0, kDxMalformed = 1, kDxTruncated = 2 };
 int32_t dxfault(int32_t channel);
 // Where the channel stands: the line number (ASCII) or byte offset (binary) of the last read.
 int64_t dxwhere(int32_t channel);
+// What is wrong with a drawing whose reading stopped on the channel before its end: the whole
+// line to show ("The DXF file F is damaged: the file ends inside a group near line 9.", or that
+// F is not a DXF file when its first group cannot be read); empty when it ended cleanly after
+// its EOF group. inEntities: the stop came inside the ENTITIES section.
+std::string dxdamage(CText file, int32_t channel, bool inEntities, bool sawEofGroup);
+// Why DXEXIS refused a file: the reason it cannot be opened, that it is empty, or that it is
+// too short to be a DXF file.
+std::string dxrefusal(CText file);
 
 // Byte streams of the binary form, slots 0 to 9. Mode 1 read, 2 create for writing. The name is
 // blank-padded with its length. Status 0 or -1.

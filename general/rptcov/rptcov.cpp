@@ -20,6 +20,7 @@
 #include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/textclean.h"
+#include "platform/gvbase/virtfile.h"
 #include "platform/gvfeat/counts.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
@@ -89,6 +90,18 @@ bool classTable(CText cov, int32_t cls, CText sub, int32_t& count, int32_t& byte
   count = TBLINF(h, 6);
   bytes = TBLINF(h, 2);
   TBLCLS(h);
+  return true;
+}
+// The record count of the coverage's edited polygon file; false when it does not open.
+bool editedPolygonCount(CText cov, int32_t& count) {
+  Chars<256> path;
+  ANAME(cov, path, 29);
+  int32_t h = 0, st = 0;
+  if (path.len() == 0) return false;
+  VOPEN(h, path, 0, 0, st);
+  if (st != 0) return false;
+  count = VRECS(h);
+  VCLOSE(h);
   return true;
 }
 
@@ -465,6 +478,9 @@ void RPTCOV(CText name, const int32_t& print, int32_t& status) {
     if (h) {
       PALREC(h, polygons);
       PALCLS(h);
+    } else if (editedPolygonCount(name, polygons)) {
+      // Polygons being edited: the coverage counts as edited, its topology preliminary.
+      edited = 1;
     } else {
       topology = 0;
       if (area != 0 && perimeter != 0 && classTable(name, 3, blankSub, count, bytes)) polygons = count, fromTable = 1;

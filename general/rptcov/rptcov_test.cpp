@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/gvbase/names.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/virtfile.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/tablo.h"
@@ -190,4 +193,32 @@ TEST_F(CoverReport, BlankAnnotationSubclassAndFailures) {
   EXPECT_TRUE(cap.has("Coverage NONE not found")) << cap.text();
   EXPECT_NE(endCode([] { RPTINT(17); }), -1);
   EXPECT_TRUE(cap.has("Invalid CODE (RPTINT)"));
+}
+
+// A coverage whose polygon file is missing but whose edited polygon file exists: edited, its
+// polygons counted from the edited file, topology preliminary (state 1).
+TEST_F(CoverReport, AnEditedPolygonFileStandsInForTheMissingPolygonFile) {
+  lines("EDITED", 2);
+  int32_t exists = 1;
+  PALEXI(Field::of("EDITED"), exists);
+  ASSERT_EQ(exists, 0);
+  Chars<256> pff;
+  ANAME(Field::of("EDITED"), pff, 29);
+  ASSERT_NE(pff.str().find("/pff.adf"), std::string::npos) << pff.str();
+  int32_t h = 0, st = 0, recno = 0;
+  VCREAT(h, pff, static_cast<int32_t>(pff.len()), 0, 0, 0, 0, 4, st);
+  ASSERT_EQ(st, 0);
+  const std::vector<int32_t> words{1, 2, 3, 4};
+  for (int i = 0; i < 3; ++i) VWRITE(h, recno, words, 4);
+  VCLOSE(h);
+  // Edited (11), polygons (4), topology (13) and its state (27) of the description.
+  auto described = [] {
+    int32_t status = -5;
+    RPTCOV(Field::of("EDITED"), 0, status);
+    return std::vector<int32_t>{status, RPTINT(11), RPTINT(4), RPTINT(13), RPTINT(27)};
+  };
+  EXPECT_EQ(described(), (std::vector<int32_t>{0, 1, 3, 1, 1}));
+  // Without it the coverage has no polygons and is not edited.
+  std::filesystem::remove(pff.str());
+  EXPECT_EQ(described(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
 }

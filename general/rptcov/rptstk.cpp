@@ -52,31 +52,28 @@ int32_t stkgeoC(const char* name, int32_t& type, std::array<double, 2>& cellSize
   // The common area: the stack's box cut to each layer's box.
   std::vector<std::string> names;
   if (GenStackNamesRead(path, names) < 0) return -1;
-  type = 1;
   for (std::size_t i = 0; i < names.size(); ++i) {
     std::string grid;
     if (ParseEvalueExp(names[i].c_str(), grid) != 1) return -1;
     std::array<double, 4> b{};
     if (BndCellRead(grid.c_str(), b) != 1) return -1;
     box = {std::max(box[0], b[0]), std::max(box[1], b[1]), std::min(box[2], b[2]), std::min(box[3], b[3])};
-    if (i == 0) {
-      std::array<int32_t, 8> t{}, info{};
-      std::array<double, 6> geometry{};
-      int32_t h = CellLyrOpen(grid.c_str(), "VALUE", 0, 0, t, info, geometry);
-      if (h < 0) return -1;
-      CellLyrClose(h);
-      type = t[0];
-    }
   }
   if (box[2] <= box[0] || box[3] <= box[1]) {
     meschrC(path);
     nonftlC("The layers in the stack %1% have no common area.");
     return -1;
   }
+  // The data type is the stack's own; its depth is not wanted here.
+  int32_t depth = 0;
+  if (StackDtypeDepth(path, type, depth) != 1) return -1;
   size = {static_cast<int32_t>((box[3] - box[1]) / cellSize[1] + 0.5),
           static_cast<int32_t>((box[2] - box[0]) / cellSize[0] + 0.5)};
-  layers = static_cast<int32_t>(names.size());
-  indexBytes = -1;  // the substitute keeps no index table
+  layers = GenStackNLayers(path);
+  int32_t index = StakOpen(path, "INDEX", 1);
+  if (index < 0) return -1;
+  indexBytes = TabloNbytes(index);
+  StakClose(index);
   return 0;
 }
 

@@ -24,9 +24,12 @@ class StackReport : public ::testing::Test {
     writeLines(t.path() / name / "grid.hdr",
                {"GRID", "CELLSIZE 10 10", std::string("BOX ") + box, std::string("TYPE ") + type});
   }
-  void stack(const std::string& name, const char* box, std::vector<std::string> layers) {
+  // A stack of the type with an index table of 12-byte records, unless index is empty.
+  void stack(const std::string& name, const char* box, std::vector<std::string> layers, const char* type = "FLOAT",
+             const char* index = "INDEX 12") {
     std::filesystem::create_directories(t.path() / name);
-    std::vector<std::string> lines = {"STACK", "CELLSIZE 10 10", std::string("BOX ") + box};
+    std::vector<std::string> lines = {"STACK", "CELLSIZE 10 10", std::string("BOX ") + box, std::string("TYPE ") + type};
+    if (*index) lines.push_back(index);
     for (auto& l : layers) lines.push_back("LAYER " + l);
     writeLines(t.path() / name / "stack.hdr", lines);
   }
@@ -49,7 +52,7 @@ TEST_F(StackReport, FloatingPointStackReportAndRecord) {
       "Number of Layers =2                                 BOUNDARY",
       "Data Type:   Floating Point",
       "Cell Size =10.000000                     Xmin =0.000",
-      "Attribute Data (bytes)=-1                Xmax =1004.000",
+      "Attribute Data (bytes)=12                Xmax =1004.000",
       "Number of Rows =50                       Ymin =0.000",
       "Number of Columns =100                   Ymax =500.000",
   };
@@ -93,7 +96,7 @@ TEST_F(StackReport, FailuresLeaveTheStackUnset) {
 TEST_F(StackReport, GeometryCountsCellsAndRejectsZeroCells) {
   InDir in(t.path());
   grid("c", "INTEGER", "0 0 1000 500");
-  stack("even", "0 0 5000 5000", {"c"});
+  stack("even", "0 0 5000 5000", {"c"}, "INTEGER");
   stack("odd", "0 0 5000 5000", {"b"});
   int32_t type = 0, layers = 0, indexBytes = 0;
   std::array<double, 2> cs{};
@@ -113,5 +116,30 @@ TEST_F(StackReport, GeometryCountsCellsAndRejectsZeroCells) {
     size = {7, 7};
     EXPECT_EQ(stkgeoC("zero", type, cs, size, box, layers, indexBytes), -1) << cells;
     EXPECT_EQ(size, (std::array<int32_t, 2>{7, 7})) << cells;
+  }
+}
+
+// The data type and the index record size are the stack's own: an integer stack of floating-point
+// layers is "Integer"; a stack without an index table, or of an unknown type, is not described.
+TEST_F(StackReport, TypeAndIndexBytesComeFromTheStack) {
+  InDir in(t.path());
+  stack("ints", "0 0 5000 5000", {"a", "b"}, "INTEGER", "INDEX 40");
+  MessageCapture cap;
+  int32_t status = -5;
+  RPTSTK(Chars<128>("ints"), 1, status);
+  ASSERT_EQ(status, 0) << cap.text();
+  EXPECT_TRUE(cap.has("Data Type:   Integer")) << cap.text();
+  EXPECT_TRUE(cap.has("Attribute Data (bytes)=40 ")) << cap.text();
+  EXPECT_EQ(RPKINT(4), 1);
+  EXPECT_EQ(RPKINT(5), 40);
+  stack("noindex", "0 0 5000 5000", {"a"}, "FLOAT", "");
+  stack("badindex", "0 0 5000 5000", {"a"}, "FLOAT", "INDEX -4");
+  stack("badtype", "0 0 5000 5000", {"a"}, "COMPLEX");
+  for (const char* name : {"noindex", "badindex", "badtype"}) {
+    cap.clear();
+    RPTSTK(Chars<128>(name), 1, status);
+    EXPECT_EQ(status, -1) << name;
+    EXPECT_EQ(RPKQDS(), 0) << name;
+    EXPECT_TRUE(cap.has(std::string("Unable to describe stack ") + name)) << cap.text();
   }
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/messages.h"
@@ -29,8 +30,22 @@ void gvProcessEnd(int code) {
   std::exit(code);
 }
 
+namespace {
+void (*&nestedEnd())(int32_t) {
+  static void (*record)(int32_t) = nullptr;
+  return record;
+}
+}  // namespace
+
+void gvSetNestedEnd(void (*record)(int32_t)) { nestedEnd() = record; }
+
 void AEXEND(int32_t status) {
   auto handler = CALL_GetBase<kBaseEndHandler>();
+  if (handler && inEndHandler() && status != 1 && nestedEnd()) {
+    // The handler met a failure of its own: the run's end is that failure's.
+    auto record = std::exchange(nestedEnd(), nullptr);
+    record(status);
+  }
   if (handler && !inEndHandler()) {
     inEndHandler() = true;
     int32_t s = status;

@@ -14,6 +14,10 @@ void gvSetEndThrows(bool on);
 // Runs the registered end handler (base call-back 65) with the status; 1 returns to the caller,
 // 2 (error) and 3 (fatal) end the process. Without a handler only status 1 returns.
 void AEXEND(int32_t status);
+// The routine that records the end of a command raised inside its end handler (a fatal message
+// while the reply is written): it is given the status (2 or 3) before the process ends, so that
+// the command's status says the run failed. Null: none.
+void gvSetNestedEnd(void (*record)(int32_t status));
 // Ends the process with the code (the commands always pass 0).
 [[noreturn]] void EXIT(int32_t code);
 // Prints the trail of routines that issued messages, most recent first.

@@ -4,6 +4,7 @@
 #include "platform/gvbase/extsort.h"
 
 #include "platform/gvbase/memchan.h"
+#include "platform/gvbase/scratchfile.h"
 
 #include <unistd.h>
 
@@ -105,9 +106,14 @@ void SRTFIL(const int32_t& reclen, const int32_t& capacity, std::span<int32_t> i
       return;
     }
     if (n == 0) break;
-    if (!scratch && !(scratch = std::tmpfile())) {
-      status1 = -2;
-      return;
+    if (!scratch) {
+      // In the temporary directory the user chose ($TMPDIR), as every scratch file.
+      int fd = gvOpenAnonymousScratch();
+      if (fd < 0 || !(scratch = ::fdopen(fd, "w+b"))) {
+        if (fd >= 0) ::close(fd);
+        status1 = -2;
+        return;
+      }
     }
     for (int32_t i = 0; i < n; ++i) {
       auto r = rec(index[static_cast<std::size_t>(i)]);

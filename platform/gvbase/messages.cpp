@@ -2,6 +2,8 @@
 // consumed by the next fill; a severity routine splits the filled text at "/&" into lines.
 #include "platform/gvbase/messages.h"
 
+#include <cctype>
+
 #include "platform/gvbase/msgformat.h"
 
 #include <algorithm>
@@ -174,6 +176,20 @@ void gvEmitLine(Severity sev, const std::string& line) {
   gvTerminalLine(sev, line);
 }
 
+namespace {
+// A text that starts with a severity word of its own ("WARNING Cannot open AAT", "Error
+// reading DXF file") gets no second one in front: one severity word a line.
+bool startsWithSeverity(const std::string& line) {
+  std::size_t at = line.find_first_not_of(' ');
+  if (at == std::string::npos) return false;
+  std::size_t end = at;
+  while (end < line.size() && std::isalpha(static_cast<unsigned char>(line[end]))) ++end;
+  std::string word = line.substr(at, end - at);
+  for (char& ch : word) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  return word == "WARNING" || word == "ERROR" || word == "ERRORS" || word == "FATAL";
+}
+}  // namespace
+
 void gvTerminalLine(Severity sev, const std::string& line) {
   const char* prefix = "";
   switch (sev) {
@@ -183,9 +199,20 @@ void gvTerminalLine(Severity sev, const std::string& line) {
     case Severity::Fatal: prefix = "Fatal: "; break;
     default: break;
   }
+  if (*prefix && startsWithSeverity(line)) prefix = "";
   std::printf("%s%s\n", prefix, line.c_str());
   std::fflush(stdout);
 }
+
+namespace {
+std::string& heldReason() {
+  static std::string reason;
+  return reason;
+}
+}  // namespace
+
+void gvHoldReason(const std::string& reason) { heldReason() = reason; }
+std::string gvTakeReason() { return std::exchange(heldReason(), std::string()); }
 
 void INFORM(CText templ) { issue(Severity::Inform, templ); }
 void WARN(CText templ) { issue(Severity::Warn, templ); }

@@ -73,6 +73,12 @@ void nonftlC(const char* templ);
 void fatalC(const char* templ);
 void gvSetFatalReturns(bool on);
 
+// The reason that a command's closing failure line ("Conversion failed", "ERRORS during
+// conversion.", which name no cause) ends with: the failure deep in the conversion holds it,
+// the main program takes it (empty when none was held) and shows it last.
+void gvHoldReason(const std::string& reason);
+std::string gvTakeReason();
+
 // The filled template (without issuing it); "/&" is kept as it stands.
 std::string gvFillTemplate(std::string_view templ);
 // The last routine names given to MESRTN, most recent last.

@@ -44,14 +44,7 @@ std::string stationFile(std::string_view n) {
   return underHome("stations", name + ".zml");
 }
 // A data set or workspace: the full path, relative names taken from the current directory.
-std::string fullPath(std::string_view n) {
-  std::error_code ec;
-  std::filesystem::path p = n.empty() ? std::filesystem::current_path(ec) : std::filesystem::path(n);
-  if (p.is_relative()) p = std::filesystem::current_path(ec) / p;
-  std::string s = p.lexically_normal().string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
+std::string fullPath(std::string_view n) { return gvResolvedPath(n); }
 
 // A coverage is a directory: as it exists, else with its own component lower-cased (the
 // feature library's rule), so that index files sit inside the directory it uses.
@@ -72,6 +65,8 @@ std::string polygonIndex(std::string_view n) { return inCoverage(n, "pbn.adf"); 
 // The two files of a coverage's network index (both exist when the coverage is indexed).
 std::string networkNodes(std::string_view n) { return inCoverage(n, "nin.adf"); }
 std::string networkArcs(std::string_view n) { return inCoverage(n, "nia.adf"); }
+// A coverage's edited polygon file, a virtual file of one record per polygon.
+std::string editedPolygons(std::string_view n) { return inCoverage(n, "pff.adf"); }
 // A database definition file of the installation: <GAVHOME>/vaultix/<name>.
 std::string definitionFile(std::string_view n) { return gvHome() + "/vaultix/" + std::string(n); }
 // The coverage's fixed-record scratch file (the polygon reference records of a polygon build).
@@ -179,6 +174,7 @@ const NameRule kRules[] = {
     {48, polygonIndex},  // a coverage's polygon index
     {79, networkNodes},  // a coverage's network index: nodes and arcs
     {95, networkArcs},
+    {29, editedPolygons},
     {-19, definitionFile},  // a database definition file of the installation
     {75, inTin<kTinHeader>},    // TIN header, mask, nodes, z values, triangle nodes,
     {74, inTin<kTinMask>},      // triangle edges and hull list
@@ -216,6 +212,31 @@ std::string gvExpandName(std::string_view name, int32_t code) {
   for (const auto& r : kRules)
     if (r.code == code) return r.expand(n);
   return std::string();
+}
+
+std::string gvResolvedPath(std::string_view n) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::path p = n.empty() ? fs::current_path(ec) : fs::path(n);
+  if (p.is_relative()) p = fs::current_path(ec) / p;
+  fs::path out = p.root_path().empty() ? fs::path("/") : p.root_path();
+  bool stuck = false;
+  for (const fs::path& part : p.relative_path()) {
+    if (!stuck && (part.empty() || part == ".")) continue;
+    if (!stuck && part == "..") {
+      // Up from where the path so far really is: it must be a directory.
+      fs::path real = fs::canonical(out, ec);
+      if (!ec && fs::is_directory(real, ec) && !ec) {
+        out = real.parent_path();
+        continue;
+      }
+      stuck = true;
+    }
+    out /= part;
+  }
+  std::string s = stuck ? out.string() : out.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
 }
 
 void ANAME(CText name, Text path, int32_t code) {

@@ -37,3 +37,29 @@ TEST(Names, IndexFilesOfACoverage) {
   EXPECT_EQ(path.str(), "");
   fs::remove_all(ws);
 }
+
+// ".." is taken as the file system takes it: through a directory that exists (up from where a
+// link leads), never through one that does not, which stays as typed.
+TEST(Names, DotDotIsResolvedAsTheFileSystemResolvesIt) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / ("names_dotdot_" + std::to_string(::getpid()));
+  fs::create_directories(root / "ws" / "a");
+  fs::create_directories(root / "far" / "deep");
+  fs::create_directory_symlink(root / "far" / "deep", root / "ws" / "link");
+  std::string r = fs::canonical(root).string();  // the temporary directory may be reached by a link
+  struct Case {
+    std::string typed, want;
+  } cases[] = {
+      {r + "/ws/a/../esc", r + "/ws/esc"},
+      {r + "/ws/a/../../esc", r + "/esc"},
+      {r + "/ws/./a/./x", r + "/ws/a/x"},
+      {r + "/ws/link/../esc", r + "/far/esc"},
+      {r + "/ws/none/../../esc", r + "/ws/none/../../esc"},
+      {r + "/ws/a/none/../x/", r + "/ws/a/none/../x"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(gvResolvedPath(c.typed), c.want) << c.typed;
+    EXPECT_EQ(gvExpandName(c.typed, 0), c.want) << c.typed;
+  }
+  fs::remove_all(root);
+}

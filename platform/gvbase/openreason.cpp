@@ -36,7 +36,19 @@ std::string gvOpenReasonTyped(std::string_view name) {
 
 std::string gvOpenFailure(std::string_view name) {
   std::string reason = gvOpenReasonTyped(name);
-  return reason.empty() ? "The file could not be read" : reason;
+  if (!reason.empty()) return reason;
+  if (gvFileSize(name) == 0) return "The file is empty";
+  return "The file could not be read";
+}
+
+long long gvFileSize(std::string_view name) {
+  std::string typed(name);
+  while (!typed.empty() && typed.back() == ' ') typed.pop_back();
+  struct stat st;
+  if (::stat(typed.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
+  std::string lower = gvLowerName(typed);
+  if (::stat(lower.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_size;
+  return -1;
 }
 
 std::string gvOpenReasonLine(std::string_view templ, std::string_view name) {

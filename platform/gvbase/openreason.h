@@ -11,8 +11,11 @@ std::string gvOpenReason(std::string_view path);
 // own component) are both tried, as the file openers do; the reason given is the typed name's.
 std::string gvOpenReasonTyped(std::string_view name);
 // The line to show after a failed open of a typed name: its reason, or, when the file opens
-// now, that it could not be read.
+// now, that it is empty or could not be read.
 std::string gvOpenFailure(std::string_view name);
+// The size in bytes of the regular file a typed name opens (as typed, else lower-cased); -1
+// when it names none.
+long long gvFileSize(std::string_view name);
 // For a message that names the file in %1%: when the typed name cannot be opened for reading,
 // queues its reason as %2% (MESCHR) and returns the template with a line "/&%2%" added;
 // otherwise the template as it is.

@@ -2,10 +2,11 @@
 // operation's name.
 #include "platform/gvbase/oplog.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
-#include <fstream>
 #include <string>
 
 #include "platform/gvbase/files.h"
@@ -34,5 +35,10 @@ void ENDLOG(CText dataset, CText operation) {
   int32_t date = (tm.tm_year + 1900) * 10000 + (tm.tm_mon + 1) * 100 + tm.tm_mday;
   std::string line;
   gvFormatString(line, "(I8,I4,I4,I6,I6,A)", {date, tm.tm_hour, 0, 0, 0, Field::str(operation)});
-  std::ofstream(d + "/log", std::ios::app) << line << '\n';
+  // Appended to as it is, never through a link planted under its name.
+  int fd = ::open((d + "/log").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) return;
+  line += '\n';
+  [[maybe_unused]] ssize_t written = ::write(fd, line.data(), line.size());
+  ::close(fd);
 }

@@ -9,9 +9,15 @@
 #include <cstdlib>
 #include <random>
 
-int32_t gvCreateScratchFile(std::string_view stem, std::string_view ext, std::string& path) {
+namespace {
+std::string tempDir() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string dir = tmp && *tmp ? tmp : "/tmp";
+  return tmp && *tmp ? tmp : "/tmp";
+}
+}  // namespace
+
+int32_t gvCreateScratchFile(std::string_view stem, std::string_view ext, std::string& path) {
+  std::string dir = tempDir();
   static std::mt19937_64 rng(std::random_device{}() ^ static_cast<uint64_t>(::getpid()));
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -28,4 +34,18 @@ int32_t gvCreateScratchFile(std::string_view stem, std::string_view ext, std::st
     if (errno != EEXIST) return -1;
   }
   return -1;
+}
+
+int gvOpenAnonymousScratch() {
+  std::string dir = tempDir();
+  int fd = -1;
+#ifdef O_TMPFILE
+  fd = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+#endif
+  if (fd < 0) {
+    std::string t = dir + "/gavscratch-XXXXXX";
+    fd = ::mkostemp(t.data(), O_CLOEXEC);
+    if (fd >= 0) ::unlink(t.c_str());
+  }
+  return fd;
 }

@@ -10,3 +10,6 @@
 // system's lower-casing of file names keeps it) and gives its path. 0, or -1 when no file
 // could be created.
 int32_t gvCreateScratchFile(std::string_view stem, std::string_view ext, std::string& path);
+// Opens a new scratch file without a name (gone when closed) in the temporary directory: a
+// read-write descriptor, or -1.
+int gvOpenAnonymousScratch();

@@ -2,6 +2,7 @@
 // $TMPDIR, written and read with pwrite/pread. A failed scratch read or write is reported and
 // handed to the fault handler.
 #include "platform/gvbase/spill.h"
+#include "platform/gvbase/scratchfile.h"
 
 #include <fcntl.h>
 #include <stdlib.h>
@@ -184,17 +185,7 @@ void SpillBytes::fault(const char* what) const {
 
 bool SpillBytes::ensureFile() {
   if (fd_ >= 0) return true;
-  std::error_code ec;
-  std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
-  if (ec) dir = "/tmp";
-#ifdef O_TMPFILE
-  fd_ = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-#endif
-  if (fd_ < 0) {
-    std::string t = (dir / "gavspill-XXXXXX").string();
-    fd_ = ::mkostemp(t.data(), O_CLOEXEC);
-    if (fd_ >= 0) ::unlink(t.c_str());
-  }
+  fd_ = gvOpenAnonymousScratch();
   if (fd_ < 0) {
     inMemory_ = true;  // nothing is lost: the bytes stay in memory
     return false;

@@ -2,6 +2,7 @@
 // Reading loads the whole file, so a count read from it can be checked against what is left.
 #include "platform/gvbase/stream.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -99,9 +100,14 @@ int gvWordFileWrite(const std::string& path, std::span<const int32_t> words) {
     words = turned;
   }
   // A reader never sees half a stream: the words go to a temporary name first.
+  // Made afresh: a name that exists (a planted link among them) is refused, never followed.
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
-  std::FILE* fp = std::fopen(tmp.c_str(), "wb");
-  if (!fp) return -1;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  std::FILE* fp = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (!fp) {
+    if (fd >= 0) ::close(fd), std::remove(tmp.c_str());
+    return -1;
+  }
   bool ok = std::fwrite(head, 4, 2, fp) == 2 && (words.empty() || std::fwrite(words.data(), 4, words.size(), fp) == words.size());
   ok = (std::fclose(fp) == 0) && ok;
   if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {

@@ -3,6 +3,7 @@
 // cannot grow the table without limit.
 #include "platform/gvbase/virtfile.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <bit>
@@ -43,19 +44,25 @@ std::string nameOf(CText name, std::size_t len) {
   return Field::str(name.first(std::min(name.size(), len)));
 }
 bool save(const VFile& f) {
+  // Made afresh: a name that exists (a planted link among them) is refused, never followed.
   std::string tmp = f.path + ".~" + std::to_string(::getpid());
-  {
-    std::ofstream o(tmp, std::ios::binary | std::ios::trunc);
-    if (!o) return false;
-    auto put = [&](int32_t w) { o.write(reinterpret_cast<const char*>(&w), 4); };
-    put(static_cast<int32_t>(f.recs.size()));
-    for (const auto& r : f.recs) {
-      put(r ? static_cast<int32_t>(r->size()) : -1);
-      if (r) o.write(reinterpret_cast<const char*>(r->data()), static_cast<std::streamsize>(4 * r->size()));
-    }
-    if (!o) return false;
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  std::FILE* o = fd < 0 ? nullptr : ::fdopen(fd, "wb");
+  if (!o) {
+    if (fd >= 0) ::close(fd), std::remove(tmp.c_str());
+    return false;
   }
-  return std::rename(tmp.c_str(), f.path.c_str()) == 0;
+  bool ok = true;
+  auto put = [&](int32_t w) { ok = ok && std::fwrite(&w, 4, 1, o) == 1; };
+  put(static_cast<int32_t>(f.recs.size()));
+  for (const auto& r : f.recs) {
+    put(r ? static_cast<int32_t>(r->size()) : -1);
+    if (r && !r->empty()) ok = ok && std::fwrite(r->data(), 4, r->size(), o) == r->size();
+  }
+  ok = std::fclose(o) == 0 && ok;
+  if (ok && std::rename(tmp.c_str(), f.path.c_str()) == 0) return true;
+  std::remove(tmp.c_str());
+  return false;
 }
 bool load(VFile& f) {
   std::ifstream in(f.path, std::ios::binary);

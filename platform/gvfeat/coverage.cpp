@@ -7,13 +7,16 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/handles.h"
@@ -153,12 +156,23 @@ std::string caseTwin(const std::string& dir, const std::string& base) {
   return {};
 }
 
+// Why the directory that would hold a coverage cannot be reached as the file system resolves
+// the name ("a/../x" passes through a, which must exist); empty when it can.
+std::string unreachableHolder(const std::string& ws) {
+  struct stat st;
+  if (::stat(ws.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? std::string() : "is no directory";
+  return errno == ENOENT || errno == ENOTDIR ? "does not exist" : std::strerror(errno);
+}
+
 bool coverNameRefused(const std::string& dir, const char* routine) {
   std::string base = std::filesystem::path(dir).filename().string();
   std::string ws = workspaceOf(dir);
   std::string why, bad = badNameCharacter(base), place = badPlace(dir), twin;
+  std::string holder = unreachableHolder(ws);
   if (base.empty()) {
     why = "it is empty";
+  } else if (!holder.empty()) {
+    why = "the directory that would hold it, " + ws + ", " + holder;
   } else if (base == "." || base == "..") {
     why = "\".\" and \"..\" name directories, not coverages";
   } else if (!place.empty()) {
@@ -219,15 +233,8 @@ bool orphanTablesRefused(const std::string& dir, const char* routine) {
 }
 // A coverage that another live run's journal names is that run's to make: true, said with its
 // process id.
-bool heldByAnotherRun(const std::string& dir) {
-  long holder = gvJournalHolder(dir);
-  if (holder == 0) return false;
-  MESRTN(Field::of("CCREAT"));
-  MESCHR(Field::of(std::filesystem::path(dir).filename().string()));
-  MESINT(static_cast<int32_t>(holder));
-  NONFTL(Field::of("Coverage %1% is being made by another run (process %2%)"));
-  return true;
-}
+// The creating command names the holder in its own failure (gvCoverageInUse).
+bool heldByAnotherRun(const std::string& dir) { return gvJournalHolder(dir) != 0; }
 }  // namespace
 
 void gvfeatSet83(bool on) { setNames83(on); }
@@ -298,19 +305,43 @@ void CCREAT(CText name, int32_t& status) {
 void CEXIST(CText name, int32_t& exists) { exists = isCoverage(covOf(name)) ? 1 : 0; }
 int cexistC(const char* name) { return isCoverage(gvCoverageDir(name ? name : "")) ? 1 : 0; }
 
-bool gvCoverageTaken(CText name) {
+std::string gvCoverageInUse(CText name) {
   std::string typed = trimmed(name);
   while (!typed.empty() && typed.back() == '/') typed.pop_back();
   std::string dir = gvCoverageDir(typed);
   std::string base = std::filesystem::path(typed).filename().string();
   std::string actual = std::filesystem::path(dir).filename().string();
-  if (heldByAnotherRun(dir)) return true;
-  if (base == actual || upper(base) != upper(actual) || !isCoverage(dir)) return false;
-  MESRTN(Field::of("CEXIST"));
-  MESCHR(Field::of(base));
-  MESCHR(Field::of("it differs only by case from the coverage " + actual + ", whose tables would be its tables"));
-  NONFTL(Field::of("Coverage name %1% is refused: %2%"));
-  return true;
+  if (long holder = gvJournalHolder(dir))
+    return "Coverage " + base + " is being made by another run (process " + std::to_string(holder) + ")";
+  if (!isCoverage(dir)) return {};
+  if (base != actual && upper(base) == upper(actual))
+    return "Coverage name " + base + " is refused: it differs only by case from the coverage " + actual +
+           ", whose tables would be its tables";
+  return "Coverage " + base + " already exists";
+}
+
+std::string gvCoverageCreateFailure(CText name) {
+  std::string why = gvCoverageInUse(name);
+  if (!why.empty()) return why;
+  // A directory on the way that is missing: the coverage's own directory cannot be made.
+  std::string dir = gvCoverageDir(trimmed(name));
+  std::string parent = std::filesystem::path(dir).parent_path().string();
+  std::error_code ec;
+  if (!parent.empty() && !std::filesystem::is_directory(parent, ec))
+    return parent + ": " + gvCreateFailure(dir);
+  return {};
+}
+
+std::string gvCoverageReadRefusal(CText name) {
+  std::string typed = trimmed(name);
+  std::string dir = gvCoverageDir(typed);
+  if (long holder = gvJournalHolder(dir))
+    return "Coverage " + typed + " is being made by another run (process " + std::to_string(holder) + ")";
+  if (isCoverage(dir)) return {};
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return typed + " is a directory that holds no coverage";
+  if (std::filesystem::exists(dir, ec)) return typed + " is a file, not a coverage";
+  return typed + ": No such file or directory";
 }
 
 void CTYPE(CText name, int32_t& type) { type = coverPrecision(covOf(name)); }

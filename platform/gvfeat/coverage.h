@@ -31,10 +31,18 @@ void COVCLS(CText name);
 // exists out: 1 when the name is a coverage, else 0.
 void CEXIST(CText name, int32_t& exists);
 int cexistC(const char* name);  // 1 or 0
-// After CEXIST found a coverage for a name to be created: when another live run is making it,
-// or the name as typed differs from that coverage's only by case ("Keep" for "keep", whose
-// tables are the same), says so (NONFTL) and gives true; otherwise says nothing.
-bool gvCoverageTaken(CText name);
+// Why a coverage of the name cannot be created because of one already there, for the line
+// after the creating command's failure: another live run is making it (with its process id),
+// the name as typed differs only by case from a coverage's ("Keep" for "keep", whose tables are
+// the same), or it exists. Empty when none of these holds.
+std::string gvCoverageInUse(CText name);
+// The same, or that a directory on the coverage's path is missing or a file: the reason for the
+// line after "Unable to create coverage %1%."; empty when none of these holds.
+std::string gvCoverageCreateFailure(CText name);
+// Why a coverage of the name cannot be read whole now: another live run is still making it
+// (with its process id), the name is a directory or a file that is no coverage, or nothing of
+// that name exists. Empty when it is a coverage no other run holds.
+std::string gvCoverageReadRefusal(CText name);
 // Deletes a coverage and its attribute tables: 0; -1 no such coverage; -2 failed.
 void CDELET(CText name, int32_t& status);
 // Copies a coverage with its attribute tables (renamed to the new prefix): 0; -1 no source;

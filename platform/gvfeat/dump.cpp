@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/gvbase/failpath.h"
+#include "platform/gvbase/messages.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
 #include "platform/gvfeat/internal.h"
@@ -511,6 +513,18 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     err = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
     return -1;
   }
+  // What the table readers say (a damaged code table or TABLO directory) is the caller's
+  // message, never a part of the GeoJSON, and the dump of a damaged one fails.
+  std::string said;
+  LineSink before = gvSetLineSink([&](Severity, const std::string& line) {
+    // Each table opened meets a damaged TABLO directory again: said once.
+    if (said.find(line + "\n") == std::string::npos) said += line + "\n";
+  });
+  struct Restore {
+    LineSink& sink;
+    ~Restore() { gvSetLineSink(sink); }
+  } restore{before};
+  const bool damagedBefore = gvInputDamaged();
   Chars<128> tdir;
   Chars<8> user;
   Chars<32> prefix;
@@ -627,7 +641,11 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
   }
   sink(std::string(fid ? "\n" : "") + "]}\n");
   if (bad) err = "damaged coverage " + path + " (features that could not be read are left out)\n";
-  else err = note;
+  if (!damagedBefore && gvInputDamaged()) {
+    err += said + "damaged tables of coverage " + path + " (their properties are left out)\n";
+    return -1;
+  }
+  err = said + (bad ? err : note);
   return bad ? -1 : 0;
 }
 

@@ -23,6 +23,7 @@
 #include <sstream>
 
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/names.h"
 #include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/store.h"
 
@@ -59,12 +60,9 @@ void forgetCovered() {
   js().lines.clear();
 }
 
-std::string absolute(const std::string& p) {
-  std::error_code ec;
-  std::filesystem::path a = std::filesystem::absolute(p.empty() ? std::string(".") : p, ec);
-  if (ec) return p;
-  return a.lexically_normal().string();
-}
+// ".." as the file system takes it: a path through a directory that does not exist names no
+// workspace here (its journal cannot be written, and nothing is recovered elsewhere).
+std::string absolute(const std::string& p) { return gvResolvedPath(p.empty() ? std::string(".") : p); }
 std::string normalWs(const std::string& ws) {
   std::string a = absolute(ws);
   while (a.size() > 1 && a.back() == '/') a.pop_back();
@@ -193,9 +191,13 @@ bool append(const std::string& workspace, const std::string& line, bool sync = t
   std::string path = fresh ? ws + "/gavrun." + tag + ".jnl" : it->second;
   // A line recorded already (a table defined again, a coverage renamed back) is on disk.
   if (js().lines.count(path + "\t" + line)) return true;
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  // Made by this run alone: a name someone else planted (a link to another file among them)
+  // fails the run instead of being written through; later lines go to that same file.
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_CREAT | O_EXCL : 0), 0644);
   if (fd < 0) {
-    reportJournal(path, "Unable to write the run journal %1% (%2%)");
+    // Without the directory nothing can be made there: the command's own failure says so,
+    // and the journal, an inner detail, is not the user's problem.
+    if (errno != ENOENT && errno != ENOTDIR) reportJournal(path, "Unable to write the run journal %1% (%2%)");
     return false;
   }
   std::string l = line + "\n";
@@ -471,6 +473,21 @@ bool gvJournalDirectory(const std::string& path) {
   if (!journalDir(dir, 'W')) return false;
   js().coveredTrees.insert(dir);
   return true;
+}
+
+int gvJournalMakeDirectory(const std::string& path, long& holder) {
+  std::string dir = normalWs(path);
+  holder = 0;
+  std::string parent = workspaceOf(dir);
+  struct stat st;
+  if (::stat(parent.c_str(), &st) != 0) return errno;
+  if (!S_ISDIR(st.st_mode)) return ENOTDIR;
+  journalTouch(parent);
+  DirLock lock(parent, "WRKCRE");
+  if ((holder = gvJournalWorkspaceHolder(dir)) != 0 || ::lstat(dir.c_str(), &st) == 0) return EEXIST;
+  if (errno != ENOENT) return errno;
+  if (!gvJournalDirectory(dir)) return errno ? errno : EIO;
+  return ::mkdir(dir.c_str(), 0777) == 0 ? 0 : errno;
 }
 
 bool gvJournalEnd() {

@@ -22,6 +22,11 @@ bool gvJournalFile(const std::string& path);
 // workspace that holds it; a dead run's directory is removed with all it holds. False, reported,
 // when the journal cannot be written: the caller must not create the directory then.
 bool gvJournalDirectory(const std::string& path);
+// Makes a new directory of the run (a new workspace), recorded as gvJournalDirectory does, under
+// the lock of the directory that holds it: of two runs making one name, one makes it and the
+// other finds it taken. 0 made; EEXIST the name exists, or another live run is making it (its
+// process id in holder, else 0 there); another errno: why it could not be made or recorded.
+int gvJournalMakeDirectory(const std::string& path, long& holder);
 
 // Removes every journal this run wrote (what it created stays). FEATEND calls it at the end of
 // every run; a command does not need to. False, reported, when a journal is no longer where the

@@ -198,11 +198,23 @@ TEST_F(Journal, ACoverageMadeInAnExistingDirectoryLosesOnlyItsFeatureFiles) {
 }
 
 TEST_F(Journal, AJournalThatCannotBeWrittenRefusesTheCreation) {
-  // A workspace the journal cannot go into (here: one that is not there, which stops root too).
+  // A workspace the journal cannot go into. One that is not there: refused without a word, as
+  // the file to be made there cannot be made either and its creator says so.
   MessageCapture cap;
   EXPECT_FALSE(gvJournalFile("gone/x.dgn"));
+  EXPECT_FALSE(cap.has("run journal")) << cap.text();
+  // One whose journal name is taken by a directory (which stops root too): said with the reason.
+  EXPECT_TRUE(gvJournalFile("probe.dgn"));
+  std::string journal;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (e.path().filename().string().rfind("gavrun.", 0) == 0) journal = e.path().filename().string();
+  ASSERT_FALSE(journal.empty());
+  std::filesystem::create_directory("ws");
+  std::filesystem::create_directory("ws/" + journal);
+  EXPECT_FALSE(gvJournalFile("ws/x.dgn"));
   EXPECT_TRUE(cap.has("Unable to write the run journal")) << cap.text();
-  EXPECT_TRUE(cap.has("No such file or directory")) << cap.text();
+  EXPECT_TRUE(cap.has("Is a directory")) << cap.text();
+  std::filesystem::remove("ws/" + journal);
 }
 
 TEST_F(Journal, ARunWhoseWorkspaceWasMovedFailsAndItsWorkStaysUnfinished) {

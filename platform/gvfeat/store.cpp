@@ -66,7 +66,9 @@ void ignoreFileSizeSignal() {
 AtomicWriter::AtomicWriter(std::string path) : path_(std::move(path)) {
   ignoreFileSizeSignal();
   tmp_ = path_ + ".tmp" + std::to_string(::getpid());
-  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A new file of this run's own: a name that exists (a link planted there among them) is
+  // refused, never written through.
+  fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd_ < 0) err_ = errno;
 }
 

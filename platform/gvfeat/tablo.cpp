@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/openreason.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/handles.h"
 #include "platform/gvfeat/internal.h"
@@ -303,6 +304,11 @@ std::string gvTabloDir(std::string_view dirv) {
     return d + "/tablo";
   }
   return d;
+}
+
+std::string gvTableCreateFailure(std::string_view dirv) {
+  std::string d = gvTabloDir(dirv);
+  return "the TABLO directory " + d + " cannot take it: " + gvCreateFailure(d + "/gav.dir");
 }
 
 void TBLGAV(CText cov, Text dir, Text user, Text prefix) {

@@ -186,3 +186,6 @@ std::string gvTabloDir(std::string_view dir);
 // tables go where those of `from` go. True when done or `from` has no setting; false, reported,
 // when the setting cannot be written.
 bool gvTabloTakeStoreSetting(const std::string& from, const std::string& to);
+// Why no table can be defined in the TABLO directory of the field: the directory and the
+// system's reason ("Not a directory", ...), for the line after "Unable to Create ... file!".
+std::string gvTableCreateFailure(std::string_view dir);

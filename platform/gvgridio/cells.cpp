@@ -3,6 +3,7 @@
 #include "platform/gvgridio/cells.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,8 +104,11 @@ struct Layer {
   int32_t accessDepth = 32;
 };
 std::array<std::optional<Layer>, kSlots> layers;
+// Open stack tables: the record size of each.
+std::array<std::optional<int32_t>, kSlots> stackTables;
 void cellsReset() {
   for (auto& l : layers) l.reset();
+  for (auto& t : stackTables) t.reset();
 }
 GAV_REGISTER_RESET("grid value layers", cellsReset);
 
@@ -139,6 +143,41 @@ int32_t GenStackCellSize(const char* name, std::array<double, 2>& cellSize) {
 int32_t GenStackBnd(const char* name, std::array<double, 4>& box) {
   auto d = stack(name);
   return d && boxOf(*d, box) ? 1 : -1;
+}
+
+int32_t StackDtypeDepth(const char* name, int32_t& type, int32_t& depth) {
+  auto d = stack(name);
+  if (!d) return -1;
+  std::string cell = word(*d, "TYPE", "INTEGER"), bits = word(*d, "DEPTH", "32");
+  if ((cell != "INTEGER" && cell != "FLOAT") || (bits != "8" && bits != "32")) return -1;
+  type = cell == "INTEGER" ? 1 : 2;
+  depth = cell == "INTEGER" && bits == "8" ? 8 : 32;
+  return 1;
+}
+
+int32_t StakOpen(const char* name, const char* table, int32_t) {
+  if (!table || std::strcmp(table, "INDEX") != 0) return -1;
+  auto d = stack(name);
+  if (!d) return -1;
+  std::array<double, 1> bytes{};
+  if (!numbers(*d, "INDEX", bytes) || bytes[0] < 1 || bytes[0] > INT32_MAX || bytes[0] != std::floor(bytes[0]))
+    return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    if (stackTables[std::size_t(i)]) continue;
+    stackTables[std::size_t(i)] = static_cast<int32_t>(bytes[0]);
+    return i;
+  }
+  return -1;
+}
+
+int32_t TabloNbytes(int32_t handle) {
+  return handle >= 0 && handle < kSlots && stackTables[std::size_t(handle)] ? *stackTables[std::size_t(handle)] : -1;
+}
+
+int32_t StakClose(int32_t handle) {
+  if (TabloNbytes(handle) < 0) return -1;
+  stackTables[std::size_t(handle)].reset();
+  return 0;
 }
 
 int32_t CellLyrOpen(const char* name, const char* item, int32_t, int32_t, std::array<int32_t, 8>& type,

@@ -19,6 +19,15 @@ int32_t GenStackNLayers(const char* stack);
 // Cell size {dx, dy} and box {xmin, ymin, xmax, ymax} of a stack: 1 or -1.
 int32_t GenStackCellSize(const char* stack, std::array<double, 2>& cellSize);
 int32_t GenStackBnd(const char* stack, std::array<double, 4>& box);
+// The data type of a stack's layers (1 integer, 2 float) and their storage depth (8 or 32):
+// 1, or -1 when the stack cannot be read.
+int32_t StackDtypeDepth(const char* stack, int32_t& type, int32_t& depth);
+// Opens a table of a stack (its "INDEX" table, whose record size the descriptor gives): a
+// handle, or -1 when the stack has no such table. TabloNbytes gives the record size of an open
+// table (-1 for a bad handle); StakClose closes it (0, or -1 for a bad handle).
+int32_t StakOpen(const char* stack, const char* table, int32_t mode);
+int32_t TabloNbytes(int32_t handle);
+int32_t StakClose(int32_t handle);
 
 // Opens the value item ("VALUE") of a grid. type receives the cell type (1 integer, 2 float)
 // in word 0; info holds the storage: word 0 the storage depth, word 5 the compression (0 run

@@ -39,13 +39,13 @@ void readWords(int32_t n, std::span<int32_t> dst, const char* routine) {
 }
 
 // A command started without the launcher (from a shell, with build/bin on the path) has no
-// argument stream: it says how to run it and ends with a failed exit status, touching nothing,
+// argument stream: it says how to run it, and only that (which stream is missing is the
+// launcher's business, not the user's), and ends with a failed exit status, touching nothing,
 // so that no status file lands beside a file the user named.
-[[noreturn]] void notLaunched(const std::string& why) {
+[[noreturn]] void notLaunched() {
   std::string self = program_invocation_short_name;
-  gvEmitLine(Severity::Fatal, why);
-  gvEmitLine(Severity::Report, self + " is started through gavexec: gavexec " + self +
-                                   " ARG ... (gavexec " + self + " --help lists its arguments)");
+  gvEmitLine(Severity::Fatal, self + " is started through gavexec: gavexec " + self +
+                                  " ARG ... (gavexec " + self + " --help lists its arguments)");
   EXIT(2);
 }
 
@@ -73,13 +73,13 @@ void ARGRCV() {
   AEXIST(Field::of(marker), st);
   if (st != 0) {
     OSLINE(1, a.baseName, st);
-    if (st != 0) notLaunched("No command line argument (ARGRCV)");
+    if (st != 0) notLaunched();
     // gavexec writes the stream before it starts the command: without it the word is not a
     // base name of the launcher's.
     Chars<128> sfile, status;
     GENSFN(sfile, status, a.baseName);
     struct stat info{};
-    if (::stat(sfile.str().c_str(), &info) != 0) notLaunched("Cannot open argument file (ARGRCV)");
+    if (::stat(sfile.str().c_str(), &info) != 0) notLaunched();
   } else {
     int32_t unit;
     AOPEN(unit, Field::of(marker), st);

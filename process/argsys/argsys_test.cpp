@@ -203,10 +203,11 @@ TEST(ArgRcv, StartFailuresAreFatal) {
     int exit;
   };
   // Without a word, or with one that names no stream, the command was not started by gavexec:
-  // it says so and fails; a marker that cannot be read is the launcher's own fault.
+  // it says so, and only that, and fails; a marker that cannot be read is the launcher's own
+  // fault.
   const Case cases[] = {
-      {{}, false, "No command line argument (ARGRCV)", 2},
-      {{"missing"}, false, "Cannot open argument file (ARGRCV)", 2},
+      {{}, false, "is started through gavexec", 2},
+      {{"missing"}, false, "is started through gavexec", 2},
       {{}, true, "Could not open IPC file sent from GAVEXEC", 0},
   };
   for (const auto& c : cases) {
@@ -217,7 +218,8 @@ TEST(ArgRcv, StartFailuresAreFatal) {
     EXPECT_EQ(endCode([] { ARGRCV(); }), c.exit) << c.message;
     EXPECT_TRUE(cap.has(c.message)) << cap.text();
     if (c.exit != 0) {
-      EXPECT_TRUE(cap.has("is started through gavexec")) << cap.text();
+      EXPECT_EQ(cap.lines().size(), 1u) << cap.text();
+      EXPECT_FALSE(cap.has("(ARGRCV)")) << cap.text();
     }
     std::filesystem::remove(d.file("DEBUG_TANGLER"));
   }

@@ -60,9 +60,11 @@ TEST_F(DxfE2E, LinesPointsAndTextOnTwoLayers) {
 
 TEST_F(DxfE2E, DrawingWithoutEntitiesLeavesNoCoverage) {
   Outcome r = gavexec({"dxfimport", fixture("no_entities.dxf"), "empty"}, "$rest\ny\n");
-  EXPECT_EQ(r.exit, 0) << r.output;
+  // A run that makes nothing fails.
+  EXPECT_EQ(r.exit, 1) << r.output;
   for (const char* m : {"EOF encountered on", "No arcs, killing ACODE...",
-                        "No labels, killing XCODE...", "No features, killing coverage..."})
+                        "No labels, killing XCODE...", "No features, killing coverage...",
+                        "converts on the layers and options entered; coverage empty was not created."})
     EXPECT_NE(r.output.find(m), std::string::npos) << m << "\n" << r.output;
   EXPECT_FALSE(exists("empty"));
 }

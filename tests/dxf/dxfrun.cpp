@@ -33,6 +33,12 @@ Outcome DxfWorkspace::scripted(const std::string& cover, const std::string& type
   env["GAV_WIN32_SCRIPT"] = path("events.txt");
   return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, typed, env);
 }
+std::string DxfWorkspace::control(const std::string& dump, int id) {
+  std::size_t at = dump.find(" id " + std::to_string(id) + " ");
+  if (at == std::string::npos) return "";
+  std::size_t start = dump.rfind('\n', at) + 1;
+  return dump.substr(start, dump.find('\n', at) - start);
+}
 std::string DxfWorkspace::read(const std::string& name) const {
   return fileBytes(path(name));
 }

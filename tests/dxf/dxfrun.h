@@ -26,6 +26,8 @@ class DxfWorkspace : public ::testing::Test {
   // Files of the workspace: the path of a name, a file written with the text, a file's text.
   std::string path(const std::string& name) const { return (dir_ / name).string(); }
   void write(const std::string& name, const std::string& text) const;
+  // The line of a window dump that shows the control with the id, or "" when it has none.
+  static std::string control(const std::string& dump, int id);
   std::string read(const std::string& name) const;
   // Runs dxfimport on the two-layer drawing into cover with the typed lines and the window event
   // script (events.txt), and any further environment settings.

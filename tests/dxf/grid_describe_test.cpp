@@ -22,12 +22,12 @@ class DxfGridDescribe : public DxfWorkspace {
 TEST_F(DxfGridDescribe, GridStackProjectionAndFileState) {
   write(dir_ / "elev/grid.hdr", "GRID\nCELLSIZE 10 10\nBOX 100 200 400 350\nTYPE FLOAT\n");
   write(dir_ / "slope/grid.hdr", "GRID\nCELLSIZE 10 10\nBOX 0 0 300 300\n");
-  write(dir_ / "stk/stack.hdr", "STACK\nCELLSIZE 10 10\nBOX 0 0 1000 1000\nLAYER elev\nLAYER slope\n");
+  write(dir_ / "stk/stack.hdr", "STACK\nCELLSIZE 10 10\nBOX 0 0 1000 1000\nTYPE FLOAT\nINDEX 16\nLAYER elev\nLAYER slope\n");
   write(dir_ / "go.zml",
         "&describe elev\n"
         "&type grid %GRD$NCOLS% %GRD$NROWS% %GRD$TYPE% %LAT$XMIN% %LAT$YMAX% %IMG$FORMAT% %GRD$GRID%\n"
         "&describe stk\n"
-        "&type stack %STK$NLAYERS% %STK$NCOLS% %STK$NROWS% %STK$XMIN% %STK$TYPE%\n"
+        "&type stack %STK$NLAYERS% %STK$NCOLS% %STK$NROWS% %STK$XMIN% %STK$TYPE% %STK$STK_BYTES%\n"
         "&type prj :%PRJ$NAME%:\n"
         "&type file %ZML$FILE% line %ZML$LINE%\n"
         "roads arcs\nend\ny\n");
@@ -37,7 +37,8 @@ TEST_F(DxfGridDescribe, GridStackProjectionAndFileState) {
   EXPECT_TRUE(has(r, "Variable not set by previous &DESCRIBE directive")) << r.output;
   EXPECT_TRUE(has(r, "grid 30 15 2 105 345 GRID elev")) << r.output;
   // The common area of the stack is where both layers lie: 100..300 by 200..300.
-  EXPECT_TRUE(has(r, "stack 2 20 10 100 2")) << r.output;
+  // The stack's own type and index record size.
+  EXPECT_TRUE(has(r, "stack 2 20 10 100 2 16")) << r.output;
   EXPECT_TRUE(has(r, "prj ::")) << r.output;
   EXPECT_TRUE(has(r, "file go.zml line 6")) << r.output;
   EXPECT_TRUE(has(r, "2 Arcs written.")) << r.output;

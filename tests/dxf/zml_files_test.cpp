@@ -127,4 +127,52 @@ TEST_F(DxfLayersFile, ARunThatOutgrowsItsQuotedStringsStopsAndThePromptsGoOn) {
   EXPECT_NE(rows("GROWN.ACODE", "GROWN").find("DXF-LAYER=ROADS"), std::string::npos);
 }
 
+// A file that runs itself, and a routine that calls itself, without end: each stops at the
+// nesting limit with the fatal message naming the file, within a 2 GB address space where the
+// build allows such a limit (the address sanitizer reserves far more before the program starts).
+TEST_F(DxfLayersFile, EndlessRecursionEndsFatalAtTheNestingLimit) {
+#if defined(__SANITIZE_ADDRESS__)
+  const std::string limit;
+#else
+  const std::string limit = "ulimit -v 2000000; ";
+#endif
+  std::string drawing = riversDrawing();
+  struct Case {
+    const char* file;
+    const char* text;
+    const char* what;
+  };
+  for (const Case& c : {Case{"self.zml", "&run self\n", "input sources"},
+                        Case{"rec.zml", "&call r\n&return\n&routine r\n&call r\n&return\n", "&CALL"}}) {
+    writeFile(c.file, c.text);
+    Outcome r = runShell(limit + "printf '&run " + std::string(c.file) + "\\nroads arcs\\nend\\ny\\n' | '" +
+                             binPath("gavexec") + "' --session .gav dxfimport '" + drawing + "' deep; echo rc=$?",
+                         dir_);
+    std::string tail = r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+    EXPECT_TRUE(r.output.ends_with("rc=2\n")) << c.file << "\n" << tail;
+    EXPECT_NE(r.output.find("ZML FATAL ERROR - Nesting too deep: 1024 levels of " + std::string(c.what) + " in " +
+                            path(c.file)),
+              std::string::npos)
+        << tail;
+    EXPECT_FALSE(exists("deep")) << c.file;
+  }
+}
+
+// Routines nested as deep as the limit allows, each inside a loop and a decision of its own,
+// return level by level to their callers; one level more is refused.
+TEST_F(DxfLayersFile, RoutinesNestUpToTheLimit) {
+  std::string drawing = riversDrawing();
+  writeFile("deep.zml",
+            "&args max\n&sv n 0\n&sv back 0\n&call r\n&type reached %n% back %back%\n&return\n"
+            "&routine r\n&sv n [calc %n% + 1]\n&do k = 1 &to 1\n  &if %n% < %max% &then &call r\n&end\n"
+            "&sv back [calc %back% + 1]\n&return\n");
+  Outcome r = gavexec({"dxfimport", drawing, "deep"}, "&run deep 1024\nroads arcs\nend\ny\n");
+  EXPECT_EQ(r.exit, 0) << r.output.substr(r.output.size() > 3000 ? r.output.size() - 3000 : 0);
+  EXPECT_TRUE(hasLine(r.output, "reached 1024 back 1024")) << r.output.substr(0, 3000);
+  r = gavexec({"dxfimport", drawing, "deeper"}, "&run deep 1025\nroads arcs\nend\ny\n");
+  EXPECT_EQ(r.exit, 2);
+  EXPECT_NE(r.output.find("Nesting too deep: 1024 levels of &CALL in " + path("deep.zml")), std::string::npos);
+  EXPECT_FALSE(exists("deeper"));
+}
+
 }  // namespace

@@ -24,13 +24,6 @@ class DxfFormLists : public DxfWorkspace {
     return scripted(cover, "&terminal 9999\n" + before + "&menu f.menu &form\n" + typed, events);
   }
   static bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
-  // The dump line of a control of the form.
-  static std::string control(const std::string& dump, int id) {
-    std::size_t at = dump.find("id " + std::to_string(id) + " ");
-    if (at == std::string::npos) return "";
-    std::size_t start = dump.rfind('\n', at) + 1;
-    return dump.substr(start, dump.find('\n', at) - start);
-  }
 };
 
 // Counts the list rebuilds that the MENU trace reports.

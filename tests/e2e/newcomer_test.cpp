@@ -52,7 +52,7 @@ TEST(NewcomerMessages, AnInputThatCannotBeOpenedIsNamedWithTheReason) {
        "No such file or directory"},
       {"DLG file", {"dlgconvert", "2", "2", "nothere.dlg", "roads"}, "", "Unable to open DLG file nothere.dlg,",
        "No such file or directory"},
-      {"VDX header", {"vdxconvert", "VDX", "nothere.abc", "ws"}, "", "Cannot open VDX-file.",
+      {"VDX header", {"vdxconvert", "VDX", "nothere.abc", "ws"}, "", "ERRORS during conversion.",
        "nothere.abc: No such file or directory"},
   };
   for (const Case& c : cases) {
@@ -78,8 +78,8 @@ TEST(NewcomerMessages, PipedAnswersAreWrittenAfterTheirPromptsOneALine) {
   // An input of the export that cannot be opened: the seed design file.
   RunResult x = withInput({"igdsexport", "sites", "out.dgn", "0", "2", "nothere.dgn"}, d.path(), "");
   EXPECT_NE(x.exit, 0) << x.output;
-  EXPECT_TRUE(has(x.output, "Cannot open input IGDS seed file nothere.dgn\nError: No such file or directory\n"))
-      << x.output;
+  EXPECT_TRUE(has(x.output, "Cannot open input IGDS seed file nothere.dgn\n")) << x.output;
+  EXPECT_TRUE(has(x.output, "Conversion failed\nError: nothere.dgn: No such file or directory\n")) << x.output;
   EXPECT_FALSE(fs::exists(d.path() / "out.dgn")) << "a failed export leaves no design file";
 
   // Input that runs dry after a prompt still ends the prompt's line.
@@ -106,10 +106,10 @@ TEST(NewcomerMessages, AnOutputOrAWorkspaceThatCannotBeMadeIsNamedWithTheReason)
     std::string reason;
   };
   const std::vector<Case> cases = {
-      {"design file in a missing directory", {"igdsexport", "sites", "nodir/out.dgn"},
-       "Cannot open output IGDS file nodir/out.dgn", "No such file or directory"},
-      {"design file onto a directory", {"igdsexport", "sites", "adir"}, "Cannot open output IGDS file adir",
-       "Is a directory"},
+      // igdsexport and vdxconvert end with the reason, after their last words.
+      {"design file in a missing directory", {"igdsexport", "sites", "nodir/out.dgn"}, "Conversion failed",
+       "nodir/out.dgn: No such file or directory"},
+      {"design file onto a directory", {"igdsexport", "sites", "adir"}, "Conversion failed", "adir: Is a directory"},
       {"DIME file in a missing directory", {"dimeconvert", "1", "sites", "nodir/x.dime"}, "Cannot create nodir/x.dime",
        "No such file or directory"},
       {"DIME export of no coverage", {"dimeconvert", "1", "nocover", "x.dime"}, "Cannot open ARC file for nocover",
@@ -122,7 +122,7 @@ TEST(NewcomerMessages, AnOutputOrAWorkspaceThatCannotBeMadeIsNamedWithTheReason)
        "Not a workspace: it has no tablo directory"},
       {"VDX workspace in a missing directory",
        {"vdxconvert", "VDX", std::string(GAV_SOURCE_DIR) + "/tests/vdx/fixtures/set.abc", "nodir/ws"},
-       " Cannot create workspace nodir/ws.", "No such file or directory"},
+       "ERRORS during conversion.", "nodir/ws: No such file or directory"},
   };
   for (const Case& c : cases) {
     RunResult r = withInput(c.args, d.path(), "");

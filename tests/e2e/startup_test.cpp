@@ -163,9 +163,10 @@ TEST(CommandRun, StaleStatusFileIsDeletedBeforeTheStreamOpens) {
   std::ofstream(d.file("gone.status")) << "AOK             \n";
   r = runProgram(binPath("argprobe"), {d.file("gone")}, d.path());
   EXPECT_EQ(r.exit, 2);
-  EXPECT_NE(r.output.find("Cannot open argument file (ARGRCV)"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("argprobe is started through gavexec: gavexec argprobe ARG"), std::string::npos)
+  // The user's problem first and alone: how to start it, not which stream is missing.
+  EXPECT_EQ(r.output.rfind("Fatal: argprobe is started through gavexec: gavexec argprobe ARG", 0), 0u)
       << r.output;
+  EXPECT_EQ(r.output.find("ARGRCV"), std::string::npos) << r.output;
   EXPECT_EQ(fileBytes(d.file("gone.status")), "AOK             \n");
 }
 

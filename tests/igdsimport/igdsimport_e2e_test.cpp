@@ -128,10 +128,14 @@ TEST_F(IgdsImport, EndsWithoutCoverageOrFails) {
     std::vector<const char*> messages;
     std::vector<const char*> absent;
   } cases[] = {
-      {"nothing taken", {"good.dgn", "cut"}, "end\ny\n", 0,
-       {"No features, killing coverage..."}, {}},
-      {"table declined", {"good.dgn", "cut"}, "roads 3 * * * *\nend\nn\n", 0,
-       {"No features, killing coverage..."}, {"Processing"}},
+      {"nothing taken", {"good.dgn", "cut"}, "end\ny\n", 1,
+       {"No features, killing coverage...",
+        "No element of good.dgn was converted (skipped: 1 of type 3 (Line), 1 of type 9 (Design File Header "
+        "Element)); coverage cut was not created."},
+       {}},
+      {"table declined", {"good.dgn", "cut"}, "roads 3 * * * *\nend\nn\n", 1,
+       {"No features, killing coverage...", "The layer list was declined; coverage cut was not created."},
+       {"Processing"}},
       {"invalid box", {"good.dgn", "cut", "1", "5", "0", "5", "10", "0"}, "", 2,
        {"Invalid box: enter lower left x, lower left y, upper right x, upper right y"},
        {"Enter layer names"}},

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -776,6 +777,56 @@ TEST_F(Keep, CoverageNamesThatWouldHarmTheWorkspaceAreRefused) {
   ASSERT_EQ(import("keep2").exit, 0);
 }
 
+// A coverage (or new workspace) named by a path through a directory that does not exist is
+// refused by every command that makes one, as the file system refuses the path, before anything
+// is made anywhere; the same place named as the file system reaches it ("../esc") works and
+// reads back.
+TEST_F(Keep, ACoveragePathThroughAMissingDirectoryIsRefused) {
+  useFixtures("med", 5000, true);
+  fs::create_directories(dir_ / "w");
+  struct Case {
+    std::vector<std::string> args;  // {cov}: the coverage or workspace name
+    const char* input;
+    const char* reason;
+  } cases[] = {
+      {{"dxfimport", "../med.dxf", "{cov}"}, kLayers, "the directory that would hold it, "},
+      {{"igdsimport", "../med.dgn", "{cov}"}, kLayers, "the directory that would hold it, "},
+      {{"dlgconvert", "2", "2", "../med.dlg", "{cov}"}, "", "the directory that would hold it, "},
+      {{"dimeconvert", "2", "{cov}", "../med.dime"}, "", "the directory that would hold it, "},
+      {{"vdxconvert", "VDX", "../med.meds", "{cov}"}, "", " Cannot create workspace a/../../esc."},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    auto named = [&](const std::string& cov) {
+      std::vector<std::string> a = {"--workspace", "w"};
+      for (const std::string& x : c.args) a.push_back(x == "{cov}" ? cov : x);
+      return a;
+    };
+    auto before = snapshot(dir_);
+    RunResult r = gavexec(named("a/../../esc"), c.input);
+    EXPECT_NE(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r.output, c.reason)) << r.output;
+    EXPECT_TRUE(has(r.output, c.args[0] == "vdxconvert" ? "No such file or directory" : "does not exist")) << r.output;
+    EXPECT_TRUE(snapshot(dir_) == before) << "something was made";
+    EXPECT_FALSE(fs::exists(dir_ / "esc"));
+    std::string esc = "esc" + std::to_string(++n);
+    r = gavexec(named("../" + esc), c.input);
+    ASSERT_EQ(r.exit, 0) << r.output;
+    if (c.args[0] == "vdxconvert") {
+      EXPECT_EQ(runBin("gvdump", {"coverage", "../" + esc + "/border"}, dir_ / "w").exit, 0);
+      EXPECT_EQ(runBin("gvdump", {"table", "../" + esc + "/tablo", "BORDER.TIC"}, dir_ / "w").exit, 0);
+    } else {
+      RunResult d = runBin("gvdump", {"coverage", "../" + esc}, dir_ / "w");
+      EXPECT_EQ(d.exit, 0) << d.output;
+      for (std::string t : {".TIC", ".BND"}) {
+        d = runBin("gvdump", {"table", "../tablo", "ESC" + std::to_string(n) + t}, dir_ / "w");
+        EXPECT_EQ(d.exit, 0) << d.output;
+      }
+    }
+  }
+}
+
 // A run killed but not yet reaped (a zombie: its gavexec is stopped) is dead: the rerun right
 // after removes what it left and works. Until then gvdump calls its tables incomplete. A run that
 // is alive and holds the name makes a second run say so, with its process id.
@@ -808,6 +859,107 @@ TEST_F(Keep, AKilledRunNotYetReapedIsDeadAndALiveOneHoldsItsName) {
   EXPECT_TRUE(has(again.output, "interrupted run (process " + std::to_string(c) + ")")) << again.output;
   EXPECT_EQ(runBin("gvdump", {"coverage", "nd"}, dir_).exit, 0);
   EXPECT_TRUE(debris().empty()) << debris().front();
+}
+
+namespace {
+// Field 22 of /proc/PID/stat: the process's start time, which its journal's name carries.
+std::string startTicks(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string s, f;
+  std::getline(in, s);
+  std::size_t close = s.rfind(')');
+  if (close == std::string::npos) return {};
+  std::istringstream rest(s.substr(close + 2));
+  for (int i = 3; i <= 22 && rest >> f; ++i) {
+  }
+  return f;
+}
+// Starts gavexec (output into ws/run.out) and stops its command before the command has made a
+// file anywhere (no journal of it in the workspace or in out): the gavexec and the command, or
+// 0 and 0.
+std::pair<pid_t, pid_t> stopAtStart(const fs::path& ws, const std::vector<std::string>& args,
+                                    const std::string& input, const fs::path& out) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    pid_t g = startGavexec(ws, args, input, "run.out"), c = 0;
+    for (int i = 0; i < 200000 && (c = commandOf(g)) == 0; ++i) ::usleep(50);
+    if (c > 0) ::kill(c, SIGSTOP);
+    if (c > 0 && !journaled(ws, c) && !journaled(out, c)) return {g, c};
+    ::kill(g, SIGKILL);
+    if (c > 0) ::kill(c, SIGKILL);
+    ::waitpid(g, nullptr, 0);
+  }
+  return {0, 0};
+}
+}  // namespace
+
+// Links planted, by someone who may write in a shared workspace or output directory, at each
+// name a run is about to create there (its journal, the TABLO directory's and tables' temporary
+// files, an export's temporary file): the run refuses the name, fails saying why, and the file
+// the link leads to stays as it was.
+TEST_F(Keep, LinksPlantedAtTheNamesARunCreatesAreRefused) {
+  useFixtures("med", 5000, false);
+  fs::create_directories(dir_ / "out");
+  const std::string victim = (dir_ / "victim.txt").string();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* input;
+    const char* reason;
+    // The names to plant, for the command's process id and start time.
+    std::vector<std::string> (*names)(const std::string& pid, const std::string& start);
+  } cases[] = {
+      {"journal in the workspace", {"dxfimport", "med.dxf", "j1"}, kLayers, "Unable to write the run journal",
+       [](const std::string& pid, const std::string& start) {
+         return std::vector<std::string>{"gavrun." + pid + "." + start + ".jnl"};
+       }},
+      {"TABLO directory temporary", {"dxfimport", "med.dxf", "j2"}, kLayers, "tablo/gav.dir (File exists)",
+       [](const std::string& pid, const std::string&) { return std::vector<std::string>{"tablo/gav.dir.tmp" + pid}; }},
+      {"table temporaries", {"dxfimport", "med.dxf", "j3"}, kLayers, ".dat (File exists)",
+       [](const std::string& pid, const std::string&) {
+         std::vector<std::string> n;
+         for (int k = 0; k < 100; ++k) n.push_back("tablo/gav" + fmt("%04d", k) + ".dat.tmp" + pid);
+         return n;
+       }},
+      {"journal in a shared output directory", {"igdsexport", "med", "out/k.dgn"}, "", "Unable to write the run journal",
+       [](const std::string& pid, const std::string& start) {
+         return std::vector<std::string>{"out/gavrun." + pid + "." + start + ".jnl"};
+       }},
+      {"export temporary in a shared output directory", {"igdsexport", "med", "out/k.dgn"}, "", "k.dgn",
+       [](const std::string& pid, const std::string&) { return std::vector<std::string>{"out/k.dgn.~" + pid + ".1"}; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeLines(victim, {"another user's file"});
+    const std::string kept = bytesOf(victim);
+    auto [g, cmd] = stopAtStart(dir_, c.args, c.input, dir_ / "out");
+    ASSERT_GT(cmd, 0) << "the command was not caught before it made a file";
+    std::vector<std::string> names = c.names(std::to_string(cmd), startTicks(cmd));
+    for (const std::string& n : names) fs::create_symlink(victim, dir_ / n);
+    ::kill(cmd, SIGCONT);
+    int status = 0;
+    ::waitpid(g, &status, 0);
+    std::string out = bytesOf(dir_ / "run.out");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << out;
+    EXPECT_TRUE(has(out, c.reason)) << out;
+    EXPECT_EQ(bytesOf(victim), kept);
+    for (const std::string& n : names) fs::remove(dir_ / n);
+    EXPECT_FALSE(fs::exists(dir_ / "out" / "k.dgn"));
+    EXPECT_TRUE(debris().empty()) << debris().front();
+  }
+}
+
+// dimeconvert 2 sorts a large DIME file through a scratch file in the temporary directory the
+// user names ($TMPDIR): one that does not exist fails the sort, one that does serves it.
+TEST_F(Keep, DimeconvertSortsInTheTemporaryDirectoryOfTMPDIR) {
+  useFixtures("med", 5000, true);
+  RunResult r = ws_.gavexec({"dimeconvert", "2", "t1", "med.dime"}, "", {{"TMPDIR", (dir_ / "none").string()}});
+  EXPECT_NE(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r.output, "Cannot sort the DIME records")) << r.output;
+  EXPECT_FALSE(fs::exists(dir_ / "t1"));
+  fs::create_directories(dir_ / "scratch");
+  r = ws_.gavexec({"dimeconvert", "2", "t2", "med.dime"}, "", {{"TMPDIR", (dir_ / "scratch").string()}});
+  EXPECT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(runBin("gvdump", {"coverage", "t2"}, dir_).exit, 0);
 }
 
 // A killed vdxconvert VDX does not block its rerun: the half-built workspace goes first.

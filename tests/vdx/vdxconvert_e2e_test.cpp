@@ -16,8 +16,8 @@ void buildWorkspace(const std::string& ws) { ASSERT_TRUE(vdxFixSample(ws)); }
 }  // namespace
 
 TEST(VdxconvertRun, CoveragesToVdxWritesTheFileSet) {
-  // Any word but "VDX" selects this direction, "vdx" in lower case too.
-  for (const char* word : {"COVER", "vdx"}) {
+  // "COVER" selects this direction, in any case.
+  for (const char* word : {"COVER", "cover"}) {
     TempDir d;
     buildWorkspace(d.file("ws"));
     fs::create_directories(d.path() / "out");

@@ -228,6 +228,37 @@ TEST(VdxToCoverages, ASecondRunIsRefusedAndLeavesTheWorkspace) {
   EXPECT_EQ(snapshot(d.path() / "ws"), before);
 }
 
+// Two runs making one new workspace, started together again and again: one makes it whole, the
+// other is refused with the reason and leaves it alone.
+TEST(VdxToCoverages, TwoRunsMakingOneWorkspaceOneWinsTheOtherSaysWhy) {
+  TempDir d;
+  writeSet(d.path());
+  std::string both;
+  for (const char* s : {"a", "b"})
+    both += std::string("('") + binPath("gavexec") + "' --session s" + s + " vdxconvert VDX in.abc ws > " + s +
+            ".out 2>&1; echo $? > " + s + ".rc) & ";
+  both += "wait";
+  for (int round = 0; round < 12; ++round) {
+    fs::remove_all(d.path() / "ws");
+    RunResult ran = runProgram("/bin/sh", {"-c", both}, d.path());
+    ASSERT_EQ(ran.exit, 0) << ran.output;
+    std::map<std::string, std::string> rc, out;
+    for (const char* s : {"a", "b"}) rc[s] = vdxFixRead(d.file(std::string(s) + ".rc")), out[s] = vdxFixRead(d.file(std::string(s) + ".out"));
+    ASSERT_TRUE((rc["a"] == "0\n") != (rc["b"] == "0\n")) << "round " << round << "\n" << out["a"] << "\n" << out["b"];
+    std::string loser = rc["a"] == "0\n" ? "b" : "a";
+    EXPECT_EQ(rc[loser], "1\n");
+    EXPECT_NE(out[loser].find(" Cannot create workspace ws."), std::string::npos) << out[loser];
+    EXPECT_TRUE(has(out[loser], " Workspace ws is being made by another run (process ") ||
+                has(out[loser], " ws already exists; the workspace is built only under a new name."))
+        << out[loser];
+    EXPECT_TRUE(out[loser].ends_with("ERRORS during conversion.\n")) << out[loser];
+    std::string ws = d.file("ws");
+    ASSERT_EQ(arcs(ws + "/ROADSM").size(), 2u) << "round " << round;
+    EXPECT_EQ(codeRows(ws + "/ROADSM", "PCODE"), (std::map<int32_t, std::string>{{11, "LABEL ONE"}, {12, "TWO"}}));
+    EXPECT_EQ(arcs(ws + "/RIVERS").size(), 1u);
+  }
+}
+
 TEST(VdxToCoverages, AFailedRunDeletesOnlyTheWorkspaceItMade) {
   TempDir d;
   writeSet(d.path());

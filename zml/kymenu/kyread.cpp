@@ -64,7 +64,9 @@ int32_t readKeys(int32_t unit) {
       return fail("First token on line contains too many characters on line %1%", counter, -3);
     if (tokens.size() < 2) return fail("No key return value on line %1%", counter, -3);
     int32_t code = static_cast<unsigned char>(tokens[0].text[0]);
-    // The table holds the codes 1 to 127; other characters cannot be bound.
+    // Characters above 128 fold onto the table's codes as typed keys do; 128 itself has no
+    // place in the table.
+    if (code > 128) code -= 128;
     if (code < 1 || code > 127) return fail("Key character out of range on line %1%", counter, -3);
     std::string value(Field::view(CText(line).subspan(std::size_t(tokens[1].start - 1))));
     r.keys[code - 1] = strcre(Field::of(value));

@@ -80,11 +80,20 @@ TEST_F(KeyFiles, EveryFailureWithItsMessage) {
       {"fewer help lines", "4\n3\nonly one\n", -3, "Fewer lines of help than the declared number"},
       {"two-character key", "4\n0\nab line\n", -3, "First token on line contains too many characters on line 3"},
       {"no return value", "4\n0\na\n", -3, "No key return value on line 3"},
-      {"code above 127", "4\n0\n\xE9 line\n", -3, "Key character out of range on line 3"},
+      {"code 128", "4\n0\n\x80 line\n", -3, "Key character out of range on line 3"},
   };
   for (const Case& c : cases) {
     MessageCapture cap;
     EXPECT_EQ(read(c.text), c.status) << c.name;
     EXPECT_TRUE(cap.has(c.message)) << c.name << ": " << cap.text();
   }
+}
+
+// A key character above 128 binds the key of its code less 128, as a typed key of that code
+// folds: 0xE9 binds 'i', and 'I' shares the line.
+TEST_F(KeyFiles, KeysAbove128FoldOntoTheirCodeLess128) {
+  ASSERT_EQ(read("4\n0\n\xE9 &type folded\n\xFF &type last\n"), 0);
+  EXPECT_EQ(key('i'), "&type folded");
+  EXPECT_EQ(key('I'), "&type folded");
+  EXPECT_EQ(key('\x7F'), "&type last");
 }

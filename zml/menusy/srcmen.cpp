@@ -2,10 +2,12 @@
 // tablet and digitizer menus read into the cell grid (not read again while they were the last
 // read, unless forced).
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <string>
 
+#include "graphics/win32/widgets/fmentry.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/resets.h"
@@ -16,6 +18,7 @@
 #include "zml/mnmenu/menustore.h"
 #include "zml/smgsys/menulayer.h"
 #include "zml/smgsys/smgsys.h"
+#include "zml/zml/hooks.h"
 #include "zml/zml/menufn.h"
 #include "zml/zml/records.h"
 #include "zml/zml/sources.h"
@@ -150,9 +153,16 @@ void menuSourcePush(const MenuRequest& q, int32_t& status) {
     s.m.stripe = q.title;
     s.m.pinact = q.pinAction;
     s.m.sizary = q.size;
-    // A window placed where it stands needs the forms bridge to measure it; without windows
-    // the position words stay as given.
-    s.m.posary = q.position;
+    // A window placed by the stagger keeps the place it was given: shown again, it comes back
+    // there. Without windows the position words stay as given.
+    std::array<int32_t, 7> position = q.position;
+    int32_t zero = 0;
+    if (position[0] == -1 && ZML_VALSMG(zero) == 2 && q.option != 24) {
+      int32_t x = 0, y = 0, height = 0, width = 0, wst = 0;
+      fmWindowRect(id, x, y, height, width, wst);
+      if (wst == 0) position = {0, x, y, 0, 0, 0, 0};
+    }
+    s.m.posary = position;
     thrtyp(s.i.filtyp, s.i.menuid);
   } else {
     FATAL(Field::of("Invalid IOPT (SRCMEN)"));

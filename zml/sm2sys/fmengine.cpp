@@ -3,10 +3,11 @@
 #include "zml/sm2sys/fmengine.h"
 
 #include <algorithm>
-#include <cctype>
+#include <filesystem>
 #include <string>
 
 #include "graphics/win32/widgets/fmentry.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
 #include "platform/gvbase/units.h"
@@ -67,8 +68,11 @@ int32_t controlKind(int32_t i, int32_t& rows) {
       if (opt(i, 10)) return 5;
       if (f.FLDTY2[s] == -8 || f.FLDTY2[s] == -88) {
         if (!opt(i, 13)) return 1;
-        // Symbol bitmaps are drawn by the map display, which is absent: the symbols are
-        // offered as a scrolling list of their numbers.
+        // The window terminal shows a scrolling symbol list as the bitmap list of its symbols.
+        // The "Symbols" chooser's own field (the only INPUT marked 16) keeps a list of the
+        // numbers: the map display that draws the bitmaps is absent here, and the chooser must
+        // still let the user pick one.
+        if (terminal9999 && !opt(i, 16)) return f.FLDTY2[s] = -8, 20;
         f.FLDTY2[s] = -88;
         return 10;
       }
@@ -87,8 +91,20 @@ std::string fieldLine(int32_t i) {
   const FmMenu& f = fmmenu();
   const auto s = static_cast<std::size_t>(i);
   if (kind(i) == kFldButton) return trimmed(text(f.INIVAL[s]));
-  if (opt(i, 5)) return f.RETTXT[s] > 0 ? trimmed(text(f.RETTXT[s])) : std::string();
-  return std::string();
+  if (!opt(i, 5)) return std::string();
+  // A RETURN field without a RETURN text answers its value.
+  std::string r = f.RETTXT[s] > 0 ? trimmed(text(f.RETTXT[s])) : std::string();
+  return r.empty() ? trimmed(text(kind(i) == kFldSetButton ? f.INIVAL[s] : f.FLDVAL[s])) : r;
+}
+// The "&SET" line of a field that only sets its variable: the answer of a pick that gives no
+// line of its own. It is handed back as text only ([MENU] over a form); the value already
+// reached the variable and is never run.
+std::string setLine(int32_t i) {
+  const FmMenu& f = fmmenu();
+  const auto s = static_cast<std::size_t>(i);
+  if (i < 1 || i > fields() || var(i).empty()) return std::string();
+  const std::string v = text(kind(i) == kFldSetButton ? f.INIVAL[s] : f.FLDVAL[s]);
+  return "&SET " + trimmed(std::string(var(i))) + " " + (v.empty() ? std::string(" ") : v);
 }
 
 std::string joined(std::string a, const std::string& b) {
@@ -230,8 +246,12 @@ void FM2INI(int32_t& status) {
     const int32_t ck = controlKind(i, rows2);
     std::string t = value(i);
     if (ck == 8) {
+      // The icon file's own name in lower case where such a file exists; its directories keep
+      // their case, and the picture is read by the name that was found.
       t = text(f.ICONAM[k]);
-      for (char& ch : t) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+      std::string lower = gvLowerName(t);
+      std::error_code ec;
+      if (lower != t && std::filesystem::exists(lower, ec)) t = lower;
     }
     float a = 0, b = static_cast<float>(rows2), c = 0;
     int32_t flag = 0;
@@ -254,7 +274,9 @@ void FM2INI(int32_t& status) {
     }
     if (blank(t)) t.clear();
     const int32_t tl = static_cast<int32_t>(t.size()), zero = 0;
-    fmCreateField(id, Field::of(t), tl, Field::of(""), zero, f.FLDSIZ[k], f.FLDWID[k], a, b, c, f.FLDCOL[k],
+    // A bitmap list is as high as its rows; every other kind takes the field's size as its limit.
+    const int32_t limit = ck == 20 ? std::max(rows2, 1) : f.FLDSIZ[k];
+    fmCreateField(id, Field::of(t), tl, Field::of(""), zero, limit, f.FLDWID[k], a, b, c, f.FLDCOL[k],
                   f.FLDROW[k], ck, flag, i, status);
     // A field switched off by &ENABLE stays off when its window is made again.
     if (status == 0 && f.ENABLD[k] == 0) fmEnableControl(id, i, 0);
@@ -452,16 +474,22 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
     }
   }
   if (stay && pendingField) {
-    // A pending pick still counts: help on it is analysed, anything else completes the field
-    // first worked on.
+    // A pending pick still counts: help on it is analysed (a QUERY text answers its line),
+    // anything else completes the field first worked on.
     if (pendingField < 0) {
       f.CURFLD = -pendingField;
       FL2GET(pendingField, st);
-      FL2DRW(1, f.CURFLD);
-      return done(1);
+      if (st != 1) {
+        FL2DRW(1, f.CURFLD);
+        return done(1);
+      }
+      out = trimmed(text(f.QRYTXT[static_cast<std::size_t>(f.CURFLD)]));
+      f.QKEEP = 1;
+      fromQuery = true;
+      stay = false;
     }
     pendingField = 0;
-    f.CURFLD = firstWorked;
+    if (!fromQuery) f.CURFLD = firstWorked;
     complete = true;
   }
   if (stay && !complete) {
@@ -471,6 +499,7 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
   // Complete.
   const int32_t cur = f.CURFLD;
   if (!fromQuery) out = fieldLine(cur);
+  std::string sets = fromQuery ? std::string() : setLine(cur);
   // A button or RETURN field answers a line of its own; any other completing field only sets
   // variables, which is done here.
   bool answers = fromQuery || kind(cur) == kFldButton || opt(cur, 5);
@@ -488,12 +517,15 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
       if (st2 == 0) {
         if (menuid != 0 && !cancel) FLDZML(2);
         out = joined(out, fieldLine(f.CURFLD));
+        sets = joined(sets, setLine(f.CURFLD));
         answers = answers || kind(f.CURFLD) == kFldButton || opt(f.CURFLD, 5);
       }
     }
   }
+  // A pick that only set variables answers its "&SET" lines; the windowed layer hands them on
+  // only as the text of [MENU] and never to the interpreter.
   e.valuesOnly = menuid != 0 && !answers && out.empty();
-  answer(line, length, out);
+  answer(line, length, e.valuesOnly ? sets : out);
   done(0);
 }
 

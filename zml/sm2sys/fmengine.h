@@ -98,6 +98,9 @@ void FL2SSC(const int32_t& field);
 // variable (and the field has a "-VAR" variable, if needsVar), assigns the selected value to it.
 // True with the value when one was assigned.
 bool FL2LSL(const int32_t& field, const bool& needsVar, std::string& chosen);
+// The selected choice of a CHOICE field's list (stored already) assigned to the list's variable:
+// true with the value, false when the list names no variable.
+bool fmAssignChoice(int32_t field, std::string& chosen);
 // The text of a string-pool handle, blank padded; a single blank when it holds nothing.
 void STRVAL(Text out, const int32_t& length, const int32_t& handle);
 // The symbol-choice form ("symbol" record) of a symbol class (1 line .. 5 colour), a range text,

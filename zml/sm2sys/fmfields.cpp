@@ -621,18 +621,19 @@ void FL2GET(const int32_t& picked, int32_t& status) {
     }
     default: break;
   }
+  // A choice of a CHOICE list, picked or typed: its paired value goes to the list's variable
+  // and the fields of the "-VAR" variable.
+  auto givePair = [&](const std::string& chosen) {
+    const std::string_view pair = f.FLDVR2[s].view();
+    for (int32_t i = 1; i <= fields() && !pair.empty(); ++i)
+      if (i != field && var(i) == pair && kind(i) != kFldSetButton) {
+        setValue(i, chosen);
+        FL2DRW(0, i);
+      }
+  };
   if (kind(field) == kFldInput && type2(field) == -1) {
-    // The pick in a CHOICE list: its paired value goes to the list's variable and the fields
-    // of the "-VAR" variable.
     std::string chosen;
-    if (FL2LSL(field, false, chosen)) {
-      const std::string_view pair = f.FLDVR2[s].view();
-      for (int32_t i = 1; i <= fields() && !pair.empty(); ++i)
-        if (i != field && var(i) == pair && kind(i) != kFldSetButton) {
-          setValue(i, chosen);
-          FL2DRW(0, i);
-        }
-    }
+    if (FL2LSL(field, false, chosen)) givePair(chosen);
   }
   std::string typed;
   if (!controlText(field, typed)) {
@@ -659,6 +660,11 @@ void FL2GET(const int32_t& picked, int32_t& status) {
     FL2HLP(1, field);
     status = 98;
   } else {
+    // A typed choice that the check found in the list is taken as a pick of it.
+    std::string chosen;
+    if (kind(field) == kFldInput && type2(field) == -1 && sel >= 1 && !f.FLDVR2[s].view().empty() &&
+        fmAssignChoice(field, chosen))
+      givePair(chosen);
     status = setAndReport(field, typed);
   }
 }

@@ -508,6 +508,12 @@ bool FL2LSL(const int32_t& field, const bool& needsVar, std::string& chosen) {
   fmGetListSelection(position, field, id, st);
   if (st != 0 || (needsVar && fmmenu().FLDVR2[static_cast<std::size_t>(field)].view().empty())) return false;
   CHCSSL(position, id, field);
+  return fmAssignChoice(field, chosen);
+}
+
+bool fmAssignChoice(int32_t field, std::string& chosen) {
+  const int32_t id = dialog();
+  chosen.clear();
   Chars<128> name;
   const int32_t nl = 128, vl = 1024;
   GETVALVAR(id, field, name.span(), nl);

@@ -108,6 +108,45 @@ void ZMLDPS() {
   i.changed = 1;
 }
 
+// Walks the directive stack from the top, frame by frame, in the layout ZMLDPS pushes.
+int32_t zmlCallDepth() {
+  int32_t depth = zmlcmn().ints.blockKind == 3 ? 1 : 0;
+  const int32_t h = dirstk();
+  if (h == 0) return depth;
+  int32_t cur = 0, v = 0;
+  STKSCN(h, 0, cur);
+  auto next = [&] {
+    if (cur == 0) return false;
+    STKNXT(h, cur, v);
+    return true;
+  };
+  auto skip = [&](int n) {
+    while (n-- > 0 && next()) {
+    }
+  };
+  while (next()) {
+    int32_t kind = v;
+    skip(2);  // routine flag, part done
+    switch (kind) {
+      case 5:
+        skip(2);  // loop kind, list position
+        for (int t = 0; t < 3; ++t)  // index name, list, condition: a length, a handle when not 0
+          if (next() && v != 0) skip(1);
+        skip(2 + 6 + 1);  // until, while, three doubles, return line
+        break;
+      case 12:
+      case 7: skip(4); break;
+      case 23: skip(5); break;
+      case 3:
+        ++depth;
+        skip(2);
+        break;
+      default: break;
+    }
+  }
+  return depth;
+}
+
 void ZMLDPP() {
   auto& c = zmlcmn();
   auto& i = c.ints;

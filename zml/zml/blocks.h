@@ -9,6 +9,8 @@
 // handles, which are released).
 void ZMLDPS();
 void ZMLDPP();
+// The &CALL frames open in the current source (the current block included).
+int32_t zmlCallDepth();
 // Parks the quoted strings of line(1..n) under reserved symbols (n updated); allow 1 leaves
 // an unclosed quote as text. Status 0 or -1.
 void ZMLCRV(Text line, int32_t& n, const int32_t& allow, int32_t& status);

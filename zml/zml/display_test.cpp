@@ -11,6 +11,7 @@
 #include "platform/gvbase/screenmodes.h"
 #include "tests/support/gavtest.h"
 #include "zml/smgsys/menulayer.h"
+#include "zml/sm2sys/sm2sys.h"
 #include "zml/smgsys/smgsys.h"
 #include "zml/zml/pipeline.h"
 #include "zml/zml/records.h"
@@ -90,6 +91,20 @@ TEST(TerminalDirectives, TerminalAndFullScreen) {
   EXPECT_EQ(dbl().pages, (std::vector<int32_t>{1234567890}));
   EXPECT_TRUE(cap.has("&DALINES <number_of_lines | 0>"));
   EXPECT_TRUE(cap.has("&TERMINAL <device> {&CURSOR | &TABLET | &MOUSE | &KEYPAD}"));
+}
+
+// &FULLSCREEN &POPUP whose placement the base library refuses: the usage, and the pop-up mode
+// stored all the same (a screen of one row makes the default placement's first value -1).
+TEST(TerminalDirectives, APopupModeIsStoredWhenItsPlacementIsRefused) {
+  start({"&terminal 9999"});
+  deliverAll();
+  ASSERT_EQ(zmlcmn().ints.fullscreen, 1);
+  sm2cmn().word(kSm2Rows) = 1;
+  gvLineQueue({"&fullscreen &popup", "end"});
+  MessageCapture cap;
+  deliverAll();
+  EXPECT_TRUE(cap.has("&FULLSCREEN <&ON | &OFF | &NOPAGING |")) << cap.text();
+  EXPECT_EQ(zmlcmn().ints.fullscreen, 2);
 }
 
 TEST(TerminalDirectives, Pause) {

@@ -200,6 +200,7 @@ void ADCALL(int32_t& status) {
 
 void zmlPushCall(int32_t back, int32_t handler) {
   auto& i = C().ints;
+  if (zmlCallDepth() >= kZmlNestDepth) zmlNestedTooDeep("&CALL");
   ZMLDPS();
   i.blockKind = dir::kCall;
   i.returnPos = back;

@@ -29,6 +29,9 @@ int32_t SRCHST(Text line, int32_t& length);
 // The source stack. Push saves the current source so that a new one can become current; pop
 // ends the current one and brings back the saved one (the last source of a thread kills it).
 void SRCPSH();
+// The fatal end of a nesting past kZmlNestDepth: what nests ("&CALL", "input sources"), with
+// the limit and the current file.
+[[noreturn]] void zmlNestedTooDeep(const char* what);
 void SRCSPS();
 void SRCPOP(const int32_t& option);
 void SRCSPP();

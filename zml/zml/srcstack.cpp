@@ -2,6 +2,7 @@
 // of the value-stack pool. Save and restore are exact mirrors; a file saved below another is
 // closed and reopened at its read position when it becomes current again.
 #include <bit>
+#include <cstdlib>
 #include <string>
 
 #include "base/afile/afile.h"
@@ -138,8 +139,17 @@ void SRCSPS() {
   r.filenc = 0;
 }
 
+void zmlNestedTooDeep(const char* what) {
+  MESINT(kZmlNestDepth);
+  meschrC(what);
+  MESCHR(srcrec().t.filnam);
+  zmlmsgC(kZmlFatal, "Nesting too deep: %1% levels of %2% in %3%");
+  std::abort();  // the fatal message has ended the command
+}
+
 void SRCPSH() {
   auto& r = R();
+  if (r.srcdep >= kZmlNestDepth) zmlNestedTooDeep("input sources");
   int32_t was = r.srcdep++;
   if (was == 0) {
     traceSrc("srcpsh - nothing to push");

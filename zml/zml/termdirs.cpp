@@ -9,7 +9,6 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/screenmodes.h"
 #include "platform/gvbase/text.h"
-#include "platform/gvbase/ttread.h"
 #include "zml/funsys/funsys.h"
 #include "zml/smgsys/menulayer.h"
 #include "zml/zml/blocks.h"
@@ -149,14 +148,15 @@ void ADFULL(int32_t& status) {
     status = 0;
     return;
   }
+  // The mode is stored before the pop-up placement is passed on: a placement refused there
+  // gives the usage with the pop-up mode already in force.
+  c.ints.fullscreen = mode - 1;
+  status = 0;
   if (mode == 3) {
-    // The pop-up mode is kept only once its placement was accepted.
     int32_t pst = 0;
     P23PPS(values, pst);
     if (pst != 0) return usage(48, status);
   }
-  c.ints.fullscreen = mode - 1;
-  status = 0;
 }
 
 void ADPOPU(int32_t& status) {
@@ -253,14 +253,11 @@ void ADPAUS(int32_t& status) {
   FUNUNQ(Field::of(prompt), static_cast<int32_t>(prompt.size()), unq, ulen, ust);
   if (ust == 0) prompt.assign(unq.data(), static_cast<std::size_t>(std::clamp(ulen, 0, kZmlLine)));
   if (seconds < 0) {
-    // The prompt is shown and a line read; the answer is not used.
-    int32_t plen = static_cast<int32_t>(prompt.size());
-    ZMLSPR(Field::of(prompt), plen);
-    ZMLDPR();
+    // Asked as [RESPONSE] asks (in the "Pause" form when messages go to windows); the answer
+    // is not used.
     Chars<kZmlLine> answer;
-    int32_t alen = 0, rst = 0;
-    TTREAD(answer, alen, rst);
-    ZMLRPR();
+    int32_t alen = kZmlLine, rst = 0;
+    FUNRSP(Field::of(prompt), Field::of(popup ? "*NOINPUT*" : " "), 1, answer, alen, rst);
   } else if (seconds > 0) {
     int32_t plen = std::min<int32_t>(static_cast<int32_t>(prompt.size()), 80);
     if (c.ints.terminalTypeSet) SMGTIM(Field::of(prompt), plen, seconds, popup ? 1 : 0);

@@ -129,9 +129,9 @@ void frmCreateField(const int32_t* dialog, const char* text, const int32_t*, con
     return;
   }
   std::string t = translated(text);
-  // A field whose control could not be made is reported here: every later call on it would fail.
-  if (createByKind(*dialog, number16(*control), *kind, t, *limit, *length, *a, *b, *c, *column, *row, *flag) != 1)
-    *status = kFrmFailed;
+  // A control that cannot be made is not reported: the form goes on with its other fields, and
+  // later value calls on this one answer 10.
+  createByKind(*dialog, number16(*control), *kind, t, *limit, *length, *a, *b, *c, *column, *row, *flag);
 }
 
 void frmSetFieldValue(const char* text, const int32_t* number, const int32_t* control, const int32_t* dialog,

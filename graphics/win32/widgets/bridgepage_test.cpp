@@ -76,6 +76,17 @@ TEST_F(TimedMessage, TheWindowEndsAtItsTimerOrAtTheFirstInput) {
   EXPECT_TRUE(lines_.empty());
 }
 
+// A message whose text control cannot be made (its window procedure is not taken) has nothing
+// to show and no timer: it ends at once, as a closed window, instead of waiting for the user.
+TEST_F(TimedMessage, AMessageWithoutItsTextEndsAtOnce) {
+  winSetScriptText("answer yes\n");
+  winFailNext("SetWindowLong", ERROR_NOT_ENOUGH_MEMORY);
+  DWORD elapsed = 0;
+  EXPECT_NO_THROW(elapsed = show("not shown", 5, 1));
+  EXPECT_EQ(elapsed, 0u);
+  EXPECT_EQ(winDumpTree().find("\"Message\""), std::string::npos) << winDumpTree();
+}
+
 TEST_F(TimedMessage, FlagZeroWritesALineAndMakesNoWindow) {
   winSetScriptText("dump Message nowhere.txt\n");
   EXPECT_EQ(show("100%1% done", 0, 0), 0u);

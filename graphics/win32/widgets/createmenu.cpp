@@ -53,6 +53,7 @@ struct ItemNode {
   std::string text;
   int32_t kind;  // 1 command, 3 separator
   int32_t enabled;
+  bool nested = false;  // a block: a pop-up entry, even without entries of its own
   std::vector<ItemNode> children;
 };
 
@@ -79,7 +80,8 @@ bool readItems(Iterator next, int32_t& index, std::vector<ItemNode>& list, int d
       node.text.assign(buffer, static_cast<size_t>(std::clamp(length, 0, kTextSize)));
     }
     node.enabled = enabled;
-    if (kind == kPdNested && !readItems(next, index, node.children, depth + 1)) return false;
+    node.nested = kind == kPdNested;
+    if (node.nested && !readItems(next, index, node.children, depth + 1)) return false;
     list.push_back(std::move(node));
   }
   return false;
@@ -89,7 +91,8 @@ HMENU makeItems(std::vector<ItemNode>& nodes, int32_t& counter) {
   HMENU menu = CreatePopupMenu();
   for (ItemNode& node : nodes) {
     ++counter;
-    if (!node.children.empty()) {
+    // An empty block is a pop-up entry too: its end of block takes its choice index.
+    if (node.nested) {
       HMENU sub = makeItems(node.children, counter);
       AppendMenu(menu, MF_POPUP | MF_STRING, static_cast<UINT_PTR>(sub.id), node.text.c_str());
       continue;

@@ -125,6 +125,28 @@ TEST_F(Menus, ANestedBlockAtIndexFiveHasChildrenFromSix) {
   EXPECT_EQ(GetMenuItemID(nested, 1), 3007u);
 }
 
+// An empty nested block is a pop-up entry whose end of block takes its index: the entry after
+// it keeps the id of its own index, and enabling by index reaches it.
+TEST_F(Menus, AnEmptyNestedBlockCountsItsEndOfBlock) {
+  ASSERT_EQ(read("8\n&BEGIN_MENU\n&BEGIN_BLOCK \"H\"\n" + item("a") + "&BEGIN_BLOCK \"x\"\n&END_BLOCK\n" + item("b") +
+                 "&END_BLOCK\n&END_MENU\n"),
+            0);
+  HMENU bar;
+  ASSERT_EQ(pdMenuCreate(0, bar, 0), 1);
+  HMENU h = GetSubMenu(bar, 0);
+  ASSERT_EQ(GetMenuItemCount(h), 3);
+  EXPECT_EQ(GetMenuItemID(h, 0), 3001u);
+  HMENU empty = GetSubMenu(h, 1);
+  ASSERT_TRUE(empty) << "the empty block is a pop-up entry";
+  EXPECT_EQ(GetMenuItemCount(empty), 0);
+  // 2 the block, 3 its end, 4 the entry after it.
+  EXPECT_EQ(GetMenuItemID(h, 2), 3004u);
+  EXPECT_EQ(pdMenuEnableChoice(bar, 4, 0), 1);
+  EXPECT_TRUE(greyed(h, 2));
+  EXPECT_FALSE(greyed(h, 0));
+  EXPECT_FALSE(greyed(h, 1));
+}
+
 TEST_F(Menus, OnlyTheEndMarkGivesAnEmptyBar) {
   ASSERT_EQ(read("8\n&BEGIN_MENU\n&END_MENU\n"), 0);
   HMENU bar;

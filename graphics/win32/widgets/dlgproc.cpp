@@ -51,8 +51,12 @@ bool isDisabledDialog(HWND hwnd) {
   return dlgFindByWindow(hwnd, r) == 1 && r->geometry && r->geometry->enabled == 0;
 }
 
-void drawItem(const DRAWITEMSTRUCT& di) {
+void drawItem(HWND dialogWindow, const DRAWITEMSTRUCT& di) {
   if (di.CtlType != ODT_BUTTON) return;
+  // An icon cell's control shows the cell's picture in its place.
+  int32_t id = 0;
+  if (dlgIdOfWindow(dialogWindow, id) == 1 && iconCellPaintControl(id, static_cast<int16_t>(di.CtlID), di.hDC) == 1)
+    return;
   int32_t enabled = (di.itemState & ODS_DISABLED) ? 0 : 1;
   int32_t focused = (di.itemState & ODS_FOCUS) ? 1 : 0;
   if (di.itemAction & ODA_DRAWENTIRE) picBtnDraw(di.hwndItem, di.hDC, enabled, focused, 0);
@@ -133,7 +137,7 @@ LRESULT dlgWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return dlgDefault(hwnd, msg, wParam, lParam);
     }
     case WM_DRAWITEM:
-      if (lParam) drawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      if (lParam) drawItem(hwnd, *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
       return 0;
     case WM_COMMAND: {
       WORD code = HIWORD(wParam);

@@ -233,16 +233,23 @@ TEST_F(Fields, EveryKindMakesItsControlOrGivesStatus10) {
   }
 }
 
-TEST_F(Fields, AControlThatCannotBeMadeGivesStatus10) {
+// A control that cannot be made leaves the status as the caller set it: the form goes on with
+// its other fields, and value calls on the missing one answer 10.
+TEST_F(Fields, AControlThatCannotBeMadeIsNotReported) {
   EXPECT_EQ(field(1, 3), 0);
   // The number is taken, and an owner-drawn picture without its file cannot be shown.
-  EXPECT_EQ(field(2, 3, "again"), 10);
-  EXPECT_EQ(field(8, 5, "no-such-picture.xbm", 0, 2), 10);
-  int32_t status = 0;
-  int32_t dialog = 99, kind = 1, n = 0, control = 6;
+  EXPECT_EQ(field(2, 3, "again"), 0);
+  EXPECT_EQ(field(8, 5, "no-such-picture.xbm", 0, 2), 0);
+  EXPECT_EQ(field(1, 6), 0) << "a later field is made";
+  int32_t cls = 0;
+  EXPECT_TRUE(frmFieldClass(kForm, 6, cls));
+  int32_t status = 0, none = 99, kind = 1, n = 0, control = 7;
   float z = 0;
-  frmCreateField(&dialog, "x", &n, "", &n, &n, &n, &z, &z, &z, &n, &n, &kind, &n, &control, &status);
-  EXPECT_EQ(status, 10) << "no such dialog";
+  frmCreateField(&none, "x", &n, "", &n, &n, &n, &z, &z, &z, &n, &n, &kind, &n, &control, &status);
+  EXPECT_EQ(status, 0) << "no such dialog";
+  int32_t number = 1;
+  frmSetFieldValue("x", &number, &control, &none, &status);
+  EXPECT_EQ(status, 10) << "the field that was not made";
 }
 
 TEST_F(Fields, ARadioFieldTakesTheTruncatedNumberOfChoicesFromTheShowList) {

@@ -1,7 +1,8 @@
 // Icon cells: a picture (an icon file's first icon, a .bmp file or a bitmap text file) shown in a
 // control's place. The picture is painted on the dialog window, not in the control, so it is
 // repainted with the dialog, follows the control when it moves and is erased in the button-face
-// colour when the source changes. A bitmap cell sizes its control to the picture.
+// colour when the source changes. A bitmap cell sizes its control to the picture. The control
+// lies over that place, so it paints the picture on its own surface too.
 #include <cstring>
 
 #include "graphics/win32/driver/palette.h"
@@ -195,6 +196,21 @@ Status16 iconCellPaintAll(HWND dialogWindow) {
     if (c->dialogWindow == dialogWindow && hasSource(*c) && loaded(*c)) drawPicture(*c);
     if (objListStep(kIconCellList, 0) != 1) return 1;
   }
+}
+
+Status16 iconCellPaintControl(int32_t dialog, int16_t number, HDC controlDc) {
+  IconCell* c = nullptr;
+  if (iconCellFind(dialog, number, c) != 1 || !hasSource(*c) || !loaded(*c) || !controlDc) return 0;
+  COLORREF old;
+  xlSetBkColor(controlDc, GetSysColor(COLOR_BTNFACE), old);
+  if (c->kind == kCellIcon) {
+    DrawIcon(controlDc, 0, 0, c->icon);
+  } else {
+    const RECT inControl{0, 0, c->rect.right - c->rect.left, c->rect.bottom - c->rect.top};
+    xlBlitBitmap(controlDc, c->bitmap, inControl);
+  }
+  xlRestoreBkColor(controlDc, old);
+  return 1;
 }
 
 Status16 iconCellFollowControl(int32_t dialog, int16_t number) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "graphics/win32/widgets/mdiframe.h"
 #include "graphics/win32/widgets/widgets.h"
 #include "platform/gvbase/codepage.h"
 #include "platform/gvbase/i18n.h"
@@ -20,6 +21,7 @@ struct PageState {
   int16_t lines = 0;
   HFONT font{};
   HFONT made{};  // the font of the window being opened, until it is the paging window
+  bool framed = false;  // opened inside the application frame (MDI mode)
 };
 PageState& page() {
   static PageState s;
@@ -55,12 +57,32 @@ void pageDlgInit(HWND hwnd) {
   buttons(hwnd, false, false);
 }
 
-// 1004 when the wait ended with Quit, else 1.
+// Closes the paging window as Quit does, without the Quit event (no wait is left to end).
+void pageDlgClose(HWND hwnd) {
+  PageState& s = page();
+  if (s.font) fontDelete(s.font);
+  s.font = HFONT{};
+  if (IsWindow(hwnd)) xlDestroyWindow(hwnd);
+  dlgClearModeless();
+  s.window = HWND{};
+}
+
+// True when the listing was opened in the application frame and the frame has been closed since:
+// the listing then ends as if its window had been closed.
+bool pageDlgFrameGone() {
+  PageState& s = page();
+  if (!s.framed || mdiClientWindow()) return false;
+  if (s.window) pageDlgClose(s.window);
+  return true;
+}
+
+// 1004 when the wait ended with Quit (or the frame around the listing was closed), else 1.
 int16_t pageDlgPageWait(HWND hwnd) {
   buttons(hwnd, true, false);
   int32_t dialog = 0;
   int16_t value = 0, action = 0;
   dlgWaitEvent(dialog, value, action);
+  if (pageDlgFrameGone()) return kActQuit;
   return action == kActQuit ? kActQuit : 1;
 }
 
@@ -77,14 +99,9 @@ void pageDlgPause(HWND hwnd) {
 }
 
 void pageDlgQuit(HWND hwnd) {
-  PageState& s = page();
-  if (s.font) fontDelete(s.font);
-  s.font = HFONT{};
   xlEndDialog(hwnd, kPageQuit);
   // A modeless dialog is not destroyed by ending it: without this the quit window would stay.
-  if (IsWindow(hwnd)) xlDestroyWindow(hwnd);
-  dlgClearModeless();
-  s.window = HWND{};
+  pageDlgClose(hwnd);
   dlgPostEvent(0, 0, kActQuit);
 }
 
@@ -154,6 +171,7 @@ Status16 pageDlgOpen() {
   s.font = made;
   // Counted from here: an open refused while the window is open leaves its count alone.
   s.lines = 0;
+  s.framed = mdiClientWindow() != HWND{};
   HMENU sys = GetSystemMenu(hwnd, FALSE);
   AppendMenu(sys, MF_SEPARATOR, 0, nullptr);
   AppendMenu(sys, MF_STRING | MF_CHECKED, kOnTopItem, "Always On &Top");
@@ -171,7 +189,7 @@ int16_t pageDlgAddLine(const char* text) {
     s.window = HWND{};
     dlgClearModeless();
   }
-  if (!s.window) return -2;
+  if (!s.window || pageDlgFrameGone()) return -2;
   HWND hwnd = s.window;
   xlListAddString(hwnd, kPageList, text ? text : "");
   // Held at its top so that a very long listing never comes round to the waiting line again.
@@ -184,9 +202,11 @@ int16_t pageDlgAddLine(const char* text) {
 int16_t pageDlgWait() {
   PageState& s = page();
   if (!s.window) return 0;
+  if (pageDlgFrameGone()) return -2;
   buttons(s.window, false, false);
   int32_t dialog = 0;
   int16_t value = 0, action = 0;
   dlgWaitEvent(dialog, value, action);
+  if (pageDlgFrameGone()) return -2;
   return action == kActQuit ? -2 : 1;
 }

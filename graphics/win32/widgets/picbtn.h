@@ -98,6 +98,9 @@ Status16 iconCellCreateBitmapText(int32_t dialog, int16_t number, const char* pa
 // Erases the old picture, takes the new source (null or empty: none) and shows it.
 Status16 iconCellSetSource(int32_t dialog, int16_t number, const char* path);
 Status16 iconCellPaintAll(HWND dialogWindow);
+// Paints the cell's loaded picture into its control (the control's own surface covers the
+// dialog where the picture lies): 1, or 0 when the control has no cell with a picture.
+Status16 iconCellPaintControl(int32_t dialog, int16_t number, HDC controlDc);
 Status16 iconCellFollowControl(int32_t dialog, int16_t number);
 Status16 iconCellExists(int32_t dialog, int16_t number, int32_t& flag);
 Status16 iconCellFreeDialog(int32_t dialog);

@@ -74,14 +74,20 @@ TEST_F(Bitmaps, BitmapTextFilesGiveTheirBytesOrNothing) {
        {0x00, 0xFF}},
       {"word list blank byte", "/* Width=16, Height=1\n */\n\t0x  0F\n", {0xFF, 0xF0}},
       {"neither form", "P1\n16 1\n", {}},
+      // A file shorter than its size makes the bitmap: the rows it lacks, and a last line
+      // without its line end, stay blank.
       {"last line without line end", "#define b_width 16\n#define b_height 1\nstatic char b_bits[] = {\n 0x01, 0x80};",
-       {}},
+       {0xFF, 0xFF}},
+      {"fewer rows than the height",
+       "#define b_width 16\n#define b_height 3\nstatic char b_bits[] = {\n 0x01, 0x80,\n 0xff, 0x00};",
+       {0x7F, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF}},
+      {"words short of the height", "/* Width=16, Height=2\n */\n\t0xFF00\n", {0x00, 0xFF, 0xFF, 0xFF}},
       {"data line without values", "#define b_width 16\n#define b_height 2\nstatic char b_bits[] = {\n 0x01, 0x80,\nxx\n", {}},
       {"width zero", "#define b_width 0\n#define b_height 2\nstatic char b_bits[] = {\n 0x01, 0x80};\n", {}},
       {"height missing", "#define b_width 16\n#define b_size 2\nstatic char b_bits[] = {\n 0x01, 0x80};\n", {}},
-      {"height past the data", "#define b_width 16\n#define b_height 30000\nstatic char b_bits[] = {\n 0x01, 0x80};\n",
-       {}},
-      {"words past the data", "/* Width=32000, Height=32000\n */\n\t0xFF00\n", {}},
+      {"words past the largest bitmap", "/* Width=32000, Height=32000\n */\n\t0xFF00\n", {}},
+      {"x bitmap past the largest bitmap",
+       "#define b_width 4096\n#define b_height 1025\nstatic char b_bits[] = {\n 0x01, 0x80};\n", {}},
       {"bad digits", "/* Width=16, Height=1\n */\n\t0xZZ00\n", {}},
   };
   for (const Case& c : cases) {
@@ -103,6 +109,23 @@ TEST_F(Bitmaps, BitmapTextFilesGiveTheirBytesOrNothing) {
   writeText(t.file("x.txt"), cases[0].text);
   EXPECT_EQ(bitmapWordTextRead(t.file("x.txt").c_str(), b, w, h), 0);
   EXPECT_EQ(winGdiObjectCount(), 1);  // the screen DC alone
+}
+
+// A short file's bitmap has the file's size: 16 x 30000 pixels from one row of data, the first
+// row inked as the file says and the rest blank.
+TEST_F(Bitmaps, AShortBitmapTextFileKeepsItsSize) {
+  TempDir t;
+  writeText(t.file("tall.txt"), "#define b_width 16\n#define b_height 30000\nstatic char b_bits[] = {\n 0x01, 0x80};\n");
+  HBITMAP b;
+  int32_t w = 0, h = 0;
+  ASSERT_EQ(bitmapTextRead(t.file("tall.txt").c_str(), b, w, h), 1);
+  EXPECT_EQ(w, 16);
+  EXPECT_EQ(h, 30000);
+  EXPECT_EQ(pixelOf(b, 0, 0), RGB(0, 0, 0));
+  EXPECT_EQ(pixelOf(b, 1, 0), RGB(255, 255, 255));
+  EXPECT_EQ(pixelOf(b, 15, 0), RGB(0, 0, 0));
+  EXPECT_EQ(pixelOf(b, 0, 29999), RGB(255, 255, 255));
+  DeleteObject(b);
 }
 
 TEST_F(Bitmaps, AWordListFromNetpbmShowsItsSourceImage) {

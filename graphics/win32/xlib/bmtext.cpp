@@ -1,8 +1,8 @@
 // Readers of monochrome bitmaps written as hexadecimal text: the X bitmap form (C defines of the
 // width and height, then bytes whose bit 0 is the leftmost pixel) and the word-list form (a
 // comment naming Width and Height, then 16-bit words whose high bit is the leftmost pixel). Set
-// bits are ink, which is black (0) on the bitmap. The sizes come from the file and are held to its
-// data; a line is used only when a line end follows it.
+// bits are ink, which is black (0) on the bitmap. A file shorter than its size is read to its end
+// and the rows it lacks stay blank; a line is used only when a line end follows it.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +14,9 @@
 namespace {
 constexpr const char* kSource = "graphics/win32/xlib/bmtext.cpp";
 constexpr long kMaxSide = 32767;
+// The largest picture taken (4 M pixels, 512 KB of bits, as large as the window system makes a
+// bitmap): a size beyond it is refused before anything is allocated.
+constexpr int64_t kMaxPixels = int64_t{1} << 22;
 
 // The next line, false at the end of the file or when the line has no line end after it.
 bool nextLine(std::ifstream& in, std::string& line) {
@@ -42,19 +45,16 @@ uint8_t reversed(uint8_t v) {
   return r;
 }
 
-// Rows of whole 16-bit words for w x h pixels, sized only after the file is known to be large
-// enough: each byte of data takes at least three characters of text.
-bool sizeBuffer(const char* path, int32_t w, int32_t h, size_t fileRowBytes, std::vector<uint8_t>& bits) {
-  std::ifstream probe(path, std::ios::binary | std::ios::ate);
-  auto fileSize = static_cast<uint64_t>(std::max<std::streamoff>(probe.tellg(), 0));
-  if (static_cast<uint64_t>(fileRowBytes) * static_cast<uint64_t>(h) * 3 > fileSize) return false;
+// Rows of whole 16-bit words for w x h pixels, all blank until the file's data fills them.
+bool sizeBuffer(int32_t w, int32_t h, std::vector<uint8_t>& bits) {
+  if (int64_t{w} * int64_t{h} > kMaxPixels) return false;
   size_t stride = (static_cast<size_t>(w) + 15) / 16 * 2;
   bits.assign(stride * static_cast<size_t>(h), 0xFF);
   return true;
 }
 
 // The X bitmap form; the first line has been read.
-bool readXbm(std::ifstream& in, const char* path, const std::string& first, std::vector<uint8_t>& bits,
+bool readXbm(std::ifstream& in, const std::string& first, std::vector<uint8_t>& bits,
              int32_t& width, int32_t& height) {
   std::string line;
   size_t at = first.find("_width");
@@ -63,9 +63,10 @@ bool readXbm(std::ifstream& in, const char* path, const std::string& first, std:
   at = line.find("_height");
   height = at == std::string::npos ? 0 : sideAt(line, at + 8);
   size_t rowBytes = (static_cast<size_t>(width) + 7) / 8;
-  if (!height || !sizeBuffer(path, width, height, rowBytes, bits)) return false;
+  if (!height || !sizeBuffer(width, height, bits)) return false;
   size_t stride = bits.size() / static_cast<size_t>(height), need = rowBytes * static_cast<size_t>(height), got = 0;
-  if (!nextLine(in, line)) return false;
+  // The array declaration; a file that ends before it has no data.
+  if (!nextLine(in, line)) return true;
   // The data lines, until every row is filled.
   while (got < need && nextLine(in, line)) {
     size_t p = line.find("0x");
@@ -79,7 +80,7 @@ bool readXbm(std::ifstream& in, const char* path, const std::string& first, std:
       ++got;
     }
   }
-  return got == need;
+  return true;
 }
 
 // One byte of a word: two hexadecimal digits, or 0 when the first position is blank; -1 if bad.
@@ -105,9 +106,8 @@ bool readWords(const char* path, std::vector<uint8_t>& bits, int32_t& width, int
   width = namedSide(line, "Width");
   height = namedSide(line, "Height");
   if (!width || !height) return false;
-  size_t stride = (static_cast<size_t>(width) + 15) / 16 * 2;
-  if (!sizeBuffer(path, width, height, stride, bits)) return false;
-  if (!nextLine(in, line)) return false;
+  if (!sizeBuffer(width, height, bits)) return false;
+  if (!nextLine(in, line)) return true;
   size_t got = 0;
   while (got < bits.size() && nextLine(in, line)) {
     for (size_t p = line.find("0x"); p != std::string::npos && got < bits.size(); p = line.find("0x", p + 3)) {
@@ -117,7 +117,7 @@ bool readWords(const char* path, std::vector<uint8_t>& bits, int32_t& width, int
       if (got < bits.size()) bits[got++] = static_cast<uint8_t>(~lo);
     }
   }
-  return got == bits.size();
+  return true;
 }
 
 Status16 toBitmap(Status16 read, const std::vector<uint8_t>& bits, int32_t w, int32_t h, HBITMAP& bitmap) {
@@ -138,7 +138,7 @@ Status16 bitmapTextBits(const char* path, std::vector<uint8_t>& bits, int32_t& w
   std::ifstream in(path);
   std::string first;
   if (!in || !nextLine(in, first)) return 0;
-  bool ok = !first.empty() && first[0] == '#' ? readXbm(in, path, first, bits, width, height)
+  bool ok = !first.empty() && first[0] == '#' ? readXbm(in, first, bits, width, height)
                                               : readWords(path, bits, width, height);
   if (!ok) bits.clear();
   return ok ? 1 : 0;

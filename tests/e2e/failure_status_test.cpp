@@ -1,0 +1,319 @@
+// A run that fails says so: its exit status through gavexec is never 0, and the last line it
+// shows names the reason (the input, and what is wrong with it). A traceback after a fatal
+// message is not what the user is told, so the last line is the one before it.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/workspace.h"
+#include "tests/igds/dgnbuild.h"
+
+namespace fs = std::filesystem;
+extern char** environ;
+
+namespace {
+const std::string kDrawing = std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf";
+const std::string kVdx = std::string(GAV_SOURCE_DIR) + "/tests/vdx/fixtures/set.abc";
+const char* kLayers = "roads arcs\nwells points\nend\ny\n";
+
+std::vector<std::string> linesOf(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  return lines;
+}
+
+// The last line the user is told: the traceback of a fatal end and blank lines left out.
+std::string lastLine(const std::string& out) {
+  std::vector<std::string> lines = linesOf(out);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "Traceback (most recent routine first):") lines.resize(i);
+  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
+  return lines.empty() ? std::string() : lines.back();
+}
+
+// One severity word a line, and no line said twice in a row.
+void expectPlainLines(const std::string& out, const std::string& what) {
+  static const std::regex doubled("^(Warning|Error|Fatal): +(WARNING|ERROR|FATAL|Warning|Error|Fatal)\\b");
+  std::vector<std::string> lines = linesOf(out);
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == "Traceback (most recent routine first):") lines.resize(i);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_FALSE(std::regex_search(lines[i], doubled)) << what << ": " << lines[i] << "\n" << out;
+    if (i > 0 && lines[i].find_first_not_of(' ') != std::string::npos) {
+      EXPECT_NE(lines[i], lines[i - 1]) << what << ": said twice\n" << out;
+    }
+  }
+}
+
+void writeFile(const fs::path& p, const std::string& bytes) { std::ofstream(p, std::ios::binary) << bytes; }
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void cutTo(const fs::path& from, const fs::path& to, std::size_t bytes) { writeFile(to, readFile(from).substr(0, bytes)); }
+
+// A run of dxfimport that has made its coverage and waits at the layer prompt, holding the
+// coverage until it is given its answers.
+class LiveRun {
+ public:
+  LiveRun(const CommandWorkspace& ws, const std::string& cover) : ws_(ws), cover_(cover) {
+    int in[2];
+    if (::pipe(in) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, in[0], 0);
+    posix_spawn_file_actions_addclose(&fa, in[1]);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&fa, ws.path().c_str());
+    std::string gavexec = binPath("gavexec"), session = ws.file(".gav");
+    std::vector<char*> argv = {gavexec.data(), const_cast<char*>("--session"), session.data(),
+                               const_cast<char*>("dxfimport"), const_cast<char*>(kDrawing.c_str()),
+                               cover_.data(), nullptr};
+    if (::posix_spawn(&pid_, gavexec.c_str(), &fa, nullptr, argv.data(), environ) != 0) pid_ = 0;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(in[0]);
+    input_ = in[1];
+    // Held once its journal names the coverage it made.
+    for (int i = 0; i < 3000 && holder_ == 0; ++i) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      for (const auto& e : fs::directory_iterator(ws.path())) {
+        std::string name = e.path().filename().string();
+        if (name.rfind("gavrun.", 0) == 0 && fs::is_directory(ws.path() / cover_) &&
+            readFile(e.path()).find(cover_) != std::string::npos)
+          holder_ = std::stol(name.substr(7));
+      }
+    }
+  }
+  ~LiveRun() {
+    const char answers[] = "end\nn\n";
+    if (input_ >= 0) {
+      if (::write(input_, answers, sizeof answers - 1) < 0) ::kill(pid_, SIGTERM);
+      ::close(input_);
+    }
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  long holder() const { return holder_; }
+
+ private:
+  const CommandWorkspace& ws_;
+  std::string cover_;
+  pid_t pid_ = 0;
+  int input_ = -1;
+  long holder_ = 0;
+};
+
+struct Case {
+  const char* what;
+  std::vector<std::string> args;  // gavexec's: the command and its arguments
+  std::string input;
+  int exit;
+  std::string last;  // the last line holds this
+};
+
+void runCases(const CommandWorkspace& ws, const std::vector<Case>& cases) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult r = ws.gavexec(c.args, c.input);
+    EXPECT_EQ(r.exit, c.exit) << r.output;
+    EXPECT_NE(r.exit, 0) << r.output;
+    EXPECT_NE(lastLine(r.output).find(c.last), std::string::npos) << "last line: " << lastLine(r.output) << "\n"
+                                                                  << r.output;
+    expectPlainLines(r.output, c.what);
+  }
+}
+
+// A design file with elements of no type that igdsimport converts: two of type 19.
+void writeUnconvertible(const std::string& path) {
+  dgnfix::DesignFile d;
+  dgnfix::Units u;
+  d.add(d.header(u));
+  d.add(d.other(19, dgnfix::Words(10, 0)));
+  d.add(d.other(19, dgnfix::Words(10, 0)));
+  d.write(path);
+}
+}  // namespace
+
+// Runs that end "AOK" although they made nothing, lost a table, exported a half-made coverage
+// or read a cut-short drawing.
+TEST(FailureStatus, FailuresThatEndedWithStatusZero) {
+  CommandWorkspace ws;
+  writeUnconvertible(ws.file("points.dgn"));
+  writeFile(ws.path() / "cut.dxf", "  0\nSECTION\n  2\nENTITIES\n");
+  // At the layer prompt the TABLO directory becomes a file: no table can be created.
+  writeFile(ws.path() / "breaktablo.sh", "rm -rf tablo\necho junk > tablo\n");
+  const std::vector<Case> cases = {
+      {"dxfimport, no layer matches", {"dxfimport", kDrawing, "c1"}, "nothere arcs\nend\ny\n", 1,
+       "converts on the layers and options entered; coverage c1 was not created."},
+      {"dxfimport, answered n", {"dxfimport", kDrawing, "c1"}, "roads arcs\nend\nn\n", 1,
+       "The layer list was declined; coverage c1 was not created."},
+      {"igdsimport, only type-19 elements", {"igdsimport", "points.dgn", "c2"}, "$rest\ny\n", 1,
+       "No element of points.dgn was converted (skipped: 1 of type 9 (Design File Header Element), 2 of type 19 "
+       "(Solid)); coverage c2 was not created."},
+      {"igdsimport, answered n", {"igdsimport", "points.dgn", "c2"}, "end\nn\n", 1,
+       "The layer list was declined; coverage c2 was not created."},
+      {"dxfdescribe of a drawing cut short", {"dxfdescribe", "cut.dxf"}, "", 1,
+       "The DXF file cut.dxf is damaged: the file ends without its EOF group."},
+      {"dxfimport of the same drawing", {"dxfimport", "cut.dxf", "c4"}, "$rest\ny\n", 1,
+       "The DXF file cut.dxf is damaged: the file ends without its EOF group."},
+      // Last: the workspace keeps no TABLO directory after it.
+      {"a table that cannot be created", {"dxfimport", kDrawing, "c3"}, "&system sh breaktablo.sh\n" + std::string(kLayers), 1,
+       "Its attribute table cannot be created: the TABLO directory " + ws.file("tablo") +
+           " cannot take it: Not a directory."},
+  };
+  runCases(ws, cases);
+  for (const char* c : {"c1", "c2", "c3", "c4"}) EXPECT_FALSE(ws.exists(c)) << c;
+}
+
+// A coverage that another live run is still making is neither exported nor made again; the
+// loser of two runs says which run holds the name, or that the coverage exists.
+TEST(FailureStatus, ACoverageAnotherRunHoldsOrThatExistsIsRefusedWithTheReason) {
+  CommandWorkspace ws;
+  ASSERT_EQ(ws.run("dxfimport", {kDrawing, "done"}, kLayers).exit, 0);
+  ASSERT_EQ(ws.run("dimeconvert", {"1", "done", "done.dime"}).exit, 0);
+  {
+    LiveRun live(ws, "live");
+    ASSERT_NE(live.holder(), 0) << "the live run never made its coverage";
+    std::string held = "Coverage live is being made by another run (process " + std::to_string(live.holder()) + ")";
+    const std::vector<Case> cases = {
+        {"igdsexport of it", {"igdsexport", "live", "live.dgn"}, "", 1, held},
+        {"dimeconvert 1 of it", {"dimeconvert", "1", "live", "live.dime"}, "", 1, held},
+        {"dxfimport making it too", {"dxfimport", kDrawing, "live"}, kLayers, 2, held},
+        {"dimeconvert 2 making it too", {"dimeconvert", "2", "live", "done.dime"}, "", 1, held},
+        {"dxfimport of a coverage that exists", {"dxfimport", kDrawing, "done"}, kLayers, 2,
+         "Coverage done already exists."},
+    };
+    runCases(ws, cases);
+    EXPECT_FALSE(ws.exists("live.dgn"));
+    EXPECT_FALSE(ws.exists("live.dime"));
+  }
+  EXPECT_EQ(ws.gvdump({"coverage", "done"}).exit, 0);
+}
+
+// gvdump geojson of a coverage whose code table or TABLO directory is damaged: the message goes
+// to standard error, never into the GeoJSON, and the dump fails.
+TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
+  CommandWorkspace ws;
+  ASSERT_EQ(ws.run("dxfimport", {kDrawing, "sites"}, kLayers).exit, 0);
+  fs::path tablo = ws.path() / "tablo";
+  fs::path keep = ws.path() / "tablo.good";
+  fs::copy(tablo, keep);
+  auto forEachData = [&](auto change) {
+    for (const auto& e : fs::directory_iterator(tablo))
+      if (e.path().extension() == ".dat") change(e.path());
+  };
+  struct Damage {
+    const char* what;
+    std::function<void()> make;
+    std::string last;
+  };
+  const std::vector<Damage> damages = {
+      {"code tables cut short", [&] { forEachData([](const fs::path& p) { fs::resize_file(p, 100); }); }, "is damaged"},
+      {"code tables overwritten",
+       [&] { forEachData([](const fs::path& p) { writeFile(p, std::string(400, 'x')); }); }, "is damaged"},
+      {"TABLO directory cut short", [&] { fs::resize_file(tablo / "gav.dir", 200); },
+       "is damaged (size is not a whole number of records)"},
+      {"TABLO directory overwritten", [&] { writeFile(tablo / "gav.dir", std::string(380, 'x')); }, "is damaged"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    fs::remove_all(tablo);
+    fs::copy(keep, tablo);
+    d.make();
+    std::string cmd = "'" + binPath("gvdump") + "' geojson sites > out.json 2> err.txt";
+    RunResult r = runProgram("/bin/sh", {"-c", cmd}, ws.path());
+    std::string out = readFile(ws.path() / "out.json"), err = readFile(ws.path() / "err.txt");
+    EXPECT_NE(r.exit, 0) << err;
+    EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
+    EXPECT_NE(err.find(d.last), std::string::npos) << err;
+    EXPECT_NE(lastLine(err).find("damaged tables of coverage sites"), std::string::npos) << err;
+    expectPlainLines(err, d.what);
+  }
+}
+
+// What a newcomer meets: every failure names its input and what is wrong with it, last and once;
+// the user's problem comes first; one severity word a line; vdxconvert's two directions.
+TEST(FailureStatus, EveryFailureNamesItsInputAndWhatIsWrong) {
+  CommandWorkspace ws;
+  ASSERT_EQ(ws.run("dxfimport", {kDrawing, "sites"}, kLayers).exit, 0);
+  fs::create_directories(ws.path() / "adir");
+  writeFile(ws.path() / "empty", "");
+  std::string prose;
+  for (int i = 0; i < 30; ++i) prose += "This is a line of prose, of no format a command reads at all.\n";
+  writeFile(ws.path() / "prose.txt", prose);
+  for (const auto& e : fs::directory_iterator(fs::path(kVdx).parent_path())) fs::copy(e.path(), ws.path() / e.path().filename());
+  cutTo(kVdx, ws.path() / "cut.abc", 300);
+  const std::vector<Case> cases = {
+      {"igdsimport, not a design file", {"igdsimport", "prose.txt", "c1"}, "$rest\ny\n", 1,
+       "prose.txt is not a design file: its first element cannot be read."},
+      {"igdsimport, an empty file", {"igdsimport", "empty", "c1"}, "$rest\ny\n", 2, "empty: The file is empty"},
+      {"dlgconvert 2, an empty file", {"dlgconvert", "2", "2", "empty", "c1"}, "", 1,
+       "The DLG file empty cannot be converted: it is empty."},
+      {"dlgconvert 2, a directory", {"dlgconvert", "2", "2", "adir", "c1"}, "", 2, "Is a directory"},
+      {"dlgconvert 2, not a DLG file", {"dlgconvert", "2", "2", "prose.txt", "c1"}, "", 1,
+       "The DLG file prose.txt cannot be converted: it is"},
+      {"dxfdescribe, an empty file", {"dxfdescribe", "empty"}, "", 2, "The file is empty"},
+      {"dxfdescribe, a directory", {"dxfdescribe", "adir"}, "", 2, "Is a directory"},
+      {"dxfdescribe, not a DXF file", {"dxfdescribe", "prose.txt"}, "", 1,
+       "prose.txt is not a DXF file: its first group cannot be read."},
+      {"igdsexport, an empty seed", {"igdsexport", "sites", "o.dgn", "0", "2", "empty"}, "", 1,
+       "empty: The file is empty"},
+      {"igdsexport, a directory for a coverage", {"igdsexport", "adir", "o.dgn"}, "", 1,
+       "adir is a directory that holds no coverage"},
+      {"vdxconvert VDX, not a VDX file", {"vdxconvert", "VDX", "prose.txt", "w1"}, "", 1,
+       "prose.txt is not a VDX file: line 2 is not a VDX header line"},
+      {"vdxconvert VDX, cut short", {"vdxconvert", "VDX", "cut.abc", "w1"}, "", 1,
+       "cut.abc is cut short: it ends before line"},
+      {"igdsexport into a missing directory", {"igdsexport", "sites", "nodir/o.dgn"}, "", 1,
+       "nodir/o.dgn: No such file or directory"},
+      {"dimeconvert 1 into a missing directory", {"dimeconvert", "1", "sites", "nodir/o.dime"}, "", 1,
+       "No such file or directory"},
+      {"dimeconvert 2 of an empty file", {"dimeconvert", "2", "c1", "empty"}, "", 1, "empty: The file is empty"},
+      {"dimeconvert 2 of no DIME file", {"dimeconvert", "2", "c1", "prose.txt"}, "", 1,
+       "prose.txt: none of its 30 records holds the coordinates of an arc"},
+      {"vdxconvert, another direction word", {"vdxconvert", "BOGUS", "set.abc", "w1"}, "", 1,
+       "Unknown direction BOGUS: the direction is VDX (a VDX file set to coverages) or COVER (coverages to a "
+       "VDX file set)."},
+  };
+  runCases(ws, cases);
+  EXPECT_FALSE(ws.exists("o.dgn"));
+  EXPECT_FALSE(ws.exists("w1"));
+
+  // Said once: the drawing check is not repeated by the open.
+  RunResult d = ws.run("dxfdescribe", {"adir"});
+  std::string detail = "Error reading DXF file (DXEXIS)";
+  EXPECT_EQ(d.output.find(detail), d.output.rfind(detail)) << d.output;
+  // The missing output directory alone, not the run journal first.
+  RunResult x = ws.run("igdsexport", {"sites", "nodir/o.dgn"});
+  EXPECT_EQ(x.output.find("run journal"), std::string::npos) << x.output;
+  // A severity word of the message's own stands alone.
+  RunResult a = ws.run("dimeconvert", {"1", "sites", "sites.dime"});
+  EXPECT_EQ(a.exit, 0) << a.output;
+  EXPECT_TRUE(hasLine(a.output, " WARNING Cannot open AAT, no arc attributes")) << a.output;
+  // Without gavexec, even with --help: how to start it, first and alone.
+  RunResult h = runProgram(binPath("dxfimport"), {"--help"}, ws.path());
+  EXPECT_EQ(h.exit, 2);
+  EXPECT_EQ(h.output, "Fatal: dxfimport is started through gavexec: gavexec dxfimport ARG ... "
+                      "(gavexec dxfimport --help lists its arguments)\n");
+  // The two directions in any case: "vdx" makes the workspace.
+  RunResult v = ws.run("vdxconvert", {"vdx", "set.abc", "w2"});
+  EXPECT_EQ(v.exit, 0) << v.output;
+  EXPECT_TRUE(ws.exists("w2"));
+}
