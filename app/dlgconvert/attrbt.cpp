@@ -6,6 +6,7 @@
 #include "app/dlgconvert/internal.h"
 #include "platform/gvbase/format.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/tablo.h"
@@ -21,11 +22,8 @@ constexpr const char* kUnits[7] = {"RADIANS", "FEET", "METERS", "DS", "DD", "DM"
 constexpr const char* kDatums[6] = {"NAD27", "NAD83", "PUR", "OLD_HAWAIIAN", "", "GUA"};
 constexpr int32_t kAbsent = -99999;
 
-std::string padded(std::string_view s, std::size_t n) {
-  std::string t(s.substr(0, std::min(s.size(), n)));
-  t.resize(n, ' ');
-  return t;
-}
+// The text in a field of n characters: cut or padded with blanks.
+std::string fixedWidth(std::string_view s, std::size_t n) { return gvtext::padded(s.substr(0, std::min(s.size(), n)), n); }
 
 void line(int32_t unit, const std::string& text) { gvFormatWrite(unit, "(A)", {text}); }
 
@@ -33,7 +31,7 @@ void shiftLine(int32_t unit, const char* word, double shift) {
   Chars<40> num;
   double v = shift == 0 ? 0.0 : -shift;  // no "-0.0000000000" for a zero shift
   CHRNUM(v, 10, num);
-  line(unit, padded(word, 13) + " " + num.str());
+  line(unit, fixedWidth(word, 13) + " " + num.str());
 }
 
 void spheroidLine(int32_t unit, std::span<const double> P) {
@@ -273,11 +271,11 @@ void PRJWDL(int32_t unit, int32_t refsys, int32_t& zone, int32_t units, std::spa
       }
     }
   }
-  line(unit, "Projection    " + padded(kSystems[refsys], 18));
-  if (zone != 0) line(unit, padded("Zone", 13) + " " + std::to_string(zone));
-  line(unit, "Units         " + padded(kUnits[units], 8));
+  line(unit, "Projection    " + fixedWidth(kSystems[refsys], 18));
+  if (zone != 0) line(unit, fixedWidth("Zone", 13) + " " + std::to_string(zone));
+  line(unit, "Units         " + fixedWidth(kUnits[units], 8));
   if (hdatum >= 0 && hdatum <= 5 && hdatum != 4) {
-    line(unit, "Datum         " + padded(kDatums[hdatum], 14));
+    line(unit, "Datum         " + fixedWidth(kDatums[hdatum], 14));
     line(unit, std::string("Spheroid      ") + (hdatum == 1 ? "GRS1980" : "CLARKE1866"));
   }
   shiftLine(unit, "Xshift", xshift);

@@ -23,6 +23,7 @@
 #include "platform/gvbase/openreason.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/text.h"
 #include "platform/gvbase/units.h"
 #include "platform/gvfeat/coverage.h"
@@ -60,11 +61,7 @@ int32_t truncated(double v) {
   return static_cast<int32_t>(v);
 }
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
-}
+using gvtext::upper;
 
 // A code table opened for reading with the seven label items found in it.
 struct CodeTable {

@@ -384,16 +384,6 @@ std::vector<std::string> listDir(const std::string& dir) {
   return out;
 }
 
-std::string upper(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return r;
-}
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
 std::string trimmed(CText f) {
   std::string_view v = Field::view(f);
   std::size_t b = v.find_first_not_of(' ');

@@ -12,6 +12,7 @@
 #include "platform/gvbase/bytes.h"
 #include "platform/gvbase/field.h"
 #include "platform/gvbase/spill.h"
+#include "platform/gvbase/strcase.h"
 
 namespace gvfeat {
 
@@ -319,8 +320,9 @@ bool removeTree(const std::string& path);
 bool copyTree(const std::string& from, const std::string& to);
 std::vector<std::string> listDir(const std::string& dir);  // names, sorted, without . and ..
 
-std::string upper(std::string_view s);
-std::string lower(std::string_view s);
+using gvtext::lower;
+using gvtext::upper;
+// The field's text without its leading blanks.
 std::string trimmed(CText f);
 
 // An advisory lock (flock) on a directory, held while the object lives, so that two commands

@@ -11,6 +11,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/termecho.h"
 #include "zml/encsys/encsys.h"
 #include "zml/menusy/menusy.h"
@@ -39,10 +40,7 @@ LastRead& last() {
 void lastReset() { last() = LastRead(); }
 GAV_REGISTER_RESET("tablet menu read last", lastReset);
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
+using gvtext::lower;
 // The name's own component in lower case; where that names no file and the name as typed
 // does (a case-sensitive file system), the name as typed.
 std::string lowerName(const std::string& typed) {

@@ -7,6 +7,7 @@
 
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/units.h"
 #include "zml/encsys/encsys.h"
 #include "zml/zml/blocks.h"
@@ -24,10 +25,7 @@
 
 namespace {
 ZmlCommon& C() { return zmlcmn(); }
-std::string upper(std::string s) {
-  for (char& ch : s) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-  return s;
-}
+using gvtext::upper;
 bool nextToken(CText line, int32_t n, int32_t& pos, std::string& tok, int32_t* kind = nullptr) {
   Chars<kZmlLine> t;
   int32_t len = 0, st = 0;
