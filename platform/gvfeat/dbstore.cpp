@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/dbserver/sqlname.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/resets.h"
@@ -54,16 +55,8 @@ void resetDb() {
 }
 GAV_REGISTER_RESET("gvfeat database store", resetDb);
 
-std::string quoteName(const std::string& n) {
-  std::string q = "\"";
-  for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-std::string quoteText(const std::string& v) {
-  std::string q = "'";
-  for (char c : v) q += c == '\'' ? std::string("''") : std::string(1, c);
-  return q + "'";
-}
+std::string quoteName(const std::string& n) { return sqlname::identifier(n); }
+std::string quoteText(const std::string& v) { return sqlname::literal(v); }
 std::string rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
