@@ -522,8 +522,9 @@ class DbStore final : public TableStore {
       create += "gav_row integer";
       loadCols.push_back({"gav_row", kTblBin, 4, -1});
     }
-    // PostgreSQL has no row id of its own that lasts: the rows keep their order by one.
-    if (onPostgres(db)) create += ", rowid bigint generated always as identity";
+    // PostgreSQL has no row id of its own that lasts: the rows keep their order by one, which
+    // also names them to the link (indexed, so a row is found by it at any size).
+    if (onPostgres(db)) create += ", rowid bigint generated always as identity primary key";
     create += ")";
     if (create.size() > kQueryText) return failWrite("more items than one statement of the link can name");
     if (!run(db, "delete from gav_items where tbl = " + tbl) || !run(db, "delete from gav_tables where tbl = " + tbl) ||
