@@ -101,10 +101,16 @@ std::string pgText(const std::string& text, std::vector<std::string>& names, boo
     } else if (c == '\'' || c == '"') {
       quote = c;
     } else if (c == '?' && i + 1 < text.size() &&
-               (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_')) {
+               (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_' ||
+                quotedParameter(text, i + 1) > 0)) {
       std::size_t e = i + 1;
-      while (e < text.size() && (std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_')) ++e;
-      std::string n = text.substr(i + 1, e - i - 1);
+      std::string n;
+      if (std::size_t q = quotedParameter(text, i + 1, &n); q > 0) {
+        e = q;
+      } else {
+        while (e < text.size() && (std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_')) ++e;
+        n = text.substr(i + 1, e - i - 1);
+      }
       std::size_t k = 0;
       while (k < names.size() && lower(names[k]) != lower(n)) ++k;
       if (k == names.size()) names.push_back(n);

@@ -159,3 +159,16 @@ TEST_F(PgLink, ATableWithItsOwnRowidIsNamedByIt) {
   EXPECT_EQ(psql("select id, rtrim(name), rowid from s order by rowid; drop table s;"),
             "1|n1|1\n20|twenty|2\n4|n4|4\n5|n5|5\n60|sixty|6\n");
 }
+
+// Items named with reserved words and a coverage's "$X#Y@Z#" are created and loaded (by COPY);
+// psql reads the columns by their names.
+TEST_F(PgLink, ReservedWordsAndCoverageNamesAreColumnNames) {
+  psql("set client_min_messages = warning; drop table if exists \"$X#Y@Z.AAT\";");
+  ASSERT_EQ(loadReservedNames("parcels"), 0);
+  int32_t st = -1;
+  DBICMT(Field::of("parcels"), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(psql("select \"ORDER\", rtrim(\"FROM\"), \"USER\", \"$X#Y@Z#\" from \"$X#Y@Z.AAT\" order by 1; "
+                 "drop table \"$X#Y@Z.AAT\";"),
+            "10|from1|1.25|1\n20|from2|2.25|2\n30|from3|3.25|3\n");
+}
