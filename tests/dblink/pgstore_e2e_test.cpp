@@ -142,8 +142,10 @@ TEST_F(PgStore, LinkValuesOfSixtyFourBitsAndLongTexts) {
   RunResult l = tables(ws_, "linkload", db, "3");
   EXPECT_TRUE(hasLine(l.output, "load BIG 0")) << l.output;
   EXPECT_TRUE(hasLine(l.output, "load SMALL -1")) << l.output;
-  EXPECT_EQ(sql("select n, pg_typeof(n) from big order by n;"), "3000000000|bigint\n3000000001|bigint\n3000000002|bigint\n");
-  EXPECT_EQ(sql("select count(*) from small;"), "0\n");
+  // The link quotes the names it writes: they keep their case, as on SQLite.
+  EXPECT_EQ(sql("select \"N\", pg_typeof(\"N\") from \"BIG\" order by 1;"),
+            "3000000000|bigint\n3000000001|bigint\n3000000002|bigint\n");
+  EXPECT_EQ(sql("select count(*) from \"SMALL\";"), "0\n");
 }
 
 // A password in the setting would be kept in the clear: the connect refuses it, and it shows
