@@ -13,6 +13,8 @@
 //            received into fields of ROWS characters
 //   blob     connects the database file TABLE and has the blobs of table b made in the
 //            directory ROWS (BLOBLOCATION)
+//   change   opens TABLE for writing, gives row ROWS the NAME "changed" and ID -ROWS, adds one
+//            row (ID 0, NAME "added") and closes it, printing the time of the close
 #include <unistd.h>
 
 #include <array>
@@ -87,6 +89,31 @@ int32_t define(const std::string& table, int rows, bool close) {
   }
   if (close) TBLCLS(h);
   return h;
+}
+
+void changeRow(const std::string& table, int row) {
+  int32_t h = 0, count = 0, reclen = 0, st = 0;
+  TBLOPN(Field::of(table), Field::of("tablo"), Field::of("GAV"), 2, h, count, reclen, st);
+  std::printf("open %d count %d\n", st, count);
+  if (st != 0) return;
+  std::vector<char> buf(static_cast<std::size_t>(std::max(reclen, 1)));
+  auto put = [&](const char* item, double v, const std::string& t) {
+    TblItem info;
+    int32_t ex = 0, es = 0;
+    TBLEXI(h, Field::of(item), info, ex);
+    TBLENC(info, v, Field::of(t), static_cast<int32_t>(t.size()), reclen, buf, es);
+  };
+  TBLGET(h, row, buf, st);
+  put("NAME", 0, "changed");
+  put("ID", -row, "");
+  TBLPUT(h, row, buf, st);
+  put("NAME", 0, "added");
+  put("ID", 0, "");
+  TBLPUT(h, count + 1, buf, st);
+  auto start = std::chrono::steady_clock::now();
+  TBLCLS(h);
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::printf("put %d close %.6f s\n", st, took.count());
 }
 
 void printRows(const std::string& table) {
@@ -233,6 +260,8 @@ int main() {
     linkLoad(t, n);
   } else if (m == "query") {
     query(t, n);
+  } else if (m == "change") {
+    changeRow(t, n);
   } else if (m == "blob") {
     blobs(t, rows.str());
   }

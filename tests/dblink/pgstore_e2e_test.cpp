@@ -92,6 +92,18 @@ TEST_F(PgStore, ValuesArriveWholeAndHostileNamesStayNames) {
   EXPECT_EQ(ws_.table(name), files.table(name));
 }
 
+// A changed row and a row added are written back as an update by the rowid column and an
+// insert: the other rows keep their row ids, the added one follows them.
+TEST_F(PgStore, AChangedRowIsWrittenBackAlone) {
+  std::string log = changeOneRow(ws_, "CH");
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(has(log, "update \"CH\" set ")) << log;
+  EXPECT_FALSE(has(log, "drop table")) << log;
+  EXPECT_EQ(sql("select count(*), max(rowid) from \"CH\";"), "51|51\n");
+  EXPECT_EQ(sql("select rowid, \"ID\", trim(\"NAME\") from \"CH\" where rowid in (6, 7, 8, 51) order by rowid;"),
+            "6|6|O'Brien \"6\"; drop table gav_items; --\n7|-7|changed\n8|8|O'Brien \"8\"; drop table gav_items; --\n51|0|added\n");
+}
+
 TEST_F(PgStore, FailedAndKilledRunsLeaveTheDatabaseAsItWas) {
   ASSERT_EQ(tables(ws_, "load", "KEPT", "5").exit, 0);
   const std::string before = sql(kState);
