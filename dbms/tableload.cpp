@@ -444,6 +444,12 @@ void DBITLE(const int32_t& id, int32_t& status) {
     dbiSetInsertRows(id, 0, 0);
     if (first.status != 0) gLoadFailed[id] = true;
   }
+  // The insert ends on the server: one that still takes the rows in (a COPY) says here whether
+  // they all went in.
+  if (CsaResult ended = dbi_iendC(id); ended.status < 0) {
+    if (first.status == 0) first = ended;
+    gLoadFailed[id] = true;
+  }
   // A load that lost a batch is rolled back whole: a partial table is never committed. A load
   // in the caller's transaction leaves the end of it to the caller (whose failure, or the
   // failed run's end, rolls it back).

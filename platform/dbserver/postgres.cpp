@@ -174,8 +174,14 @@ class PgServer final : public Backend {
   Answer execute(unsigned char* seg, int area) override;
   Answer fetch(unsigned char* seg, int area) override;
   Answer insert(unsigned char* seg, int area) override;
-  Answer update(unsigned char* seg, int area) override { return rowsChange(seg, area, false); }
-  Answer remove(unsigned char* seg, int area) override { return rowsChange(seg, area, true); }
+  Answer update(unsigned char* seg, int area) override {
+    endCopy();
+    return rowsChange(seg, area, false);
+  }
+  Answer remove(unsigned char* seg, int area) override {
+    endCopy();
+    return rowsChange(seg, area, true);
+  }
   // Blob data is not kept in PostgreSQL by the link: no select has blob columns.
   Answer blob(unsigned char*, int) override { return Answer{100, "No blob columns"}; }
   Answer end(int area) override;
@@ -254,8 +260,18 @@ class PgServer final : public Backend {
   // The text of row `row` of a column buffer, or false for a null.
   bool valueText(unsigned char* seg, const Col& col, int row, std::string& out);
   Answer rowsChange(unsigned char* seg, int area, bool del);
-  // One batch of a load as one COPY.
-  Answer copyRows(unsigned char* seg, const Slot& s, int first, int count);
+  // A load's batches go into one COPY, open from its first batch to the end of its insert
+  // (request 7), so that the server takes in one batch while the next is encoded. Any other
+  // request ends it first; a failure found then fails the transaction's commit.
+  Answer copyRows(unsigned char* seg, const Slot& s, int area, int first, int count);
+  Answer finishCopy();
+  void endCopy() {
+    if (copying_ < 0) return;
+    Answer a = finishCopy();
+    if (a.status < 0 && copyLost_.empty()) copyLost_ = a.message;
+  }
+  int copying_ = -1;       // the area whose COPY is open
+  std::string copyLost_;  // the failure of a COPY that another request ended
   // The named columns of an updatable select that an update or insert writes (not those the
   // table makes itself).
   static std::vector<int> writtenColumns(const Slot& s) {
@@ -446,13 +462,18 @@ void PgServer::closeConn(bool endTransaction) {
   PQfinish(conn_);
   conn_ = nullptr;
   inTx_ = false;
+  copying_ = -1;
+  copyLost_.clear();
 }
 
 Answer PgServer::disconnect() {
   Answer a{0, "Disconnected"};
   if (!conn_) return a;
+  endCopy();
   dropAll();
   if (inTx_) {
+    // A load that failed unseen keeps the transaction from committing.
+    if (!copyLost_.empty()) commitOnDisconnect_ = false, a = failed("Disconnect action failed: " + copyLost_);
     Result r(run(commitOnDisconnect_ ? "COMMIT" : "ROLLBACK"));
     if (!r.good() || (commitOnDisconnect_ && std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0))
       a = pgFailed("Disconnect action failed");
@@ -492,11 +513,14 @@ int PgServer::dropAll() {
 }
 
 Answer PgServer::end(int area) {
+  Answer a = ok();
+  if (copying_ == area) a = finishCopy();  // the load's rows are all sent: did they go in?
+  else endCopy();
   Slot& s = slots_[static_cast<std::size_t>(area)];
   closeCursor(s);
   s.ended = true;
   s.done = false;
-  return ok();
+  return a;
 }
 
 Answer PgServer::control(const std::string& text, bool& handled) {
@@ -521,6 +545,14 @@ Answer PgServer::control(const std::string& text, bool& handled) {
     case Control::Rollback: {
       bool commit = c == Control::Commit;
       int dropped = dropAll();
+      if (inTx_ && commit && !copyLost_.empty()) {
+        std::string lost = copyLost_;
+        copyLost_.clear();
+        runOk("ROLLBACK");
+        inTx_ = false;
+        return failed("Commit failed, the transaction is rolled back: " + lost);
+      }
+      copyLost_.clear();
       if (inTx_) {
         Result r(run(commit ? "COMMIT" : "ROLLBACK"));
         inTx_ = false;
@@ -545,6 +577,7 @@ Answer PgServer::execute(unsigned char* seg, int area) {
   std::size_t at = csa::areaOffset(area);
   std::string text = csa::getText(seg, at + kText, kTextSize);
   logStatement(text);
+  endCopy();
   drop(area);
   clearAnswers(seg, at);
   if (!conn_) return failed("Database is not open");
@@ -841,6 +874,7 @@ std::vector<std::string> PgServer::paramValues(unsigned char* seg, const Slot& s
 }
 
 Answer PgServer::fetch(unsigned char* seg, int area) {
+  endCopy();
   Slot& s = slots_[static_cast<std::size_t>(area)];
   if (!s.used) return failed("No statement is open in area " + std::to_string(area));
   std::size_t at = csa::areaOffset(area);
@@ -982,6 +1016,7 @@ Answer PgServer::insert(unsigned char* seg, int area) {
   Slot& s = slots_[static_cast<std::size_t>(area)];
   std::size_t at = csa::areaOffset(area);
   int first = csa::get16(seg, at + kFirstInsert), count = csa::get16(seg, at + kInsertCount);
+  if (copying_ >= 0 && (copying_ != area || s.copy.empty())) endCopy();
   if (s.used && s.ins.empty() && !s.table.empty() && s.cols.size() > static_cast<std::size_t>(s.named)) {
     // A new row of an updatable select, from its row buffers; its row id goes into ROWID.
     if (first < 0 || count < 0 || first + count > s.rows) return failed("Rows outside the row buffers");
@@ -1019,7 +1054,7 @@ Answer PgServer::insert(unsigned char* seg, int area) {
   // rollback. A batch is one COPY where the insert takes its parameters as they stand, else
   // its rows go through libpq's pipeline: one round trip per batch either way.
   if (Answer b = begin(); b.status < 0) return b;
-  Answer a = !s.copy.empty() ? guarded([&] { return copyRows(seg, s, first, count); }) : guarded([&] {
+  Answer a = !s.copy.empty() ? copyRows(seg, s, area, first, count) : guarded([&] {
     if (PQenterPipelineMode(conn_) != 1) return pgFailed();
     std::vector<std::string> vals(s.ins.size());
     std::vector<const char*> ptrs(s.ins.size());
@@ -1059,9 +1094,19 @@ Answer PgServer::insert(unsigned char* seg, int area) {
   return a;
 }
 
-Answer PgServer::copyRows(unsigned char* seg, const Slot& s, int first, int count) {
-  Result started(PQexec(conn_, s.copy.c_str()));
-  if (PQresultStatus(started.r) != PGRES_COPY_IN) return pgFailed();
+Answer PgServer::copyRows(unsigned char* seg, const Slot& s, int area, int first, int count) {
+  if (copying_ != area) {
+    // The whole COPY runs under a savepoint: a load that fails undoes only its own rows.
+    if (!runOk("SAVEPOINT gav_copy")) return pgFailed();
+    Result started(PQexec(conn_, s.copy.c_str()));
+    if (PQresultStatus(started.r) != PGRES_COPY_IN) {
+      Answer a = pgFailed();
+      runOk("ROLLBACK TO SAVEPOINT gav_copy");
+      runOk("RELEASE SAVEPOINT gav_copy");
+      return a;
+    }
+    copying_ = area;
+  }
   std::string data, v;
   data.reserve(static_cast<std::size_t>(count) * 64 * s.ins.size());
   for (int r = first; r < first + count; ++r) {
@@ -1072,9 +1117,18 @@ Answer PgServer::copyRows(unsigned char* seg, const Slot& s, int first, int coun
     }
     data += '\n';
   }
-  bool sent = PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) == 1;
-  Answer out = sent ? Answer{0, std::to_string(count) + " row(s) inserted"} : pgFailed();
-  if (PQputCopyEnd(conn_, sent ? nullptr : "the rows could not be sent") != 1 && out.status == 0) out = pgFailed();
+  if (PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1) {
+    Answer a = pgFailed();
+    finishCopy();
+    return a;
+  }
+  return Answer{0, std::to_string(count) + " row(s) sent"};
+}
+
+Answer PgServer::finishCopy() {
+  copying_ = -1;
+  Answer out{0, "Rows loaded"};
+  if (PQputCopyEnd(conn_, nullptr) != 1) out = pgFailed();
   while (PGresult* r = PQgetResult(conn_)) {
     if (PQresultStatus(r) != PGRES_COMMAND_OK && out.status == 0) {
       std::string m = PQresultErrorMessage(r);
@@ -1083,6 +1137,8 @@ Answer PgServer::copyRows(unsigned char* seg, const Slot& s, int first, int coun
     }
     PQclear(r);
   }
+  if (out.status < 0) runOk("ROLLBACK TO SAVEPOINT gav_copy");
+  runOk("RELEASE SAVEPOINT gav_copy");
   return out;
 }
 

@@ -142,7 +142,7 @@ TEST_F(PgStore, TwoWritersAndAReaderAtOnce) {
 // values beyond 32 bits goes into a bigint and a smallint load refuses them, keeping none.
 TEST_F(PgStore, LinkValuesOfSixtyFourBitsAndLongTexts) {
   const std::string db = "postgresql:" + ThrowawayPostgres::get().conninfo();
-  sql("create table t(n text, b bigint, i integer); insert into t values (repeat('y', 600), 3000000000, 7), "
+  sql("drop table if exists t; create table t(n text, b bigint, i integer); insert into t values (repeat('y', 600), 3000000000, 7), "
       "('short', -5000000000, null);");
   RunResult q = tables(ws_, "query", db, "1000");
   ASSERT_EQ(q.exit, 0) << q.output;
