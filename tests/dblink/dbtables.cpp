@@ -2,6 +2,7 @@
 // library as the converters do. Arguments (all texts): MODE, TABLE, ROWS. The TABLO directory
 // is "tablo" of the workspace; whether its tables go to a database is its own setting.
 //   load     defines TABLE with ROWS rows and ends AOK
+//   bulk     the same without the long NOTE item (for tables of millions of rows)
 //   error    the same, then ends ERROR after the table is closed
 //   fatal    defines TABLE, puts ROWS rows and ends FATAL with the table still open
 //   hold     load, then prints "written" (and makes the file "written.TABLE") and waits for
@@ -63,20 +64,23 @@ void value(int r, std::size_t i, double& v, std::string& t) {
 // SPARE of a table named STAR...: a value too big for its six digits, which TBLENC writes "*".
 bool starred(const std::string& table) { return table.rfind("STAR", 0) == 0; }
 
-int32_t define(const std::string& table, int rows, bool close) {
+int32_t define(const std::string& table, int rows, bool close, std::size_t items = 7) {
   int32_t h = 0, st = 0;
   TBLDEF(Field::of(table), Field::of("tablo"), Field::of("GAV"), 0, h, st);
   if (st != 0) {
     std::printf("define %d\n", st);
     return 0;
   }
-  for (const Item& it : kItems)
+  // Every table has the items up to SPARE (set only in STAR... tables); a bulk one the first few.
+  for (std::size_t i = 0; i < (items >= 7 ? std::size(kItems) : items); ++i) {
+    const Item& it = kItems[i];
     TBLADI(h, 0, Field::of(it.name), Field::of(""), Field::of(""), it.type, it.width, it.out, it.dec, 4, 0, -1, -1,
            -1, -1, 0, st);
+  }
   std::vector<char> row(static_cast<std::size_t>(TBLINF(h, 2)));
   for (int r = 1; r <= rows; ++r) {
     TBLIBF(h, row, static_cast<int32_t>(row.size()), st);
-    for (std::size_t i = 0; i < (starred(table) ? 8u : 7u); ++i) {
+    for (std::size_t i = 0; i < (starred(table) ? 8u : items); ++i) {
       TblItem info;
       int32_t ex = 0;
       TBLEXI(h, Field::of(kItems[i].name), info, ex);
@@ -236,7 +240,9 @@ int main() {
   ARGEND();
   std::string m = mode.str(), t = table.str();
   int n = std::atoi(rows.str().c_str());
-  if (m == "load" || m == "error" || m == "hold") {
+  if (m == "bulk") {
+    define(t, n, true, 6);
+  } else if (m == "load" || m == "error" || m == "hold") {
     define(t, n, true);
     if (m == "error") ERROR(Field::of("Stopping on purpose"));
     if (m == "hold") {
