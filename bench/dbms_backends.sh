@@ -14,27 +14,9 @@ set -euo pipefail
 build=${1:-build-rel}
 bench="$build/bench/dbms_bench"
 [ -x "$bench" ] || { echo "no $bench: build it with -DGAV_BENCH=ON" >&2; exit 2; }
-bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
-[ -x "$bin/initdb" ] || { echo "the postgresql package is not installed" >&2; exit 2; }
-dir=$(mktemp -d /tmp/gavpgbench.XXXXXX)
-as=()
-if [ "$(id -u)" -eq 0 ]; then as=(runuser -u postgres --); chown postgres "$dir"; fi
-cleanup() {
-  "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
-(umask 077; printf '%s\n' "$password" > "$dir/pwfile")
-[ ${#as[@]} -eq 0 ] || chown postgres "$dir/pwfile"
-"${as[@]}" "$bin/initdb" -D "$dir/data" -U gav --pwfile="$dir/pwfile" -A scram-sha-256 --no-sync -E UTF8 \
-  --locale=C >"$dir/initdb.log"
-rm -f "$dir/pwfile"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-(umask 077; printf '127.0.0.1:%s:*:gav:%s\n' "$port" "$password" > "$dir/client.pgpass")
-"${as[@]}" "$bin/pg_ctl" -D "$dir/data" -w -l "$dir/data/server.log" \
-  -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null
-export PGPASSFILE="$dir/client.pgpass" DBMS_BENCH_PGCONN="host=127.0.0.1 port=$port dbname=postgres user=gav"
+source "$(dirname "$0")/pgthrowaway.sh"
+bin=$pgbin dir=$pgdir
+export DBMS_BENCH_PGCONN="$pgconn"
 rows=${DBMS_BENCH_ROWS:-100000}
 export DBMS_BENCH_ROWS=$rows
 command -v sqlite3 >/dev/null || { echo "sqlite3 is not installed" >&2; exit 2; }

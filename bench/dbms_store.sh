@@ -4,8 +4,9 @@
 # six items ("bulk": ID, NAME, COUNT, AREA, SIZE, DAY) into a workspace whose tables go to
 # SQLite and to a throwaway PostgreSQL server started here, then changes one row in the middle
 # of it and adds one ("change"), which the close writes back. Prints, for each size, the load's
-# rows per second and the close of the one-row change, on both backends: the change's close
-# is not to grow with the table.
+# rows per second, the close of the one-row change, the close of the same table opened for
+# writing and left unchanged (which frees its image too), and their difference, the write-back,
+# which is not to grow with the table.
 #
 # With BIG=N (e.g. 10000000) it checks a table of N rows on PostgreSQL instead (more than 1 GB
 # at 10^7): loaded by dbtables, read back whole by gvdump table and compared with the same table
@@ -14,35 +15,17 @@
 #
 # Usage: bench/dbms_store.sh [BUILD_DIR]   (a Release build with GAV_TESTS=ON and GAV_BENCH=ON,
 #   default build-bench: it needs bin/gavexec, bin/gvdump, bin/dbserver.exe and tests/dbtables)
-#   SIZES (default "100000 1000000") or BIG=N in the environment.
+#   SIZES (default "100000 1000000"), REPEAT (changes per size, default 3; medians) or BIG=N in
+#   the environment.
 set -euo pipefail
 build=${1:-build-bench}
 for p in bin/gavexec bin/gvdump bin/dbserver.exe tests/dbtables; do
   [ -x "$build/$p" ] || { echo "no $build/$p: build it (cmake --build $build --target gavexec gvdump dbserver dbtables)" >&2; exit 2; }
 done
 build=$(cd "$build" && pwd)
-bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
-[ -x "$bin/initdb" ] || { echo "the postgresql package is not installed" >&2; exit 2; }
-dir=$(mktemp -d /tmp/gavstorebench.XXXXXX)
-as=()
-if [ "$(id -u)" -eq 0 ]; then as=(runuser -u postgres --); chown postgres "$dir"; fi
-cleanup() {
-  "${as[@]}" "$bin/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
-  rm -rf "$dir"
-}
-trap cleanup EXIT
-password=$(head -c 18 /dev/urandom | base64 | tr -d '/+=')
-(umask 077; printf '%s\n' "$password" > "$dir/pwfile")
-[ ${#as[@]} -eq 0 ] || chown postgres "$dir/pwfile"
-"${as[@]}" "$bin/initdb" -D "$dir/data" -U gav --pwfile="$dir/pwfile" -A scram-sha-256 --no-sync -E UTF8 \
-  --locale=C >"$dir/initdb.log"
-rm -f "$dir/pwfile"
-port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-(umask 077; printf '127.0.0.1:%s:*:gav:%s\n' "$port" "$password" > "$dir/client.pgpass")
-"${as[@]}" "$bin/pg_ctl" -D "$dir/data" -w -l "$dir/data/server.log" \
-  -o "-p $port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null
-export PGPASSFILE="$dir/client.pgpass"
-conninfo="host=127.0.0.1 port=$port dbname=postgres user=gav"
+source "$(dirname "$0")/pgthrowaway.sh"
+bin=$pgbin dir=$pgdir
+conninfo=$pgconn
 psqlrun() { "$bin/psql" -X -q -At -v ON_ERROR_STOP=1 "$conninfo" "$@"; }
 now() { date +%s.%N; }
 # A workspace whose tables go where the setting line says ("" for file tables).
@@ -82,14 +65,23 @@ if [ -n "${BIG:-}" ]; then
   exit 0
 fi
 
-printf '%-10s %-11s %14s %14s\n' rows backend "load rows/s" "change close"
+printf '%-10s %-11s %14s %14s %16s %12s\n' rows backend "load rows/s" "change close" "unchanged close" "write-back"
 for n in ${SIZES:-100000 1000000}; do
   for backend in sqlite postgresql; do
     ws="$dir/$backend.$n"
     if [ "$backend" = sqlite ]; then workspace "$ws" "database=db.sqlite"; else workspace "$ws" "postgresql=$conninfo"; fi
     t0=$(now); tables "$ws" bulk "T$n" "$n" >/dev/null; t1=$(now)
-    close=$(tables "$ws" change "T$n" $(( n / 2 )) | sed -n 's/.*close \([0-9.]*\) s.*/\1/p')
-    awk -v a="$t0" -v b="$t1" -v n="$n" -v be="$backend" -v c="$close" \
-      'BEGIN { printf "%-10d %-11s %14.0f %12.3f s\n", n, be, n / (b - a), c }'
+    # Medians of REPEAT changes (each a run of its own; the rows changed differ).
+    : > "$ws/closes"
+    for k in $(seq "${REPEAT:-3}"); do
+      tables "$ws" change "T$n" $(( n / 2 + k )) | sed -n 's/.*close \([0-9.]*\) s unchanged \([0-9.]*\) s.*/\1 \2/p' >> "$ws/closes"
+    done
+    python3 - "$ws/closes" "$n" "$backend" "$t0" "$t1" <<'PY'
+import statistics, sys
+c = [list(map(float, l.split())) for l in open(sys.argv[1]) if l.strip()]
+n, be, t0, t1 = int(sys.argv[2]), sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
+print("%-10d %-11s %14.0f %12.3f s %14.3f s %10.3f s" % (n, be, n / (t1 - t0), statistics.median(x[0] for x in c),
+      statistics.median(x[1] for x in c), statistics.median(x[0] - x[1] for x in c)))
+PY
   done
 done

@@ -15,7 +15,8 @@
 //   blob     connects the database file TABLE and has the blobs of table b made in the
 //            directory ROWS (BLOBLOCATION)
 //   change   opens TABLE for writing, gives row ROWS the NAME "changed" and ID -ROWS, adds one
-//            row (ID 0, NAME "added") and closes it, printing the time of the close
+//            row (ID 0, NAME "added") and closes it, printing the time of the close beside
+//            that of a close of the table opened for writing and left unchanged
 #include <unistd.h>
 
 #include <array>
@@ -97,6 +98,12 @@ int32_t define(const std::string& table, int rows, bool close, std::size_t items
 
 void changeRow(const std::string& table, int row) {
   int32_t h = 0, count = 0, reclen = 0, st = 0;
+  // First opened and closed unchanged: the time of a close that writes nothing (it frees the
+  // table's image), beside which the changed close's write is seen.
+  TBLOPN(Field::of(table), Field::of("tablo"), Field::of("GAV"), 2, h, count, reclen, st);
+  auto begun = std::chrono::steady_clock::now();
+  if (st == 0) TBLCLS(h);
+  std::chrono::duration<double> unchanged = std::chrono::steady_clock::now() - begun;
   TBLOPN(Field::of(table), Field::of("tablo"), Field::of("GAV"), 2, h, count, reclen, st);
   std::printf("open %d count %d\n", st, count);
   if (st != 0) return;
@@ -117,7 +124,7 @@ void changeRow(const std::string& table, int row) {
   auto start = std::chrono::steady_clock::now();
   TBLCLS(h);
   std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
-  std::printf("put %d close %.6f s\n", st, took.count());
+  std::printf("put %d close %.6f s unchanged %.6f s\n", st, took.count(), unchanged.count());
 }
 
 void printRows(const std::string& table) {
