@@ -686,7 +686,8 @@ class DbStore final : public TableStore {
   // holds). 1 written, -1 failed (reported), 0 when the table is to be written whole (its
   // items or rows changed some other way, or so many rows changed that a new load is cheaper).
   int writeChanges(const TableData& t) {
-    if (!tracked_ || !t.rowsTracked || t.reclen != readReclen_ || t.count < readCount_ || !sameItems(t.items, readItems_))
+    if (!tracked_ || !t.rowsTracked || t.reclen != readReclen_ || t.count < readCount_ ||
+        !sameItems(t.items, readItems_))
       return 0;
     std::vector<int32_t> changed;
     for (int32_t r : t.changedRows)
@@ -726,7 +727,9 @@ class DbStore final : public TableStore {
       Query q(db, "select holder from gav_tables where tbl = " + quoteText(h_.table));
       int r = q.next();
       if (r != 1 || q.text(0) != h_.id)
-        return failWrite(r < 0 ? "the table list cannot be read" : "table " + h_.table + " belongs to another TABLO directory"), -1;
+        return failWrite(r < 0 ? "the table list cannot be read"
+                               : "table " + h_.table + " belongs to another TABLO directory"),
+               -1;
     }
     for (const std::string& u : updates)
       if (!run(db, u)) return failWrite("the rows cannot be written"), -1;

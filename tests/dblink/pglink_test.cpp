@@ -107,7 +107,8 @@ TEST_F(PgLink, AFailedStatementFailsAloneAndAFailedCommitIsAFailure) {
 // A table past 256 MB (one 4.5 KB row a page, so rows lie beyond block 32767): every row is read
 // and a row past the limit is changed by its ROWID, which is the ctid as 64 bits.
 TEST_F(PgLink, RowsPastTwoHundredFiftySixMegabytesAreReadAndChangedByTheirIdentity) {
-  ASSERT_EQ(psql("set client_min_messages = warning; drop table if exists wide; create unlogged table wide(id integer, name char(8), pad text); "
+  ASSERT_EQ(psql("set client_min_messages = warning; drop table if exists wide; "
+                 "create unlogged table wide(id integer, name char(8), pad text); "
                  "alter table wide alter column pad set storage plain; "
                  "insert into wide select i, 'n' || i, repeat('x', 4500) from generate_series(1, 33000) i; "
                  "delete from wide where id between 3 and 32990; "
