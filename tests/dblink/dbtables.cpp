@@ -55,7 +55,7 @@ void value(int r, std::size_t i, double& v, std::string& t) {
     case 0: v = r; break;
     case 1: t = "O'Brien \"" + std::to_string(r) + "\"; drop table gav_items; --"; break;
     case 2: v = 3000000000.0 + r; break;
-    case 3: v = r * 1.25; break;
+    case 3: v = (r % 1000000) * 1.25; break;  // fits AREA's ten characters at any row
     case 4: v = r / 3.0; break;
     case 5: v = 20260101 + r % 28; break;
     case 6: t = std::string(590, 'x') + "end" + std::to_string(r); break;
