@@ -1,5 +1,6 @@
 #include "dbms/tableload.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "dbms/stmtarea.h"
 #include "dbms/stmttext.h"
 #include "platform/dbserver/protocol.h"
+#include "platform/dbserver/sqlname.h"
 #include "platform/gvbase/datetext.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/resets.h"
@@ -159,6 +161,22 @@ bool insertSlot(int32_t id, int32_t column, const CsaColumnView*& col, int32_t& 
   return true;
 }
 
+// A table name as the statements write it: quoted as an identifier (a reserved word or a name
+// with "#", "@" or "$" stays one name), unless it is quoted already or names an owner's table
+// ("OWNER.TABLE", written as given).
+std::string tableIdentifier(const std::string& t) {
+  if (t.empty() || t.front() == '"' || t.find('.') != std::string::npos) return t;
+  return sqlname::identifier(t);
+}
+
+// A column's parameter in the values text: "?NAME" for a name of letters, digits and "_",
+// else the name quoted ("?\"$X#Y@Z\""), which the server reads as one name.
+std::string parameterOf(const std::string& col) {
+  bool plain = !col.empty() && (std::isalpha(static_cast<unsigned char>(col[0])) || col[0] == '_');
+  for (char c : col) plain = plain && (std::isalnum(static_cast<unsigned char>(c)) || c == '_');
+  return "?" + (plain ? col : sqlname::identifier(col));
+}
+
 // A table name: its first 32 characters, or a quoted name whole (up to 130 characters with
 // its quotes, so that every TABLO name fits quoted).
 std::string tableText(CText table, std::size_t max) {
@@ -174,8 +192,8 @@ void DBITBG(CText table) {
   std::string t = tableText(table, 32);
   gDef = Definition();
   if (!plainName(t, true)) gDef.badName = t;
-  gDef.create = "create table " + t + " (";
-  gDef.insert = "insert into  " + t + " (";
+  gDef.create = "create table " + tableIdentifier(t) + " (";
+  gDef.insert = "insert into  " + tableIdentifier(t) + " (";
   gDef.values = " values(";
 }
 
@@ -183,9 +201,9 @@ void DBITCO(CText item, const int32_t& type, const int32_t& width, const int32_t
             CText typeText, CText extra) {
   std::string col = columnName(text(item, 32), text(dbmsName, 32));
   if (!plainName(col, false) && gDef.badName.empty()) gDef.badName = col;
-  append(gDef.create, clauseOf(col, type, width, decimals, text(typeText, 32), text(extra, 320)));
-  append(gDef.insert, col + ",");
-  append(gDef.values, "?" + col + ",");
+  append(gDef.create, clauseOf(sqlname::identifier(col), type, width, decimals, text(typeText, 32), text(extra, 320)));
+  append(gDef.insert, sqlname::identifier(col) + ",");
+  append(gDef.values, parameterOf(col) + ",");
 }
 
 void DBITEN(CText storage) {
@@ -221,7 +239,7 @@ void DBITDR(CText database, CText table) {
   if (ch >= 0 && !plainName(tableText(table, 128), true)) {
     r = csaResult(-1, "Invalid table name: %s", tableText(table, 128).c_str());
   } else if (ch >= 0) {
-    std::string drop = "[drop table " + tableText(table, 128) + "]";
+    std::string drop = "[drop table " + tableIdentifier(tableText(table, 128)) + "]";
     r = runOn(ch, drop.c_str());
     if (r.status >= 0) r = runOn(ch, "[#autocommit off]");
     if (r.status >= 0 && ch < csa::kChannels) gAutocommit[ch] = false;
@@ -426,6 +444,12 @@ void DBITLE(const int32_t& id, int32_t& status) {
     dbiSetInsertRows(id, 0, 0);
     if (first.status != 0) gLoadFailed[id] = true;
   }
+  // The insert ends on the server: one that still takes the rows in (a COPY) says here whether
+  // they all went in.
+  if (CsaResult ended = dbi_iendC(id); ended.status < 0) {
+    if (first.status == 0) first = ended;
+    gLoadFailed[id] = true;
+  }
   // A load that lost a batch is rolled back whole: a partial table is never committed. A load
   // in the caller's transaction leaves the end of it to the caller (whose failure, or the
   // failed run's end, rolls it back).
@@ -452,7 +476,7 @@ int32_t DBIDRP(CText database, CText table, int32_t& status) {
     status = -1;
     return status;
   }
-  std::string drop = "[drop table " + tableText(table, 128) + "]";
+  std::string drop = "[drop table " + tableIdentifier(tableText(table, 128)) + "]";
   CsaResult r = dbi_openC(name, drop.c_str());
   if (r.status < 0) {
     nonftlC(r.message);

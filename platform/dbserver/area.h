@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dbserver/protocol.h"
+#include "platform/dbserver/sqlname.h"
 
 namespace area {
 constexpr std::size_t kKind = 0, kUpdatable = 8, kParamBlock = 32, kCurrentRow = 38, kRowsHeld = 42,
@@ -85,9 +86,5 @@ std::size_t placeColumns(unsigned char* seg, std::size_t block, std::vector<Col>
 }
 
 // A name as a quoted SQL identifier (quotes doubled).
-inline std::string quotedName(const std::string& n) {
-  std::string q = "\"";
-  for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
+inline std::string quotedName(const std::string& n) { return sqlname::identifier(n); }
 }  // namespace area

@@ -101,10 +101,16 @@ std::string pgText(const std::string& text, std::vector<std::string>& names, boo
     } else if (c == '\'' || c == '"') {
       quote = c;
     } else if (c == '?' && i + 1 < text.size() &&
-               (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_')) {
+               (std::isalpha(static_cast<unsigned char>(text[i + 1])) || text[i + 1] == '_' ||
+                quotedParameter(text, i + 1) > 0)) {
       std::size_t e = i + 1;
-      while (e < text.size() && (std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_')) ++e;
-      std::string n = text.substr(i + 1, e - i - 1);
+      std::string n;
+      if (std::size_t q = quotedParameter(text, i + 1, &n); q > 0) {
+        e = q;
+      } else {
+        while (e < text.size() && (std::isalnum(static_cast<unsigned char>(text[e])) || text[e] == '_')) ++e;
+        n = text.substr(i + 1, e - i - 1);
+      }
       std::size_t k = 0;
       while (k < names.size() && lower(names[k]) != lower(n)) ++k;
       if (k == names.size()) names.push_back(n);
@@ -118,13 +124,30 @@ std::string pgText(const std::string& text, std::vector<std::string>& names, boo
   return trim(out);
 }
 
-// A row's ctid "(block,item)" as the int32 row id of the row buffers, or -1 beyond it.
-int64_t ctidNumber(const char* t) {
-  long b = 0, o = 0;
-  if (!t || std::sscanf(t, "(%ld,%ld)", &b, &o) != 2 || b < 0 || b >= 32768 || o < 0 || o > 65535) return -1;
+// A row's identity as the 8-byte ROWID of the row buffers: the table's own "rowid" column as
+// it stands, else its ctid "(block,item)" as block x 65536 + item (a block number has 32
+// bits, so every row of any table has one). -1 for a text that is neither.
+int64_t rowIdNumber(const char* t, bool ownColumn) {
+  if (!t) return -1;
+  if (ownColumn) {
+    char* e = nullptr;
+    long long v = std::strtoll(t, &e, 10);
+    return e && e != t && *e == '\0' ? v : -1;
+  }
+  long long b = 0, o = 0;
+  if (std::sscanf(t, "(%lld,%lld)", &b, &o) != 2 || b < 0 || b > 0xffffffffLL || o < 0 || o > 65535) return -1;
   return b * 65536 + o;
 }
-std::string ctidText(int32_t id) { return "(" + std::to_string(id / 65536) + "," + std::to_string(id % 65536) + ")"; }
+std::string rowIdText(int64_t id, bool ownColumn) {
+  if (ownColumn) return std::to_string(id);
+  return "(" + std::to_string(id / 65536) + "," + std::to_string(id % 65536) + ")";
+}
+int64_t getRowId(const unsigned char* seg, std::size_t at) {
+  int64_t v;
+  std::memcpy(&v, seg + at, 8);
+  return v;
+}
+void putRowId(unsigned char* seg, std::size_t at, int64_t v) { std::memcpy(seg + at, &v, 8); }
 
 struct Result {
   PGresult* r = nullptr;
@@ -151,8 +174,14 @@ class PgServer final : public Backend {
   Answer execute(unsigned char* seg, int area) override;
   Answer fetch(unsigned char* seg, int area) override;
   Answer insert(unsigned char* seg, int area) override;
-  Answer update(unsigned char* seg, int area) override { return rowsChange(seg, area, false); }
-  Answer remove(unsigned char* seg, int area) override { return rowsChange(seg, area, true); }
+  Answer update(unsigned char* seg, int area) override {
+    endCopy();
+    return rowsChange(seg, area, false);
+  }
+  Answer remove(unsigned char* seg, int area) override {
+    endCopy();
+    return rowsChange(seg, area, true);
+  }
   // Blob data is not kept in PostgreSQL by the link: no select has blob columns.
   Answer blob(unsigned char*, int) override { return Answer{100, "No blob columns"}; }
   Answer end(int area) override;
@@ -178,7 +207,10 @@ class PgServer final : public Backend {
     bool forUpdate = false;
     std::string table;      // an updatable select: its table (as PostgreSQL names it) and columns
     std::vector<std::string> origins;
+    std::vector<bool> generated;  // columns the table makes itself (an identity): never written
+    bool ownRowId = false;  // ROWID is the table's "rowid" column (else its ctid)
     PGresult* held = nullptr;  // rows fetched from the cursor and not yet delivered
+    std::string copy;       // an insert of its parameters alone: the COPY its batches use
     int heldAt = 0;
   };
 
@@ -228,6 +260,26 @@ class PgServer final : public Backend {
   // The text of row `row` of a column buffer, or false for a null.
   bool valueText(unsigned char* seg, const Col& col, int row, std::string& out);
   Answer rowsChange(unsigned char* seg, int area, bool del);
+  // A load's batches go into one COPY, open from its first batch to the end of its insert
+  // (request 7), so that the server takes in one batch while the next is encoded. Any other
+  // request ends it first; a failure found then fails the transaction's commit.
+  Answer copyRows(unsigned char* seg, const Slot& s, int area, int first, int count);
+  Answer finishCopy();
+  void endCopy() {
+    if (copying_ < 0) return;
+    Answer a = finishCopy();
+    if (a.status < 0 && copyLost_.empty()) copyLost_ = a.message;
+  }
+  int copying_ = -1;       // the area whose COPY is open
+  std::string copyLost_;  // the failure of a COPY that another request ended
+  // The named columns of an updatable select that an update or insert writes (not those the
+  // table makes itself).
+  static std::vector<int> writtenColumns(const Slot& s) {
+    std::vector<int> out;
+    for (int c = 0; c < s.named; ++c)
+      if (static_cast<std::size_t>(c) >= s.generated.size() || !s.generated[static_cast<std::size_t>(c)]) out.push_back(c);
+    return out;
+  }
 
   PGconn* conn_ = nullptr;
   bool inTx_ = false, autocommit_ = false, commitOnDisconnect_ = true;
@@ -253,6 +305,47 @@ std::string insertTable(const std::string& sql, std::size_t& end) {
     if (end == std::string::npos) end = sql.size();
   }
   return sql.substr(b, end - b);
+}
+
+// The COPY that loads the rows of an insert whose values are its parameters $1..$n in order
+// ("insert into T (A, B) values ($1, $2)"), or empty for any other insert.
+std::string copyOf(const std::string& sql, int params) {
+  std::size_t end = 0;
+  std::string table = insertTable(sql, end);
+  if (table.empty() || params < 1) return std::string();
+  std::size_t open = sql.find_first_not_of(" \t\n", end);
+  if (open == std::string::npos || sql[open] != '(') return std::string();
+  std::size_t close = open + 1;
+  for (char quote = 0; close < sql.size(); ++close) {
+    if (quote) {
+      if (sql[close] == quote) quote = 0;
+    } else if (sql[close] == '"') {
+      quote = '"';
+    } else if (sql[close] == ')' || sql[close] == '(' || sql[close] == '\'') {
+      break;
+    }
+  }
+  if (close >= sql.size() || sql[close] != ')') return std::string();
+  std::string rest;
+  for (char c : sql.substr(close + 1))
+    if (c != ' ' && c != '\t' && c != '\n') rest += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::string want = "values(";
+  for (int k = 1; k <= params; ++k) want += (k > 1 ? ",$" : "$") + std::to_string(k);
+  if (rest != want + ")") return std::string();
+  return "COPY " + table + " " + sql.substr(open, close - open + 1) + " FROM STDIN";
+}
+
+// A value in COPY's text form: backslash, tab, line feed and carriage return escaped.
+void appendCopyText(std::string& out, const std::string& v) {
+  for (char c : v) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '\t': out += "\\t"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      default: out += c;
+    }
+  }
 }
 
 std::vector<PgServer::Decl> PgServer::columnsOf(const std::string& table) {
@@ -377,13 +470,18 @@ void PgServer::closeConn(bool endTransaction) {
   PQfinish(conn_);
   conn_ = nullptr;
   inTx_ = false;
+  copying_ = -1;
+  copyLost_.clear();
 }
 
 Answer PgServer::disconnect() {
   Answer a{0, "Disconnected"};
   if (!conn_) return a;
+  endCopy();
   dropAll();
   if (inTx_) {
+    // A load that failed unseen keeps the transaction from committing.
+    if (!copyLost_.empty()) commitOnDisconnect_ = false, a = failed("Disconnect action failed: " + copyLost_);
     Result r(run(commitOnDisconnect_ ? "COMMIT" : "ROLLBACK"));
     if (!r.good() || (commitOnDisconnect_ && std::strcmp(PQcmdStatus(r.r), "COMMIT") != 0))
       a = pgFailed("Disconnect action failed");
@@ -423,11 +521,14 @@ int PgServer::dropAll() {
 }
 
 Answer PgServer::end(int area) {
+  Answer a = ok();
+  if (copying_ == area) a = finishCopy();  // the load's rows are all sent: did they go in?
+  else endCopy();
   Slot& s = slots_[static_cast<std::size_t>(area)];
   closeCursor(s);
   s.ended = true;
   s.done = false;
-  return ok();
+  return a;
 }
 
 Answer PgServer::control(const std::string& text, bool& handled) {
@@ -452,6 +553,14 @@ Answer PgServer::control(const std::string& text, bool& handled) {
     case Control::Rollback: {
       bool commit = c == Control::Commit;
       int dropped = dropAll();
+      if (inTx_ && commit && !copyLost_.empty()) {
+        std::string lost = copyLost_;
+        copyLost_.clear();
+        runOk("ROLLBACK");
+        inTx_ = false;
+        return failed("Commit failed, the transaction is rolled back: " + lost);
+      }
+      copyLost_.clear();
       if (inTx_) {
         Result r(run(commit ? "COMMIT" : "ROLLBACK"));
         inTx_ = false;
@@ -476,6 +585,7 @@ Answer PgServer::execute(unsigned char* seg, int area) {
   std::size_t at = csa::areaOffset(area);
   std::string text = csa::getText(seg, at + kText, kTextSize);
   logStatement(text);
+  endCopy();
   drop(area);
   clearAnswers(seg, at);
   if (!conn_) return failed("Database is not open");
@@ -555,7 +665,9 @@ Answer PgServer::execute(unsigned char* seg, int area) {
     s.kind = ncols > 0 ? (np > 0 ? 501 : 500)
                        : (first == "insert" ? 511 : first == "update" ? 521 : first == "delete" ? 531 : 511);
     s.named = ncols;
-    // A select of one table (its columns all of it) is updatable: the ctid names its rows.
+    // A select of one table (its columns all of it) is updatable: its rows are named by the
+    // table's own "rowid" identity column (the database store's tables carry one, indexed),
+    // else by their ctid.
     bool updatable = false;
     unsigned table = ncols > 0 && !listing ? PQftable(d.r, 0) : 0;
     for (int k = 1; k < ncols && table; ++k)
@@ -568,9 +680,13 @@ Answer PgServer::execute(unsigned char* seg, int area) {
       std::string oid = std::to_string(table);
       const char* v[] = {oid.c_str()};
       // Only a table's rows have a ctid (not a view's).
-      Result t(PQexecParams(conn_, "SELECT oid::regclass::text FROM pg_class WHERE oid = $1::oid AND relkind IN ('r', 'p')",
+      Result t(PQexecParams(conn_,
+                            "SELECT oid::regclass::text, EXISTS (SELECT 1 FROM pg_attribute a WHERE a.attrelid = c.oid "
+                            "AND a.attname = 'rowid' AND a.atttypid = 20 AND a.attidentity <> '' AND NOT a.attisdropped) "
+                            "FROM pg_class c WHERE oid = $1::oid AND relkind IN ('r', 'p')",
                             1, nullptr, v, nullptr, nullptr, 0));
-      std::string idSql = sql.substr(0, from) + ", ctid " + sql.substr(from);
+      bool own = t.good() && PQntuples(t.r) == 1 && std::strcmp(PQgetvalue(t.r, 0, 1), "t") == 0;
+      std::string idSql = sql.substr(0, from) + (own ? ", rowid " : ", ctid ") + sql.substr(from);
       if (t.good() && PQntuples(t.r) == 1) {
         runOk("DEALLOCATE " + s.name);
         Result p2(PQprepare(conn_, s.name.c_str(), idSql.c_str(), 0, nullptr));
@@ -579,13 +695,18 @@ Answer PgServer::execute(unsigned char* seg, int area) {
         if (!withId.good() || PQnfields(withId.r) != ncols + 1) return pgFailed();
         s.table = PQgetvalue(t.r, 0, 0);
         s.sql = idSql;
+        s.ownRowId = own;
         updatable = true;
         for (int k = 0; k < ncols; ++k) {
           std::string o = std::to_string(table), n = std::to_string(PQftablecol(d.r, k));
           const char* cv[] = {o.c_str(), n.c_str()};
-          Result an(PQexecParams(conn_, "SELECT attname FROM pg_attribute WHERE attrelid = $1::oid AND attnum = $2::int",
+          Result an(PQexecParams(conn_,
+                                 "SELECT attname, attidentity <> '' OR attgenerated <> '' FROM pg_attribute "
+                                 "WHERE attrelid = $1::oid AND attnum = $2::int",
                                  2, nullptr, cv, nullptr, nullptr, 0));
-          s.origins.push_back(an.good() && PQntuples(an.r) == 1 ? PQgetvalue(an.r, 0, 0) : PQfname(d.r, k));
+          bool found = an.good() && PQntuples(an.r) == 1;
+          s.origins.push_back(found ? PQgetvalue(an.r, 0, 0) : PQfname(d.r, k));
+          s.generated.push_back(found && std::strcmp(PQgetvalue(an.r, 0, 1), "t") == 0);
         }
       }
     }
@@ -661,7 +782,7 @@ Answer PgServer::layout(unsigned char* seg, int area, Slot& s, PGresult* desc, s
   std::size_t perRow = 0;
   for (int c = 0; c < nc; ++c) {
     bool rowId = c >= s.named;
-    ColumnType t = rowId ? ColumnType{8, 4} : columnTypeOf(declaredOf(PQftype(desc, c), PQfmod(desc, c)).c_str());
+    ColumnType t = rowId ? ColumnType{8, 8} : columnTypeOf(declaredOf(PQftype(desc, c), PQfmod(desc, c)).c_str());
     if (t.code == 11) t = ColumnType{10, kLongText};
     std::size_t stride = (t.code == 2 || t.code == 3 || t.code == 4) ? 8 : static_cast<std::size_t>(t.width);
     cols.push_back(Col{static_cast<int16_t>(rowId ? t.code : -t.code), t.width, stride, 0, 0,
@@ -718,6 +839,7 @@ Answer PgServer::insertBlock(unsigned char* seg, Slot& s, std::size_t& pos, std:
   std::size_t p = placeColumns(seg, block, cols, names, np, rows, true);
   s.ins = cols;
   s.insRows = rows;
+  s.copy = copyOf(s.sql, np);
   csa::put32(seg, at + kInsertBlock, static_cast<int32_t>(block));
   csa::put16(seg, at + kInsertCapacity, static_cast<int16_t>(rows));
   pos = p;
@@ -764,6 +886,7 @@ std::vector<std::string> PgServer::paramValues(unsigned char* seg, const Slot& s
 }
 
 Answer PgServer::fetch(unsigned char* seg, int area) {
+  endCopy();
   Slot& s = slots_[static_cast<std::size_t>(area)];
   if (!s.used) return failed("No statement is open in area " + std::to_string(area));
   std::size_t at = csa::areaOffset(area);
@@ -851,9 +974,9 @@ Answer PgServer::fetch(unsigned char* seg, int area) {
       const char* t = PQgetvalue(s.held, hr, ci);
       int code = std::abs(col.code);
       if (ci >= s.named) {
-        int64_t id = ctidNumber(t);
-        if (id < 0 && tooBig.empty()) tooBig = std::string("Row id ") + t + " does not fit a 4-byte integer";
-        csa::put32(seg, v, static_cast<int32_t>(id < 0 ? 0 : id));
+        int64_t id = rowIdNumber(t, s.ownRowId);
+        if (id < 0 && tooBig.empty()) tooBig = std::string("Row id ") + t + " cannot be read";
+        putRowId(seg, v, id < 0 ? 0 : id);
       } else if (code == 1) {
         int y = 0, m = 0, d = 0;
         double dv = std::sscanf(t, "%d-%d-%d", &y, &m, &d) == 3 ? y * 10000.0 + m * 100.0 + d : 0;
@@ -905,30 +1028,33 @@ Answer PgServer::insert(unsigned char* seg, int area) {
   Slot& s = slots_[static_cast<std::size_t>(area)];
   std::size_t at = csa::areaOffset(area);
   int first = csa::get16(seg, at + kFirstInsert), count = csa::get16(seg, at + kInsertCount);
+  if (copying_ >= 0 && (copying_ != area || s.copy.empty())) endCopy();
   if (s.used && s.ins.empty() && !s.table.empty() && s.cols.size() > static_cast<std::size_t>(s.named)) {
-    // A new row of an updatable select, from its row buffers; its ctid goes into ROWID.
+    // A new row of an updatable select, from its row buffers; its row id goes into ROWID.
     if (first < 0 || count < 0 || first + count > s.rows) return failed("Rows outside the row buffers");
-    std::string sql = "INSERT INTO " + s.table + " (", values;
-    for (int c = 0; c < s.named; ++c) {
-      sql += (c ? ", " : "") + quotedName(s.origins[static_cast<std::size_t>(c)]);
-      values += (c ? ", $" : "$") + std::to_string(c + 1);
+    std::vector<int> written = writtenColumns(s);
+    std::string sql = "INSERT INTO " + s.table, names, values;
+    for (std::size_t k = 0; k < written.size(); ++k) {
+      names += (k ? ", " : "") + quotedName(s.origins[static_cast<std::size_t>(written[k])]);
+      values += (k ? ", $" : "$") + std::to_string(k + 1);
     }
-    sql += ") VALUES (" + values + ") RETURNING ctid";
+    sql += written.empty() ? " DEFAULT VALUES" : " (" + names + ") VALUES (" + values + ")";
+    sql += s.ownRowId ? " RETURNING rowid" : " RETURNING ctid";
     if (!autocommit_)
       if (Answer b = begin(); b.status < 0) return b;
     const Col& id = s.cols[static_cast<std::size_t>(s.named)];
     return guarded([&] {
       for (int r = first; r < first + count; ++r) {
-        std::vector<std::string> vals(static_cast<std::size_t>(s.named));
+        std::vector<std::string> vals(written.size());
         std::vector<const char*> ptrs;
-        for (int c = 0; c < s.named; ++c)
-          ptrs.push_back(valueText(seg, s.cols[static_cast<std::size_t>(c)], r, vals[static_cast<std::size_t>(c)])
-                             ? vals[static_cast<std::size_t>(c)].c_str()
-                             : nullptr);
-        Result res(PQexecParams(conn_, sql.c_str(), s.named, nullptr, ptrs.data(), nullptr, nullptr, 0));
+        for (std::size_t k = 0; k < written.size(); ++k)
+          ptrs.push_back(valueText(seg, s.cols[static_cast<std::size_t>(written[k])], r, vals[k]) ? vals[k].c_str()
+                                                                                                    : nullptr);
+        Result res(PQexecParams(conn_, sql.c_str(), static_cast<int>(ptrs.size()), nullptr, ptrs.data(), nullptr,
+                                nullptr, 0));
         if (!res.good()) return pgFailed();
-        csa::put32(seg, id.buf + id.stride * static_cast<std::size_t>(r),
-                   static_cast<int32_t>(std::max<int64_t>(ctidNumber(PQgetvalue(res.r, 0, 0)), 0)));
+        putRowId(seg, id.buf + id.stride * static_cast<std::size_t>(r),
+                 std::max<int64_t>(rowIdNumber(PQgetvalue(res.r, 0, 0), s.ownRowId), 0));
       }
       return Answer{0, std::to_string(count) + " row(s) inserted"};
     });
@@ -937,9 +1063,10 @@ Answer PgServer::insert(unsigned char* seg, int area) {
   if (first < 0 || count < 0 || first + count > s.insRows)
     return failed("Insert rows " + std::to_string(first) + ".." + std::to_string(first + count) + " outside the insert buffers");
   // A load's batches form one transaction (under autocommit too), ended by its commit or
-  // rollback. The rows of a batch go through libpq's pipeline: one round trip per batch.
+  // rollback. A batch is one COPY where the insert takes its parameters as they stand, else
+  // its rows go through libpq's pipeline: one round trip per batch either way.
   if (Answer b = begin(); b.status < 0) return b;
-  Answer a = guarded([&] {
+  Answer a = !s.copy.empty() ? copyRows(seg, s, area, first, count) : guarded([&] {
     if (PQenterPipelineMode(conn_) != 1) return pgFailed();
     std::vector<std::string> vals(s.ins.size());
     std::vector<const char*> ptrs(s.ins.size());
@@ -979,6 +1106,54 @@ Answer PgServer::insert(unsigned char* seg, int area) {
   return a;
 }
 
+Answer PgServer::copyRows(unsigned char* seg, const Slot& s, int area, int first, int count) {
+  if (copying_ != area) {
+    // The whole COPY runs under a savepoint: a load that fails undoes only its own rows.
+    if (!runOk("SAVEPOINT gav_copy")) return pgFailed();
+    Result started(PQexec(conn_, s.copy.c_str()));
+    if (PQresultStatus(started.r) != PGRES_COPY_IN) {
+      Answer a = pgFailed();
+      runOk("ROLLBACK TO SAVEPOINT gav_copy");
+      runOk("RELEASE SAVEPOINT gav_copy");
+      return a;
+    }
+    copying_ = area;
+  }
+  std::string data, v;
+  data.reserve(static_cast<std::size_t>(count) * 64 * s.ins.size());
+  for (int r = first; r < first + count; ++r) {
+    for (std::size_t c = 0; c < s.ins.size(); ++c) {
+      if (c) data += '\t';
+      if (valueText(seg, s.ins[c], r, v)) appendCopyText(data, v);
+      else data += "\\N";
+    }
+    data += '\n';
+  }
+  if (PQputCopyData(conn_, data.data(), static_cast<int>(data.size())) != 1) {
+    Answer a = pgFailed();
+    finishCopy();
+    return a;
+  }
+  return Answer{0, std::to_string(count) + " row(s) sent"};
+}
+
+Answer PgServer::finishCopy() {
+  copying_ = -1;
+  Answer out{0, "Rows loaded"};
+  if (PQputCopyEnd(conn_, nullptr) != 1) out = pgFailed();
+  while (PGresult* r = PQgetResult(conn_)) {
+    if (PQresultStatus(r) != PGRES_COMMAND_OK && out.status == 0) {
+      std::string m = PQresultErrorMessage(r);
+      while (!m.empty() && m.back() == '\n') m.pop_back();
+      out = failed(m);
+    }
+    PQclear(r);
+  }
+  if (out.status < 0) runOk("ROLLBACK TO SAVEPOINT gav_copy");
+  runOk("RELEASE SAVEPOINT gav_copy");
+  return out;
+}
+
 Answer PgServer::rowsChange(unsigned char* seg, int area, bool del) {
   Slot& s = slots_[static_cast<std::size_t>(area)];
   const char* what = del ? "deleted" : "updated";
@@ -989,14 +1164,20 @@ Answer PgServer::rowsChange(unsigned char* seg, int area, bool del) {
   int held = std::max<int>(csa::get16(seg, at + kRowsHeld), s.rows);
   if (row < 0 || count < 0 || row + count > std::min(held, s.rows)) return failed("Rows outside the row buffers");
   std::string sql;
-  int n = del ? 0 : s.named;
+  std::vector<int> written = del ? std::vector<int>() : writtenColumns(s);
+  int n = static_cast<int>(written.size());
+  std::string where = s.ownRowId ? " WHERE rowid = $" + std::to_string(n + 1) + "::bigint"
+                                 : " WHERE ctid = $" + std::to_string(n + 1) + "::tid";
   if (del) {
-    sql = "DELETE FROM " + s.table + " WHERE ctid = $1::tid";
+    sql = "DELETE FROM " + s.table + where;
+  } else if (written.empty()) {
+    sql = "SELECT " + std::string(s.ownRowId ? "rowid" : "ctid") + " FROM " + s.table + where;
   } else {
     sql = "UPDATE " + s.table + " SET ";
-    for (int c = 0; c < s.named; ++c)
-      sql += (c ? ", " : "") + quotedName(s.origins[static_cast<std::size_t>(c)]) + " = $" + std::to_string(c + 1);
-    sql += " WHERE ctid = $" + std::to_string(s.named + 1) + "::tid RETURNING ctid";
+    for (int k = 0; k < n; ++k)
+      sql += (k ? ", " : "") + quotedName(s.origins[static_cast<std::size_t>(written[static_cast<std::size_t>(k)])]) +
+             " = $" + std::to_string(k + 1);
+    sql += where + (s.ownRowId ? " RETURNING rowid" : " RETURNING ctid");
   }
   if (!autocommit_)
     if (Answer b = begin(); b.status < 0) return b;
@@ -1005,18 +1186,17 @@ Answer PgServer::rowsChange(unsigned char* seg, int area, bool del) {
     for (int r = row; r < row + count; ++r) {
       std::vector<std::string> vals(static_cast<std::size_t>(n) + 1);
       std::vector<const char*> ptrs;
-      for (int c = 0; c < n; ++c)
-        ptrs.push_back(valueText(seg, s.cols[static_cast<std::size_t>(c)], r, vals[static_cast<std::size_t>(c)])
-                           ? vals[static_cast<std::size_t>(c)].c_str()
-                           : nullptr);
+      for (std::size_t k = 0; k < written.size(); ++k)
+        ptrs.push_back(valueText(seg, s.cols[static_cast<std::size_t>(written[k])], r, vals[k]) ? vals[k].c_str()
+                                                                                                  : nullptr);
       std::size_t idAt = id.buf + id.stride * static_cast<std::size_t>(r);
-      vals[static_cast<std::size_t>(n)] = ctidText(csa::get32(seg, idAt));
+      vals[static_cast<std::size_t>(n)] = rowIdText(getRowId(seg, idAt), s.ownRowId);
       ptrs.push_back(vals[static_cast<std::size_t>(n)].c_str());
       Result res(PQexecParams(conn_, sql.c_str(), n + 1, nullptr, ptrs.data(), nullptr, nullptr, 0));
       if (!res.good()) return pgFailed();
       // An updated row has a new ctid: the row buffer names it from now on.
       if (!del && PQntuples(res.r) == 1)
-        csa::put32(seg, idAt, static_cast<int32_t>(std::max<int64_t>(ctidNumber(PQgetvalue(res.r, 0, 0)), 0)));
+        putRowId(seg, idAt, std::max<int64_t>(rowIdNumber(PQgetvalue(res.r, 0, 0), s.ownRowId), 0));
     }
     return Answer{0, std::to_string(count) + " row(s) " + what};
   });

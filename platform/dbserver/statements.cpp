@@ -179,13 +179,55 @@ ColumnType columnTypeOf(const char* declared) {
   return {11, 0};
 }
 
+std::size_t quotedParameter(const std::string& text, std::size_t at, std::string* name) {
+  if (at >= text.size() || text[at] != '"') return 0;
+  std::string n;
+  for (std::size_t i = at + 1; i < text.size(); ++i) {
+    if (text[i] != '"') {
+      n += text[i];
+    } else if (i + 1 < text.size() && text[i + 1] == '"') {
+      n += text[++i];
+    } else {
+      if (n.empty()) return 0;
+      if (name) *name = n;
+      return i + 1;
+    }
+  }
+  return 0;
+}
+
+namespace {
+constexpr const char* kQuotedParameter = "gavq_";
+}
+
+std::string parameterName(const char* bound) {
+  std::string n = bound && *bound ? std::string(bound + 1) : std::string();
+  if (n.rfind(kQuotedParameter, 0) != 0) return n;
+  std::string out;
+  for (std::size_t i = std::strlen(kQuotedParameter); i + 1 < n.size(); i += 2)
+    out += static_cast<char>(std::stoi(n.substr(i, 2), nullptr, 16));
+  return out;
+}
+
 std::string sqliteText(const std::string& text) {
   std::string out;
   char quote = 0;
   for (std::size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
+    std::string quoted;
     if (quote) {
       if (c == quote) quote = 0;
+    } else if (c == '?' && quotedParameter(text, i + 1, &quoted) > 0) {
+      // A quoted name becomes a name of identifier characters that parameterName reads back.
+      out += ":";
+      out += kQuotedParameter;
+      char hex[3];
+      for (char q : quoted) {
+        std::snprintf(hex, sizeof hex, "%02x", static_cast<unsigned char>(q));
+        out += hex;
+      }
+      i = quotedParameter(text, i + 1) - 1;
+      continue;
     } else if (c == '\'' || c == '"') {
       quote = c;
     } else if (c == '?' && i + 1 < text.size() &&
@@ -432,8 +474,8 @@ Answer Statements::layout(unsigned char* seg, int area, Slot& s, std::size_t tex
     csa::put16(seg, block + 2, static_cast<int16_t>(np));
     std::size_t p = align8(block + 8 + kColumnSize * static_cast<std::size_t>(np));
     for (int i = 0; i < np; ++i) {
-      const char* n = sqlite3_bind_parameter_name(st, i + 1);
-      std::string name = n && *n ? std::string(n + 1) : "P" + std::to_string(i + 1);
+      std::string name = parameterName(sqlite3_bind_parameter_name(st, i + 1));
+      if (name.empty()) name = "P" + std::to_string(i + 1);
       for (char& ch : name) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       // A parameter named after a column of the select ("... where K = ?K") takes that
       // column's declared type; any other is a text of 256.
@@ -784,8 +826,8 @@ Answer Statements::insertBlock(unsigned char* seg, Slot& s, const std::string& s
   std::vector<std::string> names;
   std::size_t perRow = 0;
   for (int i = 0; i < np; ++i) {
-    const char* n = sqlite3_bind_parameter_name(s.stmt, i + 1);
-    std::string name = n && *n ? std::string(n + 1) : "P" + std::to_string(i + 1);
+    std::string name = parameterName(sqlite3_bind_parameter_name(s.stmt, i + 1));
+    if (name.empty()) name = "P" + std::to_string(i + 1);
     ColumnType t{10, 256};
     bool nullable = true;
     for (const auto& d : decls)

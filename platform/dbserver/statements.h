@@ -21,6 +21,12 @@ ColumnType columnTypeOf(const char* declared);
 // The statement text in SQLite's form: "?name" parameters become ":name" and a trailing
 // "for update of ..." is dropped (SQLite locks the file); quoted parts are left alone.
 std::string sqliteText(const std::string& text);
+// A quoted parameter name ("?\"$X#Y@Z\"", a name that is no identifier) starting at `at` (the
+// opening quote): the position after its closing quote and the name, or 0 when there is none.
+std::size_t quotedParameter(const std::string& text, std::size_t at, std::string* name = nullptr);
+// The link's name of a parameter as SQLite gives it (":NAME", or a quoted name as sqliteText
+// wrote it), without its mark; empty for a parameter without a name.
+std::string parameterName(const char* bound);
 
 // Statement texts as the backends read them.
 namespace sqltext {

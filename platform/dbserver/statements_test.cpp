@@ -14,8 +14,14 @@ TEST(ServerStatements, TextsInSqliteForm) {
       {"select 'for update' from t", "select 'for update' from t"},
       {"select a from t for   update", "select a from t"},
       {"select formula from t;", "select formula from t"},
+      // A quoted parameter name (no identifier) becomes identifier characters that read back.
+      {"insert into \"T\" (\"$X#\") values(?\"$X#\")", "insert into \"T\" (\"$X#\") values(:gavq_245823)"},
+      {"select \"?\"\"a\" from t", "select \"?\"\"a\" from t"},
   };
   for (const auto& c : cases) EXPECT_EQ(sqliteText(c.in), c.out) << c.in;
+  EXPECT_EQ(parameterName(":gavq_245823"), "$X#");
+  EXPECT_EQ(parameterName(":KEY"), "KEY");
+  EXPECT_EQ(parameterName(nullptr), "");
 }
 
 TEST(ServerStatements, DeclaredTypesToCodesAndWidths) {

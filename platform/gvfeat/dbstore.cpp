@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cctype>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/dbserver/sqlname.h"
 #include "platform/gvbase/codepage.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
@@ -57,16 +59,8 @@ void resetDb() {
 }
 GAV_REGISTER_RESET("gvfeat database store", resetDb);
 
-std::string quoteName(const std::string& n) {
-  std::string q = "\"";
-  for (char c : n) q += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return q + "\"";
-}
-std::string quoteText(const std::string& v) {
-  std::string q = "'";
-  for (char c : v) q += c == '\'' ? std::string("''") : std::string(1, c);
-  return q + "'";
-}
+std::string quoteName(const std::string& n) { return sqlname::identifier(n); }
+std::string quoteText(const std::string& v) { return sqlname::literal(v); }
 std::string rtrim(std::string s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
   return s;
@@ -474,6 +468,112 @@ bool readHolder(const std::string& path, Holder& h) {
 }
 bool externalMark(const DirEntry& e) { return e.raw[kDirExternal] == 'X' && e.raw[kDirExternal + 1] == 'X'; }
 
+// The row ids of a table's rows in their order, kept as runs of consecutive ids (a table
+// loaded in one go is one run).
+class RowIds {
+ public:
+  void clear() { runs_.clear(), count_ = 0; }
+  void push(int64_t id) {
+    if (runs_.empty() || runs_.back().id + (count_ - runs_.back().index) != id) runs_.push_back({count_, id});
+    ++count_;
+  }
+  int64_t at(int32_t i) const {
+    auto k = std::upper_bound(runs_.begin(), runs_.end(), i, [](int32_t v, const Run& r) { return v < r.index; });
+    return std::prev(k)->id + (i - std::prev(k)->index);
+  }
+
+ private:
+  struct Run {
+    int32_t index;
+    int64_t id;
+  };
+  std::vector<Run> runs_;
+  int32_t count_ = 0;
+};
+
+// The columns of a table's stored items: their names (empty for a redefined item), the load's
+// columns and the items they come from.
+struct StoredColumns {
+  std::vector<std::string> names;
+  std::vector<LoadColumn> load;
+  std::vector<std::size_t> items;
+};
+StoredColumns storedColumns(const TableData& t) {
+  StoredColumns c;
+  c.names = columnNames(t.items);
+  for (std::size_t i = 0; i < t.items.size(); ++i) {
+    if (c.names[i].empty()) continue;
+    c.load.push_back({c.names[i], t.items[i].type, t.items[i].width, t.items[i].decimals});
+    c.items.push_back(i);
+  }
+  // A table without items keeps its rows through a column of no value.
+  if (c.load.empty()) c.load.push_back({"gav_row", kTblBin, 4, -1});
+  return c;
+}
+bool sameItems(const std::vector<TblItemDef>& a, const std::vector<TblItemDef>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i].name != b[i].name || a[i].type != b[i].type || a[i].width != b[i].width || a[i].start != b[i].start ||
+        a[i].decimals != b[i].decimals || a[i].redefined != b[i].redefined)
+      return false;
+  return true;
+}
+
+// The value of a stored item of a row, as the load would store it: 1 a value (a number in
+// `number`, a text in `text`), 0 null, -1 a field of digits that holds no number (stored as null).
+class RowValues {
+ public:
+  explicit RowValues(const TableData& t) : t_(t), row_(static_cast<std::size_t>(std::max(t.reclen, 1))), text_(4097) {
+    for (const auto& it : t.items) {
+      TblItem ti;
+      ti.start = it.start, ti.width = it.width, ti.type = it.type, ti.decimals = it.decimals, ti.outWidth = it.outWidth;
+      info_.push_back(ti);
+    }
+  }
+  void row(int32_t r) {
+    std::size_t len = static_cast<std::size_t>(t_.reclen);
+    if (len) t_.rows.read(static_cast<std::size_t>(r) * len, row_.data(), len);
+  }
+  int value(std::size_t item, double& number, std::string& text) {
+    const TblItemDef& it = t_.items[item];
+    const char* f = row_.data() + it.start - 1;
+    if (it.type == kTblChar) {
+      text = rtrim(std::string(f, static_cast<std::size_t>(it.width)));
+      return 1;
+    }
+    // A blank field of digits is a null; so is one that holds no number (the "*" of a value
+    // that did not fit its item).
+    if ((it.type == kTblDate || it.type == kTblInt || it.type == kTblNum) && charsBlank(f, it.width)) return 0;
+    int32_t st = 0;
+    std::size_t len = static_cast<std::size_t>(t_.reclen);
+    TBLDEC(CText(row_.data(), len), t_.reclen, info_[item], number, Text(text_.data(), text_.size()), st);
+    return st == 0 ? 1 : -1;
+  }
+
+ private:
+  const TableData& t_;
+  std::vector<char> row_, text_;
+  std::vector<TblItem> info_;
+};
+
+// The value as an SQL literal of the item's column type ("NULL" for a null), or empty when it
+// has none (a number that is not finite).
+std::string literalOf(const TblItemDef& it, int got, double v, const std::string& text) {
+  if (got <= 0) return "NULL";
+  if (it.type == kTblChar) return quoteText(text.substr(0, text.find('\0')));
+  if (!std::isfinite(v)) return std::string();
+  char b[64];
+  if (it.type == kTblDate) {
+    long ymd = static_cast<long>(v);
+    std::snprintf(b, sizeof b, "'%04ld-%02ld-%02ld'", ymd / 10000, ymd / 100 % 100, ymd % 100);
+  } else if (it.type == kTblInt || it.type == kTblBin) {
+    std::snprintf(b, sizeof b, "%lld", static_cast<long long>(std::trunc(v)));
+  } else {
+    std::snprintf(b, sizeof b, it.type == kTblNum ? "%.15g" : "%.17g", v);
+  }
+  return b;
+}
+
 class DbStore final : public TableStore {
  public:
   DbStore(std::string holderPath, Holder h, std::string tablo)
@@ -555,6 +655,8 @@ class DbStore final : public TableStore {
       enc.push_back(tblEncoding(ti, reclen));
     }
     int r;
+    tracked_ = false;
+    ids_.clear();
     while ((r = q.next()) == 1) {
       blankRow(t, row.data());
       int64_t rowid = static_cast<int64_t>(q.number(n, {kTblBin, 4, -1}));
@@ -573,15 +675,25 @@ class DbStore final : public TableStore {
       }
       t.rows.append(row.data(), row.size());
       t.count++;
+      ids_.push(rowid);
     }
     if (r < 0) {
       why = "the rows of " + h_.table + " cannot be read";
       return false;
     }
+    // From here the close can write back only the rows changed and added.
+    tracked_ = true;
+    readCount_ = t.count;
+    readReclen_ = t.reclen;
+    readItems_ = t.items;
+    t.rowsTracked = true;
+    t.changedRows.clear();
     return true;
   }
 
   bool write(const TableData& t) override {
+    if (int w = writeChanges(t); w != 0) return w > 0;
+    tracked_ = false;
     std::string why;
     std::string db = connect(targetOf(tablo_, h_.key, h_.file), why);
     if (db.empty()) return failWrite(why);
@@ -593,23 +705,15 @@ class DbStore final : public TableStore {
       if (r < 0) return failWrite("the table list cannot be read");
       if (r == 1 && q.text(0) != h_.id) return failWrite("table " + h_.table + " belongs to another TABLO directory");
     }
-    std::vector<std::string> cols = columnNames(t.items);
+    StoredColumns sc = storedColumns(t);
+    const std::vector<std::string>& cols = sc.names;
     std::string create = "create table " + quoteName(h_.table) + " (";
-    std::vector<LoadColumn> loadCols;
-    std::vector<std::size_t> stored;
-    for (std::size_t i = 0; i < t.items.size(); ++i) {
-      if (cols[i].empty()) continue;
-      create += (loadCols.empty() ? "" : ", ") + quoteName(cols[i]) + " " + sqlType(t.items[i]);
-      loadCols.push_back({cols[i], t.items[i].type, t.items[i].width, t.items[i].decimals});
-      stored.push_back(i);
-    }
-    // A table without items keeps its rows through a column of no value.
-    if (loadCols.empty()) {
-      create += "gav_row integer";
-      loadCols.push_back({"gav_row", kTblBin, 4, -1});
-    }
-    // PostgreSQL has no row id of its own that lasts: the rows keep their order by one.
-    if (onPostgres(db)) create += ", rowid bigint generated always as identity";
+    for (std::size_t c = 0; c < sc.items.size(); ++c)
+      create += (c ? ", " : "") + quoteName(cols[sc.items[c]]) + " " + sqlType(t.items[sc.items[c]]);
+    if (sc.items.empty()) create += "gav_row integer";
+    // PostgreSQL has no row id of its own that lasts: the rows keep their order by one, which
+    // also names them to the link (indexed, so a row is found by it at any size).
+    if (onPostgres(db)) create += ", rowid bigint generated always as identity primary key";
     create += ")";
     if (create.size() > kQueryText) return failWrite("more items than one statement of the link can name");
     if (!run(db, "delete from gav_items where tbl = " + tbl) || !run(db, "delete from gav_tables where tbl = " + tbl) ||
@@ -650,50 +754,99 @@ class DbStore final : public TableStore {
       }
       if (!l.finish()) return failWrite("the items cannot be written");
     }
-    Load l(db, quoteName(h_.table), loadCols);
-    if (!l.ok()) return failWrite("the rows cannot be written");
-    std::vector<char> row(static_cast<std::size_t>(std::max(t.reclen, 1)));
-    std::size_t len = static_cast<std::size_t>(t.reclen);
-    std::vector<TblItem> info;
-    for (const auto& it : t.items) {
-      TblItem ti;
-      ti.start = it.start, ti.width = it.width, ti.type = it.type, ti.decimals = it.decimals, ti.outWidth = it.outWidth;
-      info.push_back(ti);
-    }
-    std::vector<char> text(4097);
     std::string noNumber;
-    for (int32_t r = 0; r < t.count; ++r) {
-      if (len) t.rows.read(static_cast<std::size_t>(r) * len, row.data(), len);
-      for (std::size_t c = 0; c < stored.size(); ++c) {
-        const TblItemDef& it = t.items[stored[c]];
-        const char* f = row.data() + it.start - 1;
-        int32_t col = static_cast<int32_t>(c);
-        if (it.type == kTblChar) {
-          l.text(col, rtrim(std::string(f, static_cast<std::size_t>(it.width))));
-          continue;
-        }
-        // A blank field of digits is a null; so is one that holds no number (the "*" of a
-        // value that did not fit its item), which is said once for the table.
-        if ((it.type == kTblDate || it.type == kTblInt || it.type == kTblNum) && charsBlank(f, it.width)) continue;
-        double v = 0;
-        int32_t st = 0;
-        TBLDEC(CText(row.data(), len), t.reclen, info[stored[c]], v, Text(text.data(), text.size()), st);
-        if (st != 0) {
-          if (noNumber.empty()) noNumber = it.name + " of record " + std::to_string(r + 1);
-          continue;
-        }
-        l.number(col, v);
-      }
-      if (!l.endRow()) return failWrite("the rows cannot be written");
-    }
-    if (!l.finish()) return failWrite("the rows cannot be written");
-    if (!noNumber.empty()) {
-      MESRTN(Field::of("TBLCLS"));
-      MESCHR(Field::of(h_.table));
-      MESCHR(Field::of(noNumber));
-      WARN("Fields of digits that hold no number are stored as null in table %1% (first: item %2%)");
-    }
+    if (!loadRows(db, t, sc, 0, noNumber)) return failWrite("the rows cannot be written");
+    warnNoNumber(noNumber);
     return true;
+  }
+
+  // Writes back only what changed since the read: the rows TBLPUT rewrote, each updated by its
+  // row id, and the rows added, loaded after the others (their row ids follow, so the order
+  // holds). 1 written, -1 failed (reported), 0 when the table is to be written whole (its
+  // items or rows changed some other way, or so many rows changed that a new load is cheaper).
+  int writeChanges(const TableData& t) {
+    if (!tracked_ || !t.rowsTracked || t.reclen != readReclen_ || t.count < readCount_ ||
+        !sameItems(t.items, readItems_))
+      return 0;
+    std::vector<int32_t> changed;
+    for (int32_t r : t.changedRows)
+      if (r >= 0 && r < readCount_) changed.push_back(r);
+    std::sort(changed.begin(), changed.end());
+    changed.erase(std::unique(changed.begin(), changed.end()), changed.end());
+    if (changed.size() > 1000 && changed.size() > static_cast<std::size_t>(readCount_ / 16)) return 0;
+    StoredColumns sc = storedColumns(t);
+    // Every statement is made before any runs: one that the link cannot take leaves the table
+    // to be written whole.
+    std::vector<std::string> updates;
+    std::string noNumber;
+    if (!sc.items.empty()) {
+      RowValues rv(t);
+      for (int32_t r : changed) {
+        rv.row(r);
+        std::string sql = "update " + quoteName(h_.table) + " set ";
+        for (std::size_t c = 0; c < sc.items.size(); ++c) {
+          std::size_t i = sc.items[c];
+          double v = 0;
+          std::string text;
+          int got = rv.value(i, v, text);
+          if (got < 0 && noNumber.empty()) noNumber = t.items[i].name + " of record " + std::to_string(r + 1);
+          std::string lit = literalOf(t.items[i], got, v, text);
+          if (lit.empty()) return 0;
+          sql += (c ? ", " : "") + quoteName(sc.names[i]) + " = " + lit;
+        }
+        sql += " where rowid = " + std::to_string(ids_.at(r));
+        if (sql.size() > kQueryText) return 0;
+        updates.push_back(std::move(sql));
+      }
+    }
+    std::string why;
+    std::string db = connect(targetOf(tablo_, h_.key, h_.file), why);
+    if (db.empty()) return failWrite(why), -1;
+    {
+      Query q(db, "select holder from gav_tables where tbl = " + quoteText(h_.table));
+      int r = q.next();
+      if (r != 1 || q.text(0) != h_.id)
+        return failWrite(r < 0 ? "the table list cannot be read"
+                               : "table " + h_.table + " belongs to another TABLO directory"),
+               -1;
+    }
+    for (const std::string& u : updates)
+      if (!run(db, u)) return failWrite("the rows cannot be written"), -1;
+    if (t.count > readCount_ && !loadRows(db, t, sc, readCount_, noNumber))
+      return failWrite("the rows cannot be written"), -1;
+    warnNoNumber(noNumber);
+    tracked_ = false;  // the rows added have ids this store has not read
+    return 1;
+  }
+
+  // Loads rows from..count-1 of the image into the table.
+  bool loadRows(const std::string& db, const TableData& t, const StoredColumns& sc, int32_t from, std::string& noNumber) {
+    Load l(db, quoteName(h_.table), sc.load);
+    if (!l.ok()) return false;
+    RowValues rv(t);
+    for (int32_t r = from; r < t.count; ++r) {
+      rv.row(r);
+      for (std::size_t c = 0; c < sc.items.size(); ++c) {
+        double v = 0;
+        std::string text;
+        int got = rv.value(sc.items[c], v, text);
+        int32_t col = static_cast<int32_t>(c);
+        if (got < 0 && noNumber.empty()) noNumber = t.items[sc.items[c]].name + " of record " + std::to_string(r + 1);
+        if (got <= 0) continue;
+        if (t.items[sc.items[c]].type == kTblChar) l.text(col, text);
+        else l.number(col, v);
+      }
+      if (!l.endRow()) return false;
+    }
+    return l.finish();
+  }
+  // A field of digits that held no number is stored as null, which is said once for the table.
+  void warnNoNumber(const std::string& noNumber) {
+    if (noNumber.empty()) return;
+    MESRTN(Field::of("TBLCLS"));
+    MESCHR(Field::of(h_.table));
+    MESCHR(Field::of(noNumber));
+    WARN("Fields of digits that hold no number are stored as null in table %1% (first: item %2%)");
   }
 
   void remove() override {
@@ -730,6 +883,11 @@ class DbStore final : public TableStore {
   std::string holderPath_;
   Holder h_;
   std::string tablo_;
+  // What the read found, while the image may still be written back change by change.
+  bool tracked_ = false;
+  int32_t readCount_ = 0, readReclen_ = 0;
+  std::vector<TblItemDef> readItems_;
+  RowIds ids_;
 };
 
 bool holds(const TabloDir& d, const DirEntry& e) {

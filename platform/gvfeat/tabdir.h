@@ -80,6 +80,12 @@ struct TableData {
   // Set before a read for a table that is only read: rows beyond an eighth of the memory bound
   // are then read from the data file in place instead of copied into memory. Not stored.
   bool viewRows = false;
+  // Set by a store that reads the table and can write back only what changed: while it stays
+  // set the rows changed only by TBLPUT, which lists each row it rewrote in place (0-based;
+  // repeats allowed) and appends new rows after those read. Any other change to the image
+  // (writableDataOf) clears it, and the store writes the table whole. Not stored.
+  bool rowsTracked = false;
+  std::vector<int32_t> changedRows;
 };
 bool readTableData(const std::string& path, TableData& t, std::string& why);
 bool writeTableData(const std::string& path, const TableData& t);

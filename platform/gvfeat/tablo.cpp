@@ -138,6 +138,8 @@ TableData* writableDataOf(int32_t h) {
   OpenTable* t = tableOf(h);
   if (!t || !t->write) return nullptr;
   t->dirty = true;
+  t->t.rowsTracked = false;  // the caller may change anything: no longer a list of rows
+  t->t.changedRows.clear();
   return &t->t;
 }
 
@@ -590,6 +592,7 @@ void TBLPUT(const int32_t& h, const int32_t& rec, CText buf, int32_t& status) {
     t->t.count++;
   } else {
     t->t.rows.write(static_cast<std::size_t>(rec - 1) * len, buf.data(), len);
+    if (t->t.rowsTracked) t->t.changedRows.push_back(rec - 1);
   }
   t->dirty = true;
   status = 0;

@@ -128,6 +128,19 @@ TEST_F(DbStore, ATableOfTheSameNameIsLeftAlone) {
   EXPECT_EQ(other.table("SITES.ACODE"), ws_.table("SITES.ACODE"));
 }
 
+// A changed row and a row added are written back as an update and an insert: the other rows
+// keep their row ids, the added one follows them.
+TEST_F(DbStore, AChangedRowIsWrittenBackAlone) {
+  std::string log = changeOneRow(ws_, "CH");
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(has(log, "update \"CH\" set ")) << log;
+  EXPECT_FALSE(has(log, "drop table")) << log;
+  EXPECT_EQ(sqliteOf(ws_.path() / "tablo/db.sqlite", "select count(*), max(rowid) from \"CH\";"), "51|51\n");
+  EXPECT_EQ(sqliteOf(ws_.path() / "tablo/db.sqlite",
+                     "select rowid, \"ID\", trim(\"NAME\") from \"CH\" where rowid in (6, 7, 8, 51) order by rowid;"),
+            "6|6|O'Brien \"6\"; drop table gav_items; --\n7|-7|changed\n8|8|O'Brien \"8\"; drop table gav_items; --\n51|0|added\n");
+}
+
 TEST_F(DbStore, FailedAndKilledRunsLeaveTheDatabaseAsItWas) {
   ASSERT_EQ(tables(ws_, "load", "KEPT", "5").exit, 0);
   const std::string before = sql(ws_, ".dump");

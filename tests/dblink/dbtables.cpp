@@ -2,6 +2,7 @@
 // library as the converters do. Arguments (all texts): MODE, TABLE, ROWS. The TABLO directory
 // is "tablo" of the workspace; whether its tables go to a database is its own setting.
 //   load     defines TABLE with ROWS rows and ends AOK
+//   bulk     the same without the long NOTE item (for tables of millions of rows)
 //   error    the same, then ends ERROR after the table is closed
 //   fatal    defines TABLE, puts ROWS rows and ends FATAL with the table still open
 //   hold     load, then prints "written" (and makes the file "written.TABLE") and waits for
@@ -13,6 +14,9 @@
 //            received into fields of ROWS characters
 //   blob     connects the database file TABLE and has the blobs of table b made in the
 //            directory ROWS (BLOBLOCATION)
+//   change   opens TABLE for writing, gives row ROWS the NAME "changed" and ID -ROWS, adds one
+//            row (ID 0, NAME "added") and closes it, printing the time of the close beside
+//            that of a close of the table opened for writing and left unchanged
 #include <unistd.h>
 
 #include <array>
@@ -52,7 +56,7 @@ void value(int r, std::size_t i, double& v, std::string& t) {
     case 0: v = r; break;
     case 1: t = "O'Brien \"" + std::to_string(r) + "\"; drop table gav_items; --"; break;
     case 2: v = 3000000000.0 + r; break;
-    case 3: v = r * 1.25; break;
+    case 3: v = (r % 1000000) * 1.25; break;  // fits AREA's ten characters at any row
     case 4: v = r / 3.0; break;
     case 5: v = 20260101 + r % 28; break;
     case 6: t = std::string(590, 'x') + "end" + std::to_string(r); break;
@@ -62,20 +66,23 @@ void value(int r, std::size_t i, double& v, std::string& t) {
 // SPARE of a table named STAR...: a value too big for its six digits, which TBLENC writes "*".
 bool starred(const std::string& table) { return table.rfind("STAR", 0) == 0; }
 
-int32_t define(const std::string& table, int rows, bool close) {
+int32_t define(const std::string& table, int rows, bool close, std::size_t items = 7) {
   int32_t h = 0, st = 0;
   TBLDEF(Field::of(table), Field::of("tablo"), Field::of("GAV"), 0, h, st);
   if (st != 0) {
     std::printf("define %d\n", st);
     return 0;
   }
-  for (const Item& it : kItems)
+  // Every table has the items up to SPARE (set only in STAR... tables); a bulk one the first few.
+  for (std::size_t i = 0; i < (items >= 7 ? std::size(kItems) : items); ++i) {
+    const Item& it = kItems[i];
     TBLADI(h, 0, Field::of(it.name), Field::of(""), Field::of(""), it.type, it.width, it.out, it.dec, 4, 0, -1, -1,
            -1, -1, 0, st);
+  }
   std::vector<char> row(static_cast<std::size_t>(TBLINF(h, 2)));
   for (int r = 1; r <= rows; ++r) {
     TBLIBF(h, row, static_cast<int32_t>(row.size()), st);
-    for (std::size_t i = 0; i < (starred(table) ? 8u : 7u); ++i) {
+    for (std::size_t i = 0; i < (starred(table) ? 8u : items); ++i) {
       TblItem info;
       int32_t ex = 0;
       TBLEXI(h, Field::of(kItems[i].name), info, ex);
@@ -88,6 +95,37 @@ int32_t define(const std::string& table, int rows, bool close) {
   }
   if (close) TBLCLS(h);
   return h;
+}
+
+void changeRow(const std::string& table, int row) {
+  int32_t h = 0, count = 0, reclen = 0, st = 0;
+  // First opened and closed unchanged: the time of a close that writes nothing (it frees the
+  // table's image), beside which the changed close's write is seen.
+  TBLOPN(Field::of(table), Field::of("tablo"), Field::of("GAV"), 2, h, count, reclen, st);
+  auto begun = std::chrono::steady_clock::now();
+  if (st == 0) TBLCLS(h);
+  std::chrono::duration<double> unchanged = std::chrono::steady_clock::now() - begun;
+  TBLOPN(Field::of(table), Field::of("tablo"), Field::of("GAV"), 2, h, count, reclen, st);
+  std::printf("open %d count %d\n", st, count);
+  if (st != 0) return;
+  std::vector<char> buf(static_cast<std::size_t>(std::max(reclen, 1)));
+  auto put = [&](const char* item, double v, const std::string& t) {
+    TblItem info;
+    int32_t ex = 0, es = 0;
+    TBLEXI(h, Field::of(item), info, ex);
+    TBLENC(info, v, Field::of(t), static_cast<int32_t>(t.size()), reclen, buf, es);
+  };
+  TBLGET(h, row, buf, st);
+  put("NAME", 0, "changed");
+  put("ID", -row, "");
+  TBLPUT(h, row, buf, st);
+  put("NAME", 0, "added");
+  put("ID", 0, "");
+  TBLPUT(h, count + 1, buf, st);
+  auto start = std::chrono::steady_clock::now();
+  TBLCLS(h);
+  std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+  std::printf("put %d close %.6f s unchanged %.6f s\n", st, took.count(), unchanged.count());
 }
 
 void printRows(const std::string& table) {
@@ -210,7 +248,9 @@ int main() {
   ARGEND();
   std::string m = mode.str(), t = table.str();
   int n = std::atoi(rows.str().c_str());
-  if (m == "load" || m == "error" || m == "hold") {
+  if (m == "bulk") {
+    define(t, n, true, 6);
+  } else if (m == "load" || m == "error" || m == "hold") {
     define(t, n, true);
     if (m == "error") ERROR(Field::of("Stopping on purpose"));
     if (m == "hold") {
@@ -234,6 +274,8 @@ int main() {
     linkLoad(t, n);
   } else if (m == "query") {
     query(t, n);
+  } else if (m == "change") {
+    changeRow(t, n);
   } else if (m == "blob") {
     blobs(t, rows.str());
   }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include "dbms/dbms.h"
 #include "dbms/keyed.h"
 #include "dbms/stmtarea.h"
+#include "dbms/tableload.h"
 #include "platform/dbserver/protocol.h"
 #include "platform/gvbase/calltab.h"
 #include "platform/gvbase/end.h"
@@ -161,5 +163,36 @@ const std::string kWideName = std::string(299, 'w') + "e";
   while (std::fgets(buf, sizeof buf, p)) out += buf;
   pclose(p);
   return out;
+}
+
+// Loads three rows into the table "$X#Y@Z.AAT" (the attribute table of a coverage named
+// "$x#y@z", quoted as the database store names it) whose items are the reserved words ORDER,
+// FROM and USER and the coverage's "$X#Y@Z#": the load's status (0 when every step succeeded).
+[[maybe_unused]] int32_t loadReservedNames(const char* database) {
+  DBITBG(Field::of("\"$X#Y@Z.AAT\""));
+  struct Item {
+    const char* name;
+    int32_t type, width;
+  };
+  const Item items[] = {{"ORDER", 3, 5}, {"FROM", 2, 8}, {"USER", 6, 8}, {"$X#Y@Z#", 5, 4}};
+  for (const Item& it : items)
+    DBITCO(Field::of(it.name), it.type, it.width, -1, Field::of(""), Field::of(""), Field::of(""));
+  DBITEN(Field::of(""));
+  int32_t st = -1, id = 0;
+  DBITCR(Field::of(database), st);
+  if (st != 0) return st;
+  DBITIP(id, Field::of(database), st);
+  if (st != 0) return st;
+  for (int r = 1; r <= 3; ++r) {
+    std::string from = "from" + std::to_string(r);
+    DBITIV(id, 1, std::array<int32_t, 5>{0, 5, 3, -1, 5}, r * 10.0, Field::of(""));
+    DBITIV(id, 2, std::array<int32_t, 5>{1, 8, 2, -1, 8}, 0.0, Field::of(from));
+    DBITIV(id, 3, std::array<int32_t, 5>{2, 8, 6, 2, 18}, r + 0.25, Field::of(""));
+    DBITIV(id, 4, std::array<int32_t, 5>{3, 4, 5, -1, 10}, r, Field::of(""));
+    DBITIX(id, st);
+    if (st != 0) return st;
+  }
+  DBITLE(id, st);
+  return st;
 }
 }  // namespace

@@ -112,3 +112,73 @@ TEST_F(PgLink, WideKeysGoWhole) {
   EXPECT_EQ(wideKeys("parcels"), kWideKeysSeen);
   EXPECT_EQ(psql("select k, length(name) from w;"), "6000000000|300\n");
 }
+
+// A table past 256 MB (one 4.5 KB row a page, so rows lie beyond block 32767): every row is read
+// and a row past the limit is changed by its ROWID, which is the ctid as 64 bits.
+TEST_F(PgLink, RowsPastTwoHundredFiftySixMegabytesAreReadAndChangedByTheirIdentity) {
+  ASSERT_EQ(psql("set client_min_messages = warning; drop table if exists wide; "
+                 "create unlogged table wide(id integer, name char(8), pad text); "
+                 "alter table wide alter column pad set storage plain; "
+                 "insert into wide select i, 'n' || i, repeat('x', 4500) from generate_series(1, 33000) i; "
+                 "delete from wide where id between 3 and 32990; "
+                 "select max((ctid::text::point)[0]) > 32767 from wide;"),
+            "t\n");
+  int32_t a = open("select id, name from wide order by id");
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(dbiUpdatable(a), 1);
+  std::vector<std::string> seen;
+  CsaResult r;
+  while ((r = dbi_inextC(a)).status == 0) {
+    seen.push_back(row(a));
+    if (seen.back() == "32999 n32999") set(a, 32999, "changed");
+  }
+  EXPECT_EQ(r.status, 100) << r.message;
+  ASSERT_EQ(seen.size(), 12u);
+  EXPECT_EQ(seen.front(), "1 n1");
+  EXPECT_EQ(seen.back(), "33000 n33000");
+  dbi_icloseC(a);
+  int32_t st = -1;
+  DBICMT(Field::of("parcels"), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(psql("select rtrim(name) from wide where id = 32999; drop table wide;"), "changed\n");
+}
+
+// A table with its own "rowid" identity column (as the database store makes them): ROWID is
+// that column, which an update keeps and an insert fills.
+TEST_F(PgLink, ATableWithItsOwnRowidIsNamedByIt) {
+  psql("set client_min_messages = warning; drop table if exists s; create table s(id integer, name char(8), "
+       "rowid bigint generated always as identity primary key); "
+       "insert into s (id, name) select i, 'n' || i from generate_series(1, 5) i;");
+  int32_t a = open("select id, name, rowid from s order by rowid");
+  ASSERT_GE(a, 0);
+  EXPECT_EQ(dbiUpdatable(a), 1);
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  EXPECT_EQ(dbiValueText(a, 3), "2");  // ROWID after the named columns
+  set(a, 20, "twenty");
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  ASSERT_EQ(dbi_idelrowC(a).status, 0);
+  EXPECT_EQ(row(a), "4 n4");
+  ASSERT_EQ(dbi_inewrowC(a).status, 0);
+  set(a, 60, "sixty");
+  ASSERT_EQ(dbi_inextC(a).status, 0);
+  dbi_icloseC(a);
+  int32_t st = -1;
+  DBICMT(Field::of("parcels"), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(psql("select id, rtrim(name), rowid from s order by rowid; drop table s;"),
+            "1|n1|1\n20|twenty|2\n4|n4|4\n5|n5|5\n60|sixty|6\n");
+}
+
+// Items named with reserved words and a coverage's "$X#Y@Z#" are created and loaded (by COPY);
+// psql reads the columns by their names.
+TEST_F(PgLink, ReservedWordsAndCoverageNamesAreColumnNames) {
+  psql("set client_min_messages = warning; drop table if exists \"$X#Y@Z.AAT\";");
+  ASSERT_EQ(loadReservedNames("parcels"), 0);
+  int32_t st = -1;
+  DBICMT(Field::of("parcels"), st);
+  EXPECT_EQ(st, 0);
+  EXPECT_EQ(psql("select \"ORDER\", rtrim(\"FROM\"), \"USER\", \"$X#Y@Z#\" from \"$X#Y@Z.AAT\" order by 1; "
+                 "drop table \"$X#Y@Z.AAT\";"),
+            "10|from1|1.25|1\n20|from2|2.25|2\n30|from3|3.25|3\n");
+}

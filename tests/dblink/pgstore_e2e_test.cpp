@@ -92,6 +92,18 @@ TEST_F(PgStore, ValuesArriveWholeAndHostileNamesStayNames) {
   EXPECT_EQ(ws_.table(name), files.table(name));
 }
 
+// A changed row and a row added are written back as an update by the rowid column and an
+// insert: the other rows keep their row ids, the added one follows them.
+TEST_F(PgStore, AChangedRowIsWrittenBackAlone) {
+  std::string log = changeOneRow(ws_, "CH");
+  ASSERT_FALSE(log.empty());
+  EXPECT_TRUE(has(log, "update \"CH\" set ")) << log;
+  EXPECT_FALSE(has(log, "drop table")) << log;
+  EXPECT_EQ(sql("select count(*), max(rowid) from \"CH\";"), "51|51\n");
+  EXPECT_EQ(sql("select rowid, \"ID\", trim(\"NAME\") from \"CH\" where rowid in (6, 7, 8, 51) order by rowid;"),
+            "6|6|O'Brien \"6\"; drop table gav_items; --\n7|-7|changed\n8|8|O'Brien \"8\"; drop table gav_items; --\n51|0|added\n");
+}
+
 TEST_F(PgStore, FailedAndKilledRunsLeaveTheDatabaseAsItWas) {
   ASSERT_EQ(tables(ws_, "load", "KEPT", "5").exit, 0);
   const std::string before = sql(kState);
@@ -130,7 +142,7 @@ TEST_F(PgStore, TwoWritersAndAReaderAtOnce) {
 // values beyond 32 bits goes into a bigint and a smallint load refuses them, keeping none.
 TEST_F(PgStore, LinkValuesOfSixtyFourBitsAndLongTexts) {
   const std::string db = "postgresql:" + ThrowawayPostgres::get().conninfo();
-  sql("create table t(n text, b bigint, i integer); insert into t values (repeat('y', 600), 3000000000, 7), "
+  sql("drop table if exists t; create table t(n text, b bigint, i integer); insert into t values (repeat('y', 600), 3000000000, 7), "
       "('short', -5000000000, null);");
   RunResult q = tables(ws_, "query", db, "1000");
   ASSERT_EQ(q.exit, 0) << q.output;
@@ -142,8 +154,10 @@ TEST_F(PgStore, LinkValuesOfSixtyFourBitsAndLongTexts) {
   RunResult l = tables(ws_, "linkload", db, "3");
   EXPECT_TRUE(hasLine(l.output, "load BIG 0")) << l.output;
   EXPECT_TRUE(hasLine(l.output, "load SMALL -1")) << l.output;
-  EXPECT_EQ(sql("select n, pg_typeof(n) from big order by n;"), "3000000000|bigint\n3000000001|bigint\n3000000002|bigint\n");
-  EXPECT_EQ(sql("select count(*) from small;"), "0\n");
+  // The link quotes the names it writes: they keep their case, as on SQLite.
+  EXPECT_EQ(sql("select \"N\", pg_typeof(\"N\") from \"BIG\" order by 1;"),
+            "3000000000|bigint\n3000000001|bigint\n3000000002|bigint\n");
+  EXPECT_EQ(sql("select count(*) from \"SMALL\";"), "0\n");
 }
 
 // A password in the setting would be kept in the clear: the connect refuses it, and it shows

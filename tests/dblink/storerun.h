@@ -142,4 +142,20 @@ const std::string kAnswers = "roads arcs\nwells points textannotations\nend\ny\n
   t.join();
   return victim;
 }
+// Loads TABLE with 50 rows, then has dbtables change row 7 and add a row, with the server's
+// statement log on: the log of the change run ("" when a run failed). The table then reads as
+// the same change made to a file table.
+[[maybe_unused]] std::string changeOneRow(const CommandWorkspace& ws, const std::string& table) {
+  if (tables(ws, "load", table, "50").exit != 0) return std::string();
+  std::string log = (ws.path() / "statements.log").string();
+  setenv("GAV_DBSERVER_LOG", log.c_str(), 1);
+  RunResult r = tables(ws, "change", table, "7");
+  unsetenv("GAV_DBSERVER_LOG");
+  if (r.exit != 0 || r.output.find("put 0") == std::string::npos) return std::string();
+  CommandWorkspace files;
+  if (tables(files, "load", table, "50").exit != 0 || tables(files, "change", table, "7").exit != 0) return std::string();
+  if (ws.table(table) != files.table(table)) return std::string();
+  std::ifstream f(log);
+  return std::string((std::istreambuf_iterator<char>(f)), {});
+}
 }  // namespace

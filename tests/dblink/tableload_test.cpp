@@ -79,37 +79,50 @@ class TableLoad : public Link {
 
 TEST(TableDefinition, TextsOfTheColumnTypes) {
   define("PARCELS", {{"AREA", 6, 8, -1}, {"NAME", 2, 20, -1}, {"CODE", 3, 4, -1}});
-  EXPECT_STREQ(dbiCreateText(), "create table PARCELS (AREA double precision,NAME char(20),CODE smallint)");
-  EXPECT_STREQ(dbiInsertText(), "insert into  PARCELS (AREA,NAME,CODE) values(?AREA,?NAME,?CODE)");
+  EXPECT_STREQ(dbiCreateText(), "create table \"PARCELS\" (\"AREA\" double precision,\"NAME\" char(20),\"CODE\" smallint)");
+  EXPECT_STREQ(dbiInsertText(), "insert into  \"PARCELS\" (\"AREA\",\"NAME\",\"CODE\") values(?AREA,?NAME,?CODE)");
+  // Every name is quoted: reserved words and names with "#", "@", "$" stay names; a parameter
+  // that is no plain name is quoted too.
+  define("\"$X#Y@Z.AAT\"", {{"ORDER", 3, 5, -1}, {"$X#Y@Z#", 5, 4, -1}});
+  EXPECT_STREQ(dbiCreateText(), "create table \"$X#Y@Z.AAT\" (\"ORDER\" integer,\"$X#Y@Z#\" integer)");
+  EXPECT_STREQ(dbiInsertText(), "insert into  \"$X#Y@Z.AAT\" (\"ORDER\",\"$X#Y@Z#\") values(?ORDER,?\"$X#Y@Z#\")");
   struct Case {
     Col col;
     const char* clause;
   } cases[] = {
-      {{"ELEV-M", 6, 4, 3}, "ELEV_M smallfloat"},
-      {{"ELEV-M", 6, 4, 3, "ElevM"}, "ElevM smallfloat"},
-      {{"A", 4, 8, 2}, "A decimal(7,2)"},
-      {{"A", 4, 8, 0}, "A decimal(8,0)"},
-      {{"A", 3, 5, -1}, "A integer"},
-      {{"A", 5, 2, -1}, "A smallint"},
-      {{"A", 5, 4, -1}, "A integer"},
-      {{"A", 1, 8, -1}, "A date"},
-      {{"W", 2, 20, -1, "", "IsoDateTime"}, "W IsoDateTime(20)"},
-      {{"W", 2, 20, -1, "", "IsoDateTime", "not null"}, "W IsoDateTime(20) not null"},
-      {{"W", 2, 20, -1, "", "varchar(8)", "not null"}, "W varchar(8) not null"},
-      {{"W", 2, 20, -1, "", "", "not null"}, "W char(20)"},
+      {{"ELEV-M", 6, 4, 3}, "\"ELEV_M\" smallfloat"},
+      {{"ELEV-M", 6, 4, 3, "ElevM"}, "\"ElevM\" smallfloat"},
+      {{"A", 4, 8, 2}, "\"A\" decimal(7,2)"},
+      {{"A", 4, 8, 0}, "\"A\" decimal(8,0)"},
+      {{"A", 3, 5, -1}, "\"A\" integer"},
+      {{"A", 5, 2, -1}, "\"A\" smallint"},
+      {{"A", 5, 4, -1}, "\"A\" integer"},
+      {{"A", 1, 8, -1}, "\"A\" date"},
+      {{"W", 2, 20, -1, "", "IsoDateTime"}, "\"W\" IsoDateTime(20)"},
+      {{"W", 2, 20, -1, "", "IsoDateTime", "not null"}, "\"W\" IsoDateTime(20) not null"},
+      {{"W", 2, 20, -1, "", "varchar(8)", "not null"}, "\"W\" varchar(8) not null"},
+      {{"W", 2, 20, -1, "", "", "not null"}, "\"W\" char(20)"},
   };
   for (const auto& c : cases) {
     define("T", {c.col});
-    EXPECT_EQ(std::string(dbiCreateText()), std::string("create table T (") + c.clause + ")") << c.clause;
+    EXPECT_EQ(std::string(dbiCreateText()), std::string("create table \"T\" (") + c.clause + ")") << c.clause;
   }
   define("T", {});
-  EXPECT_STREQ(dbiCreateText(), "create table T )");
-  EXPECT_STREQ(dbiInsertText(), "insert into  T ) values)");
+  EXPECT_STREQ(dbiCreateText(), "create table \"T\" )");
+  EXPECT_STREQ(dbiInsertText(), "insert into  \"T\" ) values)");
   // The storage clause is one quoted text, inner quotes doubled.
   define("T", {{"A", 3, 5, -1}}, "in dbspace2");
-  EXPECT_STREQ(dbiCreateText(), "create table T (A integer) 'in dbspace2'");
+  EXPECT_STREQ(dbiCreateText(), "create table \"T\" (\"A\" integer) 'in dbspace2'");
   define("T", {{"A", 3, 5, -1}}, "x' ; drop table T; '");
-  EXPECT_STREQ(dbiCreateText(), "create table T (A integer) 'x'' ; drop table T; '''");
+  EXPECT_STREQ(dbiCreateText(), "create table \"T\" (\"A\" integer) 'x'' ; drop table T; '''");
+}
+
+// Items named with reserved words and a coverage's "$X#Y@Z#" are created and loaded; sqlite3
+// reads the columns by their names.
+TEST_F(TableLoad, ReservedWordsAndCoverageNamesAreColumnNames) {
+  ASSERT_EQ(loadReservedNames("parcels"), 0);
+  EXPECT_EQ(runSqlite("parcels.sqlite", "select \"ORDER\", \"FROM\", \"USER\", \"$X#Y@Z#\" from \"$X#Y@Z.AAT\" order by rowid"),
+            "10|from1|1.25|1\n20|from2|2.25|2\n30|from3|3.25|3\n");
 }
 
 TEST_F(TableLoad, ParcelsGoOutInBatchesOfTheCapacityAndAreCommitted) {
@@ -130,8 +143,8 @@ TEST_F(TableLoad, ParcelsGoOutInBatchesOfTheCapacityAndAreCommitted) {
   EXPECT_EQ(dbiAreaState(id), 101);
   EXPECT_EQ(logLines(), (std::vector<std::string>{
                             "[#autocommit on]",
-                            "create table PARCELS (AREA double precision,NAME char(20),CODE smallint)",
-                            "insert into  PARCELS (AREA,NAME,CODE) values(?AREA,?NAME,?CODE)",
+                            "create table \"PARCELS\" (\"AREA\" double precision,\"NAME\" char(20),\"CODE\" smallint)",
+                            "insert into  \"PARCELS\" (\"AREA\",\"NAME\",\"CODE\") values(?AREA,?NAME,?CODE)",
                             "commit work",
                             "[#autocommit off]",
                         }));

@@ -65,12 +65,15 @@ const std::vector<DimeDefItem>& dimeDefItems() {
   return items;
 }
 
-bool dimeWriteTemplate(const std::string& dir) {
+bool dimeWriteTemplate(const std::string& dir, const std::map<std::string, std::string>& renamed) {
   int32_t h = 0, st = 0;
   TBLDEF(Field::of("DIME.DEF"), Field::of(dir), Field::of("GAV"), 0, h, st);
   if (st != 0) return false;
   bool ok = true;
-  for (const auto& it : dimeDefItems()) ok = ok && addChar(h, it.name, it.width, it.first) == 0;
+  for (const auto& it : dimeDefItems()) {
+    auto r = renamed.find(it.name);
+    ok = ok && addChar(h, r == renamed.end() ? it.name : r->second, it.width, it.first) == 0;
+  }
   TBLCLS(h);
   return ok;
 }

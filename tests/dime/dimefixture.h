@@ -3,6 +3,7 @@
 // address table that a user joins from the ACODE table before writing a coverage back.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,8 +14,9 @@ struct DimeDefItem {
 };
 // The template's 56 character items in column order; column 29 (the repeat mark) has none.
 const std::vector<DimeDefItem>& dimeDefItems();
-// Defines "DIME.DEF" in the TABLO directory dir (made when missing); false on a refusal.
-bool dimeWriteTemplate(const std::string& dir);
+// Defines "DIME.DEF" in the TABLO directory dir (made when missing); false on a refusal. The
+// items of `renamed` (template name, new name) take the new names.
+bool dimeWriteTemplate(const std::string& dir, const std::map<std::string, std::string>& renamed = {});
 
 // A 300-character DIME line with the texts at their first columns (1-based).
 std::string dimeLine(const std::vector<std::pair<int32_t, std::string>>& fields);

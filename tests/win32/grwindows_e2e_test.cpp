@@ -40,6 +40,11 @@ TEST(GraphicsWindows, TheDisplayStartOpensOneWindowAndTheCloseTakesThemAll) {
       {"DESTROYCANVAS 42", "DESTROYCANVAS = -2"},
       {"CREATECANVAS 1 1 200 100 Second view", "CREATECANVAS = 0 1"},
       {"frame 1", "frame = \"Second view\" shown quit close"},
+      // Ids beyond 16 bits name no frame, not the one they would wrap onto.
+      {"DESTROYCANVAS 65537", "DESTROYCANVAS = -2"},
+      {"DESTROYCANVAS 65536", "DESTROYCANVAS = -2"},
+      {"DESTROYCANVAS -2147483648", "DESTROYCANVAS = -2"},
+      {"frame 1", "frame = \"Second view\" shown quit close"},
       {"GETFRAME4LABEL Second view", "GETFRAME4LABEL = 1 1"},
       {"GETWINLABEL 42", "GETWINLABEL = 0 \"untouched\""},
       {"DESTROYCANVAS 1", "DESTROYCANVAS = 0"},

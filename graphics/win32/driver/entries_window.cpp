@@ -360,6 +360,11 @@ void CREATEPIXMAP(CText title, int32_t&, std::span<int32_t, 7> placement, std::s
 
 void DESTROYCANVAS(int32_t& id, int32_t& status) {
   trace("DESTROYCANVAS", __LINE__);
+  // An id beyond 16 bits names no frame: cut to 16 bits it would name another one.
+  if (id != kCurrentGraphicsWindow && (id < INT16_MIN || id > INT16_MAX)) {
+    status = -2;
+    return;
+  }
   int16_t frameId = internal(id);
   FrameRecord* r = nullptr;
   // With no current graphics window, 9999 names no frame.
