@@ -121,7 +121,7 @@ std::string pgText(const std::string& text, std::vector<std::string>& names, boo
     out.push_back(c);
   }
   forUpdate = dropForUpdate(out);
-  return trim(out);
+  return trimStatement(out);
 }
 
 // A row's identity as the 8-byte ROWID of the row buffers: the table's own "rowid" column as
@@ -574,7 +574,7 @@ Answer PgServer::control(const std::string& text, bool& handled) {
       }
       return endAnswer(dropped, commit);
     }
-    case Control::Unknown: return failed("Unknown control statement " + trim(text));
+    case Control::Unknown: return failed("Unknown control statement " + trimStatement(text));
     case Control::None: break;
   }
   handled = false;
@@ -592,9 +592,9 @@ Answer PgServer::execute(unsigned char* seg, int area) {
   bool handled = false;
   Answer c = control(text, handled);
   if (handled) return c;
-  std::string body = trim(text);
+  std::string body = trimStatement(text);
   std::string verb = lower(body.substr(0, body.find_first_of(" \t")));
-  std::string operand = trim(body.substr(verb.size()));
+  std::string operand = trimStatement(body.substr(verb.size()));
   Slot& s = slots_[static_cast<std::size_t>(area)];
   std::vector<std::string> names;
   std::string sql;

@@ -20,11 +20,7 @@
 #include "platform/dbserver/protocol.h"
 
 namespace sqltext {
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-std::string trim(const std::string& s) {
+std::string trimStatement(const std::string& s) {
   std::size_t b = s.find_first_not_of(" \t\r\n");
   if (b == std::string::npos) return std::string();
   std::size_t e = s.find_last_not_of(" \t\r\n;");
@@ -33,7 +29,7 @@ std::string trim(const std::string& s) {
 // Collapses runs of blanks so that control words compare as one form.
 std::string words(const std::string& s) {
   std::string out;
-  for (char c : lower(trim(s))) {
+  for (char c : lower(trimStatement(s))) {
     bool blank = c == ' ' || c == '\t' || c == '\n' || c == '\r';
     if (blank && (out.empty() || out.back() == ' ')) continue;
     out.push_back(blank ? ' ' : c);
@@ -90,7 +86,7 @@ std::string withoutStorageClause(const std::string& body) {
   if (words(body).rfind("create table", 0) != 0) return body;
   std::size_t close = body.rfind(')');
   if (close == std::string::npos) return body;
-  std::string rest = trim(body.substr(close + 1));
+  std::string rest = trimStatement(body.substr(close + 1));
   if (rest.size() >= 2 && rest.front() == '\'' && rest.back() == '\'') return body.substr(0, close + 1);
   return body;
 }
@@ -153,7 +149,7 @@ ColumnType columnTypeOf(const char* declared) {
   std::string d = declared ? words(declared) : std::string();
   int a = 0, b = 0;
   std::size_t paren = d.find('(');
-  std::string base = trim(d.substr(0, paren));
+  std::string base = trimStatement(d.substr(0, paren));
   if (paren != std::string::npos && std::sscanf(d.c_str() + paren, "(%d , %d", &a, &b) < 1) a = 0;
   auto packed = [](int p, int s) { return static_cast<int16_t>(std::clamp(p, 1, 99) * 256 + std::clamp(s, 0, 99)); };
   if (base == "date") return {1, 8};
@@ -237,7 +233,7 @@ std::string sqliteText(const std::string& text) {
     out.push_back(c);
   }
   dropForUpdate(out);
-  return trim(out);
+  return trimStatement(out);
 }
 
 Statements::~Statements() {
@@ -312,7 +308,7 @@ Answer Statements::control(const std::string& text, int area, bool& handled) {
       }
       return endAnswer(dropped, commit);
     }
-    case Control::Unknown: return failed("Unknown control statement " + trim(text));
+    case Control::Unknown: return failed("Unknown control statement " + trimStatement(text));
     case Control::None: break;
   }
   handled = false;
@@ -364,11 +360,11 @@ Answer Statements::execute(unsigned char* seg, int area) {
   bool handled = false;
   Answer c = control(text, area, handled);
   if (handled) return c;
-  std::string body = trim(text);
+  std::string body = trimStatement(text);
   sqlite3* db = db_.handle();
   // "table [owner]" lists table names; "VAULT name" asks whether the archive holds the table.
   std::string verb = lower(body.substr(0, body.find_first_of(" \t")));
-  std::string operand = trim(body.substr(verb.size()));
+  std::string operand = trimStatement(body.substr(verb.size()));
   if (verb == "vault") return vaultCheck(db, operand);
   bool listing = verb == "table";
   // A bracketed statement other than a control runs its inside as it stands.
@@ -378,7 +374,7 @@ Answer Statements::execute(unsigned char* seg, int area) {
   const char* tail = nullptr;
   if (sqlite3_prepare_v2(db, sql.c_str(), -1, &st, &tail) != SQLITE_OK) return sqlFailed(db);
   if (!st) return ok();
-  if (tail && !trim(tail).empty()) {
+  if (tail && !trimStatement(tail).empty()) {
     sqlite3_finalize(st);
     return failed("One statement at a time");
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dbserver/sqlite.h"
+#include "platform/gvbase/strcase.h"
 
 struct sqlite3_stmt;
 
@@ -30,9 +31,9 @@ std::string parameterName(const char* bound);
 
 // Statement texts as the backends read them.
 namespace sqltext {
-std::string lower(std::string s);
-// Without leading blanks and trailing blanks or semicolons.
-std::string trim(const std::string& s);
+using gvtext::lower;
+// Without leading white space and trailing white space or semicolons: the statement itself.
+std::string trimStatement(const std::string& s);
 // Lower case, runs of blanks collapsed: the form in which control words are compared.
 std::string words(const std::string& s);
 // The position of a top-level keyword (outside quotes and parentheses), or npos.

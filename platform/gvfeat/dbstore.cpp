@@ -25,6 +25,7 @@
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/resets.h"
+#include "platform/gvbase/strcase.h"
 #include "platform/gvfeat/internal.h"
 #include "platform/gvfeat/itemenc.h"
 #include "platform/gvfeat/session.h"
@@ -61,10 +62,7 @@ GAV_REGISTER_RESET("gvfeat database store", resetDb);
 
 std::string quoteName(const std::string& n) { return sqlname::identifier(n); }
 std::string quoteText(const std::string& v) { return sqlname::literal(v); }
-std::string rtrim(std::string s) {
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
-  return s;
-}
+using gvtext::rtrimField;
 
 // The text of a TABLO directory's settings file, or empty.
 std::string settingsText(const std::string& tablo) {
@@ -84,7 +82,7 @@ std::string settingOf(const std::string& text, const std::string& key) {
     std::size_t b0 = line.find_first_not_of(" \t");
     if (b0 == std::string::npos || line[b0] == '#') continue;
     std::size_t eq = line.find('=', b0);
-    if (eq == std::string::npos || rtrim(line.substr(b0, eq - b0)) != key) continue;
+    if (eq == std::string::npos || rtrimField(line.substr(b0, eq - b0)) != key) continue;
     std::string v = line.substr(eq + 1);
     v.erase(0, std::min(v.size(), v.find_first_not_of(" \t")));
     while (!v.empty() && (v.back() == ' ' || v.back() == '\t')) v.pop_back();
@@ -298,7 +296,7 @@ class Query {
     std::array<int32_t, 5> item{column, r.width, r.type, r.decimals, r.width};
     buf_.assign(static_cast<std::size_t>(std::max(r.width, 1)), ' ');
     value_(id_, column, item, number_, Text(buf_.data(), buf_.size()));
-    return rtrim(std::string(buf_.begin(), buf_.end()));
+    return rtrimField(std::string(buf_.begin(), buf_.end()));
   }
 
  private:
@@ -538,7 +536,7 @@ class RowValues {
     const TblItemDef& it = t_.items[item];
     const char* f = row_.data() + it.start - 1;
     if (it.type == kTblChar) {
-      text = rtrim(std::string(f, static_cast<std::size_t>(it.width)));
+      text = rtrimField(std::string(f, static_cast<std::size_t>(it.width)));
       return 1;
     }
     // A blank field of digits is a null; so is one that holds no number (the "*" of a value

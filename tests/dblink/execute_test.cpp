@@ -7,6 +7,7 @@
 #include "dbms/dbms.h"
 #include "dbms/execute.h"
 #include "dbms/stmtarea.h"
+#include "platform/gvbase/strcase.h"
 #include "tests/dblink/linkfixture.h"
 
 namespace {
@@ -50,11 +51,7 @@ class Execute : public ParcelsLink {
   }
   std::string log_;
 };
-std::string trim(std::string s) {
-  s.erase(0, s.find_first_not_of(' '));
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
+using gvtext::trim;
 }  // namespace
 
 TEST_F(Execute, StatementsAreSentAsTheyMustBeAndSelectsPrintWhatSqlite3Prints) {
