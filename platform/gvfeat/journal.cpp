@@ -195,6 +195,10 @@ bool append(const std::string& workspace, const std::string& line, bool sync = t
   // fails the run instead of being written through; later lines go to that same file.
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC | (fresh ? O_CREAT | O_EXCL : 0), 0644);
   if (fd < 0) {
+    // A name taken by a directory is said as such, not as the bare "File exists" of the
+    // exclusive create.
+    struct stat taken;
+    if (errno == EEXIST && ::lstat(path.c_str(), &taken) == 0 && S_ISDIR(taken.st_mode)) errno = EISDIR;
     // Without the directory nothing can be made there: the command's own failure says so,
     // and the journal, an inner detail, is not the user's problem.
     if (errno != ENOENT && errno != ENOTDIR) reportJournal(path, "Unable to write the run journal %1% (%2%)");
