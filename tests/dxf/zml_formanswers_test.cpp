@@ -116,9 +116,8 @@ TEST_F(DxfFormAnswers, ATypedChoiceGivesItsPairedValue) {
 }
 
 // [MENU] over a form answers the "&SET" line of a pick that only sets a variable (an IMMEDIATE
-// form's field) as its text, which never runs; as a menu source the line runs only when its
-// value cannot run as code; a RETURN field without a RETURN text answers its
-// value; a QUERY help asked while another field holds typed text answers the QUERY line.
+// form's field) as its text, which never runs; as a menu source it hands on no line at all; a
+// RETURN field without a RETURN text answers its value; a QUERY help asked while another field holds typed text answers the QUERY line.
 TEST_F(DxfFormAnswers, FormsAnswerTheirLines) {
   const std::string immediate = "7\nName %v\n%v INPUT v 40 CHARACTER\n%FORMOPT SETVARIABLES IMMEDIATE\n";
   Outcome menu = run({{"i.menu", immediate}}, "&type got=[menu i.menu -form]\n&listvar v\nend\ny\n",
@@ -127,22 +126,41 @@ TEST_F(DxfFormAnswers, FormsAnswerTheirLines) {
   EXPECT_FALSE(has(menu, "\nINJECTED")) << menu.output;
   EXPECT_NE(menu.output.find("V                                 a;&type INJECTED"), std::string::npos) << menu.output;
 
-  // As a menu source the IMMEDIATE form's "&SET" line reaches the interpreter (shown by &ECHO)
-  // when its value cannot run; a value that could stays data and its line is not handed on.
-  auto source = [](const char* var) {
-    return std::string("7\nName %v\n %b\n%v INPUT ") + var + " 40 CHARACTER\n%b BUTTON Go &type pressed\n"
-           "%FORMOPT SETVARIABLES IMMEDIATE\n";
+  // As a menu source the IMMEDIATE form's pick hands no "&SET" line to the interpreter (none is
+  // shown by &ECHO): the typed value reached its variable as data and nothing in it runs, whatever
+  // the special characters are; the button's line after it still runs.
+  struct Immediate {
+    const char* name;
+    const char* before;  // typed before &MENU
+    const char* value;
   };
-  Outcome plain = run({{"s.menu", source("sv")}}, "&echo &on\n&menu s.menu &form\n&listvar sv\nend\ny\n",
-                      {"text Form#2 \"now\"", "key Form#2 RETURN", "click left Form#3", "close Form"}, "immediate");
-  EXPECT_TRUE(has(plain, "s.menu/1) &SET SV now\n")) << plain.output;
-  EXPECT_TRUE(has(plain, "\npressed\n")) << plain.output;
-  Outcome code = run({{"s.menu", source("cv")}}, "&echo &on\n&menu s.menu &form\n&listvar cv\nend\ny\n",
-                     {"text Form#2 \"x;&type INJECTED\"", "key Form#2 RETURN", "click left Form#3", "close Form"},
-                     "immediatecode");
-  EXPECT_FALSE(has(code, "&SET CV")) << code.output;
-  EXPECT_FALSE(has(code, "\nINJECTED")) << code.output;
-  EXPECT_NE(code.output.find("CV                                x;&type INJECTED"), std::string::npos) << code.output;
+  const Immediate rows[] = {
+      {"plain", "", "now"},
+      {"code", "", "x;&type INJECTED"},
+      {"expression", "", "2 + 3"},
+      {"assignment", "", "= 2 + 3"},
+      {"continued", "", "a ~"},
+      {"functions", "&setchar &ibm\n", "(+calc 6 * 7+)"},
+      {"separator", "&setchar &separator !\n", "a!wells points"},
+  };
+  int k = 0;
+  for (const Immediate& c : rows) {
+    SCOPED_TRACE(c.name);
+    // One variable a row: the session keeps its variables from run to run.
+    const std::string var = "sv" + std::to_string(++k);
+    const std::string form = "7\nName %v\n %b\n%v INPUT " + var + " 40 CHARACTER\n%b BUTTON Go &type pressed\n"
+                             "%FORMOPT SETVARIABLES IMMEDIATE\n";
+    Outcome r = run({{"s.menu", form}}, std::string(c.before) + "&echo &on\n&menu s.menu &form\n&echo &off\n&listvar " + var + "\nend\ny\n",
+                    {"text Form#2 \"" + std::string(c.value) + "\"", "key Form#2 RETURN", "click left Form#3", "close Form"},
+                    std::string("immediate") + c.name);
+    EXPECT_FALSE(has(r, "&SET SV")) << r.output;  // no "&SET" line is echoed
+    EXPECT_FALSE(has(r, "\nINJECTED")) << r.output;
+    EXPECT_FALSE(has(r, "Labels written")) << r.output;
+    EXPECT_TRUE(has(r, "\npressed\n")) << r.output;
+    EXPECT_NE(r.output.find("SV" + std::to_string(k) + "                               " + std::string(c.value) + "\n"),
+              std::string::npos)
+        << r.output;
+  }
 
   Outcome ret = run({{"r.menu", "7\nLayer %r\n%r INPUT r 40 RETURN '' CHARACTER\n"}}, "&menu r.menu &form\nend\ny\n",
                     {"text Form#2 \"roads arcs\"", "key Form#2 RETURN", "close Form"}, "returned");
