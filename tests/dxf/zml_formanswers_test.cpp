@@ -175,6 +175,18 @@ TEST_F(DxfFormAnswers, FormsAnswerTheirLines) {
   EXPECT_NE(q.output.find("QV                                typed"), std::string::npos) << q.output;
 }
 
+// [MENU ... -form] whose form the user closes ends with an empty result instead of waiting on a
+// window that is gone; the lines after it run.
+TEST_F(DxfFormAnswers, AClosedMenuFormEndsTheCall) {
+  const std::string form = "7\nName %v\n %b\n%v INPUT v 40 CHARACTER\n%b BUTTON Go &type go\n";
+  Outcome r = run({{"m.menu", form}}, "&sv got = [menu m.menu -form]\n&type got=<%got%>\nroads arcs\nend\ny\n",
+                  {"close \" gav\""}, "closedmenu");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r, "\ngot=< >\n") || has(r, "\ngot=<>\n")) << r.output;
+  EXPECT_FALSE(has(r, "\ngo\n")) << r.output;
+  EXPECT_TRUE(has(r, "2 Arcs written.")) << r.output;
+}
+
 // A scrolling INPUT of type SYMBOL is the bitmap list of its symbols on the window terminal.
 TEST_F(DxfFormAnswers, AScrollingSymbolInputIsABitmapList) {
   const std::string form = "7\nSymbol %s\n %b\n%s INPUT sym 10 SCROLL YES ROWS 3 SYMBOL -MARKER -RANGE 1-5\n"
