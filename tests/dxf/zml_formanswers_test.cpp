@@ -166,13 +166,34 @@ TEST_F(DxfFormAnswers, FormsAnswerTheirLines) {
                     {"text Form#2 \"roads arcs\"", "key Form#2 RETURN", "close Form"}, "returned");
   ASSERT_EQ(ret.exit, 0) << ret.output;
   EXPECT_TRUE(has(ret, "2 Arcs written.")) << ret.output;
-
   const std::string query = "7\nName %v %q\n %b\n%v INPUT qv 20 CHARACTER\n%q INPUT w 20 QUERY '&type asked' CHARACTER\n"
                             "%b BUTTON Go &type go\n";
   Outcome q = run({{"q.menu", query}}, "&menu q.menu &form\n&listvar qv\nend\ny\n",
                   {"text Form#2 \"typed\"", "click right Form#3", "close Form"}, "queried");
   EXPECT_TRUE(has(q, "\nasked\n")) << q.output;
   EXPECT_NE(q.output.find("QV                                typed"), std::string::npos) << q.output;
+}
+
+// A RETURN field without a RETURN text answers its value as one line of data (in a session of its
+// own: the special characters are the standard ones).
+TEST_F(DxfFormAnswers, AReturnFieldAnswersItsValueAsData) {
+  // Its ";", [function] and directive never run, and the prompt gets the whole value.
+  fs::create_directories(at_);
+  std::ofstream(at_ / "victim.txt") << "kept\n";
+  int k = 0;
+  for (const char* value : {"wells points;&type INJECTED", "[delete victim.txt]"}) {
+    SCOPED_TRACE(value);
+    const std::string var = "rd" + std::to_string(++k);  // the session keeps its variables
+    Outcome data = run({{"r.menu", "7\nLayer %r\n%r INPUT " + var + " 40 RETURN '' CHARACTER\n"}},
+                       "&menu r.menu &form\nend\ny\n",
+                       {"text Form#2 \"" + std::string(value) + "\"", "key Form#2 RETURN", "close Form"},
+                       "returneddata" + std::to_string(k));
+    // The prompt gets the whole value, whose option it refuses.
+    EXPECT_TRUE(has(data, "INSERT,GRAPHICS,ANNOTATION,ALL or NONE expected")) << data.output;
+    EXPECT_FALSE(has(data, "\nINJECTED")) << data.output;
+    EXPECT_FALSE(has(data, "Labels written")) << data.output;
+    EXPECT_TRUE(fs::exists(at_ / "victim.txt")) << data.output;
+  }
 }
 
 // [MENU ... -form] whose form the user closes ends with an empty result instead of waiting on a
