@@ -116,9 +116,8 @@ TEST_F(DxfFormAnswers, ATypedChoiceGivesItsPairedValue) {
 }
 
 // [MENU] over a form answers the "&SET" line of a pick that only sets a variable (an IMMEDIATE
-// form's field) as its text, which never runs; as a menu source the line runs only when its
-// value cannot run as code; a RETURN field without a RETURN text answers its
-// value; a QUERY help asked while another field holds typed text answers the QUERY line.
+// form's field) as its text, which never runs; as a menu source it hands on no line at all; a
+// RETURN field without a RETURN text answers its value; a QUERY help asked while another field holds typed text answers the QUERY line.
 TEST_F(DxfFormAnswers, FormsAnswerTheirLines) {
   const std::string immediate = "7\nName %v\n%v INPUT v 40 CHARACTER\n%FORMOPT SETVARIABLES IMMEDIATE\n";
   Outcome menu = run({{"i.menu", immediate}}, "&type got=[menu i.menu -form]\n&listvar v\nend\ny\n",
@@ -127,34 +126,86 @@ TEST_F(DxfFormAnswers, FormsAnswerTheirLines) {
   EXPECT_FALSE(has(menu, "\nINJECTED")) << menu.output;
   EXPECT_NE(menu.output.find("V                                 a;&type INJECTED"), std::string::npos) << menu.output;
 
-  // As a menu source the IMMEDIATE form's "&SET" line reaches the interpreter (shown by &ECHO)
-  // when its value cannot run; a value that could stays data and its line is not handed on.
-  auto source = [](const char* var) {
-    return std::string("7\nName %v\n %b\n%v INPUT ") + var + " 40 CHARACTER\n%b BUTTON Go &type pressed\n"
-           "%FORMOPT SETVARIABLES IMMEDIATE\n";
+  // As a menu source the IMMEDIATE form's pick hands no "&SET" line to the interpreter (none is
+  // shown by &ECHO): the typed value reached its variable as data and nothing in it runs, whatever
+  // the special characters are; the button's line after it still runs.
+  struct Immediate {
+    const char* name;
+    const char* before;  // typed before &MENU
+    const char* value;
   };
-  Outcome plain = run({{"s.menu", source("sv")}}, "&echo &on\n&menu s.menu &form\n&listvar sv\nend\ny\n",
-                      {"text Form#2 \"now\"", "key Form#2 RETURN", "click left Form#3", "close Form"}, "immediate");
-  EXPECT_TRUE(has(plain, "s.menu/1) &SET SV now\n")) << plain.output;
-  EXPECT_TRUE(has(plain, "\npressed\n")) << plain.output;
-  Outcome code = run({{"s.menu", source("cv")}}, "&echo &on\n&menu s.menu &form\n&listvar cv\nend\ny\n",
-                     {"text Form#2 \"x;&type INJECTED\"", "key Form#2 RETURN", "click left Form#3", "close Form"},
-                     "immediatecode");
-  EXPECT_FALSE(has(code, "&SET CV")) << code.output;
-  EXPECT_FALSE(has(code, "\nINJECTED")) << code.output;
-  EXPECT_NE(code.output.find("CV                                x;&type INJECTED"), std::string::npos) << code.output;
+  const Immediate rows[] = {
+      {"plain", "", "now"},
+      {"code", "", "x;&type INJECTED"},
+      {"expression", "", "2 + 3"},
+      {"assignment", "", "= 2 + 3"},
+      {"continued", "", "a ~"},
+      {"functions", "&setchar &ibm\n", "(+calc 6 * 7+)"},
+      {"separator", "&setchar &separator !\n", "a!wells points"},
+  };
+  int k = 0;
+  for (const Immediate& c : rows) {
+    SCOPED_TRACE(c.name);
+    // One variable a row: the session keeps its variables from run to run.
+    const std::string var = "sv" + std::to_string(++k);
+    const std::string form = "7\nName %v\n %b\n%v INPUT " + var + " 40 CHARACTER\n%b BUTTON Go &type pressed\n"
+                             "%FORMOPT SETVARIABLES IMMEDIATE\n";
+    Outcome r = run({{"s.menu", form}}, std::string(c.before) + "&echo &on\n&menu s.menu &form\n&echo &off\n&listvar " + var + "\nend\ny\n",
+                    {"text Form#2 \"" + std::string(c.value) + "\"", "key Form#2 RETURN", "click left Form#3", "close Form"},
+                    std::string("immediate") + c.name);
+    EXPECT_FALSE(has(r, "&SET SV")) << r.output;  // no "&SET" line is echoed
+    EXPECT_FALSE(has(r, "\nINJECTED")) << r.output;
+    EXPECT_FALSE(has(r, "Labels written")) << r.output;
+    EXPECT_TRUE(has(r, "\npressed\n")) << r.output;
+    EXPECT_NE(r.output.find("SV" + std::to_string(k) + "                               " + std::string(c.value) + "\n"),
+              std::string::npos)
+        << r.output;
+  }
 
   Outcome ret = run({{"r.menu", "7\nLayer %r\n%r INPUT r 40 RETURN '' CHARACTER\n"}}, "&menu r.menu &form\nend\ny\n",
                     {"text Form#2 \"roads arcs\"", "key Form#2 RETURN", "close Form"}, "returned");
   ASSERT_EQ(ret.exit, 0) << ret.output;
   EXPECT_TRUE(has(ret, "2 Arcs written.")) << ret.output;
-
   const std::string query = "7\nName %v %q\n %b\n%v INPUT qv 20 CHARACTER\n%q INPUT w 20 QUERY '&type asked' CHARACTER\n"
                             "%b BUTTON Go &type go\n";
   Outcome q = run({{"q.menu", query}}, "&menu q.menu &form\n&listvar qv\nend\ny\n",
                   {"text Form#2 \"typed\"", "click right Form#3", "close Form"}, "queried");
   EXPECT_TRUE(has(q, "\nasked\n")) << q.output;
   EXPECT_NE(q.output.find("QV                                typed"), std::string::npos) << q.output;
+}
+
+// A RETURN field without a RETURN text answers its value as one line of data (in a session of its
+// own: the special characters are the standard ones).
+TEST_F(DxfFormAnswers, AReturnFieldAnswersItsValueAsData) {
+  // Its ";", [function] and directive never run, and the prompt gets the whole value.
+  fs::create_directories(at_);
+  std::ofstream(at_ / "victim.txt") << "kept\n";
+  int k = 0;
+  for (const char* value : {"wells points;&type INJECTED", "[delete victim.txt]"}) {
+    SCOPED_TRACE(value);
+    const std::string var = "rd" + std::to_string(++k);  // the session keeps its variables
+    Outcome data = run({{"r.menu", "7\nLayer %r\n%r INPUT " + var + " 40 RETURN '' CHARACTER\n"}},
+                       "&menu r.menu &form\nend\ny\n",
+                       {"text Form#2 \"" + std::string(value) + "\"", "key Form#2 RETURN", "close Form"},
+                       "returneddata" + std::to_string(k));
+    // The prompt gets the whole value, whose option it refuses.
+    EXPECT_TRUE(has(data, "INSERT,GRAPHICS,ANNOTATION,ALL or NONE expected")) << data.output;
+    EXPECT_FALSE(has(data, "\nINJECTED")) << data.output;
+    EXPECT_FALSE(has(data, "Labels written")) << data.output;
+    EXPECT_TRUE(fs::exists(at_ / "victim.txt")) << data.output;
+  }
+}
+
+// [MENU ... -form] whose form the user closes ends with an empty result instead of waiting on a
+// window that is gone; the lines after it run.
+TEST_F(DxfFormAnswers, AClosedMenuFormEndsTheCall) {
+  const std::string form = "7\nName %v\n %b\n%v INPUT v 40 CHARACTER\n%b BUTTON Go &type go\n";
+  Outcome r = run({{"m.menu", form}}, "&sv got = [menu m.menu -form]\n&type got=<%got%>\nroads arcs\nend\ny\n",
+                  {"close \" gav\""}, "closedmenu");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r, "\ngot=< >\n") || has(r, "\ngot=<>\n")) << r.output;
+  EXPECT_FALSE(has(r, "\ngo\n")) << r.output;
+  EXPECT_TRUE(has(r, "2 Arcs written.")) << r.output;
 }
 
 // A scrolling INPUT of type SYMBOL is the bitmap list of its symbols on the window terminal.

@@ -85,6 +85,12 @@ int32_t controlKind(int32_t i, int32_t& rows) {
   }
 }
 
+// A field's RETURN text, empty when it has none.
+std::string returnText(int32_t i) {
+  const FmMenu& f = fmmenu();
+  const auto s = static_cast<std::size_t>(i);
+  return f.RETTXT[s] > 0 ? trimmed(text(f.RETTXT[s])) : std::string();
+}
 // The line a completed field gives. Field values never go into it: they reach their
 // variables by assignment, so a typed ";", [function] or %variable% stays data.
 std::string fieldLine(int32_t i) {
@@ -93,7 +99,7 @@ std::string fieldLine(int32_t i) {
   if (kind(i) == kFldButton) return trimmed(text(f.INIVAL[s]));
   if (!opt(i, 5)) return std::string();
   // A RETURN field without a RETURN text answers its value.
-  std::string r = f.RETTXT[s] > 0 ? trimmed(text(f.RETTXT[s])) : std::string();
+  std::string r = returnText(i);
   return r.empty() ? trimmed(text(kind(i) == kFldSetButton ? f.INIVAL[s] : f.FLDVAL[s])) : r;
 }
 // The "&SET" line of a field that only sets its variable: the answer of a pick that gives no
@@ -525,6 +531,15 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
   // A pick that only set variables answers its "&SET" lines; the windowed layer hands them on
   // only as the text of [MENU] and never to the interpreter.
   e.valuesOnly = menuid != 0 && !answers && out.empty();
+  // A RETURN field without a RETURN text answers its value as one line of data: led by the
+  // suppression character, the interpreter hands it to the prompt as it stands, without running
+  // its separators, functions, variables or directives. [MENU] takes the value as its text.
+  if (!e.valuesOnly && !fromQuery && !zmlcmn().prompt.threadMenu && !out.empty() && kind(cur) != kFldButton &&
+      opt(cur, 5) && out == fieldLine(cur) && returnText(cur).empty()) {
+    const ZmlCommon& z = zmlcmn();
+    const int32_t n = std::clamp(z.ints.specialLength[6], 0, 16);
+    if (n > 0) out = std::string(z.text.special[6].c.data(), static_cast<std::size_t>(n)) + out;
+  }
   answer(line, length, e.valuesOnly ? sets : out);
   done(0);
 }

@@ -117,16 +117,15 @@ TEST_F(FormEngine, PicksCompleteTheFormByItsRules) {
       {"typed then button", kTwoInputs, "text Form#2 \"abc\"\nclick left Form#4\n", 0, "&TYPE go", "abc"},
       // Enter in a field of a plain form moves on: the wait goes on until the button.
       {"enter moves on", kTwoInputs, "text Form#2 \"x\"\nkey Form#2 RETURN\nclick left Form#4\n", 0, "&TYPE go", "x"},
-      // An IMMEDIATE form completes on the first value taken: the value is written and its
-      // "&SET" line answered; a value the interpreter would read as code is not handed on, and
-      // the form is begun again and waits.
+      // An IMMEDIATE form completes on the first value taken: the value is written and, with no
+      // line to answer (a typed value never runs), the form is begun again and waits.
       {"immediate", std::string(kTwoInputs) + "%FORMOPT SETVARIABLES IMMEDIATE\n", "text Form#2 \"now\"\nkey Form#2 RETURN\n",
-       0, "&SET V now", "now"},
+       1234, "", "now"},
       {"immediate code", std::string(kTwoInputs) + "%FORMOPT SETVARIABLES IMMEDIATE\n",
        "text Form#2 \"a;&TYPE x\"\nkey Form#2 RETURN\n", 1234, "", "a;&TYPE x"},
-      // Typed input completed by a set button's pick writes its value and answers its line.
+      // Typed input completed by a set button's pick writes its value and the form waits on.
       {"typed then set button", "Name %v\n %s\n%v INPUT v 20 CHARACTER\n%s SETBUTTON Set w preset\n",
-       "text Form#2 \"typed\"\nclick left Form#3\n", 0, "&SET V typed", "typed"},
+       "text Form#2 \"typed\"\nclick left Form#3\n", 1234, "", "typed"},
       // A CANCEL button answers its line and writes no variable, also over typed input.
       {"cancel", "Name %v\n %c\n%v INPUT v 20 CHARACTER\n%c BUTTON CANCEL Stop &TYPE stop\n",
        "text Form#2 \"typed\"\nclick left Form#3\n", 0, "&TYPE stop", "<undefined>"},

@@ -133,14 +133,6 @@ namespace {
 bool managed(int32_t id, int32_t count, const int32_t* ids) {
   return std::find(ids, ids + count, id) != ids + count;
 }
-// A form's "&SET" line that the interpreter may run: one assignment whose value holds nothing
-// the interpreter reads as code (no ";", function, variable, quote or directive mark). Any other
-// value stays data: it reached its variable already and its line is not handed on.
-bool inertSetLine(CText line, int32_t length) {
-  std::string_view l(line.data(), static_cast<std::size_t>(std::clamp<int32_t>(length, 0, static_cast<int32_t>(line.size()))));
-  if (l.substr(0, 5) != "&SET ") return false;
-  return l.substr(5).find_first_of(";[]%'\"&") == std::string_view::npos;
-}
 
 // A managed form that has no window of its own cannot be picked in: the wait ends as though
 // it had been closed. Its id, or 0 when every managed form has a window.
@@ -230,9 +222,9 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
         FM2MNG(dialog, value, action, line, length, st);
         if (st == 1) continue;  // the form waits for its next pick
         // The pick set variables and gave no line but its "&SET" lines: [MENU] takes them as
-        // its text, the interpreter only a line that cannot run the value; else the forms are
-        // begun again.
-        if (fmengine().valuesOnly && !zmlcmn().prompt.threadMenu && !inertSetLine(line, length)) {
+        // its text; for the interpreter they are no line (a typed value is data and never runs),
+        // and the forms are begun again.
+        if (fmengine().valuesOnly && !zmlcmn().prompt.threadMenu) {
           answered = beginAll();
           loaded = 0;
           continue;

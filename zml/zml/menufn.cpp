@@ -187,10 +187,14 @@ void FUNMNU(const char* args, const int32_t& width, const int32_t* lengths, cons
   int32_t picked = 0, st = 0, n = 0;
   Chars<kZmlLine> line;
   c.prompt.threadMenu = 1;
-  do {
-    SMGMNG(1, &fn().menuid, picked, line, n, st);
-  } while (st == -99);
+  SMGMNG(1, &fn().menuid, picked, line, n, st);
   c.prompt.threadMenu = 0;
+  // The user closed the menu's window: asking again would wait on a window that is gone, so
+  // the call ends with an empty result.
+  if (st == -99) {
+    st = 0;
+    n = 0;
+  }
   if (level != 0) MESOFF(level);
   if (st != 0) {
     status = 1;
