@@ -314,19 +314,19 @@ TEST_F(Glyphs, ThumbsSitWhereTheRangeAndPositionPutThemAtTheSnapshot) {
   // Position 8 of 0-10 on a 148-pixel track: the thumb in the right fifth of the slider.
   EXPECT_GE(first, 10 + 148 * 7 / 10) << "thumb from " << first << " to " << last;
   EXPECT_LE(last, 160);
-  // The list shows 3 of its 7 rows: a thumb (the button face) on its bar, at the top.
-  int onBar = 0;
-  for (int y = 60; y < 105; ++y)
-    for (int x = 10; x < 130; ++x) onBar += p.at(x, y) == face;
-  EXPECT_GT(onBar, 0);
+  // The list shows 3 of its 7 rows: a thumb (the button face) on its bar.
+  auto faceOnList = [&] {
+    int n = 0;
+    for (int y = 60; y < 105; ++y)
+      for (int x = 10; x < 130; ++x) n += p.at(x, y) == face;
+    return n;
+  };
+  EXPECT_GT(faceOnList(), 0);
   // One row left: it fits, no thumb.
   for (int i = 0; i < 6; ++i) SendMessage(list, LB_DELETESTRING, 0, 0);
   UpdateWindow(list);
   ASSERT_TRUE(winSnapshot(f, png));
   p = readPng(png, t);
-  onBar = 0;
-  for (int y = 60; y < 105; ++y)
-    for (int x = 10; x < 130; ++x) onBar += p.at(x, y) == face;
-  EXPECT_EQ(onBar, 0);
+  EXPECT_EQ(faceOnList(), 0);
   DestroyWindow(f);
 }
