@@ -7,6 +7,8 @@
 
 #include "dbms/dbms.h"
 #include "platform/gvbase/calltab.h"
+#include "platform/gvbase/end.h"
+#include "platform/gvbase/messages.h"
 #include "platform/gvfeat/dump.h"
 #include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/session.h"
@@ -18,14 +20,36 @@ const char kUsage[] =
     "       gvdump geojson PATH          the coverage's features as GeoJSON, on standard output\n"
     "exit status: 0, 1 when the data set is missing or damaged, 2 a usage error\n";
 
+// Every line the system shows goes to standard error: standard output holds only the dump.
+void toStderr(Severity sev, const std::string& line) {
+  std::fprintf(stderr, "%s\n", gvLineText(sev, line).c_str());
+}
+
+// A GeoJSON collection begun on standard output and not yet closed.
+bool collectionOpen = false;
+
+// A message that ends the run (a database that cannot be reached, ...): the data set could not
+// be read whole. A collection already begun is closed, so the file stays valid JSON; status 1.
+void endHandler(int32_t& status) {
+  if (status == 1) return;
+  if (collectionOpen) std::fputs("\n]}\n", stdout);
+  gvProcessEnd(1);
+}
+
 // The GeoJSON goes out a feature at a time; a message goes to standard error, never into the
 // output a user redirects to a file.
 int geojson(const char* path) {
   static char buffer[1 << 16];
   std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
   std::string err;
-  int rc = gvDumpGeoJson(path, [](const std::string& piece) { std::fwrite(piece.data(), 1, piece.size(), stdout); },
-                         err);
+  int rc = gvDumpGeoJson(
+      path,
+      [](const std::string& piece) {
+        collectionOpen = true;
+        std::fwrite(piece.data(), 1, piece.size(), stdout);
+      },
+      err);
+  collectionOpen = false;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
     std::fprintf(stderr, "gvdump: cannot write the GeoJSON: %s\n", std::strerror(errno));
     return 1;
@@ -41,6 +65,8 @@ int main(int argc, char** argv) {
   int rc = -1;
   // Only reading: a dead run's coverage is reported incomplete, not removed.
   gvJournalSetRecovery(false);
+  gvSetLineSink(toStderr);
+  CALL_SetBase<kBaseEndHandler>(&endHandler);
   // Tables held in a database are read through the link, which ends with gvdump.
   DBMSREG();
   CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
@@ -57,6 +83,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   FEATEND(st);
-  std::fputs(out.c_str(), stdout);
-  return rc == 0 ? 0 : 1;
+  if (rc == 0) {
+    std::fputs(out.c_str(), stdout);
+    return 0;
+  }
+  std::fputs(("gvdump: " + out).c_str(), stderr);
+  return 1;
 }

@@ -236,7 +236,10 @@ int runInvocation(const Invocation& inv) {
     else
       say("cannot make the session directory " + inv.sessionDir);
     // The system's reason on the next line: a part of the path that is a file, or no access.
-    std::fprintf(stderr, "%s\n", ec ? ec.message().c_str() : std::strerror(ENOTDIR));
+    // A file of that name is there: it is not a directory (mkdir's own word would be "File exists").
+    std::error_code xec;
+    const bool aFile = fs::exists(inv.sessionDir, xec);
+    std::fprintf(stderr, "%s\n", ec && !aFile ? ec.message().c_str() : std::strerror(ENOTDIR));
     return kExitUsage;
   }
   std::string base = baseNameFor(inv.sessionDir, inv.workspace);

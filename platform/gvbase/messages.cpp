@@ -190,7 +190,7 @@ bool startsWithSeverity(const std::string& line) {
 }
 }  // namespace
 
-void gvTerminalLine(Severity sev, const std::string& line) {
+std::string gvLineText(Severity sev, const std::string& line) {
   const char* prefix = "";
   switch (sev) {
     case Severity::Warn: prefix = "Warning: "; break;
@@ -200,7 +200,11 @@ void gvTerminalLine(Severity sev, const std::string& line) {
     default: break;
   }
   if (*prefix && startsWithSeverity(line)) prefix = "";
-  std::printf("%s%s\n", prefix, line.c_str());
+  return prefix + line;
+}
+
+void gvTerminalLine(Severity sev, const std::string& line) {
+  std::printf("%s\n", gvLineText(sev, line).c_str());
   std::fflush(stdout);
 }
 

@@ -94,6 +94,8 @@ LineSink gvSetLineSink(LineSink sink);
 // The terminal sink: the severity's prefix ("Warning: ", "Error: ", "Fatal: ") and the line on
 // standard output.
 void gvTerminalLine(Severity sev, const std::string& line);
+// The line as the terminal shows it: with its severity's prefix (none when it has its own word).
+std::string gvLineText(Severity sev, const std::string& line);
 // Sends one line to the installed sink.
 void gvEmitLine(Severity sev, const std::string& line);
 

@@ -516,7 +516,14 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
   // What the table readers say (a damaged code table or TABLO directory) is the caller's
   // message, never a part of the GeoJSON, and the dump of a damaged one fails.
   std::string said;
-  LineSink before = gvSetLineSink([&](Severity, const std::string& line) {
+  LineSink before;
+  before = gvSetLineSink([&](Severity sev, const std::string& line) {
+    // A message that ends the run (a database that cannot be reached) is passed on at once.
+    if (sev == Severity::Error || sev == Severity::Fatal) {
+      if (before) before(sev, line);
+      else gvTerminalLine(sev, line);
+      return;
+    }
     // Each table opened meets a damaged TABLO directory again: said once.
     if (said.find(line + "\n") == std::string::npos) said += line + "\n";
   });

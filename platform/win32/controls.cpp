@@ -271,7 +271,24 @@ LRESULT listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Control& c = ctl(h);
   auto& e = c.entries;
   auto index = [&](WPARAM v) { return static_cast<int>(static_cast<intptr_t>(v)); };
-  auto changed = [&] { InvalidateRect(h, nullptr, TRUE); };
+  // The list's own vertical bar: range and position from the rows it holds and the first shown,
+  // no thumb when every row fits.
+  auto syncBar = [&] {
+    if (!(w->style & WS_VSCROLL)) return;
+    RECT r;
+    GetClientRect(h, &r);
+    int ih = std::max(1, itemHeight(h)), rows = std::max(1, static_cast<int>(r.bottom / ih));
+    int n = static_cast<int>(e.size());
+    ScrollInfo& si = w->scroll[SB_VERT];
+    si.used = n > rows;
+    si.min = 0;
+    si.max = std::max(0, n - rows);
+    si.pos = std::clamp(c.top, 0, si.max);
+  };
+  auto changed = [&] {
+    syncBar();
+    InvalidateRect(h, nullptr, TRUE);
+  };
   switch (msg) {
     case LB_ADDSTRING: {
       std::string t = lp ? reinterpret_cast<const char*>(lp) : "";
@@ -370,6 +387,7 @@ LRESULT listProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       RECT r;
       GetClientRect(h, &r);
       FillRect(d, &r, HBRUSH(COLOR_WINDOW + 1));
+      syncBar();
       int ih = itemHeight(h);
       for (int i = c.top, y = 0; i < static_cast<int>(e.size()) && y < r.bottom; ++i, y += ih) {
         bool s = i == c.sel;

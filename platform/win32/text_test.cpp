@@ -269,3 +269,64 @@ TEST_F(Glyphs, FollowColoursModesAndClipping) {
 }
 
 }  // namespace
+
+namespace {
+LRESULT plainProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) { return DefWindowProc(h, msg, wp, lp); }
+}  // namespace
+
+// A snapshot draws each thumb where the bar's range and position put it when it is taken: a
+// slider moved after its first paint (its redraw asked for) shows its thumb moved, and a list
+// holding more rows than it shows has a thumb on its bar.
+TEST_F(Glyphs, ThumbsSitWhereTheRangeAndPositionPutThemAtTheSnapshot) {
+  // The thumb's face told apart from the track's colour.
+  winSetConfigText("COLOR_BTNFACE 10 200 30\nCOLOR_SCROLLBAR 200 200 200\n");
+  WNDCLASS wc;
+  wc.lpfnWndProc = plainProc;
+  wc.lpszClassName = "Plain";
+  wc.hbrBackground = HBRUSH(COLOR_WINDOW + 1);
+  RegisterClass(&wc);
+  HWND f = CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 160, nullptr, nullptr, nullptr, nullptr);
+  HWND slider = CreateWindowEx(0, "scrollbar", "", WS_CHILD | WS_VISIBLE | SBS_HORZ, 10, 10, 150, 17, f, HMENU(7),
+                               nullptr, nullptr);
+  HWND list = CreateWindowEx(0, "listbox", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 10, 60, 120, 45, f, HMENU(8),
+                             nullptr, nullptr);
+  UpdateWindow(f);
+  UpdateWindow(slider);
+  for (const char* e : {"Red", "Green", "Blue", "Black", "White", "Cyan", "Magenta"})
+    SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e));
+  UpdateWindow(list);
+  // The slider is painted first with the default range and position, then set as a form sets it.
+  SetScrollRange(slider, SB_CTL, 0, 10, TRUE);
+  SetScrollPos(slider, SB_CTL, 8, TRUE);
+  std::string png = t.file("thumbs.png");
+  ASSERT_TRUE(winSnapshot(f, png));
+  Picture p = readPng(png, t);
+  ASSERT_EQ(p.w, 200);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  ASSERT_NE(face, GetSysColor(COLOR_SCROLLBAR));
+  ASSERT_NE(face, GetSysColor(COLOR_WINDOW));
+  int first = -1, last = -1;
+  for (int x = 0; x < p.w; ++x)
+    if (p.at(x, 18) == face) {
+      if (first < 0) first = x;
+      last = x;
+    }
+  // Position 8 of 0-10 on a 148-pixel track: the thumb in the right fifth of the slider.
+  EXPECT_GE(first, 10 + 148 * 7 / 10) << "thumb from " << first << " to " << last;
+  EXPECT_LE(last, 160);
+  // The list shows 3 of its 7 rows: a thumb (the button face) on its bar.
+  auto faceOnList = [&] {
+    int n = 0;
+    for (int y = 60; y < 105; ++y)
+      for (int x = 10; x < 130; ++x) n += p.at(x, y) == face;
+    return n;
+  };
+  EXPECT_GT(faceOnList(), 0);
+  // One row left: it fits, no thumb.
+  for (int i = 0; i < 6; ++i) SendMessage(list, LB_DELETESTRING, 0, 0);
+  UpdateWindow(list);
+  ASSERT_TRUE(winSnapshot(f, png));
+  p = readPng(png, t);
+  EXPECT_EQ(faceOnList(), 0);
+  DestroyWindow(f);
+}

@@ -827,7 +827,16 @@ BOOL ReleaseCapture() {
   return TRUE;
 }
 
-BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL) {
+namespace {
+// A scroll-bar control asked to redraw paints its thumb where its range and position now put it.
+void redrawBar(HWND hwnd, int bar, BOOL redraw) {
+  if (!redraw || bar != SB_CTL) return;
+  InvalidateRect(hwnd, nullptr, TRUE);
+  UpdateWindow(hwnd);
+}
+}  // namespace
+
+BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL redraw) {
   if (failed("SetScrollRange")) return FALSE;
   Window* w = win(hwnd);
   if (!w || bar < SB_HORZ || bar > SB_CTL) {
@@ -839,10 +848,11 @@ BOOL SetScrollRange(HWND hwnd, int bar, int minPos, int maxPos, BOOL) {
   si.max = maxPos;
   si.pos = std::clamp(si.pos, std::min(minPos, maxPos), std::max(minPos, maxPos));
   si.used = true;
+  redrawBar(hwnd, bar, redraw);
   return TRUE;
 }
 
-int SetScrollPos(HWND hwnd, int bar, int pos, BOOL) {
+int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {
   if (failed("SetScrollPos")) return 0;
   Window* w = win(hwnd);
   if (!w || bar < SB_HORZ || bar > SB_CTL) {
@@ -853,6 +863,7 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL) {
   int old = si.pos;
   si.pos = std::clamp(pos, std::min(si.min, si.max), std::max(si.min, si.max));
   si.used = true;
+  redrawBar(hwnd, bar, redraw);
   return old;
 }
 

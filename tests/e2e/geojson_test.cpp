@@ -127,3 +127,45 @@ TEST(GeoJson, AFailureGoesToStandardErrorAndLeavesTheOutputEmpty) {
   EXPECT_EQ(r.exit, 0);
   EXPECT_TRUE(has(r.output, "usage: gvdump coverage PATH")) << r.output;
 }
+
+// A data set that cannot be read whole (a damaged feature file, a database that cannot be
+// reached) ends with status 1; every message goes to standard error, and what is on standard
+// output is a closed collection holding no message.
+TEST(GeoJson, ADataSetThatCannotBeReadWholeFailsWithItsMessageOnStandardError) {
+  struct Case {
+    const char* name;
+    bool database;     // the tables in a database, which the dump cannot reach
+    const char* says;  // on standard error
+  } cases[] = {
+      {"an arc file cut short", false, "File sites/arc.adf is damaged (record 2 is cut short)"},
+      {"an unreachable database", true, "Error: Cannot reach the database of the TABLO setting "},
+  };
+  for (const Case& c : cases) {
+    CommandWorkspace w;
+    if (c.database) {
+      fs::create_directories(w.path() / "tablo");
+      std::ofstream(w.path() / "tablo" / "gavdb.cfg") << "database=db.sqlite\n";
+    }
+    RunResult made = w.run("dxfimport", {std::string(GAV_SOURCE_DIR) + "/tests/dxf/fixtures/two_layers.dxf", "sites"},
+                           "roads arcs\nwells points textannotations\nend\ny\n");
+    ASSERT_EQ(made.exit, 0) << c.name << "\n" << made.output;
+    if (!c.database) fs::resize_file(w.path() / "sites/arc.adf", fs::file_size(w.path() / "sites/arc.adf") - 10);
+    const std::string env = c.database ? "GAV_DBSERVER=/nonexistent " : "";
+    for (const char* mode : {"geojson sites", "coverage sites"}) {
+      RunResult r = sh(env + q(binPath("gvdump")) + " " + mode + " > out.txt 2> err.txt", w.path());
+      std::string out = fileBytes(w.path() / "out.txt"), err = fileBytes(w.path() / "err.txt");
+      EXPECT_EQ(r.exit, 1) << c.name << ", " << mode << "\n" << out << err;
+      EXPECT_TRUE(has(err, c.says)) << c.name << ", " << mode << "\n" << err;
+      EXPECT_FALSE(has(out, "Error")) << c.name << ", " << mode << "\n" << out;
+      EXPECT_FALSE(has(out, "damaged")) << c.name << ", " << mode << "\n" << out;
+      if (std::string(mode) == "geojson sites") {
+        EXPECT_EQ(out.rfind("{\"type\":\"FeatureCollection\",", 0), 0u) << c.name << "\n" << out;
+        EXPECT_TRUE(out.size() >= 3 && out.compare(out.size() - 3, 3, "]}\n") == 0) << c.name << "\n" << out;
+        if (std::system("command -v python3 >/dev/null 2>&1") == 0) {
+          EXPECT_EQ(sh("python3 -c 'import json,sys; json.load(open(sys.argv[1]))' out.txt", w.path()).exit, 0)
+              << c.name << "\n" << out;
+        }
+      }
+    }
+  }
+}

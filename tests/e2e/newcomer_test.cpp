@@ -136,6 +136,11 @@ TEST(NewcomerMessages, AnOutputOrAWorkspaceThatCannotBeMadeIsNamedWithTheReason)
   RunResult r = runProgram(binPath("gavexec"), {"--session", "afile/s", "dxfdescribe", "x.dxf"}, d.path());
   EXPECT_EQ(r.exit, 64) << r.output;
   expectReasonAfter(r.output, "gavexec: cannot make the session directory afile/s", "Not a directory", "session");
+  // The session directory named is itself a file: not a directory (not mkdir's "File exists").
+  r = runProgram(binPath("gavexec"), {"--session", "afile", "dxfdescribe", "x.dxf"}, d.path());
+  EXPECT_EQ(r.exit, 64) << r.output;
+  expectReasonAfter(r.output, "gavexec: cannot make the session directory afile", "Not a directory", "session file");
+  EXPECT_FALSE(has(r.output, "File exists")) << r.output;
   // Only the session directory itself is made: a missing parent is refused and not created.
   r = runProgram(binPath("gavexec"), {"--session", "nodir/deeper/s", "dxfdescribe", "x.dxf"}, d.path());
   EXPECT_EQ(r.exit, 64) << r.output;
