@@ -142,6 +142,22 @@ void put320(std::string& texts, const std::string& t) {
   texts += f;
 }
 
+// Where a value of a connection text ends, as the connection parser reads it: a quoted value at
+// its closing quote, any other at the first blank; a backslash keeps the next character in it.
+std::size_t connValueEnd(const std::string& text, std::size_t v) {
+  if (v == std::string::npos) return text.size();
+  bool quoted = text[v] == '\'';
+  std::size_t i = quoted ? v + 1 : v;
+  for (; i < text.size(); ++i) {
+    if (text[i] == '\\') {
+      ++i;
+      continue;
+    }
+    if (quoted ? text[i] == '\'' : (text[i] == ' ' || text[i] == '\t')) return quoted ? i + 1 : i;
+  }
+  return text.size();
+}
+
 // A database that cannot be reached stops the run with one message that names the setting's
 // connection and the server's reason (the link's own message names the database by the
 // link's name, which the user never wrote).
@@ -164,8 +180,8 @@ void put320(std::string& texts, const std::string& t) {
     std::size_t eq = shown.find_first_not_of(" \t", at + 8);
     at += 8;
     if (eq == std::string::npos || shown[eq] != '=') continue;
-    std::size_t v = shown.find_first_not_of(" \t", eq + 1), end = v == std::string::npos ? v : shown.find_first_of(" \t", v);
-    shown.replace(eq + 1, (end == std::string::npos ? shown.size() : end) - (eq + 1), "********");
+    std::size_t v = shown.find_first_not_of(" \t", eq + 1);
+    shown.replace(eq + 1, connValueEnd(shown, v) - (eq + 1), "********");
   }
   if (std::size_t scheme = shown.find("://"); scheme != std::string::npos) {
     std::size_t atSign = shown.find('@', scheme), colon = shown.find(':', scheme + 3);

@@ -170,6 +170,15 @@ TEST_F(PgStore, APasswordInTheSettingIsRefused) {
   EXPECT_TRUE(has(r.output, "use PostgreSQL's password file (PGPASSFILE)")) << r.output;
   EXPECT_TRUE(has(r.output, "user=gav password=********:")) << r.output;
   EXPECT_FALSE(has(r.output, "sekrit42")) << r.output;
+  // Nor a quoted password or one with an escaped blank: all of it is hidden.
+  for (const char* password : {"password = 'se cret77'", "password=sek\\ ret55"}) {
+    std::ofstream(ws_.path() / "tablo" / "gavdb.cfg")
+        << "postgresql=" << ThrowawayPostgres::get().conninfo() << " " << password << "\n";
+    r = tables(ws_, "load", "P", "1");
+    EXPECT_EQ(r.exit, 1) << r.output;
+    EXPECT_FALSE(has(r.output, "cret77")) << r.output;
+    EXPECT_FALSE(has(r.output, "ret55")) << r.output;
+  }
   // Nor in a URI.
   std::ofstream(ws_.path() / "tablo" / "gavdb.cfg") << "postgresql=postgresql://gav:sekrit42@127.0.0.1:1/postgres\n";
   r = tables(ws_, "load", "P", "1");
