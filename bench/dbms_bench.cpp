@@ -151,23 +151,21 @@ void read(benchmark::State& state, const std::string& connection) {
 void ReadRows(benchmark::State& state) { read(state, "file=bench.sqlite"); }
 BENCHMARK(ReadRows)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void LoadRowsPostgres(benchmark::State& state) {
+// The PostgreSQL database of DBMS_BENCH_PGCONN as a connection text, or empty after the run is
+// marked skipped.
+std::string postgresConnection(benchmark::State& state) {
   const char* conn = std::getenv("DBMS_BENCH_PGCONN");
-  if (!conn || !*conn) {
-    state.SkipWithError("DBMS_BENCH_PGCONN names no PostgreSQL database (bench/dbms_backends.sh starts one)");
-    return;
-  }
-  load(state, std::string("backend=postgresql\nconninfo=") + conn);
+  if (conn && *conn) return std::string("backend=postgresql\nconninfo=") + conn;
+  state.SkipWithError("DBMS_BENCH_PGCONN names no PostgreSQL database (bench/dbms_backends.sh starts one)");
+  return {};
+}
+void LoadRowsPostgres(benchmark::State& state) {
+  if (std::string c = postgresConnection(state); !c.empty()) load(state, c);
 }
 BENCHMARK(LoadRowsPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void ReadRowsPostgres(benchmark::State& state) {
-  const char* conn = std::getenv("DBMS_BENCH_PGCONN");
-  if (!conn || !*conn) {
-    state.SkipWithError("DBMS_BENCH_PGCONN names no PostgreSQL database (bench/dbms_backends.sh starts one)");
-    return;
-  }
-  read(state, std::string("backend=postgresql\nconninfo=") + conn);
+  if (std::string c = postgresConnection(state); !c.empty()) read(state, c);
 }
 BENCHMARK(ReadRowsPostgres)->Unit(benchmark::kMillisecond)->Iterations(3);
 }  // namespace

@@ -92,14 +92,14 @@ def main():
         ws = prepare(work)
         times = {name: [] for name, _ in rows}
         for r in range(rounds):
-            for name, spec in rows:
-                if spec is None:
+            for name, how in rows:
+                if how is None:
                     argv = ["/bin/true"] if name == "/bin/true" else [jimsh, "-e", "set a 1"]
                     times[name].append(run(argv, work, "", (0,)))
                     continue
                 d = os.path.join(work, f"run{r}")
                 shutil.copytree(ws, d, symlinks=True)
-                program, (args, stdin, expect) = spec
+                program, (args, stdin, expect) = how
                 times[name].append(run([program] + args, d, stdin, expect))
                 shutil.rmtree(d)
     med = {name: (statistics.median(t for t, _ in v), statistics.median(c for _, c in v)) for name, v in times.items()}

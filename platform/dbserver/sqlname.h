@@ -7,22 +7,17 @@
 #include <string_view>
 
 namespace sqlname {
+// The text between the quote characters q, inner ones doubled.
+inline std::string quoted(std::string_view t, char q) {
+  std::string r(1, q);
+  for (char c : t) {
+    if (c == q) r += q;
+    r += c;
+  }
+  return r + q;
+}
 // The name as a quoted SQL identifier: "name", inner quotes doubled.
-inline std::string identifier(std::string_view n) {
-  std::string q = "\"";
-  for (char c : n) {
-    if (c == '"') q += '"';
-    q += c;
-  }
-  return q + "\"";
-}
+inline std::string identifier(std::string_view n) { return quoted(n, '"'); }
 // The text as a quoted SQL literal: 'text', inner apostrophes doubled.
-inline std::string literal(std::string_view v) {
-  std::string q = "'";
-  for (char c : v) {
-    if (c == '\'') q += '\'';
-    q += c;
-  }
-  return q + "'";
-}
+inline std::string literal(std::string_view v) { return quoted(v, '\''); }
 }  // namespace sqlname
