@@ -23,6 +23,14 @@ std::string inkedIcon() {
   return t + "};\n";
 }
 
+// A 16 x 16 bitmap text file inked in two quarters: top left and bottom right, or (flipped)
+// top right and bottom left.
+std::string quarteredIcon(bool flipped) {
+  std::string t = "#define i_width 16\n#define i_height 16\nstatic char i_bits[] = {\n";
+  for (int row = 0; row < 16; ++row) t += (row < 8) != flipped ? " 0xff, 0x00,\n" : " 0x00, 0xff,\n";
+  return t + "};\n";
+}
+
 class DxfPictures : public DxfWorkspace {
  protected:
   // Runs dxfimport in the subdirectory sub of the workspace (made first), with the files of
@@ -136,6 +144,27 @@ TEST_F(DxfPictures, AnIconDisplayShowsItsInkInTheControlsPlace) {
   EXPECT_EQ(inkIn(d, at / "form.png", 4, grid), "#########") << d;
   // The picture button's picture lies 3 pixels in.
   EXPECT_EQ(inkIn(d, at / "form.png", 2, {{11, 11}}), "#") << d;
+}
+
+// A SETBUTTON that changes the variable of a DISPLAY ... ICON field makes the field show the
+// picture the new value names: the control takes the new icon and is painted again.
+TEST_F(DxfPictures, AnIconDisplayShowsTheNewPictureWhenItsVariableChanges) {
+  if (!fs::exists("/usr/bin/pngtopnm")) GTEST_SKIP() << "netpbm's pngtopnm is not installed";
+  const fs::path at = dir_ / "Q7/Swap8";
+  const std::string form = "7\nSwap %c %s\n %g\n%c DISPLAY pic 8 ICON\n%s SETBUTTON Other pic other\n"
+                           "%g BUTTON Go &type pic=%pic%\n";
+  Outcome r = runIn("Q7/Swap8", {{"f.menu", form}, {"three.icon", quarteredIcon(false)}, {"other.icon", quarteredIcon(true)}},
+                    "&terminal 9999\n&sv pic = three\n&menu f.menu &form\nend\ny\n",
+                    {"snapshot Form " + (at / "before.png").string(), "dump Form " + (at / "before.txt").string(),
+                     "click left Form#3",
+                     "snapshot Form " + (at / "after.png").string(), "dump Form " + (at / "form.txt").string(),
+                     "click left Form#4", "close Form"});
+  EXPECT_TRUE(has(r, "\npic=other\n")) << r.output;
+  const std::string d = fileBytes(at / "form.txt");
+  // Top left, top right, bottom left, bottom right of the display (control 2).
+  const std::vector<std::pair<int, int>> corners{{2, 2}, {13, 2}, {2, 13}, {13, 13}};
+  EXPECT_EQ(inkIn(fileBytes(at / "before.txt"), at / "before.png", 2, corners), "#..#") << d;
+  EXPECT_EQ(inkIn(d, at / "after.png", 2, corners), ".##.") << d;
 }
 
 }  // namespace

@@ -156,7 +156,12 @@ Status16 iconCellSetSource(int32_t dialog, int16_t number, const char* path) {
   iconCellErase(*c, 1);
   dropPicture(*c);
   if ((s = iconCellSetName(*c, path)) != 1) return s;
-  return iconCellShow(c);
+  if ((s = iconCellShow(c)) != 1) return s;
+  // The control paints the picture on its own surface too: without a repaint it would go on
+  // showing the old one over the new.
+  HWND control;
+  if (ctlWindow(dialog, number, control) == 1) xlInvalidateWindow(control);
+  return 1;
 }
 
 Status16 iconCellErase(IconCell& cell, int32_t choice) {
