@@ -1,6 +1,7 @@
 // Waits that end when their window is closed: a paging listing inside the application frame
-// whose frame the user closes ends as if Quit had been pressed, with no further wait, and the
-// command goes on with the next typed line.
+// whose frame the user closes ends as if Quit had been pressed, a question window answers as
+// closed, and a form or pulldown menu source ends as when its own window is closed; no further
+// wait, and the command goes on with the next typed line.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -25,5 +26,77 @@ TEST_F(DxfClosedWaits, ClosingTheFrameEndsAPagingListing) {
   EXPECT_EQ(r.output.find("End of window input"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
   EXPECT_NE(read("page.txt").find("\"line 36\" selected"), std::string::npos) << read("page.txt");
+}
+// A Pause, Query or Response form inside the frame answers as a closed window when the frame is
+// closed: the query its start field's value, the response and the pause a blank. The answer is
+// printed between bars, then the layer prompt takes the next typed line.
+TEST_F(DxfClosedWaits, ClosingTheFrameAnswersAQuestionAsClosed) {
+  const struct {
+    const char* asked;
+    const char* answer;
+  } cases[] = {
+      {"&pause", ""},
+      {"&pause 'Look here'", ""},
+      {"&type |[query 'Sure']|", "|.FALSE.|"},
+      {"&type |[query 'Sure' .TRUE.]|", "|.TRUE.|"},
+      {"&type |[query 'Sure' maybe]|", "|maybe|"},
+      {"&type |[response 'Say']|", "| |"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.asked);
+    write("events.txt", "close GAV/TABLO\n");
+    Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "asked" + std::to_string(++n)},
+                            std::string("&terminal 9999\n") + c.asked + "\n&type after\nroads arcs\nend\ny\n",
+                            {{"GAV_WIN32_SCRIPT", path("events.txt")}, {"GAVMDIAPP", "on"}});
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_EQ(r.output.find("End of window input"), std::string::npos) << r.output;
+    if (*c.answer) {
+      EXPECT_NE(r.output.find(std::string("\n") + c.answer + "\n"), std::string::npos) << r.output;
+    }
+    EXPECT_NE(r.output.find("\nafter\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+  }
+}
+
+// After the frame has been closed during a pause, the next question opens again and waits for
+// its own answer.
+TEST_F(DxfClosedWaits, AQuestionAfterTheClosedFrameWaitsForItsAnswer) {
+  write("events.txt", "close GAV/TABLO\ndump Pause " + path("second.txt") + "\nclick left Pause#2\n");
+  Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "again"},
+                          "&terminal 9999\n&pause\n&pause\n&type after\nroads arcs\nend\ny\n",
+                          {{"GAV_WIN32_SCRIPT", path("events.txt")}, {"GAVMDIAPP", "on"}});
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(read("second.txt").find("\"OK\" class button id 2"), std::string::npos) << read("second.txt");
+  EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+}
+
+// A form or pulldown menu source ends when the frame around its window is closed, exactly as
+// when the window itself is closed: no blank line reaches the layer prompt, which takes the
+// typed lines after the menu.
+TEST_F(DxfClosedWaits, ClosingTheFrameEndsAFormOrPulldownMenuSource) {
+  write("f.menu", "7\nName %b\n%b BUTTON Go &type go\n");
+  write("p.menu", "1\nRoads  roads arcs\n");
+  const struct {
+    const char* menu;
+    const char* close;
+  } cases[] = {
+      {"&menu f.menu &form", "close GAV/TABLO"},
+      {"&menu f.menu &form", "close Form"},
+      {"&menu p.menu", "close GAV/TABLO"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.menu) + " / " + c.close);
+    write("events.txt", std::string(c.close) + "\n");
+    Outcome r = ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), "menu" + std::to_string(++n)},
+                            std::string("&terminal 9999\n") + c.menu + "\n&type after\nroads arcs\nend\ny\n",
+                            {{"GAV_WIN32_SCRIPT", path("events.txt")}, {"GAVMDIAPP", "on"}});
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_EQ(r.output.find("End of window input"), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find("Character string expected"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("\nafter\n"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("2 Arcs written."), std::string::npos) << r.output;
+  }
 }
 }  // namespace
