@@ -147,24 +147,32 @@ TEST_F(DxfPictures, AnIconDisplayShowsItsInkInTheControlsPlace) {
 }
 
 // A SETBUTTON that changes the variable of a DISPLAY ... ICON field makes the field show the
-// picture the new value names: the control takes the new icon and is painted again.
+// picture the new value names: the control takes the new icon and is painted again. A value
+// that names no icon file leaves the control bare, not showing the old picture.
 TEST_F(DxfPictures, AnIconDisplayShowsTheNewPictureWhenItsVariableChanges) {
   if (!fs::exists("/usr/bin/pngtopnm")) GTEST_SKIP() << "netpbm's pngtopnm is not installed";
-  const fs::path at = dir_ / "Q7/Swap8";
-  const std::string form = "7\nSwap %c %s\n %g\n%c DISPLAY pic 8 ICON\n%s SETBUTTON Other pic other\n"
-                           "%g BUTTON Go &type pic=%pic%\n";
-  Outcome r = runIn("Q7/Swap8", {{"f.menu", form}, {"three.icon", quarteredIcon(false)}, {"other.icon", quarteredIcon(true)}},
-                    "&terminal 9999\n&sv pic = three\n&menu f.menu &form\nend\ny\n",
-                    {"snapshot Form " + (at / "before.png").string(), "dump Form " + (at / "before.txt").string(),
-                     "click left Form#3",
-                     "snapshot Form " + (at / "after.png").string(), "dump Form " + (at / "form.txt").string(),
-                     "click left Form#4", "close Form"});
-  EXPECT_TRUE(has(r, "\npic=other\n")) << r.output;
-  const std::string d = fileBytes(at / "form.txt");
-  // Top left, top right, bottom left, bottom right of the display (control 2).
+  const struct {
+    const char* value;
+    const char* ink;  // top left, top right, bottom left, bottom right after the click
+  } cases[] = {{"other", ".##."}, {"missing", "...."}};
   const std::vector<std::pair<int, int>> corners{{2, 2}, {13, 2}, {2, 13}, {13, 13}};
-  EXPECT_EQ(inkIn(fileBytes(at / "before.txt"), at / "before.png", 2, corners), "#..#") << d;
-  EXPECT_EQ(inkIn(d, at / "after.png", 2, corners), ".##.") << d;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string sub = std::string("Q7/Swap8") + c.value;
+    const fs::path at = dir_ / sub;
+    const std::string form = std::string("7\nSwap %c %s\n %g\n%c DISPLAY pic 8 ICON\n%s SETBUTTON Other pic ") +
+                             c.value + "\n%g BUTTON Go &type pic=%pic%\n";
+    Outcome r = runIn(sub, {{"f.menu", form}, {"three.icon", quarteredIcon(false)}, {"other.icon", quarteredIcon(true)}},
+                      "&terminal 9999\n&sv pic = three\n&menu f.menu &form\nend\ny\n",
+                      {"snapshot Form " + (at / "before.png").string(), "dump Form " + (at / "before.txt").string(),
+                       "click left Form#3", "snapshot Form " + (at / "after.png").string(),
+                       "dump Form " + (at / "after.txt").string(), "click left Form#4", "close Form"});
+    EXPECT_TRUE(has(r, std::string("\npic=") + c.value + "\n")) << r.output;
+    // The display is control 2.
+    const std::string before = fileBytes(at / "before.txt"), after = fileBytes(at / "after.txt");
+    EXPECT_EQ(inkIn(before, at / "before.png", 2, corners), "#..#") << before;
+    EXPECT_EQ(inkIn(after, at / "after.png", 2, corners), c.ink) << after;
+  }
 }
 
 }  // namespace
