@@ -208,6 +208,20 @@ TEST_F(DxfFormAnswers, AClosedMenuFormEndsTheCall) {
   EXPECT_TRUE(has(r, "2 Arcs written.")) << r.output;
 }
 
+// [MENU ... -form] over a field typed into and then a button clicked answers one text: the
+// field's "&SET" line, "; " and the button's line. The text never runs (no "go" is printed); the
+// typed value reached its variable.
+TEST_F(DxfFormAnswers, ATypedFieldThenAButtonAnswerBothLinesToMenu) {
+  const std::string form = "7\nName %v\n %b\n%v INPUT tv 40 CHARACTER\n%b BUTTON Go &type go\n";
+  Outcome r = run({{"m.menu", form}}, "&sv got = [menu m.menu -form]\n&type got=<%got%>\n&listvar tv\nroads arcs\nend\ny\n",
+                  {"text \" gav#2\" \"x;&type INJECTED\"", "click left \" gav#3\""}, "typedmenu");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_TRUE(has(r, "\ngot=<&SET TV x;&type INJECTED; &type go>\n")) << r.output;
+  EXPECT_FALSE(has(r, "\ngo\n")) << r.output;
+  EXPECT_FALSE(has(r, "\nINJECTED")) << r.output;
+  EXPECT_NE(r.output.find("TV                                x;&type INJECTED"), std::string::npos) << r.output;
+}
+
 // A scrolling INPUT of type SYMBOL is the bitmap list of its symbols on the window terminal.
 TEST_F(DxfFormAnswers, AScrollingSymbolInputIsABitmapList) {
   const std::string form = "7\nSymbol %s\n %b\n%s INPUT sym 10 SCROLL YES ROWS 3 SYMBOL -MARKER -RANGE 1-5\n"

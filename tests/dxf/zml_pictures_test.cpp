@@ -23,6 +23,14 @@ std::string inkedIcon() {
   return t + "};\n";
 }
 
+// A 16 x 16 bitmap text file inked in two quarters: top left and bottom right, or (flipped)
+// top right and bottom left.
+std::string quarteredIcon(bool flipped) {
+  std::string t = "#define i_width 16\n#define i_height 16\nstatic char i_bits[] = {\n";
+  for (int row = 0; row < 16; ++row) t += (row < 8) != flipped ? " 0xff, 0x00,\n" : " 0x00, 0xff,\n";
+  return t + "};\n";
+}
+
 class DxfPictures : public DxfWorkspace {
  protected:
   // Runs dxfimport in the subdirectory sub of the workspace (made first), with the files of
@@ -136,6 +144,35 @@ TEST_F(DxfPictures, AnIconDisplayShowsItsInkInTheControlsPlace) {
   EXPECT_EQ(inkIn(d, at / "form.png", 4, grid), "#########") << d;
   // The picture button's picture lies 3 pixels in.
   EXPECT_EQ(inkIn(d, at / "form.png", 2, {{11, 11}}), "#") << d;
+}
+
+// A SETBUTTON that changes the variable of a DISPLAY ... ICON field makes the field show the
+// picture the new value names: the control takes the new icon and is painted again. A value
+// that names no icon file leaves the control bare, not showing the old picture.
+TEST_F(DxfPictures, AnIconDisplayShowsTheNewPictureWhenItsVariableChanges) {
+  if (!fs::exists("/usr/bin/pngtopnm")) GTEST_SKIP() << "netpbm's pngtopnm is not installed";
+  const struct {
+    const char* value;
+    const char* ink;  // top left, top right, bottom left, bottom right after the click
+  } cases[] = {{"other", ".##."}, {"missing", "...."}};
+  const std::vector<std::pair<int, int>> corners{{2, 2}, {13, 2}, {2, 13}, {13, 13}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.value);
+    const std::string sub = std::string("Q7/Swap8") + c.value;
+    const fs::path at = dir_ / sub;
+    const std::string form = std::string("7\nSwap %c %s\n %g\n%c DISPLAY pic 8 ICON\n%s SETBUTTON Other pic ") +
+                             c.value + "\n%g BUTTON Go &type pic=%pic%\n";
+    Outcome r = runIn(sub, {{"f.menu", form}, {"three.icon", quarteredIcon(false)}, {"other.icon", quarteredIcon(true)}},
+                      "&terminal 9999\n&sv pic = three\n&menu f.menu &form\nend\ny\n",
+                      {"snapshot Form " + (at / "before.png").string(), "dump Form " + (at / "before.txt").string(),
+                       "click left Form#3", "snapshot Form " + (at / "after.png").string(),
+                       "dump Form " + (at / "after.txt").string(), "click left Form#4", "close Form"});
+    EXPECT_TRUE(has(r, std::string("\npic=") + c.value + "\n")) << r.output;
+    // The display is control 2.
+    const std::string before = fileBytes(at / "before.txt"), after = fileBytes(at / "after.txt");
+    EXPECT_EQ(inkIn(before, at / "before.png", 2, corners), "#..#") << before;
+    EXPECT_EQ(inkIn(after, at / "after.png", 2, corners), c.ink) << after;
+  }
 }
 
 }  // namespace

@@ -522,7 +522,11 @@ void FM2MNG(const int32_t& menuid, int32_t& field, int32_t& action, Text line, i
       FL2GET(f.CURFLD, st2);
       if (st2 == 0) {
         if (menuid != 0 && !cancel) FLDZML(2);
-        out = joined(out, fieldLine(f.CURFLD));
+        const std::string own = fieldLine(f.CURFLD);
+        // [MENU]'s text keeps the typed field's "&SET" line before the picked field's own line;
+        // the interpreter is handed no "&SET" line, as the value is already in its variable.
+        if (zmlcmn().prompt.threadMenu && out.empty() && !own.empty()) out = sets;
+        out = joined(out, own);
         sets = joined(sets, setLine(f.CURFLD));
         answers = answers || kind(f.CURFLD) == kFldButton || opt(f.CURFLD, 5);
       }

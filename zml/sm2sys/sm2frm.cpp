@@ -51,9 +51,16 @@ void beginAlone(int32_t id) {
   fmEnableList(one, &id);
 }
 
-// The next event of the form: its control number and action.
+// The next event of the form: its control number and action. A form whose window went with
+// the application frame around it (MDI mode) is closed: value -99, as a close of its own.
 void nextPick(int32_t id, int32_t& value, int32_t& action) {
-  for (int32_t dialog = 0; dialog != id;) fmWaitPick(value, dialog, action);
+  for (int32_t dialog = 0; dialog != id;) {
+    fmWaitPick(value, dialog, action);
+    if (dialog != id && !sm2HasWindow(id)) {
+      value = action = -99;
+      return;
+    }
+  }
 }
 
 std::string_view cut(CText text, int32_t length) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "gavlib/mapsys/mapsys.h"
 #include "graphics/win32/widgets/fmentry.h"
@@ -187,9 +188,22 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
     bool answered = beginAll();
     // The begins have rebuilt the lists that a received environment left without entries.
     FMRCVC();
+    // The managed windows shown when the wait begins: one that goes without a close of its own
+    // (with the application frame around it, MDI mode) ends the wait as closed.
+    std::vector<int32_t> shown;
+    for (int32_t k = 0; k < n; ++k)
+      if (sm2HasWindow(ids[k])) shown.push_back(ids[k]);
     for (int32_t loaded = 0; !answered;) {
       int32_t value = 0, dialog = 0, action = 0;
       fmWaitPick(value, dialog, action);
+      if (!managed(dialog, n, ids)) {
+        auto gone = std::find_if(shown.begin(), shown.end(), [](int32_t id) { return !sm2HasWindow(id); });
+        if (gone != shown.end()) {
+          s.word(kSm2Current) = *gone;
+          status = -99;
+          break;
+        }
+      }
       s.word(kSm2Current) = dialog;
       s.lastPicked = dialog;
       if (inRange(dialog, kFmOffset)) {

@@ -156,7 +156,12 @@ Status16 iconCellSetSource(int32_t dialog, int16_t number, const char* path) {
   iconCellErase(*c, 1);
   dropPicture(*c);
   if ((s = iconCellSetName(*c, path)) != 1) return s;
-  return iconCellShow(c);
+  if ((s = iconCellShow(c)) != 1) return s;
+  // The control paints the picture on its own surface too: without a repaint it would go on
+  // showing the old one over the new.
+  HWND control;
+  if (ctlWindow(dialog, number, control) == 1) xlInvalidateWindow(control);
+  return 1;
 }
 
 Status16 iconCellErase(IconCell& cell, int32_t choice) {
@@ -200,7 +205,18 @@ Status16 iconCellPaintAll(HWND dialogWindow) {
 
 Status16 iconCellPaintControl(int32_t dialog, int16_t number, HDC controlDc) {
   IconCell* c = nullptr;
-  if (iconCellFind(dialog, number, c) != 1 || !hasSource(*c) || !loaded(*c) || !controlDc) return 0;
+  if (iconCellFind(dialog, number, c) != 1 || !controlDc) return 0;
+  if (!hasSource(*c) || !loaded(*c)) {
+    // A cell without a picture (its value names no file) shows the bare face, not the last one.
+    RECT r{};
+    if (controlRect(*c, r) != 1) return 0;
+    const RECT inControl{0, 0, r.right - r.left, r.bottom - r.top};
+    HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+    if (!face) return 0;
+    FillRect(controlDc, &inControl, face);
+    DeleteObject(face);
+    return 1;
+  }
   COLORREF old;
   xlSetBkColor(controlDc, GetSysColor(COLOR_BTNFACE), old);
   if (c->kind == kCellIcon) {
