@@ -231,6 +231,14 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
       {"TABLO directory cut short", [&] { fs::resize_file(tablo / "gav.dir", 200); },
        "is damaged (size is not a whole number of records)"},
       {"TABLO directory overwritten", [&] { writeFile(tablo / "gav.dir", std::string(380, 'x')); }, "is damaged"},
+      {"TABLO directory file emptied", [&] { fs::resize_file(tablo / "gav.dir", 0); },
+       "File ./tablo/gav.dir is damaged (it is empty)"},
+      {"TABLO directory a plain file",
+       [&] {
+         fs::remove_all(tablo);
+         writeFile(tablo, "x\n");
+       },
+       "File ./tablo is damaged (a file, not a directory)"},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -245,7 +253,17 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
     EXPECT_NE(err.find(d.last), std::string::npos) << err;
     EXPECT_NE(lastLine(err).find("damaged tables of coverage sites"), std::string::npos) << err;
     expectPlainLines(err, d.what);
+    // The text dump of the coverage leaves no table out silently either.
+    RunResult c = ws.gvdump({"coverage", "sites"});
+    EXPECT_EQ(c.exit, 1) << c.output;
+    EXPECT_NE(c.output.find(d.last), std::string::npos) << c.output;
   }
+  // A workspace without a TABLO directory holds a coverage without tables.
+  fs::remove_all(tablo);
+  std::string cmd = "'" + binPath("gvdump") + "' geojson sites > out.json 2> err.txt";
+  RunResult r = runProgram("/bin/sh", {"-c", cmd}, ws.path());
+  EXPECT_EQ(r.exit, 0) << readFile(ws.path() / "err.txt");
+  EXPECT_EQ(ws.gvdump({"coverage", "sites"}).exit, 0);
 }
 
 // What a newcomer meets: every failure names its input and what is wrong with it, last and once;
