@@ -278,7 +278,16 @@ TEST(FailureStatus, EveryFailureNamesItsInputAndWhatIsWrong) {
   writeFile(ws.path() / "prose.txt", prose);
   for (const auto& e : fs::directory_iterator(fs::path(kVdx).parent_path())) fs::copy(e.path(), ws.path() / e.path().filename());
   cutTo(kVdx, ws.path() / "cut.abc", 300);
+  // Fewer bytes than the drawing check reads.
+  writeFile(ws.path() / "short.dxf", "0\nSECTION\n2\nENTITIES\n");
+  writeFile(ws.path() / "few.txt", "a note\n");
+  const std::string shortDrawing = "The DXF file short.dxf is damaged: it holds only 21 bytes.";
+  const std::string fewBytes = "few.txt is not a DXF file: its first group cannot be read.";
   const std::vector<Case> cases = {
+      {"dxfdescribe, a drawing of a few bytes", {"dxfdescribe", "short.dxf"}, "", 1, shortDrawing},
+      {"dxfimport, a drawing of a few bytes", {"dxfimport", "short.dxf", "c1"}, "$rest\ny\n", 1, shortDrawing},
+      {"dxfdescribe, a few bytes of text", {"dxfdescribe", "few.txt"}, "", 1, fewBytes},
+      {"dxfimport, a few bytes of text", {"dxfimport", "few.txt", "c1"}, "$rest\ny\n", 1, fewBytes},
       {"igdsimport, not a design file", {"igdsimport", "prose.txt", "c1"}, "$rest\ny\n", 1,
        "prose.txt is not a design file: its first element cannot be read."},
       {"igdsimport, an empty file", {"igdsimport", "empty", "c1"}, "$rest\ny\n", 2, "empty: The file is empty"},
@@ -313,6 +322,14 @@ TEST(FailureStatus, EveryFailureNamesItsInputAndWhatIsWrong) {
   runCases(ws, cases);
   EXPECT_FALSE(ws.exists("o.dgn"));
   EXPECT_FALSE(ws.exists("w1"));
+  EXPECT_FALSE(ws.exists("c1"));
+  // A file of a few bytes did open: no open failure is reported for it.
+  for (const char* f : {"short.dxf", "few.txt"}) {
+    RunResult r = ws.run("dxfdescribe", {f});
+    EXPECT_EQ(r.output.find("Could not open"), std::string::npos) << r.output;
+    r = ws.run("dxfimport", {f, "c1"}, "$rest\ny\n");
+    EXPECT_EQ(r.output.find("Error opening"), std::string::npos) << r.output;
+  }
 
   // Said once: the drawing check is not repeated by the open.
   RunResult d = ws.run("dxfdescribe", {"adir"});
