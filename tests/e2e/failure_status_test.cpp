@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -351,4 +352,48 @@ TEST(FailureStatus, EveryFailureNamesItsInputAndWhatIsWrong) {
   RunResult v = ws.run("vdxconvert", {"vdx", "set.abc", "w2"});
   EXPECT_EQ(v.exit, 0) << v.output;
   EXPECT_TRUE(ws.exists("w2"));
+}
+
+// An export's output named through a directory that does not exist ("a/.." with no a) is
+// refused as the file system refuses it, whatever lies where the name would lead as text:
+// the run fails for that reason and makes nothing, here or above the workspace.
+TEST(FailureStatus, OutputsNamedThroughAMissingDirectoryAreRefused) {
+  CommandWorkspace ws;
+  ASSERT_EQ(ws.run("dxfimport", {kDrawing, "sites"}, kLayers).exit, 0);
+  const std::string esc = "esc" + std::to_string(::getpid());
+  writeFile(ws.path() / "o.dgn", "mine\n");
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(ws.path()))
+      if (e.path().filename() != ".gav" && e.path().parent_path().filename() != ".gav")
+        names.push_back(e.path().string() + " " + std::to_string(e.is_regular_file() ? fs::file_size(e.path()) : 0));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  struct Command {
+    const char* name;
+    std::function<std::vector<std::string>(const std::string&)> args;
+    int exit;
+  };
+  const std::vector<Command> commands = {
+      {"igdsexport", [](const std::string& o) { return std::vector<std::string>{"igdsexport", "sites", o + ".dgn"}; }, 1},
+      {"dimeconvert 1",
+       [](const std::string& o) { return std::vector<std::string>{"dimeconvert", "1", "sites", o + ".dime"}; }, 1},
+      {"dlgconvert 1",
+       [](const std::string& o) { return std::vector<std::string>{"dlgconvert", "1", o + ".dlg", "sites"}; }, 2},
+      {"vdxconvert COVER",
+       [](const std::string& o) { return std::vector<std::string>{"vdxconvert", "COVER", ".", o + ".abc"}; }, 1},
+  };
+  const std::vector<std::string> names = {"a/../o", "./a/../b/../o", "a/../sites/x", "a/../tablo/x", "a/../../" + esc};
+  const std::vector<std::string> before = listing();
+  for (const Command& c : commands)
+    for (const std::string& n : names) {
+      SCOPED_TRACE(std::string(c.name) + " " + n);
+      RunResult r = ws.gavexec(c.args(n));
+      EXPECT_EQ(r.exit, c.exit) << r.output;
+      EXPECT_NE(lastLine(r.output).find("No such file or directory"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("lies inside"), std::string::npos) << r.output;
+      EXPECT_EQ(listing(), before);
+      for (const char* ext : {".dgn", ".dime", ".dlg", ".abc"}) EXPECT_FALSE(fs::exists(ws.path().parent_path() / (esc + ext)));
+    }
 }
