@@ -135,6 +135,11 @@ void DXFDSC(CText file) {
   // A file the check refused is not checked again by the open: its message is said once.
   if (st == 0) DXOPEN(ch, file, st);
   if (st != 0) {
+    // A file of a few bytes did open: it is damaged or no drawing, as a longer one would be.
+    if (std::string why = dxtooshort(file); !why.empty()) {
+      MESCHR(Field::of(why));
+      ERROR("%1%");
+    }
     MESCHR(file);
     MESCHR(Field::of(dxrefusal(file)));
     FATAL("Could not open %1%/&%2%");

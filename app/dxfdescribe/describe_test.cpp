@@ -121,6 +121,27 @@ TEST_F(DescribeTest, EmptyAndCutDrawings) {
   EXPECT_EQ(cap.lines().back().first, Severity::Error);
   EXPECT_TRUE(cap.has("is damaged: a group that cannot be read near line 13."));
   EXPECT_EQ(got[4], " A                      0       1       0       0       0       0    0     0");
+
+  // Fewer bytes than the check reads: the file did open, and it is damaged or no drawing, as a
+  // longer one would be (a failed command, not an open that failed).
+  struct Short {
+    std::string text, why;
+  } shorts[] = {
+      {"0\nSECTION\n", "The DXF file " + path_ + " is damaged: it holds only 10 bytes."},
+      {"0\r\nSECTION\r\n2\r\n", "The DXF file " + path_ + " is damaged: it holds only 15 bytes."},
+      {"0\nSECTION\n2\nENTITIES\n", "The DXF file " + path_ + " is damaged: it holds only 21 bytes."},
+      {"  0", "The DXF file " + path_ + " is damaged: it holds only 3 bytes."},
+      {"AutoCAD Binary DXF\r\n", "The DXF file " + path_ + " is damaged: it holds only 20 bytes."},
+      {"hello\n", path_ + " is not a DXF file: its first group cannot be read."},
+      {"SECTION\n0\n", path_ + " is not a DXF file: its first group cannot be read."},
+  };
+  for (const Short& c : shorts) {
+    SCOPED_TRACE(c.text);
+    describe(c.text, &code);
+    ASSERT_FALSE(cap.lines().empty());
+    EXPECT_EQ(cap.lines().back(), std::make_pair(Severity::Error, c.why)) << cap.text();
+    EXPECT_FALSE(cap.has("Could not open")) << cap.text();
+  }
 }
 
 }  // namespace

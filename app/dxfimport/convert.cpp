@@ -283,6 +283,11 @@ void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& at
   int32_t release = 0, binary = 0, crflag = 0, st = 0;
   DXEXIS(file, release, binary, crflag, st);
   if (st != 0) {
+    // A file of a few bytes did open: it is damaged or no drawing, as a longer one would be.
+    if (std::string why = dxtooshort(file); !why.empty()) {
+      MESCHR(Field::of(why));
+      ERROR("%1%");
+    }
     MESCHR(file);
     MESCHR(Field::of(dxrefusal(file)));
     FATAL("Error opening %1%/&%2%");

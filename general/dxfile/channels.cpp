@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
 #include <string>
 
 #include "general/dxfile/dxfile.h"
@@ -249,11 +250,24 @@ std::string dxdamage(CText file, int32_t channel, bool inEntities, bool sawEofGr
   return why.empty() ? why : "The DXF file " + name + " is damaged: " + why + ".";
 }
 
-std::string dxrefusal(CText file) {
-  std::string reason = gvOpenFailure(Field::view(file));
-  long long size = gvFileSize(Field::view(file));
-  // A DXF file's first 24 bytes tell its form; fewer cannot be a drawing.
-  if (size > 0 && size < 24)
-    return "The file holds only " + std::to_string(size) + " bytes: too few for a DXF file";
-  return reason;
+std::string dxrefusal(CText file) { return gvOpenFailure(Field::view(file)); }
+
+std::string dxtooshort(CText file) {
+  // A DXF file's first 24 bytes tell its form (DXEXIS reads them); fewer cannot be a drawing.
+  constexpr long long kHead = 24;
+  std::string name = Field::str(file);
+  long long size = gvFileSize(name);
+  if (size <= 0 || size >= kHead) return {};
+  std::ifstream in(name, std::ios::binary);
+  if (!in) in.open(gvLowerName(name), std::ios::binary);
+  std::string head(static_cast<std::size_t>(size), '\0');
+  if (!in.read(head.data(), size)) return {};
+  // As for a longer file: one whose first line is no group code is some other kind of file.
+  std::string_view first(head);
+  first = first.substr(0, first.find('\n'));
+  if (!first.empty() && first.back() == '\r') first.remove_suffix(1);
+  int32_t code = 0;
+  if (head.rfind(dxf::kSentinel, 0) != 0 && dxf::parseAsciiCode(first, code) != 0)
+    return name + " is not a DXF file: its first group cannot be read.";
+  return "The DXF file " + name + " is damaged: it holds only " + std::to_string(size) + " bytes.";
 }

@@ -55,9 +55,12 @@ int64_t dxwhere(int32_t channel);
 // F is not a DXF file when its first group cannot be read); empty when it ended cleanly after
 // its EOF group. inEntities: the stop came inside the ENTITIES section.
 std::string dxdamage(CText file, int32_t channel, bool inEntities, bool sawEofGroup);
-// Why DXEXIS refused a file: the reason it cannot be opened, that it is empty, or that it is
-// too short to be a DXF file.
+// Why DXEXIS refused a file: the reason it cannot be opened, or that it is empty.
 std::string dxrefusal(CText file);
+// For a file that opens but holds fewer bytes than DXEXIS reads: the whole line to show (that
+// the drawing is damaged, or that F is not a DXF file when its first line is no group code);
+// empty for any other file.
+std::string dxtooshort(CText file);
 
 // Byte streams of the binary form, slots 0 to 9. Mode 1 read, 2 create for writing. The name is
 // blank-padded with its length. Status 0 or -1.

@@ -109,11 +109,13 @@ std::string gvExportPath(std::string_view name) {
 }
 
 int gvExportGuard(const std::string& path, std::string& why) {
+  // The directory the file would really be in, ".." taken as the file system takes it: an
+  // existing name through its links, a new one through the links of its directories (each
+  // checked below through them). A ".." after a name that does not exist stays as typed: the
+  // create refuses such a name for its own reason, not for a directory it never meets.
   std::error_code ec;
-  // Through the links and ".." a name may take, to the directory the file would really be in.
-  std::filesystem::path p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec);
-  if (ec) p = std::filesystem::absolute(path, ec).lexically_normal();
-  if (ec) return 0;
+  std::filesystem::path p = std::filesystem::canonical(path, ec);
+  if (ec) p = gvResolvedPath(path);
   for (auto dir = p.parent_path(); !dir.empty(); dir = dir.parent_path()) {
     if (has(dir, "tic.adf") || has(dir, "dbltic.adf") || has(dir, "tic") || has(dir, "dbltic")) {
       why = "it lies inside the coverage directory " + dir.string();

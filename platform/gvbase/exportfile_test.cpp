@@ -63,6 +63,10 @@ TEST(ExportFile, TheGuardRefusesCoverageAndTabloDirectories) {
   fs::create_directories(d.path() / "tablo");
   writeLines(d.path() / "tablo" / "gav.dir", {""});
   fs::create_directories(d.path() / "plain");
+  // Links: one to the coverage directory, one to a file in it, one to plain's parent.
+  fs::create_directory_symlink(d.path() / "roads", d.path() / "toroads");
+  fs::create_symlink(d.path() / "roads" / "dbltic.adf", d.path() / "plain" / "tic.lnk");
+  fs::create_directory_symlink(d.path(), d.path() / "plain" / "up");
   struct Case {
     std::string path;
     bool ok;
@@ -74,6 +78,13 @@ TEST(ExportFile, TheGuardRefusesCoverageAndTabloDirectories) {
       {d.file("roads/new.dgn"), false},
       {d.file("tablo/gav.dir"), false},
       {d.file("tablo/../out.dgn"), true},
+      {d.file("toroads/new.dgn"), false},
+      {d.file("plain/tic.lnk"), false},
+      {d.file("plain/up/roads/new.dgn"), false},
+      {d.file("plain/../roads/new.dgn"), false},
+      // Through a directory that does not exist: the create fails it, not the guard.
+      {d.file("nodir/../roads/new.dgn"), true},
+      {d.file("nodir/../tablo/x.dgn"), true},
   };
   for (const Case& c : cases) {
     std::string why;

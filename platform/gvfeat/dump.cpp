@@ -33,6 +33,28 @@ std::string num(double v) {
   appendNum(s, v);
   return s;
 }
+// A TABLO directory that the table readers take for one without tables, though the system never
+// leaves one so: a plain file in its place, or a directory file of no record (it is first
+// written with its first table). Reported as damage, as a directory file cut short is; true then.
+// A workspace with no TABLO directory at all holds coverages without tables.
+bool tabloDirDamaged(const std::string& tdir) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status s = fs::status(tdir, ec);
+  if (!fs::exists(s)) return false;
+  if (!fs::is_directory(s)) {
+    reportDamage("gvdump", tdir, "a file, not a directory");
+    return true;
+  }
+  for (const char* name : {"gav.dir", "gavdr9"}) {
+    fs::path f = fs::path(tdir) / name;
+    if (!fs::exists(f, ec)) continue;
+    if (!fs::is_regular_file(f, ec) || fs::file_size(f, ec) != 0) return false;
+    reportDamage("gvdump", f.string(), "it is empty");
+    return true;
+  }
+  return false;
+}
 std::string pts(const std::vector<double>& xy) {
   std::string s;
   for (std::size_t i = 0; i + 1 < xy.size(); i += 2) s += "    " + num(xy[i]) + " " + num(xy[i + 1]) + "\n";
@@ -238,6 +260,7 @@ int gvDumpCoverage(const std::string& path, std::string& out) {
   Chars<8> user;
   Chars<32> prefix;
   TBLGAV(cov, tdir, user, prefix);
+  const bool tabloBad = tabloDirDamaged(tdir.str());
   bool listed = true;
   for (const std::string& t : gvTableList(tdir.str(), &listed))
     if (t.size() > prefix.len() && t.compare(0, prefix.len(), prefix.str()) == 0 && t[prefix.len()] == '.') {
@@ -245,7 +268,7 @@ int gvDumpCoverage(const std::string& path, std::string& out) {
       if (gvDumpTable(tdir.str(), t, one) != 0) bad = true;
       out += one;
     }
-  return bad || !listed ? -1 : 0;
+  return bad || !listed || tabloBad ? -1 : 0;
 }
 
 namespace {
@@ -536,6 +559,7 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
   Chars<8> user;
   Chars<32> prefix;
   TBLGAV(cov, tdir, user, prefix);
+  tabloDirDamaged(tdir.str());  // noted as damage: the tables' properties are left out
   const std::string key = (prefix.str() + "-ID").substr(0, 16);
   std::string head = "{\"type\":\"FeatureCollection\",";
   // WGS 84 longitude and latitude are GeoJSON's own order (CRS84); the others by EPSG code.

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,14 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
       {"TABLO directory cut short", [&] { fs::resize_file(tablo / "gav.dir", 200); },
        "is damaged (size is not a whole number of records)"},
       {"TABLO directory overwritten", [&] { writeFile(tablo / "gav.dir", std::string(380, 'x')); }, "is damaged"},
+      {"TABLO directory file emptied", [&] { fs::resize_file(tablo / "gav.dir", 0); },
+       "File ./tablo/gav.dir is damaged (it is empty)"},
+      {"TABLO directory a plain file",
+       [&] {
+         fs::remove_all(tablo);
+         writeFile(tablo, "x\n");
+       },
+       "File ./tablo is damaged (a file, not a directory)"},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -245,7 +254,17 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
     EXPECT_NE(err.find(d.last), std::string::npos) << err;
     EXPECT_NE(lastLine(err).find("damaged tables of coverage sites"), std::string::npos) << err;
     expectPlainLines(err, d.what);
+    // The text dump of the coverage leaves no table out silently either.
+    RunResult c = ws.gvdump({"coverage", "sites"});
+    EXPECT_EQ(c.exit, 1) << c.output;
+    EXPECT_NE(c.output.find(d.last), std::string::npos) << c.output;
   }
+  // A workspace without a TABLO directory holds a coverage without tables.
+  fs::remove_all(tablo);
+  std::string cmd = "'" + binPath("gvdump") + "' geojson sites > out.json 2> err.txt";
+  RunResult r = runProgram("/bin/sh", {"-c", cmd}, ws.path());
+  EXPECT_EQ(r.exit, 0) << readFile(ws.path() / "err.txt");
+  EXPECT_EQ(ws.gvdump({"coverage", "sites"}).exit, 0);
 }
 
 // What a newcomer meets: every failure names its input and what is wrong with it, last and once;
@@ -260,7 +279,16 @@ TEST(FailureStatus, EveryFailureNamesItsInputAndWhatIsWrong) {
   writeFile(ws.path() / "prose.txt", prose);
   for (const auto& e : fs::directory_iterator(fs::path(kVdx).parent_path())) fs::copy(e.path(), ws.path() / e.path().filename());
   cutTo(kVdx, ws.path() / "cut.abc", 300);
+  // Fewer bytes than the drawing check reads.
+  writeFile(ws.path() / "short.dxf", "0\nSECTION\n2\nENTITIES\n");
+  writeFile(ws.path() / "few.txt", "a note\n");
+  const std::string shortDrawing = "The DXF file short.dxf is damaged: it holds only 21 bytes.";
+  const std::string fewBytes = "few.txt is not a DXF file: its first group cannot be read.";
   const std::vector<Case> cases = {
+      {"dxfdescribe, a drawing of a few bytes", {"dxfdescribe", "short.dxf"}, "", 1, shortDrawing},
+      {"dxfimport, a drawing of a few bytes", {"dxfimport", "short.dxf", "c1"}, "$rest\ny\n", 1, shortDrawing},
+      {"dxfdescribe, a few bytes of text", {"dxfdescribe", "few.txt"}, "", 1, fewBytes},
+      {"dxfimport, a few bytes of text", {"dxfimport", "few.txt", "c1"}, "$rest\ny\n", 1, fewBytes},
       {"igdsimport, not a design file", {"igdsimport", "prose.txt", "c1"}, "$rest\ny\n", 1,
        "prose.txt is not a design file: its first element cannot be read."},
       {"igdsimport, an empty file", {"igdsimport", "empty", "c1"}, "$rest\ny\n", 2, "empty: The file is empty"},
@@ -295,6 +323,14 @@ TEST(FailureStatus, EveryFailureNamesItsInputAndWhatIsWrong) {
   runCases(ws, cases);
   EXPECT_FALSE(ws.exists("o.dgn"));
   EXPECT_FALSE(ws.exists("w1"));
+  EXPECT_FALSE(ws.exists("c1"));
+  // A file of a few bytes did open: no open failure is reported for it.
+  for (const char* f : {"short.dxf", "few.txt"}) {
+    RunResult r = ws.run("dxfdescribe", {f});
+    EXPECT_EQ(r.output.find("Could not open"), std::string::npos) << r.output;
+    r = ws.run("dxfimport", {f, "c1"}, "$rest\ny\n");
+    EXPECT_EQ(r.output.find("Error opening"), std::string::npos) << r.output;
+  }
 
   // Said once: the drawing check is not repeated by the open.
   RunResult d = ws.run("dxfdescribe", {"adir"});
@@ -316,4 +352,48 @@ TEST(FailureStatus, EveryFailureNamesItsInputAndWhatIsWrong) {
   RunResult v = ws.run("vdxconvert", {"vdx", "set.abc", "w2"});
   EXPECT_EQ(v.exit, 0) << v.output;
   EXPECT_TRUE(ws.exists("w2"));
+}
+
+// An export's output named through a directory that does not exist ("a/.." with no a) is
+// refused as the file system refuses it, whatever lies where the name would lead as text:
+// the run fails for that reason and makes nothing, here or above the workspace.
+TEST(FailureStatus, OutputsNamedThroughAMissingDirectoryAreRefused) {
+  CommandWorkspace ws;
+  ASSERT_EQ(ws.run("dxfimport", {kDrawing, "sites"}, kLayers).exit, 0);
+  const std::string esc = "esc" + std::to_string(::getpid());
+  writeFile(ws.path() / "o.dgn", "mine\n");
+  auto listing = [&] {
+    std::vector<std::string> names;
+    for (const auto& e : fs::recursive_directory_iterator(ws.path()))
+      if (e.path().filename() != ".gav" && e.path().parent_path().filename() != ".gav")
+        names.push_back(e.path().string() + " " + std::to_string(e.is_regular_file() ? fs::file_size(e.path()) : 0));
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  struct Command {
+    const char* name;
+    std::function<std::vector<std::string>(const std::string&)> args;
+    int exit;
+  };
+  const std::vector<Command> commands = {
+      {"igdsexport", [](const std::string& o) { return std::vector<std::string>{"igdsexport", "sites", o + ".dgn"}; }, 1},
+      {"dimeconvert 1",
+       [](const std::string& o) { return std::vector<std::string>{"dimeconvert", "1", "sites", o + ".dime"}; }, 1},
+      {"dlgconvert 1",
+       [](const std::string& o) { return std::vector<std::string>{"dlgconvert", "1", o + ".dlg", "sites"}; }, 2},
+      {"vdxconvert COVER",
+       [](const std::string& o) { return std::vector<std::string>{"vdxconvert", "COVER", ".", o + ".abc"}; }, 1},
+  };
+  const std::vector<std::string> names = {"a/../o", "./a/../b/../o", "a/../sites/x", "a/../tablo/x", "a/../../" + esc};
+  const std::vector<std::string> before = listing();
+  for (const Command& c : commands)
+    for (const std::string& n : names) {
+      SCOPED_TRACE(std::string(c.name) + " " + n);
+      RunResult r = ws.gavexec(c.args(n));
+      EXPECT_EQ(r.exit, c.exit) << r.output;
+      EXPECT_NE(lastLine(r.output).find("No such file or directory"), std::string::npos) << r.output;
+      EXPECT_EQ(r.output.find("lies inside"), std::string::npos) << r.output;
+      EXPECT_EQ(listing(), before);
+      for (const char* ext : {".dgn", ".dime", ".dlg", ".abc"}) EXPECT_FALSE(fs::exists(ws.path().parent_path() / (esc + ext)));
+    }
 }
