@@ -9,6 +9,7 @@
 
 #include "platform/gavexec/commands.h"
 #include "platform/gavexec/launch.h"
+#include "platform/gvbase/names.h"
 
 namespace fs = std::filesystem;
 
@@ -169,9 +170,7 @@ int main(int argc, char** argv) {
     session = env && *env ? env : ".gav";
   }
   inv.sessionDir = session;
-  std::error_code ec;
-  inv.workspace = fs::absolute(workspace.empty() ? fs::current_path(ec) : fs::path(workspace), ec)
-                      .lexically_normal()
-                      .string();
+  // ".." is taken as the file system takes it: "a/../w" with no directory a is no workspace.
+  inv.workspace = gvResolvedPath(workspace);
   return runInvocation(inv);
 }

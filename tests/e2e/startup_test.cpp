@@ -235,6 +235,13 @@ TEST(Gavexec, SessionFromEnvironmentAndWorkspaceOption) {
   EXPECT_EQ(r.exit, 64);
   EXPECT_NE(r.output.find("the workspace is not a directory"), std::string::npos) << r.output;
   EXPECT_TRUE(fs::exists(d.path() / "sess/env.state"));
+  // ".." after a directory that does not exist goes nowhere, as in the shell: not into ws.
+  r = runProgram(binPath("gavexec"),
+                 {"--workspace", "nonesuch/../ws", "--program", binPath("argprobe"), "--types", "t", "/"},
+                 d.path(), {{"GAV_SESSION", d.file("sess")}});
+  EXPECT_EQ(r.exit, 64) << r.output;
+  EXPECT_NE(r.output.find("the workspace is not a directory"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("cwd="), std::string::npos) << r.output;
 }
 
 TEST(Gavexec, LongSessionPathsGoRelativeToTheWorkspace) {
