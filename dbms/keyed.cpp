@@ -12,6 +12,7 @@
 #include "dbms/stmtarea.h"
 #include "dbms/stmttext.h"
 #include "platform/dbserver/protocol.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/hashtab.h"
 #include "platform/gvbase/htable.h"
 #include "platform/gvbase/messages.h"
@@ -66,12 +67,12 @@ std::string text(CText f, std::size_t max) {
 bool okId(int32_t id) { return id >= 0 && id < csa::kAreas; }
 bool isText(int t) { return t == 9 || t == 10 || (t >= 12 && t <= 16); }
 bool isBlob(int t) { return t == 12 || t == 13; }
-// A scratch name folded to lower case outside quotes.
+// A scratch name with its own component in lower case; the scratch directory lies under the
+// user's TMPDIR and keeps its case.
 std::string scratchName() {
   char name[128];
   scrnamC(name, sizeof name);
-  dbi_ilowerC(name);
-  return name;
+  return gvLowerName(name);
 }
 // Bytes the caches of a cursor may use: the free space of the scratch directory.
 long long scratchBudget() {

@@ -11,6 +11,7 @@
 #include "gavlib/imginf/bytes.h"
 #include "gavlib/imginf/imginf.h"
 #include "platform/gvbase/ctext.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/text.h"
@@ -235,14 +236,13 @@ int32_t imgIdentify(const char* name, std::string& path, int32_t& type) {
 int32_t imgIdentifyName(const char* name, std::string& path, int32_t& type) {
   std::string n = name ? name : "";
   int32_t r = imgIdentify(n.c_str(), path, type);
+  // The retries change the case of the image's own name only: its directories are the user's.
   if (r != 1) {
-    std::string low = n;
-    chrlowC(low.data());
+    std::string low = gvLowerName(n);
     if (low != n) r = imgIdentify(low.c_str(), path, type);
   }
   if (r != 1) {
-    std::string up = n;
-    chrcasC(up.data());
+    std::string up = gvUpperName(n);
     if (up != n) r = imgIdentify(up.c_str(), path, type);
   }
   if (r != 1) r = imgIdentify(expand(n, -17).c_str(), path, type);

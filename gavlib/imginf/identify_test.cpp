@@ -53,6 +53,9 @@ TEST(ImageIdentify, TableOfNames) {
       {"bil extension", {{"a.bil", "x"}}, "a.bil", 8, "a.bil"},
       {"bsq companion", {{"a.BSQ", "x"}}, "a", 11, "a.BSQ"},
       {"lower-case retry", {{"scene.tif", "x"}}, "SCENE.TIF", 7, "scene.tif"},
+      // The retries change the case of the image's own name: the user's directories keep theirs.
+      {"lower-case retry below capitals", {{"Ann/scene.tif", "x"}}, "Ann/SCENE.TIF", 7, "Ann/scene.tif"},
+      {"upper-case retry below capitals", {{"Ann/SCENE.TIF", "x"}}, "Ann/scene.tif", 7, "Ann/SCENE.TIF"},
       {"nothing", {}, "nothing", -1, ""},
   };
   for (const Case& c : cases) {

@@ -1,6 +1,6 @@
 // RPTCOV, its record and the coverage report. Every fact comes from the feature library; a
 // missing file or table counts as zero. The library is called with the name as passed (the
-// lower-cased full name is only what the record shows: a lower-cased path need not exist).
+// lower-cased name is only what the record shows, its directories as given: it need not exist).
 #include "general/rptcov/rptcov.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include "general/rptcov/rptsteps.h"
 #include "platform/gvbase/justify.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/namefold.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/report.h"
@@ -318,7 +319,7 @@ void RPTCOV(CText name, const int32_t& print, int32_t& status) {
   status = 0;
   Chars<128> full;
   ANAME(name, full, 0);
-  CHRLOW(full);
+  CHRFLW(full);  // the data set's own name in lower case; its directories keep theirs
   int32_t precision = 0;
   CTYPE(name, precision);
   if (precision == 0) {

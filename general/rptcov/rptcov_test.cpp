@@ -222,3 +222,19 @@ TEST_F(CoverReport, AnEditedPolygonFileStandsInForTheMissingPolygonFile) {
   std::filesystem::remove(pff.str());
   EXPECT_EQ(described(), (std::vector<int32_t>{0, 0, 0, 0, 0}));
 }
+
+// The full name the record shows has the coverage's own name in lower case; the directories
+// it lies in are the user's and keep their capitals.
+TEST_F(CoverReport, TheFullNameKeepsTheUsersDirectories) {
+  std::filesystem::create_directories("Ann/Survey");
+  lines("Ann/Survey/ROADS", 1);
+  MessageCapture cap;
+  int32_t status = -5;
+  RPTCOV(Field::of("Ann/Survey/ROADS"), 0, status);
+  ASSERT_EQ(status, 0) << cap.text();
+  Chars<128> f;
+  RPTCHR(f, 1);
+  EXPECT_EQ(f.str(), "roads");
+  RPTCHR(f, 2);
+  EXPECT_EQ(f.str(), (std::filesystem::current_path() / "Ann/Survey/roads").string());
+}

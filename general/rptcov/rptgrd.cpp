@@ -6,6 +6,7 @@
 
 #include "general/rptcov/rptsteps.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/namefold.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/resets.h"
@@ -34,7 +35,7 @@ void RPTGRD(CText name, const int32_t& print, int32_t& status) {
   r.described = 0;
   Chars<128> full;
   ANAME(name, full, 0);
-  CHRLOW(full);
+  CHRFLW(full);  // the data set's own name in lower case; its directories keep theirs
   GridFacts f;
   int32_t st = 0;
   GRDDSD(name, f, st);

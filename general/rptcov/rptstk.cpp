@@ -10,6 +10,7 @@
 #include "general/rptcov/rptsteps.h"
 #include "platform/gvbase/justify.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/namefold.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/report.h"
@@ -119,7 +120,7 @@ void RPTSTK(CText name, const int32_t& print, int32_t& status) {
   r.described = 0;
   Chars<128> full;
   ANAME(name, full, 0);
-  CHRLOW(full);
+  CHRFLW(full);  // the data set's own name in lower case; its directories keep theirs
   int32_t type = 0, layers = 0, bytes = 0, st = 0;
   std::array<double, 2> cell{};
   std::array<int32_t, 2> size{};

@@ -9,6 +9,7 @@
 #include "general/rptcov/rptsteps.h"
 #include "platform/gvbase/justify.h"
 #include "platform/gvbase/messages.h"
+#include "platform/gvbase/namefold.h"
 #include "platform/gvbase/names.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/report.h"
@@ -68,7 +69,7 @@ bool report(CText name, float version) {
 void RPTTIN(CText name, const int32_t& print, int32_t& status) {
   Chars<128> full;
   ANAME(name, full, 0);
-  CHRLOW(full);
+  CHRFLW(full);  // the data set's own name in lower case; its directories keep theirs
   TINRST();
   int32_t st = 0;
   TINACT(name, 5, st);

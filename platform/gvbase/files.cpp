@@ -30,10 +30,25 @@ void SETACL(CText name, int32_t& status) {
   status = ::chmod(pathOf(name).c_str(), 0644) == 0 ? 0 : -1;
 }
 
-std::string gvLowerName(std::string_view path) {
+namespace {
+// Only the last component changes case: the directories are the user's and keep theirs.
+template <int (*Fold)(int)>
+std::string foldName(std::string_view path) {
   std::string p(path);
   std::size_t slash = p.find_last_of('/');
   for (std::size_t i = slash == std::string::npos ? 0 : slash + 1; i < p.size(); ++i)
-    p[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(p[i])));
+    p[i] = static_cast<char>(Fold(static_cast<unsigned char>(p[i])));
   return p;
+}
+int lowerByte(int c) { return std::tolower(c); }
+int upperByte(int c) { return std::toupper(c); }
+}  // namespace
+
+std::string gvLowerName(std::string_view path) { return foldName<lowerByte>(path); }
+std::string gvUpperName(std::string_view path) { return foldName<upperByte>(path); }
+
+std::string gvLowerNameOrTyped(std::string_view path) {
+  std::string folded = gvLowerName(path), typed(path);
+  if (folded == typed || aexistC(folded.c_str()) == 1 || aexistC(typed.c_str()) == 0) return folded;
+  return typed;
 }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/gvbase/field.h"
 
@@ -14,5 +15,9 @@ void ADELET(CText name, int32_t& status);  // 0 when the file was deleted
 // Gives a created file its access rights (owner read and write, others read).
 void SETACL(CText name, int32_t& status);
 
-// The path with only its last component lower-cased; directories keep their case.
+// The path with only its last component lower-cased (upper-cased); directories keep their case.
 std::string gvLowerName(std::string_view path);
+std::string gvUpperName(std::string_view path);
+// The same for a name the user typed: the lower-cased form, unless that names nothing and the
+// name as typed names a file or directory (the file system tells case apart): then as typed.
+std::string gvLowerNameOrTyped(std::string_view path);

@@ -257,3 +257,15 @@ TEST_F(Ranges, SelectionFromOneTableFiltersTheRangeOfAnother) {
   DBICEN(a);
   DBICEN(b);
 }
+
+// The caches of keyed cursors and ranges are scratch tables under TMPDIR. A TMPDIR below
+// directories with capitals (a user's /home/Ann/Survey) keeps them working: only the tables' own
+// names are lower case. Each case runs again in a process of its own under such a directory.
+TEST(RangeCaches, WorkUnderAScratchDirectoryWithCapitals) {
+  TempDir tmp;
+  const fs::path dir = tmp.path() / "Ann" / "Survey";
+  fs::create_directories(dir);
+  for (const char* test : {"Keyed.WideKeysAndBoundsGoWhole", "Ranges.NumberRangeIsBoundedAndAnsweredFromTheCache",
+                           "Ranges.TextAndDateKeysAndRefusals", "Ranges.SelectionFromOneTableFiltersTheRangeOfAnother"})
+    EXPECT_EQ(rerunTestsUnder(test, dir), 0) << test;
+}

@@ -2,12 +2,15 @@
 #include "tests/support/gavtest.h"
 
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <string_view>
 
 MessageCapture::MessageCapture() {
   previous_ =
@@ -59,4 +62,32 @@ std::string fileBytes(const std::filesystem::path& path) {
 void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines) {
   std::ofstream f(path, std::ios::binary);
   for (const auto& l : lines) f << l << "\n";
+}
+
+int rerunTestsUnder(const std::string& filter, const std::filesystem::path& dir) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) {
+    std::string_view v(*e);
+    if (v.rfind("TMPDIR=", 0) != 0 && v.rfind("TMP=", 0) != 0) env.emplace_back(v);
+  }
+  env.push_back("TMPDIR=" + dir.string());
+  env.push_back("TMP=" + dir.string());
+  // The report tells a filter that names no test (which passes) from tests that passed.
+  const std::string report = (dir / ("rerun" + std::to_string(::getpid()) + ".xml")).string();
+  std::vector<std::string> args{"/proc/self/exe", "--gtest_filter=" + filter, "--gtest_output=xml:" + report};
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  for (auto& e : env) envp.push_back(e.data());
+  argv.push_back(nullptr);
+  envp.push_back(nullptr);
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, "/proc/self/exe", nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  int status = 0;
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  std::string xml = fileBytes(report);
+  std::error_code ec;
+  std::filesystem::remove(report, ec);
+  if (xml.find("<testsuites tests=\"0\"") != std::string::npos || xml.find("<testsuites tests=") == std::string::npos)
+    return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }

@@ -55,6 +55,11 @@ std::string fileBytes(const std::filesystem::path& path);
 // Writes the lines to a file, each ended by a newline, replacing what it held.
 void writeLines(const std::filesystem::path& path, const std::vector<std::string>& lines);
 
+// Runs this test program again, only the tests the gtest filter names, with its scratch files
+// under dir (TMPDIR and TMP); gives its exit status (0: they all passed), -1 when it cannot run
+// or the filter names no test.
+int rerunTestsUnder(const std::string& filter, const std::filesystem::path& dir);
+
 // Runs in the given directory while it lives, then returns to the previous one.
 class InDir {
  public:

@@ -42,6 +42,14 @@ std::string lowered(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
+// A table's full name "<TABLO directory>!<user>!<table>" as answered: user and table in lower
+// case; the directory is the user's and keeps its case.
+std::string tableAnswer(const std::string& full) {
+  std::size_t slash = full.find_last_of('/');
+  std::size_t bang = full.find('!', slash == std::string::npos ? 0 : slash + 1);
+  if (bang == std::string::npos) return gvLowerName(full);
+  return full.substr(0, bang) + lowered(full.substr(bang));
+}
 std::string upperCased(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -198,9 +206,9 @@ void FUNPTH(const int32_t& count, CText name, CText option, Text result, int32_t
     int32_t st = 0;
     TBLPTH(name, dir, user, table, st);
     TBLFUL(dir, user, table, full);
-    a = str(full);
+    a = tableAnswer(str(full));
   }
-  answer(lowered(a), result, length, status);
+  answer(k == 1 ? gvLowerName(a) : a, result, length, status);
 }
 
 void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text result, int32_t& length,
@@ -255,7 +263,7 @@ void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text res
       if (full) {
         Chars<256> f;
         TBLFUL(dir, user, Field::of(cand), f);
-        return void(answer(lowered(str(f)), result, length, status));
+        return void(answer(tableAnswer(str(f)), result, length, status));
       }
       return void(answer(upperCased(cand), result, length, status));
     }
@@ -275,7 +283,7 @@ void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text res
       EFILE(last, expanded);
       a = str(last);
     }
-    return void(answer(lowered(a), result, length, status));
+    return void(answer(gvLowerName(a), result, length, status));
   }
   // Every candidate of this prefix and suffix is taken.
   status = 98;
@@ -308,7 +316,7 @@ void FUNTSK(CText program, CText arguments, Text result, int32_t& length, int32_
     for (int tries = 0; tries < 100; ++tries) {
       Chars<128> s;
       SCRNAM(s);
-      name = lowered(str(s));
+      name = gvLowerName(str(s));
       int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
       if (fd >= 0) return fd;
     }

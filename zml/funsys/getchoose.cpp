@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/gvbase/cfiles.h"
 #include "platform/gvbase/files.h"
 #include "platform/gvbase/i18n.h"
 #include "platform/gvbase/messages.h"
@@ -20,13 +19,7 @@ std::string unquoted(const std::string& s) {
   fununqC(s.c_str(), buf.data(), kFunResultSize);
   return trimmed(buf.data());
 }
-std::string lowerPath(const std::string& path) {
-  // A name that exists as it stands keeps its case: lower-cased it would name nothing on a
-  // case-sensitive file system.
-  std::string folded = gvLowerName(path);
-  if (folded != path && mexistC(path.c_str()) == 1 && mexistC(folded.c_str()) == 0) return path;
-  return folded;
-}
+std::string lowerPath(const std::string& path) { return gvLowerNameOrTyped(path); }
 std::string entry(int32_t n, std::size_t width) {
   Chars<kListEntryWidth> e;
   LSTGET(e, n, static_cast<int32_t>(kListEntryWidth));

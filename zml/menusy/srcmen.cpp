@@ -4,14 +4,13 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <filesystem>
 #include <string>
 
 #include "graphics/win32/widgets/fmentry.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/messages.h"
 #include "platform/gvbase/pathnames.h"
 #include "platform/gvbase/resets.h"
-#include "platform/gvbase/strcase.h"
 #include "platform/gvbase/termecho.h"
 #include "zml/encsys/encsys.h"
 #include "zml/menusy/menusy.h"
@@ -40,17 +39,6 @@ LastRead& last() {
 void lastReset() { last() = LastRead(); }
 GAV_REGISTER_RESET("tablet menu read last", lastReset);
 
-using gvtext::lower;
-// The name's own component in lower case; where that names no file and the name as typed
-// does (a case-sensitive file system), the name as typed.
-std::string lowerName(const std::string& typed) {
-  std::size_t slash = typed.find_last_of('/');
-  std::size_t from = slash == std::string::npos ? 0 : slash + 1;
-  std::string l = typed.substr(0, from) + lower(typed.substr(from));
-  std::error_code ec;
-  if (l != typed && !std::filesystem::exists(l, ec) && std::filesystem::exists(typed, ec)) return typed;
-  return l;
-}
 bool tracing() { return zmltrc()(kTrMenu) || zmltrc()(kTrSrc); }
 
 int32_t failed(const char* templ, CText name) {
@@ -80,7 +68,7 @@ void menuSourcePush(const MenuRequest& q, int32_t& status) {
     return;
   }
   s.i.fillen = static_cast<int32_t>(q.file.len());
-  s.t.filnam.set(lowerName(q.file.str()));
+  s.t.filnam.set(gvLowerNameOrTyped(q.file.str()));
   EFILE(s.t.filshr, s.t.filnam);
   s.i.filshl = static_cast<int32_t>(s.t.filshr.len());
   int32_t version = 0, st = 0, two = 2;
@@ -94,7 +82,7 @@ void menuSourcePush(const MenuRequest& q, int32_t& status) {
 
   if (q.option == 11 || q.option == 12) {
     const int32_t kind = q.option == 11 ? 1 : 2;
-    std::string name = lower(s.t.filnam.str());
+    std::string name = gvLowerName(s.t.filnam.str());
     if (name == last().name && q.force == 0) {
       if (q.unit != 0) MNCLOS(q.unit);
     } else {

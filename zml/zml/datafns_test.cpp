@@ -191,6 +191,26 @@ TEST_F(DataFunctions, TaskInBothModes) {
   EXPECT_EQ(left, 0);
 }
 
+// The answers that the functions lower-case change the name's own component only: a user's
+// directories with capitals (Ann/Survey) stay as they are, or the answer would name nothing.
+TEST_F(DataFunctions, LowerCasedAnswersKeepTheUsersDirectories) {
+  fs::create_directories("Ann/Survey/tablo");
+  write("Ann/Survey/x00000", "");
+  const std::string survey = (dir_ / "Ann/Survey").string();
+  expectResults({
+      {"[pathname Ann/Survey/Roads.TXT]", survey + "/roads.txt"},
+      {"[pathname Ann/Survey!gav!ROADS -tablo]", "Ann/Survey/tablo!gav!roads"},
+      {"[scratchname -prefix Ann/Survey/x -full]", survey + "/x00001"},
+      {"[scratchname -prefix Ann/Survey/x]", "x00001"},
+      {"[scratchname -directory -prefix Ann/Survey/d -full]", survey + "/d00000"},
+      {"[scratchname -tablo -prefix Ann/Survey!gav!T -full]", "Ann/Survey/tablo!gav!t00000"},
+  });
+  // TASK's scratch files go under TMPDIR: below a directory with capitals they are still found.
+  const fs::path tmp = dir_ / "Ann" / "Tmp";
+  fs::create_directories(tmp);
+  EXPECT_EQ(rerunTestsUnder("DataFunctions.TaskInBothModes", tmp), 0);
+}
+
 TEST_F(DataFunctions, Sorting) {
   expectResults({
       {"[sort c a b]", "a b c"},

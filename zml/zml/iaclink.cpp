@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/iackey.h"
 #include "platform/gvbase/iacport.h"
 #include "platform/gvbase/messages.h"
@@ -296,7 +297,9 @@ const std::string& iacRequester() { return L().requester; }
 int32_t iacOpen(std::vector<std::string> args) {
   auto& l = L();
   if (l.open) return 101;
-  if (!args.empty()) args[0] = lower(args[0]);
+  // Argument 1 is a word or the address file: of a file name only its own component is
+  // lower-cased, its directories are the user's.
+  if (!args.empty()) args[0] = gvLowerName(args[0]);
   const auto n = args.size();
   std::string host, keyFile;
   bool made = false;

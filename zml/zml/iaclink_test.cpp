@@ -324,3 +324,22 @@ TEST_F(IacLink, ADispatcherThatRefusesTheLinkIsEnded) {
   EXPECT_NE(::connect(fd, reinterpret_cast<sockaddr*>(&sa), sizeof sa), 0) << "dispatcher still listens";
   ::close(fd);
 }
+
+// The address file of argument 1 is lower-cased in its own name only, and a key file in the
+// same directory is taken as named: a user's directories with capitals keep theirs.
+TEST_F(IacLink, AddressAndKeyFilesInADirectoryWithCapitals) {
+  const fs::path survey = dir_ / "Ann" / "Survey";
+  fs::create_directories(survey);
+  const std::string key = (survey / "Key").string();
+  fs::copy_file(key_, key);
+  ::chmod(key.c_str(), 0600);
+  MessageCapture cap;
+  ASSERT_EQ(expand("[iacopen " + (survey / "Addr").string() + " -auth " + key + "]"), "0") << cap.text();
+  std::ifstream a(survey / "addr");
+  std::string host;
+  EXPECT_TRUE(a >> host) << "no address file " << (survey / "addr");
+  EXPECT_EQ(host, iacComputerName());
+  IacLinkState st = iacLinkState();
+  EXPECT_EQ(st.keyFile, key);
+  ASSERT_EQ(expand("[iacclose]"), "0");
+}

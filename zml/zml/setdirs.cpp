@@ -8,6 +8,7 @@
 
 #include "platform/gvbase/casefold.h"
 #include "platform/gvbase/codepage.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/i18n.h"
 #include "platform/gvbase/lists.h"
 #include "platform/gvbase/messages.h"
@@ -229,7 +230,9 @@ void ADTRAN(int32_t& status) {
       word(pos, name, 32);
       word(pos, path, 128);
       if (!atEnd(pos)) return usage(63, status);
-      std::string full = lower(gvExpandName(path, path.empty() ? -8 : 0));
+      // The domain's directory is the user's: only its own component is lower-cased, and
+      // a directory that exists only as typed keeps that.
+      std::string full = gvLowerNameOrTyped(gvExpandName(path, path.empty() ? -8 : 0));
       I18NBIND(2, Field::of(lower(name)), Field::of(full));
       break;
     }

@@ -104,6 +104,21 @@ TEST(Settings, TestModeFormatsCodePageAndTranslation) {
   gvResetDateFormat();
 }
 
+// A domain's directory is the user's: one that exists keeps its case whole, one that does not
+// yet has its own component lower-cased, and the domain's name is joined in lower case.
+TEST(Settings, BoundDomainsKeepTheUsersDirectories) {
+  TempDir tmp;
+  const fs::path ann = tmp.path() / "Ann";
+  fs::create_directories(ann / "Locale");
+  start({"&translate &binddomain Roads " + (ann / "Locale").string(),
+         "&translate &binddomain Wells " + (ann / "Later").string(), "&translate &domain ROADS", "end"});
+  MessageCapture cap;
+  zmlDeliverUntilEnd(40, false);
+  EXPECT_EQ(show("&translate &domain"), (ann / "Locale" / "roads").string()) << cap.text();
+  EXPECT_EQ(show("&translate &binddomain"),
+            "2," + (ann / "later" / "wells").string() + "," + (ann / "Locale" / "roads").string());
+}
+
 TEST(Settings, TestModeChangesTheFlagOnce) {
   start({"&test &on", "end"});
   zmlDeliverUntilEnd(40, false);

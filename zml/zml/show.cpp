@@ -11,6 +11,7 @@
 
 #include "gavlib/wrksys/wrksys.h"
 #include "platform/gvbase/codepage.h"
+#include "platform/gvbase/files.h"
 #include "platform/gvbase/featclass.h"
 #include "platform/gvbase/i18n.h"
 #include "platform/gvbase/lists.h"
@@ -308,7 +309,7 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
         Chars<128> name, dir;
         int32_t st = 0;
         I18NSTAT(entry, name, dir, st);
-        return lower(gvPathJoin(dir.view(), name.view()));
+        return gvLowerName(gvPathJoin(dir.view(), name.view()));
       };
       if (k <= 2) {
         a = I18NVAL(k) ? "&OFF" : "&ON";
