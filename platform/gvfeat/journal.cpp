@@ -37,7 +37,9 @@ struct JournalState {
   // TABLO directory files this run changed -> their bytes before the first change (absent:
   // the file did not exist). Kept past the journal's end: a run's failure path may still run.
   std::map<std::string, std::optional<std::string>> dirsBefore;
-  bool undoing = false;  // recovering a dead run: its changes are not this run's to record
+  // Undoing a failed run (a dead one's or this one's) or putting its TABLO directories back:
+  // those changes are not this run's to record.
+  bool undoing = false;
   // What this run's journals cover (journalCovers): coverage directories, TABLO directories
   // with a table of the run, and files of those made by the run.
   std::set<std::string> coveredCovers, coveredTablos, madeFiles;
@@ -283,7 +285,8 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
   };
   js().undoing = true;
   for (const Entry& e : es)
-    if (std::string at = placeOf(ws, e); e.kind == 'D' && e.f.size() == 2 && !at.empty()) repairTabloDir(at);
+    if (std::string at = placeOf(ws, e); e.kind == 'D' && e.f.size() == 2 && !at.empty())
+      stuck = !repairTabloDir(at) || stuck;
   for (auto it = es.rbegin(); it != es.rend(); ++it) {
     const Entry& e = *it;
     bool known = (e.kind == 'F' || e.kind == 'C' || e.kind == 'E' || e.kind == 'W') ? e.f.size() == 1
@@ -299,7 +302,9 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
       if (fileExists(at) && removeFile(at)) shown = e.f[0];
       stuck = stuck || fileExists(at);
     } else if (e.kind == 'T') {
-      if (dropTableEntry(at, e.f[1], std::atoi(e.f[2].c_str()))) shown = e.f[1];
+      int dropped = dropTableEntry(at, e.f[1], std::atoi(e.f[2].c_str()));
+      if (dropped > 0) shown = e.f[1];
+      stuck = stuck || dropped < 0;
     } else if (e.kind == 'C' || e.kind == 'W') {
       if (dirExists(at) && removeTree(at)) shown = e.f[0];
       stuck = stuck || dirExists(at);
@@ -307,7 +312,7 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
       // coverage owns refuse the name): their own lines may have been lost with the power.
       if (e.kind == 'C') {
         std::vector<std::string> dropped;
-        tabloDropPrefix(workspaceOf(at) + "/tablo", prefixOf(at), &dropped);
+        stuck = !tabloDropPrefix(workspaceOf(at) + "/tablo", prefixOf(at), &dropped) || stuck;
         for (const std::string& t : dropped) ++count, listed(names, t);
       }
     } else if (e.kind == 'E') {
@@ -326,7 +331,8 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
   // The TABLO directories go back to their bytes before the dead run's first change.
   for (const Entry& e : es) {
     std::string original, at = placeOf(ws, e);
-    if (e.kind == 'D' && e.f.size() == 2 && !at.empty() && unhex(e.f[1], original)) restoreTabloDir(at, original);
+    if (e.kind == 'D' && e.f.size() == 2 && !at.empty() && unhex(e.f[1], original))
+      stuck = !restoreTabloDir(at, original) || stuck;
   }
   js().undoing = false;
   // A write cut short by the end of the run leaves its temporary file ("NAME.tmpPID") beside
@@ -410,6 +416,8 @@ bool journalRemovesWhole(const std::string& path) {
   if (js().mine.empty()) return false;
   return inCoveredTree(std::filesystem::path(normalWs(path)).parent_path().string());
 }
+
+bool journalPuttingBack() { return js().undoing; }
 
 bool journalCovers(const std::string& path) {
   if (js().undoing) return false;
@@ -608,8 +616,10 @@ void gvJournalRestoreTablo() {
   ownTag();
   auto saved = std::move(js().dirsBefore);
   js().dirsBefore.clear();
+  js().undoing = true;
   for (const auto& [file, original] : saved)
     if (original) restoreTabloDir(file, *original);
+  js().undoing = false;
 }
 
 void gvJournalForgetTablo() {

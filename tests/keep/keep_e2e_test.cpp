@@ -920,6 +920,12 @@ TEST_F(Keep, LinksPlantedAtTheNamesARunCreatesAreRefused) {
          for (int k = 0; k < 100; ++k) n.push_back("tablo/gav" + fmt("%04d", k) + ".dat.tmp" + pid);
          return n;
        }},
+      {"TABLO directory and table temporaries", {"dxfimport", "med.dxf", "j4"}, kLayers, "(File exists)",
+       [](const std::string& pid, const std::string&) {
+         std::vector<std::string> n{"tablo/gav.dir.tmp" + pid};
+         for (int k = 0; k < 100; ++k) n.push_back("tablo/gav" + fmt("%04d", k) + ".dat.tmp" + pid);
+         return n;
+       }},
       {"journal in a shared output directory", {"igdsexport", "med", "out/k.dgn"}, "", "Unable to write the run journal",
        [](const std::string& pid, const std::string& start) {
          return std::vector<std::string>{"out/gavrun." + pid + "." + start + ".jnl"};
@@ -931,6 +937,7 @@ TEST_F(Keep, LinksPlantedAtTheNamesARunCreatesAreRefused) {
     SCOPED_TRACE(c.what);
     writeLines(victim, {"another user's file"});
     const std::string kept = bytesOf(victim);
+    const std::vector<std::string> tables = tabloTables(dir_, "");
     auto [g, cmd] = stopAtStart(dir_, c.args, c.input, dir_ / "out");
     ASSERT_GT(cmd, 0) << "the command was not caught before it made a file";
     std::vector<std::string> names = c.names(std::to_string(cmd), startTicks(cmd));
@@ -945,6 +952,19 @@ TEST_F(Keep, LinksPlantedAtTheNamesARunCreatesAreRefused) {
     for (const std::string& n : names) fs::remove(dir_ / n);
     EXPECT_FALSE(fs::exists(dir_ / "out" / "k.dgn"));
     EXPECT_TRUE(debris().empty()) << debris().front();
+    // The TABLO directory lists the tables it had, each of which reads, and nothing else.
+    EXPECT_EQ(tabloTables(dir_, ""), tables);
+    for (const std::string& t : tables) {
+      RunResult d = runBin("gvdump", {"table", "tablo", t}, dir_);
+      EXPECT_EQ(d.exit, 0) << t << "\n" << d.output;
+    }
+  }
+  // Nothing the failed runs left refuses a run under the same name.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult again = gavexec(c.args, c.input);
+    EXPECT_EQ(again.exit, 0) << again.output;
+    fs::remove(dir_ / "out" / "k.dgn");
   }
 }
 
