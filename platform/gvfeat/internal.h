@@ -67,6 +67,8 @@ std::vector<std::string> tableNamesWhere(const std::string& dir, bool* ok,
 // journal cannot be written; madeDir false for a coverage made in a directory that existed.
 bool journalCoverage(const std::string& covdir, bool madeDir);
 bool journalTable(const std::string& tablodir, const std::string& name, int32_t number);
+// A TABLO directory file the run is about to make (madeDir: and the directory that holds it).
+bool journalNewTablo(const std::string& tablodir, bool madeDir);
 // Recovers the dead runs of a workspace the first time this run touches it.
 void journalTouch(const std::string& workspace);
 // Records the bytes of a TABLO directory file before this run's first change to it (false,
@@ -81,6 +83,10 @@ bool restoreTabloDir(const std::string& file, const std::string& original);
 // the run cut short reads whole again (a record cut short at its end goes, a record torn into
 // something no table could be is freed).
 bool repairTabloDir(const std::string& file);
+// After a failed run that made the directory file of the TABLO directory dir (madeDir: and dir):
+// the file goes when no record of it is live, and dir, when the run made it, once it is empty.
+// False when the file could not be read or removed (reported).
+bool dropNewTabloDir(const std::string& dir, bool madeDir);
 void journalReset();
 // True when what the run's journals hold would undo the file at path should the run die now: a
 // file in a coverage directory the run journaled, or in a TABLO directory where it journaled a

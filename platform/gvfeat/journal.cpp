@@ -1,7 +1,8 @@
 // The run journal of a workspace: "gavrun.PID.START.jnl" in the workspace, one line per thing the
 // run creates ("C dir" a coverage directory it made, "E dir" a coverage it made in a directory
 // that existed, "W dir" another directory it made, "T tablodir name number" a table, "F path" an output file,
-// "D file bytes" a TABLO directory file before the run's first change), tab-separated, each line
+// "D file bytes" a TABLO directory file before the run's first change, "N tablodir made" a TABLO
+// directory file the run makes, made 1 when it makes the directory too), tab-separated, each line
 // on disk before the thing is created. START is the process's start time, so a process id used again by a later
 // process does not make a dead run look alive. Paths are relative to the directory that holds
 // the journal: a workspace copied or moved with a dead run's journal undoes only its own files,
@@ -266,6 +267,10 @@ std::vector<Entry> readJournal(const std::string& path) {
   return out;
 }
 
+long holderOf(const std::string& ws, const std::string& path, bool liveOnly,
+              bool (*test)(const Entry&, const std::string& at, const std::string& path));
+bool namesTablo(const Entry& e, const std::string& at, const std::string& dir);
+
 // The names of the feature files a coverage made in an existing directory may hold.
 const char* const kFeatBases[] = {"tic", "dbltic", "bnd", "arc", "lab", "pal", "cnt", "lnk",
                                   "tol", "pff", "prj", "class", "txt"};
@@ -284,13 +289,18 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
     else if (list.back() != '.') list += ", ...";
   };
   js().undoing = true;
-  for (const Entry& e : es)
-    if (std::string at = placeOf(ws, e); e.kind == 'D' && e.f.size() == 2 && !at.empty())
-      stuck = !repairTabloDir(at) || stuck;
+  for (const Entry& e : es) {
+    std::string at = placeOf(ws, e);
+    if (at.empty()) continue;
+    if (e.kind == 'D' && e.f.size() == 2) stuck = !repairTabloDir(at) || stuck;
+    if (e.kind == 'N' && e.f.size() == 2)
+      for (const char* file : {"/gav.dir", "/gavdr9"}) stuck = !repairTabloDir(at + file) || stuck;
+  }
   for (auto it = es.rbegin(); it != es.rend(); ++it) {
     const Entry& e = *it;
     bool known = (e.kind == 'F' || e.kind == 'C' || e.kind == 'E' || e.kind == 'W') ? e.f.size() == 1
-                                                                                     : e.kind == 'T' && e.f.size() == 3;
+                 : e.kind == 'T'                                                   ? e.f.size() == 3
+                                                                                   : e.kind == 'N' && e.f.size() == 2;
     if (!known) continue;
     std::string at = placeOf(ws, e);
     if (at.empty()) {
@@ -341,7 +351,8 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
   for (const Entry& e : es) {
     std::string at = placeOf(ws, e);
     if (at.empty()) continue;
-    if ((e.kind == 'T' && e.f.size() == 3) || (e.kind == 'E' && e.f.size() == 1)) dirs.insert(at);
+    if ((e.kind == 'T' && e.f.size() == 3) || (e.kind == 'E' && e.f.size() == 1) || (e.kind == 'N' && e.f.size() == 2))
+      dirs.insert(at);
     if (e.kind == 'C' && e.f.size() == 1) dirs.insert(workspaceOf(at) + "/tablo");
   }
   std::string tmpEnd = ".tmp" + std::to_string(pid);
@@ -349,6 +360,13 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
     for (const std::string& n : listDir(d))
       if (n.size() > tmpEnd.size() && n.compare(n.size() - tmpEnd.size(), tmpEnd.size(), tmpEnd) == 0)
         removeFile(d + "/" + n);
+  // Last, a TABLO directory file the run made, now without a table, goes, and so does the TABLO
+  // directory it made once nothing is left in it; another live run that uses it keeps both.
+  for (auto it = es.rbegin(); it != es.rend(); ++it) {
+    std::string at = placeOf(ws, *it);
+    if (it->kind != 'N' || it->f.size() != 2 || at.empty() || holderOf(ws, at, true, namesTablo)) continue;
+    stuck = !dropNewTabloDir(at, it->f[1] == "1") || stuck;
+  }
   if (!stuck) ::unlink(path.c_str());
   if (!refused.empty()) {
     MESRTN(Field::of("JOURNAL"));
@@ -382,6 +400,15 @@ bool journalCoverage(const std::string& covdir, bool madeDir) {
     js().coveredPrefixes.insert(normalWs(workspaceOf(cov)) + "\t" + prefixOf(cov));
   }
   return true;
+}
+
+bool journalNewTablo(const std::string& tablodir, bool madeDir) {
+  std::string tdir = normalWs(tablodir);
+  std::string ws = normalWs(std::filesystem::path(tdir).parent_path().string());
+  // A directory the run recorded as its own keeps that line: the directory file is in it.
+  if (!madeDir && js().mine.count(ws) && js().lines.count(js().mine[ws] + "\tN\t" + relTo(ws, tdir) + "\t1"))
+    return true;
+  return append(ws, "N\t" + relTo(ws, tdir) + "\t" + (madeDir ? "1" : "0"));
 }
 
 bool journalTable(const std::string& tablodir, const std::string& name, int32_t number) {
@@ -571,6 +598,10 @@ bool namesCoverage(const Entry& e, const std::string& at, const std::string& dir
 }
 bool namesTree(const Entry& e, const std::string& at, const std::string& dir) {
   return e.kind == 'W' && e.f.size() == 1 && !at.empty() && at == dir;
+}
+// A TABLO directory the run made (or made the directory file of), or one it has a table in.
+bool namesTablo(const Entry& e, const std::string& at, const std::string& dir) {
+  return ((e.kind == 'N' && e.f.size() == 2) || (e.kind == 'T' && e.f.size() == 3)) && !at.empty() && at == dir;
 }
 bool namesTable(const Entry& e, const std::string& at, const std::string& key) {
   // key: the TABLO directory, a tab, the table name in upper case.

@@ -395,6 +395,24 @@ bool repairTabloDir(const std::string& file) {
   return out == cur || writeAtomic(file, out);
 }
 
+bool dropNewTabloDir(const std::string& dir, bool madeDir) {
+  {
+    DirLock lock(dir, "JOURNAL");
+    for (const char* name : {"/gav.dir", "/gavdr9"}) {
+      const std::string file = dir + name;
+      Bytes cur;
+      if (!fileExists(file)) continue;
+      if (!readWhole(file, cur)) return false;
+      bool live = cur.size() % kDirRec != 0;
+      for (std::size_t at = 0; !live && at < cur.size(); at += kDirRec) live = cur[at + kDirFreeMark] != 1;
+      if (!live && !removeFile(file)) return false;
+    }
+  }
+  // Anything else in it (a settings file, another run's table) keeps it: the removal fails.
+  if (madeDir) ::rmdir(dir.c_str());
+  return true;
+}
+
 int findEntry(const TabloDir& d, const std::string& name, const std::string& user) {
   for (std::size_t i = 0; i < d.entries.size(); ++i) {
     const DirEntry& e = d.entries[i];

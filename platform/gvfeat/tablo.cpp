@@ -150,11 +150,18 @@ bool tabloIsDirectory(const std::string& dir) {
 bool tabloEnsure(const std::string& dir) {
   std::error_code ec;
   // Only the TABLO directory itself is made: a workspace that does not exist is not invented.
-  // Another command may make it at the same moment: that is no failure.
-  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec) && !dirExists(dir)) return false;
+  // Another command may make it at the same moment: that is no failure. What the run makes is
+  // in its journal first, so that a failed run leaves neither the directory nor its file.
+  bool made = false;
+  if (!dirExists(dir)) {
+    if (!journalNewTablo(dir, true)) return false;
+    made = std::filesystem::create_directory(dir, ec);
+    if (!made && !dirExists(dir)) return false;
+  }
   if (tabloIsDirectory(dir)) return true;
   DirLock lock(dir, "TBLDEF");
   if (tabloIsDirectory(dir)) return true;
+  if (!made && !journalNewTablo(dir, false)) return false;
   TabloDir d;
   d.dir = dir;
   d.old = !names83();

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -966,6 +967,58 @@ TEST_F(Keep, LinksPlantedAtTheNamesARunCreatesAreRefused) {
     EXPECT_EQ(again.exit, 0) << again.output;
     fs::remove(dir_ / "out" / "k.dgn");
   }
+}
+
+// A run that fails or is killed leaves no TABLO directory, and no TABLO directory file, that
+// it made itself; a TABLO directory that was there keeps what it held, and nothing more.
+TEST_F(Keep, AFailedRunLeavesNoTabloDirectoryItMade) {
+  writeDrawing(dir_ / "small.dxf", 10);
+  auto names = [](const fs::path& d) {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(d))
+      if (e.path().filename() != ".gav") n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  auto run = [](const fs::path& ws, std::vector<std::string> args, const std::string& input) {
+    args.insert(args.begin(), {"--session", ".gav"});
+    return runProgram(binPath("gavexec"), args, ws, {}, input);
+  };
+  // A run that converts nothing, in a workspace without a TABLO directory and in one whose
+  // TABLO directory holds only a file of the user's.
+  for (bool tablo : {false, true}) {
+    SCOPED_TRACE(tablo ? "a TABLO directory without its directory file" : "no TABLO directory");
+    fs::path ws = dir_ / (tablo ? "held" : "fresh");
+    fs::create_directories(ws);
+    if (tablo) {
+      fs::create_directories(ws / "tablo");
+      writeLines(ws / "tablo" / "notes.txt", {"mine"});
+    }
+    RunResult r = run(ws, {"dxfimport", "../small.dxf", "c1"}, "nothere arcs\nend\ny\n");
+    EXPECT_EQ(r.exit, 1) << r.output;
+    EXPECT_EQ(names(ws), tablo ? std::vector<std::string>{"tablo"} : std::vector<std::string>{}) << r.output;
+    if (tablo) {
+      EXPECT_EQ(names(ws / "tablo"), std::vector<std::string>{"notes.txt"});
+    }
+    // A run under the name then makes it.
+    r = run(ws, {"dxfimport", "../small.dxf", "c1"}, kLayers);
+    EXPECT_EQ(r.exit, 0) << r.output;
+    EXPECT_EQ(runBin("gvdump", {"table", "tablo", "C1.ACODE"}, ws).exit, 0);
+  }
+  // A run killed once it has made its tables: the next command in the workspace removes them,
+  // and the TABLO directory the run made with them.
+  writeDrawing(dir_ / "big.dxf", 60000);
+  fs::path ws = dir_ / "killed";
+  fs::create_directories(ws);
+  auto [g, c] = stopWhenJournaled(ws, {"dxfimport", "../big.dxf", "nd"}, kLayers, "ND.");
+  ASSERT_GT(c, 0) << "the run ended before its tables were seen";
+  ::kill(c, SIGKILL);
+  ::waitpid(g, nullptr, 0);
+  ASSERT_TRUE(fs::exists(ws / "tablo" / "gav.dir"));
+  fs::remove(ws / "in.txt");
+  RunResult r = run(ws, {"dlgconvert", "1", "x.dlg", "nosuchcover"}, "");
+  EXPECT_TRUE(has(r.output, "interrupted run")) << r.output;
+  EXPECT_EQ(names(ws), std::vector<std::string>{}) << r.output;
 }
 
 // dimeconvert 2 sorts a large DIME file through a scratch file in the temporary directory the
