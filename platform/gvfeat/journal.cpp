@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -247,9 +248,32 @@ struct Entry {
 };
 // The entry's path field (the first) as it lies in the workspace, or empty (see resolve).
 std::string placeOf(const std::string& ws, const Entry& e) { return e.f.empty() ? std::string() : resolve(ws, e.f[0]); }
-std::vector<Entry> readJournal(const std::string& path) {
-  std::vector<Entry> out;
-  std::ifstream in(path);
+// Reads a journal, never through a symbolic link and only from a regular file: 0, or the
+// errno of why it cannot be read so (ELOOP a link, EINVAL a file of another kind), with what is
+// wrong in why.
+int readJournal(const std::string& path, std::vector<Entry>& out, std::string& why) {
+  out.clear();
+  auto fail = [&](int err, int fd) {
+    if (fd >= 0) ::close(fd);
+    why = err == ELOOP    ? std::string("is a symbolic link, which is never followed")
+          : err == EINVAL ? std::string("is not a regular file")
+                          : std::string("cannot be read (") + std::strerror(err) + ")";
+    return err;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(errno, -1);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return fail(errno, fd);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL, fd);
+  std::string text;
+  char block[1 << 14];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno, fd);
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (line.size() < 3 || line[1] != '\t') continue;  // a line cut short by the end of the run
@@ -264,7 +288,19 @@ std::vector<Entry> readJournal(const std::string& path) {
     }
     out.push_back(e);
   }
-  return out;
+  return 0;
+}
+
+// A dead run's journal that cannot be read as this run's own files are (a link planted at its
+// name, a file of another kind, one this user may not read): nothing it names can be undone, so
+// the workspace's state cannot be vouched for. The journal stays as it is and the run stops.
+[[noreturn]] void refuseJournal(const std::string& path, long pid, const std::string& why) {
+  MESRTN(Field::of("JOURNAL"));
+  MESCHR(Field::of(path));
+  MESINT(static_cast<int32_t>(pid));
+  MESCHR(Field::of(why));
+  ERROR(Field::of("Cannot recover the interrupted run (process %2%) of the workspace: its journal %1% %3%, and is left as it is"));
+  std::abort();  // not reached: ERROR ends the run
 }
 
 long holderOf(const std::string& ws, const std::string& path, bool liveOnly,
@@ -280,7 +316,12 @@ const char* const kFeatBases[] = {"tic", "dbltic", "bnd", "arc", "lab", "pal", "
 // workspace are reported and left alone. The journal stays when something it names could not
 // be removed, so that a later run tries again: false then.
 bool undo(const std::string& ws, const std::string& path, long pid, bool own = false) {
-  std::vector<Entry> es = readJournal(path);
+  std::vector<Entry> es;
+  // A journal swapped for another file after its claim is not acted on.
+  if (std::string why; readJournal(path, es, why) != 0) {
+    if (!own) refuseJournal(path, pid, why);
+    return false;
+  }
   std::string names, refused;
   int count = 0;
   bool stuck = false;
@@ -568,9 +609,15 @@ void gvJournalRecover(const std::string& workspace) {
     long pid = 0;
     unsigned long long start = 0;
     if (!parseName(name, pid, start) || alive(pid, start)) continue;
+    // Only a regular file that reads is claimed; anything else at the name stops the run.
+    std::string at = ws + "/" + name;
+    std::vector<Entry> es;
+    std::string why;
+    if (int err = readJournal(at, es, why); err == ENOENT) continue;  // claimed meanwhile by another run
+    else if (err != 0) refuseJournal(at, pid, why);
     // Claim it by renaming it to our own name: of two commands recovering at once, one wins.
     std::string claimed = ws + "/gavrun." + tag + ".rcv";
-    if (std::rename((ws + "/" + name).c_str(), claimed.c_str()) != 0) continue;
+    if (std::rename(at.c_str(), claimed.c_str()) != 0) continue;
     undo(ws, claimed, pid);
   }
 }
@@ -588,7 +635,10 @@ long holderOf(const std::string& ws, const std::string& path, bool liveOnly,
     // This run's own coverages are its to finish; the question is asked of other runs.
     if (!parseName(name, pid, start) || pid == ::getpid()) continue;
     if (liveOnly && !alive(pid, start)) continue;
-    for (const Entry& e : readJournal(ws + "/" + name))
+    std::vector<Entry> es;
+    std::string why;
+    if (readJournal(ws + "/" + name, es, why) != 0) continue;  // the recovery refuses it
+    for (const Entry& e : es)
       if (test(e, placeOf(ws, e), path)) return pid;
   }
   return 0;

@@ -1021,6 +1021,54 @@ TEST_F(Keep, AFailedRunLeavesNoTabloDirectoryItMade) {
   EXPECT_EQ(names(ws), std::vector<std::string>{}) << r.output;
 }
 
+// Something other than a journal file at a dead run's journal name (a symbolic link planted
+// there, leading to a file of journal lines that name the workspace's files; a pipe): the
+// recovery never reads through it, undoes nothing, leaves it where it is, and the run stops
+// saying which journal it cannot recover and why.
+TEST_F(Keep, AJournalNameThatIsNoJournalFileStopsTheRun) {
+  writeDrawing(dir_ / "small.dxf", 10);
+  const fs::path ws = dir_ / "w";
+  fs::create_directories(ws / "mine");
+  writeLines(ws / "keepme.txt", {"mine"});
+  writeLines(ws / "mine" / "notes.txt", {"mine"});
+  const fs::path victim = dir_ / "victim.jnl";
+  writeLines(victim, {"F\tkeepme.txt", "W\tmine"});
+  const std::string kept = bytesOf(victim);
+  const fs::path journal = ws / "gavrun.2147483000.1.jnl";  // a process id no live process has
+  auto run = [&](const char* input) {
+    return runProgram(binPath("gavexec"), {"--session", ".gav", "dxfimport", "../small.dxf", "c1"}, ws, {}, input);
+  };
+  struct Case {
+    const char* what;
+    void (*plant)(const fs::path& at, const fs::path& victim);
+    const char* reason;
+  } cases[] = {
+      {"a symbolic link", [](const fs::path& at, const fs::path& v) { fs::create_symlink(v, at); },
+       "is a symbolic link, which is never followed"},
+      {"a pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+       "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant(journal, victim);
+    RunResult r = run(kLayers);
+    EXPECT_NE(r.exit, 0) << r.output;
+    std::string out = r.output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    std::string last = out.substr(out.rfind('\n') + 1);
+    EXPECT_TRUE(has(last, journal.string() + " " + c.reason)) << r.output;
+    EXPECT_EQ(bytesOf(victim), kept);
+    EXPECT_EQ(bytesOf(ws / "keepme.txt"), "mine\n");
+    EXPECT_EQ(bytesOf(ws / "mine" / "notes.txt"), "mine\n");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal))) << "the journal name was removed";
+    for (const auto& e : fs::directory_iterator(ws)) EXPECT_NE(e.path().extension(), ".rcv") << e.path();
+    EXPECT_FALSE(fs::exists(ws / "c1"));
+    fs::remove(journal);
+  }
+  RunResult r = run(kLayers);
+  EXPECT_EQ(r.exit, 0) << r.output;
+}
+
 // dimeconvert 2 sorts a large DIME file through a scratch file in the temporary directory the
 // user names ($TMPDIR): one that does not exist fails the sort, one that does serves it.
 TEST_F(Keep, DimeconvertSortsInTheTemporaryDirectoryOfTMPDIR) {
