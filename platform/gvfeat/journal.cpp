@@ -449,7 +449,9 @@ bool journalNewTablo(const std::string& tablodir, bool madeDir) {
   // A directory the run recorded as its own keeps that line: the directory file is in it.
   if (!madeDir && js().mine.count(ws) && js().lines.count(js().mine[ws] + "\tN\t" + relTo(ws, tdir) + "\t1"))
     return true;
-  return append(ws, "N\t" + relTo(ws, tdir) + "\t" + (madeDir ? "1" : "0"));
+  // Not synced of its own: what a power loss could leave of it is an empty TABLO directory,
+  // which reads as one; a kill keeps the write.
+  return append(ws, "N\t" + relTo(ws, tdir) + "\t" + (madeDir ? "1" : "0"), false);
 }
 
 bool journalTable(const std::string& tablodir, const std::string& name, int32_t number) {
