@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -300,7 +299,6 @@ int readJournal(const std::string& path, std::vector<Entry>& out, std::string& w
   MESINT(static_cast<int32_t>(pid));
   MESCHR(Field::of(why));
   ERROR(Field::of("Cannot recover the interrupted run (process %2%) of the workspace: its journal %1% %3%, and is left as it is"));
-  std::abort();  // not reached: ERROR ends the run
 }
 
 long holderOf(const std::string& ws, const std::string& path, bool liveOnly,
