@@ -43,8 +43,9 @@ bool tabloEnsure(const std::string& dir);
 // it was.
 void tabloRedefine(const std::string& name, const std::string& dir, int32_t& h, int32_t& status);
 bool tabloFinish(int32_t h);
-// Drops every table of the prefix (their names added to dropped, when given).
-void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped = nullptr);
+// Drops every table of the prefix (their names added to dropped, when given): false when the
+// directory could not be read or written (reported).
+bool tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped = nullptr);
 // Copies (or, with move, renames) every table of a prefix to the new prefix.
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
                      const std::string& toDir, const std::string& toPrefix, bool move);
@@ -56,8 +57,8 @@ enum class TicBnd { Both, Tics, Boundary };
 bool refreshTicBnd(const std::string& covdir, bool create, TicBnd which = TicBnd::Both);
 void tabloReset();
 // Erases a table when its live entry still has that name and data file number (journal
-// recovery): true when it was erased.
-bool dropTableEntry(const std::string& dir, const std::string& name, int32_t number);
+// recovery): 1 erased, 0 nothing of it there, -1 it could not be (reported).
+int dropTableEntry(const std::string& dir, const std::string& name, int32_t number);
 // gvTableList of the names keep accepts (all when keep is empty).
 std::vector<std::string> tableNamesWhere(const std::string& dir, bool* ok,
                                          const std::function<bool(const std::string&)>& keep);
@@ -66,6 +67,8 @@ std::vector<std::string> tableNamesWhere(const std::string& dir, bool* ok,
 // journal cannot be written; madeDir false for a coverage made in a directory that existed.
 bool journalCoverage(const std::string& covdir, bool madeDir);
 bool journalTable(const std::string& tablodir, const std::string& name, int32_t number);
+// A TABLO directory file the run is about to make (madeDir: and the directory that holds it).
+bool journalNewTablo(const std::string& tablodir, bool madeDir);
 // Recovers the dead runs of a workspace the first time this run touches it.
 void journalTouch(const std::string& workspace);
 // Records the bytes of a TABLO directory file before this run's first change to it (false,
@@ -74,11 +77,16 @@ bool journalTabloBefore(const std::string& file);
 // Puts back a TABLO directory file as it was before a failed run changed it, as far as that is
 // safe: a record free now and free before takes its old bytes, free records at the end beyond
 // the old length go; a live record, or one another run freed, stays as it is.
-void restoreTabloDir(const std::string& file, const std::string& original);
+// False when it could not be written (reported).
+bool restoreTabloDir(const std::string& file, const std::string& original);
 // Before a dead run's journal is undone: a TABLO directory file whose write in place the end of
 // the run cut short reads whole again (a record cut short at its end goes, a record torn into
 // something no table could be is freed).
-void repairTabloDir(const std::string& file);
+bool repairTabloDir(const std::string& file);
+// After a failed run that made the directory file of the TABLO directory dir (madeDir: and dir):
+// the file goes when no record of it is live, and dir, when the run made it, once it is empty.
+// False when the file could not be read or removed (reported).
+bool dropNewTabloDir(const std::string& dir, bool madeDir);
 void journalReset();
 // True when what the run's journals hold would undo the file at path should the run die now: a
 // file in a coverage directory the run journaled, or in a TABLO directory where it journaled a
@@ -88,6 +96,9 @@ bool journalCovers(const std::string& path);
 // True when path lies in a directory the run made and its journal removes whole should the run
 // die now (a new workspace): nothing written there has to survive a kill or a power loss.
 bool journalRemovesWhole(const std::string& path);
+// True while the run undoes what a failed run (its own or a dead one) made, or puts a TABLO
+// directory back: what it writes then may not be stopped by a temporary name someone took.
+bool journalPuttingBack();
 // True when the table is named in a journal, of this run or another (live or dead): it is being
 // made, and a data file it does not have yet is not damage.
 bool journalHoldsTable(const std::string& tablodir, const std::string& name, int32_t number);

@@ -1,7 +1,8 @@
 // The run journal of a workspace: "gavrun.PID.START.jnl" in the workspace, one line per thing the
 // run creates ("C dir" a coverage directory it made, "E dir" a coverage it made in a directory
 // that existed, "W dir" another directory it made, "T tablodir name number" a table, "F path" an output file,
-// "D file bytes" a TABLO directory file before the run's first change), tab-separated, each line
+// "D file bytes" a TABLO directory file before the run's first change, "N tablodir made" a TABLO
+// directory file the run makes, made 1 when it makes the directory too), tab-separated, each line
 // on disk before the thing is created. START is the process's start time, so a process id used again by a later
 // process does not make a dead run look alive. Paths are relative to the directory that holds
 // the journal: a workspace copied or moved with a dead run's journal undoes only its own files,
@@ -37,7 +38,9 @@ struct JournalState {
   // TABLO directory files this run changed -> their bytes before the first change (absent:
   // the file did not exist). Kept past the journal's end: a run's failure path may still run.
   std::map<std::string, std::optional<std::string>> dirsBefore;
-  bool undoing = false;  // recovering a dead run: its changes are not this run's to record
+  // Undoing a failed run (a dead one's or this one's) or putting its TABLO directories back:
+  // those changes are not this run's to record.
+  bool undoing = false;
   // What this run's journals cover (journalCovers): coverage directories, TABLO directories
   // with a table of the run, and files of those made by the run.
   std::set<std::string> coveredCovers, coveredTablos, madeFiles;
@@ -244,9 +247,32 @@ struct Entry {
 };
 // The entry's path field (the first) as it lies in the workspace, or empty (see resolve).
 std::string placeOf(const std::string& ws, const Entry& e) { return e.f.empty() ? std::string() : resolve(ws, e.f[0]); }
-std::vector<Entry> readJournal(const std::string& path) {
-  std::vector<Entry> out;
-  std::ifstream in(path);
+// Reads a journal, never through a symbolic link and only from a regular file: 0, or the
+// errno of why it cannot be read so (ELOOP a link, EINVAL a file of another kind), with what is
+// wrong in why.
+int readJournal(const std::string& path, std::vector<Entry>& out, std::string& why) {
+  out.clear();
+  auto fail = [&](int err, int fd) {
+    if (fd >= 0) ::close(fd);
+    why = err == ELOOP    ? std::string("is a symbolic link, which is never followed")
+          : err == EINVAL ? std::string("is not a regular file")
+                          : std::string("cannot be read (") + std::strerror(err) + ")";
+    return err;
+  };
+  int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(errno, -1);
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return fail(errno, fd);
+  if (!S_ISREG(st.st_mode)) return fail(EINVAL, fd);
+  std::string text;
+  char block[1 << 14];
+  for (ssize_t n; (n = ::read(fd, block, sizeof block)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(errno, fd);
+    text.append(block, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     if (line.size() < 3 || line[1] != '\t') continue;  // a line cut short by the end of the run
@@ -261,8 +287,23 @@ std::vector<Entry> readJournal(const std::string& path) {
     }
     out.push_back(e);
   }
-  return out;
+  return 0;
 }
+
+// A dead run's journal that cannot be read as this run's own files are (a link planted at its
+// name, a file of another kind, one this user may not read): nothing it names can be undone, so
+// the workspace's state cannot be vouched for. The journal stays as it is and the run stops.
+[[noreturn]] void refuseJournal(const std::string& path, long pid, const std::string& why) {
+  MESRTN(Field::of("JOURNAL"));
+  MESCHR(Field::of(path));
+  MESINT(static_cast<int32_t>(pid));
+  MESCHR(Field::of(why));
+  ERROR(Field::of("Cannot recover the interrupted run (process %2%) of the workspace: its journal %1% %3%, and is left as it is"));
+}
+
+long holderOf(const std::string& ws, const std::string& path, bool liveOnly,
+              bool (*test)(const Entry&, const std::string& at, const std::string& path));
+bool namesTablo(const Entry& e, const std::string& at, const std::string& dir);
 
 // The names of the feature files a coverage made in an existing directory may hold.
 const char* const kFeatBases[] = {"tic", "dbltic", "bnd", "arc", "lab", "pal", "cnt", "lnk",
@@ -273,7 +314,12 @@ const char* const kFeatBases[] = {"tic", "dbltic", "bnd", "arc", "lab", "pal", "
 // workspace are reported and left alone. The journal stays when something it names could not
 // be removed, so that a later run tries again: false then.
 bool undo(const std::string& ws, const std::string& path, long pid, bool own = false) {
-  std::vector<Entry> es = readJournal(path);
+  std::vector<Entry> es;
+  // A journal swapped for another file after its claim is not acted on.
+  if (std::string why; readJournal(path, es, why) != 0) {
+    if (!own) refuseJournal(path, pid, why);
+    return false;
+  }
   std::string names, refused;
   int count = 0;
   bool stuck = false;
@@ -282,12 +328,18 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
     else if (list.back() != '.') list += ", ...";
   };
   js().undoing = true;
-  for (const Entry& e : es)
-    if (std::string at = placeOf(ws, e); e.kind == 'D' && e.f.size() == 2 && !at.empty()) repairTabloDir(at);
+  for (const Entry& e : es) {
+    std::string at = placeOf(ws, e);
+    if (at.empty()) continue;
+    if (e.kind == 'D' && e.f.size() == 2) stuck = !repairTabloDir(at) || stuck;
+    if (e.kind == 'N' && e.f.size() == 2)
+      for (const char* file : {"/gav.dir", "/gavdr9"}) stuck = !repairTabloDir(at + file) || stuck;
+  }
   for (auto it = es.rbegin(); it != es.rend(); ++it) {
     const Entry& e = *it;
     bool known = (e.kind == 'F' || e.kind == 'C' || e.kind == 'E' || e.kind == 'W') ? e.f.size() == 1
-                                                                                     : e.kind == 'T' && e.f.size() == 3;
+                 : e.kind == 'T'                                                   ? e.f.size() == 3
+                                                                                   : e.kind == 'N' && e.f.size() == 2;
     if (!known) continue;
     std::string at = placeOf(ws, e);
     if (at.empty()) {
@@ -299,7 +351,9 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
       if (fileExists(at) && removeFile(at)) shown = e.f[0];
       stuck = stuck || fileExists(at);
     } else if (e.kind == 'T') {
-      if (dropTableEntry(at, e.f[1], std::atoi(e.f[2].c_str()))) shown = e.f[1];
+      int dropped = dropTableEntry(at, e.f[1], std::atoi(e.f[2].c_str()));
+      if (dropped > 0) shown = e.f[1];
+      stuck = stuck || dropped < 0;
     } else if (e.kind == 'C' || e.kind == 'W') {
       if (dirExists(at) && removeTree(at)) shown = e.f[0];
       stuck = stuck || dirExists(at);
@@ -307,7 +361,7 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
       // coverage owns refuse the name): their own lines may have been lost with the power.
       if (e.kind == 'C') {
         std::vector<std::string> dropped;
-        tabloDropPrefix(workspaceOf(at) + "/tablo", prefixOf(at), &dropped);
+        stuck = !tabloDropPrefix(workspaceOf(at) + "/tablo", prefixOf(at), &dropped) || stuck;
         for (const std::string& t : dropped) ++count, listed(names, t);
       }
     } else if (e.kind == 'E') {
@@ -326,7 +380,8 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
   // The TABLO directories go back to their bytes before the dead run's first change.
   for (const Entry& e : es) {
     std::string original, at = placeOf(ws, e);
-    if (e.kind == 'D' && e.f.size() == 2 && !at.empty() && unhex(e.f[1], original)) restoreTabloDir(at, original);
+    if (e.kind == 'D' && e.f.size() == 2 && !at.empty() && unhex(e.f[1], original))
+      stuck = !restoreTabloDir(at, original) || stuck;
   }
   js().undoing = false;
   // A write cut short by the end of the run leaves its temporary file ("NAME.tmpPID") beside
@@ -335,7 +390,8 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
   for (const Entry& e : es) {
     std::string at = placeOf(ws, e);
     if (at.empty()) continue;
-    if ((e.kind == 'T' && e.f.size() == 3) || (e.kind == 'E' && e.f.size() == 1)) dirs.insert(at);
+    if ((e.kind == 'T' && e.f.size() == 3) || (e.kind == 'E' && e.f.size() == 1) || (e.kind == 'N' && e.f.size() == 2))
+      dirs.insert(at);
     if (e.kind == 'C' && e.f.size() == 1) dirs.insert(workspaceOf(at) + "/tablo");
   }
   std::string tmpEnd = ".tmp" + std::to_string(pid);
@@ -343,6 +399,13 @@ bool undo(const std::string& ws, const std::string& path, long pid, bool own = f
     for (const std::string& n : listDir(d))
       if (n.size() > tmpEnd.size() && n.compare(n.size() - tmpEnd.size(), tmpEnd.size(), tmpEnd) == 0)
         removeFile(d + "/" + n);
+  // Last, a TABLO directory file the run made, now without a table, goes, and so does the TABLO
+  // directory it made once nothing is left in it; another live run that uses it keeps both.
+  for (auto it = es.rbegin(); it != es.rend(); ++it) {
+    std::string at = placeOf(ws, *it);
+    if (it->kind != 'N' || it->f.size() != 2 || at.empty() || holderOf(ws, at, true, namesTablo)) continue;
+    stuck = !dropNewTabloDir(at, it->f[1] == "1") || stuck;
+  }
   if (!stuck) ::unlink(path.c_str());
   if (!refused.empty()) {
     MESRTN(Field::of("JOURNAL"));
@@ -378,6 +441,17 @@ bool journalCoverage(const std::string& covdir, bool madeDir) {
   return true;
 }
 
+bool journalNewTablo(const std::string& tablodir, bool madeDir) {
+  std::string tdir = normalWs(tablodir);
+  std::string ws = normalWs(std::filesystem::path(tdir).parent_path().string());
+  // A directory the run recorded as its own keeps that line: the directory file is in it.
+  if (!madeDir && js().mine.count(ws) && js().lines.count(js().mine[ws] + "\tN\t" + relTo(ws, tdir) + "\t1"))
+    return true;
+  // Not synced of its own: what a power loss could leave of it is an empty TABLO directory,
+  // which reads as one; a kill keeps the write.
+  return append(ws, "N\t" + relTo(ws, tdir) + "\t" + (madeDir ? "1" : "0"), false);
+}
+
 bool journalTable(const std::string& tablodir, const std::string& name, int32_t number) {
   std::string tdir = normalWs(tablodir);
   std::string ws = normalWs(std::filesystem::path(tdir).parent_path().string());
@@ -410,6 +484,8 @@ bool journalRemovesWhole(const std::string& path) {
   if (js().mine.empty()) return false;
   return inCoveredTree(std::filesystem::path(normalWs(path)).parent_path().string());
 }
+
+bool journalPuttingBack() { return js().undoing; }
 
 bool journalCovers(const std::string& path) {
   if (js().undoing) return false;
@@ -533,9 +609,15 @@ void gvJournalRecover(const std::string& workspace) {
     long pid = 0;
     unsigned long long start = 0;
     if (!parseName(name, pid, start) || alive(pid, start)) continue;
+    // Only a regular file that reads is claimed; anything else at the name stops the run.
+    std::string at = ws + "/" + name;
+    std::vector<Entry> es;
+    std::string why;
+    if (int err = readJournal(at, es, why); err == ENOENT) continue;  // claimed meanwhile by another run
+    else if (err != 0) refuseJournal(at, pid, why);
     // Claim it by renaming it to our own name: of two commands recovering at once, one wins.
     std::string claimed = ws + "/gavrun." + tag + ".rcv";
-    if (std::rename((ws + "/" + name).c_str(), claimed.c_str()) != 0) continue;
+    if (std::rename(at.c_str(), claimed.c_str()) != 0) continue;
     undo(ws, claimed, pid);
   }
 }
@@ -553,7 +635,10 @@ long holderOf(const std::string& ws, const std::string& path, bool liveOnly,
     // This run's own coverages are its to finish; the question is asked of other runs.
     if (!parseName(name, pid, start) || pid == ::getpid()) continue;
     if (liveOnly && !alive(pid, start)) continue;
-    for (const Entry& e : readJournal(ws + "/" + name))
+    std::vector<Entry> es;
+    std::string why;
+    if (readJournal(ws + "/" + name, es, why) != 0) continue;  // the recovery refuses it
+    for (const Entry& e : es)
       if (test(e, placeOf(ws, e), path)) return pid;
   }
   return 0;
@@ -563,6 +648,10 @@ bool namesCoverage(const Entry& e, const std::string& at, const std::string& dir
 }
 bool namesTree(const Entry& e, const std::string& at, const std::string& dir) {
   return e.kind == 'W' && e.f.size() == 1 && !at.empty() && at == dir;
+}
+// A TABLO directory the run made (or made the directory file of), or one it has a table in.
+bool namesTablo(const Entry& e, const std::string& at, const std::string& dir) {
+  return ((e.kind == 'N' && e.f.size() == 2) || (e.kind == 'T' && e.f.size() == 3)) && !at.empty() && at == dir;
 }
 bool namesTable(const Entry& e, const std::string& at, const std::string& key) {
   // key: the TABLO directory, a tab, the table name in upper case.
@@ -608,8 +697,10 @@ void gvJournalRestoreTablo() {
   ownTag();
   auto saved = std::move(js().dirsBefore);
   js().dirsBefore.clear();
+  js().undoing = true;
   for (const auto& [file, original] : saved)
     if (original) restoreTabloDir(file, *original);
+  js().undoing = false;
 }
 
 void gvJournalForgetTablo() {

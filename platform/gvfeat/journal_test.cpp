@@ -4,6 +4,7 @@
 #include "platform/gvfeat/journal.h"
 
 #include <sys/inotify.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -275,6 +276,32 @@ TEST_F(Journal, AFailedOrDeadRunLeavesTheTabloDirectoryAsItWas) {
   reap(childRun("dead", false));
   gvJournalRecover(".");
   EXPECT_TRUE(dirBytes() == before) << "the dead run's records stay " << dirBytes().size() << " " << before.size();
+}
+
+// A failed run that cannot put its TABLO directory back (here a file size limit stops every
+// write of it) keeps its journal, so the next run finishes the undo.
+TEST_F(Journal, AFailedRunWhosePutBackFailsKeepsItsJournalForTheNextRun) {
+  makeCover("base");
+  gvfeatEnd();
+  const std::string before = dirBytes();
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    gvfeatReset();
+    makeCover("failed");
+    struct rlimit small = {64, 64};
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    gvfeatEndStatus(3);
+    gvfeatEnd();
+    ::_exit(0);
+  }
+  reap(pid);
+  EXPECT_EQ(journals(), 1) << "the journal went with the undo unfinished";
+  gvJournalRecover(".");
+  EXPECT_EQ(journals(), 0);
+  EXPECT_TRUE(dirBytes() == before) << dirBytes().size() << " " << before.size();
+  std::vector<std::string> want{"BASE.AAT"};
+  EXPECT_EQ(gvTableList("tablo"), want);
 }
 
 // Another run's table, made after this run's first change, stays when this run fails.

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <utility>
 
 #include "platform/gvbase/failpath.h"
@@ -69,6 +70,16 @@ AtomicWriter::AtomicWriter(std::string path) : path_(std::move(path)) {
   // A new file of this run's own: a name that exists (a link planted there among them) is
   // refused, never written through.
   fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  // What a failed run puts back is not stopped by a name someone else took: it takes another
+  // new name of its own ("NAME.<random>.tmpPID", which the clean-up of a dead run's temporaries
+  // finds too), made the same way.
+  for (int k = 0; fd_ < 0 && errno == EEXIST && journalPuttingBack() && k < 16; ++k) {
+    static std::random_device seed;
+    char mid[24];
+    std::snprintf(mid, sizeof mid, ".%08x%08x", seed(), seed());
+    tmp_ = path_ + mid + ".tmp" + std::to_string(::getpid());
+    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  }
   if (fd_ < 0) err_ = errno;
 }
 

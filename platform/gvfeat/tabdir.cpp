@@ -362,11 +362,12 @@ bool writeTabloDir(TabloDir&& d) {
   return true;
 }
 
-void restoreTabloDir(const std::string& file, const std::string& original) {
+bool restoreTabloDir(const std::string& file, const std::string& original) {
   DirLock lock(std::filesystem::path(file).parent_path().string(), "JOURNAL");
   Bytes cur;
-  if (!fileExists(file) || !readWhole(file, cur)) return;
-  if (cur.size() % kDirRec != 0 || original.size() % kDirRec != 0) return;
+  if (!fileExists(file)) return true;
+  if (!readWhole(file, cur)) return false;
+  if (cur.size() % kDirRec != 0 || original.size() % kDirRec != 0) return true;
   auto freeAt = [](const char* rec) { return rec[63] == 1; };
   Bytes out(cur);
   std::size_t n = std::min(cur.size(), original.size());
@@ -378,19 +379,38 @@ void restoreTabloDir(const std::string& file, const std::string& original) {
   while (out.size() > original.size() &&
          freeAt(reinterpret_cast<const char*>(out.data()) + out.size() - kDirRec))
     out.resize(out.size() - kDirRec);
-  if (out != cur) writeAtomic(file, out);
+  return out == cur || writeAtomic(file, out);
 }
 
-void repairTabloDir(const std::string& file) {
+bool repairTabloDir(const std::string& file) {
   DirLock lock(std::filesystem::path(file).parent_path().string(), "JOURNAL");
   Bytes cur;
-  if (!fileExists(file) || !readWhole(file, cur)) return;
+  if (!fileExists(file)) return true;
+  if (!readWhole(file, cur)) return false;
   bool old = std::filesystem::path(file).filename() == "gavdr9";
   Bytes out(cur.begin(), cur.end() - static_cast<std::ptrdiff_t>(cur.size() % kDirRec));
   DirEntry e;
   for (std::size_t at = 0; at < out.size(); at += kDirRec)
     if (!parseRecord(reinterpret_cast<const char*>(out.data()) + at, old, e).empty()) out[at + kDirFreeMark] = 1;
-  if (out != cur) writeAtomic(file, out);
+  return out == cur || writeAtomic(file, out);
+}
+
+bool dropNewTabloDir(const std::string& dir, bool madeDir) {
+  {
+    DirLock lock(dir, "JOURNAL");
+    for (const char* name : {"/gav.dir", "/gavdr9"}) {
+      const std::string file = dir + name;
+      Bytes cur;
+      if (!fileExists(file)) continue;
+      if (!readWhole(file, cur)) return false;
+      bool live = cur.size() % kDirRec != 0;
+      for (std::size_t at = 0; !live && at < cur.size(); at += kDirRec) live = cur[at + kDirFreeMark] != 1;
+      if (!live && !removeFile(file)) return false;
+    }
+  }
+  // Anything else in it (a settings file, another run's table) keeps it: the removal fails.
+  if (madeDir) ::rmdir(dir.c_str());
+  return true;
 }
 
 int findEntry(const TabloDir& d, const std::string& name, const std::string& user) {

@@ -150,11 +150,18 @@ bool tabloIsDirectory(const std::string& dir) {
 bool tabloEnsure(const std::string& dir) {
   std::error_code ec;
   // Only the TABLO directory itself is made: a workspace that does not exist is not invented.
-  // Another command may make it at the same moment: that is no failure.
-  if (!dirExists(dir) && !std::filesystem::create_directory(dir, ec) && !dirExists(dir)) return false;
+  // Another command may make it at the same moment: that is no failure. What the run makes is
+  // in its journal first, so that a failed run leaves neither the directory nor its file.
+  bool made = false;
+  if (!dirExists(dir)) {
+    if (!journalNewTablo(dir, true)) return false;
+    made = std::filesystem::create_directory(dir, ec);
+    if (!made && !dirExists(dir)) return false;
+  }
   if (tabloIsDirectory(dir)) return true;
   DirLock lock(dir, "TBLDEF");
   if (tabloIsDirectory(dir)) return true;
+  if (!made && !journalNewTablo(dir, false)) return false;
   TabloDir d;
   d.dir = dir;
   d.old = !names83();
@@ -197,10 +204,11 @@ bool isTableOf(const std::string& name, const std::string& prefix) {
 
 static bool hasPrefix(const std::string& name, const std::string& prefix) { return isTableOf(name, prefix); }
 
-void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped) {
+bool tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vector<std::string>* dropped) {
   TabloDir d;
   DirLock lock(dir, "KLTABLO");
-  if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "KLTABLO")) return;
+  if (!tabloIsDirectory(dir)) return true;
+  if (!readTabloDir(dir, d, "KLTABLO")) return false;
   bool changed = false;
   for (auto& e : d.entries)
     if (!e.free && hasPrefix(e.name, prefix)) {
@@ -209,7 +217,7 @@ void tabloDropPrefix(const std::string& dir, const std::string& prefix, std::vec
       changed = true;
       if (dropped) dropped->push_back(e.name);
     }
-  if (changed) writeTabloDir(std::move(d));
+  return !changed || writeTabloDir(std::move(d));
 }
 
 bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
@@ -262,22 +270,24 @@ bool tabloCopyPrefix(const std::string& fromDir, const std::string& fromPrefix,
   return ok;
 }
 
-bool dropTableEntry(const std::string& dir, const std::string& name, int32_t number) {
+int dropTableEntry(const std::string& dir, const std::string& name, int32_t number) {
   TabloDir d;
   DirLock lock(dir, "JOURNAL");
-  if (!tabloIsDirectory(dir) || !readTabloDir(dir, d, "JOURNAL")) return false;
+  if (!tabloIsDirectory(dir)) return 0;
+  if (!readTabloDir(dir, d, "JOURNAL")) return -1;
   for (auto& e : d.entries)
     if (!e.free && e.number == number && upper(e.name) == upper(name)) {
       dropStore(d, e);
       e.free = true;
-      return writeTabloDir(std::move(d));
+      return writeTabloDir(std::move(d)) ? 1 : -1;
     }
   // A run killed after writing the table's data file and before recording its directory entry
   // leaves a data file that no entry owns: it goes when its record is free or not there yet.
   std::size_t slot = static_cast<std::size_t>(number);
-  if (number < 0 || (slot < d.entries.size() && !d.entries[slot].free)) return false;
+  if (number < 0 || (slot < d.entries.size() && !d.entries[slot].free)) return 0;
   std::string data = d.dataFile(number);
-  return fileExists(data) && removeFile(data);
+  if (!fileExists(data)) return 0;
+  return removeFile(data) ? 1 : -1;
 }
 
 void tabloCloseAll() {

@@ -65,7 +65,8 @@ const std::string kAnswers = "roads arcs\nwells points textannotations\nend\ny\n
 
 // dxfimport into a workspace whose TABLO setting is `setting`, a database that cannot be
 // reached: the run ends ERROR at its first table with one message that names the setting's
-// connection (`named`) and the reason, nothing after it, and no table or coverage kept.
+// connection (`named`) and the reason, nothing after it, and no table, coverage or TABLO
+// directory file kept.
 // Empty when so; else what went wrong.
 [[maybe_unused]] std::string unreachableRun(const std::string& setting, const std::string& named,
                                             const std::string& reason) {
@@ -86,6 +87,9 @@ const std::string kAnswers = "roads arcs\nwells points textannotations\nend\ny\n
     if (out.find(no) != std::string::npos) wrong += std::string("'") + no + "' said; ";
   if (after.find_first_not_of(" \n") != std::string::npos) wrong += "lines after the message; ";
   if (std::filesystem::exists(ws.path() / "sites")) wrong += "the coverage is kept; ";
+  // The TABLO directory holds its settings file alone, as before the run.
+  for (const auto& e : std::filesystem::directory_iterator(ws.path() / "tablo"))
+    if (e.path().filename() != "gavdb.cfg") wrong += "tablo/" + e.path().filename().string() + " is left; ";
   return wrong.empty() ? std::string() : wrong + "\n" + out;
 }
 

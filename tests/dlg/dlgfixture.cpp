@@ -8,9 +8,12 @@
 #include "platform/gvbase/field.h"
 #include "platform/gvfeat/coverage.h"
 #include "platform/gvfeat/features.h"
+#include "platform/gvfeat/journal.h"
 #include "platform/gvfeat/tablo.h"
 
 void dlgFixWorkspace(const std::string& ws) {
+  // What the fixture made before is done with: its journal ends before its workspace goes.
+  gvJournalEnd();
   std::filesystem::remove_all(ws);
   std::filesystem::create_directories(ws);
   int32_t st = 0;

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -920,6 +921,12 @@ TEST_F(Keep, LinksPlantedAtTheNamesARunCreatesAreRefused) {
          for (int k = 0; k < 100; ++k) n.push_back("tablo/gav" + fmt("%04d", k) + ".dat.tmp" + pid);
          return n;
        }},
+      {"TABLO directory and table temporaries", {"dxfimport", "med.dxf", "j4"}, kLayers, "(File exists)",
+       [](const std::string& pid, const std::string&) {
+         std::vector<std::string> n{"tablo/gav.dir.tmp" + pid};
+         for (int k = 0; k < 100; ++k) n.push_back("tablo/gav" + fmt("%04d", k) + ".dat.tmp" + pid);
+         return n;
+       }},
       {"journal in a shared output directory", {"igdsexport", "med", "out/k.dgn"}, "", "Unable to write the run journal",
        [](const std::string& pid, const std::string& start) {
          return std::vector<std::string>{"out/gavrun." + pid + "." + start + ".jnl"};
@@ -931,6 +938,7 @@ TEST_F(Keep, LinksPlantedAtTheNamesARunCreatesAreRefused) {
     SCOPED_TRACE(c.what);
     writeLines(victim, {"another user's file"});
     const std::string kept = bytesOf(victim);
+    const std::vector<std::string> tables = tabloTables(dir_, "");
     auto [g, cmd] = stopAtStart(dir_, c.args, c.input, dir_ / "out");
     ASSERT_GT(cmd, 0) << "the command was not caught before it made a file";
     std::vector<std::string> names = c.names(std::to_string(cmd), startTicks(cmd));
@@ -945,7 +953,120 @@ TEST_F(Keep, LinksPlantedAtTheNamesARunCreatesAreRefused) {
     for (const std::string& n : names) fs::remove(dir_ / n);
     EXPECT_FALSE(fs::exists(dir_ / "out" / "k.dgn"));
     EXPECT_TRUE(debris().empty()) << debris().front();
+    // The TABLO directory lists the tables it had, each of which reads, and nothing else.
+    EXPECT_EQ(tabloTables(dir_, ""), tables);
+    for (const std::string& t : tables) {
+      RunResult d = runBin("gvdump", {"table", "tablo", t}, dir_);
+      EXPECT_EQ(d.exit, 0) << t << "\n" << d.output;
+    }
   }
+  // Nothing the failed runs left refuses a run under the same name.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult again = gavexec(c.args, c.input);
+    EXPECT_EQ(again.exit, 0) << again.output;
+    fs::remove(dir_ / "out" / "k.dgn");
+  }
+}
+
+// A run that fails or is killed leaves no TABLO directory, and no TABLO directory file, that
+// it made itself; a TABLO directory that was there keeps what it held, and nothing more.
+TEST_F(Keep, AFailedRunLeavesNoTabloDirectoryItMade) {
+  writeDrawing(dir_ / "small.dxf", 10);
+  auto names = [](const fs::path& d) {
+    std::vector<std::string> n;
+    for (const auto& e : fs::directory_iterator(d))
+      if (e.path().filename() != ".gav") n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+  };
+  auto run = [](const fs::path& ws, std::vector<std::string> args, const std::string& input) {
+    args.insert(args.begin(), {"--session", ".gav"});
+    return runProgram(binPath("gavexec"), args, ws, {}, input);
+  };
+  // A run that converts nothing, in a workspace without a TABLO directory and in one whose
+  // TABLO directory holds only a file of the user's.
+  for (bool tablo : {false, true}) {
+    SCOPED_TRACE(tablo ? "a TABLO directory without its directory file" : "no TABLO directory");
+    fs::path ws = dir_ / (tablo ? "held" : "fresh");
+    fs::create_directories(ws);
+    if (tablo) {
+      fs::create_directories(ws / "tablo");
+      writeLines(ws / "tablo" / "notes.txt", {"mine"});
+    }
+    RunResult r = run(ws, {"dxfimport", "../small.dxf", "c1"}, "nothere arcs\nend\ny\n");
+    EXPECT_EQ(r.exit, 1) << r.output;
+    EXPECT_EQ(names(ws), tablo ? std::vector<std::string>{"tablo"} : std::vector<std::string>{}) << r.output;
+    if (tablo) {
+      EXPECT_EQ(names(ws / "tablo"), std::vector<std::string>{"notes.txt"});
+    }
+    // A run under the name then makes it.
+    r = run(ws, {"dxfimport", "../small.dxf", "c1"}, kLayers);
+    EXPECT_EQ(r.exit, 0) << r.output;
+    EXPECT_EQ(runBin("gvdump", {"table", "tablo", "C1.ACODE"}, ws).exit, 0);
+  }
+  // A run killed once it has made its tables: the next command in the workspace removes them,
+  // and the TABLO directory the run made with them.
+  writeDrawing(dir_ / "big.dxf", 60000);
+  fs::path ws = dir_ / "killed";
+  fs::create_directories(ws);
+  auto [g, c] = stopWhenJournaled(ws, {"dxfimport", "../big.dxf", "nd"}, kLayers, "ND.");
+  ASSERT_GT(c, 0) << "the run ended before its tables were seen";
+  ::kill(c, SIGKILL);
+  ::waitpid(g, nullptr, 0);
+  ASSERT_TRUE(fs::exists(ws / "tablo" / "gav.dir"));
+  fs::remove(ws / "in.txt");
+  RunResult r = run(ws, {"dlgconvert", "1", "x.dlg", "nosuchcover"}, "");
+  EXPECT_TRUE(has(r.output, "interrupted run")) << r.output;
+  EXPECT_EQ(names(ws), std::vector<std::string>{}) << r.output;
+}
+
+// Something other than a journal file at a dead run's journal name (a symbolic link planted
+// there, leading to a file of journal lines that name the workspace's files; a pipe): the
+// recovery never reads through it, undoes nothing, leaves it where it is, and the run stops
+// saying which journal it cannot recover and why.
+TEST_F(Keep, AJournalNameThatIsNoJournalFileStopsTheRun) {
+  writeDrawing(dir_ / "small.dxf", 10);
+  const fs::path ws = dir_ / "w";
+  fs::create_directories(ws / "mine");
+  writeLines(ws / "keepme.txt", {"mine"});
+  writeLines(ws / "mine" / "notes.txt", {"mine"});
+  const fs::path victim = dir_ / "victim.jnl";
+  writeLines(victim, {"F\tkeepme.txt", "W\tmine"});
+  const std::string kept = bytesOf(victim);
+  const fs::path journal = ws / "gavrun.2147483000.1.jnl";  // a process id no live process has
+  auto run = [&](const char* input) {
+    return runProgram(binPath("gavexec"), {"--session", ".gav", "dxfimport", "../small.dxf", "c1"}, ws, {}, input);
+  };
+  struct Case {
+    const char* what;
+    void (*plant)(const fs::path& at, const fs::path& victim);
+    const char* reason;
+  } cases[] = {
+      {"a symbolic link", [](const fs::path& at, const fs::path& v) { fs::create_symlink(v, at); },
+       "is a symbolic link, which is never followed"},
+      {"a pipe", [](const fs::path& at, const fs::path&) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+       "is not a regular file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.plant(journal, victim);
+    RunResult r = run(kLayers);
+    EXPECT_NE(r.exit, 0) << r.output;
+    std::string out = r.output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+    std::string last = out.substr(out.rfind('\n') + 1);
+    EXPECT_TRUE(has(last, journal.string() + " " + c.reason)) << r.output;
+    EXPECT_EQ(bytesOf(victim), kept);
+    EXPECT_EQ(bytesOf(ws / "keepme.txt"), "mine\n");
+    EXPECT_EQ(bytesOf(ws / "mine" / "notes.txt"), "mine\n");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(journal))) << "the journal name was removed";
+    for (const auto& e : fs::directory_iterator(ws)) EXPECT_NE(e.path().extension(), ".rcv") << e.path();
+    EXPECT_FALSE(fs::exists(ws / "c1"));
+    fs::remove(journal);
+  }
+  RunResult r = run(kLayers);
+  EXPECT_EQ(r.exit, 0) << r.output;
 }
 
 // dimeconvert 2 sorts a large DIME file through a scratch file in the temporary directory the
