@@ -45,6 +45,30 @@ TEST_F(DxfWorkspaceSwitch, WorkspaceDirectiveSwitchesAndLists) {
   EXPECT_NE(bad.output.find("2 Arcs written."), std::string::npos) << bad.output;
 }
 
+// [SHOW &WORKSPACE] answers a name that &WORKSPACE takes back: a workspace under directories
+// with capitals keeps them, and its own name is lower-cased only where that is the same directory.
+TEST_F(DxfWorkspaceSwitch, TheWorkspaceAnswerNamesTheWorkspace) {
+  fs::create_directories(dir_ / "Ann" / "Survey");
+  fs::create_directories(dir_ / "Ann" / "Twin");
+  fs::create_directories(dir_ / "Ann" / "twin");  // another directory: not the answer for Twin
+  const std::string ann = (dir_ / "Ann").string();
+  Outcome r = gavexec({"dxfimport", fixture("two_layers.dxf"), "c1"},
+                      "&workspace Ann/Survey\n"
+                      "&sv w = [show &workspace]\n"
+                      "&type W1=%w%\n"
+                      "&workspace ..\n"
+                      "&workspace %w%\n"
+                      "&type W2=[show &workspace]\n"
+                      "&workspace ../Twin\n"
+                      "&type W3=[show &workspace]\n"
+                      "$rest\ny\n");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_NE(r.output.find("W1=" + ann + "/Survey\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("W2=" + ann + "/Survey\n"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("W3=" + ann + "/Twin\n"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("does not exist"), std::string::npos) << r.output;
+}
+
 TEST_F(DxfWorkspaceSwitch, RelativeCoverageStaysInTheWorkspaceItWasBegunIn) {
   // A workspace to switch to at the layer prompt, after the coverage was begun here.
   fs::create_directories(dir_ / "field" / "tablo");

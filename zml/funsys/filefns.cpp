@@ -273,6 +273,13 @@ void FUNSCR(const int32_t& count, const std::vector<std::string>& args, Text res
     AEXIST(expanded, f);
     DEXIST(expanded, d);
     if (f == 0 || d == 0) continue;
+    // The answer is lower-cased: a candidate whose lower-cased form exists is taken too.
+    const std::string folded = gvLowerName(str(expanded));
+    if (folded != str(expanded)) {
+      AEXIST(Field::of(folded), f);
+      DEXIST(Field::of(folded), d);
+      if (f == 0 || d == 0) continue;
+    }
     std::string a = str(expanded);
     if (full) {
       Chars<1024> path;

@@ -82,7 +82,8 @@ void menuSourcePush(const MenuRequest& q, int32_t& status) {
 
   if (q.option == 11 || q.option == 12) {
     const int32_t kind = q.option == 11 ? 1 : 2;
-    std::string name = gvLowerName(s.t.filnam.str());
+    // The name as opened: two files whose names differ only in case are two menus.
+    std::string name = s.t.filnam.str();
     if (name == last().name && q.force == 0) {
       if (q.unit != 0) MNCLOS(q.unit);
     } else {

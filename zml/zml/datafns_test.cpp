@@ -196,12 +196,14 @@ TEST_F(DataFunctions, TaskInBothModes) {
 TEST_F(DataFunctions, LowerCasedAnswersKeepTheUsersDirectories) {
   fs::create_directories("Ann/Survey/tablo");
   write("Ann/Survey/x00000", "");
+  write("Ann/Survey/abc00000", "");  // the lower-cased form of the first AbC candidate
   const std::string survey = (dir_ / "Ann/Survey").string();
   expectResults({
       {"[pathname Ann/Survey/Roads.TXT]", survey + "/roads.txt"},
       {"[pathname Ann/Survey!gav!ROADS -tablo]", "Ann/Survey/tablo!gav!roads"},
       {"[scratchname -prefix Ann/Survey/x -full]", survey + "/x00001"},
       {"[scratchname -prefix Ann/Survey/x]", "x00001"},
+      {"[scratchname -prefix Ann/Survey/AbC -full]", survey + "/abc00001"},
       {"[scratchname -directory -prefix Ann/Survey/d -full]", survey + "/d00000"},
       {"[scratchname -tablo -prefix Ann/Survey!gav!T -full]", "Ann/Survey/tablo!gav!t00000"},
   });

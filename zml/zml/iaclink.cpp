@@ -96,8 +96,12 @@ std::string expand(const std::string& name) {
   return path;
 }
 // An address file: "<host> <program> <version>", both numbers in hexadecimal.
+// IACOPEN writes it with its own name lower-cased: a name as typed that names no file is read
+// in that form.
 bool readAddress(const std::string& file, std::string& host, uint32_t& prog, uint32_t& vers) {
-  std::ifstream in(expand(file));
+  std::string path = expand(file);
+  if (aexistC(path.c_str()) == 0) path = gvLowerName(path);
+  std::ifstream in(path);
   std::string p, v;
   if (!(in >> host >> p >> v)) return false;
   return hex(p, prog) && hex(v, vers);

@@ -341,5 +341,9 @@ TEST_F(IacLink, AddressAndKeyFilesInADirectoryWithCapitals) {
   EXPECT_EQ(host, iacComputerName());
   IacLinkState st = iacLinkState();
   EXPECT_EQ(st.keyFile, key);
+  // The name as it was given to IACOPEN joins the link: the file of that name is read in the
+  // form IACOPEN wrote it.
+  EXPECT_EQ(expand("[iacconnect " + (survey / "Addr").string() + " .st]"), "0") << cap.text();
+  EXPECT_EQ(var(".st"), "0");
   ASSERT_EQ(expand("[iacclose]"), "0");
 }

@@ -69,6 +69,18 @@ TEST_F(MenuSource, ATabletMenuIsReadOnceUntilForced) {
   EXPECT_TRUE(cap.has("Error in file format, menu " + t)) << cap.text();
 }
 
+// Names that differ only in case are two files: T.menu, read while it was the only one, is not
+// the t.menu made after it.
+TEST_F(MenuSource, ATabletMenuOfAnotherCaseIsAnotherFile) {
+  std::string upper = file("T.menu", "5\n2 1\n1 1 QUIT\n");
+  MessageCapture cap;
+  deliver({"&terminal 9999", "&menu " + upper + " &tablet 0 0 2 1", "end"});
+  EXPECT_FALSE(cap.has("Error in file format")) << cap.text();
+  std::string lower = file("t.menu", "5\nbad\n");
+  deliver({"&menu " + lower + " &tablet 0 0 4 4", "end"});
+  EXPECT_TRUE(cap.has("Error in file format, menu " + lower)) << cap.text();
+}
+
 TEST_F(MenuSource, AMenuThatCannotBeReadLeavesTheSourceAsItWas) {
   std::string keys = file("k.menu", "4\n0\nab two characters\n");
   MessageCapture cap;

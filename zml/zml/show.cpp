@@ -4,6 +4,8 @@
 #include "zml/zml/linelimit.h"
 #include "zml/zml/show.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <string>
@@ -36,6 +38,16 @@
 #include "zml/zml/tracing.h"
 
 namespace {
+
+// The workspace as [SHOW &WORKSPACE] answers it: its own name lower-cased when that names the
+// same directory, otherwise the path as it is (directories keep their case).
+std::string workspaceAnswer(const std::string& path) {
+  const std::string folded = gvLowerName(path);
+  struct stat a, b;
+  if (folded == path) return folded;
+  if (::stat(folded.c_str(), &a) != 0 || ::stat(path.c_str(), &b) != 0) return path;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino ? folded : path;
+}
 ZmlCommon& C() { return zmlcmn(); }
 using gvtext::upper;
 using gvtext::lower;
@@ -195,7 +207,9 @@ int32_t directiveAnswer(int32_t code, const Request& r, std::string& a) {
     case dir::kWorkspace: {
       Chars<128> w;
       WRKGET(w);
-      a = w.len() ? lower(w.str()) : "' '";
+      // Lower-cased where that still names the workspace; else as it is, so that the answer
+      // can be handed back to &WORKSPACE.
+      a = w.len() ? workspaceAnswer(w.str()) : "' '";
       return only();
     }
     case dir::kWatch: a = i.watchOn ? c.text.watchFile.str() : "&OFF"; return only();
