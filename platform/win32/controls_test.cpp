@@ -145,6 +145,69 @@ TEST_F(Controls, EnterAndTabInADialog) {
   DestroyWindow(d);
 }
 
+namespace {
+// The messages that an edit field sees, in order; a button press posts WM_USER to the frame, as
+// a dialog hears of a click into one of its fields.
+WNDPROC editPrevious = nullptr;
+std::vector<UINT> editSeen;
+LRESULT editProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_CHAR || msg == WM_KEYDOWN) editSeen.push_back(msg);
+  if (msg == WM_LBUTTONDOWN) PostMessage(GetParent(h), WM_USER, 0, 0);
+  return CallWindowProc(editPrevious, h, msg, wp, lp);
+}
+}  // namespace
+
+// Text or keys named to an edit field that has no focus click into it first, as the user does to
+// type there: the field's procedure sees the click, and the keys come once what the click posted
+// has been handled. A field that holds the focus, or a button, is not clicked.
+TEST_F(Controls, KeysNamedToAnUnfocusedEditFieldClickIntoItFirst) {
+  struct Case {
+    const char* script;
+    int focused;  // the control holding the focus before the line
+    std::vector<UINT> field;  // what control 2 sees
+    const char* text;
+  };
+  const Case cases[] = {
+      {"text Main#2 \"ab\"\n", 1, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CHAR, WM_CHAR}, "ab"},
+      {"text Main#2 \"ab\"\n", 2, {WM_CHAR, WM_CHAR}, "ab"},
+      {"key Main#2 x\n", 1, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_KEYDOWN, WM_CHAR}, "x"},
+      {"char Main#2 y\n", 3, {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_CHAR}, "y"},
+  };
+  HWND f{};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.script);
+    winReset();
+    winSetConfigText("");
+    winSetEndHook([](const std::string& m) { throw std::runtime_error(m); });
+    WNDCLASS wc;
+    wc.lpfnWndProc = frameProc;
+    wc.lpszClassName = "Frame";
+    RegisterClass(&wc);
+    got.clear();
+    editSeen.clear();
+    f = frame("Main");
+    HWND one = CreateWindowEx(0, "edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 0, 80, 20, f, HMENU(1), nullptr, nullptr);
+    HWND two = CreateWindowEx(0, "edit", "", WS_CHILD | WS_VISIBLE | WS_BORDER, 0, 30, 80, 20, f, HMENU(2), nullptr, nullptr);
+    HWND button = CreateWindowEx(0, "button", "Go", WS_CHILD | WS_VISIBLE, 0, 60, 40, 20, f, HMENU(3), nullptr, nullptr);
+    editPrevious = reinterpret_cast<WNDPROC>(SetWindowLong(two, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&editProc)));
+    SetFocus(c.focused == 1 ? one : c.focused == 2 ? two : button);
+    winSetScriptText(c.script);
+    runOut();
+    EXPECT_EQ(editSeen, c.field);
+    EXPECT_EQ(GetFocus(), two);
+    char text[16] = {};
+    GetWindowText(two, text, 16);
+    EXPECT_STREQ(text, c.text);
+    // The frame handled the click's message before the first key reached the field.
+    EXPECT_EQ(saw(WM_USER, 0), c.field.front() == WM_LBUTTONDOWN);
+  }
+  // Keys named to a button give it the focus alone: a click would press it.
+  winSetScriptText("key Main#3 SPACE\n");
+  SetFocus(GetDlgItem(f, 1));
+  runOut();
+  EXPECT_EQ(GetFocus(), GetDlgItem(f, 3));
+}
+
 TEST_F(Controls, MenusLoadPickAndRefuseGreyedItems) {
   HMENU m = LoadMenu(GetModuleHandle("gvres"), MAKEINTRESOURCE(115));
   ASSERT_TRUE(m);

@@ -79,6 +79,7 @@ struct Script {
   bool loaded = false;
   std::vector<std::string> lines;
   size_t next = 0;  // index of the next unread line
+  size_t focusClicked = 0;  // number of the key line whose edit field was clicked into first
 };
 
 struct State {

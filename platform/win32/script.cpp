@@ -206,13 +206,33 @@ WPARAM keyOf(const std::string& k) {
   return 0;
 }
 
+bool isEdit(HWND h) {
+  char cls[32] = {};
+  GetClassName(h, cls, static_cast<int>(sizeof cls));
+  return strcasecmp(cls, "edit") == 0;
+}
+
 // Keyboard input goes to the focus window when it lies inside the named window; a control
-// named for typing takes the focus first, as when the user clicks into it.
-HWND keyTarget(HWND named) {
+// named for typing takes the focus first. An edit field is clicked into, as the user does to
+// type there, so its dialog hears of the click as of a real one; the keys then wait until the
+// click has been handled (an empty result: the line is run again). Other controls are given
+// the focus alone, as a click into a button would press it.
+HWND keyTarget(HWND named, size_t line) {
   HWND f = st().focus;
   if (f && isInside(named, f)) return f;
   Window* w = win(named);
-  if (w && (w->style & WS_CHILD) && effectivelyEnabled(*w)) SetFocus(named);
+  if (!w || !(w->style & WS_CHILD) || !effectivelyEnabled(*w)) return named;
+  Script& sc = st().script;
+  if (isEdit(named) && sc.focusClicked != line) {
+    sc.focusClicked = line;
+    RECT c;
+    GetClientRect(named, &c);
+    POINT p{c.right / 2, c.bottom / 2};
+    mouse(Press::Down, 0, named, p, 0);
+    mouse(Press::Up, 0, named, p, 0);
+    return HWND{};
+  }
+  SetFocus(named);
   return named;
 }
 
@@ -225,7 +245,8 @@ int buttonOf(const Line& l, size_t i) {
   l.bad();
 }
 
-void run(const Line& l) {
+// Runs one line; false when the line is to run again once the queue is empty.
+bool run(const Line& l) {
   const std::string& ev = l.w[0];
   State& s = st();
   if (ev == "down" || ev == "up" || ev == "click" || ev == "dblclick") {
@@ -262,15 +283,17 @@ void run(const Line& l) {
     WPARAM vk = keyOf(l.w[2]);
     if (!vk) l.bad();
     WPARAM mods = l.modifiers(3);
-    HWND t = keyTarget(h);
-    if (!effectivelyEnabled(*win(t))) return;
+    HWND t = keyTarget(h, static_cast<size_t>(l.number));
+    if (!t) return false;
+    if (!effectivelyEnabled(*win(t))) return true;
     post(t, WM_KEYDOWN, vk, 1, static_cast<DWORD>(mods));
     post(t, WM_KEYUP, vk, static_cast<LPARAM>(0xC0000001u), static_cast<DWORD>(mods));
   } else if (ev == "char" || ev == "text") {
     HWND h = l.window(1);
     if (l.w.size() != 3 || (ev == "char" && l.w[2].size() != 1)) l.bad();
-    HWND t = keyTarget(h);
-    if (!effectivelyEnabled(*win(t))) return;
+    HWND t = keyTarget(h, static_cast<size_t>(l.number));
+    if (!t) return false;
+    if (!effectivelyEnabled(*win(t))) return true;
     for (unsigned char c : l.w[2]) post(t, WM_CHAR, c, 1);
   } else if (ev == "close" || ev == "minimize" || ev == "maximize" || ev == "restore") {
     HWND h = l.window(1);
@@ -316,7 +339,7 @@ void run(const Line& l) {
     if (code < 0) l.bad();
     int pos = l.w.size() == 4 ? l.integer(3) : 0;
     Window* w = win(h);
-    if (!effectivelyEnabled(*w)) return;
+    if (!effectivelyEnabled(*w)) return true;
     // The thumb is dragged along the bar: its position lies in the bar's range, as a user can
     // move it no further.
     if (code == SB_THUMBPOSITION || code == SB_THUMBTRACK) {
@@ -331,7 +354,7 @@ void run(const Line& l) {
     if (std::string(cls) != "scrollbar") {
       UINT own = (w->style & WS_VSCROLL) ? WM_VSCROLL : WM_HSCROLL;
       post(h, own, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), 0);
-      return;
+      return true;
     }
     UINT msg = (w->style & 1) ? WM_VSCROLL : WM_HSCROLL;  // SBS_VERT
     post(w->parent, msg, MAKEWPARAM(static_cast<WORD>(code), static_cast<WORD>(pos)), static_cast<LPARAM>(h.id));
@@ -361,6 +384,7 @@ void run(const Line& l) {
   } else {
     l.bad();
   }
+  return true;
 }
 
 }  // namespace
@@ -371,7 +395,7 @@ bool runScriptLine() {
   if (sc.next >= sc.lines.size()) return false;
   Line l{static_cast<int>(sc.next + 1), sc.lines[sc.next], words(sc.lines[sc.next])};
   ++sc.next;
-  run(l);
+  if (!run(l)) --sc.next;
   return true;
 }
 

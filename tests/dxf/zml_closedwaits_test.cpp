@@ -12,12 +12,13 @@
 namespace {
 class DxfClosedWaits : public DxfWorkspace {
  protected:
-  // Runs dxfimport into cover with the application frame on, the typed lines after
+  // Runs dxfimport into cover with the application frame on (or off), the typed lines after
   // "&terminal 9999" and the window events.
-  Outcome framed(const std::string& cover, const std::string& typed, const std::string& events) {
+  Outcome framed(const std::string& cover, const std::string& typed, const std::string& events,
+                 const char* mdi = "on") {
     write("events.txt", events);
     return ws_.gavexec({"dxfimport", fixture("two_layers.dxf"), cover}, "&terminal 9999\n" + typed,
-                       {{"GAV_WIN32_SCRIPT", path("events.txt")}, {"GAVMDIAPP", "on"}});
+                       {{"GAV_WIN32_SCRIPT", path("events.txt")}, {"GAVMDIAPP", mdi}});
   }
   // The wait ended and the run went on: "&type after" printed, the layers converted.
   static void wentOn(const Outcome& r) {
@@ -99,6 +100,53 @@ TEST_F(DxfClosedWaits, ClosingTheFrameEndsAFormOrPulldownMenuSource) {
                        std::string(c.close) + "\n");
     wentOn(r);
     EXPECT_EQ(r.output.find("Character string expected"), std::string::npos) << r.output;
+  }
+}
+// A question asked from a pulldown pick, whose window goes while the question waits: the
+// question answers as closed, then the pulldown menu source ends as when its own window is
+// closed (it is not opened again, under the question's title or its own). With the frame, both
+// windows go with it; without, the user closes the pulldown and then answers the question.
+TEST_F(DxfClosedWaits, APulldownGoneDuringItsQuestionEndsAfterTheAnswer) {
+  write("p.menu", "1\nAsk  &type |[query Sure maybe]|\nPaused  &pause\nSay  &type |[response Say]|\n");
+  const struct {
+    const char* mdi;
+    const char* events;
+    const char* answer;
+  } cases[] = {
+      {"on", "menu GAV/TABLO Ask\nclose GAV/TABLO\n", "|maybe|"},
+      {"on", "menu GAV/TABLO Paused\nclose GAV/TABLO\n", ""},
+      {"on", "menu GAV/TABLO Say\nclose GAV/TABLO\n", "| |"},
+      {"off", "menu Pulldown Ask\nclose Pulldown\nclick left Query#2\n", "|.TRUE.|"},
+      {"off", "menu Pulldown Say\nclose Pulldown\ntext Response#2 \"typed\"\nclick left Response#3\n", "|typed|"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events);
+    Outcome r = framed("asked" + std::to_string(++n), "&menu p.menu\n&type after\nroads arcs\nend\ny\n", c.events, c.mdi);
+    wentOn(r);
+    if (*c.answer) {
+      EXPECT_NE(r.output.find(std::string("\n") + c.answer + "\n"), std::string::npos) << r.output;
+    }
+  }
+}
+
+// A form opened from a form's button takes the outer form's window down while it is the menu
+// source. Closing the frame around the inner form ends only the inner source, as closing the
+// inner form does: the outer form, which had no window in the frame, opens again under its own
+// title and waits; closing it ends it.
+TEST_F(DxfClosedWaits, ClosingTheFrameAroundAnInnerFormShowsTheOuterFormAgain) {
+  write("f.menu", "7\nOuter %b\n%b BUTTON Inner &menu g.menu &form\n");
+  write("g.menu", "7\nInner %c\n%c BUTTON Go &type go\n");
+  int n = 0;
+  for (const char* close : {"close GAV/TABLO", "close Form"}) {
+    SCOPED_TRACE(close);
+    const std::string dump = path("outer" + std::to_string(++n) + ".txt");
+    Outcome r = framed("nested" + std::to_string(n), "&menu f.menu &form\n&type after\nroads arcs\nend\ny\n",
+                       std::string("click left Form#2\n") + close + "\ndump Form " + dump + "\nclose Form\n");
+    wentOn(r);
+    const std::string d = read("outer" + std::to_string(n) + ".txt");
+    EXPECT_NE(d.find("\"Outer\" class static id 1"), std::string::npos) << d;
+    EXPECT_EQ(d.find("\"Inner\" class static"), std::string::npos) << d;
   }
 }
 }  // namespace

@@ -31,6 +31,14 @@ class DxfFormAnswers : public DxfWorkspace {
   }
   std::string here(const std::string& name) const { return (at_ / name).string(); }
   static bool has(const Outcome& r, const std::string& text) { return r.output.find(text) != std::string::npos; }
+  // The value that &LISTVAR shows for the variable, without its padding; "<none>" when not listed.
+  static std::string listed(const Outcome& r, const std::string& name) {
+    std::size_t at = r.output.find("Local:    " + name + " ");
+    if (at == std::string::npos) return "<none>";
+    std::string line = r.output.substr(at + 10 + name.size(), r.output.find('\n', at) - at - 10 - name.size());
+    std::size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? "" : line.substr(first, line.find_last_not_of(' ') - first + 1);
+  }
   // The dump line of the window with the title.
   static std::string windowLine(const std::string& dump, const std::string& title) {
     std::size_t at = dump.find("\"" + title + "\" class DialogClass");
@@ -220,6 +228,45 @@ TEST_F(DxfFormAnswers, ATypedFieldThenAButtonAnswerBothLinesToMenu) {
   EXPECT_FALSE(has(r, "\ngo\n")) << r.output;
   EXPECT_FALSE(has(r, "\nINJECTED")) << r.output;
   EXPECT_NE(r.output.find("TV                                x;&type INJECTED"), std::string::npos) << r.output;
+}
+
+// A value typed into a field that did not hold the focus is kept as when the user clicks into
+// the field first: [MENU] answers its "&SET" line before the button's, and its variable takes
+// it. A field left by RETURN or TAB was taken when it was left: the button then answers its own
+// line alone, and the value is in its variable.
+TEST_F(DxfFormAnswers, AValueTypedIntoAFieldWithoutTheFocusIsKept) {
+  const std::string form = "7\nName %v %w\n %g\n%v INPUT tv 8 CHARACTER\n%w INPUT tw 8 CHARACTER\n%g BUTTON Go &type go\n";
+  const struct {
+    std::vector<std::string> events;
+    const char* got;
+    const char* tv;
+    const char* tw;
+  } cases[] = {
+      {{"text \" gav#3\" \"y2\"", "click left \" gav#4\""}, "&SET TW y2; &type go", "", "y2"},
+      {{"click left \" gav#3\"", "text \" gav#3\" \"y2\"", "click left \" gav#4\""}, "&SET TW y2; &type go", "", "y2"},
+      {{"text \" gav#2\" \"x1\"", "key \" gav#2\" RETURN", "click left \" gav#4\""}, "&type go", "x1", ""},
+      {{"text \" gav#2\" \"x1\"", "key \" gav#2\" TAB", "click left \" gav#4\""}, "&type go", "x1", ""},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.events.front() + " / " + c.events[1]);
+    fs::remove_all(dir_ / ".gav");  // each case starts without the values the last one kept
+    Outcome r = run({{"m.menu", form}}, "&sv got = [menu m.menu -form]\n&type got=<%got%>\n&listvar tv tw\nroads arcs\nend\ny\n",
+                    c.events, "unfocused" + std::to_string(++n));
+    ASSERT_EQ(r.exit, 0) << r.output;
+    EXPECT_TRUE(has(r, std::string("\ngot=<") + c.got + ">\n")) << r.output;
+    EXPECT_FALSE(has(r, "\ngo\n")) << r.output;
+    EXPECT_EQ(listed(r, "TV"), c.tv) << r.output;
+    EXPECT_EQ(listed(r, "TW"), c.tw) << r.output;
+  }
+  // As a menu source the form runs the button's line with the typed value in its variable.
+  fs::remove_all(dir_ / ".gav");
+  Outcome r = run({{"m2.menu", "7\nName %v %w\n %g\n%v INPUT tv 8 CHARACTER\n%w INPUT tw 8 CHARACTER\n"
+                               "%g BUTTON Go &listvar tw\n"}},
+                  "&menu m2.menu &form\nroads arcs\nend\ny\n", {"text Form#3 \"y2\"", "click left Form#4", "close Form"},
+                  "unfocusedsource");
+  ASSERT_EQ(r.exit, 0) << r.output;
+  EXPECT_EQ(listed(r, "TW"), "y2") << r.output;
 }
 
 // A scrolling INPUT of type SYMBOL is the bitmap list of its symbols on the window terminal.

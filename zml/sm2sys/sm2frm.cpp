@@ -53,12 +53,19 @@ void beginAlone(int32_t id) {
 
 // The next event of the form: its control number and action. A form whose window went with
 // the application frame around it (MDI mode) is closed: value -99, as a close of its own.
+// Another window closed meanwhile is no answer; its removal disabled every dialog, so the form
+// is enabled again to be answered.
 void nextPick(int32_t id, int32_t& value, int32_t& action) {
   for (int32_t dialog = 0; dialog != id;) {
     fmWaitPick(value, dialog, action);
-    if (dialog != id && !sm2HasWindow(id)) {
+    if (dialog == id) break;
+    if (!sm2HasWindow(id)) {
       value = action = -99;
       return;
+    }
+    if (value == -99) {
+      const int32_t one = 1;
+      fmEnableList(one, &id);
     }
   }
 }

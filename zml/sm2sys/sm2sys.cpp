@@ -135,14 +135,16 @@ bool managed(int32_t id, int32_t count, const int32_t* ids) {
   return std::find(ids, ids + count, id) != ids + count;
 }
 
-// A managed form that has no window of its own cannot be picked in: the wait ends as though
-// it had been closed. Its id, or 0 when every managed form has a window.
-int32_t formWithoutWindow(int32_t count, const int32_t* ids) {
+// A managed menu that is displayed but has no window of its own (it went with the application
+// frame, or was closed while another window waited) cannot be picked in: the wait ends as
+// though it had been closed. Its id, or 0 when every displayed managed menu has a window.
+int32_t shownWithoutWindow(int32_t count, const int32_t* ids) {
   auto& s = sm2cmn();
-  for (int32_t r = BITNXT(s.shown[2], 0); r != 0; r = BITNXT(s.shown[2], r)) {
-    int32_t id = r + kFmOffset;
-    if (managed(id, count, ids) && !sm2HasWindow(id)) return id;
-  }
+  for (std::size_t k = 0; k < 3; ++k)
+    for (int32_t r = BITNXT(s.shown[k], 0); r != 0; r = BITNXT(s.shown[k], r)) {
+      int32_t id = r + kOffsets[k];
+      if (managed(id, count, ids) && !sm2HasWindow(id)) return id;
+    }
   return 0;
 }
 }  // namespace
@@ -161,8 +163,8 @@ void SM2MNG(const int32_t& count, const int32_t* ids, int32_t& picked, Text line
   length = 0;
   status = 0;
   const int32_t n = std::clamp<int32_t>(count, 0, 20);
-  if (int32_t form = formWithoutWindow(n, ids)) {
-    s.word(kSm2Current) = form;
+  if (int32_t lost = shownWithoutWindow(n, ids)) {
+    s.word(kSm2Current) = lost;
     status = -99;
   } else if (std::none_of(ids, ids + n, [](int32_t id) { return sm2HasWindow(id); })) {
     // No window to pick in (the menu was taken down): the caller opens it again.

@@ -3,6 +3,8 @@
 // what it is handed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -265,4 +267,64 @@ TEST(MenuFunction, StatusesAndTheKeptMenu) {
   // From a statement: the pick is spliced into the line.
   gvLineQueue({"[menu " + pd + " -sidebar] more", "end"});
   EXPECT_EQ(deliverAll(), (Lines{"ROADS arcs more"})) << cap.text();
+}
+
+namespace {
+// What the screen-menu layer is handed around a menu source whose window is gone: the title
+// each menu is set up under, and the waits.
+struct Rebuild {
+  std::string title;
+  std::vector<std::string> initTitles;
+  std::vector<std::array<int32_t, 7>> initPlaces;
+  std::array<int32_t, 7> place{};
+  int32_t waits = 0;
+};
+Rebuild& rebuild() {
+  static Rebuild r;
+  return r;
+}
+}  // namespace
+
+// A menu source whose window has gone (the layer's wait has no window to pick in) sets its menu
+// up again at its own place and under its own title, not under those that a question form shown
+// since left as the next window's attributes.
+TEST(MenuDirective, AMenuSetUpAgainKeepsItsOwnTitleAndPlace) {
+  TempDir d;
+  writeLines(d.file("pd.menu"), {"1", "ROADS arcs"});
+  start({"&terminal 9999", "&menu " + d.file("pd.menu") + " &stripe Mine &position 40 50"});
+  rebuild() = Rebuild();
+  auto& t = menuLayer();
+  t.srcmen = menuLayerOwn().srcmen;
+  t.mna = [](const int32_t* position, const int32_t*, CText title) {
+    rebuild().title = std::string(Field::view(title));
+    std::copy(position, position + 7, rebuild().place.begin());
+  };
+  t.mni = [](int32_t& id, CText, CText, int32_t&, int32_t, int32_t& status) {
+    rebuild().initTitles.push_back(rebuild().title);
+    rebuild().initPlaces.push_back(rebuild().place);
+    id = 1000001;
+    status = 0;
+  };
+  t.mne = [](int32_t, int32_t) {};
+  t.mng = [](int32_t, const int32_t*, int32_t& picked, Text line, int32_t& length, int32_t& status) {
+    picked = 1000001;
+    length = 0;
+    Field::blank(line);
+    if (++rebuild().waits == 1) {
+      // A question asked meanwhile set the next window's attributes; the menu's window is gone.
+      const int32_t place[7] = {5, 0, 0, 0, 0, 0, 0}, size[3] = {1, 0, 0};
+      SMGMNA(place, size, Field::of("Query"));
+      status = -1;
+    } else {
+      status = -99;  // the user closes the menu: the source ends
+    }
+  };
+  MessageCapture cap;
+  deliverAll();
+  ASSERT_EQ(rebuild().initTitles.size(), 2u) << cap.text();
+  EXPECT_EQ(rebuild().initTitles[0], "Mine");
+  EXPECT_EQ(rebuild().initTitles[1], "Mine");
+  EXPECT_EQ(rebuild().initPlaces[1], rebuild().initPlaces[0]);
+  EXPECT_EQ(rebuild().waits, 2);
+  EXPECT_FALSE(cap.has("Unable to get input from menu")) << cap.text();
 }

@@ -83,6 +83,9 @@ bool menuPick(Text line, int32_t& length) {
     if (st == 0) break;
     if (rebuilt) break;
     rebuilt = true;
+    // The menu opens again at its own place and under its own title, not under those a window
+    // shown since (a question form) left as the next window's.
+    SMGMNA(s.m.posary.data(), s.m.sizary.data(), s.m.stripe);
     int32_t kind = r.filtyp - 20, zero = 0, rs = 0;
     SMGMNI(r.menuid, s.t.filnam, Field::of(currentThreadName()), kind, zero, zero, rs);
     if (rs != 0) break;
