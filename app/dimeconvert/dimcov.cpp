@@ -22,15 +22,25 @@ namespace {
 
 constexpr int32_t kInMemory = 252;  // sort records held in memory
 
-// DIMRED: the next line of the DIME file into a sort record; end 1 at the end or a read error.
+// DIMRED: the next line of the DIME file, blank-padded to 300 characters, into a sort record;
+// end 1 at the end or a read error. A short line is a record whose blank columns were left
+// off, except the last one when the file ends inside it without a line end: the file was cut
+// there, and that record ends the input and the run.
 void DIMRED(int32_t&, std::span<int32_t> record, int32_t& end) {
   DimeState& s = dimcmn();
-  Chars<kDimeLength> line;
-  if (gvFormatRead(s.unit, "(A)", {Text(line)}) != kFmtOk) {
+  std::string_view text;
+  if (gvUnitReadView(s.unit, text) != 0) {
     end = 1;
     return;
   }
   ++s.read;
+  if (text.size() < static_cast<std::size_t>(kDimeLength) && gvUnitLastUnended(s.unit)) {
+    s.cutAt = s.read;
+    s.cutHolds = static_cast<int32_t>(text.size());
+    end = 1;
+    return;
+  }
+  Chars<kDimeLength> line(text.substr(0, kDimeLength));
   CHRSTR(line, kDimeLength, record);
   end = 0;
 }
@@ -39,6 +49,7 @@ void DIMRED(int32_t&, std::span<int32_t> record, int32_t& end) {
 // shares the arc before it and is marked "9" in column 29.
 void DIMWRT(int32_t&, std::span<const int32_t> record) {
   DimeState& s = dimcmn();
+  if (s.cutAt != 0) return;  // the run fails: nothing of the file is written
   DimeRecord r;
   STRCH(record, kDimeLength, r.c);
   CHRNUL(r.c, kDimeLength);
@@ -166,6 +177,13 @@ void DIMCOV(CText dimefile, CText cover, const int32_t& mode) {
       work1(kDimeWords), work2(kDimeWords);
   int32_t s1 = 0, s2 = 0;
   SRTFIL(kDimeWords, kInMemory, index, area, work1, work2, DIMRED, DIMCMP, DIMWRT, s1, s2);
+  if (s.cutAt != 0) {
+    // A record cut short would give an arc with cut coordinates, or none: no coverage at all.
+    MESCHR(dimefile);
+    MESINT(s.cutAt);
+    MESINT(s.cutHolds);
+    dropAndStop(cover, "ERROR DIME file cut short; no coverage was made/&%1% is cut short: its record %2% holds only %3% of the 300 characters of a DIME record");
+  }
   if (s1 != 0) dropAndStop(cover, "ERROR Cannot sort the DIME records");
   // A file without one record that holds an arc (empty, or every record dropped) is not a DIME
   // data set: an empty coverage would read as a complete one.

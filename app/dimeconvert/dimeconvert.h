@@ -40,6 +40,8 @@ struct DimeState {
   TblItem key;             // the key item of the ACODE row
   int32_t textAt = 0;      // where the record's 300 characters stand in the row
   int32_t rowLength = 0;
+  int32_t cutAt = 0;       // the record the file ends inside (no line end, short of 300); 0 none
+  int32_t cutHolds = 0;    // the characters that record holds
   void reset() { *this = DimeState(); }
 };
 DimeState& dimcmn();

@@ -61,6 +61,7 @@ struct Unit {
   std::size_t bufAt = 0, bufLen = 0;
   bool atEnd = false;
   std::string line;  // a record that did not lie whole in the block, put together
+  long unended = 0;  // the number (count) of a last record read without its line end; 0 none
 };
 
 constexpr std::size_t kReadBlock = 64 * 1024;
@@ -281,8 +282,11 @@ int readViewSlow(int32_t unit, std::string_view& record) {
     record = u->line;
   }
   if (start >= 0) u->pos = start + static_cast<long>(consumed);
+  // Only here can a record lack its line end: the file ended inside it.
+  bool unended = consumed == record.size();
   if (!record.empty() && record.back() == '\r') record.remove_suffix(1);
   remember(*u, start);
+  if (unended) u->unended = u->count;
   return 0;
 }
 }  // namespace
@@ -334,6 +338,7 @@ void gvUnitRewind(int32_t unit) {
     dropBlock(*u);
     u->starts.clear();
     u->count = 0;
+    u->unended = 0;
     u->pos = 0;
   }
 }
@@ -380,6 +385,11 @@ int gvUnitClose(int32_t unit) {
 }
 
 bool gvUnitIsOpen(int32_t unit) { return find(unit) != nullptr; }
+
+bool gvUnitLastUnended(int32_t unit) {
+  Unit* u = find(unit);
+  return u && u->unended > 0 && u->unended == u->count;
+}
 
 std::string gvUnitName(int32_t unit) {
   Unit* u = find(unit);

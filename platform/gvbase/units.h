@@ -64,5 +64,8 @@ void gvUnitBackspace(int32_t unit);
 // Closes the unit: 0, or -1 when the unit was not open, a write failed or the close did.
 int gvUnitClose(int32_t unit);
 bool gvUnitIsOpen(int32_t unit);
+// Whether the record read last has no line end: the file ends inside it (a file cut short, or
+// one written without a last line end). A record stepped back over is no longer the last read.
+bool gvUnitLastUnended(int32_t unit);
 // The path of the file open on the unit (empty when none).
 std::string gvUnitName(int32_t unit);

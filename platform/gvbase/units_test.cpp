@@ -74,6 +74,45 @@ TEST(Units, BackspaceAfterTheEndAndAfterARewind) {
   EXPECT_EQ(u.read(), numbered(1));
 }
 
+// A file that ends inside its last record is told from one whose last record has its line end,
+// whether CR LF or LF ends the lines and wherever the read blocks fall.
+TEST(Units, ALastRecordWithoutItsLineEndIsTold) {
+  std::string big(200000, 'x');
+  struct Case {
+    std::string text, last;
+    bool unended;
+  } cases[] = {
+      {"one\ntwo\n", "two", false},     {"one\ntwo", "two", true},
+      {"one\r\ntwo\r\n", "two", false}, {"one\r\ntwo\r", "two", true},
+      {"one\r\ntw", "tw", true},        {"one\n" + big, big, true},
+      {"one\n" + big + "\n", big, false}, {"one\n\n", "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 12));
+    TempDir d;
+    std::string path = d.file("cut.txt");
+    std::ofstream(path, std::ios::binary) << c.text;
+    OpenUnit u(path);
+    EXPECT_FALSE(gvUnitLastUnended(u.unit));
+    EXPECT_EQ(u.read(), "one");
+    EXPECT_FALSE(gvUnitLastUnended(u.unit));
+    EXPECT_EQ(u.read(), c.last);
+    EXPECT_EQ(gvUnitLastUnended(u.unit), c.unended);
+    EXPECT_EQ(u.read(), "<end>");
+    EXPECT_EQ(gvUnitLastUnended(u.unit), c.unended);  // the end leaves the last record's answer
+    // Stepped back over, the last record is no longer the one read last; read again, it is.
+    gvUnitBackspace(u.unit);
+    gvUnitBackspace(u.unit);
+    gvUnitBackspace(u.unit);
+    EXPECT_EQ(u.read(), "one");
+    EXPECT_FALSE(gvUnitLastUnended(u.unit));
+    EXPECT_EQ(u.read(), c.last);
+    EXPECT_EQ(gvUnitLastUnended(u.unit), c.unended);
+    gvUnitRewind(u.unit);
+    EXPECT_FALSE(gvUnitLastUnended(u.unit));
+  }
+}
+
 TEST(Units, AMillionRecordsReadInOrderAndBackFromTheEnd) {
   TempDir d;
   const int n = 1000000;

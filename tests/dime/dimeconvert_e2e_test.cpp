@@ -130,6 +130,90 @@ TEST(DimeconvertRun, DamagedRecordIsReportedAndTheRestConverted) {
   EXPECT_TRUE(has(r, "1  ARC records were written")) << r.output;
 }
 
+// A file that ends inside a record (no line end after a record short of 300 characters) was
+// cut: its last record would give an arc with cut coordinates, or none at all. The run fails,
+// names the file and the cut, and makes nothing; an earlier coverage and its tables stay as
+// they were. Short lines with their line ends, CR LF files and a last full record without its
+// line end are whole files.
+TEST(DimeconvertRun, AFileCutShortIsRefusedAndNothingIsMade) {
+  // Five segments (1000,100)-(1005,108), (1005,100)-(1010,108) ...; 301 bytes a record.
+  std::string whole, crlf, trimmed;
+  for (int32_t i = 0; i < 5; ++i) {
+    std::string r = record("STREET" + std::to_string(i), dimePlaneKey(100, 1000 + 5 * i, 108, 1005 + 5 * i),
+                           false, ' ', "00010002", "", "A");
+    ASSERT_EQ(r.size(), 300u);
+    whole += r + "\n";
+    crlf += r + "\r\n";
+    trimmed += r.substr(0, r.find_last_not_of(' ') + 1) + "\n";
+  }
+  ASSERT_LT(trimmed.size(), whole.size());
+  struct Case {
+    const char* what;
+    std::string text;
+    int records;       // records converted, or -1: the run fails
+    std::string last;  // the failure's last line
+  } cases[] = {
+      // Record 3 ends in column 256, inside its last x ("   1015" read as 10).
+      {"inside a coordinate", whole.substr(0, 2 * 301 + 256), -1,
+       "Error: in.dime is cut short: its record 3 holds only 256 of the 300 characters of a DIME record"},
+      // Record 3 keeps no coordinates: it would have been dropped without a word.
+      {"before the coordinates", whole.substr(0, 2 * 301 + 98), -1,
+       "Error: in.dime is cut short: its record 3 holds only 98 of the 300 characters of a DIME record"},
+      {"inside the first record", whole.substr(0, 120), -1,
+       "Error: in.dime is cut short: its record 1 holds only 120 of the 300 characters of a DIME record"},
+      {"a CR LF file inside its last record", crlf.substr(0, 4 * 302 + 297), -1,
+       "Error: in.dime is cut short: its record 5 holds only 297 of the 300 characters of a DIME record"},
+      {"the whole file", whole, 5, ""},
+      {"the whole file in CR LF", crlf, 5, ""},
+      {"a CR LF file without its last LF", crlf.substr(0, crlf.size() - 1), 5, ""},
+      {"after a full record without its line end", whole.substr(0, 2 * 301 + 300), 3, ""},
+      {"trailing blanks trimmed, every line with its line end", trimmed, 5, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir d;
+    std::ofstream(d.path() / "in.dime", std::ios::binary) << c.text;
+    RunResult r = gavexec({"dimeconvert", "2", "streets", "in.dime", "0"}, d.path());
+    if (c.records < 0) {
+      EXPECT_EQ(r.exit, 1) << r.output;
+      EXPECT_TRUE(hasLine(r.output, "ERROR DIME file cut short; no coverage was made")) << r.output;
+      EXPECT_EQ(lastLine(r.output), c.last) << r.output;
+      // Nothing was made: no coverage, no TABLO directory, no journal.
+      std::vector<std::string> left;
+      for (const auto& e : fs::directory_iterator(d.path())) left.push_back(e.path().filename().string());
+      EXPECT_EQ(sorted(left), (std::vector<std::string>{".gav", "in.dime"}));
+    } else {
+      ASSERT_EQ(r.exit, 0) << r.output;
+      std::string n = std::to_string(c.records);
+      EXPECT_TRUE(has(r, n + "  DIME records were read")) << r.output;
+      EXPECT_TRUE(has(r, n + "  ARC records were written")) << r.output;
+      EXPECT_TRUE(has(r, n + "  ACODE records were written")) << r.output;
+      RunResult dump = runProgram(binPath("gvdump"), {"coverage", "streets"}, d.path());
+      ASSERT_EQ(dump.exit, 0) << dump.output;
+      // The segment last in key order keeps its whole coordinates.
+      EXPECT_TRUE(has(dump.output, "    1000 100\n    1005 108\n")) << dump.output;
+    }
+  }
+
+  // Beside a coverage made before: it and its tables stay, nothing of the cut run is added.
+  TempDir d;
+  std::ofstream(d.path() / "in.dime", std::ios::binary) << whole;
+  std::ofstream(d.path() / "cut.dime", std::ios::binary) << whole.substr(0, 2 * 301 + 256);
+  ASSERT_EQ(gavexec({"dimeconvert", "2", "kept", "in.dime", "0"}, d.path()).exit, 0);
+  auto dumps = [&] {
+    return runProgram(binPath("gvdump"), {"coverage", "kept"}, d.path()).output +
+           runProgram(binPath("gvdump"), {"table", "tablo", "KEPT.ACODE"}, d.path()).output;
+  };
+  std::string before = dumps();
+  ASSERT_TRUE(has(before, "records 5")) << before;
+  RunResult r = gavexec({"dimeconvert", "2", "streets", "cut.dime", "0"}, d.path());
+  EXPECT_EQ(r.exit, 1) << r.output;
+  EXPECT_EQ(dumps(), before);
+  EXPECT_FALSE(fs::exists(d.path() / "streets"));
+  RunResult table = runProgram(binPath("gvdump"), {"table", "tablo", "STREETS.ACODE"}, d.path());
+  EXPECT_NE(table.exit, 0) << table.output;
+}
+
 TEST(DimeconvertRun, HelpListsTheArguments) {
   TempDir d;
   RunResult r = gavexec({"dimeconvert", "--help"}, d.path());

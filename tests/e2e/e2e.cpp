@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <sstream>
 
 std::string binPath(const std::string& name) { return std::string(GAV_BIN_DIR) + "/" + name; }
 
@@ -92,4 +93,15 @@ bool has(const std::string& text, const std::string& part) {
 
 bool hasLine(const std::string& out, const std::string& line) {
   return ("\n" + out).find("\n" + line + "\n") != std::string::npos;
+}
+
+std::string lastLine(const std::string& out) {
+  std::vector<std::string> lines;
+  std::istringstream in(out);
+  for (std::string l; std::getline(in, l);) {
+    if (l == "Traceback (most recent routine first):") break;
+    lines.push_back(l);
+  }
+  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
+  return lines.empty() ? std::string() : lines.back();
 }

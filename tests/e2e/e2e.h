@@ -33,3 +33,5 @@ RunResult runBin(const std::string& program, const std::vector<std::string>& arg
 bool has(const std::string& text, const std::string& part);
 // True when the output holds the line as one whole line of its own.
 bool hasLine(const std::string& out, const std::string& line);
+// The last line the user is told: the traceback of a fatal end and blank lines left out.
+std::string lastLine(const std::string& out);

@@ -38,15 +38,6 @@ std::vector<std::string> linesOf(const std::string& out) {
   return lines;
 }
 
-// The last line the user is told: the traceback of a fatal end and blank lines left out.
-std::string lastLine(const std::string& out) {
-  std::vector<std::string> lines = linesOf(out);
-  for (std::size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == "Traceback (most recent routine first):") lines.resize(i);
-  while (!lines.empty() && lines.back().find_first_not_of(' ') == std::string::npos) lines.pop_back();
-  return lines.empty() ? std::string() : lines.back();
-}
-
 // One severity word a line, and no line said twice in a row.
 void expectPlainLines(const std::string& out, const std::string& what) {
   static const std::regex doubled("^(Warning|Error|Fatal): +(WARNING|ERROR|FATAL|Warning|Error|Fatal)\\b");
