@@ -222,6 +222,22 @@ int gvDumpTable(const std::string& tablodir, const std::string& name, std::strin
 }
 
 namespace {
+// False, with the message in err, when the coverage is missing, or still in a run journal (being
+// made, or left half made by a dead run).
+bool dumpable(const std::string& path, const std::string& dir, std::string& err) {
+  int32_t ex = 0;
+  CEXIST(Chars<256>(dir), ex);
+  if (!ex) {
+    err = "no coverage " + path + "\n";
+    return false;
+  }
+  if (gvJournalPending(dir)) {
+    err = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
+    return false;
+  }
+  return true;
+}
+
 // The text of the coverage into out, false where something could not be read.
 bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines& said) {
   int32_t st = 0, h = 0, rec = 0, n = 0;
@@ -346,17 +362,7 @@ int gvDumpCoverage(const std::string& path, std::string& out, std::string& err) 
   err.clear();
   std::string dir = gvCoverageDir(path);
   Chars<256> cov(dir);
-  int32_t ex = 0;
-  CEXIST(cov, ex);
-  if (!ex) {
-    err = "no coverage " + path + "\n";
-    return -1;
-  }
-  // A coverage still in a run journal is being made, or was left half made by a dead run.
-  if (gvJournalPending(dir)) {
-    err = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
-    return -1;
-  }
+  if (!dumpable(path, dir, err)) return -1;
   SaidLines said;
   if (dumpCoverage(dir, cov, out, said)) {
     err = said.text();
@@ -628,17 +634,8 @@ int epsgOf(const std::string& prjFile) {
 int gvDumpGeoJson(const std::string& path, const std::function<void(const std::string&)>& sink, std::string& err) {
   std::string dir = gvCoverageDir(path);
   Chars<256> cov(dir);
-  int32_t ex = 0, st = 0, h = 0, rec = 0;
-  CEXIST(cov, ex);
-  if (!ex) {
-    err = "no coverage " + path + "\n";
-    return -1;
-  }
-  // A coverage still in a run journal is being made, or was left half made by a dead run.
-  if (gvJournalPending(dir)) {
-    err = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
-    return -1;
-  }
+  int32_t st = 0, h = 0, rec = 0;
+  if (!dumpable(path, dir, err)) return -1;
   // What the readers say (a damaged feature file, code table or TABLO directory) is the
   // caller's message, never a part of the GeoJSON, and the dump of a damaged one fails. Damage
   // met while a table is read is the tables'; the features' is not blamed on them.
