@@ -182,7 +182,8 @@ void undoCoverage() {
 }
 
 // cover is the coverage as held (its full path); shown is the name as typed, for messages.
-// prompt: the layer prompt's status (0 accepted, -1 declined, -2 end of input).
+// prompt: the layer prompt's status (0 accepted, -1 declined, -2 end of input, -3 an empty list
+// accepted).
 void finish(CText file, CText shown, CText cover, const Run& run, bool damaged, int32_t prompt) {
   DxfConversion& c = DXFCNV;
   DXCLOS(run.channel);

@@ -67,7 +67,7 @@ extern DxfLayers DXFLYT;
 void DXFCOV(CText file, CText cover, const int32_t& textWidth, const int32_t& attribWidth);
 
 // The layer prompt: status 0 when the user accepted a non-empty list, -1 when refused, -2 at the
-// end of the input.
+// end of the input, -3 when an empty list was accepted.
 void DXFLAY(int32_t& status);
 // Finds or registers a layer (first 31 characters); number unchanged when the table is full.
 void DXFLYR(CText name, int32_t& number);

@@ -304,5 +304,7 @@ void DXFLAY(int32_t& status) {
     status = -2;
     return;
   }
-  status = (a == Answer::Yes && DXFLYT.count > 0) ? 0 : -1;
+  // A list accepted with no layer in it is no refusal: the run fails as one whose layers match
+  // nothing does.
+  status = a != Answer::Yes ? -1 : DXFLYT.count > 0 ? 0 : -3;
 }

@@ -118,7 +118,8 @@ TEST_F(LayersTest, RefusalsAndTheEndOfInput) {
     std::vector<std::string> lines;
     int32_t status;
   } cases[] = {
-      {"END first, then yes", {"END", "Y"}, -1},
+      {"END first, then yes", {"END", "Y"}, -3},
+      {"END first, then no", {"END", "N"}, -1},
       {"refused", {"ROADS", "END", "N"}, -1},
       {"blank line, done", {"ROADS", "", "Y", "Y"}, 0},
       {"blank line, not done", {"", "N", "ROADS", "END", "Y"}, 0},

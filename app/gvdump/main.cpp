@@ -36,6 +36,17 @@ void endHandler(int32_t& status) {
   gvProcessEnd(1);
 }
 
+// The end of a dump on standard output: what was written is flushed, then the message goes to
+// standard error (a failure's reason last; on success a note on what the output lacks).
+int finish(int rc, const std::string& err, const char* what) {
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "gvdump: cannot write the %s: %s\n", what, std::strerror(errno));
+    return 1;
+  }
+  if (!err.empty()) std::fputs(("gvdump: " + err).c_str(), stderr);
+  return rc == 0 ? 0 : 1;
+}
+
 // The GeoJSON goes out a feature at a time; a message goes to standard error, never into the
 // output a user redirects to a file.
 int geojson(const char* path) {
@@ -50,18 +61,12 @@ int geojson(const char* path) {
       },
       err);
   collectionOpen = false;
-  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "gvdump: cannot write the GeoJSON: %s\n", std::strerror(errno));
-    return 1;
-  }
-  // A failure, or on success a note on what the GeoJSON lacks.
-  if (!err.empty()) std::fputs(("gvdump: " + err).c_str(), stderr);
-  return rc == 0 ? 0 : 1;
+  return finish(rc, err, "GeoJSON");
 }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string out;
+  std::string out, err;
   int rc = -1;
   // Only reading: a dead run's coverage is reported incomplete, not removed.
   gvJournalSetRecovery(false);
@@ -72,8 +77,8 @@ int main(int argc, char** argv) {
   CALL_SetBase<kBaseDbEvent>(&CsaCheckForCallback);
   int32_t st = 0;
   FEATINIT(st);
-  if (argc == 3 && std::strcmp(argv[1], "coverage") == 0) rc = gvDumpCoverage(argv[2], out);
-  else if (argc == 4 && std::strcmp(argv[1], "table") == 0) rc = gvDumpTable(argv[2], argv[3], out);
+  if (argc == 3 && std::strcmp(argv[1], "coverage") == 0) rc = gvDumpCoverage(argv[2], out, err);
+  else if (argc == 4 && std::strcmp(argv[1], "table") == 0) rc = gvDumpTable(argv[2], argv[3], out, err);
   else if (argc == 3 && std::strcmp(argv[1], "geojson") == 0) return geojson(argv[2]);
   else if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(kUsage, stdout);
@@ -83,10 +88,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   FEATEND(st);
-  if (rc == 0) {
-    std::fputs(out.c_str(), stdout);
-    return 0;
-  }
-  std::fputs(("gvdump: " + out).c_str(), stderr);
-  return 1;
+  // What could be read, of a damaged data set too, as in a good run.
+  std::fputs(out.c_str(), stdout);
+  return finish(rc, err, "dump");
 }

@@ -23,8 +23,8 @@ volatile std::sig_atomic_t g_stage = 0;    // 1 once the watchdog ended the run 
 
 std::array<void (*)(), 16> g_undo{};
 std::size_t g_nundo = 0;
-bool g_inputDamaged = false;
-void resetInputDamage() { g_inputDamaged = false; }
+long long g_inputDamage = 0;  // damage noted this many times
+void resetInputDamage() { g_inputDamage = 0; }
 
 const char* signalName(int sig) {
   switch (sig) {
@@ -110,6 +110,7 @@ void gvSignalsHold() {
   ::alarm(0);
 }
 
-void gvNoteInputDamage() { g_inputDamaged = true; }
-bool gvInputDamaged() { return g_inputDamaged; }
+void gvNoteInputDamage() { ++g_inputDamage; }
+bool gvInputDamaged() { return g_inputDamage > 0; }
+long long gvInputDamageCount() { return g_inputDamage; }
 GAV_REGISTER_RESET("input damage", resetInputDamage);

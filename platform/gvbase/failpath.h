@@ -12,6 +12,9 @@ void gvFailureRun();
 // run fails, and no export of it replaces a file (gvExportCommit refuses). Reported by the reader.
 void gvNoteInputDamage();
 bool gvInputDamaged();
+// How often damage was noted in the run: compared around a read, it tells whether that read met
+// damage, where gvInputDamaged stays true after the first.
+long long gvInputDamageCount();
 // Catches SIGINT, SIGTERM and SIGHUP, and ignores SIGXFSZ so that a file size limit is a failed
 // write rather than the end of the process.
 void gvSignalsCatch();

@@ -33,10 +33,27 @@ std::string num(double v) {
   appendNum(s, v);
   return s;
 }
+// A data file's name: "gavNNNN.dat", or "gavNNNdat" of the old form whose directory file is
+// "gavdr9"; the directory file that lists it, else null.
+const char* directoryFileOf(const std::string& name) {
+  auto digits = [&](std::size_t from, std::size_t n) {
+    return std::all_of(name.begin() + static_cast<std::ptrdiff_t>(from),
+                       name.begin() + static_cast<std::ptrdiff_t>(from + n),
+                       [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (!name.starts_with("gav")) return nullptr;
+  if (name.size() == 11 && digits(3, 4) && name.ends_with(".dat")) return "gav.dir";
+  if (name.size() == 9 && digits(3, 3) && name.ends_with("dat")) return "gavdr9";
+  return nullptr;
+}
+
 // A TABLO directory that the table readers take for one without tables, though the system never
-// leaves one so: a plain file in its place, or a directory file of no record (it is first
-// written with its first table). Reported as damage, as a directory file cut short is; true then.
-// A workspace with no TABLO directory at all holds coverages without tables.
+// leaves one so: a plain file in its place, a directory file of no record (it is first written
+// with its first table), or data files with no directory file to list them (their tables are
+// lost to every reader). Reported as damage, as a directory file cut short is; true then. A
+// workspace with no TABLO directory at all, or one holding neither kind of file, holds coverages
+// without tables; so does one where another run is making the first table (it writes the data
+// file before the directory file, and names the TABLO directory in its journal first).
 bool tabloDirDamaged(const std::string& tdir) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -53,8 +70,43 @@ bool tabloDirDamaged(const std::string& tdir) {
     reportDamage("gvdump", f.string(), "it is empty");
     return true;
   }
-  return false;
+  const char* missing = nullptr;
+  for (fs::directory_iterator it(tdir, ec), end; !ec && it != end && !missing; it.increment(ec))
+    missing = directoryFileOf(it->path().filename().string());
+  if (!missing || gvJournalTabloPending(tdir)) return false;
+  reportDamage("gvdump", (fs::path(tdir) / missing).string(), "it is missing, but the TABLO directory holds data files");
+  return true;
 }
+
+// What the readers say while a dump runs (a damaged feature file, table or TABLO directory) is
+// kept for the dump's message, each line once (every table opened meets a damaged TABLO
+// directory again), never written into the dump's text. A message that ends the run (a database
+// that cannot be reached) is passed on at once.
+class SaidLines {
+ public:
+  SaidLines() {
+    before_ = gvSetLineSink([this](Severity sev, const std::string& line) {
+      if (sev == Severity::Error || sev == Severity::Fatal) {
+        if (before_) before_(sev, line);
+        else gvTerminalLine(sev, line);
+        return;
+      }
+      add(line);
+    });
+  }
+  ~SaidLines() { gvSetLineSink(before_); }
+  SaidLines(const SaidLines&) = delete;
+  SaidLines& operator=(const SaidLines&) = delete;
+  void add(const std::string& line) {
+    if (said_.find(line + "\n") == std::string::npos) said_ += line + "\n";
+  }
+  const std::string& text() const { return said_; }
+
+ private:
+  LineSink before_;
+  std::string said_;
+};
+
 std::string pts(const std::vector<double>& xy) {
   std::string s;
   for (std::size_t i = 0; i + 1 < xy.size(); i += 2) s += "    " + num(xy[i]) + " " + num(xy[i + 1]) + "\n";
@@ -106,7 +158,9 @@ void dumpPolygons(int32_t h, const std::string& title, std::string& out, bool& b
   }
 }
 
-int dumpTableOpen(int32_t h, int32_t count, int32_t reclen, std::string& out) {
+// The table's text into out; -1, with why naming what failed, when a row cannot be read (the
+// rows before it are in out).
+int dumpTableOpen(int32_t h, int32_t count, int32_t reclen, std::string& out, std::string& why) {
   auto items = gvTableItems(h);
   out += "table " + gvTableName(h) + " items " + std::to_string(items.size()) + " reclen " +
          std::to_string(reclen) + " records " + std::to_string(count) + "\n";
@@ -122,51 +176,78 @@ int dumpTableOpen(int32_t h, int32_t count, int32_t reclen, std::string& out) {
   for (int32_t r = 1; r <= count; ++r) {
     int32_t st = 0;
     TBLGET(h, r, row, st);
-    if (st != 0) return -1;
+    if (st != 0) {
+      why = "damaged table " + gvTableName(h) + " (row " + std::to_string(r) + " and the rows after it cannot be read)\n";
+      return -1;
+    }
     out += "  row " + std::to_string(r) + ":" + rowText(h, items, row) + "\n";
   }
   return 0;
 }
-}  // namespace
 
-int gvDumpTable(const std::string& tablodir, const std::string& name, std::string& out) {
+// A table's text into out; -1 with why naming what failed (the readers report the damage they
+// meet through the line sink).
+int dumpTable(const std::string& tablodir, const std::string& name, std::string& out, std::string& why) {
   int32_t h = 0, count = 0, reclen = 0, st = 0;
   // A table still in a run journal is being made, or was left half made by a dead run.
   if (gvJournalTablePending(gvTabloDir(tablodir), name)) {
-    out = "incomplete table " + name + " in " + tablodir + " (the run that makes it has not finished)\n";
+    why = "incomplete table " + name + " in " + tablodir + " (the run that makes it has not finished)\n";
     return -1;
   }
   TBLOPN(Field::of(name), Field::of(tablodir), Field::of("GAV"), 1, h, count, reclen, st);
   if (st != 0) {
-    out = "cannot open table " + name + " in " + tablodir + "\n";
+    why = "cannot open table " + name + " in " + tablodir + "\n";
     return -1;
   }
-  int rc = dumpTableOpen(h, count, reclen, out);
+  int rc = dumpTableOpen(h, count, reclen, out, why);
   TBLCLS(h);
   return rc;
 }
+}  // namespace
 
-int gvDumpCoverage(const std::string& path, std::string& out) {
-  std::string dir = gvCoverageDir(path);
-  Chars<256> cov(dir);
-  int32_t ex = 0, st = 0, h = 0, rec = 0, n = 0;
-  CEXIST(cov, ex);
+int gvDumpTable(const std::string& tablodir, const std::string& name, std::string& out, std::string& err) {
+  out.clear();
+  SaidLines said;
+  std::string why;
+  int rc = dumpTable(tablodir, name, out, why);
+  err = why + said.text();
+  return rc;
+}
+
+int gvDumpTable(const std::string& tablodir, const std::string& name, std::string& out) {
+  std::string err;
+  int rc = gvDumpTable(tablodir, name, out, err);
+  if (rc != 0) out = err;
+  return rc;
+}
+
+namespace {
+// False, with the message in err, when the coverage is missing, or still in a run journal (being
+// made, or left half made by a dead run).
+bool dumpable(const std::string& path, const std::string& dir, std::string& err) {
+  int32_t ex = 0;
+  CEXIST(Chars<256>(dir), ex);
   if (!ex) {
-    out = "no coverage " + path + "\n";
-    return -1;
+    err = "no coverage " + path + "\n";
+    return false;
   }
-  // A coverage still in a run journal is being made, or was left half made by a dead run.
   if (gvJournalPending(dir)) {
-    out = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
-    return -1;
+    err = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
+    return false;
   }
+  return true;
+}
+
+// The text of the coverage into out, false where something could not be read.
+bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines& said) {
+  int32_t st = 0, h = 0, rec = 0, n = 0;
   int32_t type = 0;
   CTYPE(cov, type);
   out += "coverage " + std::filesystem::path(dir).filename().string() + " precision " +
          (type == 1 ? "single" : "double") + "\n";
   std::array<double, 4> box;
   BOXGET(cov, box, st);
-  if (st == -2) return -1;
+  if (st == -2) return false;
   if (st == 0 && box[0] <= box[2]) out += "boundary " + num(box[0]) + " " + num(box[1]) + " " + num(box[2]) + " " + num(box[3]) + "\n";
   else out += "boundary empty\n";
   bool bad = false;
@@ -264,11 +345,39 @@ int gvDumpCoverage(const std::string& path, std::string& out) {
   bool listed = true;
   for (const std::string& t : gvTableList(tdir.str(), &listed))
     if (t.size() > prefix.len() && t.compare(0, prefix.len(), prefix.str()) == 0 && t[prefix.len()] == '.') {
-      std::string one;
-      if (gvDumpTable(tdir.str(), t, one) != 0) bad = true;
-      out += one;
+      std::string why;
+      const long long damage = gvInputDamageCount();
+      if (dumpTable(tdir.str(), t, out, why) != 0) {
+        bad = true;
+        // Where the reader said what is damaged, that is the reason.
+        if (gvInputDamageCount() == damage) said.add(why.substr(0, why.size() - 1));
+      }
     }
-  return bad || !listed || tabloBad ? -1 : 0;
+  return !bad && listed && !tabloBad;
+}
+}  // namespace
+
+int gvDumpCoverage(const std::string& path, std::string& out, std::string& err) {
+  out.clear();
+  err.clear();
+  std::string dir = gvCoverageDir(path);
+  Chars<256> cov(dir);
+  if (!dumpable(path, dir, err)) return -1;
+  SaidLines said;
+  if (dumpCoverage(dir, cov, out, said)) {
+    err = said.text();
+    return 0;
+  }
+  // The reasons last: what the readers said, after the line naming the coverage.
+  err = "damaged coverage " + path + " (what could not be read is left out)\n" + said.text();
+  return -1;
+}
+
+int gvDumpCoverage(const std::string& path, std::string& out) {
+  std::string err;
+  int rc = gvDumpCoverage(path, out, err);
+  if (rc != 0) out = err;
+  return rc;
 }
 
 namespace {
@@ -525,41 +634,22 @@ int epsgOf(const std::string& prjFile) {
 int gvDumpGeoJson(const std::string& path, const std::function<void(const std::string&)>& sink, std::string& err) {
   std::string dir = gvCoverageDir(path);
   Chars<256> cov(dir);
-  int32_t ex = 0, st = 0, h = 0, rec = 0;
-  CEXIST(cov, ex);
-  if (!ex) {
-    err = "no coverage " + path + "\n";
-    return -1;
-  }
-  // A coverage still in a run journal is being made, or was left half made by a dead run.
-  if (gvJournalPending(dir)) {
-    err = "incomplete coverage " + path + " (the run that makes it has not finished)\n";
-    return -1;
-  }
-  // What the table readers say (a damaged code table or TABLO directory) is the caller's
-  // message, never a part of the GeoJSON, and the dump of a damaged one fails.
-  std::string said;
-  LineSink before;
-  before = gvSetLineSink([&](Severity sev, const std::string& line) {
-    // A message that ends the run (a database that cannot be reached) is passed on at once.
-    if (sev == Severity::Error || sev == Severity::Fatal) {
-      if (before) before(sev, line);
-      else gvTerminalLine(sev, line);
-      return;
-    }
-    // Each table opened meets a damaged TABLO directory again: said once.
-    if (said.find(line + "\n") == std::string::npos) said += line + "\n";
-  });
-  struct Restore {
-    LineSink& sink;
-    ~Restore() { gvSetLineSink(sink); }
-  } restore{before};
-  const bool damagedBefore = gvInputDamaged();
+  int32_t st = 0, h = 0, rec = 0;
+  if (!dumpable(path, dir, err)) return -1;
+  // What the readers say (a damaged feature file, code table or TABLO directory) is the
+  // caller's message, never a part of the GeoJSON, and the dump of a damaged one fails. Damage
+  // met while a table is read is the tables'; the features' is not blamed on them.
+  SaidLines said;
   Chars<128> tdir;
   Chars<8> user;
   Chars<32> prefix;
   TBLGAV(cov, tdir, user, prefix);
-  tabloDirDamaged(tdir.str());  // noted as damage: the tables' properties are left out
+  bool tablesBad = tabloDirDamaged(tdir.str());  // the tables' properties are left out
+  auto tables = [&](auto&& read) {
+    const long long damage = gvInputDamageCount();
+    read();
+    tablesBad |= gvInputDamageCount() != damage;
+  };
   const std::string key = (prefix.str() + "-ID").substr(0, 16);
   std::string head = "{\"type\":\"FeatureCollection\",";
   // WGS 84 longitude and latitude are GeoJSON's own order (CRS84); the others by EPSG code.
@@ -599,8 +689,10 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
   if (h) {
     std::vector<std::string> taken{"class", "record", "id"};
     PropTable aat, acode;
-    aat.open(tdir.str(), prefix.str() + ".AAT", taken);
-    if (acode.open(tdir.str(), prefix.str() + ".ACODE", taken)) acode.keyBy(key);
+    tables([&] {
+      aat.open(tdir.str(), prefix.str() + ".AAT", taken);
+      if (acode.open(tdir.str(), prefix.str() + ".ACODE", taken)) acode.keyBy(key);
+    });
     ArcRecord a;
     std::string p;
     while (ARCRD(h, rec, a, st), st == 0) {
@@ -608,8 +700,10 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
       p += std::to_string(rec);
       p += ",\"id\":";
       p += std::to_string(a.id);
-      aat.props(rec, a.id, p);
-      acode.props(rec, a.id, p);
+      tables([&] {
+        aat.props(rec, a.id, p);
+        acode.props(rec, a.id, p);
+      });
       geom.clear();
       appendLine(geom, a.xy);
       feature(p);
@@ -622,9 +716,11 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
   if (h) {
     std::vector<std::string> taken{"class", "record", "id"};
     PropTable pat, pcode, xcode;
-    pat.open(tdir.str(), prefix.str() + ".PAT", taken);
-    if (pcode.open(tdir.str(), prefix.str() + ".PCODE", taken)) pcode.keyBy(key);
-    if (xcode.open(tdir.str(), prefix.str() + ".XCODE", taken)) xcode.keyBy(key);
+    tables([&] {
+      pat.open(tdir.str(), prefix.str() + ".PAT", taken);
+      if (pcode.open(tdir.str(), prefix.str() + ".PCODE", taken)) pcode.keyBy(key);
+      if (xcode.open(tdir.str(), prefix.str() + ".XCODE", taken)) xcode.keyBy(key);
+    });
     LabelRecord l;
     std::string p;
     while (LABRD(h, rec, l, st), st == 0) {
@@ -632,9 +728,11 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
       p += std::to_string(rec);
       p += ",\"id\":";
       p += std::to_string(l.id);
-      pat.props(rec, l.id, p);
-      pcode.props(rec, l.id, p);
-      xcode.props(rec, l.id, p);
+      tables([&] {
+        pat.props(rec, l.id, p);
+        pcode.props(rec, l.id, p);
+        xcode.props(rec, l.id, p);
+      });
       geom.clear();
       appendPoint(geom, l.x, l.y);
       feature(p);
@@ -648,7 +746,7 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     if (!h) continue;
     std::vector<std::string> taken{"class", "subclass", "record", "id", "text", "size"};
     PropTable tat;
-    tat.open(tdir.str(), prefix.str() + ".TAT" + sub, taken);
+    tables([&] { tat.open(tdir.str(), prefix.str() + ".TAT" + sub, taken); });
     AnnoRecord a;
     std::string p;
     while (ANNRD(h, rec, a, st), st == 0) {
@@ -662,7 +760,7 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
       appendJsonText(p, a.text);
       p += ",\"size\":";
       appendJsonNum(p, a.size[0]);
-      tat.props(rec, a.id, p);
+      tables([&] { tat.props(rec, a.id, p); });
       geom.clear();
       appendLine(geom, a.place);
       feature(p);
@@ -671,13 +769,15 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     ANNCLS(h);
   }
   sink(std::string(fid ? "\n" : "") + "]}\n");
-  if (bad) err = "damaged coverage " + path + " (features that could not be read are left out)\n";
-  if (!damagedBefore && gvInputDamaged()) {
-    err += said + "damaged tables of coverage " + path + " (their properties are left out)\n";
-    return -1;
+  if (!bad && !tablesBad) {
+    err = said.text() + note;
+    return 0;
   }
-  err = said + (bad ? err : note);
-  return bad ? -1 : 0;
+  // The line naming the coverage first, the readers' reasons after it; damaged tables last.
+  err = bad ? "damaged coverage " + path + " (features that could not be read are left out)\n" : "";
+  err += said.text();
+  if (tablesBad) err += "damaged tables of coverage " + path + " (their properties are left out)\n";
+  return -1;
 }
 
 int gvDumpGeoJson(const std::string& path, std::string& out) {

@@ -681,6 +681,11 @@ bool gvJournalTablePending(const std::string& tablodir, const std::string& name)
   return holderOf(ws, dir + "\t" + upper(name), false, namesTable) != 0;
 }
 
+bool gvJournalTabloPending(const std::string& tablodir) {
+  std::string dir = normalWs(tablodir);
+  return holderOf(normalWs(std::filesystem::path(dir).parent_path().string()), dir, false, namesTablo) != 0;
+}
+
 namespace gvfeat {
 bool journalHoldsTable(const std::string& tablodir, const std::string& name, int32_t number) {
   ownTag();

@@ -53,6 +53,9 @@ long gvJournalWorkspaceHolder(const std::string& wsdir);
 // True when the table of the TABLO directory is named in a journal of another run (live or
 // dead): it is being made, or was left half made, and is not complete.
 bool gvJournalTablePending(const std::string& tablodir, const std::string& name);
+// True when the TABLO directory is named in a journal of another run (live or dead), as one it
+// made or has a table in: files there that no directory file lists may be that run's work.
+bool gvJournalTabloPending(const std::string& tablodir);
 
 // After a failed run has dropped what it made: puts each TABLO directory file it changed back to
 // its bytes before the run, as far as that loses nothing of another run (FEATEND does it at the

@@ -156,6 +156,10 @@ TEST(FailureStatus, FailuresThatEndedWithStatusZero) {
        "converts on the layers and options entered; coverage c1 was not created."},
       {"dxfimport, answered n", {"dxfimport", kDrawing, "c1"}, "roads arcs\nend\nn\n", 1,
        "The layer list was declined; coverage c1 was not created."},
+      {"dxfimport, the layer list ended at once and accepted", {"dxfimport", kDrawing, "c1"}, "end\ny\n", 1,
+       "No entity of " + kDrawing + " converts on the layers and options entered; coverage c1 was not created."},
+      {"dxfimport, the layer list ended at once and declined", {"dxfimport", kDrawing, "c1"}, "end\nn\n", 1,
+       "The layer list was declined; coverage c1 was not created."},
       {"igdsimport, only type-19 elements", {"igdsimport", "points.dgn", "c2"}, "$rest\ny\n", 1,
        "No element of points.dgn was converted (skipped: 1 of type 9 (Design File Header Element), 2 of type 19 "
        "(Solid)); coverage c2 was not created."},
@@ -225,6 +229,8 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
       {"TABLO directory overwritten", [&] { writeFile(tablo / "gav.dir", std::string(380, 'x')); }, "is damaged"},
       {"TABLO directory file emptied", [&] { fs::resize_file(tablo / "gav.dir", 0); },
        "File ./tablo/gav.dir is damaged (it is empty)"},
+      {"TABLO directory file removed, its data files left", [&] { fs::remove(tablo / "gav.dir"); },
+       "File ./tablo/gav.dir is damaged (it is missing, but the TABLO directory holds data files)"},
       {"TABLO directory a plain file",
        [&] {
          fs::remove_all(tablo);
@@ -250,12 +256,102 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
     EXPECT_EQ(c.exit, 1) << c.output;
     EXPECT_NE(c.output.find(d.last), std::string::npos) << c.output;
   }
-  // A workspace without a TABLO directory holds a coverage without tables.
-  fs::remove_all(tablo);
-  std::string cmd = "'" + binPath("gvdump") + "' geojson sites > out.json 2> err.txt";
-  RunResult r = runProgram("/bin/sh", {"-c", cmd}, ws.path());
-  EXPECT_EQ(r.exit, 0) << readFile(ws.path() / "err.txt");
-  EXPECT_EQ(ws.gvdump({"coverage", "sites"}).exit, 0);
+  // A workspace without a TABLO directory, or with one that holds neither a directory file nor
+  // a data file, holds a coverage without tables; so does one whose data file another run's
+  // journal names (it is making the first table, and writes the directory file after it).
+  const fs::path journal = ws.path() / "gavrun.2147483000.1.jnl";  // a process id no live process has
+  struct NoTables {
+    const char* what;
+    std::function<void()> make;
+  };
+  const std::vector<NoTables> noTables = {
+      {"no TABLO directory", [] {}},
+      {"an empty TABLO directory", [] {}},
+      {"a first table being made",
+       [&] {
+         fs::copy(keep / "gav0000.dat", tablo / "gav0000.dat");
+         writeFile(journal, "T\ttablo\tOTHER.AAT\t0\n");
+       }},
+  };
+  for (const NoTables& n : noTables) {
+    SCOPED_TRACE(n.what);
+    fs::remove_all(tablo);
+    if (n.what != std::string("no TABLO directory")) fs::create_directory(tablo);
+    n.make();
+    std::string cmd = "'" + binPath("gvdump") + "' geojson sites > out.json 2> err.txt";
+    RunResult r = runProgram("/bin/sh", {"-c", cmd}, ws.path());
+    EXPECT_EQ(r.exit, 0) << readFile(ws.path() / "err.txt");
+    EXPECT_EQ(readFile(ws.path() / "err.txt").find("damaged"), std::string::npos) << readFile(ws.path() / "err.txt");
+    RunResult c = ws.gvdump({"coverage", "sites"});
+    EXPECT_EQ(c.exit, 0) << c.output;
+  }
+  fs::remove(journal);
+}
+
+// gvdump of a coverage whose feature file, table or TABLO directory is damaged: what could be
+// read is on standard output as in a good run, with no message in it, and the reason is the
+// last line on standard error; a damaged feature file is not blamed on the tables.
+TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
+  CommandWorkspace ws;
+  ASSERT_EQ(ws.run("dxfimport", {kDrawing, "t"}, kLayers).exit, 0);
+  fs::path tablo = ws.path() / "tablo", cover = ws.path() / "t";
+  fs::copy(tablo, ws.path() / "tablo.good");
+  fs::copy(cover, ws.path() / "t.good");
+  auto dump = [&](const std::string& mode, std::string& out, std::string& err) {
+    std::string cmd = "'" + binPath("gvdump") + "' " + mode + " > out.txt 2> err.txt";
+    RunResult r = runProgram("/bin/sh", {"-c", cmd}, ws.path());
+    out = readFile(ws.path() / "out.txt");
+    err = readFile(ws.path() / "err.txt");
+    return r.exit;
+  };
+  std::string good, goodErr;
+  ASSERT_EQ(dump("coverage t", good, goodErr), 0) << goodErr;
+  // The data file of T.ACODE, the first table the import made.
+  const fs::path acode = tablo / "gav0000.dat";
+  struct Damage {
+    const char* what;
+    std::function<void()> make;
+    std::string mode;
+    std::string last;    // the last line on standard error holds this
+    std::string head;    // standard output begins with this
+  };
+  const std::string covHead = "coverage t precision double\nboundary 0 0 100 120\ntics 4\n";
+  const std::vector<Damage> damages = {
+      {"directory file emptied", [&] { fs::resize_file(tablo / "gav.dir", 0); }, "coverage t",
+       "File ./tablo/gav.dir is damaged (it is empty)", good.substr(0, good.find("table "))},
+      {"data file cut short", [&] { fs::resize_file(acode, 100); }, "coverage t", "tablo/gav0000.dat is damaged",
+       good.substr(0, good.find("table "))},
+      {"TABLO directory a plain file",
+       [&] {
+         fs::remove_all(tablo);
+         writeFile(tablo, "x\n");
+       },
+       "coverage t", "File ./tablo is damaged (a file, not a directory)", good.substr(0, good.find("table "))},
+      {"arc file cut short", [&] { fs::resize_file(cover / "arc.adf", 150); }, "coverage t",
+       "File t/arc.adf is damaged", covHead},
+      {"table data cut short", [&] { fs::resize_file(acode, fs::file_size(acode) - 10); }, "table tablo T.ACODE",
+       "File tablo/gav0000.dat is damaged", ""},
+      {"arc file cut short, as GeoJSON", [&] { fs::resize_file(cover / "arc.adf", 150); }, "geojson t",
+       "File t/arc.adf is damaged", "{\"type\":\"FeatureCollection\","},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    fs::remove_all(tablo);
+    fs::remove_all(cover);
+    fs::copy(ws.path() / "tablo.good", tablo);
+    fs::copy(ws.path() / "t.good", cover);
+    d.make();
+    std::string out, err;
+    EXPECT_EQ(dump(d.mode, out, err), 1) << err;
+    EXPECT_EQ(out.rfind(d.head, 0), 0u) << out;
+    for (const char* word : {"damaged", "Error", "gvdump"}) EXPECT_EQ(out.find(word), std::string::npos) << out;
+    EXPECT_NE(lastLine(err).find(d.last), std::string::npos) << err;
+    // The tables are whole: they are not said to be damaged.
+    if (d.what == std::string("arc file cut short") || d.mode == "geojson t") {
+      EXPECT_EQ(err.find("damaged tables"), std::string::npos) << err;
+    }
+    expectPlainLines(err, d.what);
+  }
 }
 
 // What a newcomer meets: every failure names its input and what is wrong with it, last and once;
