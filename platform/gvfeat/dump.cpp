@@ -773,10 +773,10 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     err = said.text() + note;
     return 0;
   }
-  // The line naming the coverage first, the readers' reasons after it; damaged tables last.
+  // As in the text dump: the lines naming what is left out first, the readers' reasons last.
   err = bad ? "damaged coverage " + path + " (features that could not be read are left out)\n" : "";
-  err += said.text();
   if (tablesBad) err += "damaged tables of coverage " + path + " (their properties are left out)\n";
+  err += said.text();
   return -1;
 }
 

@@ -248,8 +248,9 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
     std::string out = readFile(ws.path() / "out.json"), err = readFile(ws.path() / "err.txt");
     EXPECT_NE(r.exit, 0) << err;
     EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
-    EXPECT_NE(err.find(d.last), std::string::npos) << err;
-    EXPECT_NE(lastLine(err).find("damaged tables of coverage sites"), std::string::npos) << err;
+    // The line naming what is left out first, the reason last, as in the text dump.
+    EXPECT_EQ(err.rfind("gvdump: damaged tables of coverage sites (their properties are left out)\n", 0), 0u) << err;
+    EXPECT_NE(lastLine(err).find(d.last), std::string::npos) << err;
     expectPlainLines(err, d.what);
     // The text dump of the coverage leaves no table out silently either.
     RunResult c = ws.gvdump({"coverage", "sites"});
