@@ -247,10 +247,10 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
          (type == 1 ? "single" : "double") + "\n";
   std::array<double, 4> box;
   BOXGET(cov, box, st);
-  if (st == -2) return false;
+  // A damaged boundary file leaves out the boundary line only.
+  bool bad = st == -2;
   if (st == 0 && box[0] <= box[2]) out += "boundary " + num(box[0]) + " " + num(box[1]) + " " + num(box[2]) + " " + num(box[3]) + "\n";
-  else out += "boundary empty\n";
-  bool bad = false;
+  else if (!bad) out += "boundary empty\n";
   TICOPN(h, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {

@@ -315,6 +315,7 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
     std::string mode;
     std::string last;    // the last line on standard error holds this
     std::string head;    // standard output begins with this
+    int exit = 1;        // 0: a file the mode does not read, nothing said of it
   };
   const std::string covHead = "coverage t precision double\nboundary 0 0 100 120\ntics 4\n";
   const std::vector<Damage> damages = {
@@ -334,6 +335,16 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
        "File tablo/gav0000.dat is damaged", ""},
       {"arc file cut short, as GeoJSON", [&] { fs::resize_file(cover / "arc.adf", 150); }, "geojson t",
        "File t/arc.adf is damaged", "{\"type\":\"FeatureCollection\","},
+      // The boundary line alone is left out: the tics, arcs, labels and tables follow.
+      {"boundary file cut short", [&] { fs::resize_file(cover / "bnd.adf", 30); }, "coverage t",
+       "File t/bnd.adf is damaged", "coverage t precision double\n" + good.substr(good.find("tics 4\n"))},
+      {"tic file cut short", [&] { fs::resize_file(cover / "dbltic.adf", 30); }, "coverage t",
+       "File t/dbltic.adf is damaged", "coverage t precision double\nboundary 0 0 100 120\narcs 2\n"},
+      // The GeoJSON reads neither the boundary nor the tics.
+      {"boundary file cut short, as GeoJSON", [&] { fs::resize_file(cover / "bnd.adf", 30); }, "geojson t", "",
+       "{\"type\":\"FeatureCollection\",", 0},
+      {"tic file cut short, as GeoJSON", [&] { fs::resize_file(cover / "dbltic.adf", 30); }, "geojson t", "",
+       "{\"type\":\"FeatureCollection\",", 0},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -343,8 +354,13 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
     fs::copy(ws.path() / "t.good", cover);
     d.make();
     std::string out, err;
-    EXPECT_EQ(dump(d.mode, out, err), 1) << err;
+    EXPECT_EQ(dump(d.mode, out, err), d.exit) << err;
     EXPECT_EQ(out.rfind(d.head, 0), 0u) << out;
+    if (d.exit == 0) {
+      EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+      continue;
+    }
+    EXPECT_EQ(err.rfind("gvdump: damaged coverage t ", 0), d.mode == "table tablo T.ACODE" ? std::string::npos : 0u) << err;
     for (const char* word : {"damaged", "Error", "gvdump"}) EXPECT_EQ(out.find(word), std::string::npos) << out;
     EXPECT_NE(lastLine(err).find(d.last), std::string::npos) << err;
     // The tables are whole: they are not said to be damaged.
