@@ -186,7 +186,7 @@ int dumpTableOpen(int32_t h, int32_t count, int32_t reclen, std::string& out, st
 }
 
 // A table's text into out; -1 with why naming what failed (the readers report the damage they
-// meet through the line sink).
+// meet through the line sink), -2 when the table cannot be opened.
 int dumpTable(const std::string& tablodir, const std::string& name, std::string& out, std::string& why) {
   int32_t h = 0, count = 0, reclen = 0, st = 0;
   // A table still in a run journal is being made, or was left half made by a dead run.
@@ -197,7 +197,7 @@ int dumpTable(const std::string& tablodir, const std::string& name, std::string&
   TBLOPN(Field::of(name), Field::of(tablodir), Field::of("GAV"), 1, h, count, reclen, st);
   if (st != 0) {
     why = "cannot open table " + name + " in " + tablodir + "\n";
-    return -1;
+    return -2;
   }
   int rc = dumpTableOpen(h, count, reclen, out, why);
   TBLCLS(h);
@@ -210,6 +210,8 @@ int gvDumpTable(const std::string& tablodir, const std::string& name, std::strin
   SaidLines said;
   std::string why;
   int rc = dumpTable(tablodir, name, out, why);
+  // A table that cannot be opened: a damaged TABLO directory is the reason, said after it.
+  if (rc == -2) tabloDirDamaged(tablodir);
   err = why + said.text();
   return rc;
 }

@@ -333,6 +333,24 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
        "File t/arc.adf is damaged", covHead},
       {"table data cut short", [&] { fs::resize_file(acode, fs::file_size(acode) - 10); }, "table tablo T.ACODE",
        "File tablo/gav0000.dat is damaged", ""},
+      // A table that cannot be opened for a damaged TABLO directory: the directory's damage last.
+      {"directory file emptied, a table", [&] { fs::resize_file(tablo / "gav.dir", 0); }, "table tablo T.ACODE",
+       "File tablo/gav.dir is damaged (it is empty)", ""},
+      {"directory file removed, a table", [&] { fs::remove(tablo / "gav.dir"); }, "table tablo T.ACODE",
+       "File tablo/gav.dir is damaged (it is missing, but the TABLO directory holds data files)", ""},
+      {"TABLO directory a plain file, a table",
+       [&] {
+         fs::remove_all(tablo);
+         writeFile(tablo, "x\n");
+       },
+       "table tablo T.ACODE", "File tablo is damaged (a file, not a directory)", ""},
+      {"TABLO directory a link to a file, a table",
+       [&] {
+         fs::remove_all(tablo);
+         writeFile(ws.path() / "tablo.file", "x\n");
+         fs::create_symlink("tablo.file", tablo);
+       },
+       "table tablo T.ACODE", "File tablo is damaged (a file, not a directory)", ""},
       {"arc file cut short, as GeoJSON", [&] { fs::resize_file(cover / "arc.adf", 150); }, "geojson t",
        "File t/arc.adf is damaged", "{\"type\":\"FeatureCollection\","},
       // The boundary line alone is left out: the tics, arcs, labels and tables follow.
