@@ -47,26 +47,52 @@ const char* directoryFileOf(const std::string& name) {
   return nullptr;
 }
 
+// What stands where a file (or, dir true, a directory) of a data set belongs.
+enum class Entry { Absent, Fit, Bad };
+
+// Nothing there (a class or a TABLO directory a data set may lack) is Absent, the kind wanted
+// Fit. Anything else the readers would take for absent, or fail on, is reported, and Bad: a
+// link to nothing, a directory for a file or a file for a directory, or what cannot be looked
+// at (no search permission, a loop of links), with the system's reason.
+Entry entryAt(const std::filesystem::path& p, bool dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec, lec;
+  fs::file_status s = fs::status(p, ec);
+  if (dir ? fs::is_directory(s) : fs::is_regular_file(s)) return Entry::Fit;
+  if (s.type() == fs::file_type::not_found) {
+    if (!fs::is_symlink(fs::symlink_status(p, lec))) return Entry::Absent;
+    reportDamage("gvdump", p.string(), "a link to nothing");
+  } else if (ec) {
+    MESRTN(Field::of("gvdump"));
+    MESCHR(Field::of(p.string()));
+    MESCHR(Field::of(ec.message()));
+    NONFTL("File %1% cannot be read (%2%)");
+    gvNoteInputDamage();
+  } else {
+    reportDamage("gvdump", p.string(),
+                 dir ? "a file, not a directory" : fs::is_directory(s) ? "a directory, not a file" : "not a plain file");
+  }
+  return Entry::Bad;
+}
+
 // A TABLO directory that the table readers take for one without tables, though the system never
-// leaves one so: a plain file in its place, a directory file of no record (it is first written
-// with its first table), or data files with no directory file to list them (their tables are
-// lost to every reader). Reported as damage, as a directory file cut short is; true then. A
-// workspace with no TABLO directory at all, or one holding neither kind of file, holds coverages
-// without tables; so does one where another run is making the first table (it writes the data
-// file before the directory file, and names the TABLO directory in its journal first).
+// leaves one so: anything but a directory in its place, a directory file of no record (it is
+// first written with its first table) or that is no file, or data files with no directory file
+// to list them (their tables are lost to every reader). Reported as damage, as a directory file
+// cut short is; true then. A workspace with no TABLO directory at all, or one holding neither
+// kind of file, holds coverages without tables; so does one where another run is making the
+// first table (it writes the data file before the directory file, and names the TABLO
+// directory in its journal first).
 bool tabloDirDamaged(const std::string& tdir) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::file_status s = fs::status(tdir, ec);
-  if (!fs::exists(s)) return false;
-  if (!fs::is_directory(s)) {
-    reportDamage("gvdump", tdir, "a file, not a directory");
-    return true;
-  }
+  if (Entry e = entryAt(tdir, true); e != Entry::Fit) return e == Entry::Bad;
   for (const char* name : {"gav.dir", "gavdr9"}) {
     fs::path f = fs::path(tdir) / name;
-    if (!fs::exists(f, ec)) continue;
-    if (!fs::is_regular_file(f, ec) || fs::file_size(f, ec) != 0) return false;
+    Entry e = entryAt(f, false);
+    if (e == Entry::Absent) continue;
+    if (e == Entry::Bad) return true;
+    if (fs::file_size(f, ec) != 0) return false;
     reportDamage("gvdump", f.string(), "it is empty");
     return true;
   }
@@ -247,12 +273,17 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
   CTYPE(cov, type);
   out += "coverage " + std::filesystem::path(dir).filename().string() + " precision " +
          (type == 1 ? "single" : "double") + "\n";
+  // A feature file of a class: anything but a file in its place is damage.
+  auto misplaced = [&](std::string_view base) { return entryAt(gvCoverageFile(dir, base), false) == Entry::Bad; };
   std::array<double, 4> box;
+  bool bad = misplaced("bnd");
   BOXGET(cov, box, st);
   // A damaged boundary file leaves out the boundary line only.
-  bool bad = st == -2;
+  bad |= st == -2;
   if (st == 0 && box[0] <= box[2]) out += "boundary " + num(box[0]) + " " + num(box[1]) + " " + num(box[2]) + " " + num(box[3]) + "\n";
   else if (!bad) out += "boundary empty\n";
+  bad |= misplaced("tic");
+  bad |= misplaced("dbltic");
   TICOPN(h, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -263,6 +294,7 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     bad |= st == -2;
     TICCLS(h);
   }
+  bad |= misplaced("arc");
   ARCOPN(h = 0, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -276,6 +308,7 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     bad |= st == -2;
     ARCCLS(h);
   }
+  bad |= misplaced("lab");
   LABOPN(h = 0, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -289,6 +322,7 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     bad |= st == -2;
     LABCLS(h);
   }
+  bad |= misplaced("pal");
   PALOPN(h = 0, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -685,7 +719,8 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     f += "}}";
     sink(f);
   };
-  bool bad = false;
+  // The feature files it reads: anything but a file in their place is damage.
+  bool bad = entryAt(gvCoverageFile(dir, "arc"), false) == Entry::Bad;
   ARCOPN(h, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -713,6 +748,7 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     bad |= st == -2;
     ARCCLS(h);
   }
+  bad |= entryAt(gvCoverageFile(dir, "lab"), false) == Entry::Bad;
   LABOPN(h = 0, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {

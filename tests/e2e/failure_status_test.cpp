@@ -237,6 +237,24 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
          writeFile(tablo, "x\n");
        },
        "File ./tablo is damaged (a file, not a directory)"},
+      {"TABLO directory file a directory, its data files left",
+       [&] {
+         fs::remove(tablo / "gav.dir");
+         fs::create_directory(tablo / "gav.dir");
+       },
+       "File ./tablo/gav.dir is damaged (a directory, not a file)"},
+      {"TABLO directory a link to nothing",
+       [&] {
+         fs::remove_all(tablo);
+         fs::create_symlink("nowhere", tablo);
+       },
+       "File ./tablo is damaged (a link to nothing)"},
+      {"TABLO directory a link to itself",
+       [&] {
+         fs::remove_all(tablo);
+         fs::create_symlink("tablo", tablo);
+       },
+       "File ./tablo cannot be read (Too many levels of symbolic links)"},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -353,6 +371,15 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
        "table tablo T.ACODE", "File tablo is damaged (a file, not a directory)", ""},
       {"arc file cut short, as GeoJSON", [&] { fs::resize_file(cover / "arc.adf", 150); }, "geojson t",
        "File t/arc.adf is damaged", "{\"type\":\"FeatureCollection\","},
+      {"arc file a directory", [&] {
+         fs::remove(cover / "arc.adf");
+         fs::create_directory(cover / "arc.adf");
+       }, "coverage t", "File t/arc.adf is damaged (a directory, not a file)",
+       good.substr(0, good.find("arcs ")) + "labels 2\n"},
+      {"arc file a directory, as GeoJSON", [&] {
+         fs::remove(cover / "arc.adf");
+         fs::create_directory(cover / "arc.adf");
+       }, "geojson t", "File t/arc.adf is damaged (a directory, not a file)", "{\"type\":\"FeatureCollection\","},
       // The boundary line alone is left out: the tics, arcs, labels and tables follow.
       {"boundary file cut short", [&] { fs::resize_file(cover / "bnd.adf", 30); }, "coverage t",
        "File t/bnd.adf is damaged", "coverage t precision double\n" + good.substr(good.find("tics 4\n"))},
@@ -387,6 +414,32 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
     }
     expectPlainLines(err, d.what);
   }
+}
+
+// A TABLO directory that cannot be searched: the system's reason, not a missing directory file
+// (its names can still be listed).
+TEST(FailureStatus, DumpOfATabloDirectoryWithoutSearchPermissionGivesTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "run as root: a directory without search permission is searched all the same";
+  CommandWorkspace ws;
+  ASSERT_EQ(ws.run("dxfimport", {kDrawing, "t"}, kLayers).exit, 0);
+  const fs::path tablo = ws.path() / "tablo";
+  fs::permissions(tablo, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::remove);
+  struct Mode {
+    std::string args, last;
+  };
+  const std::vector<Mode> modes = {{"coverage t", "File ./tablo/gav.dir cannot be read (Permission denied)"},
+                                   {"geojson t", "File ./tablo/gav.dir cannot be read (Permission denied)"},
+                                   {"table tablo T.ACODE", "File tablo/gav.dir cannot be read (Permission denied)"}};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.args);
+    std::string cmd = "'" + binPath("gvdump") + "' " + m.args + " > out.txt 2> err.txt";
+    RunResult r = runProgram("/bin/sh", {"-c", cmd}, ws.path());
+    std::string err = readFile(ws.path() / "err.txt");
+    EXPECT_EQ(r.exit, 1) << err;
+    EXPECT_NE(lastLine(err).find(m.last), std::string::npos) << err;
+    EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+  }
+  fs::permissions(tablo, fs::perms::owner_exec, fs::perm_options::add);
 }
 
 // What a newcomer meets: every failure names its input and what is wrong with it, last and once;
