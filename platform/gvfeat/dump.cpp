@@ -330,6 +330,7 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     PALCLS(h);
   }
   for (const std::string& sub : listSubclasses(dir, "txt")) {
+    bad |= entryAt(gvSubclassFile(dir, sub, "txt"), false) == Entry::Bad;
     ANNOPN(h = 0, cov, Field::of(sub), 1, 1, st);
     bad |= st == -2;
     if (!h) continue;
@@ -354,6 +355,8 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     regions.erase(std::unique(regions.begin(), regions.end()), regions.end());
   }
   for (const std::string& sub : regions) {
+    bad |= entryAt(gvSubclassFile(dir, sub, "rxp"), false) == Entry::Bad;
+    bad |= entryAt(gvSubclassFile(dir, sub, "pal"), false) == Entry::Bad;
     out += "region " + sub + "\n";
     RXPOPN(h = 0, cov, Field::of(sub), 1, st);
     bad |= st == -2;
@@ -779,6 +782,7 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     LABCLS(h);
   }
   for (const std::string& sub : listSubclasses(dir, "txt")) {
+    bad |= entryAt(gvSubclassFile(dir, sub, "txt"), false) == Entry::Bad;
     ANNOPN(h = 0, cov, Field::of(sub), 1, 1, st);
     bad |= st == -2;
     if (!h) continue;

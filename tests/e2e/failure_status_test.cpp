@@ -380,6 +380,10 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
          fs::remove(cover / "arc.adf");
          fs::create_directory(cover / "arc.adf");
        }, "geojson t", "File t/arc.adf is damaged (a directory, not a file)", "{\"type\":\"FeatureCollection\","},
+      {"annotation file a directory", [&] { fs::create_directory(cover / "txt.adf"); }, "coverage t",
+       "File t/txt.adf is damaged (a directory, not a file)", good.substr(0, good.find("table "))},
+      {"annotation file a directory, as GeoJSON", [&] { fs::create_directory(cover / "txt.adf"); }, "geojson t",
+       "File t/txt.adf is damaged (a directory, not a file)", "{\"type\":\"FeatureCollection\","},
       // The boundary line alone is left out: the tics, arcs, labels and tables follow.
       {"boundary file cut short", [&] { fs::resize_file(cover / "bnd.adf", 30); }, "coverage t",
        "File t/bnd.adf is damaged", "coverage t precision double\n" + good.substr(good.find("tics 4\n"))},
