@@ -239,7 +239,7 @@ int gvDumpTable(const std::string& tablodir, const std::string& name, std::strin
   // A table that cannot be opened: a damaged TABLO directory is the reason, said after it.
   if (rc == -2) tabloDirDamaged(tablodir);
   err = why + said.text();
-  return rc;
+  return rc == 0 ? 0 : -1;
 }
 
 int gvDumpTable(const std::string& tablodir, const std::string& name, std::string& out) {
