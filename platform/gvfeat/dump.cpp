@@ -47,26 +47,52 @@ const char* directoryFileOf(const std::string& name) {
   return nullptr;
 }
 
+// What stands where a file (or, dir true, a directory) of a data set belongs.
+enum class Entry { Absent, Fit, Bad };
+
+// Nothing there (a class or a TABLO directory a data set may lack) is Absent, the kind wanted
+// Fit. Anything else the readers would take for absent, or fail on, is reported, and Bad: a
+// link to nothing, a directory for a file or a file for a directory, or what cannot be looked
+// at (no search permission, a loop of links), with the system's reason.
+Entry entryAt(const std::filesystem::path& p, bool dir) {
+  namespace fs = std::filesystem;
+  std::error_code ec, lec;
+  fs::file_status s = fs::status(p, ec);
+  if (dir ? fs::is_directory(s) : fs::is_regular_file(s)) return Entry::Fit;
+  if (s.type() == fs::file_type::not_found) {
+    if (!fs::is_symlink(fs::symlink_status(p, lec))) return Entry::Absent;
+    reportDamage("gvdump", p.string(), "a link to nothing");
+  } else if (ec) {
+    MESRTN(Field::of("gvdump"));
+    MESCHR(Field::of(p.string()));
+    MESCHR(Field::of(ec.message()));
+    NONFTL("File %1% cannot be read (%2%)");
+    gvNoteInputDamage();
+  } else {
+    reportDamage("gvdump", p.string(),
+                 dir ? "a file, not a directory" : fs::is_directory(s) ? "a directory, not a file" : "not a plain file");
+  }
+  return Entry::Bad;
+}
+
 // A TABLO directory that the table readers take for one without tables, though the system never
-// leaves one so: a plain file in its place, a directory file of no record (it is first written
-// with its first table), or data files with no directory file to list them (their tables are
-// lost to every reader). Reported as damage, as a directory file cut short is; true then. A
-// workspace with no TABLO directory at all, or one holding neither kind of file, holds coverages
-// without tables; so does one where another run is making the first table (it writes the data
-// file before the directory file, and names the TABLO directory in its journal first).
+// leaves one so: anything but a directory in its place, a directory file of no record (it is
+// first written with its first table) or that is no file, or data files with no directory file
+// to list them (their tables are lost to every reader). Reported as damage, as a directory file
+// cut short is; true then. A workspace with no TABLO directory at all, or one holding neither
+// kind of file, holds coverages without tables; so does one where another run is making the
+// first table (it writes the data file before the directory file, and names the TABLO
+// directory in its journal first).
 bool tabloDirDamaged(const std::string& tdir) {
   namespace fs = std::filesystem;
   std::error_code ec;
-  fs::file_status s = fs::status(tdir, ec);
-  if (!fs::exists(s)) return false;
-  if (!fs::is_directory(s)) {
-    reportDamage("gvdump", tdir, "a file, not a directory");
-    return true;
-  }
+  if (Entry e = entryAt(tdir, true); e != Entry::Fit) return e == Entry::Bad;
   for (const char* name : {"gav.dir", "gavdr9"}) {
     fs::path f = fs::path(tdir) / name;
-    if (!fs::exists(f, ec)) continue;
-    if (!fs::is_regular_file(f, ec) || fs::file_size(f, ec) != 0) return false;
+    Entry e = entryAt(f, false);
+    if (e == Entry::Absent) continue;
+    if (e == Entry::Bad) return true;
+    if (fs::file_size(f, ec) != 0) return false;
     reportDamage("gvdump", f.string(), "it is empty");
     return true;
   }
@@ -186,7 +212,7 @@ int dumpTableOpen(int32_t h, int32_t count, int32_t reclen, std::string& out, st
 }
 
 // A table's text into out; -1 with why naming what failed (the readers report the damage they
-// meet through the line sink).
+// meet through the line sink), -2 when the table cannot be opened.
 int dumpTable(const std::string& tablodir, const std::string& name, std::string& out, std::string& why) {
   int32_t h = 0, count = 0, reclen = 0, st = 0;
   // A table still in a run journal is being made, or was left half made by a dead run.
@@ -197,7 +223,7 @@ int dumpTable(const std::string& tablodir, const std::string& name, std::string&
   TBLOPN(Field::of(name), Field::of(tablodir), Field::of("GAV"), 1, h, count, reclen, st);
   if (st != 0) {
     why = "cannot open table " + name + " in " + tablodir + "\n";
-    return -1;
+    return -2;
   }
   int rc = dumpTableOpen(h, count, reclen, out, why);
   TBLCLS(h);
@@ -210,8 +236,10 @@ int gvDumpTable(const std::string& tablodir, const std::string& name, std::strin
   SaidLines said;
   std::string why;
   int rc = dumpTable(tablodir, name, out, why);
+  // A table that cannot be opened: a damaged TABLO directory is the reason, said after it.
+  if (rc == -2) tabloDirDamaged(tablodir);
   err = why + said.text();
-  return rc;
+  return rc == 0 ? 0 : -1;
 }
 
 int gvDumpTable(const std::string& tablodir, const std::string& name, std::string& out) {
@@ -245,12 +273,17 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
   CTYPE(cov, type);
   out += "coverage " + std::filesystem::path(dir).filename().string() + " precision " +
          (type == 1 ? "single" : "double") + "\n";
+  // A feature file of a class: anything but a file in its place is damage.
+  auto misplaced = [&](std::string_view base) { return entryAt(gvCoverageFile(dir, base), false) == Entry::Bad; };
   std::array<double, 4> box;
+  bool bad = misplaced("bnd");
   BOXGET(cov, box, st);
-  if (st == -2) return false;
+  // A damaged boundary file leaves out the boundary line only.
+  bad |= st == -2;
   if (st == 0 && box[0] <= box[2]) out += "boundary " + num(box[0]) + " " + num(box[1]) + " " + num(box[2]) + " " + num(box[3]) + "\n";
-  else out += "boundary empty\n";
-  bool bad = false;
+  else if (!bad) out += "boundary empty\n";
+  bad |= misplaced("tic");
+  bad |= misplaced("dbltic");
   TICOPN(h, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -261,6 +294,7 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     bad |= st == -2;
     TICCLS(h);
   }
+  bad |= misplaced("arc");
   ARCOPN(h = 0, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -274,6 +308,7 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     bad |= st == -2;
     ARCCLS(h);
   }
+  bad |= misplaced("lab");
   LABOPN(h = 0, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -287,6 +322,7 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     bad |= st == -2;
     LABCLS(h);
   }
+  bad |= misplaced("pal");
   PALOPN(h = 0, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -294,6 +330,7 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     PALCLS(h);
   }
   for (const std::string& sub : listSubclasses(dir, "txt")) {
+    bad |= entryAt(gvSubclassFile(dir, sub, "txt"), false) == Entry::Bad;
     ANNOPN(h = 0, cov, Field::of(sub), 1, 1, st);
     bad |= st == -2;
     if (!h) continue;
@@ -318,6 +355,8 @@ bool dumpCoverage(const std::string& dir, CText cov, std::string& out, SaidLines
     regions.erase(std::unique(regions.begin(), regions.end()), regions.end());
   }
   for (const std::string& sub : regions) {
+    bad |= entryAt(gvSubclassFile(dir, sub, "rxp"), false) == Entry::Bad;
+    bad |= entryAt(gvSubclassFile(dir, sub, "pal"), false) == Entry::Bad;
     out += "region " + sub + "\n";
     RXPOPN(h = 0, cov, Field::of(sub), 1, st);
     bad |= st == -2;
@@ -683,7 +722,8 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     f += "}}";
     sink(f);
   };
-  bool bad = false;
+  // The feature files it reads: anything but a file in their place is damage.
+  bool bad = entryAt(gvCoverageFile(dir, "arc"), false) == Entry::Bad;
   ARCOPN(h, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -711,6 +751,7 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     bad |= st == -2;
     ARCCLS(h);
   }
+  bad |= entryAt(gvCoverageFile(dir, "lab"), false) == Entry::Bad;
   LABOPN(h = 0, cov, 1, 1, st);
   bad |= st == -2;
   if (h) {
@@ -741,6 +782,7 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     LABCLS(h);
   }
   for (const std::string& sub : listSubclasses(dir, "txt")) {
+    bad |= entryAt(gvSubclassFile(dir, sub, "txt"), false) == Entry::Bad;
     ANNOPN(h = 0, cov, Field::of(sub), 1, 1, st);
     bad |= st == -2;
     if (!h) continue;
@@ -773,10 +815,10 @@ int gvDumpGeoJson(const std::string& path, const std::function<void(const std::s
     err = said.text() + note;
     return 0;
   }
-  // The line naming the coverage first, the readers' reasons after it; damaged tables last.
+  // As in the text dump: the lines naming what is left out first, the readers' reasons last.
   err = bad ? "damaged coverage " + path + " (features that could not be read are left out)\n" : "";
-  err += said.text();
   if (tablesBad) err += "damaged tables of coverage " + path + " (their properties are left out)\n";
+  err += said.text();
   return -1;
 }
 

@@ -237,6 +237,24 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
          writeFile(tablo, "x\n");
        },
        "File ./tablo is damaged (a file, not a directory)"},
+      {"TABLO directory file a directory, its data files left",
+       [&] {
+         fs::remove(tablo / "gav.dir");
+         fs::create_directory(tablo / "gav.dir");
+       },
+       "File ./tablo/gav.dir is damaged (a directory, not a file)"},
+      {"TABLO directory a link to nothing",
+       [&] {
+         fs::remove_all(tablo);
+         fs::create_symlink("nowhere", tablo);
+       },
+       "File ./tablo is damaged (a link to nothing)"},
+      {"TABLO directory a link to itself",
+       [&] {
+         fs::remove_all(tablo);
+         fs::create_symlink("tablo", tablo);
+       },
+       "File ./tablo cannot be read (Too many levels of symbolic links)"},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -248,8 +266,9 @@ TEST(FailureStatus, GeojsonOfDamagedTablesFails) {
     std::string out = readFile(ws.path() / "out.json"), err = readFile(ws.path() / "err.txt");
     EXPECT_NE(r.exit, 0) << err;
     EXPECT_EQ(out.find("damaged"), std::string::npos) << out;
-    EXPECT_NE(err.find(d.last), std::string::npos) << err;
-    EXPECT_NE(lastLine(err).find("damaged tables of coverage sites"), std::string::npos) << err;
+    // The line naming what is left out first, the reason last, as in the text dump.
+    EXPECT_EQ(err.rfind("gvdump: damaged tables of coverage sites (their properties are left out)\n", 0), 0u) << err;
+    EXPECT_NE(lastLine(err).find(d.last), std::string::npos) << err;
     expectPlainLines(err, d.what);
     // The text dump of the coverage leaves no table out silently either.
     RunResult c = ws.gvdump({"coverage", "sites"});
@@ -314,6 +333,7 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
     std::string mode;
     std::string last;    // the last line on standard error holds this
     std::string head;    // standard output begins with this
+    int exit = 1;        // 0: a file the mode does not read, nothing said of it
   };
   const std::string covHead = "coverage t precision double\nboundary 0 0 100 120\ntics 4\n";
   const std::vector<Damage> damages = {
@@ -331,8 +351,49 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
        "File t/arc.adf is damaged", covHead},
       {"table data cut short", [&] { fs::resize_file(acode, fs::file_size(acode) - 10); }, "table tablo T.ACODE",
        "File tablo/gav0000.dat is damaged", ""},
+      // A table that cannot be opened for a damaged TABLO directory: the directory's damage last.
+      {"directory file emptied, a table", [&] { fs::resize_file(tablo / "gav.dir", 0); }, "table tablo T.ACODE",
+       "File tablo/gav.dir is damaged (it is empty)", ""},
+      {"directory file removed, a table", [&] { fs::remove(tablo / "gav.dir"); }, "table tablo T.ACODE",
+       "File tablo/gav.dir is damaged (it is missing, but the TABLO directory holds data files)", ""},
+      {"TABLO directory a plain file, a table",
+       [&] {
+         fs::remove_all(tablo);
+         writeFile(tablo, "x\n");
+       },
+       "table tablo T.ACODE", "File tablo is damaged (a file, not a directory)", ""},
+      {"TABLO directory a link to a file, a table",
+       [&] {
+         fs::remove_all(tablo);
+         writeFile(ws.path() / "tablo.file", "x\n");
+         fs::create_symlink("tablo.file", tablo);
+       },
+       "table tablo T.ACODE", "File tablo is damaged (a file, not a directory)", ""},
       {"arc file cut short, as GeoJSON", [&] { fs::resize_file(cover / "arc.adf", 150); }, "geojson t",
        "File t/arc.adf is damaged", "{\"type\":\"FeatureCollection\","},
+      {"arc file a directory", [&] {
+         fs::remove(cover / "arc.adf");
+         fs::create_directory(cover / "arc.adf");
+       }, "coverage t", "File t/arc.adf is damaged (a directory, not a file)",
+       good.substr(0, good.find("arcs ")) + "labels 2\n"},
+      {"arc file a directory, as GeoJSON", [&] {
+         fs::remove(cover / "arc.adf");
+         fs::create_directory(cover / "arc.adf");
+       }, "geojson t", "File t/arc.adf is damaged (a directory, not a file)", "{\"type\":\"FeatureCollection\","},
+      {"annotation file a directory", [&] { fs::create_directory(cover / "txt.adf"); }, "coverage t",
+       "File t/txt.adf is damaged (a directory, not a file)", good.substr(0, good.find("table "))},
+      {"annotation file a directory, as GeoJSON", [&] { fs::create_directory(cover / "txt.adf"); }, "geojson t",
+       "File t/txt.adf is damaged (a directory, not a file)", "{\"type\":\"FeatureCollection\","},
+      // The boundary line alone is left out: the tics, arcs, labels and tables follow.
+      {"boundary file cut short", [&] { fs::resize_file(cover / "bnd.adf", 30); }, "coverage t",
+       "File t/bnd.adf is damaged", "coverage t precision double\n" + good.substr(good.find("tics 4\n"))},
+      {"tic file cut short", [&] { fs::resize_file(cover / "dbltic.adf", 30); }, "coverage t",
+       "File t/dbltic.adf is damaged", "coverage t precision double\nboundary 0 0 100 120\narcs 2\n"},
+      // The GeoJSON reads neither the boundary nor the tics.
+      {"boundary file cut short, as GeoJSON", [&] { fs::resize_file(cover / "bnd.adf", 30); }, "geojson t", "",
+       "{\"type\":\"FeatureCollection\",", 0},
+      {"tic file cut short, as GeoJSON", [&] { fs::resize_file(cover / "dbltic.adf", 30); }, "geojson t", "",
+       "{\"type\":\"FeatureCollection\",", 0},
   };
   for (const Damage& d : damages) {
     SCOPED_TRACE(d.what);
@@ -342,8 +403,13 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
     fs::copy(ws.path() / "t.good", cover);
     d.make();
     std::string out, err;
-    EXPECT_EQ(dump(d.mode, out, err), 1) << err;
+    EXPECT_EQ(dump(d.mode, out, err), d.exit) << err;
     EXPECT_EQ(out.rfind(d.head, 0), 0u) << out;
+    if (d.exit == 0) {
+      EXPECT_EQ(err.find("damaged"), std::string::npos) << err;
+      continue;
+    }
+    EXPECT_EQ(err.rfind("gvdump: damaged coverage t ", 0), d.mode == "table tablo T.ACODE" ? std::string::npos : 0u) << err;
     for (const char* word : {"damaged", "Error", "gvdump"}) EXPECT_EQ(out.find(word), std::string::npos) << out;
     EXPECT_NE(lastLine(err).find(d.last), std::string::npos) << err;
     // The tables are whole: they are not said to be damaged.
@@ -352,6 +418,32 @@ TEST(FailureStatus, DumpOfADamagedCoverageEndsWithTheReason) {
     }
     expectPlainLines(err, d.what);
   }
+}
+
+// A TABLO directory that cannot be searched: the system's reason, not a missing directory file
+// (its names can still be listed).
+TEST(FailureStatus, DumpOfATabloDirectoryWithoutSearchPermissionGivesTheSystemsReason) {
+  if (::geteuid() == 0) GTEST_SKIP() << "run as root: a directory without search permission is searched all the same";
+  CommandWorkspace ws;
+  ASSERT_EQ(ws.run("dxfimport", {kDrawing, "t"}, kLayers).exit, 0);
+  const fs::path tablo = ws.path() / "tablo";
+  fs::permissions(tablo, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::remove);
+  struct Mode {
+    std::string args, last;
+  };
+  const std::vector<Mode> modes = {{"coverage t", "File ./tablo/gav.dir cannot be read (Permission denied)"},
+                                   {"geojson t", "File ./tablo/gav.dir cannot be read (Permission denied)"},
+                                   {"table tablo T.ACODE", "File tablo/gav.dir cannot be read (Permission denied)"}};
+  for (const Mode& m : modes) {
+    SCOPED_TRACE(m.args);
+    std::string cmd = "'" + binPath("gvdump") + "' " + m.args + " > out.txt 2> err.txt";
+    RunResult r = runProgram("/bin/sh", {"-c", cmd}, ws.path());
+    std::string err = readFile(ws.path() / "err.txt");
+    EXPECT_EQ(r.exit, 1) << err;
+    EXPECT_NE(lastLine(err).find(m.last), std::string::npos) << err;
+    EXPECT_EQ(err.find("missing"), std::string::npos) << err;
+  }
+  fs::permissions(tablo, fs::perms::owner_exec, fs::perm_options::add);
 }
 
 // What a newcomer meets: every failure names its input and what is wrong with it, last and once;
